@@ -6,6 +6,7 @@
 #include "server/community/tags.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
+#include "server/idle/battles/kelv_battles.hpp"
 #include "server/idle/kelv_saves.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "server/maps/map_handlers.hpp"
@@ -45,6 +46,7 @@ void AddHandlers(ServerCore& core) {
     AddTournamentHandlers(core);
     AddQuickmatchHandlers(core);
     AddIdleSyncHandlers(core);
+    AddIdleBattleHandlers(core);
 }
 
 }  // namespace quorvel::server

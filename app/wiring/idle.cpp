@@ -1,6 +1,7 @@
 #include "client/platform/openers/idle.hpp"
 
 #include "app/wiring/wiring.hpp"
+#include "client/idle/battles/kelv_battle_menu.hpp"
 #include "client/idle/dialogs/clan_requests/kelv_clan_requests.hpp"
 #include "client/idle/menu/arenas/kelv_arenas.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
@@ -161,6 +162,7 @@ void WireIdle() {
         }
     });
     KelvMainMenuChallenges::Install();
+    KelvMainMenuBattles::Install();
     Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
         StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
     });

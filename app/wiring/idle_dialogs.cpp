@@ -4,7 +4,6 @@
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
-#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 
 namespace quorvel::Wiring {
@@ -19,7 +18,7 @@ void WireIdleDialogs() {
     KelvLocationLists::Install();
     KelvAdWatchDialog::Install();
     KelvCounterDialogs::Install();
-    KelvScenePages::OtherDialogs().ModifierBreakdown = [](KelvSessionScene& scene) {
+    KelvSceneHost::OtherDialogs().ModifierBreakdown = [](KelvSessionScene& scene) {
         ModifierBreakdownDialog::Open(scene);
     };
 }

@@ -115,23 +115,22 @@ LiveVM* Live::ActiveVM() const {
 void Live::Build() {
     // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
-    Content(Overlay(
-        Blank("MapArea").Stretched().As(MapArea),
-        Column(TopBar(),
-               Row(Spacer(), Embed<RightColumnManager>(RightColumn)
-                                 .Width(RightColumnManager::kColumnWidth)
-                                 .PlaceVertically(Placement::Stretch))
-                   .GrowHeight(),
-               Row(Embed<CardsPanel>(CardsStrip), Spacer()),
-               // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow one, so
-               // that a window made narrower keeps the panel whole.
-               Row(Embed<CurrentStatusContainer>(CurrentStatus).Grow().MaxWidth(Theme::kMediumDialogWidth))
-                   .Align(Alignment::MiddleCenter),
-               Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
-            .Gap(Theme::kItemGap)
-            .Padding(Theme::kItemGap)
-            .Stretched(),
-        Embed<LiveChat>(ChatDrawer)));
+    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
+                    Column(TopBar(),
+                           Row(Spacer(), Embed<RightColumnManager>(RightColumn)
+                                             .Width(RightColumnManager::kColumnWidth)
+                                             .PlaceVertically(Placement::Stretch))
+                               .GrowHeight(),
+                           Row(Embed<CardsPanel>(CardsStrip), Spacer()),
+                           // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow one,
+                           // so that a window made narrower keeps the panel whole.
+                           Row(Embed<CurrentStatusContainer>(CurrentStatus).Grow().MaxWidth(Theme::kMediumDialogWidth))
+                               .Align(Alignment::MiddleCenter),
+                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+                        .Gap(Theme::kItemGap)
+                        .Padding(Theme::kItemGap)
+                        .Stretched(),
+                    Embed<LiveChat>(ChatDrawer)));
     Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kItemGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
     CreateGame();
 }

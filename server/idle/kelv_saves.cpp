@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/idle/battles/kelv_battles.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -140,8 +141,9 @@ std::optional<KelvUpdateReturn> Update(Caller& who, const HashSet<std::string>& 
         who.Request.Server.Log("Idle upload of player {} from {} came with a log of {} bytes", who.ID.GetValue(),
                                source.substr(0, 200), logOpt->size());
     }
-    // Battles are not run by this server, so a player is never in one.
-    (void)checkBattle;
+    if (checkBattle) {
+        reply.BattleID = KelvBattles(who.Request.Server, who.Db, who.Request.AfterCommit).Open();
+    }
     return reply;
 }
 
@@ -154,7 +156,9 @@ std::optional<KelvGetRevisionsReturn> GetRevisions(Caller& who, bool checkBattle
     reply.SessionRevisions = SessionRevisions(who.Db, who.ID);
     reply.GiftsOpt = WaitingGifts(who.Db, who.ID);
     reply.ServerTime = TimeZk::UtcNow();
-    (void)checkBattle;
+    if (checkBattle) {
+        reply.BattleID = KelvBattles(who.Request.Server, who.Db, who.Request.AfterCommit).Open();
+    }
     return reply;
 }
 

@@ -42,9 +42,9 @@ constexpr std::int64_t kPublicState = static_cast<int>(SinglePlayerLevelState::P
 /// path's own, so the text is made once.
 const std::string& PublicLevels() {
     static const std::string table = [] {
-        std::string text = fmt::format(
-            "(SELECT id, published, owner FROM templates WHERE category = {} AND level_state = {}", kLevelCategory,
-            kPublicState);
+        std::string text =
+            fmt::format("(SELECT id, published, owner FROM templates WHERE category = {} AND level_state = {}",
+                        kLevelCategory, kPublicState);
         const auto& path = BuiltInTemplate::PathLevel::All();
         if (!path.empty()) {
             text += " UNION ALL SELECT column1, NULL, 0 FROM (VALUES ";
@@ -256,11 +256,10 @@ void LikeLevel(Caller& who, TemplateIDType levelID, bool like) {
 
 /// The public levels that a query over the caller's results names, in its order.
 std::vector<LevelInfo> PublicLevelsOf(Caller& who, std::string_view condition) {
-    Rows rows =
-        who.Db.Query(fmt::format("SELECT r.level FROM level_results r JOIN {} t ON t.id = r.level "
-                                 "WHERE r.account = ? AND {} LIMIT ?",
-                                 PublicLevels(), condition),
-                     {std::int64_t{who.ID.GetValue()}, std::int64_t{kMostLevelsListed}});
+    Rows rows = who.Db.Query(fmt::format("SELECT r.level FROM level_results r JOIN {} t ON t.id = r.level "
+                                         "WHERE r.account = ? AND {} LIMIT ?",
+                                         PublicLevels(), condition),
+                             {std::int64_t{who.ID.GetValue()}, std::int64_t{kMostLevelsListed}});
     std::vector<TemplateIDType> ids;
     while (rows.executeStep()) {
         ids.emplace_back(rows.getColumn(0).getInt());
@@ -290,8 +289,8 @@ std::string_view OrderOf(LevelsSort sort) {
 std::optional<LevelInfos> GetLevels(Viewing& who, LevelsSort sort, int offset, int limit) {
     Require(offset >= 0 && limit >= 1 && limit <= kMostLevelsListed, ErrorTypes::ArgumentError);
     const std::string_view order = OrderOf(sort);
-    LevelInfos page{
-        .TotalLevels = static_cast<int>(*who.Db.Integer(fmt::format("SELECT COUNT(*) FROM {}", PublicLevels())))};
+    LevelInfos page{.TotalLevels =
+                        static_cast<int>(*who.Db.Integer(fmt::format("SELECT COUNT(*) FROM {}", PublicLevels())))};
     Rows rows = who.Db.Query(
         fmt::format("SELECT t.id FROM {} t LEFT JOIN (SELECT level, SUM(attempts) AS attempts, SUM(wins) AS "
                     "wins, SUM(liked) AS likes, SUM(attempts > 0) AS players FROM level_results GROUP BY level) r ON "

@@ -38,6 +38,29 @@ struct ServerOptions {
     /// Whether the series of games that the server makes by itself, which come with it, are kept open. The
     /// program asks for them; tests define their own.
     bool BuiltInAutoGames = false;
+    /// How the server runs timed battles between Idle players.
+    struct IdleBattleRules {
+        int DesiredPlayers = 4;
+        double GameLengthMinutes = 30;
+        double SimLengthDays = 1;
+        /// Between the moment a battle is full and its start.
+        std::chrono::seconds Countdown{20};
+        /// A battle that is not full by then starts with the players it has, or is deleted with fewer than two.
+        std::chrono::seconds GatherFor{300};
+        /// A player not heard from for this long is dropped.
+        std::chrono::seconds SilentFor{90};
+        /// An attack that its victim has not confirmed is pushed again after this.
+        std::chrono::seconds RepushAttackAfter{5};
+        int UpdateFrequencyMS = 2000;
+        int ActionFrequencyMS = 10000;
+        int CheckinFrequencyMS = 15000;
+        double AttackSlope = 0.05;
+        double AttackIntercept = 50;
+        double AttackMinimum = 50;
+        double AttackMaximum = 1e9;
+        bool CanTargetFewestUnconqueredArmies = true;
+    };
+    IdleBattleRules IdleBattles;
     /// Lines for the operator. They never hold a password, token, cookie or frame.
     std::function<void(const std::string&)> Log;
 };

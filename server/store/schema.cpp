@@ -753,6 +753,37 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX kelv_gifts_waiting ON kelv_gifts (account, acknowledged, id);
         )"},
+        // Timed battles between Idle players: each battle kept whole with its players, what the server knows of
+        // each player's progress, and the attacks sent, which are pushed again until their victim confirms them.
+        {24, R"(
+            CREATE TABLE kelv_battles (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                record BLOB NOT NULL,
+                territories INTEGER NOT NULL,
+                gathering_since INTEGER NOT NULL,
+                finished INTEGER
+            );
+            CREATE INDEX kelv_battles_running ON kelv_battles (finished);
+            CREATE TABLE kelv_battle_players (
+                battle INTEGER NOT NULL REFERENCES kelv_battles (id) ON DELETE CASCADE,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                player BLOB NOT NULL,
+                territories INTEGER NOT NULL,
+                session BLOB,
+                PRIMARY KEY (battle, account)
+            );
+            CREATE TABLE kelv_battle_attacks (
+                id INTEGER PRIMARY KEY AUTOINCREMENT,
+                battle INTEGER NOT NULL REFERENCES kelv_battles (id) ON DELETE CASCADE,
+                attacker INTEGER NOT NULL,
+                target INTEGER NOT NULL,
+                kind INTEGER NOT NULL,
+                created INTEGER NOT NULL,
+                pushed INTEGER NOT NULL,
+                acknowledged INTEGER
+            );
+            CREATE INDEX kelv_battle_attacks_waiting ON kelv_battle_attacks (battle, acknowledged);
+        )"},
     };
     return kSteps;
 }

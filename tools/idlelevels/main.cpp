@@ -19,7 +19,7 @@
 // Makes the Idle mode's built-in levels from the recipes in assets/idle and the maps in assets/maps.
 //
 //     quorvel-idle-levels generate [--root DIR]             writes the documents into the tree
-//     quorvel-idle-levels calibrate [--root DIR] [KEY...]   sets the scales in levels.json (keys: l2, l10005, c3)
+//     quorvel-idle-levels calibrate [--root DIR] [KEY...]   sets the scales in levels.json (keys: l2, l10005, c3, b1)
 //     quorvel-idle-levels xml FOLDER [--root DIR]           writes each document as text, for the level builder
 //
 // Run it from the root of the tree, or name the root.
@@ -95,7 +95,8 @@ int Calibrate(const Options& options) {
         if (row.Challenge || !map || !wanted(row)) {
             continue;
         }
-        const double target = TargetSeconds(row.ID);
+        // A battle squeezes a day of play into its minutes: the automatic player should own the map before then.
+        const double target = row.Battle ? 0.7 * 86400 : TargetSeconds(row.ID);
         for (int round = 0; round < 12; ++round) {
             const auto level = KelvLevelSerialization::Deserialize(MakeLevelDocument(row, recipes, *map));
             const PlayedLevel run = PlayLevel(level, map, {.StepSeconds = StepFor(target), .LimitSeconds = 4 * target});

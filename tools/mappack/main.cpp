@@ -24,6 +24,7 @@ using std::filesystem::path;
 
 constexpr std::string_view kUsage = R"(Usage: quorvel-mappack pack <resources folder> <map.svg> <entry file>
        quorvel-mappack list <resources folder> <entry file>...
+       quorvel-mappack battle <resources folder> <map.svg> <stamp file>
 )";
 
 /// What the lists need to know of a packed map.
@@ -95,7 +96,26 @@ void List(const path& resources, std::span<const std::string> entryFiles) {
     WriteCompressed(resources / ResourcesCombined::kPath, SerializeBinaryHelper(table));
 }
 
+/// The pictures of a map that Idle battles are fought on, where the battle panel downloads them.
+void PackBattleMap(const path& resources, const path& svgFile, const path& stamp) {
+    const MapSource source = ReadMapSource(svgFile);
+    const BattlePictures pictures = PaintBattlePictures(source);
+    const path folder = resources / "Idle" / "BattleResources";
+    WriteFile(folder / fmt::format("{}_Baseline.png", source.Details.ID), pictures.BaselinePng);
+    WriteFile(folder / fmt::format("{}_Data.bin", source.Details.ID), pictures.Data);
+    WriteFile(stamp, {});
+}
+
 int Run(std::span<const std::string> arguments) {
+    if (arguments.size() == 4 && arguments[0] == "battle") {
+        try {
+            PackBattleMap(arguments[1], arguments[2], arguments[3]);
+            return 0;
+        } catch (const std::exception& error) {
+            fmt::print(stderr, "{}: error: {}\n", arguments[2], error.what());
+            return 1;
+        }
+    }
     const bool packs = arguments.size() == 4 && arguments[0] == "pack";
     if (!packs && (arguments.size() < 2 || arguments[0] != "list")) {
         fmt::print(stderr, "{}", kUsage);

@@ -12,6 +12,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/idle/battles/battle_thumbnail_data.hpp"
 
 namespace quorvel::mappack {
 namespace {
@@ -166,6 +167,71 @@ KeyValueList<std::string, Bytes> PaintThumbnails(const MapSource& source) {
     }
     pictures.emplace_back(fmt::format("Maps/{}_big.jpg", map.ID), big.Paint(Vivid));
     return pictures;
+}
+
+BattlePictures PaintBattlePictures(const MapSource& source) {
+    const SvgDrawing& drawing = source.Drawing;
+    // Pixels are single bytes: the picture keeps the map's proportions within the largest size they allow.
+    const double scale = std::min(BattleThumbnailData::kLargestWidth / drawing.Size.x,
+                                  BattleThumbnailData::kLargestHeight / drawing.Size.y);
+    const int width = std::max(1, static_cast<int>(std::floor(drawing.Size.x * scale)));
+    const int height = std::max(1, static_cast<int>(std::floor(drawing.Size.y * scale)));
+    QTransform placement;
+    placement.scale(scale, scale);
+
+    QImage baseline(width, height, QImage::Format_ARGB32);
+    baseline.fill(QColor::fromRgbF(kSeaColor.R, kSeaColor.G, kSeaColor.B));
+    // Each territory in a colour that names it, without smoothing, so that every pixel belongs to one.
+    QImage owners(width, height, QImage::Format_RGB32);
+    owners.fill(Qt::black);
+    std::vector<TerritoryIDType> painted;
+    {
+        QPainter land(&baseline);
+        land.setRenderHint(QPainter::Antialiasing);
+        land.setTransform(placement);
+        QPainter marks(&owners);
+        marks.setTransform(placement);
+        marks.setPen(Qt::NoPen);
+        for (const SvgShape& shape : drawing.Shapes) {
+            if (BonusLinkOfObjectID(shape.ID)) {
+                continue;
+            }
+            const QPainterPath path = PathOf(shape.Path);
+            const std::optional<TerritoryIDType> id = TerritoryOfObjectID(shape.ID);
+            if (!id) {
+                if (shape.Fill) {
+                    land.fillPath(path, ColorOf(shape.Fill->color, shape.Fill->alpha));
+                }
+                continue;
+            }
+            const QColor fill = QColor::fromRgb(kUnusedLand);
+            land.setBrush(fill);
+            land.setPen(QPen(fill.darker(160), 0));
+            land.drawPath(path);
+            painted.push_back(*id);
+            marks.setBrush(QColor::fromRgb(static_cast<QRgb>(painted.size())));
+            marks.drawPath(path);
+        }
+    }
+
+    BattleThumbnailData data{.Width = width, .Height = height};
+    for (const TerritoryIDType id : painted) {
+        data.TerrPixels[id];
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto index = static_cast<std::size_t>(owners.pixel(x, y) & 0xffffffU);
+            if (index >= 1 && index <= painted.size()) {
+                // Rows count from 1 at the top.
+                Bytes& pixels = data.TerrPixels[painted[index - 1]];
+                pixels.push_back(static_cast<std::uint8_t>(x));
+                pixels.push_back(static_cast<std::uint8_t>(y + 1));
+            }
+        }
+    }
+    QBuffer png;
+    Assert::Fatal(baseline.save(&png, "png"), "Could not encode a picture as PNG");
+    return {.BaselinePng = {png.data().begin(), png.data().end()}, .Data = data.Serialize()};
 }
 
 }  // namespace quorvel::mappack

@@ -12,4 +12,12 @@ namespace quorvel::mappack {
 /// each distribution, and the big one. They have twice the pixels of their `Thumbnail`, to stay sharp on dense screens.
 KeyValueList<std::string, Bytes> PaintThumbnails(const MapSource& source);
 
+/// A battle map's small picture as PNG, and the pixels of each territory in it (the battle picture data file), for
+/// the rows of the Idle battle panel.
+struct BattlePictures {
+    Bytes BaselinePng;
+    Bytes Data;
+};
+BattlePictures PaintBattlePictures(const MapSource& source);
+
 }  // namespace quorvel::mappack

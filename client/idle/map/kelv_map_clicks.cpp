@@ -27,6 +27,7 @@ constexpr double kDraftLocatorSecondsFast = 10;
 
 void KelvSessionSceneSteps::HighlightTerritories(KelvSessionScene& scene,
                                                  const std::vector<TerritoryIDType>& territories, float seconds) {
+    // The map is disposed as the screen goes, a moment before the map itself; a dialog's tap may come in between.
     if (scene.MapRender && !scene.MapRender->VM().IsDisposed()) {
         scene.MapRender->VM().HighlightTerritories(territories, seconds);
     }
@@ -69,6 +70,7 @@ void KelvSessionScene::BonusLinkClicked(const BonusDetails& bonus) {
 }
 
 void KelvSessionScene::UnhandledClick() {
+    // The map's own clicks end before it is disposed with the screen.
     Assert::Fatal(MapRender && !MapRender->VM().IsDisposed(), "MapRender.VM is null");
     MapRender->VM().DehighlightTerritories();
     StopGlow();

@@ -441,8 +441,10 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (PersistInIndex) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "UpdateAfterTick", false);
         if (!impl.CheckingRevision) {
-            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(),
-                                               GiftHandler(), {}, source);
+            // The periodic upload also asks whether a battle is open, which the battle indicator offers.
+            KelvPersistence::CheckPeriodicSave(
+                Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(), GiftHandler(),
+                Bind([this](std::optional<int> battleID) { UpdateBattleID(battleID); }), source);
         }
     }
     if (const std::optional<TerritoryIDType> draft = SessionPlayer->DraftAvailableAt();
@@ -490,6 +492,7 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
     Log("Starting initial zoom timer");
     impl.StartedInitialZoomTimer = true;
     TimerVM::Delay("CheckStartInitialZoom", 600, scene.Bind([&scene] {
+        // The map is disposed as the screen goes, a moment before the screen's timers end.
         if (!scene.MapRender || scene.MapRender->VM().IsDisposed()) {
             return;
         }

@@ -53,6 +53,7 @@ MapRenderRoot* KelvMapView::RootOpt() const {
 }
 
 bool KelvMapView::IsLoaded() const {
+    // A map disposed with its screen, a moment before it goes, is loaded no longer.
     return _root && !_root->VM().IsDisposed() && _root->VM().IsLoaded();
 }
 

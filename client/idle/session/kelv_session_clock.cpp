@@ -120,6 +120,9 @@ bool KelvSessionScene::Tick() {
             BattlePlayer->TerritoriesOwned = SessionPlayer->TerritoriesOwned();
             BattlePlayer->ArmiesPerSec = SessionPlayer->Stats.ArmiesPerSecond;
         }
+        if (BattleTickOpt) {
+            BattleTickOpt();
+        }
     } else if (Session->IsMultiPlayer()) {
         if (_isPaused) {
             return true;

@@ -216,7 +216,8 @@ void KelvSessionScene::Build() {
             tabs)
             .Padding(Insets{.Left = Theme::kItemGap, .Right = Theme::kItemGap, .Top = Theme::kItemGap})
             .Stretched(),
-        Blank("BattleTopLeft").Hidden().As(BattleTopLeft), Blank("BattlePanel").Hidden().As(BattlePanel),
+        Blank("BattleTopLeft").Stretched().Hidden().As(BattleTopLeft),
+        Blank("BattlePanel").Stretched().Hidden().As(BattlePanel),
         Blank("GenericContainerLow").Stretched().As(GenericContainerLow),
         Blank("AutoTooltipContainer").Stretched().As(AutoTooltipContainer),
         Blank("GenericContainer").Stretched().As(GenericContainerObj)));
@@ -258,6 +259,11 @@ void KelvSessionScene::Init() {
     DailyBonusBtn->Clicked.Add(*this, [this] { DailyBonusBtnClicked(); });
     CoinWheelBtn->Clicked.Add(*this, [this] { CoinWheelBtnClicked(); });
     ArmyCampProductionBtn->Clicked.Add(*this, [this] { AdWatchButtonClicked(); });
+    BattleIndicatorBtn->Clicked.Add(*this, [this] {
+        if (_impl->BattleIndicatorID && DialogHooks().BattleIndicator) {
+            DialogHooks().BattleIndicator(*this, *_impl->BattleIndicatorID);
+        }
+    });
     GetScene()->ReservedSpace.Left = 25 * UIScale::CanvasScale();
     GetScene()->ReservedSpace.Top = 30 * UIScale::CanvasScale();
     if (BattleOpt) {
@@ -325,6 +331,9 @@ void KelvSessionScene::SetUpBattle() {
     SessionPlayer->PostDeserialize(*Session, *_battlePlayerCopy, KelvSession::LocalPlayerID);
     BattleTopLeft->SetActive(true);
     BattlePanel->SetActive(true);
+    if (DialogHooks().BattleWidgets) {
+        DialogHooks().BattleWidgets(*this);
+    }
 }
 
 void KelvSessionScene::MakeTabBodies() {

@@ -271,6 +271,8 @@ public:
     std::function<void()> BattleDirtyOpt;
     /// Asks whether to surrender a battle that is still on; false keeps the screen.
     std::function<bool()> BattleSurrenderOpt;
+    /// After every battle tick: the corner and the panel refresh.
+    std::function<void()> BattleTickOpt;
 
     /// Routes the territory taps to a dialog that picks a territory while it is open; it answers whether it took
     /// the tap. Empty for none.
@@ -324,6 +326,10 @@ public:
         std::function<void(KelvSessionScene&, const std::vector<KelvGift>&)> Gifts;
         /// Once the map has loaded, and after every step of the clock: the arena game that the player may have won.
         std::function<void(KelvSessionScene&)> ArenaInit, ArenaTick;
+        /// Makes the battle's corner and panel on a screen that shows a battle.
+        std::function<void(KelvSessionScene&)> BattleWidgets;
+        /// The battle indicator's dialog, for the battle that is open.
+        std::function<void(KelvSessionScene&, int battleID)> BattleIndicator;
     };
     static Dialogs& DialogHooks();
 

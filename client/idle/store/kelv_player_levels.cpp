@@ -198,22 +198,11 @@ bool DefeatedChallengeLevel(KelvChallengeLevelIDType challengeLevelID) {
         Save("DefeatedChallengeLevel", false);
     }
     const std::size_t n = player.ChallengeLevelsDefeated.size();
-    std::vector<AchievementEnum> earned;
-    if (n >= 5) {
-        earned.push_back(AchievementEnum::KelvWin5ChallengeLevels);
-    }
-    if (n >= 10) {
-        earned.push_back(AchievementEnum::KelvWin10ChallengeLevels);
-    }
-    if (n >= 20) {
-        earned.push_back(AchievementEnum::KelvWin20ChallengeLevels);
-    }
-    if (n >= KelvChallengeLevel::All().size()) {
-        earned.push_back(AchievementEnum::KelvWinAllChallengeLevels);
-    }
-    if (!earned.empty()) {
-        ClientSideAchievementVM::Award(earned);
-    }
+    ClientSideAchievementVM::AwardReached(static_cast<int>(n), {{5, AchievementEnum::KelvWin5ChallengeLevels},
+                                                                {10, AchievementEnum::KelvWin10ChallengeLevels},
+                                                                {20, AchievementEnum::KelvWin20ChallengeLevels},
+                                                                {static_cast<int>(KelvChallengeLevel::All().size()),
+                                                                 AchievementEnum::KelvWinAllChallengeLevels}});
     return first;
 }
 
@@ -249,22 +238,10 @@ void CheckArtifactAchievements() {
             }
         }
     }
-    std::vector<AchievementEnum> earned;
-    if (best >= 6) {
-        earned.push_back(AchievementEnum::InsaneArtifact);
-    }
-    if (best >= 5) {
-        earned.push_back(AchievementEnum::LegendaryArtifact);
-    }
-    if (best >= 4) {
-        earned.push_back(AchievementEnum::EpicArtifact);
-    }
-    if (best >= 3) {
-        earned.push_back(AchievementEnum::RareArtifact);
-    }
-    if (!earned.empty()) {
-        ClientSideAchievementVM::Award(earned);
-    }
+    ClientSideAchievementVM::AwardReached(best, {{6, AchievementEnum::InsaneArtifact},
+                                                 {5, AchievementEnum::LegendaryArtifact},
+                                                 {4, AchievementEnum::EpicArtifact},
+                                                 {3, AchievementEnum::RareArtifact}});
 }
 
 void SetAscendScreens(AscendScreens screens) {

@@ -40,6 +40,8 @@ constexpr float kLandscapeCap = 300;
 constexpr float kLeastOpenSize = 200;
 /// The red numbers sit on the corner of their buttons.
 constexpr float kRedNumberSize = 18;
+/// The chosen tab's marker is a thin bar, which takes no room from the tab's icon and label.
+constexpr float kSelectedMarkerHeight = 3;
 
 struct TabsState {
     std::optional<float> ForceOpenSize;
@@ -48,10 +50,14 @@ struct TabsState {
 /// A tab button, with its selected marker beneath and, for the tabs that count upgrades, a red number.
 Node TabCell(ButtonRef& button, ObjectRef& selected, ObjectRef& bar, std::string icon, std::string label,
              ObjectRef* numberContainer = nullptr, LabelRef* number = nullptr) {
-    Node cell =
-        Column(TabButton(button, Utility::IsPhonePortrait() ? std::string() : std::move(label)).WithIcon(icon),
-               Blank("Selected").Height(3).Background(Theme::kAccent).Radius(Theme::kSmallRadius).Hidden().As(selected))
-            .Gap(0);
+    Node cell = Column(TabButton(button, Utility::IsPhonePortrait() ? std::string() : std::move(label)).WithIcon(icon),
+                       Blank("Selected")
+                           .Height(kSelectedMarkerHeight)
+                           .Background(Theme::kAccent)
+                           .Radius(Theme::kSmallRadius)
+                           .Hidden()
+                           .As(selected))
+                    .Gap(0);
     if (numberContainer) {
         cell = Overlay(cell, Row(Caption(*number, "0").FontSize(Theme::kBadgeType.Size).Bold().Centered())
                                  .Size(kRedNumberSize)

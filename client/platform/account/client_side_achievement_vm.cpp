@@ -158,6 +158,18 @@ void Award(AchievementEnum achievement) {
     Award(Achievements{achievement});
 }
 
+void AwardReached(int figure, std::initializer_list<Rung> ladder) {
+    Achievements earned;
+    for (const Rung& rung : ladder) {
+        if (figure >= rung.AtLeast) {
+            earned.push_back(rung.Achievement);
+        }
+    }
+    if (!earned.empty()) {
+        Award(earned);
+    }
+}
+
 void CheckRetryLaters() {
     if (!SignIn::IsSignedIn()) {
         return;

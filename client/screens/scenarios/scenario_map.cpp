@@ -145,12 +145,12 @@ void ScenarioMap::ForwardTaps(std::function<void(TerritoryIDType)> territory,
 }
 
 Node ScenarioMap::MapWithPanel(ObjectRef& mapArea, Node panel, float width, float phoneHeight) {
-    return Overlay(Blank("MapArea").Stretched().As(mapArea),
-                   (Utility::IsPhonePortrait()
-                        ? Column(Spacer(), std::move(panel).MaxHeight(phoneHeight))
-                        : Row(std::move(panel).Width(width).PlaceVertically(Placement::Stretch), Spacer()))
-                       .Padding(Theme::kPanelPadding)
-                       .Stretched());
+    return Overlay(
+        Blank("MapArea").Stretched().As(mapArea),
+        (Utility::IsPhonePortrait() ? Column(Spacer(), std::move(panel).MaxHeight(phoneHeight))
+                                    : Row(std::move(panel).Width(width).PlaceVertically(Placement::Stretch), Spacer()))
+            .Padding(Theme::kPanelPadding)
+            .Stretched());
 }
 
 std::string ScenarioMap::SlotLetters(SlotType slot) {

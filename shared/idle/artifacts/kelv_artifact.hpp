@@ -12,6 +12,7 @@
 #include "shared/foundation/time/server_time.hpp"
 #include "shared/idle/core/modifiers.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
+#include "shared/idle/player/kelv_player_forms.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
 
 namespace quorvel {
@@ -102,8 +103,8 @@ struct FieldHospital {
     double PercentageSaved = 0;
 
     void Fields(auto& io) {
-        io("TerrID", TerrID);
-        io("PercentageSaved", PercentageSaved);
+        io("TerrID", TerrID, XmlWith(&KelvXml::RequiredTerritory));
+        io("PercentageSaved", PercentageSaved, XmlWith(&KelvXml::RequiredDouble));
     }
 };
 
@@ -148,12 +149,12 @@ public:
     std::string ToString() const;
 
     void Fields(auto& io) {
-        io("ID", ID);
-        io("Rarity", Rarity);
-        io("Acquired", Acquired);
-        io("UpgradeFinishedOpt", UpgradeFinishedOpt);
-        io("CooldownFinishedOpt", CooldownFinishedOpt);
-        io("TimesUpgraded", TimesUpgraded);
+        io("ID", ID, XmlWith(&KelvXml::ArtifactKind));
+        io("Rarity", Rarity, XmlWith(&KelvXml::ArtifactRarity));
+        io("Acquired", Acquired, XmlWith(&KelvXml::Time));
+        io("UpgradeFinishedOpt", UpgradeFinishedOpt, XmlWith(&KelvXml::OptionalTime));
+        io("CooldownFinishedOpt", CooldownFinishedOpt, XmlWith(&KelvXml::OptionalTime));
+        io("TimesUpgraded", TimesUpgraded, XmlWith(&KelvXml::RequiredInteger));
     }
 
 private:

@@ -57,6 +57,10 @@ struct KelvLevel {
 
     double BaseSellPrice(KelvResourceType resource) const;
     double SellPriceBackcompat(KelvResourceType resource) const;
+
+    /// Its list, as the level document keeps it (`kelv_level_xml.cpp`).
+    template <class IO>
+    void Fields(IO& io);
 };
 
 }  // namespace quorvel

@@ -7,7 +7,9 @@
 
 #include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/date_time.hpp"
+#include "shared/idle/player/kelv_player_forms.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
@@ -110,12 +112,12 @@ struct KelvAP {
     bool operator==(const KelvAP&) const = default;
 
     void Fields(auto& io) {
-        io("Value", Value);
+        io("Value", Value, XmlWith(&KelvXml::ParsedDouble));
         io("TimesUpgraded", TimesUpgraded);
-        io("APSpentToUnlock", APSpentToUnlock);
-        io("TotalAPSpentUpgrading", TotalAPSpentUpgrading);
-        io("DateUnlocked", DateUnlocked);
-        io("LastDateUpgraded", LastDateUpgraded);
+        io("APSpentToUnlock", APSpentToUnlock, XmlWith(&KelvXml::ParsedDouble));
+        io("TotalAPSpentUpgrading", TotalAPSpentUpgrading, XmlWith(&KelvXml::ParsedDouble));
+        io("DateUnlocked", DateUnlocked, XmlWith(&KelvXml::RequiredDateTime));
+        io("LastDateUpgraded", LastDateUpgraded, XmlWith(&KelvXml::RequiredDateTime));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/server_time.hpp"
 #include "shared/foundation/time/time_span.hpp"
+#include "shared/idle/player/kelv_player_forms.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
 
 namespace quorvel {
@@ -31,9 +32,9 @@ struct KelvPlayerActiveDigSite {
 
     void Fields(auto& io) {
         io("LocationAndLevel", LocationAndLevel);
-        io("Probabilities", Probabilities);
-        io("DigDuration", DigDuration);
-        io("DigCompleteAt", DigCompleteAt);
+        io("Probabilities", Probabilities, XmlWith(&KelvXml::RarityChances));
+        io("DigDuration", DigDuration, XmlWith(&KelvXml::Seconds));
+        io("DigCompleteAt", DigCompleteAt, XmlWith(&KelvXml::Time));
     }
 };
 

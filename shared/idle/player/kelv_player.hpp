@@ -133,6 +133,10 @@ public:
     void TimeWarp(TimeSpan span);
     std::string ToString() const;
 
+    /// Its list, as the player document keeps it (`kelv_player_forms.cpp`).
+    template <class IO>
+    void Fields(IO& io);
+
     // Advancements.
     KelvAP* TryGetAPFromTemplate(const KelvAPTemplate& apTemplate);
     const KelvAP* TryGetAPFromTemplate(const KelvAPTemplate& apTemplate) const;

@@ -8,6 +8,8 @@
 #include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/foundation/time/time_span.hpp"
+#include "shared/idle/player/kelv_player_forms.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
 
 namespace quorvel {
@@ -37,21 +39,22 @@ struct KelvPlayerLevel {
     void SetFastestWinByTimeSpan(TimeSpan span) { FastestWinByTime = span.TotalSeconds(); }
     std::string ToString() const;
 
+    /// In the order that player documents have always kept.
     void Fields(auto& io) {
-        io("CreatedDate", CreatedDate);
-        io("MostRecentWin", MostRecentWin);
-        io("MostRecentStart", MostRecentStart);
+        io("CreatedDate", CreatedDate, XmlWith(&KelvXml::RequiredDateTime));
+        io("MostRecentWin", MostRecentWin, XmlWith(&KelvXml::PlainDate));
+        io("MostRecentStart", MostRecentStart, XmlWith(&KelvXml::PlainDate));
         io("TimesStarted", TimesStarted);
         io("TimesWon", TimesWon);
-        io("TimesWonPrirorToAscend", TimesWonPrirorToAscend);
-        io("TimesCannibalized", TimesCannibalized);
-        io("TotalAPEarned", TotalAPEarned);
-        io("TotalAPAdded", TotalAPAdded);
-        io("TotalSessionAge", TotalSessionAge);
-        io("APCannibalized", APCannibalized);
-        io("FastestWinByAge", FastestWinByAge);
-        io("FastestWinByTime", FastestWinByTime);
-        io("PowersEarned", PowersEarned);
+        io("TimesCannibalized", TimesCannibalized, XmlWith(&KelvXml::RequiredInteger));
+        io("TotalAPEarned", TotalAPEarned, XmlWith(&KelvXml::RequiredDouble));
+        io("TotalAPAdded", TotalAPAdded, XmlWith(&KelvXml::DoubleOrZero));
+        io("TotalSessionAge", TotalSessionAge, XmlWith(&KelvXml::ParsedDouble));
+        io("APCannibalized", APCannibalized, XmlWith(&KelvXml::ParsedDouble));
+        io("PowersEarned", PowersEarned, XmlWith(&KelvXml::PowerCounts));
+        io("TimesWonPrirorToAscend", TimesWonPrirorToAscend, XmlWith(&KelvXml::IntUnlessZero));
+        io("FastestWinByAge", FastestWinByAge, Lenient);
+        io("FastestWinByTime", FastestWinByTime, Lenient);
     }
 };
 

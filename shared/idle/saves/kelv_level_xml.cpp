@@ -1,6 +1,5 @@
 #include "shared/idle/saves/kelv_level_xml.hpp"
 
-#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -12,8 +11,10 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/player/kelv_player_forms.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/saves/kelv_record_xml.hpp"
@@ -95,15 +96,7 @@ void DoArena(SerializeHelper h, KelvArena& arena) {
 
 void DoDigSite(SerializeHelper h, KelvDigSite& dig) {
     h.DictionarySS("Probabilities", dig.Probabilities, kParsedDouble, kRarity);
-    h.Attribute("DigDuration", dig.DigDuration,
-                XmlForm{[](TimeSpan span) { return SharedUtility::DoubleToString(span.TotalSeconds()); },
-                        [](std::string_view text) {
-                            const double milliseconds = SharedUtility::ParseDouble(text) * 1000;
-                            if (!(std::abs(milliseconds) < 9e17)) {
-                                throw FormatError("A dig lasts too long: " + std::string(text));
-                            }
-                            return TimeSpan::FromMilliseconds(std::round(milliseconds));
-                        }});
+    KelvXml::Seconds(h, "DigDuration", dig.DigDuration);
     h.Attribute("Cost", dig.Cost, kParsedDouble);
 }
 
@@ -195,6 +188,96 @@ const auto kSupercampPair =
                                  SharedUtility::ParseDouble(text.substr(separator + 1)));
             }};
 
+void ZeroUnlessWhole(SerializeHelper h, const char* name, int& value) {
+    if (h.IsSerializing()) {
+        h.Xml().SetAttribute(name, std::to_string(value));
+    } else {
+        const auto text = h.Xml().FindAttribute(name);
+        value = text ? SharedUtility::ParseIntOr(*text, 0) : 0;
+    }
+}
+
+void TextOrEmpty(SerializeHelper h, const char* name, std::string& value) {
+    if (h.IsSerializing()) {
+        h.Xml().SetAttribute(name, value);
+    } else {
+        value = std::string(h.Xml().FindAttribute(name).value_or(""));
+    }
+}
+
+/// Always written; absent, or text that is no number, reads as 1.
+void OneUnlessNumber(SerializeHelper h, const char* name, double& value) {
+    if (h.IsSerializing()) {
+        h.Xml().SetAttribute(name, SharedUtility::DoubleToString(value));
+    } else {
+        const auto text = h.Xml().FindAttribute(name);
+        value = text ? SharedUtility::ParseDoubleOr(*text, 1) : 1;
+    }
+}
+
+void Costs(SerializeHelper h, const char* name, Dictionary<TerritoryIDType, double>& costs) {
+    h.DictionarySS(name, costs, kParsedDouble);
+}
+
+void StartingIDs(SerializeHelper h, const char* name, HashSet<TerritoryIDType>& ids) {
+    if (h.IsSerializing()) {
+        h.Xml().SetAttribute(name, JoinIDs(ids));
+        return;
+    }
+    ids.clear();
+    for (const TerritoryIDType id : SplitIDs(h.Xml().Attribute(name))) {
+        if (!ids.insert(id).second) {
+            throw FormatError("Duplicate key: " + id.ToString());
+        }
+    }
+}
+
+void OrderOfIDs(SerializeHelper h, const char* name, std::vector<TerritoryIDType>& ids) {
+    if (h.IsSerializing()) {
+        h.Xml().SetAttribute(name, JoinIDs(ids));
+    } else {
+        ids = SplitIDs(h.Xml().Attribute(name));
+    }
+}
+
+void LevelTechs(SerializeHelper h, const char* name, Dictionary<int, std::shared_ptr<const KelvTech>>& techs) {
+    h.DictionarySC(name, techs, [](SerializeHelper entry, std::shared_ptr<const KelvTech>& tech) {
+        KelvTech read = tech ? *tech : KelvTech{};
+        KelvSessionSerialization::DoTech(entry, read);
+        if (entry.IsDeserializing()) {
+            tech = std::make_shared<const KelvTech>(std::move(read));
+        }
+    });
+}
+
+void SellPrices(SerializeHelper h, const char* name, Dictionary<KelvResourceType, double>& prices) {
+    h.DictionarySS(name, prices,
+                   XmlForm{[](double price) { return SharedUtility::DoubleToString(price); },
+                           [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }},
+                   XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
+                           [](std::string_view text) {
+                               return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, false));
+                           }});
+}
+
+/// The oldest form kept each part of the territories' rewards in an element of its own under the root.
+void TerritoryRewards(SerializeHelper h, const char* name, Dictionary<TerritoryIDType, KelvReward>& rewards) {
+    if (h.IsDeserializing() && h.Xml().FindChild("Recipes")) {
+        rewards = DeserializeRewardsBackcompat(h.Xml());
+    } else {
+        h.DictionarySC(name, rewards, DoReward, LenientID<TerritoryIDType>());
+    }
+}
+
+/// The oldest form knew only money for bonuses.
+void BonusRewards(SerializeHelper h, const char* name, Dictionary<BonusIDType, KelvReward>& rewards) {
+    if (const auto old = h.IsSerializing() ? std::nullopt : h.Xml().FindChild("BonusMoneyPerSec")) {
+        rewards = BonusMoneyBackcompat(*old);
+    } else {
+        h.DictionarySC(name, rewards, DoReward);
+    }
+}
+
 }  // namespace
 
 void SerializeKelvReward(KelvReward& reward, XmlElement xml) {
@@ -266,70 +349,7 @@ void DoReward(SerializeHelper h, KelvReward& reward) {
 }
 
 void Go(SerializeHelper h, KelvLevel& level) {
-    XmlElement xml = h.Xml();
-    const bool writing = h.IsSerializing();
-    h.NullableAttribute("LevelID", level.ID);
-    h.NullableAttribute("LevelRevision", level.LevelRevision);
-    if (writing) {
-        xml.SetAttribute("Version", std::to_string(level.Version));
-    } else {
-        const auto version = xml.FindAttribute("Version");
-        level.Version = version ? SharedUtility::ParseIntOr(*version, 0) : 0;
-    }
-    h.Attribute("MapID", level.MapID);
-    if (writing) {
-        xml.SetAttribute("Name", level.Name);
-    } else {
-        level.Name = std::string(xml.FindAttribute("Name").value_or(""));
-    }
-    h.DictionarySS("TerritoryCost", level.TerritoryCost, kParsedDouble);
-    if (writing) {
-        xml.SetAttribute("StartingTerritories", JoinIDs(level.StartingTerritories));
-        xml.SetAttribute("TerritoryOrder", JoinIDs(level.TerritoryOrder));
-    } else {
-        level.StartingTerritories.clear();
-        for (const TerritoryIDType id : SplitIDs(xml.Attribute("StartingTerritories"))) {
-            if (!level.StartingTerritories.insert(id).second) {
-                throw FormatError("Duplicate key: " + id.ToString());
-            }
-        }
-        level.TerritoryOrder = SplitIDs(xml.Attribute("TerritoryOrder"));
-    }
-    h.DictionarySC("Techs", level.Techs, [](SerializeHelper entry, std::shared_ptr<const KelvTech>& tech) {
-        KelvTech read = tech ? *tech : KelvTech{};
-        KelvSessionSerialization::DoTech(entry, read);
-        if (entry.IsDeserializing()) {
-            tech = std::make_shared<const KelvTech>(std::move(read));
-        }
-    });
-    h.DictionarySS("ItemSellPrices", level.ItemSellPrices,
-                   XmlForm{[](double price) { return SharedUtility::DoubleToString(price); },
-                           [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }},
-                   XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
-                           [](std::string_view text) {
-                               return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, false));
-                           }});
-    if (writing) {
-        xml.SetAttribute("OreSellMultiplier", SharedUtility::DoubleToString(level.OreSellMultiplier));
-        xml.SetAttribute("EmptyTerritoryModifier", SharedUtility::DoubleToString(level.EmptyTerritoryModifier));
-    } else {
-        const auto ore = xml.FindAttribute("OreSellMultiplier");
-        level.OreSellMultiplier = ore ? SharedUtility::ParseDoubleOr(*ore, 1) : 1;
-        const auto empty = xml.FindAttribute("EmptyTerritoryModifier");
-        // A text that is no number leaves the modifier at 1, which changes nothing.
-        level.EmptyTerritoryModifier = empty ? SharedUtility::ParseDoubleOr(*empty, level.EmptyTerritoryModifier) : 1;
-    }
-    if (!writing && xml.FindChild("Recipes")) {
-        level.TerritoryReward = DeserializeRewardsBackcompat(xml);
-    } else {
-        h.DictionarySC("TerritoryReward", level.TerritoryReward, DoReward, LenientID<TerritoryIDType>());
-    }
-    if (const auto old = writing ? std::nullopt : xml.FindChild("BonusMoneyPerSec")) {
-        level.BonusReward = BonusMoneyBackcompat(*old);
-    } else {
-        h.DictionarySC("BonusReward", level.BonusReward, DoReward);
-    }
-    h.NullableCollectionS("SupercampData", level.SupercampData, kSupercampPair);
+    ListedXml()(h, level);
 }
 
 std::string Serialize(const KelvLevel& level) {
@@ -346,3 +366,29 @@ std::shared_ptr<const KelvLevel> Deserialize(std::string_view text) {
 }
 
 }  // namespace quorvel::KelvLevelSerialization
+
+namespace quorvel {
+
+template <class IO>
+void KelvLevel::Fields(IO& io) {
+    io("ID", ID, Xml("LevelID"));
+    io("LevelRevision", LevelRevision);
+    io("Version", Version, XmlWith(&KelvLevelSerialization::ZeroUnlessWhole));
+    io("MapID", MapID);
+    io("Name", Name, XmlWith(&KelvLevelSerialization::TextOrEmpty));
+    io("TerritoryCost", TerritoryCost, XmlWith(&KelvLevelSerialization::Costs));
+    io("StartingTerritories", StartingTerritories, XmlWith(&KelvLevelSerialization::StartingIDs));
+    io("TerritoryOrder", TerritoryOrder, XmlWith(&KelvLevelSerialization::OrderOfIDs));
+    io("Techs", Techs, XmlWith(&KelvLevelSerialization::LevelTechs));
+    io("ItemSellPrices", ItemSellPrices, XmlWith(&KelvLevelSerialization::SellPrices));
+    io("OreSellMultiplier", OreSellMultiplier, XmlWith(&KelvLevelSerialization::OneUnlessNumber));
+    // A text that is no number leaves the modifier at 1, which changes nothing.
+    io("EmptyTerritoryModifier", EmptyTerritoryModifier, XmlWith(&KelvLevelSerialization::OneUnlessNumber));
+    io("TerritoryReward", TerritoryReward, XmlWith(&KelvLevelSerialization::TerritoryRewards));
+    io("BonusReward", BonusReward, XmlWith(&KelvLevelSerialization::BonusRewards));
+    io("SupercampData", SupercampData, XmlAs(KelvLevelSerialization::kSupercampPair));
+}
+
+template void KelvLevel::Fields(XmlFields& io);
+
+}  // namespace quorvel

@@ -3,31 +3,17 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
-#include "shared/foundation/numbers/parsing.hpp"
-#include "shared/foundation/text/phrases.hpp"
-#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
 
 namespace quorvel::KelvOpponentSerialization {
 
 void Go(SerializeHelper h, KelvOpponent& opponent) {
-    XmlElement xml = h.Xml();
+    ListedXml()(h, opponent);
     if (h.IsSerializing()) {
-        std::vector<std::string> ids;
-        for (const TerritoryIDType id : opponent.StartingTerritories) {
-            ids.push_back(id.ToString());
-        }
-        xml.SetAttribute("PlayerID", opponent.PlayerID.ToString());
-        xml.SetAttribute("StartingTerritories", SharedUtility::JoinStrings(ids, ","));
-        // One "PlayerID" serves the opponent and its player.
         opponent.Player->PlayerID = opponent.PlayerID;
     } else {
-        opponent.PlayerID = PlayerIDType(SharedUtility::ParseInt(xml.Attribute("PlayerID")));
-        opponent.StartingTerritories.clear();
-        for (const std::string& piece : SharedUtility::SplitOnChar(xml.Attribute("StartingTerritories"), ',')) {
-            opponent.StartingTerritories.insert(TerritoryIDType(SharedUtility::ParseInt(piece)));
-        }
         opponent.Player = std::shared_ptr<KelvPlayer>(KelvPlayer::CreateForDeserialization());
     }
     KelvPlayerSerialization::Go(h, *opponent.Player);

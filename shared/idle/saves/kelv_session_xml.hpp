@@ -11,7 +11,6 @@
 namespace quorvel {
 
 class KelvSession;
-class KelvSessionPlayer;
 
 /// The session document: one level being played, root element "s", kept on the device and sent to the server.
 namespace KelvSessionSerialization {
@@ -29,7 +28,6 @@ std::unique_ptr<KelvSession> Deserialize(std::string_view serialized, std::optio
 std::unique_ptr<KelvSession> TryDeserialize(std::string_view serialized, std::optional<PlayerIDType> assertPlayerOpt,
                                             bool maintainNullSessionID);
 void Go(SerializeHelper h, KelvSession& session, bool maintainNullSessionID);
-void DoPlayer(SerializeHelper h, KelvSessionPlayer& player);
 
 }  // namespace KelvSessionSerialization
 }  // namespace quorvel

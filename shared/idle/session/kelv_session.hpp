@@ -63,6 +63,10 @@ public:
     KelvSession& operator=(const KelvSession&) = delete;
     ~KelvSession();
 
+    /// Its list, as the session document keeps it (`kelv_session_forms.cpp`).
+    template <class IO>
+    void Fields(IO& io);
+
     static KelvSessionIDTypeNew GenerateID();
     /// Without a generator of its own, the session draws from the shared one.
     static std::unique_ptr<KelvSession> Start(std::optional<PlayerIDType> playerID,

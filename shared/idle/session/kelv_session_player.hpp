@@ -96,6 +96,10 @@ public:
     /// How the automatic dig starts a dig; the session screen sets it for single-player sessions.
     std::function<void(const KelvDigSite&, const std::string& location, double secondsBehind)> AutoDigOpt;
 
+    /// Its list, as the session document keeps it (`kelv_session_forms.cpp`).
+    template <class IO>
+    void Fields(IO& io);
+
     static std::unique_ptr<KelvSessionPlayer> Create(KelvSession& session, KelvPlayer& player, PlayerIDType playerID,
                                                      const HashSet<TerritoryIDType>& startingTerritories);
     /// A player to be filled from a save, then attached by `PostDeserialize`.

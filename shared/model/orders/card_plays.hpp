@@ -66,38 +66,37 @@ private:
     std::vector<PlayerIDType*> TargetPlayers() override;
 };
 
-/// Adds the card's armies to this turn's income.
-class GameOrderPlayCardReinforcement final : public GameOrderPlayCard {
+/// A kind of card play with no fields of its own: the card alone says what it does.
+template <OrderKind PlayKind>
+class PlainCardPlay : public GameOrderPlayCard {
 public:
-    static constexpr OrderKind kKind = OrderKind::PlayCardReinforcement;
+    static constexpr OrderKind kKind = PlayKind;
 
-    GameOrderPlayCardReinforcement() : GameOrderPlayCard(kKind) {}
-    GameOrderPlayCardReinforcement(CardInstanceIDType cardInstanceID, PlayerIDType playerID)
+    PlainCardPlay() : GameOrderPlayCard(kKind) {}
+    PlainCardPlay(CardInstanceIDType cardInstanceID, PlayerIDType playerID)
         : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
+};
+
+/// Adds the card's armies to this turn's income.
+class GameOrderPlayCardReinforcement final : public PlainCardPlay<OrderKind::PlayCardReinforcement> {
+public:
+    using PlainCardPlay::PlainCardPlay;
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
 };
 
 /// Moves the player ahead in this turn's move order.
-class GameOrderPlayCardOrderPriority final : public GameOrderPlayCard {
+class GameOrderPlayCardOrderPriority final : public PlainCardPlay<OrderKind::PlayCardOrderPriority> {
 public:
-    static constexpr OrderKind kKind = OrderKind::PlayCardOrderPriority;
-
-    GameOrderPlayCardOrderPriority() : GameOrderPlayCard(kKind) {}
-    GameOrderPlayCardOrderPriority(CardInstanceIDType cardInstanceID, PlayerIDType playerID)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
+    using PlainCardPlay::PlainCardPlay;
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
 };
 
 /// Holds back the player's later attacks until the others have made theirs.
-class GameOrderPlayCardOrderDelay final : public GameOrderPlayCard {
+class GameOrderPlayCardOrderDelay final : public PlainCardPlay<OrderKind::PlayCardOrderDelay> {
 public:
-    static constexpr OrderKind kKind = OrderKind::PlayCardOrderDelay;
-
-    GameOrderPlayCardOrderDelay() : GameOrderPlayCard(kKind) {}
-    GameOrderPlayCardOrderDelay(CardInstanceIDType cardInstanceID, PlayerIDType playerID)
-        : GameOrderPlayCard(kKind, cardInstanceID, playerID) {}
+    using PlainCardPlay::PlainCardPlay;
 
     std::string FriendlyDescription(const GameZk& game, const GameStanding* standing) const override;
 };

@@ -34,7 +34,9 @@ Bytes KelvBattleUpdateContents::Serialize() const {
 
 KelvBattleUpdateContents KelvBattleUpdateContents::Deserialize(ByteSpan data) {
     using namespace JsonValueUtility;
-    const JsonValue json = AsObjectOrThrow(Parse(CompressionUtility::DecompressString(data)));
+    // Another player's update: a few bytes may claim to expand to any size.
+    const Bytes text = CompressionUtility::DecompressBytes(data, KelvBattleUpdateContents::kLargestText);
+    const JsonValue json = AsObjectOrThrow(Parse(AsText(text)));
     KelvBattleUpdateContents update{.ArmiesPerSecond = GetDoubleOrThrow(json, "a"),
                                     .UnconqueredArmies = GetDoubleOrZero(json, "u"),
                                     .AttackIDOpt = GetNullableString(json, "atkid")};

@@ -129,7 +129,11 @@ struct KelvBattleUpdateContents {
     std::optional<std::string> AttackIDOpt;
     std::optional<PlayerIDType> AttackedBy;
 
+    /// Far more than the territories of the largest map take as text.
+    static constexpr std::size_t kLargestText = std::size_t{1} << 20;
+
     Bytes Serialize() const;
+    /// Throws for data that is not an update or expands beyond `kLargestText`.
     static KelvBattleUpdateContents Deserialize(ByteSpan data);
 };
 

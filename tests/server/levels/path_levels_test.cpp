@@ -68,12 +68,14 @@ TEST_F(PathLevels, RecordTheResultsOfWhoeverPlaysThem) {
 TEST_F(PathLevels, AreListedWithTheCommunitysLevelsByHowTheyArePlayedAndLiked) {
     constexpr TemplateIDType kJerusalem{1'234'642};
     for (const Account* who : {&Ann, &Bob}) {
-        ASSERT_FALSE(Client->Ask(Message::RecordSPEAsync, who->Login(), kJerusalem, 4, RecordSPEType::Attempt,
-                                 std::optional<std::string>())
+        ASSERT_FALSE(Client
+                         ->Ask(Message::RecordSPEAsync, who->Login(), kJerusalem, 4, RecordSPEType::Attempt,
+                               std::optional<std::string>())
                          .Error);
     }
-    ASSERT_FALSE(Client->Ask(Message::RecordSPEAsync, Ann.Login(), kFarLand, 4, RecordSPEType::Attempt,
-                             std::optional<std::string>())
+    ASSERT_FALSE(Client
+                     ->Ask(Message::RecordSPEAsync, Ann.Login(), kFarLand, 4, RecordSPEType::Attempt,
+                           std::optional<std::string>())
                      .Error);
     ASSERT_FALSE(Client->Ask(Message::LikeLevelAsync, Ann.Login(), kJerusalem, true).Error);
     ASSERT_FALSE(Client->Ask(Message::LikeLevelAsync, Bob.Login(), kJerusalem, true).Error);

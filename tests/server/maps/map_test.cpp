@@ -257,7 +257,9 @@ TEST_F(DesignedMaps, APublishedMapsDesignDataIsReadByEveryPlayerWhoseDeviceDraws
     const MapDesignMetadata raised{.MainHeightmapOpt = MapDesignHeightmapMetadata{3, Bytes(16, 200), 4, 4},
                                    .MainTessellationLengthThreshold = 6};
     Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), ready, std::optional(raised)).ThrowIfError();
-    const auto read = [&](const Account& who) { return Client->Ask(Message::GetMapDesignMetadataAsync, who.Login(), map); };
+    const auto read = [&](const Account& who) {
+        return Client->Ask(Message::GetMapDesignMetadataAsync, who.Login(), map);
+    };
 
     const Account cat = MakeAccount("cat@example.org", "Cat");
     for (const MapState state : {MapState::Testing, MapState::RequestPublic}) {

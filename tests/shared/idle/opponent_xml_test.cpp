@@ -16,7 +16,25 @@ TEST(IdleOpponentXml, OpponentsReadInOrderEachWithItsOwnPlayer) {
         written.push_back({PlayerIDType(id), player, {TerritoryIDType(4), TerritoryIDType(9)}});
     }
     const std::string text = KelvOpponentSerialization::Serialize(written);
-    EXPECT_THAT(text, testing::StartsWith(R"(<s><p-1000 PlayerID="-1000" StartingTerritories="4,9" CreatedDate=")"));
+    EXPECT_EQ(text,
+              R"(<s><p-1000 PlayerID="-1000" StartingTerritories="4,9" CreatedDate="1717243200000" AvailableAP="0" )"
+              R"(TotalAPEarned="0" TotalSessionAge="0" ChallengeLevelsDefeated="" APResets="0" TotalBP="0" )"
+              R"(Rewards="" SuperpowersEnabled="0" SAAdditionalArtifacts="0" SAAdditionalAP="0" SAFasterDigging="0" )"
+              R"(SAStartingAP="0"><Levels/><AP><di __k="27" Value="0.5" TimesUpgraded="0" APSpentToUnlock="0" )"
+              R"(TotalAPSpentUpgrading="0" DateUnlocked="-62135596800000" LastDateUpgraded="-62135596800000"/></AP>)"
+              R"(<OreAP/><Powers/><UnequippedArtifacts/><BattlesWon/><ClanRewards/><EquippedArtifacts><r ID="0" )"
+              R"(Rarity="0" Acquired="c1717243200000" TimesUpgraded="0"/><r ID="0" Rarity="0" )"
+              R"(Acquired="c1717243200000" TimesUpgraded="0"/><r ID="0" Rarity="0" Acquired="c1717243200000" )"
+              R"(TimesUpgraded="0"/></EquippedArtifacts></p-1000><p-1003 PlayerID="-1003" StartingTerritories="4,9" )"
+              R"(CreatedDate="1717243200000" AvailableAP="0" TotalAPEarned="0" TotalSessionAge="0" )"
+              R"(ChallengeLevelsDefeated="" APResets="0" TotalBP="0" Rewards="" SuperpowersEnabled="0" )"
+              R"(SAAdditionalArtifacts="0" SAAdditionalAP="0" SAFasterDigging="0" SAStartingAP="0"><Levels/><AP><di )"
+              R"(__k="27" Value="0.5" TimesUpgraded="0" APSpentToUnlock="0" TotalAPSpentUpgrading="0" )"
+              R"(DateUnlocked="-62135596800000" LastDateUpgraded="-62135596800000"/></AP><OreAP/><Powers/>)"
+              R"(<UnequippedArtifacts/><BattlesWon/><ClanRewards/><EquippedArtifacts><r ID="0" Rarity="0" )"
+              R"(Acquired="c1717243200000" TimesUpgraded="0"/><r ID="0" Rarity="0" Acquired="c1717243200000" )"
+              R"(TimesUpgraded="0"/><r ID="0" Rarity="0" Acquired="c1717243200000" TimesUpgraded="0"/>)"
+              R"(</EquippedArtifacts></p-1003></s>)");
     const std::vector<KelvOpponent> read = KelvOpponentSerialization::Deserialize(text);
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[1].PlayerID, PlayerIDType(-1003));

@@ -55,6 +55,121 @@ TEST_F(IdleSessionXml, ASessionIsWrittenAsTheFormatSays) {
             start));
 }
 
+TEST_F(IdleSessionXml, WhatNewerVersionsAddedIsWrittenAsDevicesKeepIt) {
+    IdleLevelBuilder builder(MapBuilder::Line(3));
+    builder.ID(4).Revision(19).Start(1);
+    auto session = builder.Build().Start(*player);
+    session->ID = KelvSessionIDTypeNew("abc");
+    session->FinishedDateOpt = ServerTime(true, DateTime::UnixEpoch + TimeSpan::FromDays(20000));
+    session->TotalWarp = 7.5;
+    session->DigsStarted = {"t2", "b1"};
+    session->TerritoryDiscountOpt = Dictionary<TerritoryIDType, double>{{TerritoryIDType(2), 0.25}};
+    KelvSessionPlayer& sp = session->SP();
+    sp.Resources[KelvResourceType::Tin] = 2.5;
+    sp.Recipes[KelvResourceType::CopperBar] = std::make_shared<const KelvRecipe>(
+        KelvRecipe{KelvResourceType::CopperBar, {{KelvResourceType::Copper, 2}}, 10, true});
+    sp.MoneySources[KelvMoneySource::Cache] = 4;
+    sp.ArmySources[KelvArmySource::SuperCamp] = 5;
+    sp.AutoMortarLastRanAt = 1.5;
+    sp.UnfoggedTerritoriesOpt = HashSet<TerritoryIDType>{TerritoryIDType(2), TerritoryIDType(3)};
+    sp.PowersUsed = std::vector<std::string>{"p1"};
+    sp.Checkins.push_back({ServerTime(true, DateTime::UnixEpoch), ServerTime(true, DateTime::UnixEpoch), 3, 3});
+    sp.AgeLastDrafted = 6.5;
+    sp.ArmyCampProductionUntil = 100;
+    sp.CrafterBonusUntil = 101;
+    sp.SmelterBonusUntil = 102;
+    sp.OreBonusUntil = 103;
+    sp.AdWatchBonuses = 2;
+    sp.FieldHospitalOpt = FieldHospital{TerritoryIDType(3), 0.5};
+    sp.SupercampLevel = 3;
+    sp.DamageDoneByMortars = 8;
+    sp.DoubledMineID = "m1";
+    sp.ProfitEarnedFromMarkets = 9;
+    sp.ArmiesSavedFromJointStrike = 10;
+    sp.ArmiesSavedFromHospitals = 11;
+    EXPECT_EQ(Xml::Serialize(*session),
+              R"(<s PlayerID="1" ID="abc" LevelRevision="19" LevelID="4" StartDate="c1717243200000" )"
+              R"(FinishedDateOpt="s1728000000000" Age="0" LastTick="c1717243200000" ArenasCompleted="" )"
+              R"(TotalWarp="7.5">)"
+              "\n"
+              R"(  <Players>)"
+              "\n"
+              R"(    <di __k="-30" TerritoriesOwned="1" Money="0" Armies="0" AutoSellLastRanAt="0" )"
+              R"(AutoMercenaryLastRanAt="0" AutoMarketBuy="0" AutoMortarLastRanAt="1.5" )"
+              R"(UnfoggedTerritories="2,3" Checkins="s0 s0 3" AgeLastDrafted="6.5" )"
+              R"(ArmyCampProduction25PercentUntil="100" ArmiesSavedFromJointStrike="10" )"
+              R"(ArmyCampProductionBonuses="2" CrafterBonusUntil="101" SmelterBonusUntil="102" )"
+              R"(OreBonusUntil="103" ArmiesSavedFromHospitals="11" SupercampLevel="3" DamageDoneByMortars="8" )"
+              R"(DoubledMineID="m1" ProfitEarnedFromMarkets="9">)"
+              "\n"
+              R"(      <AssetsOwned />)"
+              "\n"
+              R"(      <Resources>)"
+              "\n"
+              R"(        <di __k="2" __v="2.5" />)"
+              "\n"
+              R"(      </Resources>)"
+              "\n"
+              R"(      <Recipes>)"
+              "\n"
+              R"(        <di __k="101" Produces="101" IsSmelted="True" Ticks="10">)"
+              "\n"
+              R"(          <Requires>)"
+              "\n"
+              R"(            <di __k="1" __v="2" />)"
+              "\n"
+              R"(          </Requires>)"
+              "\n"
+              R"(        </di>)"
+              "\n"
+              R"(      </Recipes>)"
+              "\n"
+              R"(      <Techs />)"
+              "\n"
+              R"(      <MoneySources>)"
+              "\n"
+              R"(        <di __k="5" __v="4" />)"
+              "\n"
+              R"(      </MoneySources>)"
+              "\n"
+              R"(      <ArmySources>)"
+              "\n"
+              R"(        <di __k="5" __v="5" />)"
+              "\n"
+              R"(      </ArmySources>)"
+              "\n"
+              R"(      <PowersUsed>)"
+              "\n"
+              R"(        <r>p1</r>)"
+              "\n"
+              R"(      </PowersUsed>)"
+              "\n"
+              R"(      <PowerStatus />)"
+              "\n"
+              R"(      <FieldHospital TerrID="3" PercentageSaved="0.5" />)"
+              "\n"
+              R"(    </di>)"
+              "\n"
+              R"(  </Players>)"
+              "\n"
+              R"(  <DigsStarted>)"
+              "\n"
+              R"(    <r>t2</r>)"
+              "\n"
+              R"(    <r>b1</r>)"
+              "\n"
+              R"(  </DigsStarted>)"
+              "\n"
+              R"(  <TerritoryDiscountOpt>)"
+              "\n"
+              R"(    <di __k="2" __v="0.25" />)"
+              "\n"
+              R"(  </TerritoryDiscountOpt>)"
+              "\n"
+              R"(</s>)"
+              "\n");
+}
+
 TEST_F(IdleSessionXml, ReadingChecksTheAccountAndFillsInWhatOlderFilesLack) {
     const std::string old =
         R"(<s PlayerID="5" StartDate="s1600000000000" Age="x" LastTick="c637450560000000000"><Players>)"

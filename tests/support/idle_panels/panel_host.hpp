@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "tests/support/idle/level_builder.hpp"
+#include "tests/support/idle_panels/recording_panel_host.hpp"
 
 namespace quorvel::test {
 
 /// A session of a level, held the way the session screen holds one, with what the screen does recorded for tests
 /// to look at. The lasting player is the current Idle player of the device.
-class PanelHost final : public KelvPanelHost {
+class PanelHost final : public RecordingPanelHost {
 public:
     PanelHost(StackRef stack, const BuiltIdleLevel& level);
     ~PanelHost() override;

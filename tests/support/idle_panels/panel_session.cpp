@@ -3,9 +3,6 @@
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/ui/dialogs/dialog.hpp"
-#include "shared/idle/assets/army_camp.hpp"
-#include "shared/idle/assets/hospital.hpp"
-#include "shared/idle/assets/mine.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -51,39 +48,13 @@ engine::Object& PanelSession::GenericContainer() const {
     return GenericContainerOf(_stack);
 }
 
-void PanelSession::TakeAction(const std::string& actionID, const std::function<void()>& action) {
+bool PanelSession::TakeAction(const std::string& actionID, const std::function<void()>& action) {
     if (IsReadOnly) {
-        return;
+        return false;
     }
     Actions.push_back(actionID);
     action();
-}
-
-void PanelSession::UpdateTerritory(TerritoryIDType terrID) {
-    Asked.push_back("UpdateTerritory " + terrID.ToString());
-}
-
-void PanelSession::HighlightArmyCamp(KelvAssetArmyCamp& camp) {
-    Asked.push_back("HighlightArmyCamp " + camp.ID);
-}
-
-void PanelSession::HighlightMine(KelvAssetMine& mine) {
-    Asked.push_back("HighlightMine " + mine.ID);
-}
-
-void PanelSession::HighlightHospital(KelvAssetHospital& hospital) {
-    Asked.push_back("HighlightHospital " + hospital.ID);
-}
-
-void PanelSession::LocateTerritory(TerritoryIDType terrID) {
-    Asked.push_back("LocateTerritory " + terrID.ToString());
-}
-
-void PanelSession::RefreshArtifacts(bool alsoRefreshChildDialogs) {
-    Asked.push_back("RefreshArtifacts");
-    if (OnRefreshArtifacts) {
-        OnRefreshArtifacts(alsoRefreshChildDialogs);
-    }
+    return true;
 }
 
 void PanelSession::OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) {
@@ -92,11 +63,6 @@ void PanelSession::OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) {
 
 void PanelSession::TickPlayer() {
     SessionPlayer().Player().Tick();
-}
-
-void PanelSession::CheckRevision(const std::string& source, std::function<void()> upToDate) {
-    Asked.push_back("CheckRevision " + source);
-    upToDate();
 }
 
 }  // namespace quorvel::test

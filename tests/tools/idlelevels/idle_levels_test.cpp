@@ -68,8 +68,8 @@ TEST_F(IdleLevels, TheShippedDocumentsAreWhatTheRecipesMake) {
     for (const ShippedLevel& level : Shipped()) {
         shipped.insert(level.Key);
     }
-    const ShippedDocuments documents =
-        MakeDocuments(TheRecipes(), Maps(), [&](const LevelRecipe& row) { return shipped.contains(row.Key()); });
+    const ShippedDocuments documents = MakeDocuments(
+        TheRecipes(), Maps(), [&](const LevelRecipe& row) { return row.Battle || shipped.contains(row.Key()); });
     EXPECT_EQ(DocumentsSource(documents), ReadText(test::SourceDir() / "shared/idle/levels/kelv_level_documents.cpp"))
         << "Run quorvel-idle-levels generate";
     int files = 0;
@@ -85,9 +85,13 @@ TEST_F(IdleLevels, TheShippedDocumentsAreWhatTheRecipesMake) {
         afterThePath += ShipsAsFile(id) ? 1 : 0;
     }
     EXPECT_EQ(files, afterThePath);
-    EXPECT_EQ(TheRecipes().Levels.size(), 60u + 31u) << "a row for every level and every challenge";
+    EXPECT_EQ(TheRecipes().Levels.size(), 60u + 31u + 2u) << "a row for every level, challenge and battle";
+    for (const auto& [battle, text] : documents.Battles) {
+        EXPECT_EQ(ReadText(BattleLevelFile(test::SourceDir(), battle)), text) << "Run quorvel-idle-levels generate";
+    }
+    EXPECT_EQ(documents.Battles.size(), 2u);
     for (const LevelRecipe& row : TheRecipes().Levels) {
-        if (!shipped.contains(row.Key()) && Maps().Find(row.Map)) {
+        if (!row.Battle && !shipped.contains(row.Key()) && Maps().Find(row.Map)) {
             std::cout << row.Key() << " has its map now: calibrate and generate it\n";
         }
     }
@@ -122,8 +126,10 @@ TEST_F(IdleLevels, EveryDocumentIsSoundTrueToItsMapAndReadsBackToTheByte) {
             EXPECT_EQ(info.LevelXmlCompressed.has_value(), !ShipsAsFile(shipped.LevelID));
         }
     }
-    // Every level of the recipes is made and shipped: 91 levels and the 31 challenges' opponents.
-    EXPECT_EQ(Shipped().size(), TheRecipes().Levels.size());
+    // Every level and challenge of the recipes is made and shipped: 91 levels and the 31 challenges' opponents. The
+    // battles' levels ship apart, for the server, and are compared with their recipes above.
+    const auto battles = std::ranges::count_if(TheRecipes().Levels, [](const LevelRecipe& row) { return row.Battle; });
+    EXPECT_EQ(Shipped().size() + static_cast<std::size_t>(battles), TheRecipes().Levels.size());
     EXPECT_EQ(documents, 122u);
 }
 

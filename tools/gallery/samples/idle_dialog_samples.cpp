@@ -1,3 +1,4 @@
+#include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -208,8 +209,17 @@ const Sample kMoneyHover("idle/money-hover", [](Driver& ui) {
 const Sample kModifiers("idle/modifiers", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenLaterLevel(game);
+    KelvPlayerVM::Current().SAAdditionalAP = 2;
     KelvSessionScene::DialogHooks().ModifierBreakdown(scene);
     game.Settle();
+    // The first row that has parts, opened onto them.
+    for (engine::Object* main : game.Shown<ModifierBreakdownDialog>().MainContainer->Children()) {
+        if (engine::Button& expand = main->RequireInChildren<engine::Button>(); expand.IsInteractable()) {
+            game.Click(expand);
+            game.Advance(500);
+            break;
+        }
+    }
 });
 
 }  // namespace

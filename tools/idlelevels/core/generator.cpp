@@ -71,6 +71,9 @@ constexpr Slot kPattern[] = {Slot::Mine,    Slot::Cache, Slot::Smelter,       Sl
 /// Each arena is a game against another player, so a level holds only a few.
 constexpr int kArenasPerLevel = 2;
 
+/// Battle levels take ids of their own, far above the path's.
+constexpr int kFirstBattleLevelID = 90000;
+
 constexpr KelvPowerType kPowers[] = {KelvPowerType::SuperchargeArmyCamp5m, KelvPowerType::FreeCache,
                                      KelvPowerType::AdvanceTimeHour,       KelvPowerType::SuperchargeMine5m,
                                      KelvPowerType::MarketRaid50,          KelvPowerType::RemoveFog25,
@@ -85,7 +88,8 @@ public:
           _tier(Tier(recipe)),
           _progress((_tier - 1) / 48.0),
           _scale(recipe.Scale),
-          _dice(static_cast<std::uint64_t>(recipe.ID * 7919 + (recipe.Challenge ? 104729 : 0))) {}
+          _dice(static_cast<std::uint64_t>(recipe.ID * 7919 + (recipe.Challenge ? 104729 : 0) +
+                                           (recipe.Battle ? 1299709 : 0))) {}
 
     std::shared_ptr<KelvLevel> Make() {
         Identity();
@@ -130,13 +134,13 @@ public:
 
 private:
     static int Tier(const LevelRecipe& recipe) {
-        if (recipe.Challenge) {
+        if (recipe.Challenge || recipe.Battle) {
             return recipe.ID + 1;
         }
         return recipe.ID > 10000 ? recipe.ID - 10000 : recipe.ID;
     }
 
-    bool Tutorial() const { return !_recipe.Challenge && _recipe.ID == 1; }
+    bool Tutorial() const { return !_recipe.Challenge && !_recipe.Battle && _recipe.ID == 1; }
 
     void Identity() {
         _level->MapID = _map.ID;
@@ -144,6 +148,9 @@ private:
         if (_recipe.Challenge) {
             _level->ID = KelvLevelIDType(_recipe.ID + 1);
             _level->Name = fmt::format("Challenge {}", _recipe.ID);
+        } else if (_recipe.Battle) {
+            _level->ID = KelvLevelIDType(kFirstBattleLevelID + _recipe.ID);
+            _level->Name = _map.FamilyForClient ? _map.FamilyForClient->Name : fmt::format("Battle {}", _recipe.ID);
         } else {
             _level->ID = KelvLevelIDType(_recipe.ID);
             _level->LevelRevision = KelvLevelInfo::GetLevelByID(KelvLevelIDType(_recipe.ID)).LevelRevision;
@@ -359,7 +366,7 @@ private:
                 }
                 break;
             default:
-                if (!_recipe.Challenge && !Tutorial() && _arenas < kArenasPerLevel) {
+                if (!_recipe.Challenge && !_recipe.Battle && !Tutorial() && _arenas < kArenasPerLevel) {
                     reward.Arena = Arena(far);
                 }
                 break;

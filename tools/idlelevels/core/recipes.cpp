@@ -109,6 +109,9 @@ Recipes ReadRecipes(const std::filesystem::path& assets) {
         if (FindMember(row, "challenge")) {
             level.Challenge = true;
             level.ID = GetIntOrThrow(row, "challenge");
+        } else if (FindMember(row, "battle")) {
+            level.Battle = true;
+            level.ID = GetIntOrThrow(row, "battle");
         } else {
             level.ID = GetIntOrThrow(row, "level");
         }
@@ -129,9 +132,10 @@ void WriteScales(const std::filesystem::path& assets, const std::vector<LevelRec
     JsonValue json = Parse(ReadText(LevelsFile(assets)));
     for (JsonValue& row : json.at("levels")) {
         const bool challenge = row.contains("challenge");
-        const int id = row.at(challenge ? "challenge" : "level").get<int>();
+        const bool battle = row.contains("battle");
+        const int id = row.at(challenge ? "challenge" : battle ? "battle" : "level").get<int>();
         for (const LevelRecipe& level : levels) {
-            if (level.Challenge == challenge && level.ID == id) {
+            if (level.Challenge == challenge && level.Battle == battle && level.ID == id) {
                 row["scale"] = level.Scale;
             }
         }

@@ -35,8 +35,10 @@ struct Economy {
 
 /// One shipped document (assets/idle/levels.json).
 struct LevelRecipe {
-    int ID = 0;  ///< A level's id, or for a challenge its number.
+    int ID = 0;  ///< A level's id, or for a challenge or a battle its number.
     bool Challenge = false;
+    /// A level that Idle players race through together, on a battle map; it ships as a file the server reads.
+    bool Battle = false;
     int Map = 0;
     std::optional<int> Start;
     /// How many of the ores, from copper on, the level's mines dig.
@@ -44,7 +46,7 @@ struct LevelRecipe {
     /// Every amount that the level asks for is multiplied by it: the level lasts about that many times longer.
     double Scale = 1;
 
-    std::string Key() const { return (Challenge ? "c" : "l") + std::to_string(ID); }
+    std::string Key() const { return (Challenge ? "c" : Battle ? "b" : "l") + std::to_string(ID); }
 };
 
 struct Recipes {

@@ -88,11 +88,16 @@ ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps,
         }
         const auto map = maps.Find(row.Map);
         if (!map) {
-            documents.Waiting.push_back(
-                fmt::format("{} {} (map {})", row.Challenge ? "challenge" : "level", row.ID, row.Map));
+            documents.Waiting.push_back(fmt::format("{} {} (map {})",
+                                                    row.Challenge ? "challenge"
+                                                    : row.Battle  ? "battle"
+                                                                  : "level",
+                                                    row.ID, row.Map));
             continue;
         }
-        if (row.Challenge) {
+        if (row.Battle) {
+            documents.Battles[row.ID] = MakeLevelDocument(row, recipes, *map);
+        } else if (row.Challenge) {
             documents.Challenges[row.ID] = {MakeLevelDocument(row, recipes, *map),
                                             MakeOpponentsDocument(row, recipes, *map)};
         } else {
@@ -104,6 +109,10 @@ ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps,
 
 bool ShipsAsFile(int levelID) {
     return levelID > 32 && levelID < 10000;
+}
+
+std::filesystem::path BattleLevelFile(const std::filesystem::path& root, int battle) {
+    return root / "assets" / "idle" / "BattleLevels" / fmt::format("{}.xml", battle);
 }
 
 std::filesystem::path OldLevelFile(const std::filesystem::path& root, int levelID, int revision) {
@@ -154,6 +163,9 @@ std::vector<std::string> WriteDocuments(const ShippedDocuments& documents, const
             write(OldLevelFile(root, id, 19),
                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         }
+    }
+    for (const auto& [id, text] : documents.Battles) {
+        write(BattleLevelFile(root, id), text);
     }
     return written;
 }

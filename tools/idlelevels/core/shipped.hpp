@@ -21,6 +21,8 @@ struct ShippedDocuments {
     std::map<int, std::string> Levels;
     /// By challenge: its level and its opponents.
     std::map<int, std::pair<std::string, std::string>> Challenges;
+    /// By battle: the level that its players race through.
+    std::map<int, std::string> Battles;
     /// The rows whose map is not drawn yet, as "level 7 (map 85010)".
     std::vector<std::string> Waiting;
 };
@@ -47,6 +49,8 @@ std::string MakeOpponentsDocument(const LevelRecipe& row, const Recipes& recipes
 /// The levels after 32 lie in files of their own; the others are compiled into the game.
 bool ShipsAsFile(int levelID);
 std::filesystem::path OldLevelFile(const std::filesystem::path& root, int levelID, int revision);
+/// Where a battle level lies in the tree; the server reads it from "Idle/BattleLevels/" below its file roots.
+std::filesystem::path BattleLevelFile(const std::filesystem::path& root, int battle);
 
 /// The generated source of the built-in documents, as `kelv_level_documents.cpp` holds it.
 std::string DocumentsSource(const ShippedDocuments& documents);

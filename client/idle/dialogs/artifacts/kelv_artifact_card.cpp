@@ -1,8 +1,8 @@
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
@@ -31,7 +31,7 @@ std::string TimeUntil(const KelvPlayer& player, const ServerTime& at) {
 
 }  // namespace
 
-KelvArtifactCard::KelvArtifactCard(StackRef stack, std::shared_ptr<KelvArtifact> art, KelvPanelRoot* rootOpt,
+KelvArtifactCard::KelvArtifactCard(StackRef stack, std::shared_ptr<KelvArtifact> art, KelvPanelHost* rootOpt,
                                    KelvPlayer& player, bool hasDescriptionBtn)
     : _stack(stack), _art(std::move(art)), _rootOpt(rootOpt), _player(player), _hasDescriptionBtn(hasDescriptionBtn) {
     Assert::Fatal(_art->ID != KelvArtifactID::Uneqipped, "Unequipped");
@@ -90,7 +90,7 @@ void KelvArtifactCard::DescriptionBtnClicked() {
     if (open) {
         open->CloseDialog();
     }
-    KelvPanelRoot& root = *_rootOpt;
+    KelvPanelHost& root = *_rootOpt;
     open = ShowDialog<KelvArtifactInfoDialog>(root.GenericContainer(), _stack, _art, _rootOpt, false, root.Player());
 }
 

@@ -11,7 +11,7 @@
 namespace quorvel {
 
 class KelvArtifact;
-class KelvPanelRoot;
+class KelvPanelHost;
 class KelvPlayer;
 enum class KelvArtifactID : std::int32_t;
 
@@ -19,7 +19,7 @@ enum class KelvArtifactID : std::int32_t;
 class KelvArtifactCard final : public engine::View {
 public:
     /// The description button works only with a session screen.
-    KelvArtifactCard(StackRef stack, std::shared_ptr<KelvArtifact> art, KelvPanelRoot* rootOpt, KelvPlayer& player,
+    KelvArtifactCard(StackRef stack, std::shared_ptr<KelvArtifact> art, KelvPanelHost* rootOpt, KelvPlayer& player,
                      bool hasDescriptionBtn);
 
     static constexpr float kWidth = 148;
@@ -44,7 +44,7 @@ private:
 
     StackRef _stack;
     std::shared_ptr<KelvArtifact> _art;
-    KelvPanelRoot* _rootOpt;
+    KelvPanelHost* _rootOpt;
     KelvPlayer& _player;
     bool _hasDescriptionBtn;
     std::optional<KelvArtifactRarity> _refreshedForRarity;

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/swipe_away.hpp"
 #include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/scene/stage.hpp"
@@ -27,7 +27,7 @@ std::string Lower(TimeSpan span) {
 }
 
 /// A new card in the container, in place of what it held.
-void PutCard(Object& container, StackRef stack, const std::shared_ptr<KelvArtifact>& art, KelvPanelRoot* rootOpt,
+void PutCard(Object& container, StackRef stack, const std::shared_ptr<KelvArtifact>& art, KelvPanelHost* rootOpt,
              KelvPlayer& player) {
     container.DestroyChildren();
     CreateView<KelvArtifactCard>(&container, stack, art, rootOpt, player, false);
@@ -38,7 +38,7 @@ void PutCard(Object& container, StackRef stack, const std::shared_ptr<KelvArtifa
 // ---- Info ---------------------------------------------------------------------------------------------------------
 
 KelvArtifactInfoDialog::KelvArtifactInfoDialog(StackRef stack, std::shared_ptr<KelvArtifact> art,
-                                               KelvPanelRoot* rootOpt, bool isClaiming, KelvPlayer& player)
+                                               KelvPanelHost* rootOpt, bool isClaiming, KelvPlayer& player)
     : Dialog(stack), _art(std::move(art)), _rootOpt(rootOpt), _isClaiming(isClaiming), _player(player) {}
 
 std::string KelvArtifactInfoDialog::DescriptionText(const KelvArtifact& art, const KelvPlayer& player) {
@@ -111,7 +111,7 @@ void KelvArtifactInfoDialog::UpgradeClicked() {
     if (_upgradeDialog) {
         _upgradeDialog->CloseDialog();
     }
-    KelvPanelRoot& root = *_rootOpt;
+    KelvPanelHost& root = *_rootOpt;
     _upgradeDialog = ShowDialog<KelvUpgradeArtifactDialog>(root.GenericContainer(), Stack(), root, _art,
                                                            [self = Handle<KelvArtifactInfoDialog>(*this)] {
                                                                if (self) {
@@ -130,7 +130,7 @@ void KelvArtifactInfoDialog::Close() {
 
 // ---- Upgrade ------------------------------------------------------------------------------------------------------
 
-KelvUpgradeArtifactDialog::KelvUpgradeArtifactDialog(StackRef stack, KelvPanelRoot& root,
+KelvUpgradeArtifactDialog::KelvUpgradeArtifactDialog(StackRef stack, KelvPanelHost& root,
                                                      std::shared_ptr<KelvArtifact> art, std::function<void()> cont)
     : Dialog(stack), _root(root), _art(std::move(art)), _cont(std::move(cont)) {}
 

@@ -13,7 +13,7 @@
 namespace quorvel {
 
 class KelvArtifact;
-class KelvPanelRoot;
+class KelvPanelHost;
 class KelvPlayer;
 class KelvUpgradeArtifactDialog;
 class SwipeAway;
@@ -24,7 +24,7 @@ enum class KelvArtifactRarity : std::int32_t;
 class KelvArtifactInfoDialog final : public Dialog {
 public:
     /// Without a session screen there is no upgrade button.
-    KelvArtifactInfoDialog(StackRef stack, std::shared_ptr<KelvArtifact> art, KelvPanelRoot* rootOpt, bool isClaiming,
+    KelvArtifactInfoDialog(StackRef stack, std::shared_ptr<KelvArtifact> art, KelvPanelHost* rootOpt, bool isClaiming,
                            KelvPlayer& player);
 
     static constexpr double kFailsafeSeconds = 8;
@@ -50,7 +50,7 @@ private:
     void EndSwipe();
 
     std::shared_ptr<KelvArtifact> _art;
-    KelvPanelRoot* _rootOpt;
+    KelvPanelHost* _rootOpt;
     bool _isClaiming;
     KelvPlayer& _player;
     SwipeAway* _swipe = nullptr;
@@ -62,7 +62,7 @@ private:
 /// Raises an artifact by one rarity for four unequipped artifacts of its rarity.
 class KelvUpgradeArtifactDialog final : public Dialog {
 public:
-    KelvUpgradeArtifactDialog(StackRef stack, KelvPanelRoot& root, std::shared_ptr<KelvArtifact> art,
+    KelvUpgradeArtifactDialog(StackRef stack, KelvPanelHost& root, std::shared_ptr<KelvArtifact> art,
                               std::function<void()> cont);
 
     engine::LabelRef InstructionLabel;
@@ -78,7 +78,7 @@ public:
 private:
     void Build() override;
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::shared_ptr<KelvArtifact> _art;
     std::function<void()> _cont;
     std::vector<std::shared_ptr<KelvArtifact>> _chosen;

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -47,7 +47,7 @@ Node SlotFrame(int slot, ObjectRef& area, ObjectRef& highlight) {
 
 }  // namespace
 
-KelvArtifactsDialog::KelvArtifactsDialog(StackRef stack, KelvPanelRoot& root, std::function<void()> equipChanged)
+KelvArtifactsDialog::KelvArtifactsDialog(StackRef stack, KelvPanelHost& root, std::function<void()> equipChanged)
     : Dialog(stack), _root(root), _equipChanged(std::move(equipChanged)) {}
 
 void KelvArtifactsDialog::Build() {
@@ -127,7 +127,7 @@ KelvDraggableArtifactCard::KelvDraggableArtifactCard(std::shared_ptr<KelvArtifac
     : _art(std::move(art)), _isEquippedArtifact(isEquipped), _dialog(dialog) {}
 
 void KelvDraggableArtifactCard::OnAttach() {
-    KelvPanelRoot& root = _dialog->Root();
+    KelvPanelHost& root = _dialog->Root();
     Node(Owner()).With<VerticalLayoutGroup>();
     CreateView<KelvArtifactCard>(&Owner(), root.Stack(), _art, &root, root.Player(), true);
 }

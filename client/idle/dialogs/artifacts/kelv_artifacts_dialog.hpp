@@ -14,7 +14,7 @@ namespace quorvel {
 class KelvArtifact;
 class KelvArtifactCard;
 class KelvDraggableArtifactCard;
-class KelvPanelRoot;
+class KelvPanelHost;
 enum class KelvArtifactID : std::int32_t;
 
 /// Every artifact of the player: the slots at the top and the unequipped ones below. Dragging a card onto a slot
@@ -22,7 +22,7 @@ enum class KelvArtifactID : std::int32_t;
 class KelvArtifactsDialog final : public Dialog {
 public:
     /// Runs after an equip change, so that the advancements tab shows the slots again.
-    KelvArtifactsDialog(StackRef stack, KelvPanelRoot& root, std::function<void()> equipChanged);
+    KelvArtifactsDialog(StackRef stack, KelvPanelHost& root, std::function<void()> equipChanged);
 
     engine::ObjectRef EquippedCardContainer3;
     std::array<engine::ObjectRef, 4> EquippedCard;
@@ -37,7 +37,7 @@ public:
     /// Lights slot `v`, or none for -1.
     void SetHighlight(int v);
     void EquipChanged(const std::vector<KelvArtifactID>& arts);
-    KelvPanelRoot& Root() const { return _root; }
+    KelvPanelHost& Root() const { return _root; }
 
     // One drag at a time: the card being dragged and the gap it would leave in the grid.
     engine::Handle<KelvDraggableArtifactCard> Dragging;
@@ -46,7 +46,7 @@ public:
 private:
     void Build() override;
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::function<void()> _equipChanged;
 };
 

@@ -5,15 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 
 namespace quorvel {
-
-KelvPlayer& KelvPanelRoot::Player() const {
-    return SessionPlayer().Player();
-}
 
 namespace KelvPanelText {
 namespace {

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -34,7 +34,7 @@ int Price(const std::string& id) {
 
 }  // namespace
 
-PurchaseArtifactDialog::PurchaseArtifactDialog(StackRef stack, KelvPanelRoot& root, std::function<void()> extraRefresh)
+PurchaseArtifactDialog::PurchaseArtifactDialog(StackRef stack, KelvPanelHost& root, std::function<void()> extraRefresh)
     : Dialog(stack), _root(root), _extraRefresh(std::move(extraRefresh)) {}
 
 const std::vector<std::pair<KelvArtifactRarity, std::string>>& PurchaseArtifactDialog::Catalogue() {
@@ -49,7 +49,7 @@ const std::vector<std::pair<KelvArtifactRarity, std::string>>& PurchaseArtifactD
     return kRows;
 }
 
-void PurchaseArtifactDialog::Launch(KelvPanelRoot& root, std::function<void()> extraRefresh) {
+void PurchaseArtifactDialog::Launch(KelvPanelHost& root, std::function<void()> extraRefresh) {
     Handle<PurchaseArtifactDialog>& open = RunState<OpenPurchaseDialog>().Dialog;
     if (open) {
         open->CloseDialog();
@@ -110,7 +110,7 @@ void PurchaseArtifactDialog::PurchaseClicked(KelvArtifactRarity rarity, const st
 }
 
 void PurchaseArtifactDialog::Bought(KelvArtifactRarity rarity) {
-    KelvPanelRoot& root = _root;
+    KelvPanelHost& root = _root;
     const std::shared_ptr<KelvArtifact> art = root.Player().CreateAndGrantArtifact(rarity);
     const std::string source = "PurArt" + RarityName(rarity);
     KelvPlayerVM::Save(source, false);

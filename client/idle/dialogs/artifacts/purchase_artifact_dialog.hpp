@@ -8,18 +8,18 @@
 
 namespace quorvel {
 
-class KelvPanelRoot;
+class KelvPanelHost;
 enum class KelvArtifactRarity : std::int32_t;
 
 /// Sells a new random artifact of a chosen rarity for coins; the artifact then shows in claim mode.
 class PurchaseArtifactDialog final : public Dialog {
 public:
-    PurchaseArtifactDialog(StackRef stack, KelvPanelRoot& root, std::function<void()> extraRefresh);
+    PurchaseArtifactDialog(StackRef stack, KelvPanelHost& root, std::function<void()> extraRefresh);
 
     engine::ObjectRef PurchaseBtnsContainer;
 
     /// Closes the one that is open and opens a new one over the session screen.
-    static void Launch(KelvPanelRoot& root, std::function<void()> extraRefresh);
+    static void Launch(KelvPanelHost& root, std::function<void()> extraRefresh);
     /// The rarities that can be bought, with their purchase IDs, in the order of the buttons.
     static const std::vector<std::pair<KelvArtifactRarity, std::string>>& Catalogue();
 
@@ -30,7 +30,7 @@ private:
     void AddButton(KelvArtifactRarity rarity, const std::string& clientSidePurchaseID);
     void Bought(KelvArtifactRarity rarity);
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::function<void()> _extraRefresh;
 };
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -23,7 +23,7 @@ using namespace engine;
 constexpr float kOddsColumnWidth = 150;
 constexpr auto kNoneSelected = "Territory: (select a territory)";
 
-std::string TerritoryLine(const KelvPanelRoot& root, TerritoryIDType terrID) {
+std::string TerritoryLine(const KelvPanelHost& root, TerritoryIDType terrID) {
     return "Territory: " + root.Session().Map().Territory(terrID).Name;
 }
 
@@ -38,7 +38,7 @@ void AlongsideTheMap(Dialog& dialog) {
 // ---- Select territory ---------------------------------------------------------------------------------------------
 
 SelectTerritoryDialog::SelectTerritoryDialog(StackRef stack, std::string header, std::string mainLabel,
-                                             KelvPanelRoot& root, std::function<bool(TerritoryIDType)> cont)
+                                             KelvPanelHost& root, std::function<bool(TerritoryIDType)> cont)
     : Dialog(stack), _header(std::move(header)), _main(std::move(mainLabel)), _root(root), _cont(std::move(cont)) {
     IsModal = false;
 }
@@ -76,7 +76,7 @@ void SelectTerritoryDialog::SubmitClicked() {
 
 // ---- Field hospital -----------------------------------------------------------------------------------------------
 
-FieldHospitalDialog::FieldHospitalDialog(StackRef stack, KelvPanelRoot& root, std::function<void(TerritoryIDType)> cont)
+FieldHospitalDialog::FieldHospitalDialog(StackRef stack, KelvPanelHost& root, std::function<void(TerritoryIDType)> cont)
     : Dialog(stack), _root(root), _cont(std::move(cont)) {
     IsModal = false;
 }
@@ -120,7 +120,7 @@ void FieldHospitalDialog::SubmitClicked() {
 
 // ---- Dig site -----------------------------------------------------------------------------------------------------
 
-KelvDigSiteDialog::KelvDigSiteDialog(StackRef stack, KelvPanelRoot& root, const KelvDigSite& digSite,
+KelvDigSiteDialog::KelvDigSiteDialog(StackRef stack, KelvPanelHost& root, const KelvDigSite& digSite,
                                      std::string location)
     : Dialog(stack), _root(root), _digSite(digSite), _location(std::move(location)) {}
 

@@ -11,7 +11,7 @@
 
 namespace quorvel {
 
-class KelvPanelRoot;
+class KelvPanelHost;
 struct KelvDigSite;
 enum class KelvArtifactRarity : std::int32_t;
 
@@ -19,7 +19,7 @@ enum class KelvArtifactRarity : std::int32_t;
 class SelectTerritoryDialog final : public Dialog {
 public:
     /// `cont` answers whether it took the territory; when it did not, it has said why and the dialog stays.
-    SelectTerritoryDialog(StackRef stack, std::string header, std::string mainLabel, KelvPanelRoot& root,
+    SelectTerritoryDialog(StackRef stack, std::string header, std::string mainLabel, KelvPanelHost& root,
                           std::function<bool(TerritoryIDType)> cont);
 
     engine::LabelRef HeaderLabel, MainLabel, SelectedTerritoryLabel;
@@ -32,7 +32,7 @@ private:
     void Build() override;
 
     std::string _header, _main;
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::function<bool(TerritoryIDType)> _cont;
     std::optional<TerritoryIDType> _terrID;
 };
@@ -40,7 +40,7 @@ private:
 /// Lets the player pick an owned territory for a field hospital.
 class FieldHospitalDialog final : public Dialog {
 public:
-    FieldHospitalDialog(StackRef stack, KelvPanelRoot& root, std::function<void(TerritoryIDType)> cont);
+    FieldHospitalDialog(StackRef stack, KelvPanelHost& root, std::function<void(TerritoryIDType)> cont);
 
     engine::LabelRef SelectedTerritoryLabel;
     engine::ButtonRef SubmitBtn;
@@ -51,7 +51,7 @@ public:
 private:
     void Build() override;
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::function<void(TerritoryIDType)> _cont;
     std::optional<TerritoryIDType> _terrID;
 };
@@ -59,7 +59,7 @@ private:
 /// A dig site: the odds of each rarity, how long the dig takes, and the button that starts it for money.
 class KelvDigSiteDialog final : public Dialog {
 public:
-    KelvDigSiteDialog(StackRef stack, KelvPanelRoot& root, const KelvDigSite& digSite, std::string location);
+    KelvDigSiteDialog(StackRef stack, KelvPanelHost& root, const KelvDigSite& digSite, std::string location);
 
     engine::ButtonRef DigBtn;
     engine::LabelRef AlreadyDiggingLabel, DurationLabel;
@@ -75,7 +75,7 @@ private:
     void Build() override;
     void StartDig();
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     const KelvDigSite& _digSite;
     std::string _location;
 };

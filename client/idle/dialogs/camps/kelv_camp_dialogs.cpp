@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
@@ -116,7 +116,7 @@ void KelvMineOrCampUpgradeDialog::Build() {
 
 // ---- Hospital -----------------------------------------------------------------------------------------------------
 
-KelvHospitalUpgradeDialog::KelvHospitalUpgradeDialog(StackRef stack, KelvPanelRoot& root,
+KelvHospitalUpgradeDialog::KelvHospitalUpgradeDialog(StackRef stack, KelvPanelHost& root,
                                                      const KelvAssetHospital& hospital)
     : Dialog(stack), _root(root), _hospital(hospital) {}
 
@@ -159,7 +159,7 @@ void KelvHospitalUpgradeDialog::FindClicked() {
 
 // ---- Mercenary camp -----------------------------------------------------------------------------------------------
 
-KelvMercenaryCampDialog::KelvMercenaryCampDialog(StackRef stack, KelvPanelRoot& root, KelvAssetMercenaryCamp& camp)
+KelvMercenaryCampDialog::KelvMercenaryCampDialog(StackRef stack, KelvPanelHost& root, KelvAssetMercenaryCamp& camp)
     : Dialog(stack), _root(root), _camp(camp) {}
 
 void KelvMercenaryCampDialog::Build() {

@@ -11,7 +11,7 @@ namespace quorvel {
 class KelvAsset;
 class KelvAssetHospital;
 class KelvAssetMercenaryCamp;
-class KelvPanelRoot;
+class KelvPanelHost;
 class KelvSessionPlayer;
 
 /// An army camp's, the Supercamp's or a mine's output now beside its output after the next upgrade.
@@ -36,7 +36,7 @@ private:
 /// How long a hospital's upgrade takes and what it saves before and after; it can point the map at the hospital.
 class KelvHospitalUpgradeDialog final : public Dialog {
 public:
-    KelvHospitalUpgradeDialog(StackRef stack, KelvPanelRoot& root, const KelvAssetHospital& hospital);
+    KelvHospitalUpgradeDialog(StackRef stack, KelvPanelHost& root, const KelvAssetHospital& hospital);
 
     engine::ButtonRef FindBtn;
     engine::LabelRef UpgradeTimeLabel, LevelLabel1, LevelLabel2;
@@ -49,14 +49,14 @@ private:
     void Build() override;
     void FindClicked();
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     const KelvAssetHospital& _hospital;
 };
 
 /// Buys armies from a mercenary camp, with a number box and a slider that follow each other.
 class KelvMercenaryCampDialog final : public Dialog {
 public:
-    KelvMercenaryCampDialog(StackRef stack, KelvPanelRoot& root, KelvAssetMercenaryCamp& camp);
+    KelvMercenaryCampDialog(StackRef stack, KelvPanelHost& root, KelvAssetMercenaryCamp& camp);
 
     engine::LabelRef StatsLabel;
     engine::InputFieldRef ArmiesToPurchaseBox;
@@ -83,7 +83,7 @@ private:
     void SliderMoved(float fraction);
     void BoxChanged(const std::string& text);
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     KelvAssetMercenaryCamp& _camp;
     double _sliderMax = 0;
     bool _linking = false;

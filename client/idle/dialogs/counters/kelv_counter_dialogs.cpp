@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -226,9 +227,12 @@ void ModifierBreakdownDialog::CreateRow(const ModifierBreakdown& breakdown) {
     ButtonRef expand;
     IconButton(expand, "expand_more").AddTo(row);
     expand->SetInteractable(!breakdown.Modifiers.empty());
-    Object& body = Column().Gap(2).Padding(2).Named("slide").Hidden().AddTo(main);
+    Handle<PanelSlideAnimation> slide;
+    ObjectRef bodyRef;
+    SlidingPanel(slide, Column().Gap(2).Padding(2).Named("body").As(bodyRef)).Named("slide").AddTo(main);
+    Object* body = bodyRef.Get();
     for (const auto& [name, value] : breakdown.Modifiers) {
-        Object& part = Row().Gap(2).Padding(2).Named("modrow").AddTo(body);
+        Object& part = Row().Gap(2).Padding(2).Named("modrow").AddTo(*body);
         Caption(RichTextUtility::Literal(name)).Grow().AddTo(part);
         Caption(PartText(breakdown, value)).RightAligned().Width(60).AddTo(part);
     }
@@ -237,14 +241,13 @@ void ModifierBreakdownDialog::CreateRow(const ModifierBreakdown& breakdown) {
             "Each modifier is multiplied in succession.  For example, two 20% discounts would be: 1.0 - 0.8 * "
             "0.8 = 36%")
             .FontSize(11)
-            .AddTo(body);
+            .AddTo(*body);
     }
-    ObjectRef bodyRef = body;
     Button* button = expand.Get();
-    expand->Clicked.Add(*this, [bodyRef, button] {
-        if (bodyRef) {
-            const bool open = !bodyRef->IsActiveSelf();
-            bodyRef->SetActive(open);
+    expand->Clicked.Add(*this, [slide, button] {
+        if (slide) {
+            const bool open = !slide->IsExpanded();
+            slide->ExpandOrCollapse(open);
             button->SetIcon(open ? "expand_less" : "expand_more");
         }
     });

@@ -207,22 +207,10 @@ void KelvDailyBonusDialog::ClaimClicked() {
 
 void KelvDailyBonusDialog::CheckAchievement() {
     const int streak = StreakLength(KelvPlayerVM::Current().DailyBonusLog);
-    std::vector<AchievementEnum> earned;
-    if (streak >= 5) {
-        earned.push_back(AchievementEnum::KelvClaimDailyBonusStreak5);
-    }
-    if (streak >= 10) {
-        earned.push_back(AchievementEnum::KelvClaimDailyBonusStreak10);
-    }
-    if (streak >= 20) {
-        earned.push_back(AchievementEnum::KelvClaimDailyBonusStreak20);
-    }
-    if (streak >= 50) {
-        earned.push_back(AchievementEnum::KelvClaimDailyBonusStreak50);
-    }
-    if (!earned.empty()) {
-        ClientSideAchievementVM::Award(earned);
-    }
+    ClientSideAchievementVM::AwardReached(streak, {{5, AchievementEnum::KelvClaimDailyBonusStreak5},
+                                                   {10, AchievementEnum::KelvClaimDailyBonusStreak10},
+                                                   {20, AchievementEnum::KelvClaimDailyBonusStreak20},
+                                                   {50, AchievementEnum::KelvClaimDailyBonusStreak50}});
 }
 
 std::function<void(KelvSessionScene&, KelvPowerType, std::function<void()>)>& KelvDailyBonusDialog::UsePowerHook() {

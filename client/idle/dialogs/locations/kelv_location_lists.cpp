@@ -1,6 +1,10 @@
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/platform/services/audio.hpp"
@@ -29,6 +33,29 @@ Node Empty(const char* text) {
     return Caption(text);
 }
 
+/// A reward of the kind a list shows, with the place that holds it.
+template <typename Item>
+struct Listed {
+    std::string Location;
+    Item Reward;
+};
+
+/// The places of `locations` whose reward holds the list's kind (`pick` gives it, or nothing), in the order of `key`,
+/// places of the same key as the set gives them.
+template <typename Pick, typename Key>
+auto ListRewards(KelvSessionScene& root, const HashSet<std::string>& locations, Pick pick, Key key) {
+    using Item = std::remove_cvref_t<decltype(*pick(std::declval<const KelvReward&>()))>;
+    std::vector<Listed<Item>> entries;
+    for (const std::string& location : locations) {
+        const KelvReward* reward = root.Session->Level().GetReward(location);
+        if (reward && pick(*reward)) {
+            entries.push_back({location, *pick(*reward)});
+        }
+    }
+    std::ranges::stable_sort(entries, {}, [&](const Listed<Item>& e) { return key(e.Reward); });
+    return entries;
+}
+
 }  // namespace
 
 UnclaimedPowersDialog::UnclaimedPowersDialog(StackRef stack, KelvSessionScene& root)
@@ -36,31 +63,22 @@ UnclaimedPowersDialog::UnclaimedPowersDialog(StackRef stack, KelvSessionScene& r
 
 void UnclaimedPowersDialog::Build() {
     _root.ClearUnclaimedPowersCache();
-    struct Entry {
-        std::string Location;
-        KelvPowerType Power;
-    };
-    std::vector<Entry> entries;
-    for (const std::string& location : _root.UnclaimedPowers()) {
-        const KelvReward* reward = _root.Session->Level().GetReward(location);
-        if (reward && reward->Power) {
-            entries.push_back({location, *reward->Power});
-        }
-    }
-    std::ranges::stable_sort(entries, {}, [](const Entry& e) { return static_cast<int>(e.Power); });
+    const auto entries = ListRewards(
+        _root, _root.UnclaimedPowers(), [](const KelvReward& reward) { return reward.Power; },
+        [](KelvPowerType power) { return static_cast<int>(power); });
 
     DialogWindow("Unclaimed powers",
                  Column(Empty("There are no powers to claim.").Hidden(!entries.empty())).Gap(0).As(Container),
                  Actions(CancelButton("Close")));
-    for (const Entry& entry : entries) {
+    for (const auto& entry : entries) {
         Object& row = AddRow(*Container);
         ButtonRef claim;
         PrimaryButton(claim, "Claim").AddTo(row);
-        Line(KelvPower::Name(entry.Power)).Width(100).AddTo(row);
+        Line(KelvPower::Name(entry.Reward)).Width(100).AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         claim->Clicked.Add(*this, [this, entry] {
             Audio::PlayButtonTick("UnclaimedPowersDialog.Claim");
-            if (_root.ClaimPower(KelvRewardLocation(entry.Location), KelvPower::Name(entry.Power))) {
+            if (_root.ClaimPower(KelvRewardLocation(entry.Location), KelvPower::Name(entry.Reward))) {
                 CloseDialog();
             }
         });
@@ -73,27 +91,18 @@ UndugDigSitesDialog::UndugDigSitesDialog(StackRef stack, KelvSessionScene& root)
 
 void UndugDigSitesDialog::Build() {
     _root.ClearUndugDigCache();
-    struct Entry {
-        std::string Location;
-        KelvDigSite Site;
-    };
-    std::vector<Entry> entries;
-    for (const std::string& location : _root.UndugDigSites()) {
-        const KelvReward* reward = _root.Session->Level().GetReward(location);
-        if (reward && reward->DigSite) {
-            entries.push_back({location, *reward->DigSite});
-        }
-    }
-    std::ranges::stable_sort(entries, {}, [](const Entry& e) { return e.Site.Cost; });
+    const auto entries = ListRewards(
+        _root, _root.UndugDigSites(), [](const KelvReward& reward) { return reward.DigSite; },
+        [](const KelvDigSite& site) { return site.Cost; });
 
     DialogWindow("Undug dig sites",
                  Column(Empty("There are no dig sites to dig.").Hidden(!entries.empty())).Gap(0).As(Container),
                  Actions(CancelButton("Close")));
-    for (const Entry& entry : entries) {
+    for (const auto& entry : entries) {
         Object& row = AddRow(*Container);
         ButtonRef dig;
         PrimaryButton(dig, "Dig").AddTo(row);
-        Line("<color=#BDAB27>￦" + LargeNumberFormatter::FormatNumber(entry.Site.Cost, true, 2, 0) + "</color>")
+        Line("<color=#BDAB27>￦" + LargeNumberFormatter::FormatNumber(entry.Reward.Cost, true, 2, 0) + "</color>")
             .Width(80)
             .AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
@@ -101,7 +110,7 @@ void UndugDigSitesDialog::Build() {
             Audio::PlayButtonTick("UndugDigSitesDialog.Dig");
             KelvSessionScene& root = _root;
             CloseDialog();
-            root.OpenDigSiteDialog(entry.Site, entry.Location);
+            root.OpenDigSiteDialog(entry.Reward, entry.Location);
         });
         DigButtons.push_back(dig);
     }

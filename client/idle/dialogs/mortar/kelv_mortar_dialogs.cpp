@@ -16,6 +16,7 @@
 #include "engine/controls/toggle.hpp"
 #include "engine/math/rect.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/mortar.hpp"
@@ -35,9 +36,15 @@ using namespace engine;
 namespace {
 
 constexpr const char* kFirstLoadReward = "FirstMortarLoad";
+// The odds over the territories and the notice of a shot float over the map: small fixed chips of a strong colour
+// with white bold text, which read over any territory's colour.
 const Color kHitColor = Color(0.8f, 0, 0.8f, 1);
 const Color kMissColor = Color(0, 0, 0, 1);
 const Color kOddsColor = Color(0.8f, 0, 0, 1);
+const Color kChipText = Color(1, 1, 1, 1);
+constexpr Vector2 kOddsChipSize{57, 30};
+constexpr Vector2 kNoticeChipSize{70, 30};
+constexpr float kChipRadius = 6;
 
 std::string MoneyRichText(double money) {
     return "<color=#BDAB27>￦" + LargeNumberFormatter::FormatNumber(money, true, 2, 0) + "</color>";
@@ -319,12 +326,17 @@ void MortarFireDialog::ShowOdds() {
         if (!odds) {
             continue;
         }
-        Object& label = Blank("Odds").Size(57, 30).Background(kOddsColor).Radius(6).Pinned({0.5f, 0.5f}).AddTo(below);
+        Object& label = Blank("Odds")
+                            .Size(kOddsChipSize.x, kOddsChipSize.y)
+                            .Background(kOddsColor)
+                            .Radius(kChipRadius)
+                            .Pinned({0.5f, 0.5f})
+                            .AddTo(below);
         Line(ZkUtility::FormatFloat(*odds * 100, 0) + "%")
-            .FontSize(15)
+            .FontSize(Theme::kBodyType.Size)
             .Bold()
             .Centered()
-            .Tint(Color(1, 1, 1, 1))
+            .Tint(kChipText)
             .Stretched()
             .AddTo(label);
         label.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
@@ -426,12 +438,12 @@ void MortarFireDialog::FireClicked() {
 
 void MortarFireDialog::CreateNotif(TerritoryIDType terrID, bool hit, const std::string& text) {
     Object& notice = Blank("MortarNotice")
-                         .Size(70, 30)
+                         .Size(kNoticeChipSize.x, kNoticeChipSize.y)
                          .Background(hit ? kHitColor : kMissColor)
-                         .Radius(6)
+                         .Radius(kChipRadius)
                          .Pinned({0.5f, 0.5f})
                          .AddTo(_root.GenericContainer());
-    Line(text).FontSize(15).Bold().Centered().Tint(Color(1, 1, 1, 1)).Stretched().AddTo(notice);
+    Line(text).FontSize(Theme::kBodyType.Size).Bold().Centered().Tint(kChipText).Stretched().AddTo(notice);
     notice.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
     notice.Add<RisingNotice>(_root, terrID);
 }

@@ -9,7 +9,6 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/audio.hpp"
-#include "client/ui/utility/input_helpers.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -27,8 +26,25 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
-constexpr double kUpdateSeconds = 0.01;
 constexpr double kQuietStartAge = 3;
+
+/// Aims the chain's balloons once in every frame that runs, so that they follow the map and the tabs as those move,
+/// without waking a screen at rest: the steps' completion is also checked after every step of the clock.
+class TutorialAim final : public Component {
+public:
+    explicit TutorialAim(std::function<bool()> update) : _update(std::move(update)) {}
+
+private:
+    void Update() override {
+        if (_running) {
+            _running = _update();
+        }
+    }
+
+    bool _running = true;
+
+    std::function<bool()> _update;
+};
 
 std::optional<Vector2> PositionOf(const ButtonRef& button) {
     if (!button || !button->Owner().IsActiveInHierarchy()) {
@@ -67,7 +83,7 @@ KelvTutorial::KelvTutorial(KelvSessionScene& root) : _root(root) {
     _peru = FindTerritory(map, "Peru");
     _venezuela = FindTerritory(map, "Venezuela");
     BuildSteps();
-    PmqExtenz::StartInterval(root, kUpdateSeconds, [this] { return Update(); });
+    root.Owner().Add<TutorialAim>([this] { return Update(); });
 }
 
 bool KelvTutorial::Owns(TerritoryIDType terrID) const {

@@ -36,7 +36,7 @@ public:
 
     /// After every tick of the session and its screen update.
     void Tick();
-    /// Every hundredth of a second; false once the chain has ended.
+    /// In every frame that runs; false once the chain has ended.
     bool Update();
     void UpdateAllSteps();
     void AbortIfRunning();

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/session/particles/particle_effects.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/animation/text_animator.hpp"
@@ -28,16 +28,12 @@ using namespace engine;
 constexpr auto kResetID = "KelvResetSpentAP";
 constexpr double kTotalAPForReset = 400;
 
-std::string Decimals2(double value) {
-    return ZkUtility::FormatFloat(value, 2);
-}
-
 double Spent(const Dictionary<int, double>& spentByPhase, int phase) {
     const auto at = spentByPhase.find(phase);
     return at == spentByPhase.end() ? 0 : at->second;
 }
 
-bool CanSpend(const KelvPanelRoot& root) {
+bool CanSpend(const KelvPanelHost& root) {
     return !root.ReadOnly() && !root.IsBattle();
 }
 
@@ -45,7 +41,7 @@ bool CanSpend(const KelvPanelRoot& root) {
 
 // ---- The tab ------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAP::KelvTabBodyAP(KelvPanelRoot& root) : _root(root) {}
+KelvTabBodyAP::KelvTabBodyAP(KelvPanelHost& root) : _root(root) {}
 KelvTabBodyAP::~KelvTabBodyAP() = default;
 
 void KelvTabBodyAP::Build() {
@@ -150,7 +146,7 @@ void KelvTabBodyAP::RefreshAdvancements(std::optional<int> refreshLockedStatusOn
 }
 
 std::string KelvTabBodyAP::APLine(double availableAP) {
-    return availableAP != 0 ? "Currently have " + Decimals2(availableAP) + " AP (advancement points)"
+    return availableAP != 0 ? "Currently have " + ZkUtility::FormatFloat(availableAP, 2) + " AP (advancement points)"
                             : "Get AP (advancement points) when you win a level";
 }
 
@@ -226,7 +222,7 @@ void KelvTabBodyAP::Tick() {
 
 // ---- A phase ------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAPPhase::KelvTabBodyAPPhase(KelvPanelRoot& root, KelvTabBodyAP& tab, int phase)
+KelvTabBodyAPPhase::KelvTabBodyAPPhase(KelvPanelHost& root, KelvTabBodyAP& tab, int phase)
     : _root(root), _tab(tab), _phase(phase) {}
 
 void KelvTabBodyAPPhase::Build() {
@@ -242,11 +238,11 @@ std::optional<std::string> KelvTabBodyAPPhase::DetailsText(int phase, const Dict
         }
         const double left = KelvPlayer::Phase4APToSuperAscend - Spent(spentByPhase, 4);
         return left <= 0 ? "Visit the Main Menu to Super Ascend"
-                         : "Spend " + Decimals2(left) + " more AP in phase 4 to unlock Super Ascend";
+                         : "Spend " + ZkUtility::FormatFloat(left, 2) + " more AP in phase 4 to unlock Super Ascend";
     }
     if (phase > 1 && KelvPlayer::PhaseUnlocked(phase - 1, spentByPhase)) {
         return "Unlock by spending " +
-               Decimals2(KelvAPTemplate::APToUnlockPhase(phase) - Spent(spentByPhase, phase - 1)) +
+               ZkUtility::FormatFloat(KelvAPTemplate::APToUnlockPhase(phase) - Spent(spentByPhase, phase - 1), 2) +
                fmt::format(" more AP in phase {}", phase - 1);
     }
     return std::nullopt;
@@ -291,7 +287,7 @@ int KelvTabBodyAPPhase::NumPurchaseable() const {
 
 // ---- A row --------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAPRow::KelvTabBodyAPRow(KelvPanelRoot& root, KelvTabBodyAP& tab, const KelvAPTemplate& apTemplate)
+KelvTabBodyAPRow::KelvTabBodyAPRow(KelvPanelHost& root, KelvTabBodyAP& tab, const KelvAPTemplate& apTemplate)
     : _root(root), _tab(tab), _template(apTemplate) {}
 
 void KelvTabBodyAPRow::Build() {
@@ -366,12 +362,14 @@ void KelvTabBodyAPRow::Refresh(const Dictionary<int, double>& spentByPhase) {
     const bool canUpgrade = player.CanUpgrade(_template) && CanSpend(_root);
     PurchaseBtn->SetInteractable(canUpgrade);
     const bool maxed = _template.MaximumValue && std::abs(ap->Value - *_template.MaximumValue) < 0.01;
-    PurchaseBtn->SetText(!canUpgrade && maxed ? "(maxed)"
-                                              : "Upgrade\n" + Decimals2(ap->CostToUpgrade(_template)) + " AP");
+    PurchaseBtn->SetText(!canUpgrade && maxed
+                             ? "(maxed)"
+                             : "Upgrade\n" + ZkUtility::FormatFloat(ap->CostToUpgrade(_template), 2) + " AP");
     Restyle(*PurchaseBtn, ButtonKind{Theme::kSuccess, Theme::TextOn(Theme::kSuccess)});
     CurrentValueIfUnlockedLabel->Owner().SetActive(true);
-    CurrentValueIfUnlockedLabel->SetText(
-        "Current value: " + (_template.IsPercentage() ? Decimals2(ap->Value * 100) + "%" : Decimals2(ap->Value)));
+    CurrentValueIfUnlockedLabel->SetText("Current value: " + (_template.IsPercentage()
+                                                                  ? ZkUtility::FormatFloat(ap->Value * 100, 2) + "%"
+                                                                  : ZkUtility::FormatFloat(ap->Value, 2)));
 }
 
 void KelvTabBodyAPRow::PurchaseClicked() {

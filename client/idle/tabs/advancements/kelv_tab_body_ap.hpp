@@ -14,7 +14,7 @@ namespace quorvel {
 class KelvArtifact;
 class KelvArtifactCard;
 class KelvArtifactsDialog;
-class KelvPanelRoot;
+class KelvPanelHost;
 class KelvTabBodyAPArtifact;
 class KelvTabBodyAPPhase;
 class KelvTabBodyAPRow;
@@ -24,7 +24,7 @@ struct KelvPlayerActiveDigSite;
 /// The advancements tab: the equipped artifacts and the dig above, the four phases of advancements below.
 class KelvTabBodyAP final : public engine::View {
 public:
-    explicit KelvTabBodyAP(KelvPanelRoot& root);
+    explicit KelvTabBodyAP(KelvPanelHost& root);
     ~KelvTabBodyAP() override;
 
     // The artifact area.
@@ -67,7 +67,7 @@ private:
     void ResetClicked();
     void ClaimStep();
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     bool _inited = false;
     std::map<int, engine::Handle<KelvTabBodyAPPhase>> _phases;
     std::vector<engine::Handle<KelvTabBodyAPArtifact>> _artifactCtrls;
@@ -78,7 +78,7 @@ private:
 /// One phase of advancements: its unlock state and its rows.
 class KelvTabBodyAPPhase final : public engine::View {
 public:
-    KelvTabBodyAPPhase(KelvPanelRoot& root, KelvTabBodyAP& tab, int phase);
+    KelvTabBodyAPPhase(KelvPanelHost& root, KelvTabBodyAP& tab, int phase);
 
     engine::LabelRef PhaseHeader, PhaseUnlockDetails;
     engine::ObjectRef TemplatesContainer;
@@ -92,7 +92,7 @@ public:
 private:
     void Build() override;
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     KelvTabBodyAP& _tab;
     int _phase;
     std::optional<std::vector<engine::Handle<KelvTabBodyAPRow>>> _rows;
@@ -101,7 +101,7 @@ private:
 /// One advancement: unlock or upgrade it, and switch its automatic behaviour.
 class KelvTabBodyAPRow final : public engine::View {
 public:
-    KelvTabBodyAPRow(KelvPanelRoot& root, KelvTabBodyAP& tab, const KelvAPTemplate& apTemplate);
+    KelvTabBodyAPRow(KelvPanelHost& root, KelvTabBodyAP& tab, const KelvAPTemplate& apTemplate);
 
     engine::LabelRef NameLabel, DescLabel, CurrentValueIfUnlockedLabel;
     engine::ToggleRef AutoToggle;
@@ -117,7 +117,7 @@ private:
     void Build() override;
     void InitAutoToggle();
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     KelvTabBodyAP& _tab;
     const KelvAPTemplate& _template;
     bool* _flag = nullptr;
@@ -126,7 +126,7 @@ private:
 /// One equipped-artifact slot: the card and, for an active artifact, the button that uses it.
 class KelvTabBodyAPArtifact final : public engine::View {
 public:
-    explicit KelvTabBodyAPArtifact(KelvPanelRoot& root);
+    explicit KelvTabBodyAPArtifact(KelvPanelHost& root);
 
     engine::ObjectRef CardContainer, CoinsImageOnActivateBtn;
     engine::ButtonRef ActivateBtn;
@@ -135,7 +135,7 @@ public:
     void ActivateClicked();
     void ActivateArtifact();
     /// The coins to end the cooldown now: three an hour, rounded up.
-    static int RefreshCost(const KelvArtifact& art, const KelvPanelRoot& root);
+    static int RefreshCost(const KelvArtifact& art, const KelvPanelHost& root);
 
 private:
     void Build() override;
@@ -144,7 +144,7 @@ private:
     bool Use(const std::string& actionID, const std::function<void()>& use);
     bool Busy() const;
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::shared_ptr<KelvArtifact> _art;
     engine::Handle<KelvArtifactCard> _cardOpt;
 };

@@ -5,13 +5,13 @@
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
 #include "client/ui/dialogs/prompts.hpp"
@@ -44,10 +44,6 @@ namespace Large = LargeNumberFormatter;
 
 constexpr auto kCooldownID = "KelvArtifactCooldown";
 constexpr auto kDigID = "KelvDigCooldown";
-
-std::string Decimals2(double value) {
-    return ZkUtility::FormatFloat(value, 2);
-}
 
 std::string Commas(int value) {
     return SharedUtility::ToCommaString(value);
@@ -135,7 +131,7 @@ void KelvTabBodyAP::RefreshDig() {
     DigStatusLabel->SetText(complete
                                 ? "100%"
                                 : "Complete in " + SharedUtility::TurnForFriendlyString(dig.Remaining(), false, true) +
-                                      ". " + Decimals2(dig.PercentComplete() * 100) + "%");
+                                      ". " + ZkUtility::FormatFloat(dig.PercentComplete() * 100, 2) + "%");
     const bool canAct = !_root.ReadOnly() && !_root.IsBattle();
     DigClaimBtn->Owner().SetActive(complete && canAct);
     PurchaseDigFinishBtn->Owner().SetActive(!complete && canAct);
@@ -224,7 +220,7 @@ void KelvTabBodyAP::ViewAllArtifactsClicked() {
 
 // ---- A slot -------------------------------------------------------------------------------------------------------
 
-KelvTabBodyAPArtifact::KelvTabBodyAPArtifact(KelvPanelRoot& root) : _root(root) {}
+KelvTabBodyAPArtifact::KelvTabBodyAPArtifact(KelvPanelHost& root) : _root(root) {}
 
 void KelvTabBodyAPArtifact::Build() {
     Content(Column(Column().As(CardContainer).MinHeight(KelvArtifactCard::kHeight).Align(Alignment::UpperCenter),
@@ -242,7 +238,7 @@ void KelvTabBodyAPArtifact::Build() {
     ActivateBtn->Owner().SetActive(false);
 }
 
-int KelvTabBodyAPArtifact::RefreshCost(const KelvArtifact& art, const KelvPanelRoot& root) {
+int KelvTabBodyAPArtifact::RefreshCost(const KelvArtifact& art, const KelvPanelHost& root) {
     return ClientSidePurchase::CostOfClientSidePurchase(kCooldownID, false,
                                                         HoursUntil(root.Player(), *art.CooldownFinishedOpt));
 }
@@ -314,7 +310,7 @@ void KelvTabBodyAPArtifact::PostUse() {
 }
 
 void KelvTabBodyAPArtifact::ActivateArtifact() {
-    KelvPanelRoot& root = _root;
+    KelvPanelHost& root = _root;
     const std::shared_ptr<KelvArtifact> art = _art;
     const double v = art->Value();
     const StackRef stack = root.Stack();
@@ -401,7 +397,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
                     Theme::kSuccess));
             }
             PromptFromList::Create(root.GenericContainer(), stack, true)
-                .Init("Which mercenary camp would you like to take " + Decimals2(v * 100) + "% from?", options);
+                .Init("Which mercenary camp would you like to take " + ZkUtility::FormatFloat(v * 100, 2) + "% from?",
+                      options);
             return;
         }
         case KelvArtifactID::Active_MarketRaid: {
@@ -436,7 +433,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
             return;
         }
         case KelvArtifactID::Active_ReduceArmiesNeededToConquerTerritory:
-            pickTerritory("Select a territory that you'd like to reduce territory cost by " + Decimals2(v * 100) +
+            pickTerritory("Select a territory that you'd like to reduce territory cost by " +
+                              ZkUtility::FormatFloat(v * 100, 2) +
                               "%.  You may drag this window out of the way if needed.",
                           [&root, art, after, targetable, self](TerritoryIDType terr) {
                               if (!self || self->Busy()) {
@@ -523,9 +521,10 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
         case KelvArtifactID::Active_SuperchargeArmyCampByMinutes:
         case KelvArtifactID::Active_UpgradeArmyCampForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeArmyCampByMinutes;
-            header = supercharge
-                         ? "Which army camp would you like to supercharge for " + Decimals2(v) + " minutes?"
-                         : "Which army camp would you like to upgrade at a " + Decimals2(v * 100) + "% discount?";
+            header = supercharge ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) +
+                                       " minutes?"
+                                 : "Which army camp would you like to upgrade at a " +
+                                       ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
             actionID = supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt";
             for (const auto& camp : Owned<KelvAssetArmyCamp>(sp)) {
                 const std::optional<double> cost = camp->CostToUpgrade(sp);
@@ -545,8 +544,10 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
         case KelvArtifactID::Active_SuperchargeMineByMinutes:
         case KelvArtifactID::Active_UpgradeMineForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeMineByMinutes;
-            header = supercharge ? "Which mine would you like to supercharge for " + Decimals2(v) + " minutes?"
-                                 : "Which mine would you like to upgrade at a " + Decimals2(v * 100) + "% discount?";
+            header =
+                supercharge
+                    ? "Which mine would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) + " minutes?"
+                    : "Which mine would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
             actionID = supercharge ? "MineArtifact" : "UpgradeMineArtifact";
             for (const auto& mine : Owned<KelvAssetMine>(sp)) {
                 const std::optional<double> cost = mine->CostToUpgrade(sp);
@@ -563,7 +564,8 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
             break;
         }
         case KelvArtifactID::Active_UpgradeHospitalForDiscount: {
-            header = "Which hospital would you like to upgrade at a " + Decimals2(v * 100) + "% discount?";
+            header =
+                "Which hospital would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
             actionID = "UpgradeHospitalArtifact";
             for (const auto& hospital : Owned<KelvAssetHospital>(sp)) {
                 const std::optional<double> cost = hospital->CostToUpgrade(sp);

@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -57,12 +57,12 @@ std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, auto 
     return owned;
 }
 
-double StatisticsValue(const KelvPanelRoot& root) {
+double StatisticsValue(const KelvPanelHost& root) {
     return root.Player().GetAdvancementValue(KelvAPType::Statistics);
 }
 
 /// The button of the upgrade pattern: its text and whether it can be pressed.
-void ShowUpgrade(Button& button, const std::optional<double>& cost, bool affordable, const KelvPanelRoot& root) {
+void ShowUpgrade(Button& button, const std::optional<double>& cost, bool affordable, const KelvPanelHost& root) {
     button.SetText(Text::UpgradeButtonText(cost));
     button.SetInteractable(cost && affordable && !root.ReadOnly());
 }
@@ -87,7 +87,7 @@ void MoveToOrder(Row& row, const std::vector<std::shared_ptr<Asset>>& ordered, c
 
 // ---- The tab ------------------------------------------------------------------------------------------------------
 
-KelvTabBodyArmyCamps::KelvTabBodyArmyCamps(KelvPanelRoot& root) : _root(root) {}
+KelvTabBodyArmyCamps::KelvTabBodyArmyCamps(KelvPanelHost& root) : _root(root) {}
 KelvTabBodyArmyCamps::~KelvTabBodyArmyCamps() = default;
 
 void KelvTabBodyArmyCamps::Build() {
@@ -307,7 +307,7 @@ std::vector<KelvTabBodyArmyCampRow*> KelvTabBodyArmyCamps::Rows() const {
 
 // ---- Army camp row ------------------------------------------------------------------------------------------------
 
-KelvTabBodyArmyCampRow::KelvTabBodyArmyCampRow(KelvPanelRoot& root, std::shared_ptr<KelvAssetArmyCamp> camp)
+KelvTabBodyArmyCampRow::KelvTabBodyArmyCampRow(KelvPanelHost& root, std::shared_ptr<KelvAssetArmyCamp> camp)
     : _root(root), _camp(std::move(camp)) {}
 
 void KelvTabBodyArmyCampRow::Build() {
@@ -367,7 +367,7 @@ void KelvTabBodyArmyCampRow::UpgradeInfoClicked() {
 
 // ---- Supercamp ----------------------------------------------------------------------------------------------------
 
-KelvTabBodyArmyCampSuper::KelvTabBodyArmyCampSuper(KelvPanelRoot& root) : _root(root) {}
+KelvTabBodyArmyCampSuper::KelvTabBodyArmyCampSuper(KelvPanelHost& root) : _root(root) {}
 
 void KelvTabBodyArmyCampSuper::Build() {
     Content(Section(
@@ -427,7 +427,7 @@ void KelvTabBodyArmyCampSuper::UpgradeClicked() {
 
 // ---- Hospital row -------------------------------------------------------------------------------------------------
 
-KelvTabBodyHospitalRow::KelvTabBodyHospitalRow(KelvPanelRoot& root, std::shared_ptr<KelvAssetHospital> hospital)
+KelvTabBodyHospitalRow::KelvTabBodyHospitalRow(KelvPanelHost& root, std::shared_ptr<KelvAssetHospital> hospital)
     : _root(root), _hospital(std::move(hospital)) {}
 
 void KelvTabBodyHospitalRow::Build() {
@@ -488,7 +488,7 @@ void KelvTabBodyHospitalRow::InfoClicked() {
 
 // ---- Mercenary camp row -------------------------------------------------------------------------------------------
 
-KelvTabBodyMercenaryCampRow::KelvTabBodyMercenaryCampRow(KelvPanelRoot& root,
+KelvTabBodyMercenaryCampRow::KelvTabBodyMercenaryCampRow(KelvPanelHost& root,
                                                          std::shared_ptr<KelvAssetMercenaryCamp> camp)
     : _root(root), _camp(std::move(camp)) {}
 

@@ -16,7 +16,7 @@ class KelvAssetArmyCamp;
 class KelvAssetHospital;
 class KelvAssetMercenaryCamp;
 class KelvMineOrCampUpgradeDialog;
-class KelvPanelRoot;
+class KelvPanelHost;
 class KelvTabBodyArmyCampRow;
 class KelvTabBodyArmyCampSuper;
 class KelvTabBodyHospitalRow;
@@ -25,7 +25,7 @@ class KelvTabBodyMercenaryCampRow;
 /// The army camps tab: every owned army camp, mercenary camp and hospital, and the Supercamp.
 class KelvTabBodyArmyCamps final : public engine::View {
 public:
-    explicit KelvTabBodyArmyCamps(KelvPanelRoot& root);
+    explicit KelvTabBodyArmyCamps(KelvPanelHost& root);
     ~KelvTabBodyArmyCamps() override;
 
     engine::LabelRef ArmyBonusLabel, NumAvailableLine;
@@ -62,7 +62,7 @@ private:
     void Build() override;
     void Highlight(engine::Object* row, engine::Object* highlight, const std::string& id, bool isHospital);
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     Dictionary<std::string, engine::Handle<KelvTabBodyArmyCampRow>> _armyCamps;
     Dictionary<std::string, engine::Handle<KelvTabBodyMercenaryCampRow>> _mercCamps;
     Dictionary<std::string, engine::Handle<KelvTabBodyHospitalRow>> _hospitals;
@@ -74,7 +74,7 @@ private:
 /// One army camp: its level and output, and its upgrade.
 class KelvTabBodyArmyCampRow final : public engine::View {
 public:
-    KelvTabBodyArmyCampRow(KelvPanelRoot& root, std::shared_ptr<KelvAssetArmyCamp> camp);
+    KelvTabBodyArmyCampRow(KelvPanelHost& root, std::shared_ptr<KelvAssetArmyCamp> camp);
 
     engine::LabelRef NameLabel, LevelLabel, ArmiesPerSecondLabel;
     engine::ButtonRef UpgradeBtn, UpgradeInfo;
@@ -88,14 +88,14 @@ private:
     void UpgradeClicked();
     void UpgradeInfoClicked();
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::shared_ptr<KelvAssetArmyCamp> _camp;
 };
 
 /// The Supercamp, once the player has one.
 class KelvTabBodyArmyCampSuper final : public engine::View {
 public:
-    explicit KelvTabBodyArmyCampSuper(KelvPanelRoot& root);
+    explicit KelvTabBodyArmyCampSuper(KelvPanelHost& root);
 
     engine::ObjectRef UnlockedContainer, HighlightImage;
     engine::LabelRef LevelLabel, ArmiesPerSecondLabel;
@@ -107,14 +107,14 @@ private:
     void Build() override;
     void UpgradeClicked();
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     engine::Handle<KelvMineOrCampUpgradeDialog> _upgradeDialog;
 };
 
 /// One hospital: what it saves, its upgrade and the upgrade's progress.
 class KelvTabBodyHospitalRow final : public engine::View {
 public:
-    KelvTabBodyHospitalRow(KelvPanelRoot& root, std::shared_ptr<KelvAssetHospital> hospital);
+    KelvTabBodyHospitalRow(KelvPanelHost& root, std::shared_ptr<KelvAssetHospital> hospital);
 
     engine::LabelRef NameLabel, LevelLabel, ProgressLabel, EffectLabel;
     engine::ButtonRef UpgradeBtn, InfoBtn;
@@ -128,14 +128,14 @@ private:
     void UpgradeClicked();
     void InfoClicked();
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::shared_ptr<KelvAssetHospital> _hospital;
 };
 
 /// One mercenary camp: what it has left and at what price.
 class KelvTabBodyMercenaryCampRow final : public engine::View {
 public:
-    KelvTabBodyMercenaryCampRow(KelvPanelRoot& root, std::shared_ptr<KelvAssetMercenaryCamp> camp);
+    KelvTabBodyMercenaryCampRow(KelvPanelHost& root, std::shared_ptr<KelvAssetMercenaryCamp> camp);
 
     engine::LabelRef NameLabel, Label;
     engine::ButtonRef OpenDialogBtn;
@@ -146,7 +146,7 @@ public:
 private:
     void Build() override;
 
-    KelvPanelRoot& _root;
+    KelvPanelHost& _root;
     std::shared_ptr<KelvAssetMercenaryCamp> _camp;
 };
 

@@ -21,6 +21,13 @@ namespace quorvel {
 
 using namespace engine;
 
+/// A highlighted row flashes the yellow of the mode's money, at a strength that leaves its text readable.
+constexpr Color kRowFlash{1, 1, 0, 0.4f};
+
+KelvPlayer& KelvPanelHost::Player() const {
+    return SessionPlayer().Player();
+}
+
 bool KelvPanelHost::CanSeeTech(const KelvTech& tech) const {
     const KelvSessionPlayer& sp = SessionPlayer();
     return tech.MeetsPrereqs(sp) || sp.Player().GetAdvancementValue(KelvAPType::Statistics) >= 4;
@@ -94,14 +101,13 @@ void RowHighlighter::Highlight(Object& row, Panel& highlight, ScrollView* scroll
         if (!_defaultColor) {
             _defaultColor = target->GetColor();
         }
-        _flash.StartTween(
-            ColorTweenZk(1, EaseType::ReturnLinear, ColorTweenMode::All, *_defaultColor, Color{1, 1, 0, 0.4f},
-                         [target](const Color& color) {
-                             if (target) {
-                                 target->SetColor(color);
-                             }
-                         }),
-            nullptr, true);
+        _flash.StartTween(ColorTweenZk(1, EaseType::ReturnLinear, ColorTweenMode::All, *_defaultColor, kRowFlash,
+                                       [target](const Color& color) {
+                                           if (target) {
+                                               target->SetColor(color);
+                                           }
+                                       }),
+                          nullptr, true);
     };
     if (scroller) {
         Utility::ScrollItemIntoCenter(_scroll, row, *scroller, true, flash);

@@ -19,6 +19,9 @@ using namespace engine;
 
 namespace {
 
+/// The use button keeps one width while its cost and wording change with the power chosen.
+constexpr float kUseButtonWidth = 112;
+
 int Held(KelvPowerType type) {
     const KelvPlayer& player = KelvPlayerVM::Current();
     const auto found = player.Powers.find(type);
@@ -109,7 +112,7 @@ void KelvTabBodyIAPRow::Build() {
                                    .Centered(),
                                Caption(UseBtnLine2).Centered())
                             .Padding(Theme::kItemGap, Theme::kTightGap))
-                    .Width(112)
+                    .Width(kUseButtonWidth)
                     .Background(Theme::kAccentVeil)
                     .Radius(Theme::kControlRadius)
                     .Clickable(UseBtn)

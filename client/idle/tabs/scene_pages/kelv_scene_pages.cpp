@@ -1,160 +1,37 @@
 #include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
 
-#include <fmt/format.h>
-
-#include "client/idle/dialogs/artifacts/kelv_panel_root.hpp"
-#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
-#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
-#include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
-#include "client/idle/utility/kelv_utility.hpp"
-#include "client/map/view/map_render_root.hpp"
-#include "client/platform/logging/error_handler.hpp"
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "shared/foundation/core/run_state.hpp"
-#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/mercenary_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
-#include "shared/idle/levels/kelv_reward_location.hpp"
-#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "shared/model/map/map_details.hpp"
 
 namespace quorvel {
 namespace {
 
 using namespace engine;
 
-constexpr float kLocateBounce = 0.2f;
-
-bool NotAvailable(StackRef stack) {
-    return AlertVM::DoPopup(stack, "This is not available yet.");
-}
-
-template <class Body>
-Body* BodyOf(const Handle<KelvTabBody>& page) {
-    return page ? page->Owner().GetInChildren<Body>() : nullptr;
-}
-
-/// The session screen as the tabs and their dialogs see it.
-class ScenePanelRoot final : public KelvPanelRoot, public Component {
+/// The screen as its tabs and dialogs see it, kept with the screen.
+class SceneHostComponent final : public Component {
 public:
-    explicit ScenePanelRoot(KelvSessionScene& scene) : _scene(scene) {}
+    explicit SceneHostComponent(KelvSessionScene& scene) : Host(scene) {}
 
-    StackRef Stack() const override { return _scene.Stack(); }
-    KelvSession& Session() const override { return *_scene.Session; }
-    KelvSessionPlayer& SessionPlayer() const override { return *_scene.SessionPlayer; }
-    bool ReadOnly() const override { return _scene.ReadOnly(); }
-    bool IsBattle() const override { return _scene.IsBattle(); }
-    Object& GenericContainer() const override { return _scene.GenericContainer(); }
-    std::optional<int> PersistInIndex() const override { return _scene.PersistInIndex; }
-    void TakeAction(const std::string& actionID, const std::function<void()>& action) override {
-        _scene.TakeAction(actionID, action);
-    }
-    void ForceSave(const std::string& source) override { _scene.ForceSave(source); }
-    void UpdateTerritory(TerritoryIDType terrID) override { _scene.UpdateTerritory(terrID); }
-    void UpdateAllTerritories() override { _scene.UpdateAllTerritories(); }
-    void UpdateBonusLinks() override { _scene.UpdateBonusLinks(); }
-    void PopCacheBalloon(const KelvCache& cache) override { _scene.PopCacheBalloon(cache, ""); }
-    void PopMercenaryBalloon(double armies) override { _scene.PopMercenaryBalloon(armies); }
-    void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) override {
-        _scene.PopMarketRaidBalloon(taken);
-    }
-    void PlayTimeWarp() override { _scene.TimeWarpAnimation(); }
-    void HighlightArmyCamp(KelvAssetArmyCamp& camp) override { _scene.Tabs->HighlightArmyCamp(camp); }
-    void HighlightMine(KelvAssetMine& mine) override { _scene.Tabs->HighlightMine(mine); }
-    void HighlightHospital(KelvAssetHospital& hospital) override { _scene.Tabs->HighlightHospital(hospital); }
-    void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) override {
-        _scene.TerritoryTapTakerOpt = std::move(tapped);
-    }
-    void LocateTerritory(TerritoryIDType terrID) override {
-        if (!_scene.MapRender) {
-            return;
-        }
-        const TerritoryDetails& details = Session().Map().Territory(terrID);
-        _scene.MapRender->HighlightTerritories({terrID}, kLocateBounce);
-        _scene.MapRender->BeginLocatorIndicator(
-            {static_cast<float>(details.MiddlePointX), static_cast<float>(details.MiddlePointY)});
-    }
-    void RefreshArtifacts(bool alsoRefreshChildDialogs) override {
-        if (auto* body = BodyOf<KelvTabBodyAP>(_scene.APBody)) {
-            body->RefreshArtifacts(alsoRefreshChildDialogs);
-        }
-    }
-    void DigStarted(const std::string& location) override {
-        _scene.UpdateLocation(KelvRewardLocation(location));
-        _scene.ClearUndugDigCache();
-        LocalNotificationScheduler::Refresh();
-        _scene.PopDigStartedBalloon();
-    }
-    void OpenModifierBreakdown() override {
-        if (KelvScenePages::OtherDialogs().ModifierBreakdown) {
-            KelvScenePages::OtherDialogs().ModifierBreakdown(_scene);
-        } else {
-            NotAvailable(Stack());
-        }
-    }
-    void OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) override { _scene.OpenMercenaryCamp(camp); }
-    bool ShowSuperCamp() const override { return _scene.ShowSuperCamp(false); }
-    void TickPlayer() override { _scene.TickPlayer(); }
-    void AbortLevel(const std::string& header) override {
-        const auto& abandon = KelvUtility::GetScenes().Abandon;
-        if (!abandon) {
-            NotAvailable(Stack());
-            return;
-        }
-        Handle<KelvSessionScene> scene(_scene);
-        abandon(Stack(), header, _scene.Session, true, [scene] {
-            if (!scene) {
-                return;
-            }
-            scene->ForceSave("AbortLevel");
-            if (scene->PersistInIndex) {
-                KelvLocalStoragePersistence::Delete(*scene->PersistInIndex);
-            }
-            scene->PersistInIndex.reset();
-            scene->Stack().Pop();
-        });
-    }
-    void OpenLevelStats() override {
-        if (KelvScenePages::OtherDialogs().LevelStats) {
-            KelvScenePages::OtherDialogs().LevelStats(_scene);
-        } else {
-            NotAvailable(Stack());
-        }
-    }
-    void RefreshTechTreeVisibility() override {
-        if (_scene.TechTreeBody) {
-            _scene.TechTreeBody->RefreshVisibility();
-        }
-    }
-    void SaveSessionLocallyIfDirty(const std::string& source) override {
-        if (_scene.PersistInIndex) {
-            KelvLocalStoragePersistence::SaveIfDirty(_scene.Session, *_scene.PersistInIndex, source, false);
-        }
-    }
-    void CheckRevision(const std::string& source, std::function<void()> upToDate) override {
-        const StackRef stack = Stack();
-        _scene.CheckRevision(
-            std::move(upToDate), [stack, source] { CouldNotConnectDialog::Show(stack, source); }, true);
-    }
-
-private:
-    KelvSessionScene& _scene;
+    KelvSceneHost Host;
 };
 
 template <class Asset>
-std::shared_ptr<Asset> Held(const KelvPanelRoot& root, const KelvAsset& asset) {
+std::shared_ptr<Asset> Held(const KelvPanelHost& root, const KelvAsset& asset) {
     const auto& owned = root.SessionPlayer().AssetsOwned;
     const auto at = owned.find(asset.ID);
     return at == owned.end() ? nullptr : std::dynamic_pointer_cast<Asset>(at->second);
@@ -164,7 +41,7 @@ std::shared_ptr<Asset> Held(const KelvPanelRoot& root, const KelvAsset& asset) {
 class ArmyCampsPage final : public KelvTabBody {
 public:
     void Init(StackRef, KelvSessionScene& scene) override {
-        _root = &KelvScenePages::RootOf(scene);
+        _root = &KelvScenePages::HostOf(scene);
         _body = CreateView<KelvTabBodyArmyCamps>(_holder.Get(), *_root);
         _body->Owner().RectTransform().Stretch();
     }
@@ -239,7 +116,7 @@ private:
 
     void Build() override { Content(Blank("Holder").As(_holder).Stretched()); }
 
-    KelvPanelRoot* _root = nullptr;
+    KelvPanelHost* _root = nullptr;
     ObjectRef _holder;
     Handle<KelvTabBodyArmyCamps> _body;
 };
@@ -248,7 +125,7 @@ private:
 class AdvancementsPage final : public KelvTabBody {
 public:
     void Init(StackRef, KelvSessionScene& scene) override {
-        _body = CreateView<KelvTabBodyAP>(_holder.Get(), KelvScenePages::RootOf(scene));
+        _body = CreateView<KelvTabBodyAP>(_holder.Get(), KelvScenePages::HostOf(scene));
         _body->Owner().RectTransform().Stretch();
     }
     void ResetToSession() override {
@@ -284,16 +161,12 @@ KelvTabBody& OverThePage(KelvTabBody& body) {
 
 namespace KelvScenePages {
 
-KelvPanelRoot& RootOf(KelvSessionScene& scene) {
+KelvPanelHost& HostOf(KelvSessionScene& scene) {
     Object& owner = scene.Owner();
-    if (auto* root = owner.Get<ScenePanelRoot>()) {
-        return *root;
+    if (auto* held = owner.Get<SceneHostComponent>()) {
+        return held->Host;
     }
-    return owner.Add<ScenePanelRoot>(scene);
-}
-
-Openers& OtherDialogs() {
-    return RunState<Openers>();
+    return owner.Add<SceneHostComponent>(scene).Host;
 }
 
 void Install() {
@@ -304,7 +177,7 @@ void Install() {
     });
     KelvSessionScene::Dialogs& hooks = KelvSessionScene::DialogHooks();
     hooks.MercenaryCamp = [](KelvSessionScene& scene, KelvAssetMercenaryCamp& camp) -> Object* {
-        return &ShowSoleDialog<KelvMercenaryCampDialog>(scene.GenericContainer(), scene.Stack(), RootOf(scene), camp)
+        return &ShowSoleDialog<KelvMercenaryCampDialog>(scene.GenericContainer(), scene.Stack(), HostOf(scene), camp)
                     .Owner();
     };
     hooks.RefreshMercenaryCamp = [](Object& dialog) {
@@ -313,19 +186,19 @@ void Install() {
         }
     };
     hooks.DigSite = [](KelvSessionScene& scene, const KelvDigSite& digSite, const std::string& location) -> Object* {
-        return &ShowSoleDialog<KelvDigSiteDialog>(scene.GenericContainer(), scene.Stack(), RootOf(scene), digSite,
+        return &ShowSoleDialog<KelvDigSiteDialog>(scene.GenericContainer(), scene.Stack(), HostOf(scene), digSite,
                                                   location)
                     .Owner();
     };
     hooks.FieldHospital = [](KelvSessionScene& scene, std::function<void(TerritoryIDType)> cont) -> Object* {
-        return &ShowSoleDialog<FieldHospitalDialog>(scene.GenericContainer(), scene.Stack(), RootOf(scene),
+        return &ShowSoleDialog<FieldHospitalDialog>(scene.GenericContainer(), scene.Stack(), HostOf(scene),
                                                     std::move(cont))
                     .Owner();
     };
     hooks.SelectTerritory = [](KelvSessionScene& scene, const std::string& header, const std::string& body,
                                std::function<bool(TerritoryIDType)> cont) -> Object* {
         return &ShowSoleDialog<SelectTerritoryDialog>(scene.GenericContainer(), scene.Stack(), header, body,
-                                                      RootOf(scene), std::move(cont))
+                                                      HostOf(scene), std::move(cont))
                     .Owner();
     };
 }

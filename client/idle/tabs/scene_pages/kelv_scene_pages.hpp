@@ -1,10 +1,8 @@
 #pragma once
 
-#include <functional>
-
 namespace quorvel {
 
-class KelvPanelRoot;
+class KelvPanelHost;
 class KelvSessionScene;
 
 namespace KelvScenePages {
@@ -14,14 +12,7 @@ namespace KelvScenePages {
 void Install();
 
 /// What the tabs and their dialogs see of the screen; made once per screen and kept with it.
-KelvPanelRoot& RootOf(KelvSessionScene& scene);
-
-/// Dialogs that other folders make; unfilled, the player is told they are not available.
-struct Openers {
-    std::function<void(KelvSessionScene&)> ModifierBreakdown;
-    std::function<void(KelvSessionScene&)> LevelStats;
-};
-Openers& OtherDialogs();
+KelvPanelHost& HostOf(KelvSessionScene& scene);
 
 }  // namespace KelvScenePages
 }  // namespace quorvel

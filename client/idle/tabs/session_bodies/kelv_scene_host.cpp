@@ -1,12 +1,18 @@
 #include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 
+#include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/particles/particle_effects.hpp"
+#include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
+#include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
+#include "client/platform/logging/error_handler.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -22,9 +28,16 @@ using namespace engine;
 
 namespace {
 
+constexpr float kLocateBounce = 0.2f;
+
 struct HostSlots {
     std::function<void(KelvSessionScene&, int, KelvPowerType, std::function<void()>)> PowerFlow;
+    KelvSceneHost::Openers OtherDialogs;
 };
+
+bool NotAvailable(StackRef stack) {
+    return AlertVM::DoPopup(stack, "This is not available yet.");
+}
 
 engine::Sprite SpriteOf(const Snapshot& snapshot) {
     if (!snapshot.Tex) {
@@ -37,6 +50,10 @@ engine::Sprite SpriteOf(const Snapshot& snapshot) {
 
 std::function<void(KelvSessionScene&, int, KelvPowerType, std::function<void()>)>& KelvSceneHost::PowerFlow() {
     return RunState<HostSlots>().PowerFlow;
+}
+
+KelvSceneHost::Openers& KelvSceneHost::OtherDialogs() {
+    return RunState<HostSlots>().OtherDialogs;
 }
 
 StackRef KelvSceneHost::Stack() const {
@@ -65,6 +82,19 @@ bool KelvSceneHost::TakeAction(const std::string& actionID, const std::function<
 }
 void KelvSceneHost::MarkDirty(const std::string& source) {
     _scene.MarkDirty(source);
+}
+void KelvSceneHost::ForceSave(const std::string& source) {
+    _scene.ForceSave(source);
+}
+void KelvSceneHost::SaveSessionLocallyIfDirty(const std::string& source) {
+    if (_scene.PersistInIndex) {
+        KelvLocalStoragePersistence::SaveIfDirty(_scene.Session, *_scene.PersistInIndex, source, false);
+    }
+}
+void KelvSceneHost::CheckRevision(const std::string& source, std::function<void()> upToDate) {
+    const StackRef stack = Stack();
+    _scene.CheckRevision(
+        std::move(upToDate), [stack, source] { CouldNotConnectDialog::Show(stack, source); }, true);
 }
 void KelvSceneHost::PlayMoneyAudio() {
     Audio::Play(_scene.MoneyAudio);
@@ -194,6 +224,105 @@ void KelvSceneHost::AbortDraftIndicator() {
 }
 void KelvSceneHost::OpenBattleEndDialog(int finalRank) {
     AlertVM::DoPopup(Stack(), "The battle end dialog is not available yet (rank " + std::to_string(finalRank) + ").");
+}
+
+// What the map and the other panels show again after an artifact acted.
+
+void KelvSceneHost::UpdateTerritory(TerritoryIDType terrID) {
+    _scene.UpdateTerritory(terrID);
+}
+void KelvSceneHost::UpdateAllTerritories() {
+    _scene.UpdateAllTerritories();
+}
+void KelvSceneHost::UpdateBonusLinks() {
+    _scene.UpdateBonusLinks();
+}
+void KelvSceneHost::PopCacheBalloon(const KelvCache& cache) {
+    _scene.PopCacheBalloon(cache, "");
+}
+void KelvSceneHost::PopMercenaryBalloon(double armies) {
+    _scene.PopMercenaryBalloon(armies);
+}
+void KelvSceneHost::PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) {
+    _scene.PopMarketRaidBalloon(taken);
+}
+void KelvSceneHost::PlayTimeWarp() {
+    _scene.TimeWarpAnimation();
+}
+void KelvSceneHost::RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) {
+    _scene.TerritoryTapTakerOpt = std::move(tapped);
+}
+void KelvSceneHost::LocateTerritory(TerritoryIDType terrID) {
+    if (!_scene.MapRender) {
+        return;
+    }
+    const TerritoryDetails& details = Session().Map().Territory(terrID);
+    _scene.MapRender->HighlightTerritories({terrID}, kLocateBounce);
+    _scene.MapRender->BeginLocatorIndicator(
+        {static_cast<float>(details.MiddlePointX), static_cast<float>(details.MiddlePointY)});
+}
+
+// Artifacts and camps.
+
+void KelvSceneHost::RefreshArtifacts(bool alsoRefreshChildDialogs) {
+    if (_scene.APBody) {
+        if (auto* body = _scene.APBody->Owner().GetInChildren<KelvTabBodyAP>()) {
+            body->RefreshArtifacts(alsoRefreshChildDialogs);
+        }
+    }
+}
+void KelvSceneHost::DigStarted(const std::string& location) {
+    _scene.UpdateLocation(KelvRewardLocation(location));
+    _scene.ClearUndugDigCache();
+    LocalNotificationScheduler::Refresh();
+    _scene.PopDigStartedBalloon();
+}
+void KelvSceneHost::OpenModifierBreakdown() {
+    if (OtherDialogs().ModifierBreakdown) {
+        OtherDialogs().ModifierBreakdown(_scene);
+    } else {
+        NotAvailable(Stack());
+    }
+}
+void KelvSceneHost::OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) {
+    _scene.OpenMercenaryCamp(camp);
+}
+bool KelvSceneHost::ShowSuperCamp() const {
+    return _scene.ShowSuperCamp(false);
+}
+void KelvSceneHost::TickPlayer() {
+    _scene.TickPlayer();
+}
+void KelvSceneHost::AbortLevel(const std::string& header) {
+    const auto& abandon = KelvUtility::GetScenes().Abandon;
+    if (!abandon) {
+        NotAvailable(Stack());
+        return;
+    }
+    Handle<KelvSessionScene> scene(_scene);
+    abandon(Stack(), header, _scene.Session, true, [scene] {
+        if (!scene) {
+            return;
+        }
+        scene->ForceSave("AbortLevel");
+        if (scene->PersistInIndex) {
+            KelvLocalStoragePersistence::Delete(*scene->PersistInIndex);
+        }
+        scene->PersistInIndex.reset();
+        scene->Stack().Pop();
+    });
+}
+void KelvSceneHost::OpenLevelStats() {
+    if (OtherDialogs().LevelStats) {
+        OtherDialogs().LevelStats(_scene);
+    } else {
+        NotAvailable(Stack());
+    }
+}
+void KelvSceneHost::RefreshTechTreeVisibility() {
+    if (_scene.TechTreeBody) {
+        _scene.TechTreeBody->RefreshVisibility();
+    }
 }
 
 }  // namespace quorvel

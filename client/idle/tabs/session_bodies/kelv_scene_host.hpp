@@ -6,7 +6,7 @@ namespace quorvel {
 
 class KelvSessionScene;
 
-/// The session screen as the tab bodies see it.
+/// The session screen as every tab body and its dialogs see it.
 class KelvSceneHost final : public KelvPanelHost {
 public:
     explicit KelvSceneHost(KelvSessionScene& scene) : _scene(scene) {}
@@ -14,6 +14,12 @@ public:
     /// How the screen's power flow is started; the power dialogs fill it. Without it a power applies at once.
     static std::function<void(KelvSessionScene&, int multiplier, KelvPowerType, std::function<void()> onUse)>&
     PowerFlow();
+    /// Dialogs that other folders make; unfilled, the player is told they are not available.
+    struct Openers {
+        std::function<void(KelvSessionScene&)> ModifierBreakdown;
+        std::function<void(KelvSessionScene&)> LevelStats;
+    };
+    static Openers& OtherDialogs();
 
     StackRef Stack() const override;
     KelvSession& Session() const override;
@@ -24,6 +30,9 @@ public:
     std::optional<int> PersistInIndex() const override;
     bool TakeAction(const std::string& actionID, const std::function<void()>& action) override;
     void MarkDirty(const std::string& source) override;
+    void ForceSave(const std::string& source) override;
+    void SaveSessionLocallyIfDirty(const std::string& source) override;
+    void CheckRevision(const std::string& source, std::function<void()> upToDate) override;
     void PlayMoneyAudio() override;
     void MoneyBurst(engine::Object& at) override;
     void HighlightArmyCamp(KelvAssetArmyCamp& camp) override;
@@ -32,6 +41,24 @@ public:
     void HighlightMine(KelvAssetMine& mine) override;
     void HighlightMarket(KelvAssetMarket& market) override;
     void HighlightSmelterOrCrafter(KelvAssetSmelterOrCrafter& asset) override;
+    void UpdateTerritory(TerritoryIDType terrID) override;
+    void UpdateAllTerritories() override;
+    void UpdateBonusLinks() override;
+    void PopCacheBalloon(const KelvCache& cache) override;
+    void PopMercenaryBalloon(double armies) override;
+    void PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& taken) override;
+    void PlayTimeWarp() override;
+    void RouteTerritoryTaps(std::function<bool(TerritoryIDType)> tapped) override;
+    void LocateTerritory(TerritoryIDType terrID) override;
+    void RefreshArtifacts(bool alsoRefreshChildDialogs) override;
+    void DigStarted(const std::string& location) override;
+    void OpenModifierBreakdown() override;
+    void OpenMercenaryCamp(KelvAssetMercenaryCamp& camp) override;
+    bool ShowSuperCamp() const override;
+    void TickPlayer() override;
+    void AbortLevel(const std::string& header) override;
+    void OpenLevelStats() override;
+    void RefreshTechTreeVisibility() override;
     bool CanSeeTech(const KelvTech& tech) const override;
     std::size_t NumUndugDigSites() const override;
     std::size_t NumUnclaimedPowers() const override;

@@ -27,6 +27,9 @@ using LargeNumberFormatter::FormatNumber;
 
 namespace {
 
+/// Each cost of a recipe takes one width, so that the costs of the recipes in the list stand in columns.
+constexpr float kCostFigureWidth = 110;
+
 struct SmelterSlots {
     Handle<KelvSwitchRecipeDialog> SwitchDialog;
     /// Where each kind's switch dialog was scrolled when a recipe was last chosen: smelters true, crafters false.
@@ -332,7 +335,7 @@ void KelvSwitchRecipeRow::Build() {
         LabelRef label;
         Append(*ResourcesContainer, {KelvPanelKit::ResourceFigure(_root, type, label, [type] {
                                          return KelvResource::Get(type).Name;
-                                     }).MinWidth(110)});
+                                     }).MinWidth(kCostFigureWidth)});
         _costLabels[type] = label;
     }
     Refresh();

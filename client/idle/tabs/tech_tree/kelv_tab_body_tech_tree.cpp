@@ -35,6 +35,10 @@ namespace {
 
 /// A cell whose tech the level does not offer.
 constexpr Color kUnavailableCell{0.16078432f, 0.16078432f, 0.16078432f, 1};
+/// A tech's costs sit in a row along the top of its cell, over its picture: small, each on a dark chip that keeps
+/// it readable over any picture.
+constexpr float kCostIconSize = 11;
+constexpr Color kCostChip{0, 0, 0, 0.79607844f};
 /// What a second tap must follow the first within to buy the tech.
 constexpr TimeSpan kDoubleTap = TimeSpan::FromMilliseconds(500);
 
@@ -218,9 +222,9 @@ void KelvTabBodyTech::Refresh() {
     if (showResources && !_initedResources) {
         _initedResources = true;
         for (const auto& [type, amount] : _techOpt->Cost) {
-            Append(*ResourcesContainer, {Overlay(KelvPanelKit::ResourceIcon(type, 11))
-                                             .Background(Color{0, 0, 0, 0.79607844f})
-                                             .Size(11)
+            Append(*ResourcesContainer, {Overlay(KelvPanelKit::ResourceIcon(type, kCostIconSize))
+                                             .Background(kCostChip)
+                                             .Size(kCostIconSize)
                                              .Named("resContainer")});
         }
     }

@@ -472,6 +472,7 @@ std::vector<TerritoryIDType> DesignerScene::SelectedList() const {
 }
 
 void DesignerScene::Deselect() {
+    // The map is disposed as the screen goes, a moment before the map itself: nothing may deselect on it then.
     Assert::Fatal(_mapRender && !_mapRender->VM().IsDisposed(), "MapRender.VM is null");
     MapRenderVM& vm = MapRender()->VM();
     if (vm.IsLoaded()) {
@@ -558,6 +559,7 @@ void DesignerScene::SelectionChanged() {
 }
 
 void DesignerScene::TerritoryClicked(TerritoryIDType territoryID, VMEventArgs& args) {
+    // The map is disposed as the screen goes, a moment before the map itself; a click may come in between.
     if (!_mapRender || _mapRender->VM().IsDisposed()) {
         return;
     }
@@ -596,6 +598,7 @@ void DesignerScene::BonusLinkClicked(BonusIDType bonusID, VMEventArgs& args) {
 }
 
 void DesignerScene::UnhandledClick(ModifierKeys keys) {
+    // The map's own clicks end before it is disposed with the screen.
     Assert::Fatal(_mapRender && !_mapRender->VM().IsDisposed(), "MapRenderVM");
     if (!keys.Ctrl) {
         Deselect();

@@ -9,16 +9,13 @@
 #include "client/platform/adverts/ad_provider.hpp"
 #include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/application/app_state.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
-#include "tests/support/app/test_app.hpp"
-#include "tests/support/idle/level_builder.hpp"
+#include "tests/client/idle/dialogs/later_level.hpp"
 
 namespace quorvel {
 namespace {
@@ -55,7 +52,7 @@ struct ScriptedNetwork : IAdProvider {
     }
 };
 
-struct AnAdWatcher : testing::Test, test::TestApp {
+struct AnAdWatcher : testing::Test, test::IdleLevelOpener {
     const std::shared_ptr<ScriptedNetwork> Network = std::make_shared<ScriptedNetwork>();
 
     ~AnAdWatcher() override { AdsManager::Init(); }
@@ -66,27 +63,8 @@ struct AnAdWatcher : testing::Test, test::TestApp {
         Deployment().Adverts.Units = {
             {"android.idle-rewarded", "R"}, {"android.interstitial", "I"}, {"android.banner", "B"}};
         AdsManager::Init(Network);
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        const KelvSessionScene& first = Shown<KelvSessionScene>();
-        const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
-        test::IdleLevelBuilder builder(first.Session->Map());
-        builder.ID(levelID).Start(home);
-        builder.ArmyCamp(home, "camp");
-        Built = builder.Build();
-        std::shared_ptr<KelvSession> session = Built.Start(KelvPlayerVM::Current());
-        StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-        Ui.WaitUntil([&] {
-            const KelvSessionScene* shown = Showing<KelvSessionScene>();
-            return shown && shown->Session == session;
-        });
-        Settle();
-        Advance(500);
-        return Shown<KelvSessionScene>();
+        return OpenLaterLevel(levelID);
     }
-
-    test::BuiltIdleLevel Built;
 };
 
 TEST_F(AnAdWatcher, WatchesAnAdForFourHoursOfFasterSmelting) {

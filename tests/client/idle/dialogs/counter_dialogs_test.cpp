@@ -3,7 +3,7 @@
 #include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/idle/tabs/scene_pages/kelv_scene_pages.hpp"
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -82,10 +82,41 @@ TEST_F(ACounterReader, OpensAModifierOntoItsParts) {
         << "refreshing rebuilds, never adds";
 }
 
+TEST_F(ACounterReader, SlidesAModifiersPartsOpenAndShut) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvPlayerVM::Current().SAAdditionalAP = 2;
+    KelvSessionScene::DialogHooks().ModifierBreakdown(scene);
+    Settle();
+    ModifierBreakdownDialog& dialog = Shown<ModifierBreakdownDialog>();
+    Object* opened = nullptr;
+    float sliding = 0;
+    for (Object* main : dialog.MainContainer->Children()) {
+        Button& expand = main->RequireInChildren<Button>();
+        Object& slide = *main->Find("slide");
+        EXPECT_FALSE(slide.IsActiveSelf()) << "every row starts shut";
+        if (expand.IsInteractable() && !opened) {
+            Click(expand);
+            Advance(60);
+            sliding = slide.RectTransform().LocalRect().Height;
+            Advance(500);
+            opened = &slide;
+        }
+    }
+    ASSERT_NE(opened, nullptr) << "the super-ascend reward is a part of a breakdown";
+    EXPECT_TRUE(opened->IsActiveInHierarchy());
+    const float open = opened->RectTransform().LocalRect().Height;
+    EXPECT_GT(open, 0);
+    EXPECT_GT(sliding, 0);
+    EXPECT_LT(sliding, open) << "the parts slide into view rather than appear";
+    Click(opened->Parent()->RequireInChildren<Button>());
+    Advance(500);
+    EXPECT_FALSE(opened->IsActiveSelf());
+}
+
 TEST_F(ACounterReader, OpensTheModifiersAsTheArmyCampsTabAsks) {
     KelvSessionScene& scene = OpenLevelOne();
-    ASSERT_TRUE(KelvScenePages::OtherDialogs().ModifierBreakdown);
-    KelvScenePages::OtherDialogs().ModifierBreakdown(scene);
+    ASSERT_TRUE(KelvSceneHost::OtherDialogs().ModifierBreakdown);
+    KelvSceneHost::OtherDialogs().ModifierBreakdown(scene);
     Settle();
     EXPECT_NE(Showing<ModifierBreakdownDialog>(), nullptr);
 }

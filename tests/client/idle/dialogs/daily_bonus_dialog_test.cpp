@@ -4,7 +4,6 @@
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -13,43 +12,15 @@
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "shared/model/map/map_details.hpp"
-#include "tests/support/app/test_app.hpp"
-#include "tests/support/idle/level_builder.hpp"
+#include "tests/client/idle/dialogs/later_level.hpp"
 
 namespace quorvel {
 namespace {
 
 using namespace engine;
 
-struct ADailyBonusTaker : testing::Test, test::TestApp {
-    KelvSessionScene& OpenLevelOne() {
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        return Shown<KelvSessionScene>();
-    }
-
-    /// A later level, on the first level's map, with nothing but an army camp.
-    KelvSessionScene& OpenLaterLevel() {
-        const KelvSessionScene& first = OpenLevelOne();
-        const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
-        test::IdleLevelBuilder builder(first.Session->Map());
-        builder.ID(7).Start(home);
-        builder.ArmyCamp(home, "camp");
-        Built = builder.Build();
-        std::shared_ptr<KelvSession> session = Built.Start(KelvPlayerVM::Current());
-        StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-        Ui.WaitUntil([&] {
-            const KelvSessionScene* shown = Showing<KelvSessionScene>();
-            return shown && shown->Session == session;
-        });
-        Settle();
-        Advance(500);
-        return Shown<KelvSessionScene>();
-    }
-
-    test::BuiltIdleLevel Built;
+struct ADailyBonusTaker : testing::Test, test::IdleLevelOpener {
+    KelvSessionScene& OpenLaterLevel() { return IdleLevelOpener::OpenLaterLevel(7); }
 };
 
 TEST_F(ADailyBonusTaker, OpensADoorAndClaimsThePowerBehindIt) {

@@ -3,7 +3,6 @@
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -12,7 +11,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "tests/support/app/test_app.hpp"
+#include "tests/client/idle/dialogs/later_level.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
 namespace quorvel {
@@ -21,12 +20,9 @@ namespace {
 using namespace engine;
 
 /// Home and two neighbours, all owned: a power on each and a dig site on each neighbour.
-struct AnOwnerOfPowersAndDigSites : testing::Test, test::TestApp {
+struct AnOwnerOfPowersAndDigSites : testing::Test, test::IdleLevelOpener {
     KelvSessionScene& Open() {
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        const KelvSessionScene& first = Shown<KelvSessionScene>();
+        const KelvSessionScene& first = OpenLevelOne();
         const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
         for (const auto& [t, connection] : first.Session->Map().Territory(home).ConnectedTo) {
             if (Neighbours.size() < 2) {
@@ -55,17 +51,10 @@ struct AnOwnerOfPowersAndDigSites : testing::Test, test::TestApp {
         for (const KelvPowerType power : {KelvPowerType::FreeCache, KelvPowerType::AdvanceTimeHour}) {
             lasting.Powers[power] = 0;
         }
-        StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-        Ui.WaitUntil([&] {
-            const KelvSessionScene* shown = Showing<KelvSessionScene>();
-            return shown && shown->Session == session;
-        });
-        Settle();
-        return Shown<KelvSessionScene>();
+        return Show(session);
     }
 
     std::vector<TerritoryIDType> Neighbours;
-    test::BuiltIdleLevel Built;
 };
 
 TEST_F(AnOwnerOfPowersAndDigSites, ClaimsAPowerFromTheListAndItLeavesTheList) {

@@ -7,7 +7,6 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -18,7 +17,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "tests/support/app/test_app.hpp"
+#include "tests/client/idle/dialogs/later_level.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
 namespace quorvel {
@@ -27,12 +26,9 @@ namespace {
 using namespace engine;
 
 /// A level on the first level's map whose starting territory holds a mortar.
-struct AMortarOwner : testing::Test, test::TestApp {
+struct AMortarOwner : testing::Test, test::IdleLevelOpener {
     KelvSessionScene& OpenWithMortar(std::vector<double> shotCosts) {
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        KelvSessionScene& first = Shown<KelvSessionScene>();
+        const KelvSessionScene& first = OpenLevelOne();
         const MapDetails map = first.Session->Map();
         Home = *first.SessionPlayer->TerritoriesOwned().begin();
         test::IdleLevelBuilder builder(map);
@@ -41,12 +37,7 @@ struct AMortarOwner : testing::Test, test::TestApp {
         builder.Mortar(Home.GetValue(), "mortar", std::move(shotCosts));
         Built = builder.Build();
         std::shared_ptr<KelvSession> session = Built.Start(KelvPlayerVM::Current());
-        StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-        Ui.WaitUntil([&] {
-            const KelvSessionScene* shown = Showing<KelvSessionScene>();
-            return shown && shown->Session == session;
-        });
-        Settle();
+        Show(session);
         Advance(4000);
         // A second level held by one territory greets the player with a balloon over the map.
         Shown<KelvSessionScene>().DismissAllBalloons();
@@ -74,7 +65,6 @@ struct AMortarOwner : testing::Test, test::TestApp {
     }
 
     TerritoryIDType Home{0};
-    test::BuiltIdleLevel Built;
 };
 
 TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {

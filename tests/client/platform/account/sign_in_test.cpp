@@ -239,5 +239,15 @@ TEST_F(Account, AchievementsStayWithThePlayerWhoEarnedThem) {
     EXPECT_THAT(Server->Pending(), IsEmpty());
 }
 
+TEST_F(Account, ALadderOfAchievementsAwardsEveryRungReachedInItsOrder) {
+    using namespace ClientSideAchievementVM;
+    const auto five = AchievementEnum(5), ten = AchievementEnum(7), three = AchievementEnum(9);
+    SignInAs(5);
+    AwardReached(2, {{5, five}, {10, ten}, {3, three}});
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+    AwardReached(5, {{5, five}, {10, ten}, {3, three}});
+    EXPECT_THAT(std::get<1>(Server->Take(Message::ClientSideAchievementAsync).Arguments), ElementsAre(five, three));
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -685,4 +685,3 @@ TEST_F(Designer, PicturesAreMeasuredBeforeTheyAreDecoded) {
 
 }  // namespace
 }  // namespace quorvel
-

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "client/ui/navigation/screen.hpp"
+#include "engine/ui/refs.hpp"
+#include "engine/ui/view.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/idle/kelv_battle.hpp"
+#include "shared/protocol/messaging/reply.hpp"
+
+namespace quorvel {
+
+/// The battles page of the Idle main menu: what battles are, why none is open, Join and the rewards.
+class KelvMainMenuBattles final : public engine::View {
+public:
+    explicit KelvMainMenuBattles(StackRef stack) : _stack(std::move(stack)) {}
+
+    engine::LabelRef NoBattleAvailableLabel;
+    engine::ButtonRef JoinBtn, RewardsBtn;
+
+    /// Each time the page is shown.
+    void Activated();
+    void Refresh();
+    void CheckBattle(std::function<void()> cont);
+    void SetNoBattleString(std::function<void()> cont);
+    void JoinClicked();
+    std::optional<int> BattleID() const { return _battleID; }
+
+    /// Makes the menu build this page, and the session screen its battle widgets.
+    static void Install();
+
+private:
+    void Build() override;
+
+    StackRef _stack;
+    std::optional<int> _battleID;
+};
+
+/// Follows the battle's channel, joins it, waits for its start and then opens the battle on its level.
+class KelvBattleWaitingScene final : public Screen {
+public:
+    KelvBattleWaitingScene(StackRef stack, int battleID);
+
+    engine::LabelRef StatusLabel;
+    engine::ButtonRef CancelBtn;
+
+    static void Open(StackRef stack, int battleID);
+    /// One step of joining.
+    void Go();
+    void CancelClicked();
+
+    /// Milliseconds between two questions whether the battle started.
+    static constexpr int SleepBetweenRefreshes = 3000;
+
+private:
+    void Build() override;
+    void Joined(const Reply<void>& reply);
+    void Waited(const Reply<std::optional<KelvBattleWaitingForStartReturn>>& reply, const Stopwatch& roundTrip);
+    void Leave(const std::string& message);
+
+    int _battleID;
+    bool _cancelled = false;
+    bool _subscribed = false;
+    bool _joined = false;
+};
+
+/// The rewards of each rank, and the next one of battle points.
+class KelvBattleRewardsScene final : public Screen {
+public:
+    explicit KelvBattleRewardsScene(StackRef stack) : Screen(std::move(stack), "Battle rewards") {}
+
+    engine::ObjectRef RankRewardsContainer;
+    engine::LabelRef CurrentPointsLabel, NextPointRewardLabel;
+
+private:
+    void Build() override;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,441 @@
+#include "client/idle/battles/kelv_battle_panel.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/platform/network/downloads.hpp"
+#include "client/platform/network/sockets.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/graphics/bitmap.hpp"
+#include "engine/graphics/texture.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/lifetime.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/phrases.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/idle/saves/kelv_session_xml.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/viewmodels/facades/files.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+
+namespace quorvel {
+
+using namespace engine;
+
+namespace {
+
+constexpr float kColumnWidth = 252;
+constexpr float kPictureWidth = 220;
+/// The rows move into their order at most this often, since it changes little between ticks.
+constexpr double kSortSeconds = 5;
+
+engine::Handle<KelvBattlePanel>& Shown() {
+    static engine::Handle<KelvBattlePanel> shown;
+    return shown;
+}
+
+void Log(const std::string& line) {
+    Logging::Log("KelvBattlePanelInner", line);
+}
+
+std::string StaticUrl(const std::string& path) {
+    return ConfigurationVM::Settings().StaticCDNHttpRoot + "Idle/BattleResources/" + path;
+}
+
+std::uint32_t Rgba(const Color& color) {
+    const auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); };
+    return byte(color.R) << 24U | byte(color.G) << 16U | byte(color.B) << 8U | byte(color.A);
+}
+
+/// Downloads the battle map's picture data, trying again each second up to fifteen times.
+void DownloadThumbnail(MapIDType mapID, int attempt, std::function<void(BattleThumbnailData)> cont) {
+    const std::string url = StaticUrl(fmt::format("{}_Data.bin", mapID.GetValue()));
+    Downloads::GetHttp(
+        {}, url,
+        [cont](Bytes bytes) {
+            try {
+                cont(BattleThumbnailData::Parse(bytes));
+            } catch (const std::exception& error) {
+                Logging::Log("BattleThumbnailData", std::string("Unreadable picture data: ") + error.what());
+            }
+        },
+        [mapID, attempt, cont](const std::string& error) {
+            Logging::Log("BattleThumbnailData", fmt::format("Failed with err={} numRetries={}", error, attempt));
+            if (attempt > 14) {
+                return;
+            }
+            TimerVM::Delay("BattleThumbnailData", 1000,
+                           [mapID, attempt, cont] { DownloadThumbnail(mapID, attempt + 1, cont); });
+        });
+}
+
+/// The battle maps' pictures ship with the game; a map that came later is downloaded from the static files.
+void LoadThumbnail(MapIDType mapID, std::function<void(BattleThumbnailData)> cont) {
+    ResourcesVM::TryGetBinary({}, fmt::format("Idle/BattleResources/{}_Data.bin", mapID.GetValue()),
+                              [mapID, cont](std::optional<Bytes> text) {
+                                  if (!text) {
+                                      return DownloadThumbnail(mapID, 0, cont);
+                                  }
+                                  try {
+                                      cont(BattleThumbnailData::ParseText(*text));
+                                  } catch (const std::exception& error) {
+                                      Logging::Log("BattleThumbnailData", std::string("Unreadable: ") + error.what());
+                                  }
+                              });
+}
+
+void LoadBaseline(MapIDType mapID, std::function<void(const Bytes&)> show) {
+    const std::string name = fmt::format("{}_Baseline.png", mapID.GetValue());
+    ResourcesVM::TryGetBinary({}, "Idle/BattleResources/" + name, [name, show](std::optional<Bytes> png) {
+        if (png) {
+            return show(*png);
+        }
+        Downloads::GetHttp({}, StaticUrl(name), show, [](const std::string&) {});
+    });
+}
+
+}  // namespace
+
+KelvBattlePanel* KelvBattlePanel::Current() {
+    return Shown().Get();
+}
+
+void KelvBattlePanel::InstallPushHandlers() {
+    static Lifetime listening;
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    Message::HandleKelvBattleUpdated.Listen(
+        listening, [](int battleID, PlayerIDType from, std::optional<Bytes> update,
+                      std::optional<Dictionary<PlayerIDType, int>> ranks,
+                      std::optional<HashSet<PlayerIDType>> disconnected, std::optional<DateTime> end) {
+            KelvBattlePanel* panel = Current();
+            if (!panel) {
+                Log("Ignoring since disposed");
+                return;
+            }
+            panel->Exchange().Updated(battleID, from, update, ranks, disconnected, end);
+        });
+    Message::HandleKelvBattleAttacked.Listen(
+        listening, [](int battleID, std::string attackID, PlayerIDType from, KelvBattleAttack attack) {
+            if (KelvBattlePanel* panel = Current()) {
+                panel->Exchange().Attacked(battleID, attackID, from, attack, TimeZk::UtcNow(), ServerTimeVM::Now());
+            }
+        });
+    Message::HandlePing.Listen(listening, [](std::string token) {
+        Log("Ping. token=" + token);
+        Message::PongAsync(SignIn::AuthOpt(), token);
+    });
+}
+
+void KelvBattlePanel::Build() {
+    KelvBattle& battle = *_root.BattleOpt;
+    KelvSession& session = *_root.Session;
+    const int battleID = battle.ID;
+    const std::optional<ClanIDType> clan = SignIn::CurrentPlayer().ClanID;
+    _exchange = std::make_unique<KelvBattleExchange>(
+        battle, SignIn::PlayerIDOrNegativeOne(), session, _root.SessionPlayer->Player(), clan,
+        KelvBattleExchange::Effects{
+            .SendUpdate =
+                [this, battleID](const std::optional<Bytes>& update, bool needsRank, const std::string& line) {
+                    Log(line);
+                    Message::KelvBattleUpdateAsync(SignIn::AuthOpt(), battleID, update,
+                                                   std::optional(CompressionUtility::CompressString(
+                                                       KelvSessionSerialization::Serialize(*_root.Session))),
+                                                   needsRank);
+                },
+            .AckAttack =
+                [battleID](const std::string& attackID) {
+                    Message::KelvBattleAckAttackAsync(SignIn::AuthOpt(), battleID, attackID,
+                                                      [](const Reply<void>& reply) { reply.ThrowIfError(); });
+                },
+            .AttackShown = {},
+            .AttackEnforced = [](KelvBattleAttack) { Audio::Play("Audio_WatchBomb"); },
+            .Log = Log,
+            .Random = [] { return RandomUtility::RandomNumber(2147483647); }});
+
+    const float top = Utility::IsPhonePortrait() ? 150 : 96;
+    Content(Overlay(
+        Row(Spacer(),
+            Column(Row(IconButton(CollapseBtn, "chevron_right"), Caption(TargetTypeLabel, "").Grow())
+                       .Gap(Theme::kTightGap),
+                   Caption("Target of your attacks"),
+                   Grid(110, Chip(TargetMostTerritories, "Territories"), Chip(TargetMostArmiesSec, "Armies/s"),
+                        Chip(TargetFewestUnconquered, "Least left"), Chip(TargetRandom, "Random"),
+                        Chip(TargetClanmates, "Clanmates"))
+                       .Gap(Theme::kTightGap),
+                   Scroll(Column().Gap(Theme::kItemGap).Named("BattlePlayers").As(PlayersContainer)).GrowHeight())
+                .Gap(Theme::kItemGap)
+                .Padding(Theme::kItemGap)
+                .Width(kColumnWidth)
+                .Background(Theme::kSurface)
+                .Radius(Theme::kPanelRadius)
+                .Border(Theme::kBorder)
+                .Named("BattlePanel"))
+            .Padding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = 64})
+            .Stretched()
+            .As(Body),
+        IconButton(ExpandBtn, "chevron_left")
+            .Background(Theme::kSurface)
+            .Border(Theme::kBorder)
+            .Named("BattlePanelExpand")
+            .Pinned({1, 1}, {-Theme::kItemGap, -top})
+            .Hidden()));
+
+    TargetClanmates->Owner().SetActive(clan.has_value());
+    TargetFewestUnconquered->Owner().SetActive(battle.CanTargetFewestUnconqueredArmies);
+    TargetMostTerritories->Clicked.Add(*this, [this] { SetMode(KelvBattleTargetMode::MostTerritories); });
+    TargetRandom->Clicked.Add(*this, [this] { SetMode(KelvBattleTargetMode::Random); });
+    TargetMostArmiesSec->Clicked.Add(*this, [this] { SetMode(KelvBattleTargetMode::MostArmiesPerSec); });
+    TargetClanmates->Clicked.Add(*this, [this] { SetMode(KelvBattleTargetMode::Clanmates); });
+    TargetFewestUnconquered->Clicked.Add(*this, [this] { SetMode(KelvBattleTargetMode::FewestUnconqueredArmies); });
+    CollapseBtn->Clicked.Add(*this, [this] { CollapseClicked(); });
+    ExpandBtn->Clicked.Add(*this, [this] { CollapseClicked(); });
+
+    for (auto it = battle.Players.begin(); it != battle.Players.end(); ++it) {
+        Handle<KelvBattlePanelPlayer> row;
+        Append(*PlayersContainer, {Embed(row, _root, it.value())});
+        _players[it->first] = row;
+    }
+    SortPlayers();
+    SetMode(_exchange->Mode());
+    _expanded = !Utility::IsPhonePortrait();
+    if (!_expanded) {
+        _expanded = true;
+        CollapseClicked();
+    }
+    _root.GetScene()->ReservedSpace.Right = _expanded ? kColumnWidth * UIScale::CanvasScale() : 0;
+    LoadThumbnail(session.Map().ID, Bind([this](BattleThumbnailData data) {
+                      _thumbnail = std::move(data);
+                      for (const auto& [id, row] : _players) {
+                          if (row) {
+                              row->InitThumbnailData(&*_thumbnail);
+                          }
+                      }
+                  }));
+    InstallPushHandlers();
+    Shown() = Handle<KelvBattlePanel>(this);
+}
+
+void KelvBattlePanel::OnDestroy() {
+    if (Shown().Get() == this) {
+        Shown() = {};
+    }
+    // The waiting screen began to follow the battle's channel; the battle screen ends it.
+    Sockets::Unsubscribe("KelvBattle_" + std::to_string(_root.BattleOpt->ID));
+}
+
+KelvBattlePanelPlayer* KelvBattlePanel::GetPanel(PlayerIDType player) const {
+    return _players.at(player).Get();
+}
+
+std::optional<PlayerIDType> KelvBattlePanel::SelectedTarget() {
+    return _exchange->SelectedTarget();
+}
+
+void KelvBattlePanel::SetMode(KelvBattleTargetMode mode) {
+    _exchange->SetMode(mode);
+    TargetMostTerritories->SetInteractable(mode != KelvBattleTargetMode::MostTerritories);
+    TargetRandom->SetInteractable(mode != KelvBattleTargetMode::Random);
+    TargetMostArmiesSec->SetInteractable(mode != KelvBattleTargetMode::MostArmiesPerSec);
+    TargetClanmates->SetInteractable(mode != KelvBattleTargetMode::Clanmates);
+    TargetFewestUnconquered->SetInteractable(mode != KelvBattleTargetMode::FewestUnconqueredArmies);
+    TargetTypeLabel->SetText("Targeting: " + KelvBattleExchange::ModeDesc(mode));
+}
+
+void KelvBattlePanel::CollapseClicked() {
+    _expanded = !_expanded;
+    Body->SetActive(_expanded);
+    ExpandBtn->Owner().SetActive(!_expanded);
+    _root.GetScene()->ReservedSpace.Right = _expanded ? kColumnWidth * UIScale::CanvasScale() : 0;
+}
+
+void KelvBattlePanel::SortPlayers() {
+    int index = 0;
+    for (const PlayerIDType id : _exchange->DisplayOrder()) {
+        if (const auto& row = _players.at(id)) {
+            row->Owner().SetSiblingIndex(index++);
+        }
+    }
+    _lastSorted = TimeZk::UtcNow();
+}
+
+void KelvBattlePanel::Refresh() {
+    _exchange->RefreshSelectedTarget();
+    const std::optional<PlayerIDType> target = _exchange->SelectedTarget();
+    bool rankShown = false;
+    for (const auto& [id, row] : _players) {
+        if (row) {
+            const bool before = row->RankShown();
+            row->Refresh(target == id);
+            rankShown = rankShown || (!before && row->RankShown() && row->BP().FinalRank);
+        }
+    }
+    if (rankShown || (TimeZk::UtcNow() - _lastSorted).TotalSeconds() >= kSortSeconds) {
+        SortPlayers();
+    }
+    _exchange->UpdateTick(TimeZk::UtcNow(), ServerTimeVM::Now());
+}
+
+void KelvBattlePanel::NotifyDirty() {
+    _exchange->NotifyDirty(TimeZk::UtcNow(), ServerTimeVM::Now());
+}
+
+// A player's row.
+
+void KelvBattlePanelPlayer::Build() {
+    const bool self = _bp.PlayerID == SignIn::PlayerIDOrNegativeOne();
+    Content(Column(Overlay(Picture(BaseImage).Stretched(), Picture(ImageOverlay).Stretched().Hidden())
+                       .Size(kPictureWidth, kPictureWidth * 0.65f)
+                       .Radius(Theme::kSmallRadius)
+                       .Clipped(),
+                   Row(Line(NameLabel, RichTextUtility::Literal(_bp.PlayerInfo.Name)).Bold().MaxLines(1).Grow(),
+                       Badge("").Hidden().As(FinalRankLabel))
+                       .Gap(Theme::kTightGap))
+                .Gap(Theme::kTightGap)
+                .Padding(Theme::kTightGap)
+                .Radius(Theme::kControlRadius)
+                .Border(self ? Theme::kAccent : Theme::kBorder, self ? 2 : 1)
+                .Clickable(OpenBtn)
+                .Named("BattlePlayer_" + std::to_string(_bp.PlayerID.GetValue()))
+                .As(Frame));
+    _color = Rgba(Utility::ColorFromGameColor(_bp.PlayerInfo.ColorOpt.value_or(GameColor{})));
+    LoadBaseline(_root.Session->Map().ID, BaseImage->Bind([this](const Bytes& bytes) {
+        if (auto bitmap = Bitmap::Decode(bytes)) {
+            BaseImage->SetTexture(std::make_shared<Texture>(std::move(*bitmap)));
+        }
+    }));
+    OpenBtn->Clicked.Add(*this, [this] {
+        Audio::PlayButtonTick("BattlePanelPlayer.PointerClick");
+        ShowSoleDialog<KelvBattlePanelPlayerPopup>(_root.GenericContainer(), _root.Stack(), _root, _bp);
+    });
+    Refresh(false);
+}
+
+void KelvBattlePanelPlayer::InitThumbnailData(const BattleThumbnailData* data) {
+    _data = data;
+    _painted.clear();
+    RefreshThumbnail();
+}
+
+void KelvBattlePanelPlayer::Refresh(bool isTarget) {
+    const bool self = _bp.PlayerID == SignIn::PlayerIDOrNegativeOne();
+    if (auto* panel = Frame->Get<Panel>()) {
+        panel->SetBorder(self || isTarget ? 2.f : 1.f, isTarget ? Theme::kDanger
+                                                       : self   ? Theme::kAccent
+                                                                : Theme::kBorder);
+    }
+    RefreshThumbnail();
+    if (_rankShown) {
+        return;
+    }
+    if (_bp.FinalRank) {
+        FinalRankLabel->SetText(std::to_string(*_bp.FinalRank) + SharedUtility::NumberSuffix(*_bp.FinalRank));
+        FinalRankLabel->Owner().SetActive(true);
+        _rankShown = true;
+    } else if (_bp.Disconnected) {
+        FinalRankLabel->SetText("-dc-");
+        FinalRankLabel->Owner().SetActive(true);
+        _rankShown = true;
+    }
+}
+
+void KelvBattlePanelPlayer::RefreshThumbnail() {
+    if (!_data || !_bp.TerritoriesOwned) {
+        return;
+    }
+    const HashSet<TerritoryIDType>& owned = *_bp.TerritoriesOwned;
+    const bool keepsAll = !_painted.empty() && owned.size() >= _painted.size() &&
+                          std::ranges::all_of(_painted, [&](TerritoryIDType t) { return owned.contains(t); });
+    if (!keepsAll) {
+        RebuildThumbnail();
+        return;
+    }
+    if (owned.size() == _painted.size()) {
+        return;
+    }
+    for (const TerritoryIDType territory : owned) {
+        if (std::ranges::find(_painted, territory) == _painted.end()) {
+            // A territory that the picture lacks is another map's or made up: it is simply not painted.
+            _data->DrawTerritory(_rgba, territory, _color);
+            _painted.push_back(territory);
+        }
+    }
+    Upload();
+}
+
+void KelvBattlePanelPlayer::RebuildThumbnail() {
+    _rgba.assign(static_cast<std::size_t>(_data->Width) * static_cast<std::size_t>(_data->Height) * 4, 0);
+    _painted.clear();
+    for (const TerritoryIDType territory : *_bp.TerritoriesOwned) {
+        _data->DrawTerritory(_rgba, territory, _color);
+        _painted.push_back(territory);
+    }
+    Upload();
+    ImageOverlay->Owner().SetActive(true);
+}
+
+void KelvBattlePanelPlayer::Upload() {
+    Bitmap bitmap({_data->Width, _data->Height});
+    std::span<Color32> pixels = bitmap.Pixels();
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = Color32{_rgba[i * 4], _rgba[i * 4 + 1], _rgba[i * 4 + 2], _rgba[i * 4 + 3]};
+    }
+    ImageOverlay->SetTexture(std::make_shared<Texture>(std::move(bitmap)));
+}
+
+// The popup.
+
+void KelvBattlePanelPlayerPopup::Build() {
+    DialogWindow(
+        RichTextUtility::Literal(_bp.PlayerInfo.Name),
+        Column(Paragraph(FinalRankLabel, ""), Paragraph(NumTerritoriesLabel, ""), Paragraph(ArmiesLabel, ""),
+               Paragraph(LastAttacked, ""), Paragraph(TimesAttackedOtherPlayers, ""), Paragraph(TimesWasAttacked, ""))
+            .Gap(Theme::kTightGap))
+        .Width(Theme::kCompactDialogWidth);
+    Refresh();
+}
+
+void KelvBattlePanelPlayerPopup::Refresh() {
+    FinalRankLabel->Owner().SetActive(_bp.FinalRank.has_value());
+    if (_bp.FinalRank) {
+        FinalRankLabel->SetText("Final rank: " + std::to_string(*_bp.FinalRank) +
+                                SharedUtility::NumberSuffix(*_bp.FinalRank));
+    }
+    NumTerritoriesLabel->SetText(
+        fmt::format("Territories: {} / {}", _bp.NumTerritoriesOwned(), _root.Session->Map().Territories.size()));
+    ArmiesLabel->SetText("Earns " + LargeNumberFormatter::FormatNumber(_bp.ArmiesPerSec, false, 2, 0, false) +
+                         " armies per second");
+    const KelvBattle& battle = *_root.BattleOpt;
+    const auto last = _bp.LastAttacked ? battle.Players.find(*_bp.LastAttacked) : battle.Players.end();
+    LastAttacked->Owner().SetActive(last != battle.Players.end());
+    if (last != battle.Players.end()) {
+        LastAttacked->SetText("Last attacked: " + RichTextUtility::Literal(last->second.PlayerInfo.Name));
+    }
+    TimesAttackedOtherPlayers->SetText(fmt::format("Times attacked other players: {}", _bp.TimesAttackedAnotherPlayer));
+    TimesWasAttacked->SetText(fmt::format("Times attacked by other players: {}", _bp.TimesWasAttacked));
+}
+
+}  // namespace quorvel

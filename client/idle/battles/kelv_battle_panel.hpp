@@ -1,0 +1,116 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "client/ui/dialogs/dialog.hpp"
+#include "engine/scene/handle.hpp"
+#include "engine/ui/refs.hpp"
+#include "engine/ui/view.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/idle/battles/battle_thumbnail_data.hpp"
+#include "shared/idle/battles/kelv_battle_exchange.hpp"
+
+namespace quorvel {
+
+class KelvSessionScene;
+class KelvBattlePanelPlayer;
+
+/// The column at the right of a battle screen: a row for each player of the battle, how the target of the next
+/// attack is chosen, and the exchange with the server and the other players.
+class KelvBattlePanel final : public engine::View {
+public:
+    explicit KelvBattlePanel(KelvSessionScene& root) : _root(root) {}
+
+    engine::ButtonRef CollapseBtn, ExpandBtn, TargetMostTerritories, TargetRandom, TargetMostArmiesSec,
+        TargetFewestUnconquered, TargetClanmates;
+    engine::LabelRef TargetTypeLabel;
+    engine::ObjectRef Body, PlayersContainer;
+
+    /// After every battle tick.
+    void Refresh();
+    /// After every action of the player.
+    void NotifyDirty();
+    std::optional<PlayerIDType> SelectedTarget();
+    void SetMode(KelvBattleTargetMode mode);
+    void CollapseClicked();
+    bool Expanded() const { return _expanded; }
+    KelvBattleExchange& Exchange() { return *_exchange; }
+    KelvSessionScene& Root() const { return _root; }
+    KelvBattlePanelPlayer* GetPanel(PlayerIDType player) const;
+
+    /// The panel of the battle screen that is open, which the battle pushes reach.
+    static KelvBattlePanel* Current();
+    /// Listens to the battle pushes once for the application's run; they go to the open panel, if any.
+    static void InstallPushHandlers();
+
+private:
+    void Build() override;
+    void OnDestroy() override;
+    void SortPlayers();
+
+    KelvSessionScene& _root;
+    std::unique_ptr<KelvBattleExchange> _exchange;
+    Dictionary<PlayerIDType, engine::Handle<KelvBattlePanelPlayer>> _players;
+    std::optional<BattleThumbnailData> _thumbnail;
+    DateTime _lastSorted;
+    bool _expanded = true;
+};
+
+/// One player of the battle: the map with their territories in their colour, the name, and the rank once known.
+class KelvBattlePanelPlayer final : public engine::View {
+public:
+    KelvBattlePanelPlayer(KelvSessionScene& root, KelvBattlePlayer& bp) : _root(root), _bp(bp) {}
+
+    engine::ImageRef BaseImage, ImageOverlay;
+    engine::LabelRef NameLabel, FinalRankLabel;
+    engine::ButtonRef OpenBtn;
+    engine::ObjectRef Frame;
+
+    const KelvBattlePlayer& BP() const { return _bp; }
+    void InitThumbnailData(const BattleThumbnailData* data);
+    void Refresh(bool isTarget);
+    /// Paints only what the player gained while they keep everything painted; else paints everything again.
+    void RefreshThumbnail();
+    void RebuildThumbnail();
+    /// Whether the rank or "-dc-" shows.
+    bool RankShown() const { return _rankShown; }
+    /// The texture's pixels as painted, the top row first.
+    const std::vector<std::uint8_t>& Painted() const { return _rgba; }
+
+private:
+    void Build() override;
+    void Upload();
+
+    KelvSessionScene& _root;
+    KelvBattlePlayer& _bp;
+    const BattleThumbnailData* _data = nullptr;
+    std::vector<std::uint8_t> _rgba;
+    std::vector<TerritoryIDType> _painted;
+    bool _rankShown = false;
+    std::uint32_t _color = 0xffffffff;
+};
+
+/// A player's statistics in the battle, beside their row.
+class KelvBattlePanelPlayerPopup final : public Dialog {
+public:
+    KelvBattlePanelPlayerPopup(StackRef stack, KelvSessionScene& root, const KelvBattlePlayer& bp)
+        : Dialog(std::move(stack)), _root(root), _bp(bp) {
+        IsModal = false;
+    }
+
+    engine::LabelRef FinalRankLabel, NumTerritoriesLabel, ArmiesLabel, LastAttacked, TimesAttackedOtherPlayers,
+        TimesWasAttacked;
+
+    void Refresh();
+
+private:
+    void Build() override;
+
+    KelvSessionScene& _root;
+    const KelvBattlePlayer& _bp;
+};
+
+}  // namespace quorvel

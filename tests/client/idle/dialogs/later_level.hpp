@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
+
+namespace quorvel::test {
+
+/// Opens the Idle mode's first level by the main menu, and levels of the tests' own on its map.
+struct IdleLevelOpener : TestApp {
+    KelvSessionScene& OpenLevelOne();
+
+    /// Shows the session in place of what is on screen, once it is laid out.
+    KelvSessionScene& Show(const std::shared_ptr<KelvSession>& session);
+
+    /// A level of the given id on the first level's map, with nothing but an army camp on its start, half a second
+    /// after it opened.
+    KelvSessionScene& OpenLaterLevel(int levelID);
+
+    BuiltIdleLevel Built;
+};
+
+}  // namespace quorvel::test
