@@ -6,9 +6,11 @@
 #include "client/idle/menu/arenas/kelv_arena_banner.hpp"
 #include "client/idle/menu/arenas/kelv_arena_dialog.hpp"
 #include "client/idle/menu/arenas/kelv_arena_manager.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
-#include "client/idle/store/kelv_local_storage_persistence.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
@@ -20,15 +22,13 @@
 #include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
-#include "server/quickmatch/quickmatch_service.hpp"
-#include "server/templates/template_store.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_location.hpp"
+#include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/quickmatch/quickmatch_records.hpp"
@@ -45,49 +45,104 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kPassword = "Arena-Sands-5521";
-constexpr double kRewardMoney = 50000;
 
-/// An Idle player whose first level has an arena, on a duel of the quick-match pool, on the territory they start on.
+/// An Idle player on the second level, the first whose arenas stand on the path, played against Bob on the duel of
+/// the server's own quick-match pool.
 struct AnIdleArena : test::OnlineFixture {
-    void MakePool(PlayerIDType owner) {
-        Server->Core().Db.Write([&](server::Transaction& db) {
-            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-            played.SinglePlayerLevelData.reset();
-            played.AutomaticTerritoryDistribution = true;
-            played.RankedGame = false;
-            played.ID = GameTemplate::NonAssignedTemplateID;
-            played.TemplateName = "Arena duel";
-            played.TemplateOwner = owner;
-            Duel = server::Templates(db).Create(played);
-            db.Execute("DELETE FROM quickmatch_templates");
-            server::QuickmatchService::DefineFixed(db, Duel, 2, 1, 1);
-        });
-    }
-
     KelvSessionScene& OpenIdle() {
         Click(Game().Shown<MainMenuScene>().KelvBtn);
-        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Game().Ui.WaitUntil(
+            [&] { return Game().Showing<KelvSessionScene>() != nullptr || Game().Showing<KelvMainMenu>() != nullptr; },
+            TimeSpan::FromSeconds(20));
         Await();
         return Game().Shown<KelvSessionScene>();
     }
 
-    /// The shipped levels have no arena: one is put on the level in progress, and kept in its slot.
-    void AddArena(KelvSessionScene& scene, bool onOwnTerritory = true) {
-        auto& level = const_cast<KelvLevel&>(scene.Session->Level());
-        TerritoryIDType home = *level.StartingTerritories.begin();
-        if (!onOwnTerritory) {
-            for (const TerritoryIDType id : Keys(scene.Session->Map().Territories)) {
-                if (!level.StartingTerritories.contains(id)) {
-                    home = id;
-                    break;
-                }
+    /// The first level counts as won, and the second is opened, or resumed, from the level path.
+    KelvSessionScene& OpenTheSecondLevel() {
+        Click(Game().Shown<MainMenuScene>().KelvBtn);
+        Game().Ui.WaitUntil(
+            [&] { return Game().Showing<KelvSessionScene>() != nullptr || Game().Showing<KelvMainMenu>() != nullptr; },
+            TimeSpan::FromSeconds(20));
+        Await();
+        if (KelvSessionScene* open = Game().Showing<KelvSessionScene>()) {
+            if (open->Session->LevelID == KelvLevelIDType(2)) {
+                return *open;
+            }
+            Click(open->CloseBtn);
+            Await();
+        }
+        KelvPlayer& player = KelvPlayerVM::Current();
+        if (!player.HighestLevelWon) {
+            player.HighestLevelWon = KelvLevelIDType(1);
+            player.Levels[KelvLevelIDType(1)].TimesWon = 1;
+            KelvPlayerVM::Save("ArenaJourney", true);
+        }
+        Game().Shown<KelvMainMenu>().Refresh();
+        Game().Settle();
+        Click(Game().Shown<KelvMainMenuLevels2>().LevelButtons().at(2));
+        Game().Settle();
+        Click(Game().Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+        Game().Ui.WaitUntil(
+            [&] {
+                const KelvSessionScene* scene = Game().Showing<KelvSessionScene>();
+                return scene && scene->Session->LevelID == KelvLevelIDType(2);
+            },
+            TimeSpan::FromSeconds(20));
+        Await();
+        return Game().Shown<KelvSessionScene>();
+    }
+
+    /// The level's first arena, as it ships; with `take`, the player conquers the land up to it.
+    void FindTheArena(KelvSessionScene& scene, bool take = true) {
+        const auto arenas = scene.Session->Level().AllArenasWithLocations();
+        ASSERT_FALSE(arenas.empty()) << "the second level holds arenas";
+        Arena = *arenas.front().second;
+        ArenaLand = KelvRewardLocation(arenas.front().first).TerritoryID();
+        ASSERT_EQ(Arena.TemplateID, Duel) << "on the duel of the pool";
+        KelvSessionPlayer& player = *scene.SessionPlayer;
+        Reward = Arena.Reward.ActualMoney(player) * player.ArenaMultiplier();
+        ASSERT_GT(Reward, 0);
+        if (!take) {
+            return;
+        }
+        player.Armies = 1e15;
+        for (const TerritoryIDType id : scene.Session->Level().TerritoryOrder) {
+            if (player.OwnsLocation(arenas.front().first)) {
+                break;
+            }
+            if (!player.Owns(id) && player.CanConquer(id, false)) {
+                player.ConquerTerritory(id, false, 0);
             }
         }
-        Arena.ID = "Sandpit";
-        Arena.TemplateID = Duel;
-        Arena.Reward.Money = kRewardMoney;
-        level.TerritoryReward[home].Arena = Arena;
-        KelvLocalStoragePersistence::SessionStarted(scene.Session, *scene.PersistInIndex);
+        ASSERT_TRUE(player.OwnsLocation(arenas.front().first));
+        Game().Settle();
+        // What the conquests brought stands in balloons over the map, and taking the arena's land offers the arena:
+        // both are put away, so that the arena is offered from its land.
+        Game().Advance(1000);
+        scene.DismissAllBalloons();
+        Game().Settle();
+        ASSERT_NE(Game().Showing<KelvArenaDialog>(), nullptr) << "taking the land offers the arena";
+        Click(Game().Shown<KelvArenaDialog>().CloseBtn);
+        Game().Settle();
+    }
+
+    /// The arena's land, tapped on the map, is inspected in its tab, whose Play offers the arena.
+    KelvArenaDialog& OfferFromItsLand() {
+        Level().TerritoryClicked(ArenaLand);
+        Game().Settle();
+        engine::Button* play = nullptr;
+        for (engine::Button* button : Game().Shown<KelvTabBodyInspect>().Owner().GetAllInChildren<engine::Button>()) {
+            if (button->Text() == "Play") {
+                play = button;
+            }
+        }
+        EXPECT_NE(play, nullptr) << "the inspected land offers its arena";
+        if (play) {
+            Click(*play);
+            Game().Settle();
+        }
+        return Game().Shown<KelvArenaDialog>();
     }
 
     /// Bob, on another device of which only the requests matter, waits in the arena's queue.
@@ -129,23 +184,25 @@ struct AnIdleArena : test::OnlineFixture {
     }
     bool BannerShown() { return Game().Showing<KelvArenaBanner>() != nullptr; }
 
-    TemplateIDType Duel;
+    const TemplateIDType Duel = BuiltInTemplate::Strategic1v1;
     KelvArena Arena;
+    TerritoryIDType ArenaLand;
+    double Reward = 0;
     std::optional<test::PostClient> Bob;
 };
 
 TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
-    MakePool(SignIn::CurrentPlayer().ID);
-    AddArena(OpenIdle());
+    KelvSessionScene& second = OpenTheSecondLevel();
+    FindTheArena(second);
     const Auth bob = BobWaits();
 
-    // The offer, then Play: Bob already waits, so the game is made at once and opened as the arena's.
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
-    KelvArenaDialog& dialog = Game().Shown<KelvArenaDialog>();
-    Game().Ui.WaitUntil([&] { return dialog.TemplateNameLabel->PlainText() == "Template: Arena duel"; },
+    // The offer from the arena's land, then Play: Bob already waits, so the game is made at once and opened as the
+    // arena's.
+    KelvArenaDialog& dialog = OfferFromItsLand();
+    const std::string duel = BuiltInTemplate::GetBuiltInTemplate(Duel).Template().TemplateName;
+    Game().Ui.WaitUntil([&] { return dialog.TemplateNameLabel->PlainText() == "Template: " + duel; },
                         TimeSpan::FromSeconds(10));
     Look("idle-arena");
     Click(dialog.PlayBtn);
@@ -154,7 +211,7 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     const std::optional<GameIDType> game = KelvArenaManager::GameID();
     ASSERT_TRUE(game);
     EXPECT_EQ(first.VM()->Links.GameID, *game);
-    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), "Sandpit") << "a game matched at once names its arena too";
+    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), Arena.ID) << "a game matched at once names its arena too";
 
     // Left for the level, which shows the banner once the game's details are in.
     Back();
@@ -162,9 +219,7 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
     Look("idle-arena-banner");
 
-    // Play again resumes the same game, as the arena's.
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
+    // The offer stays open under the game: Play again resumes the same game, as the arena's.
     Click(Game().Shown<KelvArenaDialog>().PlayBtn);
     Live& resumed = EnterTheGame();
     EXPECT_TRUE(resumed.VM()->IsKelvArena) << "so that its win is paid";
@@ -173,12 +228,14 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     // Bob gives up: Ann has won. She quits before leaving the game, so only its details can tell of the win.
     ASSERT_FALSE(Bob->Ask(Message::SurrenderAsync, bob, *game, true, false).Error);
     Game().Ui.WaitUntil([&] { return resumed.VM()->Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    ASSERT_FALSE(second.Session->ArenasCompleted.contains(Arena.ID));
+    const double before = second.SessionPlayer->Money;
     Game().Restart();
-    KelvSessionScene& level = OpenIdle();
-    Game().Ui.WaitUntil([&] { return level.Session->ArenasCompleted.contains("Sandpit"); }, TimeSpan::FromSeconds(30));
-    // The first level earns some hundreds by now: the cache is in it, once.
-    EXPECT_GE(level.SessionPlayer->Money, kRewardMoney);
-    EXPECT_LT(level.SessionPlayer->Money, 2 * kRewardMoney);
+    KelvSessionScene& level = OpenTheSecondLevel();
+    Game().Ui.WaitUntil([&] { return level.Session->ArenasCompleted.contains(Arena.ID); }, TimeSpan::FromSeconds(30));
+    // The cache is in the level, once.
+    EXPECT_GE(level.SessionPlayer->Money, before + Reward);
+    EXPECT_LT(level.SessionPlayer->Money, before + 2 * Reward);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
     EXPECT_FALSE(BannerShown());
 
@@ -186,25 +243,23 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
     BackToMenu();
     Await();
     Game().Restart();
-    KelvSessionScene& again = OpenIdle();
-    EXPECT_TRUE(again.Session->ArenasCompleted.contains("Sandpit"));
+    KelvSessionScene& again = OpenTheSecondLevel();
+    EXPECT_TRUE(again.Session->ArenasCompleted.contains(Arena.ID));
     const double paid = again.SessionPlayer->Money;
     Game().Advance(3000);
-    EXPECT_LT(again.SessionPlayer->Money, paid + kRewardMoney);
+    EXPECT_LT(again.SessionPlayer->Money, paid + Reward);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
 }
 
 TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
-    MakePool(SignIn::CurrentPlayer().ID);
-    AddArena(OpenIdle());
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
+    FindTheArena(OpenTheSecondLevel());
+    OfferFromItsLand();
     Click(Game().Shown<KelvArenaDialog>().PlayBtn);
     Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(KelvArenaManager::WaitingForGame(), Duel);
-    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), "Sandpit");
+    EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), Arena.ID);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
     Look("idle-arena-waiting");
 
@@ -224,10 +279,8 @@ TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
 TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
-    MakePool(SignIn::CurrentPlayer().ID);
-    AddArena(OpenIdle());
-    Level().OpenArenaDialog(Arena);
-    Game().Settle();
+    FindTheArena(OpenTheSecondLevel());
+    OfferFromItsLand();
     Click(Game().Shown<KelvArenaDialog>().PlayBtn);
     Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
 
@@ -235,7 +288,7 @@ TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
     Game().Restart();
     BobJoins();
     ASSERT_EQ(KelvArenaManager::WaitingForGame(), Duel);
-    OpenIdle();
+    OpenTheSecondLevel();
     Game().Ui.WaitUntil([&] { return KelvArenaManager::GameID().has_value(); }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
     Game().Ui.WaitUntil([&] { return BannerShown(); }, TimeSpan::FromSeconds(20));
@@ -244,9 +297,8 @@ TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
 TEST_F(AnIdleArena, WonButNotPaidWithinTheHourIsGivenUpWithItsWin) {
     Start();
     SignUp("Ann Arena", "ann@arena.example", kPassword);
-    MakePool(SignIn::CurrentPlayer().ID);
-    // On a territory that Ann does not hold yet, so that the win waits.
-    AddArena(OpenIdle(), false);
+    // Ann does not hold the arena's land yet, so that the win waits.
+    FindTheArena(OpenTheSecondLevel(), false);
     const Auth bob = BobWaits();
     Level().OpenArenaDialog(Arena);
     Game().Settle();
@@ -269,7 +321,48 @@ TEST_F(AnIdleArena, WonButNotPaidWithinTheHourIsGivenUpWithItsWin) {
     TimeZk::SetOffset(TimeSpan());
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
     EXPECT_EQ(KelvArenaManager::PendingWinOnTemplate(), std::nullopt);
-    EXPECT_FALSE(Level().Session->ArenasCompleted.contains("Sandpit"));
+    EXPECT_FALSE(Level().Session->ArenasCompleted.contains(Arena.ID));
+}
+
+// The server's pool no longer holds the arena's duel: the arena says that it cannot be played now, rather than
+// failing, and the level goes on.
+TEST_F(AnIdleArena, WhoseDuelThePoolNoLongerHoldsCannotBePlayedNow) {
+    Start();
+    SignUp("Ann Arena", "ann@arena.example", kPassword);
+    FindTheArena(OpenTheSecondLevel());
+    const std::string unavailable = "This arena cannot be played now. Please try again later.";
+    const auto dropTheDuel = [&] {
+        Server->Core().Db.Write([](server::Transaction& db) { db.Execute("DELETE FROM quickmatch_templates"); });
+    };
+
+    // Dropped after the offer was made: Play is refused.
+    KelvArenaDialog& offer = OfferFromItsLand();
+    Game().Ui.WaitUntil([&] { return offer.TemplateNameLabel->PlainText() != "Template: (loading...)"; },
+                        TimeSpan::FromSeconds(10));
+    dropTheDuel();
+    Click(offer.PlayBtn);
+    Await();
+    EXPECT_EQ(Game().AlertText(), unavailable);
+    Click("Okay");
+    EXPECT_EQ(KelvArenaManager::WaitingForGame(), std::nullopt);
+    EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
+    Back();
+    Game().Settle();
+
+    // Opened again: the offer says so at once, and has no Play.
+    KelvArenaDialog& dialog = OfferFromItsLand();
+    Game().Ui.WaitUntil([&] { return dialog.TemplateNameLabel->PlainText() == "Template: (not available)"; },
+                        TimeSpan::FromSeconds(10));
+    EXPECT_TRUE(dialog.UnavailableContainer->IsActiveSelf());
+    EXPECT_FALSE(dialog.PlayContainer->IsActiveSelf());
+    Look("idle-arena-unavailable");
+    Back();
+    Game().Settle();
+
+    const double age = Level().Session->Age;
+    Game().Advance(3000);
+    EXPECT_GT(Level().Session->Age, age) << "the level goes on";
+    EXPECT_FALSE(Level().Session->ArenasCompleted.contains(Arena.ID));
 }
 
 TEST_F(AnIdleArena, ForgetsItsGameOnAnotherSignInAndWaitsBeforeAskingAgainAfterAFailure) {

@@ -1,9 +1,15 @@
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
+#include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -12,6 +18,7 @@
 #include "server/game_server.hpp"
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
@@ -210,6 +217,55 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     Click("Okay");
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 12);
     EXPECT_EQ(waiting(), 1);
+}
+
+// A gift of an artifact or a power shows on its tab as it arrives, while the tab is open, and not only the next time
+// the tab is opened.
+TEST_F(AnIdlePlayer, SeesAGiftedArtifactAndPowerOnTheOpenTabAtOnce) {
+    Start();
+    SignUp("Gil Gifted", kEmail, kPassword);
+    KelvSessionScene& level = OpenIdle();
+    const PlayerIDType me = SignIn::PlayerIDOrNull().value();
+    const auto deliver = [&](const KelvGift& gift) {
+        Server->Core().Db.Write([&](server::Transaction& db) { server::GiveKelvGift(db, me, gift); });
+        level.CheckRevision({}, {}, false);
+        Game().Ui.WaitUntil([&] { return GiftText().has_value(); }, TimeSpan::FromSeconds(10));
+        Click("Okay");
+        Game().Settle();
+    };
+
+    Click(*level.Tabs->ButtonOf(KelvTabs::APTabIndex));
+    Game().Settle();
+    KelvTabBodyAP& advancements = Game().Shown<KelvTabBodyAP>();
+    ASSERT_FALSE(advancements.ArtifactsContainerContainer->IsActiveSelf()) << "no artifact yet";
+    KelvGift artifact;
+    artifact.Message = "For your collection";
+    artifact.ArtifactsOpt =
+        std::vector{KelvGiftArtifact{.ID = KelvArtifactID::Active_FieldHospital, .Rarity = KelvArtifactRarity{}}};
+    deliver(artifact);
+    EXPECT_TRUE(advancements.ArtifactsContainerContainer->IsActiveSelf());
+    Click(advancements.ViewAllArtifactsBtn);
+    Game().Settle();
+    ASSERT_NE(advancements.ArtifactsDialog(), nullptr);
+    const std::string name = KelvArtifactTemplate::TryGetByID(KelvArtifactID::Active_FieldHospital)->Name;
+    const auto labels = advancements.ArtifactsDialog()->Owner().GetAllInChildren<engine::Label>();
+    EXPECT_TRUE(std::ranges::any_of(
+        labels, [&](const engine::Label* label) { return label->PlainText().find(name) != std::string::npos; }))
+        << "the artifacts window lists " << name;
+    Back();
+    Game().Settle();
+
+    Click(*level.Tabs->ButtonOf(KelvTabs::IAPTabIndex));
+    Game().Settle();
+    KelvTabBodyIAP& powers = Game().Shown<KelvTabBodyIAP>();
+    const int held = KelvPlayerVM::Current().Powers[KelvPowerType::FreeCache];
+    const auto shown = [&] { return powers.Rows().at(KelvPowerType::FreeCache)->QuantityLabel->PlainText(); };
+    ASSERT_EQ(shown().substr(0, shown().find(' ')), std::to_string(held));
+    KelvGift power;
+    power.Message = "Something for later";
+    power.PowersOpt = std::vector{KelvPowerType::FreeCache, KelvPowerType::FreeCache};
+    deliver(power);
+    EXPECT_EQ(shown().substr(0, shown().find(' ')), std::to_string(held + 2));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shared/idle/resources/kelv_recipe.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_opponent_xml.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "tests/support/paths.hpp"
 #include "tools/idlelevels/core/generator.hpp"
 #include "tools/idlelevels/core/level_rules.hpp"
@@ -198,6 +199,39 @@ TEST_F(IdleLevels, TheTutorialTeachesOneThingAtATime) {
     EXPECT_NEAR(run.SimulatedSeconds / 60, 13, 3) << "about thirteen minutes";
 }
 
+// An arena is a game against another player on a duel of the server's quick-match pool, which every player has open:
+// a few on each level of the path from the second on, none on the tutorial or a challenge, whose opponent is the
+// computer.
+TEST_F(IdleLevels, ArenasStandOnEveryLevelAfterTheTutorialOnTheOpenDuel) {
+    for (const ShippedLevel& shipped : Shipped()) {
+        SCOPED_TRACE(shipped.Key);
+        const auto arenas = shipped.Level->AllArenasWithLocations();
+        if (shipped.Challenge || shipped.LevelID == 1) {
+            EXPECT_THAT(arenas, IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(arenas.size(), 2u);
+        for (const auto& [location, arena] : arenas) {
+            EXPECT_EQ(arena->TemplateID, BuiltInTemplate::Strategic1v1);
+            EXPECT_FALSE(shipped.Level->StartingTerritories.contains(KelvRewardLocation(location).TerritoryID()))
+                << "an arena is won after its land is taken";
+        }
+    }
+    // The arena's cache outweighs the caches around it: on level 2, several of its largest.
+    const KelvLevel& two = *Find("l2").Level;
+    double largest = 0;
+    for (const auto& [id, reward] : two.TerritoryReward) {
+        if (reward.Cache) {
+            largest = std::max(largest, reward.Cache->Money);
+        }
+    }
+    for (const auto& [location, arena] : two.AllArenasWithLocations()) {
+        EXPECT_GT(arena->Reward.Money, 2 * largest) << location;
+        EXPECT_GT(arena->Reward.Armies, 0);
+        EXPECT_EQ(arena->Reward.Resources.size(), 1u);
+    }
+}
+
 TEST_F(IdleLevels, LevelTwoStartsOnOneTerritory) {
     EXPECT_EQ(Find("l2").Level->StartingTerritories.size(), 1u);
 }
@@ -302,6 +336,12 @@ TEST_F(IdleLevels, TheRulesFindEachKindOfFault) {
                     l.Techs[tech->ID] = tech;
                 }),
                 HasSubstr("no place in the tech tree"));
+    const auto arenaAt = [](KelvLevel& l, std::size_t n) -> KelvArena& {
+        const std::string location = std::string(l.AllArenasWithLocations().at(n).first);
+        return *const_cast<KelvReward&>(l.TerritoryReward.at(KelvRewardLocation(location).TerritoryID())).Arena;
+    };
+    EXPECT_THAT(broken([&](KelvLevel& l) { arenaAt(l, 1).ID = arenaAt(l, 0).ID; }), HasSubstr("used twice"));
+    EXPECT_THAT(broken([&](KelvLevel& l) { arenaAt(l, 0).Reward = KelvCache{}; }), HasSubstr("pays nothing"));
     EXPECT_THAT(broken([&](KelvLevel& l) { l.ItemSellPrices[l.ItemSellPrices.begin()->first] = 0; }),
                 HasSubstr("price"));
     EXPECT_THAT(broken([&](KelvLevel& l) {

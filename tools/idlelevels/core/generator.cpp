@@ -19,6 +19,7 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/idle/kelv_level_titles.hpp"
 
 namespace quorvel::idlelevels {
@@ -66,6 +67,9 @@ std::vector<double> Geometric(double first, double ratio, int count) {
 enum class Slot { Mine, Cache, Smelter, Recipe, Camp, Special, ResourceCache, Crafter, Extra };
 constexpr Slot kPattern[] = {Slot::Mine,    Slot::Cache, Slot::Smelter,       Slot::Recipe,  Slot::Camp, Slot::Recipe,
                              Slot::Special, Slot::Mine,  Slot::ResourceCache, Slot::Crafter, Slot::Camp, Slot::Extra};
+
+/// Each arena is a game against another player, so a level holds only a few.
+constexpr int kArenasPerLevel = 2;
 
 /// Battle levels take ids of their own, far above the path's.
 constexpr int kFirstBattleLevelID = 90000;
@@ -351,7 +355,8 @@ private:
         }
     }
 
-    /// Every third extra is a power, every third a dig site from the third level on; the rest stay empty.
+    /// Every third extra is a power, every third a dig site from the third level on, and every third an arena from
+    /// the second level on, up to `kArenasPerLevel`; the rest stay empty.
     void Extra(KelvReward& reward, double far) {
         switch (_extras++ % 3) {
             case 0: reward.Power = kPowers[_powers++ % std::size(kPowers)]; break;
@@ -360,8 +365,25 @@ private:
                     reward.DigSite = DigSite(far);
                 }
                 break;
-            default: break;
+            default:
+                if (!_recipe.Challenge && !_recipe.Battle && !Tutorial() && _arenas < kArenasPerLevel) {
+                    reward.Arena = Arena(far);
+                }
+                break;
         }
+    }
+
+    /// A duel of the quick-match pool that every player has open, for a cache worth several of the caches near it.
+    KelvArena Arena(double far) {
+        KelvArena arena;
+        arena.ID = fmt::format("arena{}", ++_arenas);
+        arena.TemplateID = BuiltInTemplate::Strategic1v1;
+        const R ore = _ores[static_cast<std::size_t>(_arenas - 1) % _ores.size()];
+        const double worth = 300 * _scale * (1 + 4 * far);
+        arena.Reward = KelvCache{.Resources = {{ore, Round3(std::max(1.0, worth / _economy.Price(ore)))}},
+                                 .Money = Round3(400 * _scale * (1 + 4 * far)),
+                                 .Armies = Round3(150 * _scale * (1 + 4 * far))};
+        return arena;
     }
 
     KelvDigSite DigSite(double far) {
@@ -482,7 +504,7 @@ private:
     std::size_t _nextProduct = 0;
     std::size_t _mines = 0;
     int _camps = 0, _makers = 0, _smelters = 0, _crafters = 0, _specials = 0, _hospitals = 0, _markets = 0;
-    int _extras = 0, _powers = 0;
+    int _extras = 0, _powers = 0, _arenas = 0;
 };
 
 }  // namespace

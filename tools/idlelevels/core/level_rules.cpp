@@ -109,6 +109,17 @@ std::vector<std::string> BrokenRules(const KelvLevel& level, const MapDetails& m
         }
     }
 
+    // A won arena is kept by its id, so two arenas of one id would be won together.
+    HashSet<std::string> arenaIDs;
+    for (const auto& [location, arena] : level.AllArenasWithLocations()) {
+        if (arena->ID.empty() || !arenaIDs.insert(arena->ID).second) {
+            fault(fmt::format("Arena id \"{}\" on {} is empty or used twice", arena->ID, location));
+        }
+        if (arena->Reward.Money <= 0 && arena->Reward.Armies <= 0 && arena->Reward.Resources.empty()) {
+            fault(fmt::format("Arena {} pays nothing", arena->ID));
+        }
+    }
+
     HashSet<std::string> assetIDs;
     for (const auto& [location, asset] : level.AllAssetsWithLocations()) {
         if (!assetIDs.insert(asset->ID).second) {

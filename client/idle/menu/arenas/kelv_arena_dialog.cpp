@@ -36,6 +36,7 @@ namespace {
 constexpr float kPopupFont = 20;
 /// The level on which the main game's tutorial is offered beside the arena.
 constexpr int kTutorialOfferedOnLevel = 2;
+constexpr const char* kUnavailable = "This arena cannot be played now. Please try again later.";
 
 std::string Amount(double amount) {
     return LargeNumberFormatter::FormatNumber(amount, false, 2, 0);
@@ -64,6 +65,7 @@ void KelvArenaDialog::Build() {
                  Notice("You have already won this arena on this level.", Tone::Success)
                      .Hidden(!completed)
                      .As(AlreadyCompletedContainer),
+                 Notice(kUnavailable, Tone::Warning).Hidden(true).As(UnavailableContainer),
                  Actions(PrimaryButton(PlayBtn, "Play").WithIcon("sports_esports")).Hidden(completed).As(PlayContainer))
         .Width(Theme::kCompactDialogWidth);
     PopulateReward();
@@ -109,10 +111,11 @@ void KelvArenaDialog::GetTemplateInfo(bool useWaitDialog, std::function<void(con
             return;
         }
         const std::vector<GameTemplateInfo>& infos = reply.Require().TemplateInfos;
-        Assert::Fatal(std::ranges::count_if(infos, [&](const auto& info) { return info.ID == _arena.TemplateID; }) == 1,
-                      "The arena's template is not in the pool");
-        _templateInfoCache =
-            *std::ranges::find_if(infos, [&](const auto& info) { return info.ID == _arena.TemplateID; });
+        const auto found = std::ranges::find_if(infos, [&](const auto& info) { return info.ID == _arena.TemplateID; });
+        if (found == infos.end()) {
+            return Unavailable(useWaitDialog);
+        }
+        _templateInfoCache = *found;
         cont(*_templateInfoCache);
     });
     if (useWaitDialog) {
@@ -120,6 +123,15 @@ void KelvArenaDialog::GetTemplateInfo(bool useWaitDialog, std::function<void(con
                                              WaitDialogVM::During(Stack(), "Getting template...", "GetTemplate", got));
     } else {
         Message::GetQuickmatchTemplatesAsync(std::nullopt, true, got);
+    }
+}
+
+void KelvArenaDialog::Unavailable(bool tell) {
+    TemplateNameLabel->SetText("Template: (not available)");
+    UnavailableContainer->SetActive(true);
+    PlayContainer->SetActive(false);
+    if (tell) {
+        AlertVM::DoPopup(Stack(), kUnavailable, kPopupFont);
     }
 }
 
@@ -143,6 +155,9 @@ void KelvArenaDialog::RequestGame() {
                                      "Please complete your other arena/quickmatch request before starting this one.",
                                      kPopupFont);
                     return;
+                }
+                if (reply.Is(ErrorTypes::KelvArenaTemplateIDInvalid)) {
+                    return Unavailable(true);
                 }
                 const QuickmatchRTRequestReturn& answer = reply.Require();
                 if (answer.GameID) {

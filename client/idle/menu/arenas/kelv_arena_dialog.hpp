@@ -20,7 +20,8 @@ public:
 
     engine::ButtonRef PlayTutorialBtn, PlayBtn;
     engine::LabelRef TemplateNameLabel, HeaderLabel, NeverTriedLabel;
-    engine::ObjectRef RewardContainer, TutorialContainer, AlreadyCompletedContainer, PlayContainer;
+    engine::ObjectRef RewardContainer, TutorialContainer, AlreadyCompletedContainer, PlayContainer,
+        UnavailableContainer;
 
     void PlayClicked();
     /// The arena's template as the quick-match pool describes it, fetched once.
@@ -31,6 +32,8 @@ private:
     void PopulateReward();
     void PopulateTemplateName();
     void RequestGame();
+    /// The server does not offer the arena's template: the arena cannot be played now, and the level goes on.
+    void Unavailable(bool tell);
 
     KelvSessionScene& _root;
     KelvArena _arena;
