@@ -51,9 +51,9 @@ KelvBattleAttackAnimation::KelvBattleAttackAnimation(KelvSessionScene& root, Pla
     icon.Add<Image>(Assets::GetSprite("AttackProjectile"), ImageFit::Contain);
     _line = line;
     _icon = icon;
-    _tweenRunner.StartTween(FloatTweenZk(kSeconds, EaseType::Linear, 0, 1, [this](float p) { Update(p); })
-                                .Then([this] { Destroy(); }),
-                            nullptr, false);
+    _tweenRunner.StartTween(
+        FloatTweenZk(kSeconds, EaseType::Linear, 0, 1, [this](float p) { Update(p); }).Then([this] { Destroy(); }),
+        nullptr, false);
     Update(0);
 }
 

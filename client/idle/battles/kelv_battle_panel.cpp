@@ -19,10 +19,10 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/scroll_view.hpp"
-#include "engine/layout/layout_group.hpp"
-#include "engine/layout/layout_pass.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/texture.hpp"
+#include "engine/layout/layout_group.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/lifetime.hpp"
@@ -207,24 +207,23 @@ void KelvBattlePanel::Build() {
 
     const float top = TopInset();
     Content(Overlay(
-        Row(Spacer(),
-            Column(Row(IconButton(CollapseBtn, "chevron_right"), Caption(TargetTypeLabel, "").Grow())
-                       .Gap(Theme::kTightGap),
-                   Caption("Target of your attacks"),
-                   Grid(110, Chip(TargetMostTerritories, "Territories"), Chip(TargetMostArmiesSec, "Armies/s"),
-                        Chip(TargetFewestUnconquered, "Least left"), Chip(TargetRandom, "Random"),
-                        Chip(TargetClanmates, "Clanmates"))
-                       .Gap(Theme::kTightGap),
-                   Scroll(Column().Gap(Theme::kItemGap).Named("BattlePlayers").As(PlayersContainer))
-                       .GrowHeight()
-                       .As(PlayersScroller))
-                .Gap(Theme::kItemGap)
-                .Padding(Theme::kItemGap)
-                .Width(kColumnWidth)
-                .Background(Theme::kSurface)
-                .Radius(Theme::kPanelRadius)
-                .Border(Theme::kBorder)
-                .Named("BattlePanel"))
+        Row(Spacer(), Column(Row(IconButton(CollapseBtn, "chevron_right"), Caption(TargetTypeLabel, "").Grow())
+                                 .Gap(Theme::kTightGap),
+                             Caption("Target of your attacks"),
+                             Grid(110, Chip(TargetMostTerritories, "Territories"),
+                                  Chip(TargetMostArmiesSec, "Armies/s"), Chip(TargetFewestUnconquered, "Least left"),
+                                  Chip(TargetRandom, "Random"), Chip(TargetClanmates, "Clanmates"))
+                                 .Gap(Theme::kTightGap),
+                             Scroll(Column().Gap(Theme::kItemGap).Named("BattlePlayers").As(PlayersContainer))
+                                 .GrowHeight()
+                                 .As(PlayersScroller))
+                          .Gap(Theme::kItemGap)
+                          .Padding(Theme::kItemGap)
+                          .Width(kColumnWidth)
+                          .Background(Theme::kSurface)
+                          .Radius(Theme::kPanelRadius)
+                          .Border(Theme::kBorder)
+                          .Named("BattlePanel"))
             .Padding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = 64})
             .Stretched()
             .As(Body),
@@ -354,8 +353,8 @@ void KelvBattlePanel::SetHorizontal(bool animate) {
         return;
     }
     _horizontalTweenRunner.StartTween(
-        FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, _x, target, [this](float x) { SetX(x); }).Then(settle),
-        this, false);
+        FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, _x, target, [this](float x) { SetX(x); }).Then(settle), this,
+        false);
 }
 
 void KelvBattlePanel::SetX(float x) {
@@ -382,8 +381,8 @@ void KelvBattlePanel::Relayout() {
     // the corner, which takes the screen's width.
     float top = TopInset();
     float expandTop = KelvBattleTopLeft::Top();
-    if (KelvBattleTopLeft* corner = _root.BattleTopLeft ? _root.BattleTopLeft->GetInChildren<KelvBattleTopLeft>()
-                                                        : nullptr) {
+    if (KelvBattleTopLeft* corner =
+            _root.BattleTopLeft ? _root.BattleTopLeft->GetInChildren<KelvBattleTopLeft>() : nullptr) {
         expandTop = corner->PlaceBelowTopBar();
         if (Utility::IsPhonePortrait()) {
             top = std::max(top, corner->Bottom() + Theme::kItemGap);

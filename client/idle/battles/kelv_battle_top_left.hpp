@@ -1,11 +1,10 @@
 #pragma once
 
-#include "client/ui/animation/tween.hpp"
-
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "client/ui/animation/tween.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/ui/refs.hpp"
 #include "engine/ui/view.hpp"

@@ -11,8 +11,8 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/graphics/resource.hpp"
-#include "engine/scene/stage.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -123,7 +123,8 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksFor) {
     EXPECT_FALSE(welcome.Footer->IsActiveSelf()) << "the player cannot close a pointing balloon";
     EXPECT_FALSE(scene.FadeBalloons()) << "level 1 never fades its balloons";
     {
-        // Aimed again at the point it already stands at, the balloon stays put and asks for no frame; a new point moves it.
+        // Aimed again at the point it already stands at, the balloon stays put and asks for no frame; a new point moves
+        // it.
         Ui.WaitUntil([&] { return !welcome.IsAnimating(); });
         Settle();
         const std::optional<Vector2> tip = scene.Tutorial()->TerritoryScreenPosition(Named(scene, "Argentina"));
