@@ -7,6 +7,7 @@
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/powers/targets/kelv_power_targets.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
@@ -80,71 +81,6 @@ void OpenList(KelvSessionScene& root, StackRef stack, const std::string& header,
 
 }  // namespace
 
-void SelectArmyCamp(KelvSessionScene& root, const std::string& msg, bool showCost, bool showArmiesSec,
-                    std::function<void(KelvAssetArmyCamp&)> cont,
-                    std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
-    KelvSessionPlayer& sp = *root.SessionPlayer;
-    auto camps = Owned<KelvAssetArmyCamp>(sp);
-    std::stable_sort(camps.begin(), camps.end(),
-                     [](const auto& a, const auto& b) { return a->CampIndex < b->CampIndex; });
-    std::vector<Node> rows;
-    for (const auto& camp : camps) {
-        if (includeOpt && !includeOpt(*camp)) {
-            continue;
-        }
-        std::vector<Node> contents{Line(camp->ID).Width(100).MinWidth(100)};
-        if (showArmiesSec) {
-            contents.push_back(Line("<color=#3DB8FF>₳" + Figure(camp->ArmiesPerSecond(sp, 0)) + "</color> / sec"));
-        }
-        if (showCost) {
-            if (auto cost = camp->CostToUpgrade(sp)) {
-                contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
-            }
-        }
-        rows.push_back(Option(contents, true, [cont, camp] { cont(*camp); }));
-    }
-    OpenList(root, root.Stack(), msg, std::move(rows));
-}
-
-void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, bool showProd,
-                std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
-    KelvSessionPlayer& sp = *root.SessionPlayer;
-    auto mines = Owned<KelvAssetMine>(sp);
-    std::stable_sort(mines.begin(), mines.end(),
-                     [](const auto& a, const auto& b) { return a->MineIndex < b->MineIndex; });
-    std::vector<Node> rows;
-    for (const auto& mine : mines) {
-        if (includeOpt && !includeOpt(*mine)) {
-            continue;
-        }
-        std::vector<Node> contents{Line(mine->ID).RightAligned()};
-        if (showProd) {
-            std::vector<KelvResourceType> types;
-            for (const auto& [type, share] : mine->Resources) {
-                types.push_back(type);
-            }
-            std::sort(types.begin(), types.end());
-            std::vector<Node> strip;
-            for (KelvResourceType type : types) {
-                strip.push_back(
-                    Row(ResourceIcon(type), Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
-                        .Gap(1)
-                        .Padding(2, 0)
-                        .Named("ResourceLabelContainer"));
-            }
-            contents.push_back(
-                Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
-        }
-        if (showCost) {
-            if (auto cost = mine->CostToUpgrade(sp)) {
-                contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
-            }
-        }
-        rows.push_back(Option(contents, false, [cont, mine] { cont(*mine); }));
-    }
-    OpenList(root, root.Stack(), msg, std::move(rows));
-}
-
 void PopMercenaryBalloon(StackRef, KelvSessionScene& root, double mercs) {
     root.PopMercenaryBalloon(mercs);
 }
@@ -158,6 +94,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
               std::function<void()> onUse) {
     const int m = powerMultiplier;
     KelvSessionPlayer& sp = *root.SessionPlayer;
+    KelvSceneHost host(root);
     auto spend = [onUse = std::move(onUse)] {
         onUse();
         Audio::Play("Audio_KelvIAP");
@@ -188,7 +125,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             return;
         }
         case KelvPowerType::SuperchargeArmyCamp5m:
-            SelectArmyCamp(root, "Which army camp would you like to supercharge?", false, true,
+            SelectArmyCamp(host, "Which army camp would you like to supercharge?", false, true,
                            [&root, m, spend](KelvAssetArmyCamp& camp) {
                                spend();
                                root.TakeAction("UsePower", [&] {
@@ -200,7 +137,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             return;
         case KelvPowerType::SuperchargeMine5m:
             SelectMine(
-                root, "Which mine would you like to supercharge?", false, true, [&root, m, spend](KelvAssetMine& mine) {
+                host, "Which mine would you like to supercharge?", false, true, [&root, m, spend](KelvAssetMine& mine) {
                     spend();
                     root.TakeAction("UsePower", [&] {
                         KelvPower::ApplySuperchargeMine(*root.SessionPlayer, mine, TimeSpan::FromMinutes(10.0 * m));

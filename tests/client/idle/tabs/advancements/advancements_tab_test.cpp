@@ -231,6 +231,37 @@ TEST_F(AdvancementsTab, ADiscountUpgradeListsOnlyTheCampsThePlayerCanPayFor) {
     EXPECT_TRUE(art->IsCoolingDown());
 }
 
+TEST_F(AdvancementsTab, ADiscountedHospitalUpgradeListsOnlyWhatThePlayerCanPayAndSaysWhatItSaves) {
+    Root->Own({2, 3});
+    const auto art = Equipped(0, ID::Active_UpgradeHospitalForDiscount, R::Poor);
+    KelvTabBodyAP& tab = ShowTab();
+    const auto hospitalRow = [](const PromptFromList& list) -> Button* {
+        for (Button* button : list.Owner().GetAllInChildren<Button>()) {
+            if (const Label* label = button->Owner().GetInChildren<Label>(); label && label->PlainText() == "Hospital") {
+                return button;
+            }
+        }
+        return nullptr;
+    };
+    Click(tab.Slots()[0]->ActivateBtn);
+    EXPECT_TRUE(Ui.HasTextContaining("Which hospital would you like to upgrade at a "));
+    EXPECT_EQ(hospitalRow(Shown<PromptFromList>()), nullptr) << "no money, no hospital to choose";
+    Press(KeyCode::Escape);
+    Settle();
+
+    Root->SessionPlayer().Money = 500;
+    Click(tab.Slots()[0]->ActivateBtn);
+    Button* hospital = hospitalRow(Shown<PromptFromList>());
+    ASSERT_NE(hospital, nullptr);
+    EXPECT_EQ(hospital->Owner().GetAllInChildren<Label>().size(), 3u)
+        << "the name, the armies saved and the cost";
+    EXPECT_TRUE(Ui.HasTextContaining("saves"));
+    Click(*hospital);
+    EXPECT_THAT(Root->Actions, ElementsAre("UpgradeHospitalArtifact"));
+    EXPECT_THAT(Root->Asked, testing::Contains("HighlightHospital Hospital"));
+    EXPECT_TRUE(art->IsCoolingDown());
+}
+
 TEST_F(AdvancementsTab, AFinishedDigIsClaimedSignedOutIntoTheClaimDialog) {
     Root->SessionPlayer().Money = 100;
     Root->SessionPlayer().StartDig("t8", 0);

@@ -1,0 +1,158 @@
+#include "client/idle/session/powers/targets/kelv_power_targets.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/idle_pictures.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/hospital.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+
+namespace quorvel::KelvUsePower {
+namespace {
+
+using namespace engine;
+namespace Large = LargeNumberFormatter;
+
+/// The player's assets of one kind, in the order of their index.
+template <class Asset, class Index>
+std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, Index Asset::*index) {
+    std::vector<std::shared_ptr<Asset>> owned;
+    for (const auto& [id, asset] : player.AssetsOwned) {
+        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
+            owned.push_back(std::move(typed));
+        }
+    }
+    std::stable_sort(owned.begin(), owned.end(), [index](const auto& a, const auto& b) { return *a.*index < *b.*index; });
+    return owned;
+}
+
+std::string Figure(double value) {
+    return Large::FormatNumber(value, false, 2, 0, false);
+}
+
+Node ResourceIcon(KelvResourceType type) {
+    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize);
+}
+
+Node Option(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
+    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
+    option.OnClick([onClick = std::move(onClick)] {
+        Audio::PlayButtonTick("power target");
+        onClick();
+    });
+    return option;
+}
+
+template <class Asset>
+void AddCost(std::vector<Node>& contents, const Asset& asset, const KelvSessionPlayer& player) {
+    if (const std::optional<double> cost = asset.CostToUpgrade(player)) {
+        contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
+    }
+}
+
+/// A row of the asset's name and what the flags asked for: on one line while there is one detail, else with the
+/// details on a line of their own below the name, so that a narrow screen does not cut them off.
+Node AssetOption(const std::string& name, std::vector<Node> details, std::function<void()> onClick) {
+    if (details.size() <= 1) {
+        std::vector<Node> contents{Line(name).Width(100).MinWidth(100)};
+        contents.insert(contents.end(), details.begin(), details.end());
+        return Option(contents, true, std::move(onClick));
+    }
+    return Option({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false,
+                  std::move(onClick));
+}
+
+void OpenList(KelvPanelHost& root, const std::string& header, std::vector<Node> rows) {
+    PromptFromList::Create(root.GenericContainer(), root.Stack(), true).Init(header, std::move(rows));
+}
+
+}  // namespace
+
+void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSec,
+                    std::function<void(KelvAssetArmyCamp&)> cont,
+                    std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
+    const KelvSessionPlayer& sp = root.SessionPlayer();
+    std::vector<Node> rows;
+    for (const auto& camp : Owned(sp, &KelvAssetArmyCamp::CampIndex)) {
+        if (includeOpt && !includeOpt(*camp)) {
+            continue;
+        }
+        std::vector<Node> contents;
+        if (showArmiesSec) {
+            contents.push_back(Line("<color=#3DB8FF>₳" + Figure(camp->ArmiesPerSecond(sp, 0)) + "</color> / sec"));
+        }
+        if (showCost) {
+            AddCost(contents, *camp, sp);
+        }
+        rows.push_back(AssetOption(camp->ID, std::move(contents), [cont, camp] { cont(*camp); }));
+    }
+    OpenList(root, msg, std::move(rows));
+}
+
+void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool showProd,
+                std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
+    const KelvSessionPlayer& sp = root.SessionPlayer();
+    std::vector<Node> rows;
+    for (const auto& mine : Owned(sp, &KelvAssetMine::MineIndex)) {
+        if (includeOpt && !includeOpt(*mine)) {
+            continue;
+        }
+        std::vector<Node> contents{Line(mine->ID).RightAligned()};
+        if (showProd) {
+            std::vector<KelvResourceType> types;
+            for (const auto& [type, share] : mine->Resources) {
+                types.push_back(type);
+            }
+            std::sort(types.begin(), types.end());
+            std::vector<Node> strip;
+            for (KelvResourceType type : types) {
+                strip.push_back(
+                    Row(ResourceIcon(type), Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
+                        .Gap(1)
+                        .Padding(2, 0)
+                        .Named("ResourceLabelContainer"));
+            }
+            contents.push_back(
+                Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
+        }
+        if (showCost) {
+            AddCost(contents, *mine, sp);
+        }
+        rows.push_back(Option(contents, false, [cont, mine] { cont(*mine); }));
+    }
+    OpenList(root, msg, std::move(rows));
+}
+
+void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSaved,
+                    std::function<void(KelvAssetHospital&)> cont,
+                    std::function<bool(const KelvAssetHospital&)> includeOpt) {
+    const KelvSessionPlayer& sp = root.SessionPlayer();
+    std::vector<Node> rows;
+    for (const auto& hospital : Owned(sp, &KelvAssetHospital::HospitalIndex)) {
+        if (includeOpt && !includeOpt(*hospital)) {
+            continue;
+        }
+        std::vector<Node> contents;
+        if (showArmiesSaved) {
+            contents.push_back(
+                Line("saves " + KelvPanelText::ArmiesRichText(hospital->ArmiesSaved(sp, true, std::nullopt))));
+        }
+        if (showCost) {
+            AddCost(contents, *hospital, sp);
+        }
+        rows.push_back(AssetOption(hospital->ID, std::move(contents), [cont, hospital] { cont(*hospital); }));
+    }
+    OpenList(root, msg, std::move(rows));
+}
+
+}  // namespace quorvel::KelvUsePower
