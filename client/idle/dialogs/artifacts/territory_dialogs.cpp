@@ -27,10 +27,21 @@ std::string TerritoryLine(const KelvPanelHost& root, TerritoryIDType terrID) {
     return "Territory: " + root.Session().Map().Territory(terrID).Name;
 }
 
-/// A window that floats beside the map: it blocks nothing and can be dragged out of the way.
-void AlongsideTheMap(Dialog& dialog) {
+/// Makes a territory dialog a window that floats beside the map, blocking nothing and dragged out of the way at
+/// will, which takes the map's taps while it is open and answers its submit button.
+template <class TerritoryDialog>
+void PickOnTheMap(TerritoryDialog& dialog, KelvPanelHost& root) {
     dialog.IsModal = false;
     dialog.MakeDraggable();
+    dialog.SubmitBtn->Clicked.Add(dialog, [&dialog] { dialog.SubmitClicked(); });
+    root.RouteTerritoryTaps([self = Handle<TerritoryDialog>(dialog)](TerritoryIDType terrID) {
+        if (!self) {
+            return false;
+        }
+        self->TerritoryClicked(terrID);
+        return true;
+    });
+    dialog.OnClose.Add(dialog, [&root] { root.RouteTerritoryTaps({}); });
 }
 
 }  // namespace
@@ -47,16 +58,7 @@ void SelectTerritoryDialog::Build() {
     DialogWindow(_header, Paragraph(MainLabel, _main), Line(SelectedTerritoryLabel, kNoneSelected),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
         .Width(Theme::kDialogWidth);
-    AlongsideTheMap(*this);
-    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
-    _root.RouteTerritoryTaps([self = Handle<SelectTerritoryDialog>(*this)](TerritoryIDType terrID) {
-        if (!self) {
-            return false;
-        }
-        self->TerritoryClicked(terrID);
-        return true;
-    });
-    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
+    PickOnTheMap(*this, _root);
 }
 
 void SelectTerritoryDialog::TerritoryClicked(TerritoryIDType terrID) {
@@ -88,16 +90,7 @@ void FieldHospitalDialog::Build() {
                  Line(SelectedTerritoryLabel, kNoneSelected),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
         .Width(Theme::kDialogWidth);
-    AlongsideTheMap(*this);
-    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
-    _root.RouteTerritoryTaps([self = Handle<FieldHospitalDialog>(*this)](TerritoryIDType terrID) {
-        if (!self) {
-            return false;
-        }
-        self->TerritoryClicked(terrID);
-        return true;
-    });
-    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
+    PickOnTheMap(*this, _root);
 }
 
 void FieldHospitalDialog::TerritoryClicked(TerritoryIDType terrID) {

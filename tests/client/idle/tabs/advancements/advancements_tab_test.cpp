@@ -12,8 +12,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "tests/support/client/test_client.hpp"
-#include "tests/support/idle_panels/panel_session.hpp"
+#include "tests/support/idle_panels/artifact_session.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -24,16 +23,7 @@ using testing::HasSubstr;
 using ID = KelvArtifactID;
 using R = KelvArtifactRarity;
 
-struct AdvancementsTab : testing::Test, TestClient {
-    AdvancementsTab() {
-        KelvPlayerVM::Reset();
-        KelvPlayerVM::Create();
-        Root.emplace(Stack(), PanelsLevel());
-        Player().PadEquippedArtifacts();
-    }
-    ~AdvancementsTab() override { KelvPlayerVM::Reset(); }
-
-    KelvPlayer& Player() { return KelvPlayerVM::Current(); }
+struct AdvancementsTab : testing::Test, ArtifactSession {
     KelvTabBodyAP& ShowTab() {
         auto& tab = CreateView<KelvTabBodyAP>(&GenericContainerOf(Stack()), *Root);
         tab.Owner().RectTransform().Stretch();
@@ -41,12 +31,6 @@ struct AdvancementsTab : testing::Test, TestClient {
         tab.Activated();
         Settle();
         return tab;
-    }
-    std::shared_ptr<KelvArtifact> Equipped(int slot, ID id, R rarity = R::Common) {
-        auto art = KelvArtifact::Create(id, rarity);
-        Player().UnequippedArtifacts.push_back(art);
-        Player().EquipArtifact(slot, art);
-        return art;
     }
     KelvTabBodyAPRow& RowOf(const KelvTabBodyAP& tab, KelvAPType type) {
         for (auto* row : tab.PhasesContainer->GetAllInChildren<KelvTabBodyAPRow>()) {
@@ -64,8 +48,6 @@ struct AdvancementsTab : testing::Test, TestClient {
         }
     }
     static std::string Plain(const Button& button) { return button.Owner().RequireInChildren<Label>().PlainText(); }
-
-    std::optional<PanelSession> Root;
 };
 
 TEST(AdvancementsTabLines, SayWhatThePlayerHasAndCanBuy) {
