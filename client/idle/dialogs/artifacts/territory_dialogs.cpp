@@ -27,6 +27,14 @@ std::string TerritoryLine(const KelvPanelHost& root, TerritoryIDType terrID) {
     return "Territory: " + root.Session().Map().Territory(terrID).Name;
 }
 
+/// Whether a territory was picked; if not, the player is told to pick one first.
+bool Picked(const std::optional<TerritoryIDType>& terrID, StackRef stack) {
+    if (!terrID) {
+        AlertVM::DoPopup(stack, "Please select a territory first");
+    }
+    return terrID.has_value();
+}
+
 /// Makes a territory dialog a window that floats beside the map, blocking nothing and dragged out of the way at
 /// will, which takes the map's taps while it is open and answers its submit button.
 template <class TerritoryDialog>
@@ -67,8 +75,7 @@ void SelectTerritoryDialog::TerritoryClicked(TerritoryIDType terrID) {
 }
 
 void SelectTerritoryDialog::SubmitClicked() {
-    if (!_terrID) {
-        AlertVM::DoPopup(Stack(), "Please select a territory first");
+    if (!Picked(_terrID, Stack())) {
         return;
     }
     if (_cont(*_terrID)) {
@@ -99,8 +106,7 @@ void FieldHospitalDialog::TerritoryClicked(TerritoryIDType terrID) {
 }
 
 void FieldHospitalDialog::SubmitClicked() {
-    if (!_terrID) {
-        AlertVM::DoPopup(Stack(), "Please select a territory first");
+    if (!Picked(_terrID, Stack())) {
         return;
     }
     if (!_root.SessionPlayer().Owns(*_terrID)) {
