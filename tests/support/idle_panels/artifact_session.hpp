@@ -23,7 +23,8 @@ struct ArtifactSession : TestClient {
     ~ArtifactSession() { KelvPlayerVM::Reset(); }
 
     KelvPlayer& Player() { return KelvPlayerVM::Current(); }
-    std::shared_ptr<KelvArtifact> Unequipped(KelvArtifactID id, KelvArtifactRarity rarity = KelvArtifactRarity::Common) {
+    std::shared_ptr<KelvArtifact> Unequipped(KelvArtifactID id,
+                                             KelvArtifactRarity rarity = KelvArtifactRarity::Common) {
         auto art = KelvArtifact::Create(id, rarity);
         Player().UnequippedArtifacts.push_back(art);
         return art;

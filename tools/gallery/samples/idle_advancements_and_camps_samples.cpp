@@ -201,5 +201,11 @@ const Sample kHospitalList("idle/artifact-hospital-list", [](Driver& ui) {
     idle.Client.Settle();
 });
 
+const Sample kMarketList("idle/artifact-market-list", [](Driver& ui) {
+    IdleFixture idle(ui);
+    KelvUsePower::SelectMarket(*idle.Root, "Which market would you like to raid?", [](KelvAssetMarket&) {});
+    idle.Client.Settle();
+});
+
 }  // namespace
 }  // namespace quorvel::gallery

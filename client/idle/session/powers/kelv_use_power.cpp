@@ -62,10 +62,6 @@ std::string Figure(double value, bool suppressPartial = false) {
     return Large::FormatNumber(value, suppressPartial, 2, 0, false);
 }
 
-Node ResourceIcon(KelvResourceType type) {
-    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize);
-}
-
 Node Option(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
     Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
     option.OnClick([onClick = std::move(onClick)] {
@@ -145,39 +141,16 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                     root.Tabs->HighlightMine(mine);
                 });
             return;
-        case KelvPowerType::MarketRaid50: {
-            const auto markets = Owned<KelvAssetMarket>(sp);
-            if (markets.empty()) {
-                AlertVM::DoPopup(stack,
-                                 "You have not captured any markets. Try again when you have at least one market",
-                                 kPopupFont);
-                return;
-            }
-            std::vector<Node> rows;
-            for (const auto& market : markets) {
-                std::vector<Node> offered;
-                for (KelvResourceType type : market->ResourceTypesAvailable()) {
-                    offered.push_back(Row(ResourceIcon(type), Line(KelvResource::Get(type).Name))
-                                          .Gap(2)
-                                          .Named("ResourceLabelContainer"));
-                }
-                std::vector<Node> contents{Line(market->ID).RightAligned(),
-                                           Column(Each(offered, [](const Node& n) { return n; }))
-                                               .Gap(2)
-                                               .Padding(2)
-                                               .Named("resourcesContainer")};
-                rows.push_back(Option(contents, false, [stack, &root, m, spend, market] {
+        case KelvPowerType::MarketRaid50:
+            SelectMarket(
+                host, "Which market would you like to raid?", [stack, &root, m, spend](KelvAssetMarket& market) {
                     spend();
                     Dictionary<KelvResourceType, double> raided;
-                    root.TakeAction("UsePower", [&] {
-                        raided = KelvPower::ApplyMarketRaid(*root.SessionPlayer, *market, m, true);
-                    });
+                    root.TakeAction("UsePower",
+                                    [&] { raided = KelvPower::ApplyMarketRaid(*root.SessionPlayer, market, m, true); });
                     PopMarketRaidBalloon(stack, root, raided);
-                }));
-            }
-            OpenList(root, stack, "Which market would you like to raid?", std::move(rows));
+                });
             return;
-        }
         case KelvPowerType::InspireMercenaries: {
             std::vector<Node> rows;
             for (const auto& camp : Owned<KelvAssetMercenaryCamp>(sp)) {

@@ -402,37 +402,18 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
                       options);
             return;
         }
-        case KelvArtifactID::Active_MarketRaid: {
-            const auto markets = Owned<KelvAssetMarket>(sp);
-            if (markets.empty()) {
-                AlertVM::DoPopup(stack,
-                                 "You have not captured any markets. Try again when you have at least one market");
-                return;
-            }
-            std::vector<Node> options;
-            for (const auto& market : markets) {
-                std::vector<Node> contents{Line(market->ID).Grow()};
-                for (const auto& [type, rise] : market->Resources) {
-                    contents.push_back(
-                        Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize));
-                    contents.push_back(Caption(KelvResource::Get(type).Name));
-                }
-                Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, true);
-                option.OnClick([&root, art, market, after, self] {
+        case KelvArtifactID::Active_MarketRaid:
+            KelvUsePower::SelectMarket(
+                root, "Which market would you like to raid?", [&root, art, after, self](KelvAssetMarket& market) {
                     if (!self || self->Busy()) {
                         return;
                     }
-                    root.TakeAction("MarketArtifact", [&root, art, market, after] {
-                        root.PopMarketRaidBalloon(art->ActivateMarketRaid(root.SessionPlayer(), *market));
+                    root.TakeAction("MarketArtifact", [&root, art, &market, after] {
+                        root.PopMarketRaidBalloon(art->ActivateMarketRaid(root.SessionPlayer(), market));
                         after();
                     });
                 });
-                options.push_back(option);
-            }
-            PromptFromList::Create(root.GenericContainer(), stack, true)
-                .Init("Which market would you like to raid?", options);
             return;
-        }
         case KelvArtifactID::Active_ReduceArmiesNeededToConquerTerritory:
             pickTerritory("Select a territory that you'd like to reduce territory cost by " +
                               ZkUtility::FormatFloat(v * 100, 2) +
@@ -513,11 +494,10 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
         case KelvArtifactID::Active_SuperchargeArmyCampByMinutes:
         case KelvArtifactID::Active_UpgradeArmyCampForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeArmyCampByMinutes;
-            const std::string header =
-                supercharge ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) +
-                                  " minutes?"
-                            : "Which army camp would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) +
-                                  "% discount?";
+            const std::string header = supercharge ? "Which army camp would you like to supercharge for " +
+                                                         ZkUtility::FormatFloat(v, 2) + " minutes?"
+                                                   : "Which army camp would you like to upgrade at a " +
+                                                         ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
             KelvUsePower::SelectArmyCamp(
                 root, header, !supercharge, true,
                 [&root, art, after, onChoice, supercharge](KelvAssetArmyCamp& camp) {

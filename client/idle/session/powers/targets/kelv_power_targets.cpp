@@ -14,8 +14,11 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
+#include "shared/idle/assets/market.hpp"
 #include "shared/idle/assets/mine.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 
 namespace quorvel::KelvUsePower {
 namespace {
@@ -23,16 +26,21 @@ namespace {
 using namespace engine;
 namespace Large = LargeNumberFormatter;
 
-/// The player's assets of one kind, in the order of their index.
-template <class Asset, class Index>
-std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, Index Asset::*index) {
+constexpr float kPopupFont = 20;
+
+/// The player's assets of one kind, in the order of their index when they have one.
+template <class Asset>
+std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, int Asset::*index = nullptr) {
     std::vector<std::shared_ptr<Asset>> owned;
     for (const auto& [id, asset] : player.AssetsOwned) {
         if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
             owned.push_back(std::move(typed));
         }
     }
-    std::stable_sort(owned.begin(), owned.end(), [index](const auto& a, const auto& b) { return *a.*index < *b.*index; });
+    if (index) {
+        std::stable_sort(owned.begin(), owned.end(),
+                         [index](const auto& a, const auto& b) { return *a.*index < *b.*index; });
+    }
     return owned;
 }
 
@@ -68,8 +76,7 @@ Node AssetOption(const std::string& name, std::vector<Node> details, std::functi
         contents.insert(contents.end(), details.begin(), details.end());
         return Option(contents, true, std::move(onClick));
     }
-    return Option({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false,
-                  std::move(onClick));
+    return Option({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false, std::move(onClick));
 }
 
 void OpenList(KelvPanelHost& root, const std::string& header, std::vector<Node> rows) {
@@ -83,7 +90,7 @@ void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, 
                     std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
     std::vector<Node> rows;
-    for (const auto& camp : Owned(sp, &KelvAssetArmyCamp::CampIndex)) {
+    for (const auto& camp : Owned<KelvAssetArmyCamp>(sp, &KelvAssetArmyCamp::CampIndex)) {
         if (includeOpt && !includeOpt(*camp)) {
             continue;
         }
@@ -103,7 +110,7 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
                 std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
     std::vector<Node> rows;
-    for (const auto& mine : Owned(sp, &KelvAssetMine::MineIndex)) {
+    for (const auto& mine : Owned<KelvAssetMine>(sp, &KelvAssetMine::MineIndex)) {
         if (includeOpt && !includeOpt(*mine)) {
             continue;
         }
@@ -138,7 +145,7 @@ void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, 
                     std::function<bool(const KelvAssetHospital&)> includeOpt) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
     std::vector<Node> rows;
-    for (const auto& hospital : Owned(sp, &KelvAssetHospital::HospitalIndex)) {
+    for (const auto& hospital : Owned<KelvAssetHospital>(sp, &KelvAssetHospital::HospitalIndex)) {
         if (includeOpt && !includeOpt(*hospital)) {
             continue;
         }
@@ -151,6 +158,30 @@ void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, 
             AddCost(contents, *hospital, sp);
         }
         rows.push_back(AssetOption(hospital->ID, std::move(contents), [cont, hospital] { cont(*hospital); }));
+    }
+    OpenList(root, msg, std::move(rows));
+}
+
+void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<void(KelvAssetMarket&)> cont) {
+    std::vector<Node> rows;
+    for (const auto& market : Owned<KelvAssetMarket>(root.SessionPlayer())) {
+        std::vector<Node> offered;
+        for (KelvResourceType type : market->ResourceTypesAvailable()) {
+            offered.push_back(
+                Row(ResourceIcon(type), Line(KelvResource::Get(type).Name)).Gap(2).Named("ResourceLabelContainer"));
+        }
+        std::vector<Node> contents{Line(market->ID).RightAligned(),
+                                   Column(Each(offered, [](const Node& n) { return n; }))
+                                       .Gap(2)
+                                       .Padding(2)
+                                       .Centered()
+                                       .Named("resourcesContainer")};
+        rows.push_back(Option(contents, false, [cont, market] { cont(*market); }));
+    }
+    if (rows.empty()) {
+        AlertVM::DoPopup(root.Stack(), "You have not captured any markets. Try again when you have at least one market",
+                         kPopupFont);
+        return;
     }
     OpenList(root, msg, std::move(rows));
 }

@@ -7,6 +7,7 @@ namespace quorvel {
 
 class KelvAssetArmyCamp;
 class KelvAssetHospital;
+class KelvAssetMarket;
 class KelvAssetMine;
 class KelvPanelHost;
 
@@ -23,6 +24,9 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
 void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSaved,
                     std::function<void(KelvAssetHospital&)> cont,
                     std::function<bool(const KelvAssetHospital&)> includeOpt = {});
+/// The same for the markets, each with the resources it offers; with no market owned the player is told so and no
+/// list opens.
+void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<void(KelvAssetMarket&)> cont);
 
 }  // namespace KelvUsePower
 }  // namespace quorvel

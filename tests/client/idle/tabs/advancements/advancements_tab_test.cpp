@@ -219,7 +219,8 @@ TEST_F(AdvancementsTab, ADiscountedHospitalUpgradeListsOnlyWhatThePlayerCanPayAn
     KelvTabBodyAP& tab = ShowTab();
     const auto hospitalRow = [](const PromptFromList& list) -> Button* {
         for (Button* button : list.Owner().GetAllInChildren<Button>()) {
-            if (const Label* label = button->Owner().GetInChildren<Label>(); label && label->PlainText() == "Hospital") {
+            if (const Label* label = button->Owner().GetInChildren<Label>();
+                label && label->PlainText() == "Hospital") {
                 return button;
             }
         }
@@ -235,12 +236,38 @@ TEST_F(AdvancementsTab, ADiscountedHospitalUpgradeListsOnlyWhatThePlayerCanPayAn
     Click(tab.Slots()[0]->ActivateBtn);
     Button* hospital = hospitalRow(Shown<PromptFromList>());
     ASSERT_NE(hospital, nullptr);
-    EXPECT_EQ(hospital->Owner().GetAllInChildren<Label>().size(), 3u)
-        << "the name, the armies saved and the cost";
+    EXPECT_EQ(hospital->Owner().GetAllInChildren<Label>().size(), 3u) << "the name, the armies saved and the cost";
     EXPECT_TRUE(Ui.HasTextContaining("saves"));
     Click(*hospital);
     EXPECT_THAT(Root->Actions, ElementsAre("UpgradeHospitalArtifact"));
     EXPECT_THAT(Root->Asked, testing::Contains("HighlightHospital Hospital"));
+    EXPECT_TRUE(art->IsCoolingDown());
+}
+
+TEST_F(AdvancementsTab, AMarketRaidNeedsAMarketAndRaidsTheOneChosen) {
+    const auto art = Equipped(0, ID::Active_MarketRaid, R::Poor);
+    KelvTabBodyAP& tab = ShowTab();
+    Click(tab.Slots()[0]->ActivateBtn);
+    EXPECT_EQ(AlertText(), "You have not captured any markets. Try again when you have at least one market");
+    EXPECT_EQ(Showing<PromptFromList>(), nullptr);
+    Press(KeyCode::Escape);
+    Settle();
+
+    Root->Own({2, 3, 4, 5, 6});
+    Click(tab.Slots()[0]->ActivateBtn);
+    auto& list = Shown<PromptFromList>();
+    EXPECT_TRUE(Ui.HasTextContaining("Which market would you like to raid?"));
+    Button* market = nullptr;
+    for (Button* button : list.Owner().GetAllInChildren<Button>()) {
+        if (const Label* label = button->Owner().GetInChildren<Label>(); label && label->PlainText() == "Market") {
+            market = button;
+        }
+    }
+    ASSERT_NE(market, nullptr);
+    EXPECT_TRUE(Ui.HasTextContaining("Copper"));
+    Click(*market);
+    EXPECT_THAT(Root->Actions, ElementsAre("MarketArtifact"));
+    EXPECT_THAT(Root->Asked, testing::Contains("PopMarketRaidBalloon"));
     EXPECT_TRUE(art->IsCoolingDown());
 }
 
