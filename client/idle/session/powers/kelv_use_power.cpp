@@ -42,17 +42,6 @@ namespace Large = LargeNumberFormatter;
 
 constexpr float kPopupFont = 20;
 
-template <class Asset>
-std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player) {
-    std::vector<std::shared_ptr<Asset>> owned;
-    for (const auto& [id, asset] : player.AssetsOwned) {
-        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
-            owned.push_back(std::move(typed));
-        }
-    }
-    return owned;
-}
-
 /// The multi-level dialog opened last; at most one is open at a time.
 engine::Handle<KelvTabBodyIAPMultiLevelDialog>& MultiLevelDialog() {
     return RunState<engine::Handle<KelvTabBodyIAPMultiLevelDialog>>();
@@ -60,19 +49,6 @@ engine::Handle<KelvTabBodyIAPMultiLevelDialog>& MultiLevelDialog() {
 
 std::string Figure(double value, bool suppressPartial = false) {
     return Large::FormatNumber(value, suppressPartial, 2, 0, false);
-}
-
-Node Option(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
-    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
-    option.OnClick([onClick = std::move(onClick)] {
-        Audio::PlayButtonTick("power target");
-        onClick();
-    });
-    return option;
-}
-
-void OpenList(KelvSessionScene& root, StackRef stack, const std::string& header, std::vector<Node> rows) {
-    PromptFromList::Create(root.GenericContainer(), stack, true).Init(header, std::move(rows));
 }
 
 }  // namespace
@@ -157,7 +133,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                 const std::string text = "<color=#3DB8FF>₳" + Figure(camp->NumArmiesLeft, true) +
                                          "</color> available for <color=#BDAB27>￦" +
                                          Figure(camp->ActualCostPerArmy(sp)) + "</color> each";
-                rows.push_back(Option({Line(text)}, true, [stack, &root, m, spend, camp] {
+                rows.push_back(TargetOption({Line(text)}, true, [stack, &root, m, spend, camp] {
                     if (camp->NumArmiesLeft <= 0) {
                         AlertVM::DoPopup(stack, "This camp has no armies.", kPopupFont);
                         return;
@@ -170,7 +146,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                     PopMercenaryBalloon(stack, root, mercs);
                 }));
             }
-            OpenList(root, stack, "Which mercenary camp would you like to take the armies from?", std::move(rows));
+            OpenTargetList(host, "Which mercenary camp would you like to take the armies from?", std::move(rows));
             return;
         }
         case KelvPowerType::SkipLevel: {

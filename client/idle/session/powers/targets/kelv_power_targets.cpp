@@ -28,37 +28,12 @@ namespace Large = LargeNumberFormatter;
 
 constexpr float kPopupFont = 20;
 
-/// The player's assets of one kind, in the order of their index when they have one.
-template <class Asset>
-std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, int Asset::*index = nullptr) {
-    std::vector<std::shared_ptr<Asset>> owned;
-    for (const auto& [id, asset] : player.AssetsOwned) {
-        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
-            owned.push_back(std::move(typed));
-        }
-    }
-    if (index) {
-        std::stable_sort(owned.begin(), owned.end(),
-                         [index](const auto& a, const auto& b) { return *a.*index < *b.*index; });
-    }
-    return owned;
-}
-
 std::string Figure(double value) {
     return Large::FormatNumber(value, false, 2, 0, false);
 }
 
 Node ResourceIcon(KelvResourceType type) {
     return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize);
-}
-
-Node Option(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
-    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
-    option.OnClick([onClick = std::move(onClick)] {
-        Audio::PlayButtonTick("power target");
-        onClick();
-    });
-    return option;
 }
 
 template <class Asset>
@@ -74,16 +49,26 @@ Node AssetOption(const std::string& name, std::vector<Node> details, std::functi
     if (details.size() <= 1) {
         std::vector<Node> contents{Line(name).Width(100).MinWidth(100)};
         contents.insert(contents.end(), details.begin(), details.end());
-        return Option(contents, true, std::move(onClick));
+        return TargetOption(contents, true, std::move(onClick));
     }
-    return Option({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false, std::move(onClick));
-}
-
-void OpenList(KelvPanelHost& root, const std::string& header, std::vector<Node> rows) {
-    PromptFromList::Create(root.GenericContainer(), root.Stack(), true).Init(header, std::move(rows));
+    return TargetOption({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false,
+                        std::move(onClick));
 }
 
 }  // namespace
+
+Node TargetOption(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
+    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
+    option.OnClick([onClick = std::move(onClick)] {
+        Audio::PlayButtonTick("power target");
+        onClick();
+    });
+    return option;
+}
+
+void OpenTargetList(KelvPanelHost& root, const std::string& header, std::vector<Node> rows) {
+    PromptFromList::Create(root.GenericContainer(), root.Stack(), true).Init(header, std::move(rows));
+}
 
 void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSec,
                     std::function<void(KelvAssetArmyCamp&)> cont,
@@ -103,7 +88,7 @@ void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, 
         }
         rows.push_back(AssetOption(camp->ID, std::move(contents), [cont, camp] { cont(*camp); }));
     }
-    OpenList(root, msg, std::move(rows));
+    OpenTargetList(root, msg, std::move(rows));
 }
 
 void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool showProd,
@@ -135,9 +120,9 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
         if (showCost) {
             AddCost(contents, *mine, sp);
         }
-        rows.push_back(Option(contents, false, [cont, mine] { cont(*mine); }));
+        rows.push_back(TargetOption(contents, false, [cont, mine] { cont(*mine); }));
     }
-    OpenList(root, msg, std::move(rows));
+    OpenTargetList(root, msg, std::move(rows));
 }
 
 void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSaved,
@@ -159,7 +144,7 @@ void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, 
         }
         rows.push_back(AssetOption(hospital->ID, std::move(contents), [cont, hospital] { cont(*hospital); }));
     }
-    OpenList(root, msg, std::move(rows));
+    OpenTargetList(root, msg, std::move(rows));
 }
 
 void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<void(KelvAssetMarket&)> cont) {
@@ -176,14 +161,14 @@ void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<voi
                                        .Padding(2)
                                        .Centered()
                                        .Named("resourcesContainer")};
-        rows.push_back(Option(contents, false, [cont, market] { cont(*market); }));
+        rows.push_back(TargetOption(contents, false, [cont, market] { cont(*market); }));
     }
     if (rows.empty()) {
         AlertVM::DoPopup(root.Stack(), "You have not captured any markets. Try again when you have at least one market",
                          kPopupFont);
         return;
     }
-    OpenList(root, msg, std::move(rows));
+    OpenTargetList(root, msg, std::move(rows));
 }
 
 }  // namespace quorvel::KelvUsePower

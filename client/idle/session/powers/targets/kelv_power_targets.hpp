@@ -1,7 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/ui/node.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
 
 namespace quorvel {
 
@@ -24,6 +30,26 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
 void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSaved,
                     std::function<void(KelvAssetHospital&)> cont,
                     std::function<bool(const KelvAssetHospital&)> includeOpt = {});
+/// A row of such a list, which ticks as it is chosen, and the list of such rows under its header.
+engine::Node TargetOption(const std::vector<engine::Node>& contents, bool horizontal, std::function<void()> onClick);
+void OpenTargetList(KelvPanelHost& root, const std::string& header, std::vector<engine::Node> rows);
+
+/// The session player's assets of one kind, in the order of their index when one is given.
+template <class Asset>
+std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, int Asset::*index = nullptr) {
+    std::vector<std::shared_ptr<Asset>> owned;
+    for (const auto& [id, asset] : player.AssetsOwned) {
+        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
+            owned.push_back(std::move(typed));
+        }
+    }
+    if (index) {
+        std::stable_sort(owned.begin(), owned.end(),
+                         [index](const auto& a, const auto& b) { return *a.*index < *b.*index; });
+    }
+    return owned;
+}
+
 /// The same for the markets, each with the resources it offers; with no market owned the player is told so and no
 /// list opens.
 void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<void(KelvAssetMarket&)> cont);
