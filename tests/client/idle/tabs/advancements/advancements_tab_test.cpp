@@ -48,6 +48,15 @@ struct AdvancementsTab : testing::Test, ArtifactSession {
         }
     }
     static std::string Plain(const Button& button) { return button.Owner().RequireInChildren<Label>().PlainText(); }
+    /// The row of a pick-one list headed by the name, if there is one.
+    static Button* RowNamed(const PromptFromList& list, const std::string& name) {
+        for (Button* button : list.Owner().GetAllInChildren<Button>()) {
+            if (const Label* label = button->Owner().GetInChildren<Label>(); label && label->PlainText() == name) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
 };
 
 TEST(AdvancementsTabLines, SayWhatThePlayerHasAndCanBuy) {
@@ -199,13 +208,7 @@ TEST_F(AdvancementsTab, ADiscountUpgradeListsOnlyTheCampsThePlayerCanPayFor) {
     auto& list = Shown<PromptFromList>();
     EXPECT_TRUE(Ui.HasTextContaining("Camp B"));
     EXPECT_FALSE(Ui.HasTextContaining("Camp A"));
-    Button* campB = nullptr;
-    for (Button* button : list.Owner().GetAllInChildren<Button>()) {
-        if (const Label* label = button->Owner().GetInChildren<Label>();
-            label && label->PlainText().starts_with("Camp B")) {
-            campB = button;
-        }
-    }
+    Button* campB = RowNamed(list, "Camp B");
     ASSERT_NE(campB, nullptr);
     Click(*campB);
     EXPECT_THAT(Root->Actions, ElementsAre("ArmyCampUpgArt"));
@@ -217,24 +220,15 @@ TEST_F(AdvancementsTab, ADiscountedHospitalUpgradeListsOnlyWhatThePlayerCanPayAn
     Root->Own({2, 3});
     const auto art = Equipped(0, ID::Active_UpgradeHospitalForDiscount, R::Poor);
     KelvTabBodyAP& tab = ShowTab();
-    const auto hospitalRow = [](const PromptFromList& list) -> Button* {
-        for (Button* button : list.Owner().GetAllInChildren<Button>()) {
-            if (const Label* label = button->Owner().GetInChildren<Label>();
-                label && label->PlainText() == "Hospital") {
-                return button;
-            }
-        }
-        return nullptr;
-    };
     Click(tab.Slots()[0]->ActivateBtn);
     EXPECT_TRUE(Ui.HasTextContaining("Which hospital would you like to upgrade at a "));
-    EXPECT_EQ(hospitalRow(Shown<PromptFromList>()), nullptr) << "no money, no hospital to choose";
+    EXPECT_EQ(RowNamed(Shown<PromptFromList>(), "Hospital"), nullptr) << "no money, no hospital to choose";
     Press(KeyCode::Escape);
     Settle();
 
     Root->SessionPlayer().Money = 500;
     Click(tab.Slots()[0]->ActivateBtn);
-    Button* hospital = hospitalRow(Shown<PromptFromList>());
+    Button* hospital = RowNamed(Shown<PromptFromList>(), "Hospital");
     ASSERT_NE(hospital, nullptr);
     EXPECT_EQ(hospital->Owner().GetAllInChildren<Label>().size(), 3u) << "the name, the armies saved and the cost";
     EXPECT_TRUE(Ui.HasTextContaining("saves"));
@@ -257,12 +251,7 @@ TEST_F(AdvancementsTab, AMarketRaidNeedsAMarketAndRaidsTheOneChosen) {
     Click(tab.Slots()[0]->ActivateBtn);
     auto& list = Shown<PromptFromList>();
     EXPECT_TRUE(Ui.HasTextContaining("Which market would you like to raid?"));
-    Button* market = nullptr;
-    for (Button* button : list.Owner().GetAllInChildren<Button>()) {
-        if (const Label* label = button->Owner().GetInChildren<Label>(); label && label->PlainText() == "Market") {
-            market = button;
-        }
-    }
+    Button* market = RowNamed(list, "Market");
     ASSERT_NE(market, nullptr);
     EXPECT_TRUE(Ui.HasTextContaining("Copper"));
     Click(*market);
