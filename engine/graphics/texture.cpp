@@ -11,7 +11,7 @@ Texture::Texture(Bitmap pixels, TextureOptions options) : _options(options) {
     SetPixels(std::move(pixels));
 }
 
-Texture::Texture(Vector2Int size) : _size(size), _options{.Filter = TextureFilter::Bilinear} {
+Texture::Texture(Vector2Int size) : _size(size), _options{.Filter = TextureFilter::Bilinear}, _renderTarget(true) {
     Assert::Fatal(size.x > 0 && size.y > 0, "A texture cannot be empty");
 }
 
@@ -30,9 +30,32 @@ std::shared_ptr<Texture> Texture::Layered(std::span<const Bitmap> layers, Textur
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::Redrawable(std::function<Bitmap()> draw, TextureOptions options) {
+    auto texture = std::make_shared<Texture>(draw(), options);
+    texture->_redraw = std::move(draw);
+    return texture;
+}
+
+const Bitmap& Texture::Pixels() const {
+    if (_redraw && _pixels.Pixels().empty()) {
+        _pixels = _redraw();
+        Assert::Fatal(_pixels.Size() == _size, "A redrawn texture came out {} by {}, not {} by {}", _pixels.Width(),
+                      _pixels.Height(), _size.x, _size.y);
+    }
+    return _pixels;
+}
+
+void Texture::ReleasePixels() const {
+    if (_redraw) {
+        _pixels = Bitmap();
+    }
+}
+
 void Texture::SetPixels(Bitmap pixels) {
     Assert::Fatal(!pixels.Pixels().empty(), "A texture cannot be empty");
     Assert::Fatal(!IsLayered(), "The layers of a texture are set when it is made");
+    Assert::Fatal(!_renderTarget, "A render target has no pixels to set");
+    _redraw = nullptr;
     _pixels = std::move(pixels);
     _size = _pixels.Size();
     _changedRows = {0, _size.y};
@@ -42,6 +65,8 @@ void Texture::SetPixels(Bitmap pixels) {
 void Texture::Write(const Bitmap& pixels, Vector2Int position) {
     Assert::Fatal(!IsRenderTarget(), "A render target cannot be written to");
     Assert::Fatal(!IsLayered(), "The layers of a texture are set when it is made");
+    Pixels();
+    _redraw = nullptr;
     _pixels.Paste(pixels, position);
 
     const Rows written{std::clamp(position.y, 0, _size.y), std::clamp(position.y + pixels.Height(), 0, _size.y)};

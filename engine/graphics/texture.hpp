@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -31,18 +32,25 @@ public:
     /// single lookup. A software renderer works out every branch of a shader for every pixel, so choosing between
     /// separate textures there costs a lookup in each of them.
     static std::shared_ptr<Texture> Layered(std::span<const Bitmap> layers, TextureOptions options = {});
+    /// A picture that `draw` makes again whenever it is needed: its pixels are let go once they are on the graphics
+    /// device, so that a large picture that never changes is held once rather than twice.
+    static std::shared_ptr<Texture> Redrawable(std::function<Bitmap()> draw, TextureOptions options = {});
 
     /// The size of one layer.
     Vector2Int Size() const { return _size; }
     int Width() const { return _size.x; }
     int Height() const { return _size.y; }
     const TextureOptions& Options() const { return _options; }
-    bool IsRenderTarget() const { return _pixels.Pixels().empty(); }
+    bool IsRenderTarget() const { return _renderTarget; }
     /// Whether it was made by `Layered`, even of one layer.
     bool IsLayered() const { return _layers > 0; }
     int LayerCount() const { return std::max(_layers, 1); }
-    /// The layers one above the other, the first at the top.
-    const Bitmap& Pixels() const { return _pixels; }
+    /// The layers one above the other, the first at the top. A redrawable texture draws them again if it has let
+    /// them go.
+    const Bitmap& Pixels() const;
+    bool IsRedrawable() const { return static_cast<bool>(_redraw); }
+    /// For the renderer, once the whole picture is on the device: lets a redrawable texture's pixels go.
+    void ReleasePixels() const;
 
     /// Replaces the picture, whatever its size.
     void SetPixels(Bitmap pixels);
@@ -60,8 +68,10 @@ public:
 
 private:
     Vector2Int _size;
-    Bitmap _pixels;
+    mutable Bitmap _pixels;
     TextureOptions _options;
+    std::function<Bitmap()> _redraw;
+    bool _renderTarget = false;
     int _layers = 0;
     mutable Rows _changedRows;
 };

@@ -431,13 +431,14 @@ const Coords& Coords::GetFromIcon(StructureType structure) {
 }
 
 std::shared_ptr<const engine::Texture> Coords::Texture() {
-    // Held by what shows it, and drawn again once nothing has: the atlas with its copy on the graphics device takes
-    // some 40 MB, which the menus have no use for.
+    // Held by what shows it, and drawn again once nothing has: the atlas on the graphics device takes some 22 MB,
+    // which the menus have no use for.
     static std::weak_ptr<const engine::Texture> shared;
     std::shared_ptr<const engine::Texture> texture = shared.lock();
     if (!texture) {
-        texture = std::make_shared<const engine::Texture>(
-            DrawAtlas(), TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true});
+        // Drawn again should another window need it: only the device's copy is held meanwhile.
+        texture = engine::Texture::Redrawable(DrawAtlas,
+                                              TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true});
         shared = texture;
     }
     return texture;

@@ -71,6 +71,7 @@ public:
         }
         if (rows.First < rows.End && !texture.IsRenderTarget()) {
             Upload(texture, target, rows);
+            texture.ReleasePixels();
         }
     }
 

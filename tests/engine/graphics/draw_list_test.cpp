@@ -121,6 +121,36 @@ TEST_F(DrawListTest, ImagesShowTheirRegionAndFollowWrites) {
     EXPECT_EQ(picture.At(90, 10), kBlue.ToBytes());
 }
 
+TEST_F(DrawListTest, ARedrawableTextureLetsItsPixelsGoOnceUploadedAndDrawsThemWhenNeeded) {
+    int draws = 0;
+    const auto texture = Texture::Redrawable(
+        [&] {
+            ++draws;
+            Bitmap picture({2, 1}, kRed.ToBytes());
+            picture.At(1, 0) = kBlue.ToBytes();
+            return picture;
+        },
+        TextureOptions{TextureFilter::Point});
+    list.DrawImage({0, 0, 100, 100}, {texture});
+    Bitmap picture = Capture();
+    EXPECT_EQ(picture.At(10, 50), kRed.ToBytes());
+    EXPECT_EQ(picture.At(90, 50), kBlue.ToBytes());
+    EXPECT_EQ(draws, 1);
+
+    // Drawn again from the device's copy, without the pixels; reading them draws them once more.
+    EXPECT_EQ(Capture().At(90, 50), kBlue.ToBytes());
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(texture->Pixels().At(1, 0), kBlue.ToBytes());
+    EXPECT_EQ(draws, 2);
+
+    // A write keeps the rest of the picture, and from then on the texture holds its pixels.
+    texture->Write(Bitmap({1, 1}, kBlue.ToBytes()), {0, 0});
+    picture = Capture();
+    EXPECT_EQ(picture.At(10, 50), kBlue.ToBytes());
+    EXPECT_EQ(texture->Pixels().At(0, 0), kBlue.ToBytes());
+    EXPECT_EQ(draws, 2);
+}
+
 TEST_F(DrawListTest, SlicedBorderKeepsItsWidth) {
     Bitmap art({6, 6}, kRed.ToBytes());
     art.Paste(Bitmap({2, 2}, kBlue.ToBytes()), {2, 2});
