@@ -3,6 +3,7 @@
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
+#include "client/idle/session/powers/targets/kelv_power_targets.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
@@ -191,6 +192,19 @@ const Sample kMineUpgrade("idle/mine-upgrade", [](Driver& ui) {
     IdleFixture idle(ui);
     idle.Client.Show<KelvMineOrCampUpgradeDialog>(idle.Root->SessionPlayer().AssetsOwned.at("Mine").get(),
                                                   idle.Root->SessionPlayer(), false);
+});
+
+const Sample kHospitalList("idle/artifact-hospital-list", [](Driver& ui) {
+    IdleFixture idle(ui);
+    KelvUsePower::SelectHospital(*idle.Root, "Which hospital would you like to upgrade at a 12.5% discount?", true,
+                                 true, [](KelvAssetHospital&) {});
+    idle.Client.Settle();
+});
+
+const Sample kMarketList("idle/artifact-market-list", [](Driver& ui) {
+    IdleFixture idle(ui);
+    KelvUsePower::SelectMarket(*idle.Root, "Which market would you like to raid?", [](KelvAssetMarket&) {});
+    idle.Client.Settle();
 });
 
 }  // namespace

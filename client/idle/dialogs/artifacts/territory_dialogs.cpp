@@ -27,10 +27,29 @@ std::string TerritoryLine(const KelvPanelHost& root, TerritoryIDType terrID) {
     return "Territory: " + root.Session().Map().Territory(terrID).Name;
 }
 
-/// A window that floats beside the map: it blocks nothing and can be dragged out of the way.
-void AlongsideTheMap(Dialog& dialog) {
+/// Whether a territory was picked; if not, the player is told to pick one first.
+bool Picked(const std::optional<TerritoryIDType>& terrID, StackRef stack) {
+    if (!terrID) {
+        AlertVM::DoPopup(stack, "Please select a territory first");
+    }
+    return terrID.has_value();
+}
+
+/// Makes a territory dialog a window that floats beside the map, blocking nothing and dragged out of the way at
+/// will, which takes the map's taps while it is open and answers its submit button.
+template <class TerritoryDialog>
+void PickOnTheMap(TerritoryDialog& dialog, KelvPanelHost& root) {
     dialog.IsModal = false;
     dialog.MakeDraggable();
+    dialog.SubmitBtn->Clicked.Add(dialog, [&dialog] { dialog.SubmitClicked(); });
+    root.RouteTerritoryTaps([self = Handle<TerritoryDialog>(dialog)](TerritoryIDType terrID) {
+        if (!self) {
+            return false;
+        }
+        self->TerritoryClicked(terrID);
+        return true;
+    });
+    dialog.OnClose.Add(dialog, [&root] { root.RouteTerritoryTaps({}); });
 }
 
 }  // namespace
@@ -47,16 +66,7 @@ void SelectTerritoryDialog::Build() {
     DialogWindow(_header, Paragraph(MainLabel, _main), Line(SelectedTerritoryLabel, kNoneSelected),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
         .Width(Theme::kDialogWidth);
-    AlongsideTheMap(*this);
-    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
-    _root.RouteTerritoryTaps([self = Handle<SelectTerritoryDialog>(*this)](TerritoryIDType terrID) {
-        if (!self) {
-            return false;
-        }
-        self->TerritoryClicked(terrID);
-        return true;
-    });
-    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
+    PickOnTheMap(*this, _root);
 }
 
 void SelectTerritoryDialog::TerritoryClicked(TerritoryIDType terrID) {
@@ -65,8 +75,7 @@ void SelectTerritoryDialog::TerritoryClicked(TerritoryIDType terrID) {
 }
 
 void SelectTerritoryDialog::SubmitClicked() {
-    if (!_terrID) {
-        AlertVM::DoPopup(Stack(), "Please select a territory first");
+    if (!Picked(_terrID, Stack())) {
         return;
     }
     if (_cont(*_terrID)) {
@@ -88,16 +97,7 @@ void FieldHospitalDialog::Build() {
                  Line(SelectedTerritoryLabel, kNoneSelected),
                  Actions(CancelButton(), PrimaryButton(SubmitBtn, "Submit")))
         .Width(Theme::kDialogWidth);
-    AlongsideTheMap(*this);
-    SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
-    _root.RouteTerritoryTaps([self = Handle<FieldHospitalDialog>(*this)](TerritoryIDType terrID) {
-        if (!self) {
-            return false;
-        }
-        self->TerritoryClicked(terrID);
-        return true;
-    });
-    OnClose.Add(*this, [this] { _root.RouteTerritoryTaps({}); });
+    PickOnTheMap(*this, _root);
 }
 
 void FieldHospitalDialog::TerritoryClicked(TerritoryIDType terrID) {
@@ -106,8 +106,7 @@ void FieldHospitalDialog::TerritoryClicked(TerritoryIDType terrID) {
 }
 
 void FieldHospitalDialog::SubmitClicked() {
-    if (!_terrID) {
-        AlertVM::DoPopup(Stack(), "Please select a territory first");
+    if (!Picked(_terrID, Stack())) {
         return;
     }
     if (!_root.SessionPlayer().Owns(*_terrID)) {

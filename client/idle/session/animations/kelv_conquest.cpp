@@ -383,16 +383,17 @@ void KelvSessionScene::CheckConquerTerritoryAchievement(TerritoryIDType territor
 
 void KelvSessionScene::DoTerritoryConquerAnimation(const std::vector<TerritoryIDType>& territories,
                                                    std::optional<PlayerIDType> conqueror, bool automatic) {
+    // Asked now, not later: the screen disposes its map as it is destroyed, and a conquest reported in that last
+    // moment has no map left to light up.
     if (DebugWords::Has("SkipConquerAnimation") || territories.empty() || !MapRender || MapRender->VM().IsDisposed()) {
         return;
     }
     KelvSessionSceneSteps::HighlightTerritories(*this, territories, kTerritoryHighlightSeconds);
-    TimerVM::Delay("KelvSessionScene", kTerritoryHighlightMs, [alive = Handle<KelvSessionScene>(*this)] {
-        if (alive && alive->MapRender && !alive->MapRender->VM().IsDisposed()) {
-            alive->MapRender->VM().DehighlightTerritories();
-            alive->StopGlow();
-        }
-    });
+    MapRenderVM& mapVM = MapRender->VM();
+    TimerVM::Delay("KelvSessionScene", kTerritoryHighlightMs, Both(*this, mapVM).Bind([this, &mapVM] {
+        mapVM.DehighlightTerritories();
+        StopGlow();
+    }));
     Object* world = GetScene() ? GetScene()->WorldRoot().Get() : nullptr;
     if (conqueror && world) {
         const GameColor ours = KelvSessionSceneSteps::OurColor();
@@ -415,7 +416,8 @@ void KelvSessionScene::DoTerritoryConquerAnimation(const std::vector<TerritoryID
 void KelvSessionScene::DoBonusConquerAnimation(BonusIDType bonusID, const MapDetails& map, std::function<void()> cont) {
     const BonusDetails& bonus = map.Bonuses.at(bonusID);
     const std::vector<TerritoryIDType> territories(bonus.Territories.begin(), bonus.Territories.end());
-    const Handle<KelvSessionScene> alive(*this);
+    // Asked now, not later: a bonus taken as the screen goes finds its map disposed, and the rest of the conquest
+    // still runs without the camera flight.
     if (territories.empty() || !MapRender || MapRender->VM().IsDisposed()) {
         cont();
         return;
@@ -428,11 +430,11 @@ void KelvSessionScene::DoBonusConquerAnimation(BonusIDType bonusID, const MapDet
             ParticleEffects::CreateGlow(*world, Vector3(bounds.Center(), 0), std::min(bounds.Width, bounds.Height));
         // The glow goes with the highlight: when the map lets go of it, or when its time is up.
         const int glow = ++_impl->GlowCount;
-        TimerVM::Delay("KelvBonusGlow", kBonusHighlightMs, [alive, glow] {
-            if (alive && alive->_impl->GlowCount == glow) {
-                alive->StopGlow();
+        TimerVM::Delay("KelvBonusGlow", kBonusHighlightMs, Token().Bind([this, glow] {
+            if (_impl->GlowCount == glow) {
+                StopGlow();
             }
-        });
+        }));
     }
     std::vector<PointVM> middles;
     for (const TerritoryIDType t : territories) {
@@ -441,11 +443,7 @@ void KelvSessionScene::DoBonusConquerAnimation(BonusIDType bonusID, const MapDet
     MapRender->MapCamera().AnimateTo(
         RectangleVM::EncapsulatePoints(middles, 0),
         MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kBonusHighlightSeconds},
-        [alive, cont = std::move(cont)] {
-            if (alive) {
-                cont();
-            }
-        });
+        Token().Bind(std::move(cont)));
     if (InspectBody && Tabs->InspectTabIsOpenAndVisible()) {
         InspectBody->InspectBonus(bonus);
     }

@@ -7,6 +7,7 @@
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/powers/targets/kelv_power_targets.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
@@ -41,17 +42,6 @@ namespace Large = LargeNumberFormatter;
 
 constexpr float kPopupFont = 20;
 
-template <class Asset>
-std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player) {
-    std::vector<std::shared_ptr<Asset>> owned;
-    for (const auto& [id, asset] : player.AssetsOwned) {
-        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
-            owned.push_back(std::move(typed));
-        }
-    }
-    return owned;
-}
-
 /// The multi-level dialog opened last; at most one is open at a time.
 engine::Handle<KelvTabBodyIAPMultiLevelDialog>& MultiLevelDialog() {
     return RunState<engine::Handle<KelvTabBodyIAPMultiLevelDialog>>();
@@ -61,89 +51,7 @@ std::string Figure(double value, bool suppressPartial = false) {
     return Large::FormatNumber(value, suppressPartial, 2, 0, false);
 }
 
-Node ResourceIcon(KelvResourceType type) {
-    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize);
-}
-
-Node Option(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
-    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
-    option.OnClick([onClick = std::move(onClick)] {
-        Audio::PlayButtonTick("power target");
-        onClick();
-    });
-    return option;
-}
-
-void OpenList(KelvSessionScene& root, StackRef stack, const std::string& header, std::vector<Node> rows) {
-    PromptFromList::Create(root.GenericContainer(), stack, true).Init(header, std::move(rows));
-}
-
 }  // namespace
-
-void SelectArmyCamp(KelvSessionScene& root, const std::string& msg, bool showCost, bool showArmiesSec,
-                    std::function<void(KelvAssetArmyCamp&)> cont,
-                    std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
-    KelvSessionPlayer& sp = *root.SessionPlayer;
-    auto camps = Owned<KelvAssetArmyCamp>(sp);
-    std::stable_sort(camps.begin(), camps.end(),
-                     [](const auto& a, const auto& b) { return a->CampIndex < b->CampIndex; });
-    std::vector<Node> rows;
-    for (const auto& camp : camps) {
-        if (includeOpt && !includeOpt(*camp)) {
-            continue;
-        }
-        std::vector<Node> contents{Line(camp->ID).Width(100).MinWidth(100)};
-        if (showArmiesSec) {
-            contents.push_back(Line("<color=#3DB8FF>₳" + Figure(camp->ArmiesPerSecond(sp, 0)) + "</color> / sec"));
-        }
-        if (showCost) {
-            if (auto cost = camp->CostToUpgrade(sp)) {
-                contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
-            }
-        }
-        rows.push_back(Option(contents, true, [cont, camp] { cont(*camp); }));
-    }
-    OpenList(root, root.Stack(), msg, std::move(rows));
-}
-
-void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, bool showProd,
-                std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
-    KelvSessionPlayer& sp = *root.SessionPlayer;
-    auto mines = Owned<KelvAssetMine>(sp);
-    std::stable_sort(mines.begin(), mines.end(),
-                     [](const auto& a, const auto& b) { return a->MineIndex < b->MineIndex; });
-    std::vector<Node> rows;
-    for (const auto& mine : mines) {
-        if (includeOpt && !includeOpt(*mine)) {
-            continue;
-        }
-        std::vector<Node> contents{Line(mine->ID).RightAligned()};
-        if (showProd) {
-            std::vector<KelvResourceType> types;
-            for (const auto& [type, share] : mine->Resources) {
-                types.push_back(type);
-            }
-            std::sort(types.begin(), types.end());
-            std::vector<Node> strip;
-            for (KelvResourceType type : types) {
-                strip.push_back(
-                    Row(ResourceIcon(type), Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
-                        .Gap(1)
-                        .Padding(2, 0)
-                        .Named("ResourceLabelContainer"));
-            }
-            contents.push_back(
-                Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
-        }
-        if (showCost) {
-            if (auto cost = mine->CostToUpgrade(sp)) {
-                contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
-            }
-        }
-        rows.push_back(Option(contents, false, [cont, mine] { cont(*mine); }));
-    }
-    OpenList(root, root.Stack(), msg, std::move(rows));
-}
 
 void PopMercenaryBalloon(StackRef, KelvSessionScene& root, double mercs) {
     root.PopMercenaryBalloon(mercs);
@@ -158,6 +66,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
               std::function<void()> onUse) {
     const int m = powerMultiplier;
     KelvSessionPlayer& sp = *root.SessionPlayer;
+    KelvSceneHost host(root);
     auto spend = [onUse = std::move(onUse)] {
         onUse();
         Audio::Play("Audio_KelvIAP");
@@ -188,7 +97,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             return;
         }
         case KelvPowerType::SuperchargeArmyCamp5m:
-            SelectArmyCamp(root, "Which army camp would you like to supercharge?", false, true,
+            SelectArmyCamp(host, "Which army camp would you like to supercharge?", false, true,
                            [&root, m, spend](KelvAssetArmyCamp& camp) {
                                spend();
                                root.TakeAction("UsePower", [&] {
@@ -200,7 +109,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
             return;
         case KelvPowerType::SuperchargeMine5m:
             SelectMine(
-                root, "Which mine would you like to supercharge?", false, true, [&root, m, spend](KelvAssetMine& mine) {
+                host, "Which mine would you like to supercharge?", false, true, [&root, m, spend](KelvAssetMine& mine) {
                     spend();
                     root.TakeAction("UsePower", [&] {
                         KelvPower::ApplySuperchargeMine(*root.SessionPlayer, mine, TimeSpan::FromMinutes(10.0 * m));
@@ -208,46 +117,23 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                     root.Tabs->HighlightMine(mine);
                 });
             return;
-        case KelvPowerType::MarketRaid50: {
-            const auto markets = Owned<KelvAssetMarket>(sp);
-            if (markets.empty()) {
-                AlertVM::DoPopup(stack,
-                                 "You have not captured any markets. Try again when you have at least one market",
-                                 kPopupFont);
-                return;
-            }
-            std::vector<Node> rows;
-            for (const auto& market : markets) {
-                std::vector<Node> offered;
-                for (KelvResourceType type : market->ResourceTypesAvailable()) {
-                    offered.push_back(Row(ResourceIcon(type), Line(KelvResource::Get(type).Name))
-                                          .Gap(2)
-                                          .Named("ResourceLabelContainer"));
-                }
-                std::vector<Node> contents{Line(market->ID).RightAligned(),
-                                           Column(Each(offered, [](const Node& n) { return n; }))
-                                               .Gap(2)
-                                               .Padding(2)
-                                               .Named("resourcesContainer")};
-                rows.push_back(Option(contents, false, [stack, &root, m, spend, market] {
+        case KelvPowerType::MarketRaid50:
+            SelectMarket(
+                host, "Which market would you like to raid?", [stack, &root, m, spend](KelvAssetMarket& market) {
                     spend();
                     Dictionary<KelvResourceType, double> raided;
-                    root.TakeAction("UsePower", [&] {
-                        raided = KelvPower::ApplyMarketRaid(*root.SessionPlayer, *market, m, true);
-                    });
+                    root.TakeAction("UsePower",
+                                    [&] { raided = KelvPower::ApplyMarketRaid(*root.SessionPlayer, market, m, true); });
                     PopMarketRaidBalloon(stack, root, raided);
-                }));
-            }
-            OpenList(root, stack, "Which market would you like to raid?", std::move(rows));
+                });
             return;
-        }
         case KelvPowerType::InspireMercenaries: {
             std::vector<Node> rows;
             for (const auto& camp : Owned<KelvAssetMercenaryCamp>(sp)) {
                 const std::string text = "<color=#3DB8FF>₳" + Figure(camp->NumArmiesLeft, true) +
                                          "</color> available for <color=#BDAB27>￦" +
                                          Figure(camp->ActualCostPerArmy(sp)) + "</color> each";
-                rows.push_back(Option({Line(text)}, true, [stack, &root, m, spend, camp] {
+                rows.push_back(TargetOption({Line(text)}, true, [stack, &root, m, spend, camp] {
                     if (camp->NumArmiesLeft <= 0) {
                         AlertVM::DoPopup(stack, "This camp has no armies.", kPopupFont);
                         return;
@@ -260,7 +146,7 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
                     PopMercenaryBalloon(stack, root, mercs);
                 }));
             }
-            OpenList(root, stack, "Which mercenary camp would you like to take the armies from?", std::move(rows));
+            OpenTargetList(host, "Which mercenary camp would you like to take the armies from?", std::move(rows));
             return;
         }
         case KelvPowerType::SkipLevel: {

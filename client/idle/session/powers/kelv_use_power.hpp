@@ -9,8 +9,6 @@
 
 namespace quorvel {
 
-class KelvAssetArmyCamp;
-class KelvAssetMine;
 class KelvSessionScene;
 
 /// Spends one power (or five at once as a superpower, multiplier 10) on the session of the screen. `onUse` runs
@@ -19,13 +17,6 @@ namespace KelvUsePower {
 
 void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvPowerType power,
               std::function<void()> onUse);
-
-/// Pick-one lists of the session player's owned army camps and mines, filtered by `includeOpt` when given.
-void SelectArmyCamp(KelvSessionScene& root, const std::string& msg, bool showCost, bool showArmiesSec,
-                    std::function<void(KelvAssetArmyCamp&)> cont,
-                    std::function<bool(const KelvAssetArmyCamp&)> includeOpt = {});
-void SelectMine(KelvSessionScene& root, const std::string& msg, bool showCost, bool showProd,
-                std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt = {});
 
 void PopMercenaryBalloon(StackRef stack, KelvSessionScene& root, double mercs);
 void PopMarketRaidBalloon(StackRef stack, KelvSessionScene& root,

@@ -9,6 +9,7 @@
 #include "client/idle/dialogs/artifacts/purchase_artifact_dialog.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/notifications/local_notification_scheduler.hpp"
+#include "client/idle/session/powers/targets/kelv_power_targets.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
@@ -401,37 +402,18 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
                       options);
             return;
         }
-        case KelvArtifactID::Active_MarketRaid: {
-            const auto markets = Owned<KelvAssetMarket>(sp);
-            if (markets.empty()) {
-                AlertVM::DoPopup(stack,
-                                 "You have not captured any markets. Try again when you have at least one market");
-                return;
-            }
-            std::vector<Node> options;
-            for (const auto& market : markets) {
-                std::vector<Node> contents{Line(market->ID).Grow()};
-                for (const auto& [type, rise] : market->Resources) {
-                    contents.push_back(
-                        Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize));
-                    contents.push_back(Caption(KelvResource::Get(type).Name));
-                }
-                Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, true);
-                option.OnClick([&root, art, market, after, self] {
+        case KelvArtifactID::Active_MarketRaid:
+            KelvUsePower::SelectMarket(
+                root, "Which market would you like to raid?", [&root, art, after, self](KelvAssetMarket& market) {
                     if (!self || self->Busy()) {
                         return;
                     }
-                    root.TakeAction("MarketArtifact", [&root, art, market, after] {
-                        root.PopMarketRaidBalloon(art->ActivateMarketRaid(root.SessionPlayer(), *market));
+                    root.TakeAction("MarketArtifact", [&root, art, &market, after] {
+                        root.PopMarketRaidBalloon(art->ActivateMarketRaid(root.SessionPlayer(), market));
                         after();
                     });
                 });
-                options.push_back(option);
-            }
-            PromptFromList::Create(root.GenericContainer(), stack, true)
-                .Init("Which market would you like to raid?", options);
             return;
-        }
         case KelvArtifactID::Active_ReduceArmiesNeededToConquerTerritory:
             pickTerritory("Select a territory that you'd like to reduce territory cost by " +
                               ZkUtility::FormatFloat(v * 100, 2) +
@@ -495,105 +477,73 @@ void KelvTabBodyAPArtifact::ActivateArtifact() {
         }
         default: break;
     }
-    // The artifacts that act on a producing asset, chosen from a list.
-    struct Producer {
-        std::string Label;
-        std::function<void()> Act;
-    };
-    std::vector<Producer> choices;
-    std::string header;
-    std::string actionID;
-    const auto add = [&](std::shared_ptr<KelvAsset> asset, std::string detail, std::function<void()> act) {
-        choices.push_back({asset->ID + "  " + detail, std::move(act)});
-    };
-    const auto perSecond = [](double armies) {
-        return Text::Armies(Large::FormatNumber(armies, false, 2, 1, false)) + " / sec";
-    };
-    const auto minesOutput = [&sp](const KelvAssetMine& mine) {
-        std::string text;
-        for (const auto& [type, share] : mine.Resources) {
-            text += (text.empty() ? "" : ", ") + KelvResource::Get(type).Name + " " +
-                    Large::FormatNumber(mine.ResourcesPerSec(sp, type, std::nullopt, false), false, 2, 1, false) + "/s";
+    // The artifacts that act on a producing asset, chosen from the session's lists. The artifact may have turned
+    // busy while the list was open, so that is asked again at the choice.
+    const auto onChoice = [&root, self](std::string actionID, std::function<void()> act) {
+        if (!self || self->Busy()) {
+            return;
         }
-        return text;
+        root.TakeAction(actionID, act);
+    };
+    // Listed for a discounted upgrade: what has an upgrade that the player can pay at the discount.
+    const auto affordable = [&sp, v](const KelvAsset& asset) {
+        const std::optional<double> cost = asset.CostToUpgrade(sp);
+        return cost && sp.Money >= *cost * (1 - v);
     };
     switch (art->ID) {
         case KelvArtifactID::Active_SuperchargeArmyCampByMinutes:
         case KelvArtifactID::Active_UpgradeArmyCampForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeArmyCampByMinutes;
-            header = supercharge ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) +
-                                       " minutes?"
-                                 : "Which army camp would you like to upgrade at a " +
-                                       ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
-            actionID = supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt";
-            for (const auto& camp : Owned<KelvAssetArmyCamp>(sp)) {
-                const std::optional<double> cost = camp->CostToUpgrade(sp);
-                if (!supercharge && (!cost || sp.Money < *cost * (1 - v))) {
-                    continue;
-                }
-                add(camp,
-                    (supercharge || !cost ? "" : Text::MoneyRichText(*cost * (1 - v)) + "  ") +
-                        perSecond(camp->ArmiesPerSecond(sp, 0)),
-                    [&root, art, camp, after] {
-                        art->ActivateOnArmyCamp(root.SessionPlayer(), *camp);
-                        after([&root, camp] { root.HighlightArmyCamp(*camp); });
+            const std::string header = supercharge ? "Which army camp would you like to supercharge for " +
+                                                         ZkUtility::FormatFloat(v, 2) + " minutes?"
+                                                   : "Which army camp would you like to upgrade at a " +
+                                                         ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
+            KelvUsePower::SelectArmyCamp(
+                root, header, !supercharge, true,
+                [&root, art, after, onChoice, supercharge](KelvAssetArmyCamp& camp) {
+                    onChoice(supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt", [&root, art, after, &camp] {
+                        art->ActivateOnArmyCamp(root.SessionPlayer(), camp);
+                        after([&root, &camp] { root.HighlightArmyCamp(camp); });
                     });
-            }
-            break;
+                },
+                supercharge ? std::function<bool(const KelvAssetArmyCamp&)>() : affordable);
+            return;
         }
         case KelvArtifactID::Active_SuperchargeMineByMinutes:
         case KelvArtifactID::Active_UpgradeMineForDiscount: {
             const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeMineByMinutes;
-            header =
+            const std::string header =
                 supercharge
                     ? "Which mine would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) + " minutes?"
                     : "Which mine would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
-            actionID = supercharge ? "MineArtifact" : "UpgradeMineArtifact";
-            for (const auto& mine : Owned<KelvAssetMine>(sp)) {
-                const std::optional<double> cost = mine->CostToUpgrade(sp);
-                if (!supercharge && (!cost || sp.Money < *cost * (1 - v))) {
-                    continue;
-                }
-                add(mine,
-                    (supercharge || !cost ? "" : Text::MoneyRichText(*cost * (1 - v)) + "  ") + minesOutput(*mine),
-                    [&root, art, mine, after] {
-                        art->ActivateOnMine(root.SessionPlayer(), *mine);
-                        after([&root, mine] { root.HighlightMine(*mine); });
+            KelvUsePower::SelectMine(
+                root, header, !supercharge, true,
+                [&root, art, after, onChoice, supercharge](KelvAssetMine& mine) {
+                    onChoice(supercharge ? "MineArtifact" : "UpgradeMineArtifact", [&root, art, after, &mine] {
+                        art->ActivateOnMine(root.SessionPlayer(), mine);
+                        after([&root, &mine] { root.HighlightMine(mine); });
                     });
-            }
-            break;
+                },
+                supercharge ? std::function<bool(const KelvAssetMine&)>() : affordable);
+            return;
         }
-        case KelvArtifactID::Active_UpgradeHospitalForDiscount: {
-            header =
-                "Which hospital would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
-            actionID = "UpgradeHospitalArtifact";
-            for (const auto& hospital : Owned<KelvAssetHospital>(sp)) {
-                const std::optional<double> cost = hospital->CostToUpgrade(sp);
-                if (hospital->UpgradeInProgress() || !cost || sp.Money < *cost * (1 - v)) {
-                    continue;
-                }
-                const double saved = hospital->ArmiesSaved(sp, true, std::nullopt);
-                add(hospital, Text::MoneyRichText(*cost * (1 - v)) + "  saves " + Text::ArmiesRichText(saved),
-                    [&root, art, hospital, after] {
-                        art->ActivateOnHospital(root.SessionPlayer(), *hospital);
-                        after([&root, hospital] { root.HighlightHospital(*hospital); });
+        case KelvArtifactID::Active_UpgradeHospitalForDiscount:
+            KelvUsePower::SelectHospital(
+                root,
+                "Which hospital would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?",
+                true, true,
+                [&root, art, after, onChoice](KelvAssetHospital& hospital) {
+                    onChoice("UpgradeHospitalArtifact", [&root, art, after, &hospital] {
+                        art->ActivateOnHospital(root.SessionPlayer(), hospital);
+                        after([&root, &hospital] { root.HighlightHospital(hospital); });
                     });
-            }
-            break;
-        }
+                },
+                [affordable](const KelvAssetHospital& hospital) {
+                    return !hospital.UpgradeInProgress() && affordable(hospital);
+                });
+            return;
         default: throw std::runtime_error("art activate");
     }
-    std::vector<Node> options;
-    for (Producer& choice : choices) {
-        options.push_back(PromptFromList::CreateButton(choice.Label, std::nullopt,
-                                                       [&root, actionID, act = std::move(choice.Act), self] {
-                                                           if (!self || self->Busy()) {
-                                                               return;
-                                                           }
-                                                           root.TakeAction(actionID, act);
-                                                       }));
-    }
-    PromptFromList::Create(root.GenericContainer(), stack, true).Init(header, options);
 }
 
 }  // namespace quorvel

@@ -12,8 +12,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "tests/support/client/test_client.hpp"
-#include "tests/support/idle_panels/panel_session.hpp"
+#include "tests/support/idle_panels/artifact_session.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -24,26 +23,7 @@ using testing::HasSubstr;
 using ID = KelvArtifactID;
 using R = KelvArtifactRarity;
 
-struct ArtifactsDialogTest : testing::Test, TestClient {
-    ArtifactsDialogTest() {
-        KelvPlayerVM::Reset();
-        KelvPlayerVM::Create();
-        Root.emplace(Stack(), PanelsLevel());
-        Player().PadEquippedArtifacts();
-    }
-    ~ArtifactsDialogTest() override { KelvPlayerVM::Reset(); }
-
-    KelvPlayer& Player() { return KelvPlayerVM::Current(); }
-    std::shared_ptr<KelvArtifact> Unequipped(ID id, R rarity = R::Common) {
-        auto art = KelvArtifact::Create(id, rarity);
-        Player().UnequippedArtifacts.push_back(art);
-        return art;
-    }
-    std::shared_ptr<KelvArtifact> Equipped(int slot, ID id, R rarity = R::Common) {
-        auto art = Unequipped(id, rarity);
-        Player().EquipArtifact(slot, art);
-        return art;
-    }
+struct ArtifactsDialogTest : testing::Test, ArtifactSession {
     KelvArtifactsDialog& Open() {
         auto& dialog = Show<KelvArtifactsDialog>(*Root, [this] { ++EquipChanges; });
         Settle();
@@ -66,7 +46,6 @@ struct ArtifactsDialogTest : testing::Test, TestClient {
         return dialog.EquippedCard[static_cast<std::size_t>(slot)]->RectTransform().ScreenRect().Center();
     }
 
-    std::optional<PanelSession> Root;
     int EquipChanges = 0;
 };
 

@@ -12,8 +12,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
-#include "tests/support/client/test_client.hpp"
-#include "tests/support/idle_panels/panel_session.hpp"
+#include "tests/support/idle_panels/artifact_session.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -24,16 +23,7 @@ using testing::HasSubstr;
 using ID = KelvArtifactID;
 using R = KelvArtifactRarity;
 
-struct AdvancementsTab : testing::Test, TestClient {
-    AdvancementsTab() {
-        KelvPlayerVM::Reset();
-        KelvPlayerVM::Create();
-        Root.emplace(Stack(), PanelsLevel());
-        Player().PadEquippedArtifacts();
-    }
-    ~AdvancementsTab() override { KelvPlayerVM::Reset(); }
-
-    KelvPlayer& Player() { return KelvPlayerVM::Current(); }
+struct AdvancementsTab : testing::Test, ArtifactSession {
     KelvTabBodyAP& ShowTab() {
         auto& tab = CreateView<KelvTabBodyAP>(&GenericContainerOf(Stack()), *Root);
         tab.Owner().RectTransform().Stretch();
@@ -41,12 +31,6 @@ struct AdvancementsTab : testing::Test, TestClient {
         tab.Activated();
         Settle();
         return tab;
-    }
-    std::shared_ptr<KelvArtifact> Equipped(int slot, ID id, R rarity = R::Common) {
-        auto art = KelvArtifact::Create(id, rarity);
-        Player().UnequippedArtifacts.push_back(art);
-        Player().EquipArtifact(slot, art);
-        return art;
     }
     KelvTabBodyAPRow& RowOf(const KelvTabBodyAP& tab, KelvAPType type) {
         for (auto* row : tab.PhasesContainer->GetAllInChildren<KelvTabBodyAPRow>()) {
@@ -64,8 +48,15 @@ struct AdvancementsTab : testing::Test, TestClient {
         }
     }
     static std::string Plain(const Button& button) { return button.Owner().RequireInChildren<Label>().PlainText(); }
-
-    std::optional<PanelSession> Root;
+    /// The row of a pick-one list headed by the name, if there is one.
+    static Button* RowNamed(const PromptFromList& list, const std::string& name) {
+        for (Button* button : list.Owner().GetAllInChildren<Button>()) {
+            if (const Label* label = button->Owner().GetInChildren<Label>(); label && label->PlainText() == name) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
 };
 
 TEST(AdvancementsTabLines, SayWhatThePlayerHasAndCanBuy) {
@@ -217,17 +208,55 @@ TEST_F(AdvancementsTab, ADiscountUpgradeListsOnlyTheCampsThePlayerCanPayFor) {
     auto& list = Shown<PromptFromList>();
     EXPECT_TRUE(Ui.HasTextContaining("Camp B"));
     EXPECT_FALSE(Ui.HasTextContaining("Camp A"));
-    Button* campB = nullptr;
-    for (Button* button : list.Owner().GetAllInChildren<Button>()) {
-        if (const Label* label = button->Owner().GetInChildren<Label>();
-            label && label->PlainText().starts_with("Camp B")) {
-            campB = button;
-        }
-    }
+    Button* campB = RowNamed(list, "Camp B");
     ASSERT_NE(campB, nullptr);
     Click(*campB);
     EXPECT_THAT(Root->Actions, ElementsAre("ArmyCampUpgArt"));
     EXPECT_THAT(Root->Asked, testing::Contains("HighlightArmyCamp Camp B"));
+    EXPECT_TRUE(art->IsCoolingDown());
+}
+
+TEST_F(AdvancementsTab, ADiscountedHospitalUpgradeListsOnlyWhatThePlayerCanPayAndSaysWhatItSaves) {
+    Root->Own({2, 3});
+    const auto art = Equipped(0, ID::Active_UpgradeHospitalForDiscount, R::Poor);
+    KelvTabBodyAP& tab = ShowTab();
+    Click(tab.Slots()[0]->ActivateBtn);
+    EXPECT_TRUE(Ui.HasTextContaining("Which hospital would you like to upgrade at a "));
+    EXPECT_EQ(RowNamed(Shown<PromptFromList>(), "Hospital"), nullptr) << "no money, no hospital to choose";
+    Press(KeyCode::Escape);
+    Settle();
+
+    Root->SessionPlayer().Money = 500;
+    Click(tab.Slots()[0]->ActivateBtn);
+    Button* hospital = RowNamed(Shown<PromptFromList>(), "Hospital");
+    ASSERT_NE(hospital, nullptr);
+    EXPECT_EQ(hospital->Owner().GetAllInChildren<Label>().size(), 3u) << "the name, the armies saved and the cost";
+    EXPECT_TRUE(Ui.HasTextContaining("saves"));
+    Click(*hospital);
+    EXPECT_THAT(Root->Actions, ElementsAre("UpgradeHospitalArtifact"));
+    EXPECT_THAT(Root->Asked, testing::Contains("HighlightHospital Hospital"));
+    EXPECT_TRUE(art->IsCoolingDown());
+}
+
+TEST_F(AdvancementsTab, AMarketRaidNeedsAMarketAndRaidsTheOneChosen) {
+    const auto art = Equipped(0, ID::Active_MarketRaid, R::Poor);
+    KelvTabBodyAP& tab = ShowTab();
+    Click(tab.Slots()[0]->ActivateBtn);
+    EXPECT_EQ(AlertText(), "You have not captured any markets. Try again when you have at least one market");
+    EXPECT_EQ(Showing<PromptFromList>(), nullptr);
+    Press(KeyCode::Escape);
+    Settle();
+
+    Root->Own({2, 3, 4, 5, 6});
+    Click(tab.Slots()[0]->ActivateBtn);
+    auto& list = Shown<PromptFromList>();
+    EXPECT_TRUE(Ui.HasTextContaining("Which market would you like to raid?"));
+    Button* market = RowNamed(list, "Market");
+    ASSERT_NE(market, nullptr);
+    EXPECT_TRUE(Ui.HasTextContaining("Copper"));
+    Click(*market);
+    EXPECT_THAT(Root->Actions, ElementsAre("MarketArtifact"));
+    EXPECT_THAT(Root->Asked, testing::Contains("PopMarketRaidBalloon"));
     EXPECT_TRUE(art->IsCoolingDown());
 }
 

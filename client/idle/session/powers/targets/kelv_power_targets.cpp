@@ -1,0 +1,174 @@
+#include "client/idle/session/powers/targets/kelv_power_targets.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
+#include "client/platform/services/audio.hpp"
+#include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/idle_pictures.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
+#include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/hospital.hpp"
+#include "shared/idle/assets/market.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+
+namespace quorvel::KelvUsePower {
+namespace {
+
+using namespace engine;
+namespace Large = LargeNumberFormatter;
+
+constexpr float kPopupFont = 20;
+
+std::string Figure(double value) {
+    return Large::FormatNumber(value, false, 2, 0, false);
+}
+
+Node ResourceIcon(KelvResourceType type) {
+    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize);
+}
+
+template <class Asset>
+void AddCost(std::vector<Node>& contents, const Asset& asset, const KelvSessionPlayer& player) {
+    if (const std::optional<double> cost = asset.CostToUpgrade(player)) {
+        contents.push_back(Line(KelvPanelText::MoneyRichText(*cost) + " to upgrade"));
+    }
+}
+
+/// A row of the asset's name and what the flags asked for: on one line while there is one detail, else with the
+/// details on a line of their own below the name, so that a narrow screen does not cut them off.
+Node AssetOption(const std::string& name, std::vector<Node> details, std::function<void()> onClick) {
+    if (details.size() <= 1) {
+        std::vector<Node> contents{Line(name).Width(100).MinWidth(100)};
+        contents.insert(contents.end(), details.begin(), details.end());
+        return TargetOption(contents, true, std::move(onClick));
+    }
+    return TargetOption({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false,
+                        std::move(onClick));
+}
+
+}  // namespace
+
+Node TargetOption(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
+    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccess, horizontal);
+    option.OnClick([onClick = std::move(onClick)] {
+        Audio::PlayButtonTick("power target");
+        onClick();
+    });
+    return option;
+}
+
+void OpenTargetList(KelvPanelHost& root, const std::string& header, std::vector<Node> rows) {
+    PromptFromList::Create(root.GenericContainer(), root.Stack(), true).Init(header, std::move(rows));
+}
+
+void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSec,
+                    std::function<void(KelvAssetArmyCamp&)> cont,
+                    std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
+    const KelvSessionPlayer& sp = root.SessionPlayer();
+    std::vector<Node> rows;
+    for (const auto& camp : Owned<KelvAssetArmyCamp>(sp, &KelvAssetArmyCamp::CampIndex)) {
+        if (includeOpt && !includeOpt(*camp)) {
+            continue;
+        }
+        std::vector<Node> contents;
+        if (showArmiesSec) {
+            contents.push_back(Line("<color=#3DB8FF>₳" + Figure(camp->ArmiesPerSecond(sp, 0)) + "</color> / sec"));
+        }
+        if (showCost) {
+            AddCost(contents, *camp, sp);
+        }
+        rows.push_back(AssetOption(camp->ID, std::move(contents), [cont, camp] { cont(*camp); }));
+    }
+    OpenTargetList(root, msg, std::move(rows));
+}
+
+void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool showProd,
+                std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
+    const KelvSessionPlayer& sp = root.SessionPlayer();
+    std::vector<Node> rows;
+    for (const auto& mine : Owned<KelvAssetMine>(sp, &KelvAssetMine::MineIndex)) {
+        if (includeOpt && !includeOpt(*mine)) {
+            continue;
+        }
+        std::vector<Node> contents{Line(mine->ID).RightAligned()};
+        if (showProd) {
+            std::vector<KelvResourceType> types;
+            for (const auto& [type, share] : mine->Resources) {
+                types.push_back(type);
+            }
+            std::sort(types.begin(), types.end());
+            std::vector<Node> strip;
+            for (KelvResourceType type : types) {
+                strip.push_back(
+                    Row(ResourceIcon(type), Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
+                        .Gap(1)
+                        .Padding(2, 0)
+                        .Named("ResourceLabelContainer"));
+            }
+            contents.push_back(
+                Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
+        }
+        if (showCost) {
+            AddCost(contents, *mine, sp);
+        }
+        rows.push_back(TargetOption(contents, false, [cont, mine] { cont(*mine); }));
+    }
+    OpenTargetList(root, msg, std::move(rows));
+}
+
+void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSaved,
+                    std::function<void(KelvAssetHospital&)> cont,
+                    std::function<bool(const KelvAssetHospital&)> includeOpt) {
+    const KelvSessionPlayer& sp = root.SessionPlayer();
+    std::vector<Node> rows;
+    for (const auto& hospital : Owned<KelvAssetHospital>(sp, &KelvAssetHospital::HospitalIndex)) {
+        if (includeOpt && !includeOpt(*hospital)) {
+            continue;
+        }
+        std::vector<Node> contents;
+        if (showArmiesSaved) {
+            contents.push_back(
+                Line("saves " + KelvPanelText::ArmiesRichText(hospital->ArmiesSaved(sp, true, std::nullopt))));
+        }
+        if (showCost) {
+            AddCost(contents, *hospital, sp);
+        }
+        rows.push_back(AssetOption(hospital->ID, std::move(contents), [cont, hospital] { cont(*hospital); }));
+    }
+    OpenTargetList(root, msg, std::move(rows));
+}
+
+void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<void(KelvAssetMarket&)> cont) {
+    std::vector<Node> rows;
+    for (const auto& market : Owned<KelvAssetMarket>(root.SessionPlayer())) {
+        std::vector<Node> offered;
+        for (KelvResourceType type : market->ResourceTypesAvailable()) {
+            offered.push_back(
+                Row(ResourceIcon(type), Line(KelvResource::Get(type).Name)).Gap(2).Named("ResourceLabelContainer"));
+        }
+        std::vector<Node> contents{Line(market->ID).RightAligned(),
+                                   Column(Each(offered, [](const Node& n) { return n; }))
+                                       .Gap(2)
+                                       .Padding(2)
+                                       .Centered()
+                                       .Named("resourcesContainer")};
+        rows.push_back(TargetOption(contents, false, [cont, market] { cont(*market); }));
+    }
+    if (rows.empty()) {
+        AlertVM::DoPopup(root.Stack(), "You have not captured any markets. Try again when you have at least one market",
+                         kPopupFont);
+        return;
+    }
+    OpenTargetList(root, msg, std::move(rows));
+}
+
+}  // namespace quorvel::KelvUsePower
