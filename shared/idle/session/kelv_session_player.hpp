@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -266,6 +267,12 @@ private:
         mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
     std::optional<StepFactors> _stepFactors;
+    /// Where each resource's entry last stood in a table of resources, by its number, so that an award finds it
+    /// without hashing; a hint is used only while the entry there is still that resource's.
+    using EntryHints = std::array<std::uint32_t, 256>;
+    EntryHints _resourceHints{};
+    EntryHints _resourceRateHints{};
+    static double& EntryOf(Dictionary<KelvResourceType, double>& table, EntryHints& hints, KelvResourceType type);
     double MineMultiplierNow(KelvResourceType ore) const;
     KelvCraftFactors CraftFactorsNow(bool smelted) const;
     /// Whether the player holds every territory of the map; rebuilt when ownership changes.

@@ -390,10 +390,25 @@ void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
     ArmySources[source] += armies;
 }
 
+double& KelvSessionPlayer::EntryOf(Dictionary<KelvResourceType, double>& table, EntryHints& hints,
+                                   KelvResourceType type) {
+    std::uint32_t& hint = hints[static_cast<std::uint32_t>(type) & (hints.size() - 1)];
+    if (hint < table.size()) {
+        auto entry = table.nth(hint);
+        if (entry->first == type) {
+            return entry.value();
+        }
+    }
+    // Not yet in the table, or moved by an erase: looked up, and added at the end if missing.
+    double& value = table[type];
+    hint = static_cast<std::uint32_t>(table.find(type) - table.begin());
+    return value;
+}
+
 void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
     KelvResource::Get(type);
-    Resources[type] += amount;
-    Stats.ResourcesPerSec[type] += amount / Stats.Tick;
+    EntryOf(Resources, _resourceHints, type) += amount;
+    EntryOf(Stats.ResourcesPerSec, _resourceRateHints, type) += amount / Stats.Tick;
 }
 
 void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destination) {
