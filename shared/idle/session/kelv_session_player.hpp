@@ -267,12 +267,15 @@ private:
         mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
     std::optional<StepFactors> _stepFactors;
-    /// Where each resource's entry last stood in a table of resources, by its number, so that an award finds it
-    /// without hashing; a hint is used only while the entry there is still that resource's.
-    using EntryHints = std::array<std::uint32_t, 256>;
-    EntryHints _resourceHints{};
-    EntryHints _resourceRateHints{};
-    static double& EntryOf(Dictionary<KelvResourceType, double>& table, EntryHints& hints, KelvResourceType type);
+    /// Where each key's entry last stood in a table of awards, by the key's number, so that an award finds it
+    /// without hashing; a hint is used only while the entry there is still that key's.
+    template <std::size_t N>
+    using EntryHints = std::array<std::uint32_t, N>;
+    EntryHints<256> _resourceHints{};
+    EntryHints<256> _resourceRateHints{};
+    EntryHints<8> _armySourceHints{};
+    template <class Key, std::size_t N>
+    static double& EntryOf(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key);
     double MineMultiplierNow(KelvResourceType ore) const;
     KelvCraftFactors CraftFactorsNow(bool smelted) const;
     /// Whether the player holds every territory of the map; rebuilt when ownership changes.
