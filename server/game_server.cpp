@@ -37,6 +37,10 @@ struct GameServer::Network {
             }
             if (!error) {
                 KeepFromChildren(socket.native_handle());
+                // Replies and pushes are small and each is written whole: none should wait for the peer to
+                // acknowledge the one before it.
+                boost::system::error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
                 std::make_shared<HttpConnection>(*Core, std::move(socket))->Start();
             }
             Accept();

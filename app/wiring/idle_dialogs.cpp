@@ -1,5 +1,6 @@
 #include "app/wiring/wiring.hpp"
 #include "client/idle/dialogs/ad_watch/kelv_ad_watch_dialog.hpp"
+#include "client/idle/dialogs/coin_wheel/kelv_coin_wheel.hpp"
 #include "client/idle/dialogs/counters/kelv_counter_dialogs.hpp"
 #include "client/idle/dialogs/daily_bonus/kelv_daily_bonus_dialog.hpp"
 #include "client/idle/dialogs/locations/kelv_location_lists.hpp"
@@ -21,6 +22,7 @@ void WireIdleDialogs() {
     KelvSceneHost::OtherDialogs().ModifierBreakdown = [](KelvSessionScene& scene) {
         ModifierBreakdownDialog::Open(scene);
     };
+    KelvCoinWheel::Install();
 }
 
 }  // namespace quorvel::Wiring

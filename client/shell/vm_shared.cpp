@@ -136,7 +136,9 @@ std::vector<AdsManager::TabContents> TabContents() {
 void InitPushedMessages() {
     const Lifetime& listening = RunState<State>().Listening;
     Message::HandleGameUpdated.Listen(listening, [](GameIDType gameID, bool chat, bool nonChat, auto orders) {
-        HandleGameUpdated({gameID, chat, nonChat, std::move(orders)});
+        if (!HandleGameUpdated({gameID, chat, nonChat, std::move(orders)})) {
+            App().MyGamesChanged.Raise();
+        }
     });
     Message::HandleGenericDown.Listen(listening, GenericDown);
 

@@ -43,12 +43,12 @@ std::vector<PlayerIDType> Column(Transaction& db, std::string_view sql, const st
     return ids;
 }
 
-/// Players' clans change apart from their listings, so they are looked up as they are shown.
+/// Players' clans change apart from their listings, so they are looked up as they are shown, from the members of
+/// clans rather than from each player's whole record.
 void AddClans(Transaction& db, PlayerSearchReturn& reply) {
+    Clans clans(db);
     for (PlayerSearchResult& result : reply.Results) {
-        if (const std::optional<Account> account = Accounts(db).Find(result.PlayerID)) {
-            result.ClanOpt = Clans(db).ClanOf(account->Player);
-        }
+        result.ClanOpt = clans.ClanOf(result.PlayerID);
     }
 }
 

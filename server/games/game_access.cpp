@@ -1,6 +1,7 @@
 #include "server/games/game_access.hpp"
 
 #include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
@@ -21,6 +22,10 @@ std::string GameChannel(GameIDType game) {
     return fmt::format("Game.{}", game);
 }
 
+std::string MyGamesChannel(PlayerIDType player) {
+    return fmt::format("MyGames.{}", player);
+}
+
 void PushGameChanged(ServerCore& core, GameIDType game, bool chat, bool nonChat) {
     core.Sockets.Push(GameChannel(game), Message::HandleGameUpdated.Frame(game, chat, nonChat, std::nullopt));
 }
@@ -30,10 +35,44 @@ void TellGameChanged(Call& call, GameIDType game, bool chat, bool nonChat) {
         [&core = call.Server, game, chat, nonChat] { PushGameChanged(core, game, chat, nonChat); });
 }
 
+HashSet<PlayerIDType> InvitedPlayers(const HostedGame& game) {
+    HashSet<PlayerIDType> invited;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (seat.State == GamePlayerState::Invited && !seat.IsAI()) {
+            invited.insert(seat.ID());
+        }
+    }
+    return invited;
+}
+
+void TellNewlyInvited(Call& call, const HostedGame& game, const HashSet<PlayerIDType>& invitedBefore) {
+    std::vector<PlayerIDType> told;
+    for (const PlayerIDType player : InvitedPlayers(game)) {
+        if (!invitedBefore.contains(player)) {
+            told.push_back(player);
+        }
+    }
+    if (told.empty()) {
+        return;
+    }
+    call.AfterCommit.push_back([&core = call.Server, gameID = game.Game.ID, told] {
+        const Bytes frame = Message::HandleGameUpdated.Frame(gameID, false, true, std::nullopt);
+        for (const PlayerIDType player : told) {
+            core.Sockets.Push(MyGamesChannel(player), frame);
+        }
+    });
+}
+
 void AllowGameChannels(ServerCore& core) {
     core.Sockets.Allow("Game.", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
         const std::optional<int> game = SharedUtility::TryParseInt(std::string_view(channel).substr(5));
         if (!player || !game || !GameRows(db).Member(GameIDType(*game), *player)) {
+            return std::optional(ErrorTypes::PermissionDenied);
+        }
+        return std::optional<ErrorTypes>();
+    });
+    core.Sockets.Allow("MyGames.", [](Transaction&, std::optional<PlayerIDType> player, const std::string& channel) {
+        if (!player || channel != MyGamesChannel(*player)) {
             return std::optional(ErrorTypes::PermissionDenied);
         }
         return std::optional<ErrorTypes>();

@@ -1,6 +1,7 @@
 #include "server/store/store.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include "shared/foundation/core/assert.hpp"
 
@@ -88,6 +89,10 @@ std::int64_t Transaction::LastInsertRowID() const {
 }
 
 Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations) : _file(std::move(file)) {
+    // SQLite counts the memory it holds under one lock of the whole process, which every reader of every thread
+    // took at each allocation. Nothing here reads the count. It can be turned off only before SQLite starts.
+    static const bool kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)kUncounted;
     _writer = std::thread([this] { WriteInTurn(); });
     try {
         Migrate(migrations);

@@ -131,6 +131,9 @@ private:
         const std::string text(answer.Body.begin(), answer.Body.end());
         beast::get_lowest_layer(member.Socket)
             .connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        // A player's request goes out as it is made, as the client's socket sends it, not behind the last one's
+        // acknowledgement.
+        beast::get_lowest_layer(member.Socket).socket().set_option(net::ip::tcp::no_delay(true));
         member.Socket.set_option(websocket::stream_base::decorator(
             [cookie](websocket::request_type& request) { request.set("Cookie", "AuthToken=" + cookie); }));
         member.Socket.handshake(fmt::format("127.0.0.1:{}", port),

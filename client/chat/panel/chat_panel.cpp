@@ -49,9 +49,9 @@ PrivateChat::PrivateChat(Chat& chat, PlayerIDType player, Handle<Tab> tab, Handl
             SignIn::AuthOpt(), _chat.Links().GameID, trimmed, NoTeam, _player, vm.HighestPublicChatIDSeen(),
             vm.HighestTeamChatIDSeen(), std::nullopt,
             WaitDialogVM::During(_chat.Owner_().Stack, "Sending chat...", "EndSendChat",
-                                 Contents->Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
+                                 Contents->Bind([this, text](Reply<std::optional<std::vector<GameMessage>>> reply) {
                                      reply.ThrowIfError();
-                                     Contents->ClearTextBox();
+                                     Contents->ClearTextBox(text);
                                      _chat.VM().GotNewMessages(reply.Value.value_or(std::vector<GameMessage>()), true,
                                                                false, true);
                                      Contents->SetTextBoxFocus(0);

@@ -88,7 +88,7 @@ ChatSideVM::Callbacks ChatTab::SideCallbacks() {
             [self](bool visible) { self ? self->SetNoMessagesLabelVisibility(visible) : void(); },
         .AddChat = [self](const GameMessageOrTurnSeperator& item, bool addToBottom, bool,
                           bool sound) { self ? self->AddChat(item, addToBottom, sound) : void(); },
-        .ClearTextBox = [self] { self ? self->ClearTextBox() : void(); },
+        .ClearTextBox = [self](const std::string& sent) { self ? self->ClearTextBox(sent) : void(); },
         .SetTextBoxFocus = [self] { self ? self->SetTextBoxFocus(0) : void(); },
         .NumMessagesDisplayed = [self] { return self ? self->NumMessagesDisplayed() : 0; },
         .OldestMessageDisplayed = [self] { return self->OldestMessageDisplayed(); },
@@ -125,7 +125,10 @@ void ChatTab::SetRetrieveButtonEnabled(bool enabled) {
     }
 }
 
-void ChatTab::ClearTextBox() {
+void ChatTab::ClearTextBox(const std::string& sent) {
+    if (RichTextUtility::Convert(SendChatText->Text()) != sent) {
+        return;
+    }
     const ChatInputField::UpdatingText guard(*_inputCleaner);
     SendChatText->SetText("");
 }

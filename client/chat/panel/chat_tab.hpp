@@ -40,7 +40,8 @@ public:
     void SetCannotChatDueToArchived();
     void SetNoMessagesLabelVisibility(bool visible);
     void SetRetrieveButtonEnabled(bool enabled);
-    void ClearTextBox();
+    /// Empties the box, if it still holds the text that was sent: a line typed since stays.
+    void ClearTextBox(const std::string& sent);
     void SetTextBoxFocus(int attempt);
     void ScrollToBottom();
     void AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool soundOnNewMessage);

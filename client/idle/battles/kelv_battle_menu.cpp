@@ -166,7 +166,7 @@ void KelvMainMenuBattles::JoinClicked() {
 // Waiting for the start.
 
 KelvBattleWaitingScene::KelvBattleWaitingScene(StackRef stack, int battleID)
-    : Screen(std::move(stack), "Joining a battle"), _battleID(battleID) {}
+    : Screen(std::move(stack), "Idle Battle Waiting"), _battleID(battleID) {}
 
 void KelvBattleWaitingScene::Open(StackRef stack, int battleID) {
     PushScreen<KelvBattleWaitingScene>(stack, battleID);

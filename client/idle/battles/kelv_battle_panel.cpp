@@ -4,17 +4,23 @@
 
 #include <fmt/format.h>
 
+#include "client/idle/battles/kelv_battle_attack_animation.hpp"
+#include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/downloads.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/scroll_view.hpp"
+#include "engine/layout/layout_group.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/texture.hpp"
 #include "engine/scene/object.hpp"
@@ -48,6 +54,18 @@ constexpr float kColumnWidth = 252;
 constexpr float kPictureWidth = 220;
 /// The rows move into their order at most this often, since it changes little between ticks.
 constexpr double kSortSeconds = 5;
+/// The column slides in and out over this many seconds, and leaves this much of itself showing when out.
+constexpr float kSlideSeconds = 0.5f;
+constexpr float kPokeOutOffset = 5;
+/// A chosen target's row glides into view over this many seconds.
+constexpr float kScrollSeconds = 0.3f;
+
+/// On a phone held upright the column starts below the battle's corner, which takes the screen's whole width.
+constexpr float kBelowCorner = 102;
+
+float TopInset() {
+    return KelvBattleTopLeft::Top() + (Utility::IsPhonePortrait() ? kBelowCorner : 0);
+}
 
 engine::Handle<KelvBattlePanel>& Shown() {
     static engine::Handle<KelvBattlePanel> shown;
@@ -116,6 +134,13 @@ void LoadBaseline(MapIDType mapID, std::function<void(const Bytes&)> show) {
 
 }  // namespace
 
+KelvBattlePanel::KelvBattlePanel(KelvSessionScene& root) : _root(root) {}
+KelvBattlePanel::~KelvBattlePanel() = default;
+
+int KelvBattlePanel::AttacksFlying() const {
+    return static_cast<int>(std::ranges::count_if(_attacks, [](const auto& attack) { return !attack->Finished(); }));
+}
+
 KelvBattlePanel* KelvBattlePanel::Current() {
     return Shown().Get();
 }
@@ -171,12 +196,16 @@ void KelvBattlePanel::Build() {
                     Message::KelvBattleAckAttackAsync(SignIn::AuthOpt(), battleID, attackID,
                                                       [](const Reply<void>& reply) { reply.ThrowIfError(); });
                 },
-            .AttackShown = {},
+            .AttackShown =
+                [this](const std::string&, PlayerIDType from, PlayerIDType to) {
+                    std::erase_if(_attacks, [](const auto& attack) { return attack->Finished(); });
+                    _attacks.push_back(std::make_unique<KelvBattleAttackAnimation>(_root, from, to));
+                },
             .AttackEnforced = [](KelvBattleAttack) { Audio::Play("Audio_WatchBomb"); },
             .Log = Log,
             .Random = [] { return RandomUtility::RandomNumber(2147483647); }});
 
-    const float top = Utility::IsPhonePortrait() ? 150 : 96;
+    const float top = TopInset();
     Content(Overlay(
         Row(Spacer(),
             Column(Row(IconButton(CollapseBtn, "chevron_right"), Caption(TargetTypeLabel, "").Grow())
@@ -186,7 +215,9 @@ void KelvBattlePanel::Build() {
                         Chip(TargetFewestUnconquered, "Least left"), Chip(TargetRandom, "Random"),
                         Chip(TargetClanmates, "Clanmates"))
                        .Gap(Theme::kTightGap),
-                   Scroll(Column().Gap(Theme::kItemGap).Named("BattlePlayers").As(PlayersContainer)).GrowHeight())
+                   Scroll(Column().Gap(Theme::kItemGap).Named("BattlePlayers").As(PlayersContainer))
+                       .GrowHeight()
+                       .As(PlayersScroller))
                 .Gap(Theme::kItemGap)
                 .Padding(Theme::kItemGap)
                 .Width(kColumnWidth)
@@ -201,7 +232,7 @@ void KelvBattlePanel::Build() {
             .Background(Theme::kSurface)
             .Border(Theme::kBorder)
             .Named("BattlePanelExpand")
-            .Pinned({1, 1}, {-Theme::kItemGap, -top})
+            .Pinned({1, 1}, {-Theme::kItemGap, -KelvBattleTopLeft::Top()})
             .Hidden()));
 
     TargetClanmates->Owner().SetActive(clan.has_value());
@@ -220,13 +251,12 @@ void KelvBattlePanel::Build() {
         _players[it->first] = row;
     }
     SortPlayers();
+    _starting = true;
     SetMode(_exchange->Mode());
+    _starting = false;
     _expanded = !Utility::IsPhonePortrait();
-    if (!_expanded) {
-        _expanded = true;
-        CollapseClicked();
-    }
-    _root.GetScene()->ReservedSpace.Right = _expanded ? kColumnWidth * UIScale::CanvasScale() : 0;
+    SetHorizontal(false);
+    ControllerOf(_root.Stack()).ScreenSizeChanged.Add(*this, [this] { Relayout(); });
     LoadThumbnail(session.Map().ID, Bind([this](BattleThumbnailData data) {
                       _thumbnail = std::move(data);
                       for (const auto& [id, row] : _players) {
@@ -240,6 +270,7 @@ void KelvBattlePanel::Build() {
 }
 
 void KelvBattlePanel::OnDestroy() {
+    _attacks.clear();
     if (Shown().Get() == this) {
         Shown() = {};
     }
@@ -263,13 +294,106 @@ void KelvBattlePanel::SetMode(KelvBattleTargetMode mode) {
     TargetClanmates->SetInteractable(mode != KelvBattleTargetMode::Clanmates);
     TargetFewestUnconquered->SetInteractable(mode != KelvBattleTargetMode::FewestUnconqueredArmies);
     TargetTypeLabel->SetText("Targeting: " + KelvBattleExchange::ModeDesc(mode));
+    if (const std::optional<PlayerIDType> target = _exchange->SelectedTarget(); target && !_starting) {
+        ScrollIntoView(*target);
+    }
+}
+
+void KelvBattlePanel::ScrollIntoView(PlayerIDType player) {
+    KelvBattlePanelPlayer* row = GetPanel(player);
+    if (!row || !PlayersScroller || !_expanded) {
+        return;
+    }
+    ForceLayoutPass();
+    ScrollView& scroller = *PlayersScroller;
+    const Rect view = scroller.RectTransform().ScreenRect();
+    const Rect shown = row->RectTransform().ScreenRect();
+    if (shown.Y >= view.Y && shown.Y + shown.Height <= view.Y + view.Height) {
+        return;
+    }
+    // The screen's pixels to the scroller's units, then to the offset that centres the row.
+    const float unit = view.Height / std::max(scroller.RectTransform().Size().y, 1.f);
+    const float from = scroller.Offset().y;
+    // The screen's y runs up, and the offset grows as the rows move up.
+    const float to = std::clamp(from + (view.Center().y - shown.Center().y) / unit, 0.f, scroller.Range().y);
+    Handle<ScrollView> handle = PlayersScroller;
+    _scrollTween.StartTween(FloatTweenZk(kScrollSeconds, EaseType::EaseOutQuad, from, to,
+                                         [handle](float y) {
+                                             if (handle) {
+                                                 handle->SetOffset({handle->Offset().x, y});
+                                             }
+                                         }),
+                            this);
 }
 
 void KelvBattlePanel::CollapseClicked() {
     _expanded = !_expanded;
-    Body->SetActive(_expanded);
-    ExpandBtn->Owner().SetActive(!_expanded);
-    _root.GetScene()->ReservedSpace.Right = _expanded ? kColumnWidth * UIScale::CanvasScale() : 0;
+    SetHorizontal(true);
+}
+
+float KelvBattlePanel::SlideWidth() {
+    return kColumnWidth + Theme::kItemGap;
+}
+
+void KelvBattlePanel::SetHorizontal(bool animate) {
+    const float target = _expanded ? 0 : SlideWidth() - kPokeOutOffset;
+    CollapseBtn->Owner().SetActive(true);
+    Body->SetActive(true);
+    if (_expanded) {
+        ExpandBtn->Owner().SetActive(false);
+    }
+    const auto settle = [this] {
+        // Shut, only the button that opens it again stays.
+        Body->SetActive(_expanded);
+        ExpandBtn->Owner().SetActive(!_expanded);
+    };
+    if (!animate) {
+        _horizontalTweenRunner.Stop(false, false);
+        SetX(target);
+        settle();
+        return;
+    }
+    _horizontalTweenRunner.StartTween(
+        FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, _x, target, [this](float x) { SetX(x); }).Then(settle),
+        this, false);
+}
+
+void KelvBattlePanel::SetX(float x) {
+    _x = x;
+    Body->RectTransform().SetAnchoredPosition({x, 0});
+    RefreshPosition();
+}
+
+void KelvBattlePanel::RefreshPosition() {
+    const float visible = std::clamp(1 - _x / (SlideWidth() - kPokeOutOffset), 0.f, 1.f) * kColumnWidth;
+    const ScenePtr& scene = _root.GetScene();
+    if (!scene) {
+        return;
+    }
+    const float reserved = visible * UIScale::CanvasScale();
+    if (scene->ReservedSpace.Right != reserved) {
+        scene->ReservedSpace.Right = reserved;
+        scene->RefreshReserve();
+    }
+}
+
+void KelvBattlePanel::Relayout() {
+    // The corner first finds its place under the screen's top bar; on a phone held upright the column starts below
+    // the corner, which takes the screen's width.
+    float top = TopInset();
+    float expandTop = KelvBattleTopLeft::Top();
+    if (KelvBattleTopLeft* corner = _root.BattleTopLeft ? _root.BattleTopLeft->GetInChildren<KelvBattleTopLeft>()
+                                                        : nullptr) {
+        expandTop = corner->PlaceBelowTopBar();
+        if (Utility::IsPhonePortrait()) {
+            top = std::max(top, corner->Bottom() + Theme::kItemGap);
+        } else {
+            top = expandTop;
+        }
+    }
+    Body->Require<LayoutGroup>().SetPadding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = 64});
+    ExpandBtn->Owner().RectTransform().Pin({1, 1}, {-Theme::kItemGap, -expandTop});
+    SetX(_x);
 }
 
 void KelvBattlePanel::SortPlayers() {

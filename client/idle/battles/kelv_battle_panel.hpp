@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "client/ui/animation/tween.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/refs.hpp"
@@ -17,17 +18,20 @@ namespace quorvel {
 
 class KelvSessionScene;
 class KelvBattlePanelPlayer;
+class KelvBattleAttackAnimation;
 
 /// The column at the right of a battle screen: a row for each player of the battle, how the target of the next
 /// attack is chosen, and the exchange with the server and the other players.
 class KelvBattlePanel final : public engine::View {
 public:
-    explicit KelvBattlePanel(KelvSessionScene& root) : _root(root) {}
+    explicit KelvBattlePanel(KelvSessionScene& root);
+    ~KelvBattlePanel() override;
 
     engine::ButtonRef CollapseBtn, ExpandBtn, TargetMostTerritories, TargetRandom, TargetMostArmiesSec,
         TargetFewestUnconquered, TargetClanmates;
     engine::LabelRef TargetTypeLabel;
     engine::ObjectRef Body, PlayersContainer;
+    engine::Handle<engine::ScrollView> PlayersScroller;
 
     /// After every battle tick.
     void Refresh();
@@ -37,9 +41,13 @@ public:
     void SetMode(KelvBattleTargetMode mode);
     void CollapseClicked();
     bool Expanded() const { return _expanded; }
+    /// Whether the column is on its way in or out.
+    bool Sliding() const { return _horizontalTweenRunner.IsRunning(); }
     KelvBattleExchange& Exchange() { return *_exchange; }
     KelvSessionScene& Root() const { return _root; }
     KelvBattlePanelPlayer* GetPanel(PlayerIDType player) const;
+    /// The attacks that are on their way across the screen.
+    int AttacksFlying() const;
 
     /// The panel of the battle screen that is open, which the battle pushes reach.
     static KelvBattlePanel* Current();
@@ -50,13 +58,27 @@ private:
     void Build() override;
     void OnDestroy() override;
     void SortPlayers();
+    /// Slides the column to where `_expanded` wants it, or puts it there at once.
+    void SetHorizontal(bool animate);
+    void SetX(float x);
+    static float SlideWidth();
+    /// Keeps the screen's space clear of as much of the column as shows.
+    void RefreshPosition();
+    /// Places the column for the screen's present size.
+    void Relayout();
+    void ScrollIntoView(PlayerIDType player);
 
     KelvSessionScene& _root;
     std::unique_ptr<KelvBattleExchange> _exchange;
     Dictionary<PlayerIDType, engine::Handle<KelvBattlePanelPlayer>> _players;
     std::optional<BattleThumbnailData> _thumbnail;
+    std::vector<std::unique_ptr<KelvBattleAttackAnimation>> _attacks;
     DateTime _lastSorted;
     bool _expanded = true;
+    /// How far right of its place the column stands: 0 when expanded.
+    float _x = 0;
+    bool _starting = false;
+    TweenRunnerZk _horizontalTweenRunner, _scrollTween;
 };
 
 /// One player of the battle: the map with their territories in their colour, the name, and the rank once known.

@@ -1,5 +1,6 @@
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -17,9 +18,11 @@
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -44,6 +47,9 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+/// How long a refused action makes the notice rise and fall.
+constexpr float kFlashSeconds = 0.3f;
 
 bool ShowedDisconnectedAlert = false;
 
@@ -90,9 +96,42 @@ void KelvBattleTopLeft::Build() {
                 .Border(Theme::kDanger, 2)
                 .Named("BattleTopLeft")
                 .As(NextActionBorder)
-                .Pinned({0, 1}, {Theme::kItemGap, Utility::IsPhonePortrait() ? -150.f : -96.f}));
+                .Pinned({0, 1}, {Theme::kItemGap, -Top()}));
     AttackBtn->Clicked.Add(*this, [this] { AttackClicked(); });
     Refresh();
+}
+
+float KelvBattleTopLeft::Top() {
+    return Utility::IsPhonePortrait() ? 150 : 96;
+}
+
+namespace {
+
+/// How far below the top of the screen the bottom of the object lies, in the canvas's units.
+float BottomWithin(const Object& screen, const Object& object) {
+    const Rect outer = screen.RectTransform().ScreenRect();
+    const Rect inner = object.RectTransform().ScreenRect();
+    const float unit = outer.Height / std::max(screen.RectTransform().Size().y, 1.f);
+    // The screen's y runs up from its bottom.
+    return (outer.Y + outer.Height - inner.Y) / unit;
+}
+
+}  // namespace
+
+float KelvBattleTopLeft::PlaceBelowTopBar() {
+    // Beneath the screen's top bar, however many rows that takes at the present size.
+    ForceLayoutPass();
+    float top = Top();
+    if (const Object* bar = _root.Owner().Find("TopBar")) {
+        top = std::max(top, BottomWithin(_root.Owner(), *bar) + Theme::kItemGap);
+    }
+    NextActionBorder->RectTransform().Pin({0, 1}, {Theme::kItemGap, -top});
+    return top;
+}
+
+float KelvBattleTopLeft::Bottom() const {
+    ForceLayoutPass();
+    return BottomWithin(_root.Owner(), *NextActionBorder);
 }
 
 void KelvBattleTopLeft::Red(const std::string& text) {
@@ -113,9 +152,6 @@ void KelvBattleTopLeft::Refresh() {
     AttackBtn->SetInteractable(canAttack);
     AttackBtn->SetText(canAttack ? "Attack: " + std::string(KelvBattleAttackData::GetString(attacks->front()))
                                  : "Attack");
-    if (_flashTicks > 0 && --_flashTicks == 0) {
-        ActionNotAllowedHighlight->SetActive(false);
-    }
 
     if (!battle.Started(now)) {
         Red("Battle starts in " +
@@ -231,8 +267,24 @@ void KelvBattleTopLeft::UseAttack(KelvBattleAttack attack, PlayerIDType target) 
 }
 
 void KelvBattleTopLeft::ActionNotAllowedFlash() {
+    // It rises and falls away again over a third of a second.
+    _flash.Stop(true, true);
+    auto& group = ActionNotAllowedHighlight->GetOrAdd<CanvasGroup>();
+    group.SetAlpha(0);
     ActionNotAllowedHighlight->SetActive(true);
-    _flashTicks = 15;
+    Handle<Object> highlight = ActionNotAllowedHighlight;
+    _flash.StartTween(FloatTweenZk(kFlashSeconds, EaseType::ReturnLinear, 0, 1,
+                                   [highlight](float alpha) {
+                                       if (highlight) {
+                                           highlight->GetOrAdd<CanvasGroup>().SetAlpha(alpha);
+                                       }
+                                   })
+                          .Then([highlight] {
+                              if (highlight) {
+                                  highlight->SetActive(false);
+                              }
+                          }),
+                      this);
     Audio::Play("Audio_Tutorial");
 }
 

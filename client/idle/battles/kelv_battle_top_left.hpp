@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/ui/animation/tween.hpp"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +37,12 @@ public:
     void ActionTaken();
     /// The screen refused one.
     void ActionNotAllowedFlash();
+    /// How far below the screen's top the corner stands at least.
+    static float Top();
+    /// Puts the corner beneath the screen's top bar, and returns how far below the screen's top that is.
+    float PlaceBelowTopBar();
+    /// Where the corner ends, below the screen's top.
+    float Bottom() const;
     void AttackClicked();
     void UseAttack(KelvBattleAttack attack, PlayerIDType target);
     void SetPlace(int place);
@@ -48,7 +56,7 @@ private:
     std::optional<DateTime> _actionTaken;
     std::optional<int> _placeDisplaying;
     bool _isActionAllowed = false;
-    int _flashTicks = 0;
+    TweenRunnerZk _flash;
 };
 
 /// Opens once the local player has a final rank: the rank, the battle points it earned and the rewards.

@@ -456,7 +456,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
             UpdateTerritory(*previous);
         }
     }
-    CoinWheelBtn->Owner().SetActive(false);
+    const auto& coinWheel = DialogHooks().CoinWheelOffered;
+    CoinWheelBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && coinWheel && coinWheel() && Session->LevelID &&
+                                    Session->LevelID->GetValue() > 1);
     const auto& adWatch = DialogHooks().AdWatchOffered;
     ArmyCampProductionBtn->Owner().SetActive(adWatch && adWatch(*this));
     const auto& dailyBonus = DialogHooks().DailyBonusAvailable;

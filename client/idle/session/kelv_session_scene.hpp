@@ -330,6 +330,8 @@ public:
         std::function<void(KelvSessionScene&)> BattleWidgets;
         /// The battle indicator's dialog, for the battle that is open.
         std::function<void(KelvSessionScene&, int battleID)> BattleIndicator;
+        /// Whether the coin wheel may open now with an advert to watch, which shows its button.
+        std::function<bool()> CoinWheelOffered;
     };
     static Dialogs& DialogHooks();
 

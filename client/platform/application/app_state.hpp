@@ -39,6 +39,9 @@ struct AppState {
     engine::Event<const AppPause&> AppPausedOrExited;
     engine::Event<GameColor> LocalColorChanged;
     engine::Event<> ApplicationExit;
+    /// The server told of a change to one of the player's games that no screen here has open, such as an
+    /// invitation to a new one: lists of the player's games are behind.
+    engine::Event<> MyGamesChanged;
 
     /// Runs from the end of start-up.
     std::optional<Stopwatch> SinceStarted;

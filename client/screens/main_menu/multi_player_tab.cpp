@@ -1,10 +1,13 @@
 #include "client/screens/main_menu/multi_player_tab.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/create.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/tournaments.hpp"
@@ -209,6 +212,10 @@ void MultiPlayerTab::Build() {
             .Padding(Theme::kGroupGap)));
 }
 
+MultiPlayerTab::MultiPlayerTab(SceneStack& stack) : _stack(stack) {}
+
+MultiPlayerTab::~MultiPlayerTab() = default;
+
 void MultiPlayerTab::Init(std::function<void()> cont) {
     // It throbs for as long as it shows.
     QuickmatchBtnHighlight->Add<PulsateScale>().ScaleAmount = 0.08f;
@@ -218,12 +225,56 @@ void MultiPlayerTab::Init(std::function<void()> cont) {
     OpenGameRow->SetActive(false);
     App().SignInChanged.Add(*this, [this](bool) {
         Logging::Log(kArea, "SignInChanged");
+        ListenForMyGames();
         RefreshMyGames(false, {}, false);
+    });
+    ListenForMyGames();
+    // The server told of a change to a game of the player's, such as an invitation: the list shown is loaded again,
+    // once for a burst of such news and on the page the player is on; a list out of sight waits to be shown.
+    App().MyGamesChanged.Add(*this, [this] {
+        if (std::exchange(_reloadPending, true)) {
+            return;
+        }
+        TimerVM::Delay("MultiPlayerTab-Pushed", kPushedReloadMilliseconds, Bind([this] {
+                           _reloadPending = false;
+                           Logging::Log(kArea, "MyGamesChanged");
+                           if (!SignIn::IsSignedIn()) {
+                               return;
+                           }
+                           // Loaded behind the player's back, with no wait over the menu to take a click.
+                           if (Owner().IsActiveInHierarchy()) {
+                               RefreshMyGames(true, {}, false, false);
+                           } else {
+                               _dirty = true;
+                           }
+                       }));
     });
     WireButtons();
     FilterBtn->Owner().SetActive(false);
     RefreshPastGamesButton();
     RefreshMyGames(false, std::move(cont), false);
+}
+
+void MultiPlayerTab::ListenForMyGames() {
+    const auto id = SignIn::PlayerIDOrNull();
+    std::optional<std::string> wanted;
+    if (id && !Nameless()) {
+        wanted = fmt::format("MyGames.{}", *id);
+    }
+    if (wanted == _myGamesChannelName) {
+        return;
+    }
+    _myGamesChannel.reset();
+    _myGamesChannelName = wanted;
+    if (wanted) {
+        _myGamesChannel = std::make_unique<SocketSubscription>(*wanted);
+    }
+}
+
+void MultiPlayerTab::OnDestroy() {
+    _myGamesChannel.reset();
+    _myGamesChannelName.reset();
+    View::OnDestroy();
 }
 
 void MultiPlayerTab::NeedsName(const std::string& forAnalytics, std::function<void()> then) {
@@ -294,24 +345,29 @@ void MultiPlayerTab::TabActivated() {
     }
 }
 
-void MultiPlayerTab::RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter) {
+void MultiPlayerTab::RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter,
+                                    bool showWait) {
     if (Nameless()) {
         EndRefresh(std::nullopt, nullptr, isReturningFromRightScene, contOpt);
         return;
     }
     const MyGamesFilters filters = SentFilters();
-    Message::GetMyGamesAsync(SignIn::AuthOpt(), filters, saveFilter, 0, true, true,
-                             WaitDialogVM::During(_stack, "Getting your games...", "RefreshMyGames",
-                                                  Bind([=, this](Reply<std::optional<MyGamesReturn>> reply) {
-                                                      if (!reply.Error && saveFilter) {
-                                                          if (Player* player = SignIn::CurrentPlayerOpt()) {
-                                                              player->DefaultFilters = filters;
-                                                          }
-                                                          SignInPersistence::UpdateIfSaved();
-                                                      }
-                                                      EndRefresh(reply.Error, reply.Value ? &*reply.Value : nullptr,
-                                                                 isReturningFromRightScene, contOpt);
-                                                  })));
+    auto loaded = Bind([=, this](Reply<std::optional<MyGamesReturn>> reply) {
+        if (!reply.Error && saveFilter) {
+            if (Player* player = SignIn::CurrentPlayerOpt()) {
+                player->DefaultFilters = filters;
+            }
+            SignInPersistence::UpdateIfSaved();
+        }
+        EndRefresh(reply.Error, reply.Value ? &*reply.Value : nullptr, isReturningFromRightScene, contOpt);
+    });
+    if (!showWait) {
+        Message::GetMyGamesAsync(SignIn::AuthOpt(), filters, saveFilter, 0, true, true, std::move(loaded));
+        return;
+    }
+    Message::GetMyGamesAsync(
+        SignIn::AuthOpt(), filters, saveFilter, 0, true, true,
+        WaitDialogVM::During(_stack, "Getting your games...", "RefreshMyGames", std::move(loaded)));
 }
 
 void MultiPlayerTab::EndRefresh(const std::optional<ServerException>& error, const MyGamesReturn* games,

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "client/ui/tables/paging.hpp"
@@ -14,6 +16,7 @@
 namespace quorvel {
 
 class SceneStack;
+class SocketSubscription;
 struct MyGamesReturn;
 
 /// One game in a list of games: its map, name, state, players and clock. A click opens it.
@@ -48,8 +51,11 @@ private:
 class MultiPlayerTab final : public engine::View, public ITabActivated {
 public:
     static constexpr int kGamesPerPage = 15;
+    /// How long news of changed games gathers before the list is loaded again.
+    static constexpr int kPushedReloadMilliseconds = 250;
 
-    explicit MultiPlayerTab(SceneStack& stack) : _stack(stack) {}
+    explicit MultiPlayerTab(SceneStack& stack);
+    ~MultiPlayerTab() override;
 
     engine::ButtonRef OpenGamesBtn, PastGamesBtn, CreateMPGameBtn, RefreshBtn, FilterBtn, QuickmatchBtn, TournamentsBtn;
     engine::ObjectRef MyGamesGames, PagingContainer, QuickmatchBtnContainer, QuickmatchBtnHighlight,
@@ -61,12 +67,18 @@ public:
     void Init(std::function<void()> cont);
     void Refresh(bool isActive, bool isReturningFromRightScene);
     void TabActivated() override;
-    void RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter);
+    /// Without `showWait`, as news from the server does, nothing covers the menu meanwhile.
+    void RefreshMyGames(bool isReturningFromRightScene, std::function<void()> contOpt, bool saveFilter,
+                        bool showWait = true);
 
     bool InAnyGames = false;
 
 private:
     void Build() override;
+    void OnDestroy() override;
+    /// While a player with a name is signed in, the server tells the tab of changes to the player's games, such as
+    /// an invitation, on a channel of the player's own.
+    void ListenForMyGames();
     void WireButtons();
     void EndRefresh(const std::optional<ServerException>& error, const MyGamesReturn* games,
                     bool isReturningFromRightScene, const std::function<void()>& contOpt);
@@ -84,6 +96,9 @@ private:
     /// Lives as long as `_paging`.
     Paging::ClientPager<GameInfo>* _pager = nullptr;
     bool _dirty = false;
+    bool _reloadPending = false;
+    std::unique_ptr<SocketSubscription> _myGamesChannel;
+    std::optional<std::string> _myGamesChannelName;
 };
 
 }  // namespace quorvel

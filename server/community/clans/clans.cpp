@@ -346,6 +346,18 @@ std::optional<ClanPlayerInfo> Clans::ClanOf(const Player& player) {
     return ClanPlayerInfo{.ClanID = clan->ID, .Name = clan->Name, .IconIncre = clan->IconIncre};
 }
 
+std::optional<ClanPlayerInfo> Clans::ClanOf(PlayerIDType player) {
+    Rows rows = _db.Query(
+        "SELECT c.id, c.name, c.icon_incre FROM clan_members m JOIN clans c ON c.id = m.clan WHERE m.account = ?",
+        {Id(player)});
+    if (!rows.executeStep()) {
+        return std::nullopt;
+    }
+    return ClanPlayerInfo{.ClanID = ClanIDType(rows.getColumn(0).getInt()),
+                          .Name = rows.getColumn(1).getString(),
+                          .IconIncre = rows.getColumn(2).getInt()};
+}
+
 ClanIDType Clans::ClanOfMember(PlayerIDType player) {
     const std::optional<Member> member = MemberRow(player);
     Require(member.has_value(), ErrorTypes::NotInClan);

@@ -70,6 +70,8 @@ public:
 
     /// The clan that the player is in, as rows of players show it.
     std::optional<ClanPlayerInfo> ClanOf(const Player& player);
+    /// The same, from the membership alone, for lists of many players whose records need not be read.
+    std::optional<ClanPlayerInfo> ClanOf(PlayerIDType player);
     /// Throws `NotInClan` unless the player is in one.
     ClanIDType ClanOfMember(PlayerIDType player);
 

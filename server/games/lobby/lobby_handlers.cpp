@@ -47,6 +47,7 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
     HostedGame game =
         CreateHostedGame(store, Accounts(who.Db).Get(who.ID), invites, atStartDivideIntoTeamsOf, settings);
     store.Save(game);
+    TellNewlyInvited(who.Request, game, {});
     return CreateGameReturn{.GameID = game.Game.ID};
 }
 
@@ -69,8 +70,10 @@ void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<Pl
     LobbyChange lobby(who, gameID);
     lobby.RequireHost(who);
     Require(!lobby.Game.MegaGame, ErrorTypes::CannotModifyPlayersOnGameCreatedByAPI);
+    const HashSet<PlayerIDType> invitedBefore = InvitedPlayers(lobby.Game);
     ChangeInvites(lobby.Store, lobby.Game, invites);
     lobby.Save(who);
+    TellNewlyInvited(who.Request, lobby.Game, invitedBefore);
 }
 
 void DeleteGameFromLobby(Caller& who, GameIDType gameID) {

@@ -195,7 +195,9 @@ void LobbyVM::Refresh(RefreshSource source, bool getChat, bool getNonChat) {
     if (!Links) {
         return;
     }
-    const bool visible = source != RefreshSource::AutomaticTimer;
+    // Only a refresh that the player asked for shows the wait: one that the timer or news from the server set off
+    // would cover the lobby while the player types in its chat, and take the keys.
+    const bool visible = !IsBackground(source);
     if (visible) {
         WaitDialogVM::Start(Stack, "Refreshing...", {.MessageForLog = "LobbyVM.Refresh"});
     }

@@ -27,17 +27,22 @@ ArrowPath ArrowPath::Between(PointVM from, PointVM to) {
 }
 
 std::vector<ArrowPath> ArrowPath::AcrossBorder(const MapRenderVM& map, TerritoryIDType from, TerritoryIDType to) {
-    const PointVM source = map.MiddlePointOf(from);
-    const PointVM target = map.MiddlePointOf(to);
     const auto& borders = map.MapData().Territories.at(from).ConnectedTo;
     const auto border = borders.find(to);
-    if (border == borders.end() || border->second.Wrap == TerritoryConnectionWrap::Normal) {
+    return AcrossBorder(map, from, to, border == borders.end() ? TerritoryConnectionWrap::Normal : border->second.Wrap);
+}
+
+std::vector<ArrowPath> ArrowPath::AcrossBorder(const MapRenderVM& map, TerritoryIDType from, TerritoryIDType to,
+                                               TerritoryConnectionWrap wrap) {
+    const PointVM source = map.MiddlePointOf(from);
+    const PointVM target = map.MiddlePointOf(to);
+    if (wrap == TerritoryConnectionWrap::Normal) {
         return {Between(source, target)};
     }
 
     // Where the target would lie if the map repeated beyond its edge.
     const RectangleVM bounds = map.Bounds();
-    const PointVM shift = border->second.Wrap == TerritoryConnectionWrap::WrapHorizontally
+    const PointVM shift = wrap == TerritoryConnectionWrap::WrapHorizontally
                               ? PointVM{source.X < target.X ? -bounds.Width() : bounds.Width(), 0}
                               : PointVM{0, source.Y > target.Y ? bounds.Height() : -bounds.Height()};
     return {Between(source, {target.X + shift.X, target.Y + shift.Y}),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 namespace quorvel {
 
 struct TerritoryDetails;
+enum class TerritoryConnectionWrap : std::uint8_t;
 
 PointVM MiddlePoint(const TerritoryDetails& territory);
 
@@ -54,6 +56,9 @@ struct ArrowPath {
     static ArrowPath Between(PointVM from, PointVM to);
     /// One path, or two for a border that crosses the map's edge: out at one side, and in at the other.
     static std::vector<ArrowPath> AcrossBorder(const MapRenderVM& map, TerritoryIDType from, TerritoryIDType to);
+    /// The same for a border of the given kind.
+    static std::vector<ArrowPath> AcrossBorder(const MapRenderVM& map, TerritoryIDType from, TerritoryIDType to,
+                                               TerritoryConnectionWrap wrap);
 
     PointVM PointAt(float distance) const;
 };

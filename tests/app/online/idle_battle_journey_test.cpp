@@ -8,7 +8,10 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/scroll_view.hpp"
+#include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
@@ -140,6 +143,16 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
                                            KelvBattleAttack::LastTerritories, ida));
     Game().Ui.WaitUntil([&] { return AcknowledgedAttacks() == 1; }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(scene.BattleOpt->Players.at(ida).TimesWasAttacked, 1);
+    // It flies from the rival's row to the middle of Ida's screen, bursts there, and then the screen rests.
+    KelvBattlePanel& panel = *KelvBattlePanel::Current();
+    EXPECT_EQ(panel.AttacksFlying(), 1);
+    EXPECT_NE(scene.GenericContainer().Find("KelvBattleAttackAnimation"), nullptr);
+    Game().Advance(2000);
+    EXPECT_EQ(panel.AttacksFlying(), 0);
+    EXPECT_EQ(scene.GenericContainer().Find("KelvBattleAttackAnimation"), nullptr);
+    EXPECT_EQ(scene.GenericContainer().Find("particle"), nullptr) << "the burst is gone";
+    // The corner's clock still ticks, but no longer is every frame drawn.
+    EXPECT_LT(Game().Ui.Step(60), 30) << "the screen rests after the attack";
     EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), before) << "the attack took territories back";
     bool toldOfTheHit = false;
     while (const std::optional<Bytes> frame = bo.Next(MessageType::KelvBattleUpdated)) {
@@ -155,10 +168,51 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     }
     EXPECT_TRUE(toldOfTheHit);
 
+    // A refused action makes the notice rise and fall again.
+    KelvBattleTopLeft& corner = *scene.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
+    corner.ActionNotAllowedFlash();
+    Game().Ui.Step(9);
+    ASSERT_TRUE(corner.ActionNotAllowedHighlight->IsActiveSelf());
+    EXPECT_GT(corner.ActionNotAllowedHighlight->Require<engine::CanvasGroup>().Alpha(), 0.5f);
+    Game().Advance(500);
+    EXPECT_FALSE(corner.ActionNotAllowedHighlight->IsActiveSelf());
+
+    // The column slides out, leaving the button that brings it back, and slides in again.
+    const float reservedOpen = scene.GetScene()->ReservedSpace.Right;
+    EXPECT_GT(reservedOpen, 0);
+    Click(panel.CollapseBtn);
+    Game().Ui.Step(10);
+    EXPECT_TRUE(panel.Sliding());
+    EXPECT_TRUE(panel.Body->IsActiveSelf());
+    EXPECT_LT(scene.GetScene()->ReservedSpace.Right, reservedOpen);
+    EXPECT_GT(scene.GetScene()->ReservedSpace.Right, 0);
+    Game().Advance(1000);
+    EXPECT_FALSE(panel.Expanded());
+    EXPECT_EQ(scene.GetScene()->ReservedSpace.Right, 0);
+    Click(panel.ExpandBtn);
+    Game().Advance(1000);
+    EXPECT_TRUE(panel.Expanded());
+    EXPECT_EQ(scene.GetScene()->ReservedSpace.Right, reservedOpen);
+
+    // On a phone the rival's row lies below the column's fold; choosing how to target brings it into view.
+    Game().Ui.Resize(test::kPhoneScreen);
+    Game().Settle();
+    const auto rivalInView = [&] {
+        const engine::Rect view = panel.PlayersScroller->RectTransform().ScreenRect();
+        const engine::Rect row = panel.GetPanel(bo.ID)->RectTransform().ScreenRect();
+        return row.Y >= view.Y - 0.5f && row.Y + row.Height <= view.Y + view.Height + 0.5f;
+    };
+    ASSERT_FALSE(rivalInView());
+    // Whichever way is not chosen yet; the chosen one cannot be pressed.
+    Click(panel.TargetRandom->IsInteractable() ? panel.TargetRandom : panel.TargetMostArmiesSec);
+    Game().Advance(1000);
+    EXPECT_TRUE(rivalInView());
+    Game().Ui.Resize(test::kDesktopScreen);
+    Game().Settle();
+
     // Ida strikes back with the attack button.
     scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
     Game().Advance(200);
-    KelvBattleTopLeft& corner = *scene.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
     Click(corner.AttackBtn);
     const std::optional<Bytes> hit = bo.Next(MessageType::KelvBattleAttacked);
     ASSERT_TRUE(hit.has_value());

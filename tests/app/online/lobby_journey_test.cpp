@@ -1,7 +1,11 @@
+#include <algorithm>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/options.hpp"
+#include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/game_root.hpp"
 #include "client/platform/openers/account.hpp"
@@ -15,17 +19,27 @@
 #include "client/screens/levels/level_openers.hpp"
 #include "client/screens/levels/mine/my_levels_scene.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/notifications/in_app_notifications_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
+#include "server/game_server.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/player_invite.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
@@ -102,6 +116,117 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     EXPECT_EQ(Game().SceneName(), "Community Levels");
     Click("My levels");
     EXPECT_EQ(Game().SceneName(), "My Levels");
+}
+
+// The invited player's menu is open on his games when the host invites him: the game shows there without a refresh.
+TEST_F(OnlineGames, AnInvitationReachesTheOpenMenuByPush) {
+    Start();
+    SignUp("Brannoc");
+    Click("Multi-player");
+    const PlayerIDType brannoc = SignIn::CurrentPlayer().ID;
+    ASSERT_TRUE(Game().Ui.HasTextContaining("You are not in any games."));
+
+    // Ada, on a device of her own that speaks to the server over the wire, makes a game and invites him.
+    test::PostClient ada(Server->Port());
+    const SignUpReturn made =
+        *ada.Ask(Message::SignUpAsync, std::string("ada@lobby.example"), std::optional<std::string>(),
+                 std::string("Ada"), GameColor{3}, std::string("Lobby-Password-4471"), std::optional<std::string>(),
+                 Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Ada invites Brannoc";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)},
+                                            {.InviteString = fmt::format("{}", brannoc)}};
+    const Auth login = EncodedAuth("ada@lobby.example", made.AuthToken);
+    ASSERT_FALSE(ada.Ask(Message::CreateGameAsync, login, invites, 0, settings).Error);
+
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Ada invites Brannoc"); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Ui.HasTextContaining("You are not in any games."));
+    Click("Ada invites Brannoc");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("This game is waiting for you to join or decline."));
+}
+
+// Two players who write in the lobby's chat at the same moment both see both lines.
+TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
+    Start();
+    SignUp("Ada");
+    Click("Multi-player");
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn made =
+        *brannoc
+             .Ask(Message::SignUpAsync, std::string("brannoc@lobby.example"), std::optional<std::string>(),
+                  std::string("Brannoc"), GameColor{5}, std::string("Lobby-Password-4471"),
+                  std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                  std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Ada and Brannoc talk";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
+                                            {.InviteString = fmt::format("{}", made.PlayerInstance->ID)},
+                                            {.InviteString = PlayerInvite::OpenSeat}};
+    const GameIDType game =
+        brannoc.Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings).Require().GameID;
+    ASSERT_FALSE(brannoc.Ask(Message::AcceptGameAsync, brannocs, game, std::optional<GameColor>(), false).Error);
+
+    // She made the game elsewhere, so her list learns of it when it is refreshed.
+    Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Ada and Brannoc talk"); },
+                        TimeSpan::FromSeconds(20));
+    Click("Ada and Brannoc talk");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    if (Game().Ui.HasTextContaining("Please pick your color for this game")) {
+        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+            if (Game().Ui.Has(color)) {
+                Click(color);
+                break;
+            }
+        }
+    }
+    Await();
+    Click(Game().Shown<Lobby>().Tabs->Tab(Lobby::kChatTab));
+    const auto holds = [](const ChatTab& tab, const std::string& line) {
+        const auto rows = tab.ChatContainer->GetAllInChildren<ChatMessage>();
+        return std::ranges::any_of(rows, [&](const ChatMessage* row) { return row->Shown().Message == line; });
+    };
+    for (int round = 0; round < 10; ++round) {
+        const std::string hers = fmt::format("Ada says {}", round);
+        const std::string his = fmt::format("Brannoc says {}", round);
+        ChatTab& tab = Game().Shown<ChatTab>();
+        Game().Fill(tab.SendChatText, hers);
+        std::thread other([&] {
+            brannoc.Ask(Message::SendChatAsync, brannocs, game, his, NoTeam, std::optional<PlayerIDType>(),
+                        std::int64_t{-1}, std::int64_t{-1}, std::optional<Message::PrivateChatViews>());
+        });
+        Game().Click(tab.SendChatButton);
+        other.join();
+        // A click while the lobby refreshes is not taken, and she clicks again; the answer to her last line does not
+        // take away the one she has typed since.
+        try {
+            Game().Ui.WaitUntil(
+                [&] {
+                    if (!holds(tab, hers) && tab.SendChatText->Text() == hers && !Game().WaitText()) {
+                        Game().Click(tab.SendChatButton);
+                    }
+                    return holds(tab, hers) && holds(tab, his);
+                },
+                TimeSpan::FromSeconds(20));
+        } catch (const std::exception&) {
+            ADD_FAILURE() << fmt::format("In round {} the box holds \"{}\", her line is {}shown and his {}", round,
+                                         tab.SendChatText->Text(), holds(tab, hers) ? "" : "not ",
+                                         holds(tab, his) ? "shown" : "not shown");
+            throw;
+        }
+        Game().Ui.WaitUntil([&] { return tab.SendChatText->Text().empty(); }, TimeSpan::FromSeconds(20));
+    }
 }
 
 TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {

@@ -137,9 +137,7 @@ struct ThreeDevices : test::OnlineFixture {
     void StartTheOthers(int port) {
         const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
         for (const std::string seat : {"brannoc", "cassia"}) {
-            std::vector<std::string> words{program.string(),
-                                           "--gtest_filter=ThreeDevices.DISABLED_ItsSeatsPlayOneGameTogether",
-                                           "--gtest_also_run_disabled_tests"};
+            std::vector<std::string> words{program.string(), "--gtest_filter=ThreeDevices.ItsSeatsPlayOneGameTogether"};
             std::vector<char*> arguments;
             for (std::string& word : words) {
                 arguments.push_back(word.data());
@@ -251,6 +249,8 @@ struct ThreeDevices : test::OnlineFixture {
                 return Game().Showing<ChatTab>() != nullptr;
             },
             std::chrono::seconds(20));
+        // A refresh that the other player's join set off may cover the box for a moment; the player waits for it.
+        Await();
         ChatTab& tab = Game().Shown<ChatTab>();
         const engine::InputFieldRef box = tab.SendChatText;
         Game().Fill(box, line);
@@ -434,9 +434,7 @@ void ThreeDevices::SetTheRules() {
     ASSERT_EQ(Game().SceneName(), "Create Multi-Player Game") << Game().AlertText().value_or("");
 }
 
-// Off in the suite until the lobby keeps a chat line that the host sends while another player joins: now and then
-// that line reaches neither screen. Run it by hand with --gtest_also_run_disabled_tests --gtest_filter=ThreeDevices.*
-TEST_F(ThreeDevices, DISABLED_ItsSeatsPlayOneGameTogether) {
+TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
     if (Seat != "ada") {
         PlayTheSeat();
         return;
@@ -504,9 +502,8 @@ void ThreeDevices::PlayTheSeat() {
     Say("ready");
     Hear("ada", "created");
     if (brannoc) {
-        // The invitation is on his list of games.
+        // The invitation comes to his list of games by push.
         Click("Multi-player");
-        Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
         WaitFor([this] { return Game().Ui.HasTextContaining(kGameName); });
         Click(kGameName);
         Click(ShownLobby().JoinBtn);

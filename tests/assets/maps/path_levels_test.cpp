@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <set>
 #include <span>
 #include <string_view>
@@ -29,8 +28,6 @@ struct PathLevelScript {
 constexpr int kTurnsPastGoldStar = 3;
 /// A gold star that the search's script beats by more than so many turns is too easy to mean anything.
 constexpr int kTurnsBeforeGoldStar = 5;
-/// A level whose script still beats the gold star by more: its scenario is yet to be made harder.
-constexpr TemplateIDType kEasyGoldStars[] = {TemplateIDType(1231043)};
 
 // The levels that the server keeps are those that the path names, under the same names, maps and gold stars.
 TEST(PathLevels, AreTheLevelsThatThePathNamesInItsOrder) {
@@ -73,9 +70,7 @@ TEST_P(PathLevelScripts, WinTheirLevelWithTheirLastTurnNearTheGoldStar) {
     const int goldStar = level->Template().SinglePlayerLevelData->GoldStar.value();
     const int turns = static_cast<int>(script.Turns.size());
     EXPECT_LE(turns, goldStar + kTurnsPastGoldStar);
-    if (std::ranges::find(kEasyGoldStars, script.Level) == std::end(kEasyGoldStars)) {
-        EXPECT_GE(turns, goldStar - kTurnsBeforeGoldStar);
-    }
+    EXPECT_GE(turns, goldStar - kTurnsBeforeGoldStar);
     const ScopedRandomSeed seeded(script.Seed);
     sim::Options options;
     options.Template = script.Level;

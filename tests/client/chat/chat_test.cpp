@@ -343,6 +343,20 @@ TEST_F(ChatPanelTest, SendsTheTrimmedTextAndClearsTheBoxOnlyOnceItIsAccepted) {
     EXPECT_THAT(Rows(tab), ElementsAre("m40"));
 }
 
+TEST_F(ChatPanelTest, TheAnswerToALineLeavesTheNextOneTypedMeanwhile) {
+    Chat& chat = Build();
+    ChatTab& tab = PublicTab(chat);
+    Fill(tab.SendChatText, "first");
+    Ui.Click(tab.SendChatButton);
+    Settle();
+    const auto call = Server.Take(Message::SendChatAsync);
+    tab.SendChatText->SetText("second");
+    call.Answer(std::vector<GameMessage>{Said(40, 1)});
+    Settle();
+    EXPECT_EQ(tab.SendChatText->Text(), "second");
+    EXPECT_THAT(Rows(tab), ElementsAre("m40"));
+}
+
 TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);

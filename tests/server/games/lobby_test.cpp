@@ -1,9 +1,13 @@
+#include <chrono>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -125,6 +129,31 @@ TEST_F(Lobby, OnlyTheHostChangesInvitesStartsOrDeletesAndTheHostCannotLeave) {
     ASSERT_FALSE(Client->Ask(Message::DeleteGameFromLobbyAsync, Ann.Login(), other).Error);
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetGameDetailsAsync, Ann.Login(), other), ServerGameKeyNotFound);
     EXPECT_THAT(YourTurn(Bob), IsEmpty());
+}
+
+// Those invited have not opened the game: they hear of it, once, on the channel of their own list of games, which
+// nobody else may hear.
+TEST_F(Lobby, PlayersInvitedByTheHostHearOfTheGameOnTheirOwnChannel) {
+    SocketClient bob(Port(), Bob.Cookie());
+    SocketClient cat(Port(), Cat.Cookie());
+    const std::string bobs = fmt::format("MyGames.{}", Bob.ID);
+    const std::string cats = fmt::format("MyGames.{}", Cat.ID);
+    EXPECT_THAT(*bob.Ask(Message::SubscribeAsync, std::vector{bobs}).Value, IsEmpty());
+    EXPECT_THAT(*cat.Ask(Message::SubscribeAsync, std::vector{cats, bobs}).Value,
+                ElementsAre(testing::Pair(bobs, ErrorTypes::PermissionDenied)));
+
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()});
+    const Bytes update = Message::HandleGameUpdated.Frame(game, false, true, std::nullopt);
+    EXPECT_EQ(bob.NextPush(), update);
+    EXPECT_EQ(cat.NextPush(std::chrono::milliseconds(300)), std::nullopt);
+
+    // Cat is invited later; Bob, who was already, hears nothing more of it.
+    ASSERT_FALSE(Client
+                     ->Ask(Message::ChangePlayersFromLobbyAsync, Ann.Login(), game,
+                           std::vector{InviteOf(Ann), InviteOf(Bob), InviteOf(Cat)}, false)
+                     .Error);
+    EXPECT_EQ(cat.NextPush(), update);
+    EXPECT_EQ(bob.NextPush(std::chrono::milliseconds(300)), std::nullopt);
 }
 
 TEST_F(Lobby, PlayersJoinByInviteCodeAndTheHostStarts) {

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -413,6 +415,47 @@ TEST_F(Play, ChatReachesOnlyThoseItIsFor) {
     EXPECT_THAT(read(Bob, Cat.ID), ElementsAre("hello all", "team only", "to Bob"));
     EXPECT_THAT(read(Cat, Bob.ID), ElementsAre("hello all", "to Bob"));
     EXPECT_THAT(read(Ann, Cat.ID), ElementsAre("hello all", "team only"));
+}
+
+// Two players who write at the same moment, each on a socket of their own, each find both lines: their own in the
+// answer to the sending, the other's by refreshing.
+TEST_F(Play, LinesWrittenTogetherReachBothWriters) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), Open()});
+    Accept(Bob, game);
+    SocketClient ann(Port(), Ann.Cookie());
+    SocketClient bob(Port(), Bob.Cookie());
+    std::int64_t annSeen = -1;
+    std::int64_t bobSeen = -1;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> annHeld, bobHeld;
+        const auto write = [&](SocketClient& socket, const Account& who, std::int64_t seen,
+                               std::vector<std::string>& held) {
+            auto reply = socket.Ask(Message::SendChatAsync, who.Login(), game, fmt::format("{} {}", who.ID, round),
+                                    NoTeam, std::optional<PlayerIDType>(), seen, std::int64_t{-1},
+                                    std::optional<Message::PrivateChatViews>());
+            for (const GameMessage& message : reply.Require()) {
+                held.push_back(message.Message);
+            }
+        };
+        std::thread other([&] { write(bob, Bob, bobSeen, bobHeld); });
+        write(ann, Ann, annSeen, annHeld);
+        other.join();
+        EXPECT_THAT(annHeld, testing::Contains(fmt::format("{} {}", Ann.ID, round)));
+        EXPECT_THAT(bobHeld, testing::Contains(fmt::format("{} {}", Bob.ID, round)));
+        const auto refreshed = [&](const Account& who, std::int64_t& seen) {
+            auto reply = Client->Ask(Message::GameRefreshAsync, who.Login(), game, true, false, seen, std::int64_t{-1},
+                                     false, std::optional<Message::PrivateChatViews>());
+            std::vector<std::string> texts;
+            for (const GameMessage& message : reply.Require().Chat.value()) {
+                texts.push_back(message.Message);
+                seen = std::max(seen, message.ID);
+            }
+            return texts;
+        };
+        const std::int64_t annBefore = annSeen, bobBefore = bobSeen;
+        EXPECT_THAT(refreshed(Ann, annSeen), testing::Contains(fmt::format("{} {}", Bob.ID, round))) << annBefore;
+        EXPECT_THAT(refreshed(Bob, bobSeen), testing::Contains(fmt::format("{} {}", Ann.ID, round))) << bobBefore;
+    }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/idle/battles/kelv_battle_attack_animation.hpp"
 #include "client/idle/battles/kelv_battle_menu.hpp"
 #include "client/idle/battles/kelv_battle_panel.hpp"
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/controls/button.hpp"
@@ -135,6 +137,21 @@ const Sample kBattleEnd("idle/battle-end", [](Driver& ui) {
     scene.BattlePlayer->FinalRank = 2;
     game.Advance(400);
     game.Settle();
+});
+
+// Brannoc's attack on Corvina and Ada's on Brannoc, halfway across.
+const Sample kBattleAttack("idle/battle-attack", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenBattle(game);
+    ui.Keep<KelvBattleAttackAnimation>(scene, PlayerIDType(2), PlayerIDType(3));
+    ui.Keep<KelvBattleAttackAnimation>(scene, PlayerIDType(1), PlayerIDType(2));
+    game.Advance(750);
+    // Holds the projectiles where they are for the picture, until the sample is gone.
+    struct StillTime {
+        StillTime() { App().TimeScale = 0; }
+        ~StillTime() { App().TimeScale = 1; }
+    };
+    ui.Keep<StillTime>();
 });
 
 const Sample kBattleMenu("idle/battle-menu", [](Driver& ui) {

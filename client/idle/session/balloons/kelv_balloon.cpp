@@ -153,6 +153,12 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
 
 void KelvBalloon::PointAt(Vector2 point) {
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
+    // Aimed in every frame that runs: a balloon already placed for this point, in a parent and at a size that have not
+    // changed, stays where it is, since placing it again lays it out and moves it back into sight for nothing.
+    const Placement placement{point, screen, RectTransform().Size()};
+    if (_placed == placement) {
+        return;
+    }
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
     if (_arrow == Arrow::None) {
         PlaceAt(point);
@@ -160,6 +166,10 @@ void KelvBalloon::PointAt(Vector2 point) {
         const Vector2 anchor = ArrowAnchor(_arrow);
         const float out = anchor.y == 0 ? kTipOut : -kTipOut;
         PlaceAt(point + Vector2(0, out * scale), anchor);
+    }
+    // Before it opens it is not yet kept in sight, so that placement is not one to keep.
+    if (IsOpenOrOpening()) {
+        _placed = Placement{point, screen, RectTransform().Size()};
     }
 }
 

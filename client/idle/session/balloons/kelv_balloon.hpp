@@ -43,7 +43,15 @@ private:
     void Build() override;
     engine::Object* ArrowObject(Arrow arrow) const;
 
+    struct Placement {
+        engine::Vector2 Point;
+        engine::Rect Parent;
+        engine::Vector2 Size;
+        bool operator==(const Placement&) const = default;
+    };
+
     std::function<void()> _closeOpt;
+    std::optional<Placement> _placed;
     Arrow _arrow = Arrow::None;
     bool _allowClosing = true;
     bool _closing = false;

@@ -10,6 +10,7 @@
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
+#include "client/map/view/inspector/map_inspector_arrow.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
 #include "client/platform/logging/error_handler.hpp"
@@ -154,15 +155,22 @@ bool KelvSceneHost::ClaimPower(const std::string& location, KelvPowerType power)
 }
 
 std::function<void()> KelvSceneHost::ShowConnectionArrows(TerritoryIDType territory) {
-    // The neighbours bounce until the next inspection, so that the player sees where the territory leads.
-    std::vector<TerritoryIDType> neighbours;
-    for (const auto& [id, connection] : Session().Map().Territories.at(territory).ConnectedTo) {
-        neighbours.push_back(id);
+    if (!_scene.MapRender) {
+        return [] {};
     }
-    if (_scene.MapRender) {
-        _scene.MapRender->HighlightTerritories(neighbours, 1);
+    const MapDetails& map = Session().Map();
+    const TerritoryDetails& from = map.Territories.at(territory);
+    auto arrows = std::make_shared<std::vector<std::unique_ptr<MapInspectorArrow>>>();
+    for (const auto& [to, connection] : from.ConnectedTo) {
+        arrows->push_back(
+            std::make_unique<MapInspectorArrow>(*_scene.MapRender, from, map.Territories.at(to), connection.Wrap));
     }
-    return [] {};
+    return [arrows] {
+        for (auto& arrow : *arrows) {
+            MapInspectorArrow::FadeOutAndDestroy(std::move(arrow));
+        }
+        arrows->clear();
+    };
 }
 
 void KelvSceneHost::BounceTerritories(const std::vector<TerritoryIDType>& territories) {

@@ -127,44 +127,46 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
     Message::SendChatAsync(
         SignIn::AuthOpt(), _links.GameID, text, team, std::nullopt, _gameChatVM->HighestPublicChatIDSeen(),
         _gameChatVM->HighestTeamChatIDSeen(), std::nullopt,
-        WaitDialogVM::During(_stack, "Sending chat...", "EndSendChat",
-                             _lifetime.Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
-                                 if (reply.Error) {
-                                     const auto popup = [&]() -> std::optional<std::string_view> {
-                                         switch (reply.Error->ErrorType) {
-                                             case ErrorTypes::StringTooLong:
-                                                 return "Oops!  This message is too long. Try breaking it into "
-                                                        "multiple smaller messages.";
-                                             case ErrorTypes::DenialOfService:
-                                                 return "Your message was not sent because you have been sending too "
-                                                        "many messages to this game.  Please try again later.";
-                                             case ErrorTypes::ServerGameKeyNotFound:
-                                                 return "Could not send chat because this game has been deleted.";
-                                             case ErrorTypes::CannotChatInArchivedGame: return NoChatDueToArchived;
-                                             case ErrorTypes::NotInGame: return NotInGameMessage;
-                                             default: return std::nullopt;
-                                         }
-                                     }();
-                                     if (reply.Is(ErrorTypes::NotInGame)) {
-                                         // What this device knew of the seats was behind: the box goes away.
-                                         _gameChatVM->Refresh();
-                                     }
-                                     if (!popup) {
-                                         reply.ThrowIfError();
-                                     }
-                                     AlertVM::DoPopup(_stack, std::string(*popup));
-                                     return;
-                                 }
-                                 EndSendChat(reply.Value);
-                             })));
+        WaitDialogVM::During(
+            _stack, "Sending chat...", "EndSendChat",
+            _lifetime.Bind([this, sent = msgArg](Reply<std::optional<std::vector<GameMessage>>> reply) {
+                if (reply.Error) {
+                    const auto popup = [&]() -> std::optional<std::string_view> {
+                        switch (reply.Error->ErrorType) {
+                            case ErrorTypes::StringTooLong:
+                                return "Oops!  This message is too long. Try breaking it into "
+                                       "multiple smaller messages.";
+                            case ErrorTypes::DenialOfService:
+                                return "Your message was not sent because you have been sending too "
+                                       "many messages to this game.  Please try again later.";
+                            case ErrorTypes::ServerGameKeyNotFound:
+                                return "Could not send chat because this game has been deleted.";
+                            case ErrorTypes::CannotChatInArchivedGame: return NoChatDueToArchived;
+                            case ErrorTypes::NotInGame: return NotInGameMessage;
+                            default: return std::nullopt;
+                        }
+                    }();
+                    if (reply.Is(ErrorTypes::NotInGame)) {
+                        // What this device knew of the seats was behind: the box goes away.
+                        _gameChatVM->Refresh();
+                    }
+                    if (!popup) {
+                        reply.ThrowIfError();
+                    }
+                    AlertVM::DoPopup(_stack, std::string(*popup));
+                    return;
+                }
+                EndSendChat(reply.Value, sent);
+            })));
     if (RefreshButtonVM* refresh = _gameChatVM->GetRefreshButton()) {
         refresh->GameUpdated();
     }
     return true;
 }
 
-void ChatSideVM::EndSendChat(const std::optional<std::vector<GameMessage>>& messages) {
-    _callbacks.ClearTextBox();
+void ChatSideVM::EndSendChat(const std::optional<std::vector<GameMessage>>& messages, const std::string& sent) {
+    // A reply can come after the player has begun the next line, which stays.
+    _callbacks.ClearTextBox(sent);
     const std::vector<GameMessage> received = messages.value_or(std::vector<GameMessage>());
     _gameChatVM->GotNewMessages(received, true, false, true);
     LiveVM* live = _gameChatVM->GetLiveVM();

@@ -47,7 +47,8 @@ public:
         std::function<void(const GameMessageOrTurnSeperator& item, bool addToBottom, bool partOfBatch,
                            bool soundOnNewMessage)>
             AddChat;
-        std::function<void()> ClearTextBox;
+        /// Empties the box once its text was sent, unless the player has typed something else there since.
+        std::function<void(const std::string& sent)> ClearTextBox;
         std::function<void()> SetTextBoxFocus;
         std::function<int()> NumMessagesDisplayed;
         std::function<GameMessage()> OldestMessageDisplayed;
@@ -80,7 +81,7 @@ private:
     friend class GameChatVM;
 
     void AddItem(const GameMessageOrTurnSeperator& item, bool addToBottom, bool partOfBatch, bool soundOnNewMessage);
-    void EndSendChat(const std::optional<std::vector<GameMessage>>& messages);
+    void EndSendChat(const std::optional<std::vector<GameMessage>>& messages, const std::string& sent);
 
     StackRef _stack;
     GameLinks& _links;

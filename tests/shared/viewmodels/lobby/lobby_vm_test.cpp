@@ -121,6 +121,21 @@ TEST_F(Lobby, TakesTheHostThroughJoiningWhenTheirSeatIsPending) {
     AnswerRefresh(Game);
 }
 
+// News from the server and the timer refresh the lobby behind the player's back: no wait covers it and takes the keys
+// typed into its chat. Only a refresh that the player asked for shows one.
+TEST_F(Lobby, OnlyARefreshThePlayerAskedForShowsTheWait) {
+    Open();
+    for (const RefreshSource source :
+         {RefreshSource::SocketUpdate, RefreshSource::PushNotification, RefreshSource::AutomaticTimer}) {
+        VM.Refresh(source, true, false);
+        EXPECT_THAT(Waits, IsEmpty()) << static_cast<int>(source);
+        AnswerRefresh(Game);
+    }
+    VM.Refresh(RefreshSource::UserClick, true, false);
+    EXPECT_THAT(Waits, ElementsAre("Refreshing..."));
+    AnswerRefresh(Game);
+}
+
 TEST_F(Lobby, HandsOverToTheLiveGameOnceItHasBegun) {
     Open();
     VM.Refresh(RefreshSource::UserClick, true, true);

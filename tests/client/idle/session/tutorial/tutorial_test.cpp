@@ -10,6 +10,8 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/graphics/resource.hpp"
+#include "engine/scene/stage.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
@@ -120,6 +122,25 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksFor) {
     EXPECT_TRUE(welcome.MidDownArrow->IsActiveSelf());
     EXPECT_FALSE(welcome.Footer->IsActiveSelf()) << "the player cannot close a pointing balloon";
     EXPECT_FALSE(scene.FadeBalloons()) << "level 1 never fades its balloons";
+    {
+        // Aimed again at the point it already stands at, the balloon stays put and asks for no frame; a new point moves it.
+        Ui.WaitUntil([&] { return !welcome.IsAnimating(); });
+        Settle();
+        const std::optional<Vector2> tip = scene.Tutorial()->TerritoryScreenPosition(Named(scene, "Argentina"));
+        ASSERT_TRUE(tip.has_value());
+        welcome.PointAt(*tip);
+        const Vector3 placed = welcome.Transform().LocalPosition();
+        const std::uint64_t revision = GraphicsRevision();
+        Stage::Current().TakeRedrawRequest();
+        welcome.PointAt(*tip);
+        EXPECT_FALSE(Stage::Current().TakeRedrawRequest());
+        EXPECT_EQ(GraphicsRevision(), revision);
+        EXPECT_EQ(welcome.Transform().LocalPosition(), placed);
+        welcome.PointAt(*tip + Vector2(-40, -30));
+        EXPECT_NE(welcome.Transform().LocalPosition(), placed) << "a new point still moves it";
+        welcome.PointAt(*tip);
+        EXPECT_EQ(welcome.Transform().LocalPosition(), placed);
+    }
     Conquer(scene, Named(scene, "Argentina"));
 
     const double conquered = LastConquestAge;
