@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -266,6 +267,15 @@ private:
         mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
     std::optional<StepFactors> _stepFactors;
+    /// Where each key's entry last stood in a table of awards, by the key's number, so that an award finds it
+    /// without hashing; a hint is used only while the entry there is still that key's.
+    template <std::size_t N>
+    using EntryHints = std::array<std::uint32_t, N>;
+    EntryHints<256> _resourceHints{};
+    EntryHints<256> _resourceRateHints{};
+    EntryHints<8> _armySourceHints{};
+    template <class Key, std::size_t N>
+    static double& EntryOf(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key);
     double MineMultiplierNow(KelvResourceType ore) const;
     KelvCraftFactors CraftFactorsNow(bool smelted) const;
     /// Whether the player holds every territory of the map; rebuilt when ownership changes.

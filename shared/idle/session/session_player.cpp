@@ -382,18 +382,35 @@ void KelvSessionPlayer::AwardMoney(double money, KelvMoneySource source) {
     MoneySources[source] += money;
 }
 
+template <class Key, std::size_t N>
+double& KelvSessionPlayer::EntryOf(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key) {
+    static_assert((N & (N - 1)) == 0);
+    std::uint32_t& hint = hints[static_cast<std::uint32_t>(key) & (N - 1)];
+    if (hint < table.size()) {
+        auto entry = table.nth(hint);
+        if (entry->first == key) {
+            return entry.value();
+        }
+    }
+    // Not yet in the table, or moved by an erase: looked up, and added at the end if missing.
+    double& value = table[key];
+    hint = static_cast<std::uint32_t>(table.find(key) - table.begin());
+    return value;
+}
+
 void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
     Armies += armies;
     if (source == KelvArmySource::ArmyCamp || source == KelvArmySource::SuperCamp) {
         Stats.ArmiesPerSecond += armies / Stats.Tick;
     }
-    ArmySources[source] += armies;
+    EntryOf(ArmySources, _armySourceHints, source) += armies;
 }
+
 
 void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
     KelvResource::Get(type);
-    Resources[type] += amount;
-    Stats.ResourcesPerSec[type] += amount / Stats.Tick;
+    EntryOf(Resources, _resourceHints, type) += amount;
+    EntryOf(Stats.ResourcesPerSec, _resourceRateHints, type) += amount / Stats.Tick;
 }
 
 void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destination) {
