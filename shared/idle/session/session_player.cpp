@@ -406,7 +406,6 @@ void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
     EntryOf(ArmySources, _armySourceHints, source) += armies;
 }
 
-
 void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
     KelvResource::Get(type);
     EntryOf(Resources, _resourceHints, type) += amount;
