@@ -40,14 +40,16 @@ struct AnIdleSuperAscend : test::OnlineFixture {
         Game().Settle();
     }
 
-    /// Chooses more AP and the one artifact, and asks to super ascend.
-    void AskToSuperAscend() {
+    /// Chooses more AP and the one artifact, and asks to super ascend, waiting up to `answerWithin` of the game's
+    /// time for the answer.
+    void AskToSuperAscend(TimeSpan answerWithin = TimeSpan::FromSeconds(20)) {
         Click(Game().Shown<KelvMainMenuLevels2>().SuperAscendBtn);
         SuperAscendDialog& dialog = Game().Shown<SuperAscendDialog>();
         Click(dialog.APGainRewardToggle);
         Click(dialog.ArtifactButtons.front());
-        Click(dialog.SuperAscendBtn);
-        Await();
+        Game().Click(dialog.SuperAscendBtn);
+        Game().Ui.WaitUntil([&] { return !Game().WaitText(); }, answerWithin);
+        Game().Settle();
     }
 };
 
@@ -66,7 +68,8 @@ TEST_F(AnIdleSuperAscend, StartsOverOnceTheServerHasAnswered) {
 TEST_F(AnIdleSuperAscend, LosesNothingWhenTheServerCannotBeReached) {
     ReachTheEnd();
     Server->Stop();
-    AskToSuperAscend();
+    // A request to a server that has gone fails at the message time-out, 65 s of the game's time.
+    AskToSuperAscend(TimeSpan::FromSeconds(90));
     EXPECT_EQ(Game().Showing<KelvCannibalizeDialog>(), nullptr) << "no level is given up before the server answers";
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1U);
     EXPECT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
