@@ -72,6 +72,8 @@ void OnlineFixture::Await() {
 }
 
 void OnlineFixture::Click(const Target& target) {
+    // A player waits for a wait dialog that a reply in the background put up to go before clicking.
+    Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
     Game().Click(target);
     Await();
 }
