@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
@@ -168,6 +169,19 @@ struct Community : test::OnlineFixture {
         Game().Settle();
     }
 };
+
+TEST_F(Community, SigningOutClosesTheChatWindowAndGivesUpItsRooms) {
+    Start();
+    SignUp("Cleo", "cleo@community.example", kPassword);
+    Click("forum");
+    ASSERT_NE(ChatRoom::Of(Game().Stack()), nullptr);
+    ASSERT_TRUE(Window().IsOpen());
+    ASSERT_TRUE(Sockets::WantsToBeSubscribedTo("ChatRoom_0"));
+    Click("AccountBtn");
+    Click("Sign out");
+    EXPECT_EQ(ChatRoom::Of(Game().Stack()), nullptr);
+    EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("ChatRoom_0"));
+}
 
 // Off in the suite until the chat window keeps the room the player chose: now and then, after the screen is looked
 // at in both sizes, it shows the clan's room again while the global one is chosen, so the clan's new lines are read
