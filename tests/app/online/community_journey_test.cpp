@@ -183,10 +183,7 @@ TEST_F(Community, SigningOutClosesTheChatWindowAndGivesUpItsRooms) {
     EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("ChatRoom_0"));
 }
 
-// Off in the suite until the chat window keeps the room the player chose: now and then, after the screen is looked
-// at in both sizes, it shows the clan's room again while the global one is chosen, so the clan's new lines are read
-// at once and never counted. Run it by hand with --gtest_also_run_disabled_tests --gtest_filter=Community.*
-TEST_F(Community, DISABLED_TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks) {
+TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks) {
     Wire bob = Join("Bob", "bob@community.example");
     Say(bob, 0, "Welcome, everyone");
     Say(bob, kClan, std::string(kMarkup));
@@ -324,7 +321,12 @@ TEST_F(Community, DISABLED_TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOther
         }
         throw std::runtime_error("Bob said nothing");
     };
-    Click(bobs());
+    // His card asks for his profile in the background; its button comes with the answer.
+    const auto openBobsCard = [&] {
+        Click(bobs());
+        Game().Ui.WaitFor("View full profile");
+    };
+    openBobsCard();
     Look("chat-player-card");
     Click("View full profile");
     Click("Mail");
@@ -355,7 +357,7 @@ TEST_F(Community, DISABLED_TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOther
     BackToMenu();
     Click("forum");
     Click(Window().ClanChatTab);
-    Click(bobs());
+    openBobsCard();
     Click("View full profile");
     Click("Mail");
     Click("Earlier mail");
