@@ -1154,7 +1154,7 @@ std::vector<Definition> PathLevels() {
                          {.Slot = 2, .Armies = 120, .On = {3}},
                          {.Slot = 3, .Armies = 120, .On = {4}},
                          {.Slot = kNeutral, .Armies = 5, .On = {Range(26, 29)}},
-                         {.Slot = kNeutral, .Armies = 5, .On = {Range(5, 7)}}},
+                         {.Slot = kNeutral, .Armies = 5, .On = {Range(23, 25)}}},
         },
         {
             .ID = TemplateIDType(1234671),
