@@ -27,6 +27,9 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 
 namespace quorvel {
 namespace {
@@ -85,6 +88,28 @@ TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     EXPECT_EQ(next.Session->LevelID->GetValue(), 2);
     EXPECT_EQ(next.PersistInIndex, 0) << "the next level takes the won level's place";
     EXPECT_EQ(StackOf({}).EntriesOf<KelvSessionSceneInfo>().size(), 1u) << "one session screen at a time";
+}
+
+// The second level's welcome is made while the level starts, before the screen has been given its size.
+TEST_F(AnIdleNewcomer, TheSecondLevelsWelcomeIsAsWideAsABalloonWhenTheLevelOpensDirectly) {
+    const KelvSessionScene& first = OpenLevelOne();
+    const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.ID(2).Start(home);
+    builder.ArmyCamp(home, "camp");
+    const test::BuiltIdleLevel built = builder.Build();
+    std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
+    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown->Session == session;
+    });
+    Settle();
+    const std::vector<KelvBalloon*> balloons = Shown<KelvSessionScene>().Balloons();
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons.front()->Header->Text(), "Let's go");
+    EXPECT_GE(balloons.front()->RectTransform().Width(), 280) << "laid out at the screen's width, not before it";
+    EXPECT_LT(balloons.front()->RectTransform().Height(), 400);
 }
 
 TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {
