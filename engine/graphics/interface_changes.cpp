@@ -30,10 +30,22 @@ void InterfaceRecord::Flatten(const DrawList& list, std::vector<Triangle>& into)
 void InterfaceRecord::Keep(const DrawList& list) {
     Flatten(list, _triangles);
     _kept = true;
+    _compared = false;
 }
 
-std::optional<Rect> InterfaceRecord::ChangedArea(const DrawList& now) const {
+void InterfaceRecord::Keep() {
+    std::swap(_triangles, _scratch);
+    _kept = true;
+    _compared = false;
+}
+
+void InterfaceRecord::Compare(const DrawList& now) {
     Flatten(now, _scratch);
+    _compared = true;
+}
+
+std::optional<Rect> InterfaceRecord::ChangedArea(const DrawList& now) {
+    Compare(now);
     const auto same = [](const Triangle& a, const Triangle& b) {
         return a.Source == b.Source && a.Revision == b.Revision && a.Clip == b.Clip &&
                Same(a.Corners[0], b.Corners[0]) && Same(a.Corners[1], b.Corners[1]) && Same(a.Corners[2], b.Corners[2]);

@@ -12,14 +12,20 @@ namespace quorvel::engine {
 class InterfaceRecord {
 public:
     void Keep(const DrawList& list);
-    void Forget() { _kept = false; }
+    /// Keeps the list last given to `ChangedArea` or `Compare`.
+    void Keep();
+    void Forget() { _kept = _compared = false; }
     bool IsKept() const { return _kept; }
 
     /// The window's pixels in which `now` would look different from the kept picture: the boxes of the triangles
     /// that were added, removed or changed (their place, colour, texture coordinates, clip, or the pictures of their
     /// textures), each within its clip. None when the two would look the same. A frame drawn again only there, over
     /// the kept picture, comes out as one drawn whole.
-    std::optional<Rect> ChangedArea(const DrawList& now) const;
+    std::optional<Rect> ChangedArea(const DrawList& now);
+    /// Takes in a list for `Keep` without comparing it.
+    void Compare(const DrawList& now);
+    /// Whether a list was taken in since the last `Keep`.
+    bool HasCompared() const { return _compared; }
 
 private:
     struct Triangle {
@@ -32,8 +38,9 @@ private:
     static void Flatten(const DrawList& list, std::vector<Triangle>& into);
 
     bool _kept = false;
+    bool _compared = false;
     std::vector<Triangle> _triangles;
-    mutable std::vector<Triangle> _scratch;
+    std::vector<Triangle> _scratch;
 };
 
 }  // namespace quorvel::engine

@@ -64,21 +64,25 @@ bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, 
         return isDraft;
     }
     const std::optional<Rect> area = ChangedArea(frame, format);
+    if (!_presented.HasCompared()) {
+        _presented.Compare(frame.Interface);
+    }
     if (area) {
         const bool whole = *area == Rect{0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
         Draw(frame, framebuffer, format, whole ? std::nullopt : area);
     }
-    _presented.Keep(frame.Interface);
+    _presented.Keep();
     _presentedBackground = frame.Background;
     _presentedSize = size;
     return false;
 }
 
-std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::Format& format) const {
+std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::Format& format) {
     const Rect whole{0, 0, static_cast<float>(format.Size.x), static_cast<float>(format.Size.y)};
-    const bool worldSame = frame.World.empty()
-                               ? _worldShown.Passes.empty()
-                               : WorldPicture{frame.World, frame.Background.WithAlpha(1), format} == _worldShown;
+    const bool worldSame = frame.World.empty() ? _worldShown.Passes.empty()
+                                               : frame.World == _worldShown.Passes &&
+                                                     frame.Background.WithAlpha(1) == _worldShown.Background &&
+                                                     format == _worldShown.Format;
     if (!_presented.IsKept() || _presentedSize != format.Size || _presentedBackground != frame.Background ||
         !worldSame) {
         return whole;

@@ -61,7 +61,7 @@ private:
               const std::optional<Rect>& within = std::nullopt);
     /// Where a frame differs from the last one presented, in whole pixels; none when it looks the same, and the whole
     /// window when the world, the background or the size changed.
-    std::optional<Rect> ChangedArea(const Frame& frame, const Surface::Format& format) const;
+    std::optional<Rect> ChangedArea(const Frame& frame, const Surface::Format& format);
     void RunWhileDrawing();
     bool HasCameraMoved(const Frame& frame) const;
     Surface::Format WorldFormat(Vector2Int size) const;
