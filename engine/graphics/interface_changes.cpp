@@ -16,7 +16,7 @@ void InterfaceRecord::Flatten(const DrawList& list, std::vector<Triangle>& into)
     const auto indices = list.Indices();
     for (const DrawList::Batch& batch : list.Batches()) {
         const Texture* source = batch.Source.get();
-        const std::uint64_t revision = source ? source->Revision() : 0;
+        const std::uint64_t revision = source ? source->PictureRevision() : 0;
         const std::uint32_t end = batch.FirstIndex + batch.IndexCount;
         for (std::uint32_t at = batch.FirstIndex; at + 3 <= end; at += 3) {
             into.push_back({{vertices[indices[at]], vertices[indices[at + 1]], vertices[indices[at + 2]]},

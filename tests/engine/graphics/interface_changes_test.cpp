@@ -86,6 +86,10 @@ TEST(InterfaceChanges, FollowTheClipAndThePicturesOfTextures) {
     record.Keep(Drawn(draw));
     EXPECT_FALSE(record.ChangedArea(Drawn(draw)));
 
+    // A picture added where nothing drawn reads, as an atlas adds a glyph, changes nothing that was drawn.
+    texture->Write(Bitmap(Vector2Int{1, 1}), {3, 3}, true);
+    EXPECT_FALSE(record.ChangedArea(Drawn(draw)));
+
     texture->Write(Bitmap(Vector2Int{1, 1}), {0, 0});
     const auto repainted = record.ChangedArea(Drawn(draw));
     ASSERT_TRUE(repainted) << "the texture's picture changed, though its triangles did not";
