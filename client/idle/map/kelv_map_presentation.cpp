@@ -57,7 +57,7 @@ constexpr int kDefaultColorIndex = 7;
 constexpr float kInitialZoomMargin = 50;
 constexpr float kInitialZoomSeconds = 2;
 /// How often the counters show the amounts' growth.
-constexpr double kCounterGrowthSeconds = 0.25;
+constexpr double kCounterGrowthSeconds = 0.4;
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
@@ -399,7 +399,7 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
         impl.ArmiesTweener->SetSlider(player.Armies);
     }
     // The amounts grow a little at every step of the clock, ten a second, and each change of a counter is a frame
-    // drawn. The eye reads a growing number as well at four changes a second, so growth waits for that; a fall, such
+    // drawn. The eye reads a growing number well at a few changes a second, so growth waits for that; a fall, such
     // as a purchase, and a jump show at once.
     SliderTweener& money = *impl.MoneyTweener;
     SliderTweener& armies = *impl.ArmiesTweener;

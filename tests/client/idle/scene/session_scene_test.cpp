@@ -63,6 +63,29 @@ TEST_F(AnIdleNewcomer, OpensLevelOneFromTheMainMenuAndItsClockRuns) {
     EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
 }
 
+// The clock steps ten times a second and the amounts grow at each step; the counters show that growth a few times a
+// second, since each change is a frame drawn, and a fall at the next step.
+TEST_F(AnIdleNewcomer, SeesTheCountersGrowAFewTimesASecondAndFallAtOnce) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Advance(1000);
+    int changes = 0;
+    std::string shown = scene.ArmiesLabel->Text();
+    for (int step = 0; step < 40; ++step) {
+        Advance(100);
+        changes += std::exchange(shown, scene.ArmiesLabel->Text()) != shown;
+    }
+    EXPECT_GE(changes, 6) << "the armies grow on screen over four seconds";
+    EXPECT_LE(changes, 12) << "but not at every step of the clock";
+
+    Advance(100);
+    // A small fall, too small to glide, as a cheap purchase makes.
+    scene.SessionPlayer->Armies -= 3;
+    Advance(100);
+    EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
+    EXPECT_NEAR(scene.SessionPlayer->Armies, std::stod(scene.ArmiesLabel->Text().substr(3)), 1)
+        << "a fall shows at the next step";
+}
+
 TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     KelvSessionScene& scene = OpenLevelOne();
     const KelvSessionIDTypeNew first = scene.Session->ID;

@@ -233,7 +233,7 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksForAndThePlayerGoesOnTo
          {std::pair{"camps", &tabs.ArmyCampsBtn}, std::pair{"mines", &tabs.MinesBtn},
           std::pair{"ore", &tabs.ResourcesOreBtn}, std::pair{"items", &tabs.ResourcesItemsBtn},
           std::pair{"smelters", &tabs.SmeltersBtn}, std::pair{"techs", &tabs.TechTreeBtn},
-          std::pair{"advancements", &tabs.APBtn}}) {
+          std::pair{"powers", &tabs.IAPBtn}, std::pair{"advancements", &tabs.APBtn}}) {
         if (!(*button)->Owner().IsActiveInHierarchy()) {
             continue;
         }
@@ -242,7 +242,7 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksForAndThePlayerGoesOnTo
         ++tabsOpened;
         Look(fmt::format("idle-level-one-tab-{}", name));
     }
-    EXPECT_GE(tabsOpened, 3) << "camps, mines and ore at least, once a mine is held";
+    EXPECT_GE(tabsOpened, 5) << "camps, mines, ore, powers and advancements at least, once a mine is held";
     Click(tabs.CloseTabsBtn);
     Advance(400);
 
