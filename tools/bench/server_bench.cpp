@@ -156,8 +156,10 @@ private:
             if (error) {
                 return;
             }
-            const bool data = beast::buffers_to_string(member.Buffer.data()).starts_with("3:::");
+            const std::string message = beast::buffers_to_string(member.Buffer.data());
             member.Buffer.consume(member.Buffer.size());
+            const auto packets = test::SocketPackets(message);
+            const bool data = std::ranges::any_of(packets, [](std::string_view p) { return p.starts_with("3:::"); });
             if (data && std::exchange(member.Waiting, false)) {
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - member.Sent).count();
                 const std::scoped_lock lock(_mutex);
