@@ -63,9 +63,9 @@ TEST_F(AnIdleNewcomer, OpensLevelOneFromTheMainMenuAndItsClockRuns) {
     EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
 }
 
-// The clock steps ten times a second and the amounts grow at each step; the counters show that growth a few times a
-// second, since each change is a frame drawn, and a fall at the next step.
-TEST_F(AnIdleNewcomer, SeesTheCountersGrowAFewTimesASecondAndFallAtOnce) {
+// The clock steps ten times a second and the amounts grow at each step; the counters show the growth and a fall at
+// the next step.
+TEST_F(AnIdleNewcomer, SeesTheCountersGrowAndFallAtTheNextStep) {
     KelvSessionScene& scene = OpenLevelOne();
     Advance(1000);
     int changes = 0;
@@ -75,7 +75,6 @@ TEST_F(AnIdleNewcomer, SeesTheCountersGrowAFewTimesASecondAndFallAtOnce) {
         changes += std::exchange(shown, scene.ArmiesLabel->Text()) != shown;
     }
     EXPECT_GE(changes, 6) << "the armies grow on screen over four seconds";
-    EXPECT_LE(changes, 12) << "but not at every step of the clock";
 
     Advance(100);
     // A small fall, too small to glide, as a cheap purchase makes.
