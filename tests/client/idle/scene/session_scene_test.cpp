@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -13,6 +14,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -28,8 +30,6 @@
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
-#include "client/idle/session/balloons/kelv_balloon.hpp"
-#include "client/ui/navigation/scene_stack.hpp"
 
 namespace quorvel {
 namespace {
