@@ -19,6 +19,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The balloons of the Idle level screen: the first level's tutorial, the rewards' balloons and notes, and the
 // animations of a conquest caught as they play.
@@ -28,23 +29,16 @@ namespace {
 using test::Driver;
 using test::TestApp;
 
-KelvSessionScene& OpenLevelOne(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    return game.Shown<KelvSessionScene>();
-}
-
 // The first lesson points at Argentina once the opening zoom has landed.
 const Sample kTutorialWelcome("idle/tutorial-welcome", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    OpenLevelOne(game);
+    OpenTheFirstLevel(game);
     game.Advance(6000);
 });
 
 const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     scene.DismissAllBalloons();
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
@@ -57,7 +51,7 @@ const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
 
 /// Level one, its lessons put away, with the opening zoom landed.
 KelvSessionScene& OpenQuiet(TestApp& game) {
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
     }
