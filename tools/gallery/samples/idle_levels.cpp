@@ -3,6 +3,7 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "engine/controls/button.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel::gallery {

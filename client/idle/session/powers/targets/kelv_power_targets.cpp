@@ -10,6 +10,7 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -27,6 +28,10 @@ using namespace engine;
 namespace Large = LargeNumberFormatter;
 
 constexpr float kPopupFont = 20;
+/// The assets' names take one width, so that the details beside them line up from row to row.
+constexpr float kNameWidth = 100;
+/// Between the details under a name: apart enough to read as separate figures.
+constexpr float kDetailsGap = 12;
 
 std::string Figure(double value) {
     return Large::FormatNumber(value, false, 2, 0, false);
@@ -47,11 +52,11 @@ void AddCost(std::vector<Node>& contents, const Asset& asset, const KelvSessionP
 /// details on a line of their own below the name, so that a narrow screen does not cut them off.
 Node AssetOption(const std::string& name, std::vector<Node> details, std::function<void()> onClick) {
     if (details.size() <= 1) {
-        std::vector<Node> contents{Line(name).Width(100).MinWidth(100)};
+        std::vector<Node> contents{Line(name).Width(kNameWidth).MinWidth(kNameWidth)};
         contents.insert(contents.end(), details.begin(), details.end());
         return TargetOption(contents, true, std::move(onClick));
     }
-    return TargetOption({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false,
+    return TargetOption({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(kDetailsGap)}, false,
                         std::move(onClick));
 }
 
@@ -108,7 +113,8 @@ void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, 
         [&](const KelvAssetArmyCamp& camp) {
             std::vector<Node> contents;
             if (showArmiesSec) {
-                contents.push_back(Line("<color=#3DB8FF>₳" + Figure(camp.ArmiesPerSecond(sp, 0)) + "</color> / sec"));
+                contents.push_back(
+                    Line(Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp.ArmiesPerSecond(sp, 0))) + " / sec"));
             }
             return contents;
         },
@@ -132,12 +138,14 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
                 for (KelvResourceType type : types) {
                     strip.push_back(Row(ResourceIcon(type),
                                         Line(Figure(mine.ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
-                                        .Gap(1)
-                                        .Padding(2, 0)
+                                        .Gap(Theme::kHairGap)
+                                        .Padding(Theme::kDenseGap, 0)
                                         .Named("ResourceLabelContainer"));
                 }
-                contents.push_back(
-                    Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
+                contents.push_back(Row(Each(strip, [](const Node& n) { return n; }))
+                                       .Gap(Theme::kDenseGap)
+                                       .Padding(Theme::kDenseGap)
+                                       .Named("resourcesContainer"));
             }
             return contents;
         },
@@ -168,13 +176,14 @@ void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<voi
     for (const auto& market : Owned<KelvAssetMarket>(root.SessionPlayer())) {
         std::vector<Node> offered;
         for (KelvResourceType type : market->ResourceTypesAvailable()) {
-            offered.push_back(
-                Row(ResourceIcon(type), Line(KelvResource::Get(type).Name)).Gap(2).Named("ResourceLabelContainer"));
+            offered.push_back(Row(ResourceIcon(type), Line(KelvResource::Get(type).Name))
+                                  .Gap(Theme::kDenseGap)
+                                  .Named("ResourceLabelContainer"));
         }
         std::vector<Node> contents{Line(market->ID).RightAligned(),
                                    Column(Each(offered, [](const Node& n) { return n; }))
-                                       .Gap(2)
-                                       .Padding(2)
+                                       .Gap(Theme::kDenseGap)
+                                       .Padding(Theme::kDenseGap)
                                        .Centered()
                                        .Named("resourcesContainer")};
         rows.push_back(TargetOption(contents, false, [cont, market] { cont(*market); }));
