@@ -44,7 +44,8 @@ using namespace engine;
 constexpr float kBoxSize = 17;
 constexpr float kBoxEdge = 1;
 constexpr float kDotSize = 9;
-/// Unread team and private messages, in the pale green of a team's chat.
+/// Unread public chat in yellow, and unread team and private messages in the pale green of a team's chat.
+const std::string kUnreadPublicChatColor = "#D5F800FF";
 const std::string kUnreadMessagesColor = "#99FFA1";
 
 constexpr auto kArea = "MultiPlayerTab";
@@ -122,7 +123,7 @@ std::string MyGamesGame::NoticeLine(const MyGamesGameVM& vm, bool myGamesPage) {
         add("red", *turn + ".");
     }
     if (vm.Game.PublicChatWaiting) {
-        add("#D5F800FF", "Unread public chat messages.");
+        add(kUnreadPublicChatColor, "Unread public chat messages.");
     }
     if (vm.Game.TeamChatWaiting) {
         add(kUnreadMessagesColor, "Unread team chat messages.");
