@@ -83,14 +83,12 @@ void KelvTabBodyMines::ResetToSession() {
 }
 
 void KelvTabBodyMines::NewMineAdded(KelvAssetMine& mine, bool initialLoad) {
-    if (_existing.contains(mine.ID)) {
-        return;
-    }
-    KelvTabBodyMineRow& row = CreateView<KelvTabBodyMineRow>(MinesContainer.Get(), _root, mine);
-    _existing[mine.ID] = row;
-    if (!initialLoad) {
+    KelvTabBodyMineRow* row = KelvAssetRows::Add(
+        _existing,
+        mine.ID, [&]() -> auto& { return CreateView<KelvTabBodyMineRow>(MinesContainer.Get(), _root, mine); });
+    if (row && !initialLoad) {
         KelvAssetRows::PlaceInOrder(
-            _existing, row, mine, [](const KelvTabBodyMineRow& each) -> const KelvAssetMine* { return &each.Mine(); },
+            _existing, *row, mine, [](const KelvTabBodyMineRow& each) -> const KelvAssetMine* { return &each.Mine(); },
             &KelvAssetMine::MineIndex);
     }
 }

@@ -11,6 +11,17 @@
 // The rows of a tab that lists the player's assets of a kind, by the asset's id, as assets are taken and lost.
 namespace quorvel::KelvAssetRows {
 
+/// Makes the row of an asset that has none yet, and keeps it by the asset's id; null when the asset has a row.
+template <class Row>
+Row* Add(Dictionary<std::string, engine::Handle<Row>>& rows, const std::string& id, auto&& make) {
+    if (rows.contains(id)) {
+        return nullptr;
+    }
+    Row& row = make();
+    rows[id] = row;
+    return &row;
+}
+
 /// Moves the row of an asset taken after the list was built to where the list would have put it: among the rows
 /// whose asset stands in the same list (`listed` gives it, or null for a row of another list), in the order of the
 /// assets' `index`.

@@ -109,16 +109,14 @@ void KelvTabBodySmeltersAndCrafters::ResetToSession() {
 }
 
 void KelvTabBodySmeltersAndCrafters::NewSmelterOrCrafterAdded(KelvAssetSmelterOrCrafter& asset, bool initialLoad) {
-    if (_existing.contains(asset.ID)) {
-        return;
-    }
     Object& parent = asset.IsSmelter ? *SmeltersContainer : *CraftersContainer;
-    KelvTabBodySmelterOrCrafterRow& row = CreateView<KelvTabBodySmelterOrCrafterRow>(&parent, _root, asset);
-    _existing[asset.ID] = row;
-    if (!initialLoad) {
+    KelvTabBodySmelterOrCrafterRow* row = KelvAssetRows::Add(
+        _existing,
+        asset.ID, [&]() -> auto& { return CreateView<KelvTabBodySmelterOrCrafterRow>(&parent, _root, asset); });
+    if (row && !initialLoad) {
         // Smelters and crafters stand in lists of their own.
         KelvAssetRows::PlaceInOrder(
-            _existing, row, asset,
+            _existing, *row, asset,
             [&asset](const KelvTabBodySmelterOrCrafterRow& each) -> const KelvAssetSmelterOrCrafter* {
                 return each.Asset().IsSmelter == asset.IsSmelter ? &each.Asset() : nullptr;
             },

@@ -99,6 +99,9 @@ TEST_F(MinesTab, AMineLostLeavesAndOneTakenLaterStandsInTheOrderOfItsIndex) {
         const int expected = static_cast<int>(std::ranges::find(ordered, mine) - ordered.begin());
         EXPECT_EQ(tab.Rows().at(mine->ID)->Owner().SiblingIndex(), expected);
         EXPECT_EQ(tab.MinesContainer->ChildCount(), children);
+        // Told twice, the list still holds one row of the mine.
+        tab.NewMineAdded(*mine, false);
+        EXPECT_EQ(tab.MinesContainer->ChildCount(), children);
     }
     // Gone is gone: a second loss of the same mine changes nothing.
     tab.MineRemoved(*ordered.front());
