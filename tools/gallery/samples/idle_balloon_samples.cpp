@@ -42,20 +42,13 @@ const Sample kTutorialWelcome("idle/tutorial-welcome", [](Driver& ui) {
 // The second level welcomes the player as it starts, opened straight from the first without the menu between.
 const Sample kLevelTwoWelcome("idle/balloon-level-two-welcome", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    const KelvSessionScene& first = OpenLevelOne(game);
+    const KelvSessionScene& first = OpenTheFirstLevel(game);
     const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
     test::IdleLevelBuilder builder(first.Session->Map());
     builder.ID(2).Start(home);
     builder.ArmyCamp(home, "camp");
     const test::BuiltIdleLevel& built = ui.Keep<test::BuiltIdleLevel>(builder.Build());
-    std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
-    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-    game.Ui.WaitUntil([&] {
-        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
-        return shown && shown->Session == session;
-    });
-    game.Settle();
-    game.Advance(3000);
+    ShowSession(game, built.Start(KelvPlayerVM::Current()), 3000);
 });
 
 const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
