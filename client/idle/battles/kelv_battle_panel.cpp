@@ -374,6 +374,14 @@ void KelvBattlePanel::RefreshPosition() {
         scene->ReservedSpace.Right = reserved;
         scene->RefreshReserve();
     }
+    // The map's zoom buttons keep to the left of the column as it slides; their row's right margin makes the room.
+    if (const Object* zoom = _root.MagnifyingButtonsContainer.Get(); zoom && zoom->Parent()) {
+        if (LayoutGroup* row = zoom->Parent()->Get<LayoutGroup>()) {
+            Insets padding = row->Settings().Padding;
+            padding.Right = Theme::kItemGap + visible;
+            row->SetPadding(padding);
+        }
+    }
 }
 
 void KelvBattlePanel::Relayout() {

@@ -341,6 +341,8 @@ private:
     void OnDestroy() override;
     void SceneActivated(SceneAnimation animation) override;
     void Init();
+    /// Lays the top bar out for the screen's size: one line, or two on a phone held upright.
+    void ArrangeTopBar();
     void CheckOwnedTerritories() const;
     void SetUpBattle();
     void MakeTabBodies();

@@ -69,6 +69,8 @@ struct KelvSessionScene::Impl {
     /// Counts the glows started, so that the end of an earlier one leaves a later one playing.
     int GlowCount = 0;
     engine::ObjectRef AutoTooltip;
+    /// How the top bar is laid out now: for a phone held upright or not; unset before the first arrangement.
+    std::optional<bool> TopBarPhone;
 };
 
 /// The steps of the screen that its files share.
