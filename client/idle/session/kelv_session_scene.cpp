@@ -37,6 +37,7 @@
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
@@ -51,6 +52,7 @@
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 
@@ -424,7 +426,8 @@ void KelvSessionScene::MarkDirty(const std::string& source) {
 
 void KelvSessionScene::ForceSave(const std::string& source) {
     if (PersistInIndex) {
-        KelvPersistence::ForceSave(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(), source);
+        KelvPersistence::ForceSave(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(), source, GiftHandler(),
+                                   ShouldCheckBattles());
     }
 }
 
@@ -689,6 +692,40 @@ void KelvSessionScene::DismissAllBalloons() {
 void KelvSessionScene::UpdateBattleID(std::optional<int> battleID) {
     _impl->BattleIndicatorID = battleID;
     BattleIndicatorBtn->Owner().SetActive(battleID.has_value());
+    if (battleID) {
+        _impl->DateToRefreshBattleIndicator = TimeZk::UtcNow() + TimeSpan::FromMinutes(1);
+    }
+}
+
+std::function<void(std::optional<int>)> KelvSessionScene::ShouldCheckBattles() {
+    const KelvPlayer* player = KelvPlayerVM::CurrentOrNull();
+    if (IsBattle() || Session->IsMultiPlayer() || SignIn::SignedOutOrSignedInNameless() || !player ||
+        !(player->AP.contains(KelvAPType::AutoConquer) || player->AP.contains(KelvAPType::AutoConquerAdvanced))) {
+        return {};
+    }
+    return Bind([this](std::optional<int> battleID) { UpdateBattleID(battleID); });
+}
+
+void KelvSessionScene::BattleIndicatorTick() {
+    if (!_impl->BattleIndicatorID) {
+        return;
+    }
+    if (IsBattle()) {
+        UpdateBattleID(std::nullopt);
+        return;
+    }
+    const DateTime now = TimeZk::UtcNow();
+    if (_impl->DateToRefreshBattleIndicator && now < *_impl->DateToRefreshBattleIndicator) {
+        return;
+    }
+    _impl->DateToRefreshBattleIndicator = now + TimeSpan::FromMinutes(1);
+    Log("Refreshing battleID");
+    Message::KelvBattleCheckAsync(SignIn::AuthOpt(), Bind([this](Reply<std::optional<int>> reply) {
+                                      const std::optional<int> battleID = reply.Require();
+                                      Log("Refreshed battle ID to {}",
+                                          battleID ? std::to_string(*battleID) : std::string());
+                                      UpdateBattleID(battleID);
+                                  }));
 }
 
 void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool) {

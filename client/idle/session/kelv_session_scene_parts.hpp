@@ -51,6 +51,8 @@ struct KelvSessionScene::Impl {
     std::optional<DateTime> LastStartedMTM;
     bool CheckingRevision = false;
     std::optional<int> BattleIndicatorID;
+    /// When the battle indicator next asks whether its battle is still open.
+    std::optional<DateTime> DateToRefreshBattleIndicator;
     bool StartedInitialZoomTimer = false;
     int FindTerritoriesIndex = 0;
     std::optional<DateTime> LastShowedDraftLocator;

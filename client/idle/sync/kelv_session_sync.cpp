@@ -114,8 +114,11 @@ void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std:
     }
     Log("Calling KelvGetRevisions...");
     const engine::Handle<KelvSessionScene> alive(scene);
-    Message::KelvGetRevisionsAsync(SignIn::AuthOpt(), false,
+    std::function<void(std::optional<int>)> battles = scene.ShouldCheckBattles();
+    const bool checkBattle = static_cast<bool>(battles);
+    Message::KelvGetRevisionsAsync(SignIn::AuthOpt(), checkBattle,
                                    [alive, upToDate = std::move(upToDate), failed = std::move(failed),
+                                    battles = std::move(battles),
                                     stopwatch = Stopwatch()](Reply<std::optional<KelvGetRevisionsReturn>> reply) {
                                        if (reply.Error) {
                                            Log("KelvGetRevisions failed with {}", reply.Error->what());
@@ -138,6 +141,9 @@ void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std:
                                            outOfDate ? "True" : "False", ret.RevToken.value_or(""));
                                        if (!alive) {
                                            return;
+                                       }
+                                       if (battles) {
+                                           battles(ret.BattleID);
                                        }
                                        if (!outOfDate) {
                                            KelvSessionScene& scene = *alive.Get();

@@ -25,6 +25,7 @@
 #include "server/net/server_options.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -52,17 +53,18 @@ namespace {
 
 /// The other player of the battle: a second client on the wire, with a socket of its own.
 struct Rival {
-    explicit Rival(int port) : Posts(port) {
-        auto made = Posts.Ask(Message::SignUpAsync, std::string("bo@idle.example"), std::optional<std::string>(),
-                              std::string("Bo Rival"), GameColor{5}, std::string("Rival-Plays-9921"),
+    explicit Rival(int port, std::string email = "bo@idle.example", std::string name = "Bo Rival")
+        : Posts(port), Email(std::move(email)) {
+        auto made = Posts.Ask(Message::SignUpAsync, Email, std::optional<std::string>(), std::move(name),
+                              GameColor{5}, std::string("Rival-Plays-9921"),
                               std::optional<std::string>(), Platform::VantorStandalone, std::optional<std::string>(),
                               std::optional<std::string>(), std::optional<Bytes>());
         const SignUpReturn& account = made.Require();
         ID = account.PlayerInstance.value().ID;
         Token = account.AuthToken;
-        Socket = std::make_unique<test::SocketClient>(port, "bo@idle.example|" + Token);
+        Socket = std::make_unique<test::SocketClient>(port, Email + "|" + Token);
     }
-    Auth Login() const { return EncodedAuth("bo@idle.example", Token); }
+    Auth Login() const { return EncodedAuth(Email, Token); }
 
     /// The next push of the type, passing over the others.
     std::optional<Bytes> Next(MessageType type) {
@@ -75,6 +77,7 @@ struct Rival {
     }
 
     test::PostClient Posts;
+    std::string Email;
     PlayerIDType ID;
     std::string Token;
     std::unique_ptr<test::SocketClient> Socket;
@@ -270,6 +273,51 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Look("idle-battle-end");
 }
 
+
+TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinuteLater) {
+    Start();
+    SignUp("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Shown<KelvSessionScene>().BattleIndicatorBtn->Owner().IsActiveInHierarchy())
+        << "battles are for players who bought automatic conquest";
+    Click(Game().Shown<KelvSessionScene>().CloseBtn);
+    Await();
+    KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    // Bo asks after a battle, which the server opens.
+    Rival bo(Server->Port());
+    Rival cy(Server->Port(), "cy@idle.example", "Cy Rival");
+    const int first = bo.Posts.Ask(Message::KelvBattleCheckAsync, bo.Login()).Require();
+
+    // The level's revision check, as it opens again, asks whether a battle is open, and the indicator offers it.
+    Click(Game().Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
+    Click(Game().Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    KelvSessionScene& scene = Game().Shown<KelvSessionScene>();
+    Game().Ui.WaitUntil([&] { return scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy(); }, TimeSpan::FromSeconds(20));
+    const auto battles = [&] {
+        return Server->Core().Db.Read([&](server::Transaction& db) {
+            server::Rows rows = db.Query("SELECT COUNT(*) FROM kelv_battles");
+            rows.executeStep();
+            return rows.getColumn(0).getInt();
+        });
+    };
+    ASSERT_EQ(battles(), 1);
+
+    // Bo and Cy fill that battle, and it starts without her; a minute after the answer the indicator asks again,
+    // and the server opens the next battle for it.
+    for (Rival* rival : {&bo, &cy}) {
+        ASSERT_FALSE(rival->Socket
+                         ->Ask(Message::KelvBattleJoinAsync, rival->Login(), first,
+                               CompressionUtility::CompressString("<KelvPlayer />"))
+                         .Error);
+    }
+    Game().Ui.WaitUntil([&] { return battles() == 2; }, TimeSpan::FromMinutes(2));
+    EXPECT_TRUE(scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy()) << "the next battle is offered";
+    Click(scene.BattleIndicatorBtn);
+    EXPECT_NE(Game().Showing<BattleIndicatorDialog>(), nullptr);
+}
 
 /// Two players, each on a device of their own: Ida's in the test's process, beside the server, and Bo's a copy of
 /// the test program. Both are driven by clicks and meet at steps through a shared folder.
@@ -469,10 +517,13 @@ TEST_F(AnIdleBattleOnTwoDevices, IsJoinedFoughtWithAttacksArrivingByPushAndPaidO
     SeeHit(scene, ida);
     EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), held) << "Bo's attack took territories";
 
-    // The battle's five minutes run out on the server's clock, which this process keeps: the server ranks both, and
-    // both are paid. They pass twenty seconds at a time, with frames and replies between, as on a device that stays
-    // awake; a player away from the screen for ten minutes would lose the socket and hear of the end only later.
-    for (int step = 0; step < 30 && !scene.BattlePlayer->FinalRank; ++step) {
+    // The battle's five minutes run out on the server's clock, which this process keeps, and the server ranks both
+    // in its next round, which comes each second; both are paid. The minutes pass twenty seconds at a time, with
+    // frames and replies between, as on a device that stays awake: a player away from the screen for ten minutes
+    // would lose the socket and hear of the end only later.
+    ASSERT_TRUE(scene.BattleOpt->EndDate.has_value());
+    const DateTime end = *scene.BattleOpt->EndDate;
+    while (TimeZk::UtcNow() <= end) {
         Game().Ui.PassTime(TimeSpan::FromSeconds(20));
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
         Game().Ui.WaitUntil([&] { return std::chrono::steady_clock::now() >= until; });
