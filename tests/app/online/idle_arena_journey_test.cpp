@@ -12,12 +12,12 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
-#include "client/map/view/map_camera.hpp"
-#include "client/map/view/map_render_root.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -147,7 +147,8 @@ struct AnIdleArena : test::OnlineFixture {
         if (!hit || hit->Name() != "MapArea") {
             const TerritoryIDType ids[] = {id};
             bool arrived = false;
-            scene.MapRender->MapCamera().AnimateTo(scene.MapRender->GetBoundsWorld(ids), [&arrived] { arrived = true; });
+            scene.MapRender->MapCamera().AnimateTo(scene.MapRender->GetBoundsWorld(ids),
+                                                   [&arrived] { arrived = true; });
             Game().Ui.WaitUntil([&arrived] { return arrived; });
             Game().Settle();
         }

@@ -13,9 +13,12 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/scroll_view.hpp"
@@ -41,9 +44,6 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
-#include "engine/canvas/canvas_passes.hpp"
-#include "client/map/view/map_camera.hpp"
-#include "client/map/view/map_render_root.hpp"
 #include "tests/support/app/device_seats.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -55,10 +55,9 @@ namespace {
 struct Rival {
     explicit Rival(int port, std::string email = "bo@idle.example", std::string name = "Bo Rival")
         : Posts(port), Email(std::move(email)) {
-        auto made = Posts.Ask(Message::SignUpAsync, Email, std::optional<std::string>(), std::move(name),
-                              GameColor{5}, std::string("Rival-Plays-9921"),
-                              std::optional<std::string>(), Platform::VantorStandalone, std::optional<std::string>(),
-                              std::optional<std::string>(), std::optional<Bytes>());
+        auto made = Posts.Ask(Message::SignUpAsync, Email, std::optional<std::string>(), std::move(name), GameColor{5},
+                              std::string("Rival-Plays-9921"), std::optional<std::string>(), Platform::VantorStandalone,
+                              std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>());
         const SignUpReturn& account = made.Require();
         ID = account.PlayerInstance.value().ID;
         Token = account.AuthToken;
@@ -273,7 +272,6 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Look("idle-battle-end");
 }
 
-
 TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinuteLater) {
     Start();
     SignUp("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
@@ -295,7 +293,8 @@ TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinut
     Click(Game().Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
     KelvSessionScene& scene = Game().Shown<KelvSessionScene>();
-    Game().Ui.WaitUntil([&] { return scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy(); }, TimeSpan::FromSeconds(20));
+    Game().Ui.WaitUntil([&] { return scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy(); },
+                        TimeSpan::FromSeconds(20));
     const auto battles = [&] {
         return Server->Core().Db.Read([&](server::Transaction& db) {
             server::Rows rows = db.Query("SELECT COUNT(*) FROM kelv_battles");
@@ -334,7 +333,8 @@ struct AnIdleBattleOnTwoDevices : test::OnlineFixture {
             options.IdleBattles.Countdown = std::chrono::seconds(2);
             options.IdleBattles.GameLengthMinutes = 5;
             options.IdleBattles.ActionFrequencyMS = 1000;
-            // This process's clock, which the server keeps, runs ahead of Bo's device, which is not counted silent meanwhile.
+            // This process's clock, which the server keeps, runs ahead of Bo's device, which is not counted silent
+            // meanwhile.
             options.IdleBattles.SilentFor = std::chrono::hours(2);
         });
     }
@@ -451,7 +451,8 @@ struct AnIdleBattleOnTwoDevices : test::OnlineFixture {
         Logging::Log("Journey", "Waiting for the end");
         Game().Ui.WaitUntil([&] { return scene.BattlePlayer->FinalRank.has_value(); }, TimeSpan::FromSeconds(120));
         const int rank = *scene.BattlePlayer->FinalRank;
-        Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleEndDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleEndDialog>() != nullptr; },
+                            TimeSpan::FromSeconds(20));
         KelvBattleEndDialog& end = Game().Shown<KelvBattleEndDialog>();
         Game().Ui.WaitUntil([&] { return end.BattlePointsLabel->Text().starts_with("You earned"); },
                             TimeSpan::FromSeconds(20));
