@@ -17,6 +17,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/battles/kelv_battle_rewards.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -390,8 +391,10 @@ void KelvMainMenuBattles::Install() {
                     Message::KelvBattleLeaveAsync(
                         SignIn::AuthOpt(), battleID,
                         WaitDialogVM::During(stack, "Surrendering...", "Surrender", [panel](const Reply<void>& reply) {
+                            // Surrendering ends the battle here whatever the server said.
                             if (reply.Error) {
-                                Logging::Log("KelvBattle", reply.Error->what());
+                                Logging::Log("KelvSessionScene",
+                                             "Eating error leaving battle: " + ToString(reply.Error->ErrorType));
                             }
                             if (panel && panel->Root().BattlePlayer) {
                                 panel->Root().BattlePlayer->Disconnected = true;

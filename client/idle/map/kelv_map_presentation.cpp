@@ -443,9 +443,8 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "UpdateAfterTick", false);
         if (!impl.CheckingRevision) {
             // The periodic upload also asks whether a battle is open, which the battle indicator offers.
-            KelvPersistence::CheckPeriodicSave(
-                Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(), GiftHandler(),
-                Bind([this](std::optional<int> battleID) { UpdateBattleID(battleID); }), source);
+            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(),
+                                               GiftHandler(), ShouldCheckBattles(), source);
         }
     }
     if (const std::optional<TerritoryIDType> draft = SessionPlayer->DraftAvailableAt();

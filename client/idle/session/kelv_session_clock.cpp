@@ -173,6 +173,7 @@ bool KelvSessionScene::Tick() {
     }
     KelvSessionSceneSteps::CheckStartDraftLocator(*this);
     KelvSessionSceneSteps::RefreshBodies(*this);
+    BattleIndicatorTick();
     if (const auto& arenas = DialogHooks().ArenaTick) {
         arenas(*this);
     }

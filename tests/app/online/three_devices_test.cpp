@@ -1,18 +1,9 @@
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
-#include <thread>
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_panel.hpp"
@@ -39,18 +30,14 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "tests/support/app/device_seats.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 
-extern char** environ;
-
 namespace quorvel {
 namespace {
 
-constexpr const char* kSeatVariable = "QUORVEL_THREE_DEVICES_SEAT";
-constexpr const char* kMeetingVariable = "QUORVEL_THREE_DEVICES_MEETING";
-constexpr const char* kPortVariable = "QUORVEL_THREE_DEVICES_PORT";
 const std::string kGameName = "Ridge of Three";
 const std::string kPassword = "Three-Devices-5530";
 const std::string kTemplateName = "Ridge rules";
@@ -60,63 +47,32 @@ const std::string kTemplateName = "Ridge rules";
 /// they meet at steps through files in a folder that all three share.
 struct ThreeDevices : test::OnlineFixture {
     ThreeDevices() : OnlineFixture(ServerElsewhere{}) {
-        if (const char* seat = std::getenv(kSeatVariable)) {
-            Seat = seat;
-            Meeting = std::getenv(kMeetingVariable);
-            PointAt(std::stoi(std::getenv(kPortVariable)));
-        }
-    }
-
-    ~ThreeDevices() override {
-        for (const pid_t child : _children) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+        if (!Seats.IsHost()) {
+            PointAt(Seats.Port());
         }
     }
 
     void TearDown() override {
-        if (HasFailure() && !Meeting.empty()) {
-            Say("failed");
+        if (HasFailure()) {
+            if (!Seats.IsHost()) {
+                Say("failed");
+            }
             if (App) {
-                std::cerr << fmt::format("{}'s device shows {}: {}\n", Seat, Game().SceneName(),
+                std::cerr << fmt::format("{}'s device shows {}: {}\n", Seat(), Game().SceneName(),
                                          fmt::join(Game().Ui.Texts(), " | "));
             }
-            if (Seat == "ada") {
-                std::cerr << Logs();
+            if (Seats.IsHost()) {
+                std::cerr << Seats.Logs();
             }
         }
     }
 
+    const std::string& Seat() const { return Seats.Seat(); }
     /// Tells the others that this seat has come to the step, with what they need to know of it.
-    void Say(const std::string& step, const std::string& text = "") {
-        const std::filesystem::path path = Meeting / fmt::format("{}-{}", Seat, step);
-        {
-            std::ofstream file(path.string() + ".part");
-            file << text;
-        }
-        std::filesystem::rename(path.string() + ".part", path);
-    }
-
+    void Say(const std::string& step, const std::string& text = "") { Seats.Say(step, text); }
     /// Waits, with the game running, until that seat has come to the step, and returns what it said.
     std::string Hear(const std::string& seat, const std::string& step) {
-        const std::filesystem::path path = Meeting / fmt::format("{}-{}", seat, step);
-        const std::filesystem::path failed = Meeting / fmt::format("{}-failed", seat);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
-        Game().Ui.WaitUntil(
-            [&] {
-                if (std::filesystem::exists(failed) || !ChildrenRun()) {
-                    throw std::runtime_error(fmt::format("{} failed before \"{}\":\n{}", seat, step, Logs()));
-                }
-                if (std::chrono::steady_clock::now() > deadline) {
-                    throw std::runtime_error(fmt::format("{} did not come to \"{}\":\n{}", seat, step, Logs()));
-                }
-                return std::filesystem::exists(path);
-            },
-            TimeSpan::FromDays(1));
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
+        return Seats.Hear(Game(), seat, step, std::chrono::minutes(8));
     }
 
     /// Waits on real time, with the game running.
@@ -133,72 +89,8 @@ struct ThreeDevices : test::OnlineFixture {
         Game().Settle();
     }
 
-    /// The other seats as copies of this program, which run only their own seat's part.
-    void StartTheOthers(int port) {
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-        for (const std::string seat : {"brannoc", "cassia"}) {
-            std::vector<std::string> words{program.string(), "--gtest_filter=ThreeDevices.ItsSeatsPlayOneGameTogether"};
-            std::vector<char*> arguments;
-            for (std::string& word : words) {
-                arguments.push_back(word.data());
-            }
-            arguments.push_back(nullptr);
-            std::vector<std::string> variables{fmt::format("{}={}", kSeatVariable, seat),
-                                               fmt::format("{}={}", kMeetingVariable, Meeting.string()),
-                                               fmt::format("{}={}", kPortVariable, port)};
-            std::vector<char*> environment;
-            for (std::string& variable : variables) {
-                environment.push_back(variable.data());
-            }
-            for (char** each = environ; *each; ++each) {
-                environment.push_back(*each);
-            }
-            environment.push_back(nullptr);
-            const std::string log = (Meeting / (seat + ".log")).string();
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-            pid_t child = 0;
-            const int error =
-                posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environment.data());
-            posix_spawn_file_actions_destroy(&actions);
-            ASSERT_EQ(error, 0);
-            _children.push_back(child);
-        }
-    }
-
-    bool ChildrenRun() {
-        for (const pid_t child : _children) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child) {
-                _ended.push_back(child);
-                _children.erase(std::ranges::find(_children, child));
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-        }
-        return true;
-    }
-
     /// Waits for the other devices to end, and whether each ended well.
-    void ExpectTheOthersPassed() {
-        for (const pid_t child : std::exchange(_children, {})) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Logs();
-        }
-    }
-
-    std::string Logs() const {
-        std::string all;
-        for (const std::string seat : {"brannoc", "cassia"}) {
-            std::ifstream file(Meeting / (seat + ".log"));
-            std::stringstream text;
-            text << file.rdbuf();
-            all += fmt::format("--- {}'s device:\n{}\n", seat, text.str());
-        }
-        return all;
-    }
+    void ExpectTheOthersPassed() { EXPECT_TRUE(Seats.OthersPassed()) << Seats.Logs(); }
 
     void SignUp(const std::string& name) {
         Start();
@@ -297,7 +189,7 @@ struct ThreeDevices : test::OnlineFixture {
     test::LevelPlayer& EnterTheGame() {
         // The host waits longest, so that a seat that fails says why before the host gives up.
         WaitFor([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
-                std::chrono::seconds(Seat == "ada" ? 180 : 90));
+                std::chrono::seconds(Seats.IsHost() ? 180 : 90));
         Game().Settle();
         _player.emplace(Game());
         return *_player;
@@ -366,15 +258,9 @@ struct ThreeDevices : test::OnlineFixture {
         throw std::runtime_error("No player " + name);
     }
 
-    std::string Seat = "ada";
-    test::TempDir HostsMeeting;
-    std::filesystem::path Meeting;
+    test::DeviceSeats Seats{"ada"};
 
     std::optional<test::LevelPlayer> _player;
-
-private:
-    std::vector<pid_t> _children;
-    std::vector<pid_t> _ended;
 };
 
 void ThreeDevices::MakeTheGame() {
@@ -435,16 +321,15 @@ void ThreeDevices::SetTheRules() {
 }
 
 TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
-    if (Seat != "ada") {
+    if (!Seats.IsHost()) {
         PlayTheSeat();
         return;
     }
-    Meeting = HostsMeeting.Path();
     const std::vector<std::string> files{"--files", engine::ResourceDirectory().string()};
     auto server = std::make_unique<test::ServerProcess>(ServerData.Path(), files);
     const int port = server->Port();
     PointAt(port);
-    StartTheOthers(port);
+    Seats.StartOthers({"brannoc", "cassia"}, "ThreeDevices.ItsSeatsPlayOneGameTogether", port);
 
     // Everyone signs up on their own device.
     SignUp("Ada");
@@ -497,7 +382,7 @@ TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
 }
 
 void ThreeDevices::PlayTheSeat() {
-    const bool brannoc = Seat == "brannoc";
+    const bool brannoc = Seat() == "brannoc";
     SignUp(brannoc ? "Brannoc" : "Cassia");
     Say("ready");
     Hear("ada", "created");

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +112,36 @@ TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     EXPECT_EQ(next.Session->LevelID->GetValue(), 2);
     EXPECT_EQ(next.PersistInIndex, 0) << "the next level takes the won level's place";
     EXPECT_EQ(StackOf({}).EntriesOf<KelvSessionSceneInfo>().size(), 1u) << "one session screen at a time";
+}
+
+TEST_F(AnIdleNewcomer, LaysItsTopBarOutForThePhoneWhenTheWindowShrinksAndBackWhenItGrows) {
+    KelvSessionScene& scene = OpenLevelOne();
+    const auto rect = [](const Object& object) { return object.RectTransform().ScreenRect(); };
+    const auto oneLine = [&] {
+        return std::abs(rect(*scene.MoneyContainer).Center().y - rect(scene.CloseBtn->Owner()).Center().y) < 8;
+    };
+    ASSERT_TRUE(oneLine()) << "one line on a desktop";
+    const float desktopHeight = rect(*scene.Owner().Find("TopBar")).Height;
+    const float desktopCounter = rect(*scene.MoneyContainer).Width;
+
+    // On a phone the counters take a line of their own below the title, at the phone's width, as when started there.
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    const Rect close = rect(scene.CloseBtn->Owner());
+    const Rect money = rect(*scene.MoneyContainer);
+    const Rect armies = rect(*scene.ArmiesContainer);
+    EXPECT_LT(money.YMax(), close.Y) << "the counters stand below the title";
+    EXPECT_NEAR(money.Center().y, armies.Center().y, 1) << "side by side";
+    EXPECT_LT(money.Width, desktopCounter) << "narrower counters";
+    EXPECT_LT(rect(*scene.Owner().Find("TopBar")).Width, test::kPhoneScreen.Size.x);
+    EXPECT_GT(rect(scene.GameNameLabel->Owner()).Width, 0) << "the name takes what the line leaves";
+
+    Ui.Resize(test::kDesktopScreen);
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    EXPECT_TRUE(oneLine()) << "one line again";
+    EXPECT_FLOAT_EQ(rect(*scene.Owner().Find("TopBar")).Height, desktopHeight);
 }
 
 // The second level's welcome is made while the level starts, before the screen has been given its size.
