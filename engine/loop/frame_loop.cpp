@@ -16,6 +16,7 @@ namespace {
 /// Enough for timers and the network while nobody is looking.
 constexpr int kPausedFrameRate = 10;
 constexpr TimeSpan kLongestRest = TimeSpan::FromHours(1);
+constexpr TimeSpan kRestThatReleases = TimeSpan::FromSeconds(0.5);
 
 FrameLoop* currentLoop = nullptr;
 
@@ -76,6 +77,11 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
     _stage.Guard([&] { Resting.Raise(soonest); });
     if (wake) {
         soonest = std::min(soonest, TimeSpan::FromSeconds(*wake));
+    }
+    // A rest this long means that nothing moves: what the window keeps only for drawing can go until it draws again.
+    // Shorter ones, such as those between the beats of an animation, keep it, as it would soon be made again.
+    if (soonest >= kRestThatReleases) {
+        _stage.Guard([this] { _window.Rest(); });
     }
     return std::max(soonest, Period());
 }
