@@ -6,6 +6,7 @@
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/platform/main_thread.hpp"
+#include "engine/platform/memory.hpp"
 #include "engine/ui/theme.hpp"
 #include "engine/world/world_passes.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -82,6 +83,11 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
     // Shorter ones, such as those between the beats of an animation, keep it, as it would soon be made again.
     if (soonest >= kRestThatReleases) {
         _stage.Guard([this] { _window.Rest(); });
+        // What the freed objects held sits in the allocator's free blocks, such as a whole level's after going back
+        // to the menu.
+        if (std::exchange(_freedSinceRest, false)) {
+            GiveBackFreedMemory();
+        }
     }
     return std::max(soonest, Period());
 }
@@ -119,7 +125,7 @@ bool FrameLoop::Step() noexcept {
     _stage.Guard(MainThread::RunWhileDrawing);
     MainThread::SetInFrame(false);
     _drawnRevision = GraphicsRevision();
-    _stage.FreeDestroyed();
+    _freedSinceRest = _stage.FreeDestroyed() || _freedSinceRest;
     // The objects freed may hold pictures and meshes on the device, such as a map's when its screen has closed.
     _stage.Guard([this] { _window.ReleaseAbandoned(); });
     return drew;

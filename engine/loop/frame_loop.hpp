@@ -77,6 +77,8 @@ private:
     std::optional<CursorShape> _cursor;
     std::optional<TextInputState> _textInput;
     bool _managesCursor = true;
+    /// Objects have been freed since the loop last rested.
+    bool _freedSinceRest = false;
     bool _paused = false;
     bool _quitting = false;
 };
