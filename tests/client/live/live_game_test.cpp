@@ -191,6 +191,8 @@ struct LiveGame : testing::Test, test::TestApp {
 
 /// The tutorial and the first level, played through as a player would: by clicks on the map and the balloons.
 struct PlayedThrough : LiveGame {
+    using LiveGame::LiveGame;
+
     TerritoryIDType Named(std::string_view name) const {
         for (const auto& [id, territory] : Map().Territories) {
             if (territory.Name == name) {
@@ -434,6 +436,88 @@ TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
         [this, next] { return Screen() && Screen()->IsLoaded() && VM().Links.Settings->TemplateIDUsed == next; },
         TimeSpan::FromSeconds(30));
     EXPECT_FALSE(VM().Links.IsFinished());
+}
+
+/// The same on a phone, where the balloons, the attack dialog and the phase buttons share a narrow screen: every
+/// click below fails if a balloon or a panel covers what it clicks.
+struct PlayedThroughOnAPhone : PlayedThrough {
+    PlayedThroughOnAPhone() : PlayedThrough(test::kPhoneScreen) {}
+
+    /// Whether the balloon's body covers any part of the control.
+    bool BalloonCovers(const Object& control) {
+        const SPBalloon* balloon = Ui.Find("SPBalloon").Get<SPBalloon>();
+        const Object& body = *balloon->MainLabel->Owner().Parent();
+        return body.RectTransform().ScreenRect().Overlaps(control.RectTransform().ScreenRect());
+    }
+};
+
+TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAsksFor) {
+    SPEManager::StartLevel(Stack(), BuiltInTemplate::Tutorial);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    const TerritoryIDType scandinavia = Named("Scandinavia");
+    const TerritoryIDType ukraine = Named("Ukraine");
+
+    Next("Welcome to Quorvel!");
+    Next("territories are yours.");
+    Next("These gray territories are neutral.");
+    Next("Each turn you receive new armies.");
+    Balloon("Click on Scandinavia five times");
+    for (int army = 0; army < 5; ++army) {
+        ClickOnShown(scandinavia);
+    }
+    Balloon("First click Scandinavia.");
+    ClickOnShown(scandinavia);
+    Balloon("Now click on Ukraine");
+    ClickOnShown(ukraine);
+    Balloon("Click OK to confirm the order");
+    ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
+    EXPECT_FALSE(BalloonCovers(Screen()->Entry().AttackDialog()->OkayBtn->Owner()));
+    ClickOkay();
+    Next("Attacks do not happen immediately");
+    Balloon("click the Commit button");
+    EXPECT_FALSE(BalloonCovers(Screen()->BuildingTurnCurrentStatus->CommitButton()));
+    CommitAndWaitForTheNextTurn();
+    EXPECT_TRUE(Ours(ukraine));
+
+    Next("your armies successfully conquered Ukraine!");
+    Balloon("Click it to highlight the bonus.");
+    const std::optional<BalloonPointAtInfo> bonus =
+        BalloonHosts::Find(&VM())->TargetOnScreen(BalloonPointAt::EuropeBonusLink);
+    ASSERT_TRUE(bonus);
+    EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(bonus->ScreenPosition.Center()));
+    Ui.ClickAt(bonus->ScreenPosition.Center());
+    Next("You control all of Europe except");
+    Balloon("Deploy your new armies to Ukraine");
+    for (int army = 0; army < 5; ++army) {
+        ClickOnShown(ukraine);
+    }
+    Balloon("Click Ukraine.");
+    ClickOnShown(ukraine);
+    Balloon("Now click Northern Europe.");
+    ClickOnShown(Named("Northern Europe"));
+    Balloon("Set the number of armies to 3.");
+    AttackTransferDialog& dialog = *Screen()->Entry().AttackDialog();
+    EXPECT_FALSE(BalloonCovers(dialog.Slider->Owner()));
+    EXPECT_FALSE(BalloonCovers(dialog.OkayBtn->Owner()));
+    // The dialog stands whole on the screen, its right edge included.
+    const Rect shown = dialog.Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, 0.f);
+    EXPECT_LE(shown.XMax(), 390.f);
+    Fill(dialog.ArmiesBox, "3");
+    Balloon("Click OK to attack with three armies.");
+    ClickOkay();
+    Balloon("Click Ukraine again.");
+    ClickOnShown(ukraine);
+    Balloon("Let's send them to Southern Europe");
+    ClickOnShown(Named("Southern Europe"));
+    Balloon("Click OK to order the attack of Southern Europe.");
+    ClickOkay();
+    Balloon("click Commit.");
+    EXPECT_FALSE(BalloonCovers(Screen()->BuildingTurnCurrentStatus->CommitButton()));
+    CommitAndWaitForTheNextTurn();
+    EXPECT_TRUE(Ours(Named("Northern Europe")));
+    EXPECT_TRUE(Ours(Named("Southern Europe")));
 }
 
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
