@@ -757,6 +757,62 @@ TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
+/// Enters five orders in one turn by clicks, and shows the orders list: every row is there to be seen, the last one
+/// whole inside the list's view, as the list scrolls to the newest order.
+void FiveOrdersAllInSight(RightColumn& test, bool openTheList) {
+    Live& live = test.OpenLevel();
+    const auto orders = [&test] { return test.VM().BuildingTurn().Orders().size(); };
+    std::vector<TerritoryIDType> ours;
+    for (const TerritoryIDType id : Keys(test.Standing().Territories)) {
+        if (test.Player.Ours(id)) {
+            ours.push_back(id);
+        }
+    }
+    test.Click("Deploy");
+    // One army on each of as many territories as the income allows, an order each.
+    for (std::size_t at = 0; at < ours.size() && orders() < 5 && static_cast<int>(at) < test.Income(); ++at) {
+        for (int clicks = 0; clicks < 3 && test.Player.DeployedOn(ours[at]) == 0; ++clicks) {
+            test.ClickOn(ours[at]);
+        }
+    }
+    test.Click("Attack/Transfer");
+    for (const TerritoryIDType from : ours) {
+        for (const TerritoryIDType to : Keys(test.Map().Territories.at(from).ConnectedTo)) {
+            if (orders() >= 5 || test.Standing().Territories.at(from).NumArmies.NumArmies() < 2) {
+                break;
+            }
+            test.ClickOn(from);
+            test.ClickOn(to);
+            if (live.Entry().AttackDialog()) {
+                test.Player.ClickOkay();
+            }
+        }
+    }
+    ASSERT_EQ(orders(), 5u);
+    if (openTheList) {
+        test.Click(live.RightColumn->OrdersListCollapseButton);
+        test.Slide();
+    }
+    OrdersListPanel& list = *live.OrdersList;
+    test.Settle();
+    ASSERT_EQ(list.RowCount(), 5u);
+    const Rect view = list.RowsScroll->RectTransform().ScreenRect();
+    const Object& rows = *list.RowsContainer;
+    const Object& last = rows.Child(rows.ChildCount() - 1);
+    const Rect shown = last.RectTransform().ScreenRect();
+    EXPECT_GE(shown.Y, view.Y - 0.5f);
+    EXPECT_LE(shown.YMax(), view.YMax() + 0.5f) << "the fifth order is cut off";
+    EXPECT_THAT(test.Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(RightColumn, FiveOrdersOfATurnAreAllInSight) {
+    FiveOrdersAllInSight(*this, false);
+}
+
+TEST_F(RightColumnOnAPhone, FiveOrdersOfATurnAreAllInSightOnceTheListIsOpened) {
+    FiveOrdersAllInSight(*this, true);
+}
+
 TEST_F(RightColumnOnAPhone, EscapeSendsAnOpenPanelAwayBeforeItLeavesTheGame) {
     Live& live = OpenLevel();
     RightColumnManager& column = *live.RightColumn;
