@@ -79,9 +79,10 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
     if (wake) {
         soonest = std::min(soonest, TimeSpan::FromSeconds(*wake));
     }
-    // A rest this long means that nothing moves: what the window keeps only for drawing can go until it draws again.
-    // Shorter ones, such as those between the beats of an animation, keep it, as it would soon be made again.
-    if (soonest >= kRestThatReleases) {
+    // A long rest, or a short one after a while without drawing, such as between the checks of a timer, means that
+    // nothing moves: what the window keeps only for drawing can go until it draws again. The rests between the beats
+    // of an animation keep it, as it would soon be made again.
+    if (soonest >= kRestThatReleases || _sinceDrawn.Elapsed() >= kRestThatReleases) {
         _stage.Guard([this] { _window.Rest(); });
         // What the freed objects held sits in the allocator's free blocks, such as a whole level's after going back
         // to the menu.
@@ -119,6 +120,7 @@ bool FrameLoop::Step() noexcept {
         if (drew) {
             Record();
             _window.Present(_frame);
+            _sinceDrawn.Restart();
         }
     });
     // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.

@@ -71,6 +71,7 @@ private:
     InputSystem _input;
     engine::Stage _stage;
     Stopwatch _sinceLastFrame;
+    Stopwatch _sinceDrawn;
     Frame _frame;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;
