@@ -121,6 +121,7 @@ bool FrameLoop::Step() noexcept {
             Record();
             _window.Present(_frame);
             _sinceDrawn.Restart();
+            ++_framesDrawn;
         }
     });
     // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.

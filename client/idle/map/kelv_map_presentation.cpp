@@ -396,6 +396,7 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
         impl.MoneyTweener->SetSlider(player.Money);
         impl.ArmiesTweener->SetSlider(player.Armies);
     }
+    // The counters follow the amounts at every step of the clock; a jump glides.
     impl.MoneyTweener->SetTo(player.Money);
     impl.ArmiesTweener->SetTo(player.Armies);
 }
