@@ -73,6 +73,7 @@ private:
     InputSystem _input;
     engine::Stage _stage;
     Stopwatch _sinceLastFrame;
+    Stopwatch _sinceDrawn;
     Frame _frame;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;
@@ -80,6 +81,8 @@ private:
     std::optional<CursorShape> _cursor;
     std::optional<TextInputState> _textInput;
     bool _managesCursor = true;
+    /// Objects have been freed since the loop last rested.
+    bool _freedSinceRest = false;
     bool _paused = false;
     bool _quitting = false;
 };

@@ -221,6 +221,12 @@ public:
         }
     }
 
+    void Rest() override {
+        if (_window.isExposed()) {
+            _renderer->Rest();
+        }
+    }
+
     void SetCursor(CursorShape shape) override { _window.setCursor(kCursors[static_cast<int>(shape)]); }
 
     void SetCursor(const Bitmap& picture, Vector2Int hotSpot) override {

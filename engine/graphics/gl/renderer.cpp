@@ -127,7 +127,8 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             if (format.Samples > 0) {
                 DrawWorld(picture, _worldMultisampled);
                 RunWhileDrawing();
-                _worldResolved.Bind(*_pool, {.Size = size, .HasDepth = true});
+                // Only the colours are copied into it, so it needs no depth of its own.
+                _worldResolved.Bind(*_pool, {.Size = size});
                 Blit(_worldMultisampled.Framebuffer(), _worldResolved.Framebuffer(), size);
             } else {
                 DrawWorld(picture, _worldResolved);
@@ -194,6 +195,18 @@ void Renderer::ReleaseAbandoned() {
         Begin();
         glFlush();
     }
+}
+
+void Renderer::Rest() {
+    if (_worldMultisampled.Framebuffer() == 0) {
+        return;
+    }
+    // The picture of the world stays in the resolved buffer, which is all that a frame shows while nothing changes;
+    // the samples are made afresh when the world is next drawn.
+    Begin();
+    _worldMultisampled.Release();
+    _pool->DeleteAbandoned();
+    glFinish();
 }
 
 void Renderer::Begin() {

@@ -42,6 +42,9 @@ public:
     /// Deletes the objects of meshes and textures that have died since the last frame, now rather than at the next
     /// frame that draws, which on a screen at rest may be long in coming.
     void ReleaseAbandoned();
+    /// Gives back the multisampled buffers of the world while nothing is being drawn: on a software renderer they are
+    /// tens of megabytes of the process's own memory. The next world drawn is the same as it would have been.
+    void Rest();
     Bitmap Capture(const Frame& frame, Vector2Int size);
     void RenderToTexture(const WorldPass& pass, Texture& target);
     Bitmap ReadPixels(const Texture& target);
