@@ -325,9 +325,12 @@ private:
     std::optional<KelvUpgradeFactors> _upgradeFactors;
     KelvUpgradeFactors UpgradeFactorsNow() const;
 
-    /// The assets of each kind, in the order held: sorted as a step ticks them, for its automatic behaviours, and
-    /// valid while `_assetsSorted`; any other caller sorts them anew.
+    /// The assets of each kind, in the order held: sorted again by a step that finds the held assets changed, for
+    /// its automatic behaviours, and valid while `_assetsSorted`; any other caller sorts them anew.
     std::array<std::vector<KelvAsset*>, KelvAssetKindCount> _assetsByKind;
+    /// The assets, in the order held, that `_assetsByKind` was sorted from; held here, so that an asset given up
+    /// since cannot be mistaken for a new one made where it stood.
+    std::vector<std::shared_ptr<KelvAsset>> _assetsSortedFrom;
     /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
     /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has
     /// nothing to buy.

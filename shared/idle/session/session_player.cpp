@@ -202,20 +202,23 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
                                .Crafting = CraftFactorsNow(false),
                                .MineByOre = {},
                                .CraftTicks = {}};
-    // The assets are sorted by kind as they tick, for the automatic behaviours after them.
-    for (std::vector<KelvAsset*>& list : _assetsByKind) {
-        list.clear();
-    }
+    // The assets sorted by kind, for the automatic behaviours after them, stay sorted while the player holds the
+    // same assets in the same order, which the step sees as it ticks them.
+    bool sorted = _assetsSortedFrom.size() == AssetsOwned.size();
     try {
+        std::size_t i = 0;
         for (const auto& [id, asset] : AssetsOwned) {
             asset->Tick(*this, numSeconds);
-            _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
+            sorted = sorted && _assetsSortedFrom[i++] == asset;
         }
     } catch (...) {
         _stepFactors.reset();
         throw;
     }
     _stepFactors.reset();
+    if (!sorted) {
+        SortAssetsByKind();
+    }
     TickSuperCamp(numSeconds);
     if (skipAutos) {
         return;
@@ -260,8 +263,10 @@ void KelvSessionPlayer::SortAssetsByKind() {
     for (std::vector<KelvAsset*>& list : _assetsByKind) {
         list.clear();
     }
+    _assetsSortedFrom.clear();
     for (const auto& [id, asset] : AssetsOwned) {
         _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
+        _assetsSortedFrom.push_back(asset);
     }
 }
 
