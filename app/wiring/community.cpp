@@ -40,12 +40,14 @@ void WireCommunity() {
     Open::SendMail.Fill([](StackRef stack, PlayerIDType player, std::optional<std::string> name) {
         CreateDiscussionScene::InitSendMail(stack, player, name.value_or("(unnamed)"));
     });
-    // A window of another player's rooms must not outlive their sign-in.
-    SignInUtility::Installed().PlayerChanged.Add([] {
+    // A window of another player's rooms must not outlive their sign-in, nor stay open once they sign out.
+    const auto closeChatRooms = [] {
         for (SceneController* controller : SceneControllers::All()) {
             ChatRoom::ForceCloseIfOpen(controller->Stack());
         }
-    });
+    };
+    SignInUtility::Installed().PlayerChanged.Add(closeChatRooms);
+    SignInUtility::Installed().CloseChatRoom.Add([closeChatRooms](StackRef) { closeChatRooms(); });
     Open::Tournaments.Fill(TournamentsScene::Init);
     Open::Tournament.Fill([](StackRef stack, int tournamentID) { TournamentScene::Init(stack, tournamentID); });
     PushNotifications::Installed().RefreshOpenTournament = TournamentScene::RefreshOpen;

@@ -270,6 +270,8 @@ Object* MiniProfile::TryCreateFlagImage(const std::optional<std::string>& code,
     ImageRef flag;
     const float width = kIconSize / static_cast<float>(country->FlagHeight) * static_cast<float>(country->FlagWidth);
     Object& made = AddTo(row, Picture(flag).Size(width, kIconSize).Named("FlagImage"));
+    // A small flag beside a name shows nothing until it arrives, rather than a blank tile where none may come.
+    flag->SetPlaceholder(std::nullopt);
     Utility::SetTooltip(made, "Plays from " + display.value_or(std::string(country->Code)));
     ImageUtility::SetSpriteFromUrl(
         *flag, fmt::format("{}Images/Flags/{}.jpg", ConfigurationVM::Settings().StaticCDNHttpRoot, country->Code));

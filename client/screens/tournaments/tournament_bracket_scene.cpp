@@ -11,6 +11,7 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/layout/adaptive.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
@@ -22,6 +23,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -183,7 +185,28 @@ void VisualizeSEDE::RefreshHighlight(GameBox& box) {
 
 // The round robin.
 
-VisualizeRR::VisualizeRR(StackRef stack, const Tournament& tourn) : _stack(stack), _tourn(tourn) {}
+namespace {
+
+/// The height of a round robin's team box: a row a player, one more for "..." past what it shows.
+float TeamBoxHeight(const RoundRobinCircle& circle, const TournamentUtility::TournamentTeam& team) {
+    const int count = static_cast<int>(team.Players.size());
+    const int shown = count == 5 ? 5 : 4;
+    return circle.RowHeight * static_cast<float>(std::min(shown + 1, count));
+}
+
+}  // namespace
+
+VisualizeRR::VisualizeRR(StackRef stack, const Tournament& tourn, float room)
+    : _stack(stack), _tourn(tourn), _room(room) {}
+
+RoundRobinCircle VisualizeRR::CircleFor(const Tournament& tourn, float room) {
+    const std::vector<TournamentUtility::TournamentTeam> teams = TournamentUtility::GetTeams(tourn);
+    float tallest = 0;
+    for (const auto& team : teams) {
+        tallest = std::max(tallest, TeamBoxHeight(RoundRobinCircle(), team));
+    }
+    return RoundRobinCircle::Fitting(room, static_cast<int>(teams.size()), tallest);
+}
 
 const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs) {
     const TournamentGame* found = nullptr;
@@ -199,13 +222,14 @@ const TournamentGame* VisualizeRR::FindGame(const Tournament& tourn, const std::
 
 void VisualizeRR::Build() {
     _vm = std::make_unique<TournamentBracketVM>(_tourn);
+    _circle = CircleFor(_tourn, _room);
     Content(Overlay(Overlay().As(_lines).Stretched().Named("Lines"))
-                .Size(kCircle.Width, kCircle.Height)
+                .Size(_circle.Width, _circle.Height)
                 .Named("RoundRobin"));
     const auto& teams = _vm->Teams;
     const int n = static_cast<int>(teams.size());
     for (int k = 0; k < n; ++k) {
-        AddTeamBox(kCircle.TeamPoint(k, n), teams[static_cast<std::size_t>(k)],
+        AddTeamBox(_circle.TeamPoint(k, n), teams[static_cast<std::size_t>(k)],
                    static_cast<float>(k * 2 * std::numbers::pi / n));
         for (int m = k + 1; m < n; ++m) {
             std::vector<PlayerIDType> ids;
@@ -215,22 +239,17 @@ void VisualizeRR::Build() {
                 }
             }
             if (const TournamentGame* game = FindGame(_tourn, ids)) {
-                AddLine(*game, kCircle.TeamPoint(k, n), kCircle.TeamPoint(m, n), teams[static_cast<std::size_t>(k)]);
+                AddLine(*game, _circle.TeamPoint(k, n), _circle.TeamPoint(m, n), teams[static_cast<std::size_t>(k)]);
             }
         }
     }
 }
 
 void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTeam& team, float radians) {
-    const auto nearly = [](float a, float b) { return std::abs(a - b) < 1e-6f * std::max(std::abs(a), std::abs(b)); };
-    const float half = std::numbers::pi_v<float> / 2;
-    float x = loc.X;
-    if (!nearly(radians, half) && !nearly(radians, 3 * half)) {
-        x += radians > half && radians < 3 * half ? -kCircle.Shift : kCircle.Shift;
-    }
+    const float x = _circle.BoxCentre(loc, radians).X;
     const int count = static_cast<int>(team.Players.size());
     const int shown = count == 5 ? 5 : 4;
-    const float height = kCircle.RowHeight * static_cast<float>(std::min(shown + 1, count));
+    const float height = TeamBoxHeight(_circle, team);
     const auto me = SignIn::PlayerIDOrNull();
     const bool ours =
         me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
@@ -239,16 +258,16 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
     Column()
         .As(box)
         .Padding(3, 0)
-        .Size(kCircle.BoxWidth, height)
+        .Size(_circle.BoxWidth, height)
         .Background(ours ? VisualizeSEDE::kHighlightColor : VisualizeSEDE::kTeamColor)
         .Radius(Theme::kControlRadius)
-        .Pinned({0, 1}, {x - kCircle.BoxWidth / 2, -(loc.Y - height / 2)})
+        .Pinned({0, 1}, {x - _circle.BoxWidth / 2, -(loc.Y - height / 2)})
         .OnClick([this, team] { PushScreen<TournamentRRTeamScene>(_stack, _tourn, team); })
         .Named("TeamRow")
         .AddTo(root);
     for (int i = 0; i < std::min(shown, count); ++i) {
         ObjectRef row;
-        Row().As(row).Gap(1).Padding(1).Height(kCircle.RowHeight).Named("PlayerRow").AddTo(*box);
+        Row().As(row).Gap(1).Padding(1).Height(_circle.RowHeight).Named("PlayerRow").AddTo(*box);
         AddName(_stack, *row, team.Players[static_cast<std::size_t>(i)]);
     }
     if (count > shown) {
@@ -323,7 +342,21 @@ bool TournamentBracketScene::ReloadOpen(int tournamentID) {
 }
 
 Node TournamentBracketScene::BracketView() {
-    return IsElimination(_tourn.Type) ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn);
+    return IsElimination(_tourn.Type) ? Embed(Sede, Stack(), _tourn) : Embed(RR, Stack(), _tourn, _roundRobinRoom);
+}
+
+void TournamentBracketScene::FitRoundRobin() {
+    if (!RR) {
+        return;
+    }
+    const float room = Scroller->RectTransform().Width();
+    const RoundRobinCircle fitted = VisualizeRR::CircleFor(_tourn, room);
+    if (fitted.Width == RR->Circle().Width && fitted.RadiusY == RR->Circle().RadiusY) {
+        return;
+    }
+    _roundRobinRoom = room;
+    // Not inside the layout pass that reported the new width: the drawing is made again after it.
+    TimerVM::Delay("TournamentBracketScene.FitRoundRobin", 0, Bind([this] { Show(Tournament(_tourn)); }));
 }
 
 void TournamentBracketScene::Build() {
@@ -342,6 +375,7 @@ void TournamentBracketScene::Build() {
                         .Gap(Theme::kItemGap)
                         .GrowHeight());
     SetPageWidth(Theme::kWidePageWidth);
+    Scroller->Owner().Add<SizeChangedTrigger>().SizeChanged = [this] { FitRoundRobin(); };
     if (elimination) {
         if (!SignIn::IsSignedIn()) {
             NextBtn->SetInteractable(false);

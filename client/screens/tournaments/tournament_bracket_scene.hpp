@@ -65,9 +65,12 @@ private:
 /// shades from green at the winner to red at the loser.
 class VisualizeRR final : public engine::View {
 public:
-    static constexpr RoundRobinCircle kCircle{};
+    /// `room` is the width that the view has to draw in.
+    VisualizeRR(StackRef stack, const Tournament& tourn, float room);
 
-    VisualizeRR(StackRef stack, const Tournament& tourn);
+    const RoundRobinCircle& Circle() const { return _circle; }
+    /// The drawing that a view `room` wide would make for the tournament.
+    static RoundRobinCircle CircleFor(const Tournament& tourn, float room);
 
     /// The game that holds every one of the players; none when there is none.
     static const TournamentGame* FindGame(const Tournament& tourn, const std::vector<PlayerIDType>& playerIDs);
@@ -80,6 +83,8 @@ private:
 
     StackRef _stack;
     const Tournament& _tourn;
+    float _room;
+    RoundRobinCircle _circle;
     std::unique_ptr<TournamentBracketVM> _vm;
     engine::ObjectRef _lines;
 };
@@ -121,8 +126,12 @@ private:
     void SceneActivated(SceneAnimation animation) override;
     engine::Node BracketView();
     void Highlight(PlayerIDType playerID);
+    /// A round robin drawn for another width than the view now has is drawn again for it.
+    void FitRoundRobin();
 
     Tournament _tourn;
+    /// The width that the round robin was last drawn for; it starts as wide as its full drawing.
+    float _roundRobinRoom = RoundRobinCircle().Width;
     std::unique_ptr<SocketSubscription> _following;
     std::vector<VisualizeSEDE::GameBox*> _gamesCyclingThrough;
     int _cycleIndex = 0;

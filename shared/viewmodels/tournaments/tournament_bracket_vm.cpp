@@ -52,7 +52,54 @@ PointVM TournamentBracketGameVM::ForwardConnectorPoint() const {
 PointVM RoundRobinCircle::TeamPoint(int k, int n) const {
     const double angle = k * 2 * std::numbers::pi / n;
     return {static_cast<float>(Width / 2 + Radius * std::cos(angle)),
-            static_cast<float>(Height / 2 - Radius * std::sin(angle))};
+            static_cast<float>(Height / 2 - RadiusY * std::sin(angle))};
+}
+
+PointVM RoundRobinCircle::BoxCentre(PointVM point, float radians) const {
+    const auto nearly = [](float a, float b) { return std::abs(a - b) < 1e-6f * std::max(std::abs(a), std::abs(b)); };
+    const float half = std::numbers::pi_v<float> / 2;
+    if (!nearly(radians, half) && !nearly(radians, 3 * half)) {
+        point.X += radians > half && radians < 3 * half ? -Shift : Shift;
+    }
+    return point;
+}
+
+RoundRobinCircle RoundRobinCircle::Fitting(float room, int teams, float tallestBox) {
+    RoundRobinCircle circle;
+    if (room >= circle.Width) {
+        return circle;
+    }
+    // Half a box and its shift stand outside the oval on either side, and a small margin keeps them off the edge.
+    constexpr float kMargin = 4;
+    constexpr float kLeastRadius = 40;
+    const float outside = circle.Shift + circle.BoxWidth / 2 + kMargin;
+    circle.Radius = std::max(kLeastRadius, room / 2 - outside);
+    circle.Width = 2 * (circle.Radius + outside);
+    const auto boxesMeet = [&](const RoundRobinCircle& oval) {
+        std::vector<PointVM> centres;
+        for (int k = 0; k < teams; ++k) {
+            centres.push_back(
+                oval.BoxCentre(oval.TeamPoint(k, teams), static_cast<float>(k * 2 * std::numbers::pi / teams)));
+        }
+        for (std::size_t a = 0; a < centres.size(); ++a) {
+            for (std::size_t b = a + 1; b < centres.size(); ++b) {
+                if (std::abs(centres[a].X - centres[b].X) < oval.BoxWidth + kMargin &&
+                    std::abs(centres[a].Y - centres[b].Y) < tallestBox + kMargin) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    // Taller by steps until the boxes stand apart, up to a drawing that no round robin needs.
+    constexpr float kStep = 10;
+    constexpr float kTallest = 8000;
+    while (circle.RadiusY < kTallest && boxesMeet(circle)) {
+        circle.RadiusY += kStep;
+    }
+    const float above = RoundRobinCircle().Height / 2 - RoundRobinCircle().RadiusY;
+    circle.Height = 2 * (circle.RadiusY + std::max(above, tallestBox / 2 + kMargin));
+    return circle;
 }
 
 TournamentBracketVM::TournamentBracketVM(const Tournament& tournament, BracketSizing sizing)

@@ -54,13 +54,23 @@ struct BracketSizing {
 struct RoundRobinCircle {
     float Width = 1050;
     float Height = 744;
+    /// Across and up: equal, a circle, unless the drawing was fitted to a narrow view.
     float Radius = 300;
+    float RadiusY = 300;
     float BoxWidth = 100;
     float RowHeight = 30;
     float Shift = 50;
 
+    /// The drawing for a view `room` wide whose tallest team box is `tallestBox` high: the circle above where it
+    /// fits; in a narrower view an upright oval that fills the width, tall enough that no two boxes of `teams` meet,
+    /// so that a phone shows every name at full size and scrolls the drawing down only.
+    static RoundRobinCircle Fitting(float room, int teams, float tallestBox);
+
     /// Where team k of n stands, from the drawing's top-left corner with y down: counter-clockwise from the right.
     PointVM TeamPoint(int k, int n) const;
+    /// The centre of the box of the team standing at `point` at the angle `radians`: moved outwards from the
+    /// upright centre line, so that lines meet the box's inner edge.
+    PointVM BoxCentre(PointVM point, float radians) const;
 };
 
 /// Where the bracket view of a tournament draws each game and connector, computed once without drawing anything.

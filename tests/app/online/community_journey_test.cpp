@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
@@ -169,10 +170,20 @@ struct Community : test::OnlineFixture {
     }
 };
 
-// Off in the suite until the chat window keeps the room the player chose: now and then, after the screen is looked
-// at in both sizes, it shows the clan's room again while the global one is chosen, so the clan's new lines are read
-// at once and never counted. Run it by hand with --gtest_also_run_disabled_tests --gtest_filter=Community.*
-TEST_F(Community, DISABLED_TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks) {
+TEST_F(Community, SigningOutClosesTheChatWindowAndGivesUpItsRooms) {
+    Start();
+    SignUp("Cleo", "cleo@community.example", kPassword);
+    Click("forum");
+    ASSERT_NE(ChatRoom::Of(Game().Stack()), nullptr);
+    ASSERT_TRUE(Window().IsOpen());
+    ASSERT_TRUE(Sockets::WantsToBeSubscribedTo("ChatRoom_0"));
+    Click("AccountBtn");
+    Click("Sign out");
+    EXPECT_EQ(ChatRoom::Of(Game().Stack()), nullptr);
+    EXPECT_FALSE(Sockets::WantsToBeSubscribedTo("ChatRoom_0"));
+}
+
+TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks) {
     Wire bob = Join("Bob", "bob@community.example");
     Say(bob, 0, "Welcome, everyone");
     Say(bob, kClan, std::string(kMarkup));
@@ -310,7 +321,12 @@ TEST_F(Community, DISABLED_TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOther
         }
         throw std::runtime_error("Bob said nothing");
     };
-    Click(bobs());
+    // His card asks for his profile in the background; its button comes with the answer.
+    const auto openBobsCard = [&] {
+        Click(bobs());
+        Game().Ui.WaitFor("View full profile");
+    };
+    openBobsCard();
     Look("chat-player-card");
     Click("View full profile");
     Click("Mail");
@@ -341,7 +357,7 @@ TEST_F(Community, DISABLED_TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOther
     BackToMenu();
     Click("forum");
     Click(Window().ClanChatTab);
-    Click(bobs());
+    openBobsCard();
     Click("View full profile");
     Click("Mail");
     Click("Earlier mail");

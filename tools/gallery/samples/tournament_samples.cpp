@@ -50,9 +50,11 @@ Tournament Make(TournamentType type, int rounds, int players, TournamentState st
     settings->StartedByInfo = std::make_shared<const PlayerInfo2>(Info(1));
     settings->TemplateIDUsed = TemplateIDType(BuiltInTemplate::Default);
     settings->TemplateName = "Strategic 1v1";
+    settings->Created = TimeZk::UtcNow() - TimeSpan::FromDays(3);
     Tournament t{.ID = kTournament,
                  .NumberOfRoundsOrNumberOfTeams = rounds,
                  .RoundRobinGamesAtOnce = type == TournamentType::RoundRobin ? 1 : 0,
+                 .ServerTime = TimeZk::UtcNow(),
                  .Settings = settings,
                  .StartDate = TimeZk::UtcNow() + TimeSpan::FromHours(5),
                  .State = state,

@@ -15,6 +15,7 @@
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -151,27 +152,23 @@ TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {
     EXPECT_TRUE(Server.Pending().empty());
     Click("Okay");
 
-    std::vector<std::int64_t> filled;
-    Open::FillClanRequest.Fill([&](StackRef, const KelvClanRequest& request, const std::function<void()>& done) {
-        filled.push_back(request.ID);
-        done();
+    // The Idle mode is given the request's ID; the button tells what came of it.
+    std::vector<std::int64_t> asked;
+    Open::FillClanRequest.Fill([&](StackRef, std::int64_t requestID, const std::function<void(bool)>& done) {
+        asked.push_back(requestID);
+        done(requestID == 12);
     });
-    KelvGetClanRequestsReturn open;
-    open.UnfulfilledRequests = {KelvClanRequest{.ID = 12}};
     Click(theirs.ViewBtn);
-    Server.Take(Message::KelvGetClanRequestsAsync).Answer(std::optional(open));
     Settle();
-    EXPECT_THAT(filled, ElementsAre(12));
     EXPECT_EQ(theirs.ViewBtn->Text(), "Filled!");
     EXPECT_FALSE(theirs.ViewBtn->IsInteractable());
 
     ChatRoomMessageControl& gone = Bubble(tab, 3);
     Click(gone.ViewBtn);
-    Server.Take(Message::KelvGetClanRequestsAsync).Answer(std::optional(open));
     Settle();
-    EXPECT_TRUE(Ui.Has("This request has already been filled"));
     EXPECT_EQ(gone.ViewBtn->Text(), "Filled");
-    EXPECT_THAT(filled, ElementsAre(12));
+    EXPECT_FALSE(gone.ViewBtn->IsInteractable());
+    EXPECT_THAT(asked, ElementsAre(12, 14));
 }
 
 TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfileArrives) {
@@ -289,6 +286,37 @@ TEST_F(ChatRoomScreen, TheWindowDocksOnAWideScreenAndFloatsOnANarrowOneAsTheScre
     Ui.Resize(test::kDesktopScreen);
     Settle();
     EXPECT_EQ(docked(), SideDockedTo::Right);
+}
+
+TEST_F(ChatRoomScreen, TheChosenRoomStaysShownThroughResizesWhileTheOtherRoomsLinesWaitUnread) {
+    SignInAs(1, "Ada").ClanID = ClanIDType(7);
+    ChatRoom::OpenIfClosed(Stack());
+    ChatRoomMessage old = Said(2, 2, "clan history");
+    old.ChatRoomID = 7;
+    GetChatRoomReturn clanRoom;
+    clanRoom.Messages = {old};
+    Server.Take(Message::GetChatRoomAsync).Answer(std::optional(clanRoom));
+    Settle();
+    ASSERT_TRUE(Window().ClanTabActive());
+    Click(Window().GlobalChatTab);
+    GetChatRoomReturn globalRoom;
+    globalRoom.Messages = {Said(1, 2, "welcome")};
+    Server.Take(Message::GetChatRoomAsync).Answer(std::optional(globalRoom));
+    Settle();
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    Ui.Resize(test::kDesktopScreen);
+    Settle();
+    ASSERT_TRUE(Window().GlobalChatVisible());
+    for (const std::int64_t id : {3, 4}) {
+        ChatRoomMessage line = Said(id, 2, "one");
+        line.ChatRoomID = 7;
+        EXPECT_TRUE(Window().NewMessageReceived(line));
+    }
+    Settle();
+    EXPECT_FALSE(Window().ClanTabActive());
+    EXPECT_EQ(ChatRoomIDStorage::HighestSeenID(7), 2);
+    EXPECT_THAT(Ids(Window().ClanChat()), ElementsAre(2, 3, 4));
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -147,6 +151,37 @@ TEST(Bracket, SpreadsARoundRobinsTeamsAroundTheCircle) {
     EXPECT_NEAR(top.X, 525, 1e-3);
     EXPECT_NEAR(top.Y, 72, 1e-3);  // counter-clockwise, so the second team stands at the top
     EXPECT_NEAR(circle.TeamPoint(2, 4).X, 225, 1e-3);
+}
+
+TEST(Bracket, FitsARoundRobinToANarrowViewWithEveryBoxApartAndInside) {
+    const RoundRobinCircle wide = RoundRobinCircle::Fitting(1200, 8, 30);
+    EXPECT_EQ(wide.Width, 1050);
+    EXPECT_EQ(wide.Radius, 300);
+    EXPECT_EQ(wide.RadiusY, 300);
+    for (const float tallest : {30.f, 150.f}) {
+        for (int n = 2; n <= 20; ++n) {
+            const RoundRobinCircle phone = RoundRobinCircle::Fitting(358, n, tallest);
+            SCOPED_TRACE(fmt::format("{} teams, boxes {} high", n, tallest));
+            EXPECT_LE(phone.Width, 358);
+            EXPECT_GE(phone.RadiusY, 300);
+            std::vector<PointVM> boxes;
+            for (int k = 0; k < n; ++k) {
+                const float angle = static_cast<float>(k * 2 * std::numbers::pi / n);
+                boxes.push_back(phone.BoxCentre(phone.TeamPoint(k, n), angle));
+                EXPECT_GE(boxes.back().X - phone.BoxWidth / 2, 0);
+                EXPECT_LE(boxes.back().X + phone.BoxWidth / 2, phone.Width);
+                EXPECT_GE(boxes.back().Y - tallest / 2, 0);
+                EXPECT_LE(boxes.back().Y + tallest / 2, phone.Height);
+            }
+            for (std::size_t a = 0; a < boxes.size(); ++a) {
+                for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+                    EXPECT_TRUE(std::abs(boxes[a].X - boxes[b].X) >= phone.BoxWidth ||
+                                std::abs(boxes[a].Y - boxes[b].Y) >= tallest)
+                        << "teams " << a << " and " << b << " meet";
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
