@@ -107,6 +107,7 @@ bool FrameLoop::Step() noexcept {
         if (drew) {
             Record();
             _window.Present(_frame);
+            ++_framesDrawn;
         }
     });
     // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.

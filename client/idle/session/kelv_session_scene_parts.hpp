@@ -34,6 +34,8 @@ struct KelvSessionScene::Impl {
     /// The counters' shown values, which glide towards the model's.
     double ShownMoney = 0;
     double ShownArmies = 0;
+    /// Since the counters last showed the amounts' growth.
+    std::optional<Stopwatch> SinceCountersGrew;
     std::optional<TerritoryIDType> ShowingDraftAt;
     int MpTickCount = 0;
     engine::Handle<IdleTimeDialog> IdleTimeDialogOpt;

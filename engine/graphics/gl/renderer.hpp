@@ -8,6 +8,7 @@
 
 #include "engine/graphics/gl/context.hpp"
 #include "engine/graphics/gl/painters.hpp"
+#include "engine/graphics/interface_changes.hpp"
 
 namespace quorvel::engine::gl {
 
@@ -28,7 +29,14 @@ public:
 
     /// Multisampling halves the frame rate of a software renderer, so there a moving camera gets a draft without it.
     /// Returns whether this was one: drawing the same frame again gives the final picture.
-    bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size);
+    ///
+    /// With `keepsPicture`, the framebuffer still holds the last frame presented into it, and a frame in which only
+    /// some of the interface changed is drawn again only there: a counter that ticks then costs its own few pixels
+    /// rather than the window's. Without it the whole frame is drawn.
+    bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture = false);
+    /// Whether a window whose contents stay from one frame to the next should say so: a software renderer, which
+    /// copies its frames to the window, is the one that gains from it.
+    bool DrawsInSoftware() const { return _deviceName.starts_with("llvmpipe") || _deviceName.starts_with("softpipe"); }
     /// What the main thread's work that overlapped the drawing threw, once the frame is shown.
     void ThrowWhatFailedWhileDrawing();
     /// Deletes the objects of meshes and textures that have died since the last frame, now rather than at the next
@@ -49,7 +57,11 @@ private:
     };
 
     void Begin();
-    void Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format);
+    void Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format,
+              const std::optional<Rect>& within = std::nullopt);
+    /// Where a frame differs from the last one presented, in whole pixels; none when it looks the same, and the whole
+    /// window when the world, the background or the size changed.
+    std::optional<Rect> ChangedArea(const Frame& frame, const Surface::Format& format);
     void RunWhileDrawing();
     bool HasCameraMoved(const Frame& frame) const;
     Surface::Format WorldFormat(Vector2Int size) const;
@@ -66,6 +78,10 @@ private:
     Surface _worldMultisampled;
     Surface _worldResolved;
     WorldPicture _worldShown;
+    /// What the framebuffer that keeps its picture was last given.
+    InterfaceRecord _presented;
+    Color _presentedBackground;
+    Vector2Int _presentedSize{0, 0};
     Renderer* _previous;
     std::exception_ptr _failedWhileDrawing;
 };

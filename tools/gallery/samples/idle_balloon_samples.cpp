@@ -17,7 +17,10 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
 #include "tools/gallery/sample.hpp"
 
 // The balloons of the Idle level screen: the first level's tutorial, the rewards' balloons and notes, and the
@@ -40,6 +43,25 @@ const Sample kTutorialWelcome("idle/tutorial-welcome", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     OpenLevelOne(game);
     game.Advance(6000);
+});
+
+// The second level welcomes the player as it starts, opened straight from the first without the menu between.
+const Sample kLevelTwoWelcome("idle/balloon-level-two-welcome", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    const KelvSessionScene& first = OpenLevelOne(game);
+    const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.ID(2).Start(home);
+    builder.ArmyCamp(home, "camp");
+    const test::BuiltIdleLevel& built = ui.Keep<test::BuiltIdleLevel>(builder.Build());
+    std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
+    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+    game.Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
+        return shown && shown->Session == session;
+    });
+    game.Settle();
+    game.Advance(3000);
 });
 
 const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {

@@ -53,7 +53,6 @@ void KelvBalloon::Build() {
         node.Get().Transform().SetLocalAngle(45);
         return node.As(member);
     };
-    const float width = std::min(kBalloonWidth, Owner().Parent()->RectTransform().Width() - 32);
     // The pointers come first, so that the text is drawn over their inner halves.
     Column(arrow(LeftDownArrow, Arrow::LeftDown), arrow(MidDownArrow, Arrow::MidDown),
            arrow(RightDownArrow, Arrow::RightDown), arrow(TopRightUpArrow, Arrow::TopRightUp),
@@ -67,7 +66,9 @@ void KelvBalloon::Build() {
         .Background(Theme::kBalloon)
         .Border(Theme::kBalloonEdge, 2)
         .Radius(Theme::kDialogRadius)
-        .Width(width)
+        // At most this wide, and narrower where the screen is: the fitter below keeps the balloon inside its parent
+        // at every layout, including those after a balloon made while the screen was still being given its size.
+        .MaxWidth(kBalloonWidth)
         .AddTo(Owner());
     FadeOut = ObjectRef(Owner());
     Owner().Add<VerticalLayoutGroup>(GroupSettings{});

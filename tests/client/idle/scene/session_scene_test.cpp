@@ -27,6 +27,9 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 
 namespace quorvel {
 namespace {
@@ -60,6 +63,29 @@ TEST_F(AnIdleNewcomer, OpensLevelOneFromTheMainMenuAndItsClockRuns) {
     EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
 }
 
+// The clock steps ten times a second and the amounts grow at each step; the counters show that growth a few times a
+// second, since each change is a frame drawn, and a fall at the next step.
+TEST_F(AnIdleNewcomer, SeesTheCountersGrowAFewTimesASecondAndFallAtOnce) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Advance(1000);
+    int changes = 0;
+    std::string shown = scene.ArmiesLabel->Text();
+    for (int step = 0; step < 40; ++step) {
+        Advance(100);
+        changes += std::exchange(shown, scene.ArmiesLabel->Text()) != shown;
+    }
+    EXPECT_GE(changes, 6) << "the armies grow on screen over four seconds";
+    EXPECT_LE(changes, 12) << "but not at every step of the clock";
+
+    Advance(100);
+    // A small fall, too small to glide, as a cheap purchase makes.
+    scene.SessionPlayer->Armies -= 3;
+    Advance(100);
+    EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
+    EXPECT_NEAR(scene.SessionPlayer->Armies, std::stod(scene.ArmiesLabel->Text().substr(3)), 1)
+        << "a fall shows at the next step";
+}
+
 TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     KelvSessionScene& scene = OpenLevelOne();
     const KelvSessionIDTypeNew first = scene.Session->ID;
@@ -85,6 +111,28 @@ TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     EXPECT_EQ(next.Session->LevelID->GetValue(), 2);
     EXPECT_EQ(next.PersistInIndex, 0) << "the next level takes the won level's place";
     EXPECT_EQ(StackOf({}).EntriesOf<KelvSessionSceneInfo>().size(), 1u) << "one session screen at a time";
+}
+
+// The second level's welcome is made while the level starts, before the screen has been given its size.
+TEST_F(AnIdleNewcomer, TheSecondLevelsWelcomeIsAsWideAsABalloonWhenTheLevelOpensDirectly) {
+    const KelvSessionScene& first = OpenLevelOne();
+    const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.ID(2).Start(home);
+    builder.ArmyCamp(home, "camp");
+    const test::BuiltIdleLevel built = builder.Build();
+    std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
+    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown->Session == session;
+    });
+    Settle();
+    const std::vector<KelvBalloon*> balloons = Shown<KelvSessionScene>().Balloons();
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons.front()->Header->Text(), "Let's go");
+    EXPECT_GE(balloons.front()->RectTransform().Width(), 280) << "laid out at the screen's width, not before it";
+    EXPECT_LT(balloons.front()->RectTransform().Height(), 400);
 }
 
 TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {
