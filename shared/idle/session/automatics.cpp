@@ -482,29 +482,32 @@ void KelvSessionPlayer::DoAutoConquerAdvanced(double v) {
     }
     const AutoConquerTuneWeights& weights = AutoConquerTuneWeights::Shared();
     const double armiesNow = Armies;
+    // Both passes below take only a territory whose cost is within the budget, so that without one there is
+    // nothing to weigh. Most steps end here, before anything is gathered.
+    bool any = false;
+    double cheapest = std::numeric_limits<double>::infinity();
+    for (const TerritoryIDType terrID : Frontier()) {
+        if (OpponentMayTake(terrID)) {
+            any = true;
+            cheapest = std::min(cheapest, _session->ActualTerritoryCost(terrID));
+        }
+    }
+    if (!any || armiesNow * v < cheapest) {
+        return;
+    }
     std::vector<TerritoryIDType> candidates;
     for (const TerritoryIDType terrID : Frontier()) {
         if (OpponentMayTake(terrID)) {
             candidates.push_back(terrID);
         }
     }
-    if (candidates.empty()) {
-        return;
-    }
     Dictionary<TerritoryIDType, double> cost;
     std::vector<double> seconds;
     const double aps = std::max(1.0, Stats.ArmiesPerSecond);
-    double cheapest = std::numeric_limits<double>::infinity();
     for (const TerritoryIDType terrID : candidates) {
         const double c = _session->ActualTerritoryCost(terrID);
         cost[terrID] = c;
         seconds.push_back(c / aps);
-        cheapest = std::min(cheapest, c);
-    }
-    // Both passes below take only a territory whose cost is within the budget, so that without one there is
-    // nothing to weigh. Most steps end here.
-    if (armiesNow * v < cheapest) {
-        return;
     }
     const double median = SharedUtility::MedianD(seconds);
     const auto applyReward = [&](double& w, const KelvReward* reward) {
