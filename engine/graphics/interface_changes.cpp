@@ -1,6 +1,5 @@
 #include "engine/graphics/interface_changes.hpp"
 
-
 namespace quorvel::engine {
 namespace {
 

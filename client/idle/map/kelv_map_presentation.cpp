@@ -56,8 +56,6 @@ constexpr double kRedNumbersSeconds = 0.3;
 constexpr int kDefaultColorIndex = 7;
 constexpr float kInitialZoomMargin = 50;
 constexpr float kInitialZoomSeconds = 2;
-/// How often the counters show the amounts' growth.
-constexpr double kCounterGrowthSeconds = 0.4;
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
@@ -398,19 +396,9 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
         impl.MoneyTweener->SetSlider(player.Money);
         impl.ArmiesTweener->SetSlider(player.Armies);
     }
-    // The amounts grow a little at every step of the clock, ten a second, and each change of a counter is a frame
-    // drawn. The eye reads a growing number well at a few changes a second, so growth waits for that; a fall, such
-    // as a purchase, and a jump show at once.
-    SliderTweener& money = *impl.MoneyTweener;
-    SliderTweener& armies = *impl.ArmiesTweener;
-    const bool due =
-        !impl.SinceCountersGrew || impl.SinceCountersGrew->Elapsed().TotalSeconds() >= kCounterGrowthSeconds;
-    const bool fell = player.Money < money.Target() || player.Armies < armies.Target();
-    if (due || fell || money.IsJump(player.Money) || armies.IsJump(player.Armies)) {
-        impl.SinceCountersGrew = Stopwatch();
-        money.SetTo(player.Money);
-        armies.SetTo(player.Armies);
-    }
+    // The counters follow the amounts at every step of the clock; a jump glides.
+    impl.MoneyTweener->SetTo(player.Money);
+    impl.ArmiesTweener->SetTo(player.Armies);
 }
 
 void KelvSessionScene::UpdateAfterTick(const std::string& source) {

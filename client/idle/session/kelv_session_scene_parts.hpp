@@ -35,7 +35,6 @@ struct KelvSessionScene::Impl {
     double ShownMoney = 0;
     double ShownArmies = 0;
     /// Since the counters last showed the amounts' growth.
-    std::optional<Stopwatch> SinceCountersGrew;
     std::optional<TerritoryIDType> ShowingDraftAt;
     int MpTickCount = 0;
     engine::Handle<IdleTimeDialog> IdleTimeDialogOpt;

@@ -115,8 +115,8 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         if (within) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(within->X), static_cast<GLint>(within->Y),
-                      static_cast<GLsizei>(within->Width), static_cast<GLsizei>(within->Height));
+            glScissor(static_cast<GLint>(within->X), static_cast<GLint>(within->Y), static_cast<GLsizei>(within->Width),
+                      static_cast<GLsizei>(within->Height));
         }
         ClearTo(frame.Background.WithAlpha(1));
         glDisable(GL_SCISSOR_TEST);

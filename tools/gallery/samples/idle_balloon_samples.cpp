@@ -2,9 +2,11 @@
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/market.hpp"
@@ -17,11 +19,10 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "client/idle/store/kelv_player_vm.hpp"
-#include "client/ui/navigation/scene_stack.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The balloons of the Idle level screen: the first level's tutorial, the rewards' balloons and notes, and the
 // animations of a conquest caught as they play.
@@ -31,17 +32,10 @@ namespace {
 using test::Driver;
 using test::TestApp;
 
-KelvSessionScene& OpenLevelOne(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    return game.Shown<KelvSessionScene>();
-}
-
 // The first lesson points at Argentina once the opening zoom has landed.
 const Sample kTutorialWelcome("idle/tutorial-welcome", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    OpenLevelOne(game);
+    OpenTheFirstLevel(game);
     game.Advance(6000);
 });
 
@@ -66,7 +60,7 @@ const Sample kLevelTwoWelcome("idle/balloon-level-two-welcome", [](Driver& ui) {
 
 const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     scene.DismissAllBalloons();
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
@@ -79,7 +73,7 @@ const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
 
 /// Level one, its lessons put away, with the opening zoom landed.
 KelvSessionScene& OpenQuiet(TestApp& game) {
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
     }

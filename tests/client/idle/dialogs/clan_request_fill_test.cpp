@@ -1,13 +1,13 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/platform/openers/idle.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
-#include "client/platform/openers/idle.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/protocol/idle/kelv_clan_request.hpp"
