@@ -24,6 +24,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -36,6 +37,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
@@ -378,6 +380,27 @@ TEST_F(ALaterLevel, IsPlayedThroughEveryTabAndDialogByTaps) {
         Settle();
         EXPECT_TRUE(dug->IsUpgrading());
     }
+
+    // Both levels are in progress when the game is left. The later one's saved file is damaged meanwhile: on the way
+    // back it is reported and dropped from the list, and the first level resumes.
+    Restart();
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(Store::SessionKey(1), std::string("not a saved session"));
+    Click(Shown<MainMenuScene>().KelvBtn);
+    Ui.WaitUntil([&] { return Showing<KelvMainMenu>() != nullptr || Showing<KelvSessionScene>() != nullptr; });
+    Settle();
+    ASSERT_NE(Showing<KelvMainMenu>(), nullptr);
+    EXPECT_EQ(AlertText(), "One of your levels in progress could not be read on this device, so it was removed. "
+                           "Your other levels are as you left them.");
+    Look("idle-journey-damaged-level");
+    Click(Shown<Alert>().Buttons.at(0));
+    Settle();
+    EXPECT_FALSE(LocalStorageVM::PlayerSpecificBucket()->ValueExists(Store::SessionKey(1)));
+    EXPECT_FALSE(LocalStorageVM::PlayerSpecificBucket()->ValueExists(Store::LevelKey(1)));
+    EXPECT_FALSE(Ui.Has("Resume_1"));
+    Click("Resume_0");
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    Settle();
+    EXPECT_EQ(Shown<KelvSessionScene>().Session->LevelID, KelvLevelIDType(1));
 }
 
 }  // namespace
