@@ -440,7 +440,7 @@ void KelvBattlePanelPlayer::Build() {
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kTightGap)
                 .Radius(Theme::kControlRadius)
-                .Border(self ? Theme::kAccent : Theme::kBorder, self ? 2 : 1)
+                .Border(self ? Theme::kAccent : Theme::kBorder, self ? Theme::kRingWidth : Theme::kBorderWidth)
                 .Clickable(OpenBtn)
                 .Named("BattlePlayer_" + std::to_string(_bp.PlayerID.GetValue()))
                 .As(Frame));

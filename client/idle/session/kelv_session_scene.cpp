@@ -60,11 +60,13 @@ using namespace engine;
 
 constexpr auto kArea = "KelvSessionScene";
 /// The money and army colours of the Idle panels.
-constexpr Color kMoneyColor = Color::FromRgb(0xBDAB27);
-constexpr Color kArmiesColor = Color::FromRgb(0x3DB8FF);
+constexpr Color kMoneyColor = Theme::kMoneyTone;
+constexpr Color kArmiesColor = Theme::kArmiesTone;
 /// Room for the counters' longest text, "￦999.99M (99.99M/sec)", so that the bar does not jump as they change.
 constexpr float kCounterWidth = 190;
 constexpr float kCounterPhoneWidth = 150;
+/// The level's name gives way to the counters beside it in the top bar.
+constexpr float kNameWidth = 220;
 
 struct SceneState {
     bool VideoMode = false;
@@ -207,8 +209,8 @@ void KelvSessionScene::Build() {
                       .Padding(Theme::kItemGap)
                       .Named("TopBar");
     if (!phone) {
-        topBar = FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").MaxWidth(220), counters,
-                                   Caption(SimTimeElapsedLabel, "").Hidden(), Spacer(), tools)
+        topBar = FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").MaxWidth(kNameWidth),
+                                   counters, Caption(SimTimeElapsedLabel, "").Hidden(), Spacer(), tools)
                                    .Gap(Theme::kGroupGap))
                      .Padding(Theme::kItemGap)
                      .Named("TopBar");

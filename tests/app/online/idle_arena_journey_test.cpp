@@ -145,8 +145,19 @@ struct AnIdleArena : test::OnlineFixture {
         return Game().Shown<KelvArenaDialog>();
     }
 
-    /// Bob, on another device of which only the requests matter, waits in the arena's queue.
-    Auth BobWaits() {
+    /// Ann signs up, takes the arena's land on the second level and asks for its game from there.
+    void AnnWaitsInTheArenasQueue() {
+        Start();
+        SignUp("Ann Arena", "ann@arena.example", kPassword);
+        FindTheArena(OpenTheSecondLevel());
+        OfferFromItsLand();
+        Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+        Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; },
+                            TimeSpan::FromSeconds(20));
+    }
+
+    /// Bob, on another device of which only the requests matter, signs up.
+    Auth BobSignsUp() {
         test::PostClient& bob = Bob.emplace(Server->Port());
         const SignUpReturn made =
             bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
@@ -154,24 +165,21 @@ struct AnIdleArena : test::OnlineFixture {
                     Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
                     std::optional<Bytes>())
                 .Require();
-        const Auth login = EncodedAuth("bob@arena.example", made.AuthToken);
-        const QuickmatchRTRequestReturn waiting = bob.Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
+        return EncodedAuth("bob@arena.example", made.AuthToken);
+    }
+
+    /// Bob, waits in the arena's queue.
+    Auth BobWaits() {
+        const Auth login = BobSignsUp();
+        const QuickmatchRTRequestReturn waiting = Bob->Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
         EXPECT_FALSE(waiting.GameID) << "Bob is the first to wait";
         return login;
     }
 
     /// Bob asks after Ann, and is matched with her at once.
     void BobJoins() {
-        test::PostClient& bob = Bob.emplace(Server->Port());
-        const SignUpReturn made =
-            bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
-                    std::string("Bob Arena"), GameColor{3}, std::string(kPassword), std::optional<std::string>(),
-                    Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
-                    std::optional<Bytes>())
-                .Require();
-        const QuickmatchRTRequestReturn matched =
-            bob.Ask(Message::KelvArenaRequestAsync, Auth(EncodedAuth("bob@arena.example", made.AuthToken)), Duel)
-                .Require();
+        const Auth login = BobSignsUp();
+        const QuickmatchRTRequestReturn matched = Bob->Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
         EXPECT_TRUE(matched.GameID) << "Ann waits";
     }
 
@@ -252,12 +260,7 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
 }
 
 TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
-    Start();
-    SignUp("Ann Arena", "ann@arena.example", kPassword);
-    FindTheArena(OpenTheSecondLevel());
-    OfferFromItsLand();
-    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
-    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    AnnWaitsInTheArenasQueue();
     EXPECT_EQ(KelvArenaManager::WaitingForGame(), Duel);
     EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), Arena.ID);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
@@ -277,12 +280,7 @@ TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
 }
 
 TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
-    Start();
-    SignUp("Ann Arena", "ann@arena.example", kPassword);
-    FindTheArena(OpenTheSecondLevel());
-    OfferFromItsLand();
-    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
-    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    AnnWaitsInTheArenasQueue();
 
     // The game quits while Ann waits; Bob is matched with her meanwhile. Her next level finds the game.
     Game().Restart();

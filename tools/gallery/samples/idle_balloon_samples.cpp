@@ -22,6 +22,7 @@
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The balloons of the Idle level screen: the first level's tutorial, the rewards' balloons and notes, and the
 // animations of a conquest caught as they play.
@@ -31,17 +32,10 @@ namespace {
 using test::Driver;
 using test::TestApp;
 
-KelvSessionScene& OpenLevelOne(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    return game.Shown<KelvSessionScene>();
-}
-
 // The first lesson points at Argentina once the opening zoom has landed.
 const Sample kTutorialWelcome("idle/tutorial-welcome", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    OpenLevelOne(game);
+    OpenTheFirstLevel(game);
     game.Advance(6000);
 });
 
@@ -66,7 +60,7 @@ const Sample kLevelTwoWelcome("idle/balloon-level-two-welcome", [](Driver& ui) {
 
 const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     scene.DismissAllBalloons();
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
@@ -79,7 +73,7 @@ const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
 
 /// Level one, its lessons put away, with the opening zoom landed.
 KelvSessionScene& OpenQuiet(TestApp& game) {
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
     }
