@@ -1,5 +1,3 @@
-#include <cstdlib>
-#include "shared/idle/saves/kelv_session_xml.hpp"
 #include <fstream>
 #include <memory>
 
@@ -77,9 +75,6 @@ void IdleDayOfPlay(benchmark::State& state) {
         state.counters["money"] = sp.Money;
         state.counters["armies"] = sp.Armies;
         state.counters["resident_MiB"] = ResidentMiB();
-        if (const char* dump = std::getenv("IDLE_DUMP")) {
-            std::ofstream(std::string(dump) + (automatics ? "1" : "0")) << KelvSessionSerialization::Serialize(*session);
-        }
         state.counters["heap_MiB"] = static_cast<double>(mallinfo2().uordblks) / kMiB;
     }
 }
