@@ -289,6 +289,10 @@ private:
     static constexpr std::size_t kTechKinds = static_cast<std::size_t>(KelvTechType::HospitalEffect) + 1;
     mutable std::array<double, kTechKinds> _techValues{};
     mutable std::uint32_t _techValuesKept = 0;
+    void TechsChanged() {
+        _techValuesKept = 0;
+        _techCandidatesFrom = nullptr;
+    }
     static_assert(kTechKinds <= 32);
     /// Where each key's entry last stood in a table of awards, by the key's number, so that an award finds it
     /// without hashing; a hint is used only while the entry there is still that key's.
@@ -351,6 +355,9 @@ private:
                            const std::vector<KelvAsset*>& assets);
     /// The techs that the automatic buying weighs in a step, kept between steps for their room alone.
     std::vector<const std::shared_ptr<const KelvTech>*> _techCandidates;
+    /// The level that `_techCandidates` were picked from, or null once a tech is bought or the techs are loaded
+    /// again, since which techs may be bought depends only on those owned.
+    const KelvLevel* _techCandidatesFrom = nullptr;
     bool _assetsSorted = false;
     const std::vector<KelvAsset*>& AssetsOfKind(KelvAssetKind kind);
     void SortAssetsByKind();

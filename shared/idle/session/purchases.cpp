@@ -63,7 +63,7 @@ void KelvSessionPlayer::PurchaseTech(const std::shared_ptr<const KelvTech>& tech
         }
     }
     list.List.emplace(tech->ID, tech);
-    _techValuesKept = 0;
+    TechsChanged();
     if (_session->TechPurchasedOpt) {
         _session->TechPurchasedOpt(PlayerID, *tech);
     }

@@ -63,7 +63,7 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
     OwnershipChanged();
     _visibility.reset();
     // A saved player's techs become the level's own again, as buying them made them.
-    _techValuesKept = 0;
+    TechsChanged();
     for (auto list = Techs.begin(); list != Techs.end(); ++list) {
         for (auto tech = list.value().List.begin(); tech != list.value().List.end(); ++tech) {
             if (const auto own = session.Level().Techs.find(tech->first); own != session.Level().Techs.end()) {
