@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -1179,6 +1181,31 @@ TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     ASSERT_TRUE(marked) << "the first level is without luck, so some number of armies takes a neutral for certain";
     EXPECT_TRUE(dialog->HighlightLegend->IsActiveInHierarchy());
     EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(LiveGame, TheAttackDialogOfATerritoryWithNothingLeftToSendShowsAPlainZero) {
+    OpenLevel();
+    // Before anything is deployed, the level's territories have no armies to spare.
+    const auto [ours, neutral] = OursBesideNeutral();
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "attack-dialog-nothing-to-send.png");
+    }
+    ASSERT_EQ(dialog->Slider->Max(), 0);
+    EXPECT_EQ(dialog->ArmiesBox->Text(), "0");
+    const auto ticks = dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks();
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_FALSE(ticks[0].IsHighlight);
+    EXPECT_FALSE(dialog->HighlightLegend->IsActiveInHierarchy()) << "no mark without armies to count";
+    const auto* zero = Ui.Find("Digit_0_0").Get<Label>();
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->Shown().PlainText(), "0");
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
