@@ -1184,7 +1184,12 @@ TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
-TEST_F(LiveGame, TheAttackDialogOfATerritoryWithNothingLeftToSendShowsAPlainZero) {
+/// The attack dialog of a territory with nothing to send, at each size.
+struct NothingToSend : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    NothingToSend() : LiveGame(GetParam()) {}
+};
+
+TEST_P(NothingToSend, TheAttackDialogShowsAPlainZeroAndNoMark) {
     OpenLevel();
     // Before anything is deployed, the level's territories have no armies to spare.
     const auto [ours, neutral] = OursBesideNeutral();
@@ -1195,7 +1200,8 @@ TEST_F(LiveGame, TheAttackDialogOfATerritoryWithNothingLeftToSendShowsAPlainZero
     ASSERT_NE(dialog, nullptr);
     Settle();
     if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
-        Ui.SaveScreenshot(std::filesystem::path(folder) / "attack-dialog-nothing-to-send.png");
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("attack-dialog-nothing-to-send-{}.png", GetParam().Size.x));
     }
     ASSERT_EQ(dialog->Slider->Max(), 0);
     EXPECT_EQ(dialog->ArmiesBox->Text(), "0");
@@ -1208,6 +1214,9 @@ TEST_F(LiveGame, TheAttackDialogOfATerritoryWithNothingLeftToSendShowsAPlainZero
     EXPECT_EQ(zero->Shown().PlainText(), "0");
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, NothingToSend, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
     OpenLevel();
