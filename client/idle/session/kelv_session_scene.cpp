@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
@@ -20,6 +21,7 @@
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -136,6 +138,10 @@ void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
             // The broken slot is gone from the device and the wait has ended, so the entry counts as failed and
             // leaves the stack; the player is told and stays on the menu.
             Log("Could not open a level in progress: {}", reason);
+            // The menu below still lists the dropped slot; it is read again so that it cannot be resumed.
+            for (KelvMainMenu* menu : StackOf(stack).Controller().Owner().GetAllInChildren<KelvMainMenu>()) {
+                menu->Refresh();
+            }
             AlertVM::DoPopup(stack,
                              "One of your levels in progress could not be read on this device, so it was removed. "
                              "Your other levels are as you left them.");

@@ -241,11 +241,15 @@ struct ThreeDevices : test::OnlineFixture {
         }
     }
 
-    /// The rules of the game: a real-time game whose players are booted after three minutes, and whose bots give up
-    /// when one human is left.
+    /// The rules of the game: a real-time practice game whose players are booted after three minutes, and whose bots
+    /// give up when one human is left.
     void SetTheRules();
     /// The host saves the rules as a template and makes the game from it.
     void MakeTheGame();
+    /// The host hands the game's last open seat to a bot from the lobby, which fills the game.
+    void GiveTheOpenSeatToABot();
+    /// How many open seats the players of the game being changed hold.
+    int OpenSeatsIn(ManagePlayersScene& players);
     /// Brannoc's or Cassia's part, on a device of their own.
     void PlayTheSeat();
 
@@ -284,7 +288,7 @@ void ThreeDevices::MakeTheGame() {
     EXPECT_TRUE(ada.Game().Ui.HasTextContaining(kTemplateName));
     ada.Game().Fill(create.GameNameBox, kGameName);
 
-    // Brannoc by name, a seat that anyone may take, and a bot in a seat of its own.
+    // Brannoc by name, and two seats that anyone may take: one for Cassia, one that a bot takes later.
     ada.Click(create.ChangePlayersBtn);
     ManagePlayersScene& players = ada.Game().Shown<ManagePlayersScene>();
     ada.Click(players.Tabs->Tab(2));
@@ -294,14 +298,45 @@ void ThreeDevices::MakeTheGame() {
     ada.Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
     ada.Click(players.Tabs->Tab(1));
     ada.Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
-    ada.Click(players.Tabs->Tab(3));
-    ada.Click(*players.AIBubbles->Children().front()->Find("AddToGameBtn"));
+    ada.Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
+    EXPECT_EQ(ada.OpenSeatsIn(players), 2);
     ada.Click(players.OkayBtn);
     ada.Click(ada.Game().Shown<CreateGame>().CreateGameBtn);
     ada.AgreeToTheRules();
     ada.ShownLobby();
     EXPECT_TRUE(ada.Game().Ui.HasTextContaining("Brannoc"));
     EXPECT_FALSE(ada.Game().Ui.HasTextContaining("no longer being advertised"));
+}
+
+void ThreeDevices::GiveTheOpenSeatToABot() {
+    Click(ShownLobby().AddRemovePlayersBtn);
+    WaitFor([this] { return Game().Showing<ManagePlayersScene>() != nullptr; }, std::chrono::seconds(20));
+    Await();
+    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
+    ASSERT_EQ(OpenSeatsIn(players), 1);
+    engine::Object* seat = nullptr;
+    for (engine::Label* label : players.TeamsContainer->GetAllInChildren<engine::Label>()) {
+        if (label->Text().find("Open Seat") == std::string::npos) {
+            continue;
+        }
+        for (engine::Object* above = &label->Owner(); above && !seat; above = above->Parent()) {
+            if (above->Name() == "PlayerBubble") {
+                seat = above->Find("RemoveBtn");
+            }
+        }
+    }
+    ASSERT_NE(seat, nullptr);
+    Click(*seat);
+    EXPECT_EQ(OpenSeatsIn(players), 0);
+    Click(players.Tabs->Tab(3));
+    Click(*players.AIBubbles->Children().front()->Find("AddToGameBtn"));
+    Click(players.OkayBtn);
+}
+
+int ThreeDevices::OpenSeatsIn(ManagePlayersScene& players) {
+    return static_cast<int>(std::ranges::count_if(
+        players.TeamsContainer->GetAllInChildren<engine::Label>(),
+        [](const engine::Label* label) { return label->Text().find("Open Seat") != std::string::npos; }));
 }
 
 void ThreeDevices::SetTheRules() {
@@ -316,8 +351,11 @@ void ThreeDevices::SetTheRules() {
         Click(boot.AutoBootToggle);
     }
     Click("AIs surrender when only one human remains");
+    // A ranked game takes no bots; this one gives a seat to a bot in its lobby.
+    Click("Practice Game (no points/achievements can be earned)");
     Click(Game().Shown<CustomizeSettingsScene>().SubmitBtn);
     ASSERT_EQ(Game().SceneName(), "Create Multi-Player Game") << Game().AlertText().value_or("");
+    ASSERT_FALSE(Game().Shown<CreateGame>().BuildingSettings->RankedGame);
 }
 
 TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
@@ -336,7 +374,7 @@ TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
     Hear("brannoc", "ready");
     Hear("cassia", "ready");
 
-    // The game, made from a template: Brannoc is invited by name, Cassia takes its open seat, and a bot plays too.
+    // The game, made from a template: Brannoc is invited by name, Cassia takes an open seat, and a bot the other.
     MakeTheGame();
     Say("created");
     Hear("brannoc", "joined");
@@ -346,8 +384,24 @@ TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
     WaitFor([&] { return Game().Ui.HasTextContaining("Brannoc is here"); });
     Say("chatted");
 
-    // The game starts once everyone is in; the first turn is played by all three.
+    // Cassia takes one open seat; Ada gives the other to a bot, and with that the game is full and starts.
+    Hear("cassia", "joined");
+    WaitFor([this] {
+        if (Game().Showing<ChatTab>()) {
+            Game().Click(ShownLobby().Tabs->Tab(Lobby::kLobbyTab));
+        }
+        return Game().Ui.HasTextContaining("Cassia");
+    });
+    GiveTheOpenSeatToABot();
+
+    // The first turn is played by all three.
     EnterTheGame();
+    {
+        const GameZk& game = _player->VM().Links.GameDetails();
+        EXPECT_TRUE(game.OpenSeats.empty());
+        EXPECT_EQ(std::ranges::count_if(Values(game.Players), [](const GamePlayer& p) { return p.IsAI(); }), 1);
+        EXPECT_TRUE(FindPlayer("Cassia").WasOpenSeat);
+    }
     SeeInTheGamesChat("Cassia is here");
     ExpectFog();
     const int first = Turn();
@@ -413,9 +467,10 @@ void ThreeDevices::PlayTheSeat() {
         Click(kGameName);
         Click(ShownLobby().JoinBtn);
         AgreeToTheRules();
+        Say("joined");
     }
 
-    // The game starts by itself once the open seat is taken, and its turns arrive by push.
+    // The game starts by itself once its seats are filled, and its turns arrive by push.
     EnterTheGame();
     if (!brannoc) {
         // The lobby's chat goes on in the game.
