@@ -59,10 +59,10 @@ void Texture::SetPixels(Bitmap pixels) {
     _pixels = std::move(pixels);
     _size = _pixels.Size();
     _changedRows = {0, _size.y};
-    MarkChanged();
+    _pictureRevision = MarkChanged();
 }
 
-void Texture::Write(const Bitmap& pixels, Vector2Int position) {
+void Texture::Write(const Bitmap& pixels, Vector2Int position, bool intoUnusedSpace) {
     Assert::Fatal(!IsRenderTarget(), "A render target cannot be written to");
     Assert::Fatal(!IsLayered(), "The layers of a texture are set when it is made");
     Pixels();
@@ -73,7 +73,10 @@ void Texture::Write(const Bitmap& pixels, Vector2Int position) {
     _changedRows = _changedRows.First == _changedRows.End
                        ? written
                        : Rows{std::min(_changedRows.First, written.First), std::max(_changedRows.End, written.End)};
-    MarkChanged();
+    const std::uint64_t revision = MarkChanged();
+    if (!intoUnusedSpace) {
+        _pictureRevision = revision;
+    }
 }
 
 Texture::Rows Texture::TakeChangedRows() const {

@@ -54,10 +54,14 @@ public:
 
     /// Replaces the picture, whatever its size.
     void SetPixels(Bitmap pixels);
-    /// Overwrites a part; only the rows touched are uploaded again.
-    void Write(const Bitmap& pixels, Vector2Int position);
+    /// Overwrites a part; only the rows touched are uploaded again. `intoUnusedSpace` says that nothing drawn from
+    /// the texture so far reads that part, as when an atlas adds a picture: all that was drawn from it looks the same.
+    void Write(const Bitmap& pixels, Vector2Int position, bool intoUnusedSpace = false);
     /// For the renderer, after it has drawn into this texture.
-    void MarkRendered() { MarkChanged(); }
+    void MarkRendered() { _pictureRevision = MarkChanged(); }
+    /// Like `Revision`, but kept by a write into unused space: it changes only when what was drawn from the
+    /// texture may look different.
+    std::uint64_t PictureRevision() const { return _pictureRevision; }
 
     struct Rows {
         int First = 0;
@@ -74,6 +78,7 @@ private:
     bool _renderTarget = false;
     int _layers = 0;
     mutable Rows _changedRows;
+    std::uint64_t _pictureRevision = Revision();
 };
 
 /// A part of a texture to show in the interface.

@@ -6,6 +6,7 @@
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/platform/main_thread.hpp"
+#include "engine/platform/memory.hpp"
 #include "engine/ui/theme.hpp"
 #include "engine/world/world_passes.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -16,6 +17,7 @@ namespace {
 /// Enough for timers and the network while nobody is looking.
 constexpr int kPausedFrameRate = 10;
 constexpr TimeSpan kLongestRest = TimeSpan::FromHours(1);
+constexpr TimeSpan kRestThatReleases = TimeSpan::FromSeconds(0.5);
 
 FrameLoop* currentLoop = nullptr;
 
@@ -77,6 +79,17 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
     if (wake) {
         soonest = std::min(soonest, TimeSpan::FromSeconds(*wake));
     }
+    // A long rest, or a short one after a while without drawing, such as between the checks of a timer, means that
+    // nothing moves: what the window keeps only for drawing can go until it draws again. The rests between the beats
+    // of an animation keep it, as it would soon be made again.
+    if (soonest >= kRestThatReleases || _sinceDrawn.Elapsed() >= kRestThatReleases) {
+        _stage.Guard([this] { _window.Rest(); });
+        // What the freed objects held sits in the allocator's free blocks, such as a whole level's after going back
+        // to the menu.
+        if (std::exchange(_freedSinceRest, false)) {
+            GiveBackFreedMemory();
+        }
+    }
     return std::max(soonest, Period());
 }
 
@@ -107,13 +120,15 @@ bool FrameLoop::Step() noexcept {
         if (drew) {
             Record();
             _window.Present(_frame);
+            _sinceDrawn.Restart();
+            ++_framesDrawn;
         }
     });
     // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.
     _stage.Guard(MainThread::RunWhileDrawing);
     MainThread::SetInFrame(false);
     _drawnRevision = GraphicsRevision();
-    _stage.FreeDestroyed();
+    _freedSinceRest = _stage.FreeDestroyed() || _freedSinceRest;
     // The objects freed may hold pictures and meshes on the device, such as a map's when its screen has closed.
     _stage.Guard([this] { _window.ReleaseAbandoned(); });
     return drew;

@@ -55,6 +55,8 @@ public:
     bool Step() noexcept;
     /// The picture as it stands now.
     Bitmap Capture();
+    /// How many frames have been drawn since the loop began.
+    std::uint64_t FramesDrawn() const { return _framesDrawn; }
 
 private:
     TimeSpan Period() const;
@@ -71,12 +73,16 @@ private:
     InputSystem _input;
     engine::Stage _stage;
     Stopwatch _sinceLastFrame;
+    Stopwatch _sinceDrawn;
     Frame _frame;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;
+    std::uint64_t _framesDrawn = 0;
     std::optional<CursorShape> _cursor;
     std::optional<TextInputState> _textInput;
     bool _managesCursor = true;
+    /// Objects have been freed since the loop last rested.
+    bool _freedSinceRest = false;
     bool _paused = false;
     bool _quitting = false;
 };

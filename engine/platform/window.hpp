@@ -84,6 +84,8 @@ public:
     virtual void Present(const Frame& frame) = 0;
     /// Gives back what the graphics device held for meshes and textures that have died since the last frame.
     virtual void ReleaseAbandoned() {}
+    /// The frame loop is about to sleep for a while: gives back what only drawing needs, keeping what is shown.
+    virtual void Rest() {}
     /// Draws the frame aside and reads it back.
     virtual Bitmap Capture(const Frame& frame) = 0;
 

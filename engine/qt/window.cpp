@@ -111,6 +111,8 @@ class EventWindow final : public QWindow {
 public:
     std::vector<PlatformEvent> Events;
     std::optional<TextInputState> TextInput;
+    /// Set when the window's contents may have been lost or resized, until a frame is drawn whole.
+    bool Damaged = true;
 
 private:
     bool event(QEvent* event) override {
@@ -120,8 +122,14 @@ private:
         }
         switch (event->type()) {
             case QEvent::Resize:
-            case QEvent::ScreenChangeInternal: Events.emplace_back(WindowEvent::Resized); break;
-            case QEvent::Expose: Events.emplace_back(WindowEvent::Exposed); break;
+            case QEvent::ScreenChangeInternal:
+                Damaged = true;
+                Events.emplace_back(WindowEvent::Resized);
+                break;
+            case QEvent::Expose:
+                Damaged = true;
+                Events.emplace_back(WindowEvent::Exposed);
+                break;
             case QEvent::FocusIn: Events.emplace_back(WindowEvent::FocusGained); break;
             case QEvent::FocusOut: Events.emplace_back(WindowEvent::FocusLost); break;
             case QEvent::WindowStateChange: NotePause(windowStates().testFlag(Qt::WindowMinimized)); break;
@@ -173,6 +181,7 @@ public:
         auto context = std::make_unique<WindowContext>(_window);
         _context = context.get();
         _renderer.emplace(std::move(context));
+        _keepsPicture = _renderer->DrawsInSoftware() && QGuiApplication::platformName() == "xcb";
         _refinement.setSingleShot(true);
         _refinement.callOnTimeout([this] { _window.Events.emplace_back(WindowEvent::Exposed); });
         _window.show();
@@ -193,7 +202,10 @@ public:
 
     void Present(const Frame& frame) override {
         if (_window.isExposed()) {
-            const bool isDraft = _renderer->Present(frame, _context->Framebuffer(), Screen().Size);
+            // On X a software renderer copies each frame to the window and keeps it, so a frame drawn only where it
+            // changed comes out whole; elsewhere, and after the window was exposed or resized, all of it is drawn.
+            const bool keepsPicture = _keepsPicture && !std::exchange(_window.Damaged, false);
+            const bool isDraft = _renderer->Present(frame, _context->Framebuffer(), Screen().Size, keepsPicture);
             _context->Swap();
             isDraft ? _refinement.start(kRefinementDelay) : _refinement.stop();
             _renderer->ThrowWhatFailedWhileDrawing();
@@ -206,6 +218,12 @@ public:
         // As drawing does, only while the window can be drawn into; otherwise at the next frame that draws.
         if (_window.isExposed()) {
             _renderer->ReleaseAbandoned();
+        }
+    }
+
+    void Rest() override {
+        if (_window.isExposed()) {
+            _renderer->Rest();
         }
     }
 
@@ -241,6 +259,7 @@ private:
     std::optional<gl::Renderer> _renderer;
     /// Asks for the frame again once a draft has stood still.
     QTimer _refinement;
+    bool _keepsPicture = false;
     TerminationWatch _termination{[this] { _window.Events.emplace_back(WindowEvent::CloseRequested); }};
 };
 

@@ -86,12 +86,15 @@ void Stage::LateUpdate() {
     });
 }
 
-void Stage::FreeDestroyed() {
+bool Stage::FreeDestroyed() {
+    bool freed = false;
     // A destructor may destroy further objects.
     while (!_deadObjects.empty() || !_deadComponents.empty()) {
+        freed = true;
         std::exchange(_deadComponents, {}).clear();
         std::exchange(_deadObjects, {}).clear();
     }
+    return freed;
 }
 
 void Stage::DestroyAll() {

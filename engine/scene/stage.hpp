@@ -70,7 +70,8 @@ public:
     void BeginFrame(double time);
     void Update();
     void LateUpdate();
-    void FreeDestroyed();
+    /// Returns whether it freed anything.
+    bool FreeDestroyed();
 
     void DestroyAll();
 

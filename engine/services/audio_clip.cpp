@@ -1,6 +1,8 @@
 #include "engine/services/audio_clip.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -53,8 +55,13 @@ AudioClip AudioClip::FromWav(std::string name, ByteSpan file) {
 
     AudioClip clip{std::move(name), static_cast<int>(sampleRate), channels};
     clip.Samples.resize(data->size() / 2);
-    for (std::size_t i = 0; i < clip.Samples.size(); ++i) {
-        clip.Samples[i] = static_cast<std::int16_t>(UInt16At(*data, i * 2));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples are stored as they are held: one copy, which for the music is some megabytes at start-up.
+        std::memcpy(clip.Samples.data(), data->data(), clip.Samples.size() * 2);
+    } else {
+        for (std::size_t i = 0; i < clip.Samples.size(); ++i) {
+            clip.Samples[i] = static_cast<std::int16_t>(UInt16At(*data, i * 2));
+        }
     }
     return clip;
 }

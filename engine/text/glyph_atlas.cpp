@@ -37,7 +37,8 @@ private:
             return {};
         }
         const Vector2Int corner = Reserve(size + 1);
-        _page->Write(picture.Pixels, corner);
+        // Each glyph takes space of its own, which no glyph drawn before reads.
+        _page->Write(picture.Pixels, corner, true);
         return {_page, Rect::FromMinMax(Vector2(corner) / float{kPageSize}, Vector2(corner + size) / float{kPageSize}),
                 Rect::FromMinMax(picture.Offset, picture.Offset + size), picture.HasColors};
     }

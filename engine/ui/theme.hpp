@@ -27,6 +27,9 @@ inline constexpr Color kStrongBorder = Color::FromRgb(0xb4c8ff, 0.22f);
 /// The one accent: the primary action, what is selected, links and focus.
 inline constexpr Color kAccent = Color::FromRgb(0x50b2e3);
 inline constexpr Color kOnAccent = Color::FromRgb(0x06202e);
+/// Links inside what people write (posts, announcements, a clan's link), paler than the accent so that they stand
+/// apart from the controls round them.
+inline constexpr Color kPostLink = Color::FromRgb(0x9999ff);
 
 // Tones, for text, icons and marks on the dark surfaces.
 inline constexpr Color kSuccess = Color::FromRgb(0x5ccb78);
@@ -38,6 +41,9 @@ inline constexpr Color kDangerFill = Color::FromRgb(0xb8434b);
 inline constexpr Color kOnDanger = Color::FromRgb(0xffffff);
 /// Stars won, coins, prizes and the one number that a scale points out: the game's own yellow.
 inline constexpr Color kPrize = Color::FromRgb(0xffeb04);
+/// Money and armies as figures, the same wherever they are counted: in a panel, a balloon or a dialog.
+inline constexpr Color kMoneyTone = Color::FromRgb(0xbdab27);
+inline constexpr Color kArmiesTone = Color::FromRgb(0x3db8ff);
 
 inline constexpr Color kStrongText = Color::FromRgb(0xf0f3f7);
 inline constexpr Color kText = Color::FromRgb(0xbababc);
@@ -71,6 +77,10 @@ inline constexpr float kItemGap = 8;
 inline constexpr float kGroupGap = 16;
 /// Between the sections of a page.
 inline constexpr float kSectionGap = 24;
+/// The dense rows of a screen that counts many figures at once (resources, modifiers, rewards, a bracket's
+/// players): a hair between a figure's icon and its number, and the small step between and around such figures.
+inline constexpr float kHairGap = 1;
+inline constexpr float kDenseGap = 2;
 
 /// Inside a list row or a menu item, across and down.
 inline constexpr float kRowPaddingAcross = 16;
@@ -83,6 +93,12 @@ inline constexpr float kPanelPadding = 16;
 inline constexpr float kDialogPadding = 24;
 /// Around the content of a page, and between a dialog and the edge of the window.
 inline constexpr float kPageMargin = 16;
+
+// Edges.
+/// The line round a box or a panel.
+inline constexpr float kBorderWidth = 1;
+/// The ring round what is selected, focused or asks to be looked at, and the edge of a balloon.
+inline constexpr float kRingWidth = 2;
 
 // Corners.
 /// Badges, check boxes, swatches and bars.
@@ -138,6 +154,11 @@ inline constexpr TextStyle kBodyType{.Size = 15, .LineHeight = 1.4f};
 inline constexpr TextStyle kCaptionType{.Size = 13};
 inline constexpr TextStyle kButtonType{.Size = 14, .Weight = FontWeight::SemiBold};
 inline constexpr TextStyle kBadgeType{.Size = 12, .Weight = FontWeight::SemiBold};
+/// The sizes of type in such dense rows: their figures and notes, and the parts of a figure below it.
+inline constexpr float kDenseTypeSize = 12;
+inline constexpr float kFinePrintSize = 11;
+/// A word that fills the screen for a moment, over everything: "Time Warp!".
+inline constexpr float kDisplayTypeSize = 30;
 
 /// The same type kept to one line, which ends in an ellipsis where it does not fit.
 constexpr TextStyle OneLine(TextStyle type) {

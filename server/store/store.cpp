@@ -224,6 +224,10 @@ std::exception_ptr InSavepoint(Transaction& transaction, const std::function<voi
 
 }  // namespace
 
+Transaction* Store::WritingHere() {
+    return tWriting;
+}
+
 void Store::RunWrite(const std::function<void(Transaction&)>& work) {
     if (tWriting) {
         if (const std::exception_ptr error = InSavepoint(*tWriting, work)) {

@@ -112,6 +112,17 @@ public:
         return lease.Run(work);
     }
 
+    /// The same, but inside a write on this thread in the write's own transaction, which sees what the writes before
+    /// it have done, rather than in a view of its own: for what every reply reads, which the store's writer would
+    /// otherwise pay a transaction for at each write.
+    template <class F>
+    auto ReadLatest(F&& work) {
+        if (Transaction* writing = WritingHere()) {
+            return work(*writing);
+        }
+        return Read(work);
+    }
+
     /// Changes state as one whole, which is in the file once this returns. An exception undoes all of it and no
     /// more. Writes that arrive together are committed together, each inside a savepoint of its own, so that a
     /// crowd of them does not wait for one commit after another.
@@ -181,6 +192,8 @@ private:
     };
 
     void RunWrite(const std::function<void(Transaction&)>& work);
+    /// The transaction that this thread is writing in, if any.
+    static Transaction* WritingHere();
     /// Commits what is queued, batch after batch, until the store closes.
     void WriteInTurn();
     /// Runs the writes in one transaction and tells each how it went.

@@ -8,6 +8,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
 #include "client/platform/services/clean_memory.hpp"
@@ -169,9 +170,12 @@ TEST_F(TheCampaign, TheFirstLevelWonAndTheNextLeftInTheMiddleResumesAfterARestar
     const int turns = VM().Links.GameDetails().NumberOfTurns;
     Quit();
 
+    fprintf(stderr, "STEP restart\n");
     Restart();
     Ui.WaitUntil([this] { return Showing<MainMenuScene>() != nullptr; });
+    Ui.Advance(TimeSpan::FromSeconds(1));
     Settle();
+    fprintf(stderr, "STEP menu %s\n", fmt::format("{}", fmt::join(Ui.Texts(), "|")).substr(0, 200).c_str());
     Click(Station(next));
     Ui.WaitUntil([this] { return Ui.Has("Do you want to resume your previous game?"); });
     Click("Yes");
@@ -188,6 +192,56 @@ TEST_F(TheCampaign, TheFirstLevelWonAndTheNextLeftInTheMiddleResumesAfterARestar
     WaitForTheLevel();
     EXPECT_NE(VM().Links.GameDetails().ID, left);
     EXPECT_EQ(AlertText(), std::nullopt);
+}
+
+TEST_F(TheCampaign, ACustomGameResumedFromTheMenuAfterARestartOpensAtTheZoomItOpensAtWithinASession) {
+    const auto prompted = [this] { return Ui.Has("Do you want to resume your previous game?"); };
+    // The game in progress is offered back by the menu's button, or else by the game's settings when they start it;
+    // once resumed, the camera comes to rest where the game's opening flight to the player's territories takes it.
+    const auto resumeAndSettle = [this, &prompted] {
+        if (!Ui.Has("Start Game")) {
+            Click("Custom game");
+            Ui.WaitUntil([&] { return prompted() || Ui.Has("Start Game"); });
+            Settle();
+        }
+        if (!prompted()) {
+            Click("Start Game");
+            Ui.WaitUntil(prompted);
+        }
+        Click("Yes");
+        WaitForTheLevel();
+        MapCamera& camera = Screen().Map().RenderRootOpt()->MapCamera();
+        Ui.Advance(TimeSpan::FromSeconds(3));
+        Ui.WaitUntil([&] { return !camera.IsMoving(); });
+        return camera.Current();
+    };
+    const auto close = [this] {
+        Click(Screen().CloseBtn);
+        Ui.WaitUntil([this] { return Showing<Live>() == nullptr; });
+        Ui.Advance(TimeSpan::FromSeconds(1));
+        Settle();
+    };
+    Click("Custom game");
+    Ui.WaitUntil([this] { return Ui.Has("Start Game"); });
+    Settle();
+    Click("Start Game");
+    WaitForTheLevel();
+    DeployAndCommit();
+    const GameIDType left = VM().Links.GameDetails().ID;
+    close();
+    const engine::Vector3 withinTheSession = resumeAndSettle();
+    ASSERT_EQ(VM().Links.GameDetails().ID, left);
+    close();
+
+    Restart();
+    Ui.WaitUntil([this] { return Showing<MainMenuScene>() != nullptr; });
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    Settle();
+    const engine::Vector3 afterTheRestart = resumeAndSettle();
+    ASSERT_EQ(VM().Links.GameDetails().ID, left);
+    EXPECT_NEAR(afterTheRestart.z, withinTheSession.z, 0.01f) << "not the whole world's zoom";
+    EXPECT_NEAR(afterTheRestart.x, withinTheSession.x, 0.01f);
+    EXPECT_NEAR(afterTheRestart.y, withinTheSession.y, 0.01f);
 }
 
 TEST_F(TheCampaign, OrdersEnteredOnALevelsFirstTurnAreOfferedBackWhenItIsOpenedAgain) {

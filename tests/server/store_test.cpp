@@ -56,6 +56,18 @@ TEST(Store, AWriteThatThrowsLeavesNothingBehind) {
     EXPECT_EQ(Count(store), 1);
 }
 
+TEST(Store, ALatestReadInsideAWriteSeesItAndOutsideReadsWhatIsCommitted) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    store.Write([&](Transaction& t) {
+        t.Execute("INSERT INTO things (name) VALUES ('new')");
+        EXPECT_EQ(store.ReadLatest([](Transaction& r) { return *r.Integer("SELECT COUNT(*) FROM things"); }), 1);
+        // A read of its own, beside the writer, does not see what is not committed yet.
+        EXPECT_EQ(Count(store), 0);
+    });
+    EXPECT_EQ(store.ReadLatest([](Transaction& r) { return *r.Integer("SELECT COUNT(*) FROM things"); }), 1);
+}
+
 TEST(Store, WritesCommittedTogetherStillFailAlone) {
     const TempDir data;
     Store store(data.Path() / "q.db", kFirst);

@@ -58,23 +58,6 @@ struct Talker {
     int Room = 0;
 };
 
-/// A frame holds one packet, or several, each after U+FFFD, its length and U+FFFD.
-std::vector<std::string_view> Packets(std::string_view frame) {
-    constexpr std::string_view kMark = "\xEF\xBF\xBD";
-    if (!frame.starts_with(kMark)) {
-        return {frame};
-    }
-    std::vector<std::string_view> packets;
-    while (frame.starts_with(kMark)) {
-        frame.remove_prefix(kMark.size());
-        const std::size_t end = frame.find(kMark);
-        const std::size_t length = *SharedUtility::TryParseInt(frame.substr(0, end));
-        packets.push_back(frame.substr(end + kMark.size(), length));
-        frame.remove_prefix(end + kMark.size() + length);
-    }
-    return packets;
-}
-
 /// The server, its talkers and their sockets, made once for the run.
 class Room {
 public:
@@ -209,7 +192,7 @@ private:
             }
             const std::string frame = beast::buffers_to_string(talker.Buffer.data());
             talker.Buffer.consume(talker.Buffer.size());
-            for (const std::string_view text : Packets(frame)) {
+            for (const std::string_view text : test::SocketPackets(frame)) {
                 if (!text.starts_with("3:::")) {
                     continue;
                 }

@@ -328,12 +328,15 @@ private:
             if (error) {
                 return;
             }
-            const std::string packet = beast::buffers_to_string(client.Buffer.data());
+            const std::string message = beast::buffers_to_string(client.Buffer.data());
             client.Buffer.consume(client.Buffer.size());
-            if (packet.starts_with("3:::")) {
-                Received(client, SharedUtility::HexStringToByteArray(std::string_view(packet).substr(4)));
-            } else if (packet.starts_with("2::")) {
-                Send(client, "2::");
+            // Packets that queued on the server's side while it wrote come together in one message.
+            for (const std::string_view packet : test::SocketPackets(message)) {
+                if (packet.starts_with("3:::")) {
+                    Received(client, SharedUtility::HexStringToByteArray(packet.substr(4)));
+                } else if (packet.starts_with("2::")) {
+                    Send(client, "2::");
+                }
             }
             Read(client);
         });

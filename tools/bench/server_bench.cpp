@@ -1,5 +1,5 @@
 // quorvel-server under a crowd: 500 signed-in sockets on loopback send their requests together, round after round.
-// Each figure stands beside the floor, an empty Socket.IO round trip through the same sockets in the same run.
+// Each figure stands beside the floor, an empty Socket.IO round trip through the same sockets, in rounds taken in turn.
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSockets = 500;
 constexpr int kHashingSockets = 40;
-constexpr int kRounds = 20;
+constexpr int kRounds = 30;
 
 /// One signed-in player's socket, read without pause.
 struct Member {
@@ -84,8 +84,6 @@ public:
         return _latencies;
     }
 
-    /// The p99 of the floor, once it has been measured.
-    std::optional<double> FloorP99;
     server::ServerCore& Core() { return _server->Core(); }
 
 private:
@@ -158,8 +156,10 @@ private:
             if (error) {
                 return;
             }
-            const bool data = beast::buffers_to_string(member.Buffer.data()).starts_with("3:::");
+            const std::string message = beast::buffers_to_string(member.Buffer.data());
             member.Buffer.consume(member.Buffer.size());
+            const auto packets = test::SocketPackets(message);
+            const bool data = std::ranges::any_of(packets, [](std::string_view p) { return p.starts_with("3:::"); });
             if (data && std::exchange(member.Waiting, false)) {
                 const double ms = std::chrono::duration<double, std::milli>(Clock::now() - member.Sent).count();
                 const std::scoped_lock lock(_mutex);
@@ -193,35 +193,59 @@ std::string Frame(const Bytes& bytes) {
     return "3:::" + SharedUtility::ByteArrayToHexString(bytes);
 }
 
-/// Rounds of `count` requests at once, with the figures as counters.
+std::string FloorPacket(Member&, std::int32_t number) {
+    return fmt::format("3:::F00D{:04X}", number & 0xFFFF);
+}
+
+/// Rounds of `count` requests at once, with the figures as counters. Each round of the request is paired with a
+/// round of the floor through the same sockets, the two taken in turn, so that both meet the same moment of a shared
+/// machine; the floor's figures are those of its own rounds in this benchmark. The first pair warms up the sockets
+/// and the server's connections and statements, and is reported apart.
 void Measure(benchmark::State& state, int count, const std::function<std::string(Member&, std::int32_t)>& packet,
              bool isFloor = false) {
     Crowd& crowd = Crowd::Get();
-    std::vector<double> all;
-    double seconds = 0;
-    for (auto _ : state) {
+    const auto timed = [&](const std::function<std::string(Member&, std::int32_t)>& what, std::vector<double>& into) {
         const auto started = Clock::now();
-        const std::vector<double> latencies = crowd.Round(count, packet);
-        const double took = std::chrono::duration<double>(Clock::now() - started).count();
+        const std::vector<double> latencies = crowd.Round(count, what);
+        into.insert(into.end(), latencies.begin(), latencies.end());
+        return std::chrono::duration<double>(Clock::now() - started).count();
+    };
+    std::vector<double> first;
+    std::vector<double> firstFloor;
+    if (!isFloor) {
+        timed(FloorPacket, firstFloor);
+    }
+    timed(packet, first);
+    std::vector<double> all;
+    std::vector<double> floor;
+    double seconds = 0;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        if (!isFloor && floorFirst) {
+            timed(FloorPacket, floor);
+        }
+        const double took = timed(packet, all);
+        if (!isFloor && !floorFirst) {
+            timed(FloorPacket, floor);
+        }
+        floorFirst = !floorFirst;
         state.SetIterationTime(took);
         seconds += took;
-        all.insert(all.end(), latencies.begin(), latencies.end());
     }
     const double p99 = Percentile(all, 0.99);
     state.counters["p50_ms"] = Percentile(all, 0.5);
     state.counters["p99_ms"] = p99;
     state.counters["per_second"] = static_cast<double>(all.size()) / seconds;
-    if (isFloor) {
-        crowd.FloorP99 = p99;
-    } else if (crowd.FloorP99) {
-        state.counters["p99_floors"] = p99 / *crowd.FloorP99;
+    state.counters["first_p99_ms"] = Percentile(first, 0.99);
+    if (!isFloor) {
+        const double floorP99 = Percentile(floor, 0.99);
+        state.counters["floor_p99_ms"] = floorP99;
+        state.counters["p99_floors"] = p99 / floorP99;
     }
 }
 
 void ServerFloor(benchmark::State& state) {
-    Measure(
-        state, kSockets, [](Member&, std::int32_t number) { return fmt::format("3:::F00D{:04X}", number & 0xFFFF); },
-        true);
+    Measure(state, kSockets, FloorPacket, true);
 }
 
 void ServerGetServerTime(benchmark::State& state) {

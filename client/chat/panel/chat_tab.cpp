@@ -100,7 +100,7 @@ void ChatTab::SetColor(Color color) {
     _color = color;
     // The conversation keeps the dark surface of the game; its colour marks the tab and the edge of the box.
     _contrastColor = kWhite;
-    Node(*SendChatContainer).Border(color.WithAlpha(0.55f), 1).Radius(Theme::kControlRadius);
+    Node(*SendChatContainer).Border(color.WithAlpha(0.55f), Theme::kBorderWidth).Radius(Theme::kControlRadius);
 }
 
 void ChatTab::RefreshCB(bool sendChatVisible, bool noChatDueToArchiveMessage) {

@@ -17,6 +17,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/battles/kelv_battle_rewards.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -42,6 +43,14 @@ using namespace engine;
 namespace {
 
 constexpr const char* kNoBattles = "No battles are available right now.  Check back later.";
+/// The rank rewards line up in two columns: the rank, and what it earns, wide enough for "Already Earned".
+constexpr float kRankWidth = 90;
+constexpr float kRankRewardWidth = 190;
+/// A reward's lock stands a little apart from its line, as in the battle's end.
+constexpr float kRewardGap = 9;
+constexpr float kLockGap = 3;
+/// The lock of a reward stands as large as the row's picture would.
+constexpr float kLockSize = 30;
 
 std::optional<std::string>& NoBattleStringCache() {
     static std::optional<std::string> cache;
@@ -304,11 +313,15 @@ void KelvBattleRewardsScene::Build() {
     for (const auto& [rank, reward] : KelvBattleRewards::RankRewards()) {
         const bool earned = player.HasReward(reward.ID);
         Append(*RankRewardsContainer,
-               {Row(Line("Rank " + std::to_string(rank) + SharedUtility::NumberSuffix(rank)).RightAligned().Width(90),
-                    earned ? Row(Badge("Already Earned", Tone::Success)).Width(190)
-                           : Row(Glyph("lock", 30).Tint(Theme::kPrize), Line("Secret reward")).Gap(3).Width(190))
-                    .Gap(9)
-                    .Padding(2)
+               {Row(Line("Rank " + std::to_string(rank) + SharedUtility::NumberSuffix(rank))
+                        .RightAligned()
+                        .Width(kRankWidth),
+                    earned ? Row(Badge("Already Earned", Tone::Success)).Width(kRankRewardWidth)
+                           : Row(Glyph("lock", kLockSize).Tint(Theme::kPrize), Line("Secret reward"))
+                                 .Gap(kLockGap)
+                                 .Width(kRankRewardWidth))
+                    .Gap(kRewardGap)
+                    .Padding(Theme::kDenseGap)
                     .Named("RankReward_" + std::to_string(rank))});
     }
     CurrentPointsLabel->SetText("Your battle points: " + WithCommas(player.TotalBP));
@@ -378,8 +391,10 @@ void KelvMainMenuBattles::Install() {
                     Message::KelvBattleLeaveAsync(
                         SignIn::AuthOpt(), battleID,
                         WaitDialogVM::During(stack, "Surrendering...", "Surrender", [panel](const Reply<void>& reply) {
+                            // Surrendering ends the battle here whatever the server said.
                             if (reply.Error) {
-                                Logging::Log("KelvBattle", reply.Error->what());
+                                Logging::Log("KelvSessionScene",
+                                             "Eating error leaving battle: " + ToString(reply.Error->ErrorType));
                             }
                             if (panel && panel->Root().BattlePlayer) {
                                 panel->Root().BattlePlayer->Disconnected = true;

@@ -27,6 +27,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/lifetime.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -146,12 +147,17 @@ KelvBattlePanel* KelvBattlePanel::Current() {
 }
 
 void KelvBattlePanel::InstallPushHandlers() {
-    static Lifetime listening;
-    static bool installed = false;
-    if (installed) {
+    // Once for each run of the application, whose message handlers start empty.
+    struct Installed {
+        Lifetime Listening;
+        bool Done = false;
+    };
+    Installed& installed = RunState<Installed>();
+    if (installed.Done) {
         return;
     }
-    installed = true;
+    installed.Done = true;
+    const Lifetime& listening = installed.Listening;
     Message::HandleKelvBattleUpdated.Listen(
         listening, [](int battleID, PlayerIDType from, std::optional<Bytes> update,
                       std::optional<Dictionary<PlayerIDType, int>> ranks,
@@ -374,6 +380,14 @@ void KelvBattlePanel::RefreshPosition() {
         scene->ReservedSpace.Right = reserved;
         scene->RefreshReserve();
     }
+    // The map's zoom buttons keep to the left of the column as it slides; their row's right margin makes the room.
+    if (const Object* zoom = _root.MagnifyingButtonsContainer.Get(); zoom && zoom->Parent()) {
+        if (LayoutGroup* row = zoom->Parent()->Get<LayoutGroup>()) {
+            Insets padding = row->Settings().Padding;
+            padding.Right = Theme::kItemGap + visible;
+            row->SetPadding(padding);
+        }
+    }
 }
 
 void KelvBattlePanel::Relayout() {
@@ -440,7 +454,7 @@ void KelvBattlePanelPlayer::Build() {
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kTightGap)
                 .Radius(Theme::kControlRadius)
-                .Border(self ? Theme::kAccent : Theme::kBorder, self ? 2 : 1)
+                .Border(self ? Theme::kAccent : Theme::kBorder, self ? Theme::kRingWidth : Theme::kBorderWidth)
                 .Clickable(OpenBtn)
                 .Named("BattlePlayer_" + std::to_string(_bp.PlayerID.GetValue()))
                 .As(Frame));

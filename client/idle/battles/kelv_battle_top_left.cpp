@@ -50,6 +50,12 @@ namespace {
 
 /// How long a refused action makes the notice rise and fall.
 constexpr float kFlashSeconds = 0.3f;
+/// The corner keeps one width as its counts and the next action's line change, so that the map beside it stays put.
+constexpr float kCornerWidth = 260;
+/// A reward's lock stands a little apart from its line, as in the battle menu's list of rank rewards.
+constexpr float kRewardGap = 9;
+/// The lock of a reward stands as large as the row's picture would.
+constexpr float kLockSize = 30;
 
 bool ShowedDisconnectedAlert = false;
 
@@ -90,10 +96,10 @@ void KelvBattleTopLeft::Build() {
                        .As(ActionNotAllowedHighlight))
                 .Gap(Theme::kTightGap)
                 .Padding(Theme::kItemGap)
-                .Width(260)
+                .Width(kCornerWidth)
                 .Background(Theme::kSurface)
                 .Radius(Theme::kPanelRadius)
-                .Border(Theme::kDanger, 2)
+                .Border(Theme::kDanger, Theme::kRingWidth)
                 .Named("BattleTopLeft")
                 .As(NextActionBorder)
                 .Pinned({0, 1}, {Theme::kItemGap, -Top()}));
@@ -333,10 +339,10 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
                                WithCommas(player.TotalBP));
     for (const KelvPlayerReward& reward : rewards) {
         Append(*RewardsContainer,
-               {Row(Glyph("lock", 30).Tint(Theme::kPrize),
+               {Row(Glyph("lock", kLockSize).Tint(Theme::kPrize),
                     Paragraph("Reward: " + reward.ToFriendlyString() + " " + reward.MessageOpt.value_or("")).Grow())
-                    .Gap(9)
-                    .Padding(2)});
+                    .Gap(kRewardGap)
+                    .Padding(Theme::kDenseGap)});
         if (reward.ActualArtifactGenerated) {
             _artifacts.push_back(reward.ActualArtifactGenerated);
         }

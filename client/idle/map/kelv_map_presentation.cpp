@@ -396,6 +396,7 @@ void KelvSessionSceneSteps::RefreshCounters(KelvSessionScene& scene) {
         impl.MoneyTweener->SetSlider(player.Money);
         impl.ArmiesTweener->SetSlider(player.Armies);
     }
+    // The counters follow the amounts at every step of the clock; a jump glides.
     impl.MoneyTweener->SetTo(player.Money);
     impl.ArmiesTweener->SetTo(player.Armies);
 }
@@ -442,9 +443,8 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "UpdateAfterTick", false);
         if (!impl.CheckingRevision) {
             // The periodic upload also asks whether a battle is open, which the battle indicator offers.
-            KelvPersistence::CheckPeriodicSave(
-                Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(), GiftHandler(),
-                Bind([this](std::optional<int> battleID) { UpdateBattleID(battleID); }), source);
+            KelvPersistence::CheckPeriodicSave(Session, *PersistInIndex, KelvRevisionTracker::AllRevTokens(),
+                                               GiftHandler(), ShouldCheckBattles(), source);
         }
     }
     if (const std::optional<TerritoryIDType> draft = SessionPlayer->DraftAvailableAt();

@@ -36,7 +36,7 @@ constexpr float kLevelTileWidth = 132;
 constexpr float kFrameWidth = 3;
 /// The frames of the path tell a level's state at a glance, in the colours that players of the mode know.
 constexpr Color kInProgressColor = Color::FromRgb(0x3d8bff);
-constexpr Color kWonColor{1, 0.92156863f, 0.015686275f, 1};
+constexpr Color kWonColor = Theme::kPrize;
 constexpr Color kOpenColor{0, 1, 0, 1};
 constexpr Color kHardenedColor{1, 0, 0, 1};
 constexpr Color kLockedColor{0.5f, 0.5f, 0.5f, 1};

@@ -1,6 +1,7 @@
 #include "client/idle/session/idle_time_dialog.hpp"
 
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/controls/slider.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -25,13 +26,13 @@ IdleTimeDialog::IdleTimeDialog(StackRef stack, TimeSpan elapsed, TimeSpan maxIdl
       _armiesGained(armiesGained) {}
 
 std::string IdleTimeDialog::MoneyText(double money) {
-    return "Money earned while you were away: <color=#BDAB27>￦" +
-           LargeNumberFormatter::FormatNumber(money, true, 2, 0) + "</color>";
+    return "Money earned while you were away: " +
+           Utility::InTone(Theme::kMoneyTone, "￦" + LargeNumberFormatter::FormatNumber(money, true, 2, 0));
 }
 
 std::string IdleTimeDialog::ArmiesText(double armies) {
-    return "Armies trained while you were away: <color=#3DB8FF>₳" +
-           LargeNumberFormatter::FormatNumber(armies, true, 2, 0) + "</color>";
+    return "Armies trained while you were away: " +
+           Utility::InTone(Theme::kArmiesTone, "₳" + LargeNumberFormatter::FormatNumber(armies, true, 2, 0));
 }
 
 void IdleTimeDialog::Build() {

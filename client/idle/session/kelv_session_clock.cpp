@@ -173,6 +173,7 @@ bool KelvSessionScene::Tick() {
     }
     KelvSessionSceneSteps::CheckStartDraftLocator(*this);
     KelvSessionSceneSteps::RefreshBodies(*this);
+    BattleIndicatorTick();
     if (const auto& arenas = DialogHooks().ArenaTick) {
         arenas(*this);
     }
@@ -403,8 +404,8 @@ void KelvSessionScene::SignupNag() {
 }
 
 void KelvSessionScene::TimeWarpAnimation() {
-    Object& cover = Blank("BlackCover").Stretched().Background(Color::FromRgb(0x000000)).AddTo(GenericContainer());
-    Title("Time Warp!").FontSize(30).Centered().Stretched().AddTo(cover);
+    Object& cover = Blank("BlackCover").Stretched().Background(kBlack).AddTo(GenericContainer());
+    Title("Time Warp!").FontSize(Theme::kDisplayTypeSize).Centered().Stretched().AddTo(cover);
     auto* group = &cover.GetOrAdd<CanvasGroup>();
     group->SetBlocksRaycasts(false);
     ObjectRef coverRef = cover;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/idle/map/kelv_map_view.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
@@ -13,12 +14,14 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/map/view/magnifying_buttons.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -26,11 +29,14 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
+#include "engine/layout/layout_element.hpp"
+#include "engine/layout/layout_group.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
@@ -45,6 +51,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/idle/kelv_battle.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -58,11 +65,13 @@ using namespace engine;
 
 constexpr auto kArea = "KelvSessionScene";
 /// The money and army colours of the Idle panels.
-constexpr Color kMoneyColor = Color::FromRgb(0xBDAB27);
-constexpr Color kArmiesColor = Color::FromRgb(0x3DB8FF);
+constexpr Color kMoneyColor = Theme::kMoneyTone;
+constexpr Color kArmiesColor = Theme::kArmiesTone;
 /// Room for the counters' longest text, "￦999.99M (99.99M/sec)", so that the bar does not jump as they change.
 constexpr float kCounterWidth = 190;
 constexpr float kCounterPhoneWidth = 150;
+/// The level's name gives way to the counters beside it in the top bar.
+constexpr float kNameWidth = 220;
 
 struct SceneState {
     bool VideoMode = false;
@@ -94,11 +103,10 @@ void CloseOpen(ObjectRef& dialog) {
 /// A counter of the top bar: its icon, its amount and the bar that shows how near it is to the most seen.
 Node Counter(ObjectRef& container, LabelRef& label, MeterRef& meter, std::string icon, const Color& tint,
              std::string name) {
-    const float width = Utility::IsPhonePortrait() ? kCounterPhoneWidth : kCounterWidth;
     return Column(Row(Glyph(std::move(icon)).Tint(tint), Line(label, "").Grow()).Gap(Theme::kTightGap),
                   Progress(meter, 0).Height(Theme::kTightGap))
         .Gap(Theme::kTightGap)
-        .Width(width)
+        .Width(kCounterWidth)
         .Named(std::move(name))
         .As(container);
 }
@@ -130,6 +138,10 @@ void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
             // The broken slot is gone from the device and the wait has ended, so the entry counts as failed and
             // leaves the stack; the player is told and stays on the menu.
             Log("Could not open a level in progress: {}", reason);
+            // The menu below still lists the dropped slot; it is read again so that it cannot be resumed.
+            for (KelvMainMenu* menu : StackOf(stack).Controller().Owner().GetAllInChildren<KelvMainMenu>()) {
+                menu->Refresh();
+            }
             AlertVM::DoPopup(stack,
                              "One of your levels in progress could not be read on this device, so it was removed. "
                              "Your other levels are as you left them.");
@@ -183,10 +195,10 @@ KelvSessionScene::Dialogs& KelvSessionScene::DialogHooks() {
 }
 
 void KelvSessionScene::Build() {
-    const bool phone = Utility::IsPhonePortrait();
     Node counters = Row(Counter(MoneyContainer, MoneyLabel, MoneySlider, "paid", kMoneyColor, "MoneyContainer"),
                         Counter(ArmiesContainer, ArmiesLabel, ArmiesSlider, "shield", kArmiesColor, "ArmiesContainer"))
-                        .Gap(Theme::kGroupGap);
+                        .Gap(Theme::kGroupGap)
+                        .Named("Counters");
     Node tools = Row(IconButton(FindTerritoriesBtn, "travel_explore").Hidden(),
                      IconButton(DismissAllBalloonsBtn, "notifications_off").Hidden(),
                      SecondaryButton(PauseResumeBtn, "Pause").Hidden(), IconButton(DailyBonusBtn, "redeem").Hidden(),
@@ -195,18 +207,11 @@ void KelvSessionScene::Build() {
                      // The account's corner, whose menu also holds the level's manual sync.
                      TopRightControlPlaceholder().Named("TopRightPlaceholder").As(TopRightPlaceholder))
                      .Gap(Theme::kTightGap);
-    Node title = Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").Grow(), tools).Gap(Theme::kItemGap);
-    Node topBar = FloatingPanel(title, counters, Caption(SimTimeElapsedLabel, "").Hidden())
-                      .Gap(Theme::kItemGap)
-                      .Padding(Theme::kItemGap)
-                      .Named("TopBar");
-    if (!phone) {
-        topBar = FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, "").MaxWidth(220), counters,
-                                   Caption(SimTimeElapsedLabel, "").Hidden(), Spacer(), tools)
-                                   .Gap(Theme::kGroupGap))
-                     .Padding(Theme::kItemGap)
-                     .Named("TopBar");
-    }
+    // One line on a desktop; on a phone held upright the counters go below the title. `ArrangeTopBar` moves them.
+    Node title = Row(IconButton(CloseBtn, "arrow_back"), Line(GameNameLabel, ""), counters,
+                     Caption(SimTimeElapsedLabel, "").Hidden(), Spacer().Named("TopBarSpacer"), tools)
+                     .Named("TopBarTitle");
+    Node topBar = FloatingPanel(title).Gap(Theme::kItemGap).Padding(Theme::kItemGap).Named("TopBar");
     Node tabs = Embed(Tabs);
     Content(Overlay(
         Blank("MapArea").Stretched().Named("MapArea"),
@@ -224,6 +229,18 @@ void KelvSessionScene::Build() {
     Object* area = Owner().Find("MapArea");
     _impl->Map = std::make_unique<KelvMapView>(*area, *GetScene(), Stack());
     MapRender = _impl->Map->Root();
+    ArrangeTopBar();
+    ControllerOf(Stack()).ScreenSizeChanged.Add(*this, [this] { ArrangeTopBar(); });
+    // The map's zoom buttons stand above the tabs, for a mouse without a wheel; on a phone held upright fingers pinch.
+    if (MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *MapRender)) {
+        const auto showZoomButtons = [this] {
+            if (MagnifyingButtonsContainer && !Recording()) {
+                MagnifyingButtonsContainer->SetActive(!Utility::IsPhonePortrait());
+            }
+        };
+        showZoomButtons();
+        ControllerOf(Stack()).ScreenSizeChanged.Add(*this, showZoomButtons);
+    }
     ArmyCampNumberContainer = Tabs->ArmyCampNumberContainer;
     ArmyCampNumber = Tabs->ArmyCampNumber;
     MinesNumberContainer = Tabs->MinesNumberContainer;
@@ -233,6 +250,37 @@ void KelvSessionScene::Build() {
     APNumberContainer = Tabs->APNumberContainer;
     APNumber = Tabs->APNumber;
     Init();
+}
+
+void KelvSessionScene::ArrangeTopBar() {
+    const bool phone = Utility::IsPhonePortrait();
+    if (_impl->TopBarPhone == phone) {
+        return;
+    }
+    _impl->TopBarPhone = phone;
+    Object* bar = Owner().Find("TopBar");
+    Object* title = bar ? bar->Find("TopBarTitle") : nullptr;
+    if (!title || !MoneyContainer || !ArmiesContainer || !SimTimeElapsedLabel || !GameNameLabel) {
+        return;
+    }
+    Object& counters = *MoneyContainer->Parent();
+    Object& simTime = SimTimeElapsedLabel->Owner();
+    Object& spacer = *title->Find("TopBarSpacer");
+    // On a phone: the title and the tools, then the counters and the simulated time, each on a line of its own.
+    Object& holder = phone ? *bar : *title;
+    const int at = phone ? 1 : 2;
+    counters.SetParent(&holder);
+    counters.SetSiblingIndex(at);
+    simTime.SetParent(&holder);
+    simTime.SetSiblingIndex(at + 1);
+    spacer.SetActive(!phone);
+    title->Require<LayoutGroup>().SetSpacing(phone ? Theme::kItemGap : Theme::kGroupGap);
+    Node name(GameNameLabel->Owner());
+    name.Grow(phone ? 1 : 0);
+    name.MaxWidth(phone ? kUnset : kNameWidth);
+    for (Object* counter : {MoneyContainer.Get(), ArmiesContainer.Get()}) {
+        Node(*counter).Width(phone ? kCounterPhoneWidth : kCounterWidth);
+    }
 }
 
 void KelvSessionScene::Init() {
@@ -386,7 +434,8 @@ void KelvSessionScene::MarkDirty(const std::string& source) {
 
 void KelvSessionScene::ForceSave(const std::string& source) {
     if (PersistInIndex) {
-        KelvPersistence::ForceSave(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(), source);
+        KelvPersistence::ForceSave(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(), source, GiftHandler(),
+                                   ShouldCheckBattles());
     }
 }
 
@@ -651,6 +700,40 @@ void KelvSessionScene::DismissAllBalloons() {
 void KelvSessionScene::UpdateBattleID(std::optional<int> battleID) {
     _impl->BattleIndicatorID = battleID;
     BattleIndicatorBtn->Owner().SetActive(battleID.has_value());
+    if (battleID) {
+        _impl->DateToRefreshBattleIndicator = TimeZk::UtcNow() + TimeSpan::FromMinutes(1);
+    }
+}
+
+std::function<void(std::optional<int>)> KelvSessionScene::ShouldCheckBattles() {
+    const KelvPlayer* player = KelvPlayerVM::CurrentOrNull();
+    if (IsBattle() || Session->IsMultiPlayer() || SignIn::SignedOutOrSignedInNameless() || !player ||
+        !(player->AP.contains(KelvAPType::AutoConquer) || player->AP.contains(KelvAPType::AutoConquerAdvanced))) {
+        return {};
+    }
+    return Bind([this](std::optional<int> battleID) { UpdateBattleID(battleID); });
+}
+
+void KelvSessionScene::BattleIndicatorTick() {
+    if (!_impl->BattleIndicatorID) {
+        return;
+    }
+    if (IsBattle()) {
+        UpdateBattleID(std::nullopt);
+        return;
+    }
+    const DateTime now = TimeZk::UtcNow();
+    if (_impl->DateToRefreshBattleIndicator && now < *_impl->DateToRefreshBattleIndicator) {
+        return;
+    }
+    _impl->DateToRefreshBattleIndicator = now + TimeSpan::FromMinutes(1);
+    Log("Refreshing battleID");
+    Message::KelvBattleCheckAsync(SignIn::AuthOpt(), Bind([this](Reply<std::optional<int>> reply) {
+                                      const std::optional<int> battleID = reply.Require();
+                                      Log("Refreshed battle ID to {}",
+                                          battleID ? std::to_string(*battleID) : std::string());
+                                      UpdateBattleID(battleID);
+                                  }));
 }
 
 void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool) {

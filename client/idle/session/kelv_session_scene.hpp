@@ -247,6 +247,11 @@ public:
     void SignupNag();
     void TimeWarpAnimation();
     void UpdateBattleID(std::optional<int> battleID);
+    /// Where the server's answer about an open battle goes, when uploads and revision checks should ask for one:
+    /// outside battles and multi-player sessions, for a named player with automatic conquest; otherwise empty.
+    std::function<void(std::optional<int>)> ShouldCheckBattles();
+    /// Asks the server again, a minute after the last answer, whether the battle that the indicator offers is open.
+    void BattleIndicatorTick();
     void CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog);
     /// Sessions brought back from the server take the place of the ones shown.
     void PostRetrieve(const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>& sessions);
@@ -341,6 +346,8 @@ private:
     void OnDestroy() override;
     void SceneActivated(SceneAnimation animation) override;
     void Init();
+    /// Lays the top bar out for the screen's size: one line, or two on a phone held upright.
+    void ArrangeTopBar();
     void CheckOwnedTerritories() const;
     void SetUpBattle();
     void MakeTabBodies();

@@ -34,6 +34,7 @@ struct KelvSessionScene::Impl {
     /// The counters' shown values, which glide towards the model's.
     double ShownMoney = 0;
     double ShownArmies = 0;
+    /// Since the counters last showed the amounts' growth.
     std::optional<TerritoryIDType> ShowingDraftAt;
     int MpTickCount = 0;
     engine::Handle<IdleTimeDialog> IdleTimeDialogOpt;
@@ -51,6 +52,8 @@ struct KelvSessionScene::Impl {
     std::optional<DateTime> LastStartedMTM;
     bool CheckingRevision = false;
     std::optional<int> BattleIndicatorID;
+    /// When the battle indicator next asks whether its battle is still open.
+    std::optional<DateTime> DateToRefreshBattleIndicator;
     bool StartedInitialZoomTimer = false;
     int FindTerritoriesIndex = 0;
     std::optional<DateTime> LastShowedDraftLocator;
@@ -69,6 +72,8 @@ struct KelvSessionScene::Impl {
     /// Counts the glows started, so that the end of an earlier one leaves a later one playing.
     int GlowCount = 0;
     engine::ObjectRef AutoTooltip;
+    /// How the top bar is laid out now: for a phone held upright or not; unset before the first arrangement.
+    std::optional<bool> TopBarPhone;
 };
 
 /// The steps of the screen that its files share.

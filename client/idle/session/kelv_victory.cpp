@@ -40,6 +40,10 @@ using namespace engine;
 constexpr auto kArea = "KelvSessionScene";
 constexpr auto kVictoryPurchase = "KelvVictory30for50";
 constexpr double kPurchasedAPShare = 0.3;
+/// The arena's reward balloon shows the cache's picture as the balloons of the map's finds show theirs, and its
+/// resources' icons a little smaller than the text beside them.
+constexpr float kBalloonPictureSize = 35;
+constexpr float kBalloonResourceSize = 18;
 
 std::string AP(double ap) {
     return ZkUtility::FormatFloat(ap, 2);
@@ -184,7 +188,10 @@ void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateID
     KelvBalloon::Create(GenericContainer(), Stack())
         .Init(
             false, std::nullopt, KelvBalloon::Arrow::None,
-            [] { return Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MoneyCache))).Size(35); },
+            [] {
+                return Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MoneyCache)))
+                    .Size(kBalloonPictureSize);
+            },
             "Arena Completed", "Congratulations at winning at the arena!  Here is your reward:",
             [this, reward, m, amount](Object& additional) {
                 const KelvSessionPlayer& player = *SessionPlayer;
@@ -197,10 +204,10 @@ void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateID
                 for (const auto& [type, value] : reward.Resources) {
                     Append(
                         additional,
-                        {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(18),
+                        {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(kBalloonResourceSize),
                              Line(amount(reward.ActualResources(type, player) * m) + " " + KelvResource::Get(type).Name)
                                  .Tint(Theme::kOnBalloon))
-                             .Gap(2)
+                             .Gap(Theme::kDenseGap)
                              .Named("ResourceLabelContainer")});
                 }
             },

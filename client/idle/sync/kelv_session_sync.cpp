@@ -114,67 +114,72 @@ void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std:
     }
     Log("Calling KelvGetRevisions...");
     const engine::Handle<KelvSessionScene> alive(scene);
-    Message::KelvGetRevisionsAsync(SignIn::AuthOpt(), false,
-                                   [alive, upToDate = std::move(upToDate), failed = std::move(failed),
-                                    stopwatch = Stopwatch()](Reply<std::optional<KelvGetRevisionsReturn>> reply) {
-                                       if (reply.Error) {
-                                           Log("KelvGetRevisions failed with {}", reply.Error->what());
-                                           if (!IsConnectionTrouble(*reply.Error)) {
-                                               if (alive) {
-                                                   alive.Get()->EndRevisionCheck();
-                                               }
-                                               throw *reply.Error;
-                                           }
-                                           if (failed && alive) {
-                                               failed();
-                                           }
-                                           return;
-                                       }
-                                       const KelvGetRevisionsReturn& ret = reply.Require();
-                                       ServerTimeVM::GotServerTime(ret.ServerTime, stopwatch);
-                                       const bool outOfDate =
-                                           ret.RevToken && !KelvRevisionTracker::KnownRevToken(ret.RevToken);
-                                       Log("KelvGetRevisions outOfDate={} ret.RevToken={}",
-                                           outOfDate ? "True" : "False", ret.RevToken.value_or(""));
-                                       if (!alive) {
-                                           return;
-                                       }
-                                       if (!outOfDate) {
-                                           KelvSessionScene& scene = *alive.Get();
-                                           Synced().ServerToken = ret.RevToken;
-                                           if (upToDate) {
-                                               upToDate();
-                                           }
-                                           if (ret.GiftsOpt && alive && !scene.TickingStopped()) {
-                                               ApplyGifts(scene, *ret.GiftsOpt);
-                                           }
-                                           return;
-                                       }
-                                       // Another device wrote the save: bring its copy here before anything of this one
-                                       // is uploaded.
-                                       KelvMain::KelvRetrieve(
-                                           alive.Get()->Stack(),
-                                           [alive] {
-                                               Log("Failed to retrieve, ok to ignore");
-                                               if (alive) {
-                                                   alive.Get()->EndRevisionCheck();
-                                               }
-                                           },
-                                           [alive] {
-                                               Log("Warning: No sessions retrieved. Ok to ignore");
-                                               KelvPersistence::SetIsDirty(false);
-                                               if (alive) {
-                                                   alive.Get()->EndRevisionCheck();
-                                               }
-                                           },
-                                           [alive](const KelvMain::SessionMap& sessions) {
-                                               if (!alive) {
-                                                   return;
-                                               }
-                                               alive.Get()->EndRevisionCheck();
-                                               alive.Get()->PostRetrieve(sessions);
-                                           });
-                                   });
+    std::function<void(std::optional<int>)> battles = scene.ShouldCheckBattles();
+    const bool checkBattle = static_cast<bool>(battles);
+    Message::KelvGetRevisionsAsync(
+        SignIn::AuthOpt(), checkBattle,
+        [alive, upToDate = std::move(upToDate), failed = std::move(failed), battles = std::move(battles),
+         stopwatch = Stopwatch()](Reply<std::optional<KelvGetRevisionsReturn>> reply) {
+            if (reply.Error) {
+                Log("KelvGetRevisions failed with {}", reply.Error->what());
+                if (!IsConnectionTrouble(*reply.Error)) {
+                    if (alive) {
+                        alive.Get()->EndRevisionCheck();
+                    }
+                    throw *reply.Error;
+                }
+                if (failed && alive) {
+                    failed();
+                }
+                return;
+            }
+            const KelvGetRevisionsReturn& ret = reply.Require();
+            ServerTimeVM::GotServerTime(ret.ServerTime, stopwatch);
+            const bool outOfDate = ret.RevToken && !KelvRevisionTracker::KnownRevToken(ret.RevToken);
+            Log("KelvGetRevisions outOfDate={} ret.RevToken={}", outOfDate ? "True" : "False",
+                ret.RevToken.value_or(""));
+            if (!alive) {
+                return;
+            }
+            if (battles) {
+                battles(ret.BattleID);
+            }
+            if (!outOfDate) {
+                KelvSessionScene& scene = *alive.Get();
+                Synced().ServerToken = ret.RevToken;
+                if (upToDate) {
+                    upToDate();
+                }
+                if (ret.GiftsOpt && alive && !scene.TickingStopped()) {
+                    ApplyGifts(scene, *ret.GiftsOpt);
+                }
+                return;
+            }
+            // Another device wrote the save: bring its copy here before anything of this one
+            // is uploaded.
+            KelvMain::KelvRetrieve(
+                alive.Get()->Stack(),
+                [alive] {
+                    Log("Failed to retrieve, ok to ignore");
+                    if (alive) {
+                        alive.Get()->EndRevisionCheck();
+                    }
+                },
+                [alive] {
+                    Log("Warning: No sessions retrieved. Ok to ignore");
+                    KelvPersistence::SetIsDirty(false);
+                    if (alive) {
+                        alive.Get()->EndRevisionCheck();
+                    }
+                },
+                [alive](const KelvMain::SessionMap& sessions) {
+                    if (!alive) {
+                        return;
+                    }
+                    alive.Get()->EndRevisionCheck();
+                    alive.Get()->PostRetrieve(sessions);
+                });
+        });
 }
 
 void Sync(KelvSessionScene& scene) {

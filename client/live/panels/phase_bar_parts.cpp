@@ -51,7 +51,7 @@ void PhaseBalloon::Build() {
         .Padding(Theme::kPanelPadding)
         .Gap(Theme::kTightGap)
         .Background(kBalloonFill)
-        .Border(Theme::kAccent.WithAlpha(0.6f), 1)
+        .Border(Theme::kAccent.WithAlpha(0.6f), Theme::kBorderWidth)
         .Radius(Theme::kControlRadius)
         .Width(width)
         .Named(_name)
@@ -115,7 +115,7 @@ Handle<PhaseBalloon> MakePhaseBalloon(const Component& bar, const StackRef& stac
 Node PhaseGlow(ObjectRef& member, std::string name) {
     const Node glow = Blank(std::move(name))
                           .Background(Theme::kAccent.WithAlpha(0.12f))
-                          .Border(Theme::kAccent.WithAlpha(0.8f), 2)
+                          .Border(Theme::kAccent.WithAlpha(0.8f), Theme::kRingWidth)
                           .Radius(Theme::kPillRadius)
                           .Stretched(Insets::All(-3));
     CanvasGroup& group = glow.Get().Add<CanvasGroup>();
@@ -133,7 +133,7 @@ Node PhaseChip(ButtonRef& button, ObjectRef& glow, std::string text, std::string
 Node PulsingRing(Node control, ObjectRef& member, std::string name, float radius) {
     const Node ring = Blank(std::move(name))
                           .Background(Theme::kAccent.WithAlpha(0.08f))
-                          .Border(Theme::kAccent, 2)
+                          .Border(Theme::kAccent, Theme::kRingWidth)
                           .Radius(radius + 4)
                           .Stretched(Insets::All(-4));
     ring.Get().Add<CanvasGroup>().SetBlocksRaycasts(false);

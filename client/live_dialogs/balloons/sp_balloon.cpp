@@ -120,7 +120,7 @@ void SPBalloon::Build() {
         .Padding(Theme::kPanelPadding)
         .Gap(Theme::kItemGap)
         .Background(kBalloonFill)
-        .Border(kBalloonEdge, 2)
+        .Border(kBalloonEdge, Theme::kRingWidth)
         .Radius(Theme::kDialogRadius)
         .Width(width)
         .AddTo(Owner());

@@ -173,8 +173,4 @@ std::shared_ptr<Material> Overlay() {
     return material;
 }
 
-std::span<const int> KnownPatterns() {
-    return kPatterns;
-}
-
 }  // namespace quorvel::MapMaterials

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <span>
 
 #include "client/map/vision/format/svg_asset.hpp"
 #include "engine/graphics/material.hpp"
@@ -20,8 +19,5 @@ std::shared_ptr<engine::Material> ArmyNumbers();
 std::shared_ptr<engine::Material> Glow();
 /// Plain vertex colours over the map: arrows, boxes, stars.
 std::shared_ptr<engine::Material> Overlay();
-
-/// The texture numbers of the patterns that the map can draw, fog included.
-std::span<const int> KnownPatterns();
 
 }  // namespace quorvel::MapMaterials

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "client/platform/openers/opener.hpp"
@@ -9,9 +10,11 @@
 namespace quorvel::Open {
 
 inline constexpr Opener<> Kelv{"Quorvel Idle"};
-/// Fills a clan member's request from the Idle level that is open, telling the player when the screen that is open
-/// cannot fill one; `filled` runs once it is filled. The chat offers it under a request's message.
-inline constexpr Opener<KelvClanRequest, std::function<void()>> FillClanRequest{"Filling Idle clan requests"};
+/// Fills the clan member's request with the given ID from the Idle level that is open, telling the player first when
+/// the screen that is open cannot fill one. `done` runs with true once it is filled, with false when the server no
+/// longer holds it open. The chat offers it under a request's message.
+inline constexpr Opener<std::int64_t /*request ID*/, std::function<void(bool /*filled now*/)>> FillClanRequest{
+    "Filling Idle clan requests"};
 /// Invites a player who never tried the Idle mode to try it; `then` goes on when they decline, at most once.
 inline constexpr Opener<std::function<void()> /*then*/> KelvNag{"Trying Quorvel Idle"};
 

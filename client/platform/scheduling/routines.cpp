@@ -47,10 +47,11 @@ public:
         return !wait;
     }
 
-    /// How soon the routine takes its next step on the clock's account; nothing while it waits on a request or on its
-    /// container, which an event ends.
+    /// How soon the routine takes its next step on the clock's account; nothing while it waits on a request, on its
+    /// container or on input, which an event ends.
     std::optional<TimeSpan> NextStepIn(TimeSpan now) const {
-        if (_requestWaitingOn || (_container && (!*_container || !(*_container)->IsActiveAndEnabled()))) {
+        if (_requestWaitingOn || _waitingForInput ||
+            (_container && (!*_container || !(*_container)->IsActiveAndEnabled()))) {
             return std::nullopt;
         }
         return _waitingUntil ? std::max(TimeSpan::Zero, *_waitingUntil - now) : TimeSpan::Zero;
@@ -67,12 +68,14 @@ private:
         const auto* request = std::get_if<std::shared_ptr<engine::WebCall>>(&wait);
         _waitingUntil = pause ? std::optional(TimeZk::Monotonic() + pause->Span) : std::nullopt;
         _requestWaitingOn = request ? *request : nullptr;
+        _waitingForInput = std::holds_alternative<NextFrameWithInput>(wait);
     }
 
     Container _container;
     Routine _routine;
     std::optional<TimeSpan> _waitingUntil;
     std::shared_ptr<engine::WebCall> _requestWaitingOn;
+    bool _waitingForInput = false;
 };
 
 struct Runner {

@@ -20,6 +20,10 @@ class WebCall;
 
 struct NextFrame {};
 
+/// The next frame that the loop runs, without asking it for one: for a step that only looks at the input, which wakes
+/// the loop by itself, so that a screen watching keys or the pointer still lets the loop rest.
+struct NextFrameWithInput {};
+
 /// A wait on the monotonic clock.
 struct WaitFor {
     explicit WaitFor(TimeSpan span) : Span(span) {}
@@ -28,12 +32,12 @@ struct WaitFor {
     TimeSpan Span;
 };
 
-/// A function that runs a step at a time: `co_yield NextFrame()`, `co_yield WaitFor(0.5)`, or `co_yield call` for a
+/// A function that runs a step at a time: `co_yield NextFrame()`, `co_yield WaitFor(0.5)`, `co_yield NextFrameWithInput()`, or `co_yield call` for a
 /// web request. Write it as a member or free function that takes its arguments by value; a lambda's captures would be
 /// gone by the second step.
 class Routine {
 public:
-    using Wait = std::variant<NextFrame, WaitFor, std::shared_ptr<engine::WebCall>>;
+    using Wait = std::variant<NextFrame, WaitFor, std::shared_ptr<engine::WebCall>, NextFrameWithInput>;
 
     struct promise_type {
         Wait Yielded;

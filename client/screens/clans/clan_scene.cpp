@@ -158,8 +158,9 @@ void ClanScene::Refreshed() {
     LinkLabel->Owner().SetActive(hasLink);
     if (hasLink) {
         const std::string link = Utility::MakeLink(data.Link);
-        LinkLabel->SetText(Muted("Link:") + ZkUtility::RichTextLinkPrefix("#9999FF") + RichTextUtility::Literal(link) +
-                           "</link></u></color>");
+        LinkLabel->SetText(Muted("Link:") +
+                           ZkUtility::RichTextLinkPrefix(Utility::ColorToHexString(Theme::kPostLink.ToBytes())) +
+                           RichTextUtility::Literal(link) + "</link></u></color>");
         auto* links = LinkLabel->Owner().Get<ExternalRichTextLink>();
         (links ? *links : LinkLabel->Owner().Add<ExternalRichTextLink>()).Links = {
             ExternalRichTextLink::Link::Create(Stack(), link)};

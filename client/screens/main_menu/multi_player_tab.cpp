@@ -44,6 +44,9 @@ using namespace engine;
 constexpr float kBoxSize = 17;
 constexpr float kBoxEdge = 1;
 constexpr float kDotSize = 9;
+/// Unread public chat in yellow, and unread team and private messages in the pale green of a team's chat.
+const std::string kUnreadPublicChatColor = "#D5F800FF";
+const std::string kUnreadMessagesColor = "#99FFA1";
 
 constexpr auto kArea = "MultiPlayerTab";
 
@@ -120,13 +123,13 @@ std::string MyGamesGame::NoticeLine(const MyGamesGameVM& vm, bool myGamesPage) {
         add("red", *turn + ".");
     }
     if (vm.Game.PublicChatWaiting) {
-        add("#D5F800FF", "Unread public chat messages.");
+        add(kUnreadPublicChatColor, "Unread public chat messages.");
     }
     if (vm.Game.TeamChatWaiting) {
-        add("#99FFA1", "Unread team chat messages.");
+        add(kUnreadMessagesColor, "Unread team chat messages.");
     }
     if (vm.Game.PrivateMessagesWaiting) {
-        add("#99FFA1", "Unread private messages.");
+        add(kUnreadMessagesColor, "Unread private messages.");
     }
     return fmt::format("{}", fmt::join(notices, " "));
 }

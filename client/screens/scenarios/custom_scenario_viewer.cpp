@@ -24,6 +24,8 @@ constexpr float kPanelWidth = 300;
 /// On a phone the panel stands below the map and leaves most of it in view.
 constexpr float kPhonePanelHeight = 300;
 constexpr float kSlotButtonHeight = 30;
+/// A slot's name sits close to the edges of its coloured button.
+constexpr float kSlotPadding = 5;
 
 }  // namespace
 
@@ -59,7 +61,7 @@ void CustomScenarioViewer::Build() {
         ButtonRef button;
         LabelRef label;
         Append(Node(*SlotsContainer), {Row(Line(label, SlotLabel(slot)).FontSize(Theme::kBadgeType.Size).Grow())
-                                           .Padding(Insets{.Left = 5, .Right = 5})
+                                           .Padding(Insets{.Left = kSlotPadding, .Right = kSlotPadding})
                                            .Height(kSlotButtonHeight)
                                            .Background(ScenarioMap::SlotColor(slot))
                                            .Radius(Theme::kSmallRadius)

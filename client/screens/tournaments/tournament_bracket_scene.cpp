@@ -32,15 +32,17 @@ using namespace engine;
 
 namespace {
 
-constexpr float kNameSize = 11;
+constexpr float kNameSize = Theme::kFinePrintSize;
 constexpr float kLineThickness = 2;
 constexpr float kRRLineThickness = 3;
 constexpr Color kNameColor = Color::FromRgb(0x000000);
 constexpr Color kRRLineColor{1, 1, 1, 221.f / 255.f};
 constexpr Color kLoserEnd = Color::FromRgb(0xd9534f);
-constexpr Color kWinnerEnd = Color::FromRgb(0x5ccb78);
+constexpr Color kWinnerEnd = Theme::kSuccess;
 /// Bands enough that the shading reads as smooth along the longest line.
 constexpr int kGradientSteps = 32;
+/// The names fill a bracket's narrow boxes nearly to their edges.
+constexpr float kBoxPaddingAcross = 3;
 
 bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& team) {
     if (!game.GameInfo || team.Players.empty()) {
@@ -119,7 +121,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         game.GameOpt && game.GameOpt->GameID ? fmt::format("{}", game.GameOpt->GameID->GetValue()) : std::string();
     Node node = Column()
                     .As(column)
-                    .Gap(1)
+                    .Gap(Theme::kHairGap)
                     .Size(static_cast<float>(_vm->SEDEGameWidth), static_cast<float>(_vm->SEDEGameHeight))
                     .Radius(Theme::kControlRadius)
                     .Clipped()
@@ -142,7 +144,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         ObjectRef rows;
         Column()
             .As(rows)
-            .Padding(3, 0)
+            .Padding(kBoxPaddingAcross, 0)
             .Height(rowHeight)
             .Align(Alignment::MiddleLeft)
             .Background(kTeamColor)
@@ -152,7 +154,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         box.Teams.push_back({image.Get(), team});
         for (int j = 0; j < teamSize; ++j) {
             ObjectRef row;
-            Row().As(row).Gap(1).Padding(1).Named("PlayerRow").AddTo(*rows);
+            Row().As(row).Gap(Theme::kHairGap).Padding(Theme::kHairGap).Named("PlayerRow").AddTo(*rows);
             if (team && static_cast<int>(team->Players.size()) > j) {
                 const TournamentPlayer& player = team->Players[static_cast<std::size_t>(j)];
                 Games[player.PlayerID].push_back(&box);
@@ -257,7 +259,7 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
     Object& root = *Owner().Children().front();
     Column()
         .As(box)
-        .Padding(3, 0)
+        .Padding(kBoxPaddingAcross, 0)
         .Size(_circle.BoxWidth, height)
         .Background(ours ? VisualizeSEDE::kHighlightColor : VisualizeSEDE::kTeamColor)
         .Radius(Theme::kControlRadius)
@@ -267,7 +269,13 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
         .AddTo(root);
     for (int i = 0; i < std::min(shown, count); ++i) {
         ObjectRef row;
-        Row().As(row).Gap(1).Padding(1).Height(_circle.RowHeight).Named("PlayerRow").AddTo(*box);
+        Row()
+            .As(row)
+            .Gap(Theme::kHairGap)
+            .Padding(Theme::kHairGap)
+            .Height(_circle.RowHeight)
+            .Named("PlayerRow")
+            .AddTo(*box);
         AddName(_stack, *row, team.Players[static_cast<std::size_t>(i)]);
     }
     if (count > shown) {
@@ -535,7 +543,7 @@ void TournamentRRTeamScene::Build() {
     for (const TournamentPlayer& player : _team.Players) {
         ours.insert(player.PlayerID);
         ObjectRef row;
-        Row().As(row).Gap(2).Named("PlayerRow").AddTo(*players);
+        Row().As(row).Gap(Theme::kDenseGap).Named("PlayerRow").AddTo(*players);
         MiniProfile::AddAll(Stack(), player.PlayerID, &player.Player, *row, {.IncludeClan = true});
     }
     const std::vector<TournamentUtility::TournamentTeam> teams = TournamentUtility::GetTeams(_tourn);

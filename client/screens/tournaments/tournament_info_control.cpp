@@ -6,6 +6,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -14,13 +15,22 @@ namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+/// The creator's name stands greyed after the tournament's own, and unread chat in the pale gold of the lists of
+/// games, so that a row tells its news as a game's row does.
+constexpr Color kCreatorColor = Color::FromRgb(0x898989);
+constexpr Color kUnreadChatColor = Color::FromRgb(0xf5deb3);
+
+}  // namespace
+
 TournamentInfoControl::TournamentInfoControl(SceneStack& stack, TournamentInfo tournament, bool isOpen)
     : _stack(stack), _tournament(std::move(tournament)), _isOpen(isOpen) {}
 
 std::string TournamentInfoControl::NameText(const TournamentInfo& tournament) {
     std::string text = RichTextUtility::Literal(tournament.Name);
     if (tournament.CreatedByInfoOpt) {
-        text += "<color=#898989> by " + RichTextUtility::Literal(tournament.CreatedByInfoOpt->Name) + "</color>";
+        text += Utility::InTone(kCreatorColor, " by " + RichTextUtility::Literal(tournament.CreatedByInfoOpt->Name));
     }
     return text;
 }
@@ -65,7 +75,7 @@ std::string TournamentInfoControl::YourTurnLabelRichText(const TournamentInfo& t
         if (!text.empty()) {
             text += "\n";
         }
-        text += "<color=#F5DEB3>Unread public chat messages.</color> ";
+        text += Utility::InTone(kUnreadChatColor, "Unread public chat messages.") + " ";
     }
     return text;
 }

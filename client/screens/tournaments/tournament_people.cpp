@@ -43,6 +43,10 @@ constexpr int kChatFirstPage = 21;
 constexpr int kChatShown = 20;
 constexpr int kAllChat = 2147483647;
 constexpr int kOlderChat = 2000000000;
+/// The ranks take one width, "#100" at the most, so that the names after them line up.
+constexpr float kRankWidth = 40;
+/// Every clan's invite button takes one width, so that the rows' buttons stand in a column.
+constexpr float kInviteWidth = 150;
 
 bool HasTeam(TeamIDType team) {
     return team != PlayerInvite::NoTeam && team.GetValue() != std::numeric_limits<int>::min();
@@ -54,7 +58,7 @@ Node PlayerLine(StackRef stack, const TournamentPlayer& player, bool finished, O
     const bool ranked = player.WinningRank.has_value();
     Node line = ListRow(Line(ranked ? fmt::format("#{}", *player.WinningRank) : std::string("-"))
                             .Bold()
-                            .Width(40)
+                            .Width(kRankWidth)
                             .Named("RankLabel")
                             .Hidden(!ranked && !finished),
                         Row().As(row).Gap(Theme::kTightGap).Grow().Named("PlayerContainer"),
@@ -279,7 +283,7 @@ void TournamentInviteFromClanScene::Show(const std::vector<Clan>& clans) {
         ObjectRef row;
         ButtonRef invite;
         ListRow(Row().As(row).Gap(Theme::kTightGap).Grow(),
-                PrimaryButton(invite, "Invite from Clan").Small().MinWidth(150))
+                PrimaryButton(invite, "Invite from Clan").Small().MinWidth(kInviteWidth))
             .Named("ClanRow")
             .AddTo(*ClansContainer);
         MiniProfile::AddClanIcon(Stack(), clan.ID, clan.Name, clan.IconIncre, *row, false);

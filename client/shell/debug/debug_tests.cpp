@@ -20,6 +20,7 @@
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/dump.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/services/files.hpp"
@@ -136,7 +137,8 @@ void TestImages(const Call& call) {
         for (const DiscussionPost& post : reply.Require().Discussion.Posts) {
             posts += post.Text + "\n";
         }
-        std::vector<BBCode::Chunk> images = BBCode::TransformToRichText(posts, true, "#9999FF");
+        std::vector<BBCode::Chunk> images =
+            BBCode::TransformToRichText(posts, true, Utility::ColorToHexString(Theme::kPostLink.ToBytes()));
         std::erase_if(images, [](const BBCode::Chunk& chunk) { return !chunk.IsImage || chunk.Content.empty(); });
         Alert* alert = Alert::Create(stack, {.Message = "testing", .Buttons = {"Close"}});
         if (!alert) {

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -16,8 +17,6 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
-
-constexpr std::string_view kLinkColor = "#9999FF";
 
 struct State {
     Handle<AnnouncementDialog> CurrentOpt;
@@ -51,7 +50,7 @@ private:
             Text += "\n";
         } else if (name == "a") {
             Links.emplace_back(element.attribute("href").value());
-            Text += ZkUtility::RichTextLinkPrefix(kLinkColor);
+            Text += ZkUtility::RichTextLinkPrefix(Utility::ColorToHexString(Theme::kPostLink.ToBytes()));
         } else if (name == "i") {
             Text += "<i>";
         } else if (sized) {

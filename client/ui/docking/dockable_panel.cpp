@@ -254,7 +254,7 @@ void DockablePanel::ShowDockHighlight(SideDockedTo side) {
     if (!_dockHighlight) {
         _dockHighlight = Blank("DockHighlightImage")
                              .Background(Theme::kAccentVeil)
-                             .Border(Theme::kAccent, 2)
+                             .Border(Theme::kAccent, Theme::kRingWidth)
                              .AddTo(*Owner().Parent());
         _dockHighlight->SetSiblingIndex(Owner().SiblingIndex());
     }

@@ -81,6 +81,10 @@ std::string Utility::ColorToHexString(Color32 color) {
     return fmt::format("#{:06X}", Int32FromColor32(color));
 }
 
+std::string Utility::InTone(const Color& tone, const std::string& text) {
+    return "<color=" + ColorToHexString(tone.ToBytes()) + ">" + text + "</color>";
+}
+
 void Utility::RoundedRectFromGameColor(Panel& panel, GameColor color) {
     Paint(panel, ColorFromGameColor(color), color.Texture());
 }

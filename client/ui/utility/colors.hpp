@@ -28,6 +28,8 @@ int Int32FromColor(const engine::Color& color);
 int Int32FromColor32(engine::Color32 color);
 /// "#FF1000"
 std::string ColorToHexString(engine::Color32 color);
+/// The text as rich text in a colour of the theme: `InTone(Theme::kArmiesTone, "₳12")`.
+std::string InTone(const engine::Color& tone, const std::string& text);
 
 /// Fills a panel with a player's colour, and its pattern if it has one.
 void RoundedRectFromGameColor(engine::Panel& panel, GameColor color);

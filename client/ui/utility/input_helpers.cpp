@@ -22,13 +22,15 @@ constexpr int kFramesToMissAClick = 2;
 constexpr double kLongTapSeconds = 1;
 constexpr float kLongTapDrift = 7;
 
-Routine EveryFrame(int framesToSkip, Action step) {
+/// Runs `step` in every frame that the loop runs after the first `framesToSkip`. What it watches is the input, which
+/// wakes the loop by itself, so it never keeps the loop awake.
+Routine EveryFrameWithInput(int framesToSkip, Action step) {
     for (int frame = 0; frame < framesToSkip; ++frame) {
-        co_yield NextFrame();
+        co_yield NextFrameWithInput();
     }
     while (true) {
         step();
-        co_yield NextFrame();
+        co_yield NextFrameWithInput();
     }
 }
 
@@ -39,7 +41,7 @@ Routine Repeat(double seconds, std::function<bool()> callback) {
 }
 
 void Watch(const Component& container, int framesToSkip, std::function<bool()> happened, Action callback) {
-    MyCoroutines::StartCo(container, EveryFrame(framesToSkip, [=] {
+    MyCoroutines::StartCo(container, EveryFrameWithInput(framesToSkip, [=] {
                               if (happened()) {
                                   callback();
                               }
@@ -160,7 +162,7 @@ void PmqExtenz::ShiftKeyUpOrDown(const Component& container, std::function<void(
 }
 
 void PmqExtenz::StartMouseMove(const Component& container, Action callback) {
-    MyCoroutines::StartCo(container, EveryFrame(0, std::move(callback)));
+    MyCoroutines::StartCo(container, EveryFrameWithInput(0, std::move(callback)));
 }
 
 void PmqExtenz::StartInterval(const Component& container, double seconds, std::function<bool()> callback) {

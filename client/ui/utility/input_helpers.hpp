@@ -73,7 +73,7 @@ void OnMouseUp(const engine::Component& container, Action callback);
 void OnMouseDown(const engine::Component& container, Action callback);
 void ControlKeyUpOrDown(const engine::Component& container, std::function<void(bool down)> callback);
 void ShiftKeyUpOrDown(const engine::Component& container, std::function<void(bool down)> callback);
-/// Calls back in every frame, whether the mouse moved or not.
+/// Calls back in every frame that the loop runs, whether the mouse moved or not; it asks for none of its own.
 void StartMouseMove(const engine::Component& container, Action callback);
 /// Calls back after each interval, until the callback returns false.
 void StartInterval(const engine::Component& container, double seconds, std::function<bool()> callback);

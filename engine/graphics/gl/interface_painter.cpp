@@ -57,7 +57,7 @@ InterfacePainter::InterfacePainter(ObjectPool& pool)
     DescribeAttribute(2, 4, GL_UNSIGNED_BYTE, offsetof(UIVertex, Tint));
 }
 
-void InterfacePainter::Paint(const DrawList& list, Vector2Int size) {
+void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within) {
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
@@ -79,7 +79,11 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size) {
         if (batch.Source) {
             BindTexture(_pool, *batch.Source);
         }
-        glScissor(batch.Clip.X, batch.Clip.Y, batch.Clip.Width, batch.Clip.Height);
+        const Rect clip = within ? batch.Clip.Intersection(*within) : batch.Clip;
+        if (clip.IsEmpty()) {
+            continue;
+        }
+        glScissor(clip.X, clip.Y, clip.Width, clip.Height);
         glDrawElements(GL_TRIANGLES, batch.IndexCount, GL_UNSIGNED_INT,
                        BufferOffset(batch.FirstIndex * sizeof(GLuint)));
     }

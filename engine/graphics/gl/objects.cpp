@@ -124,6 +124,17 @@ void Blit(GLuint from, GLuint to, Vector2Int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, to);
 }
 
+void BlitArea(GLuint from, GLuint to, Vector2Int size, const Rect& area) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(area.X), static_cast<GLint>(area.Y), static_cast<GLsizei>(area.Width),
+              static_cast<GLsizei>(area.Height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
 std::string_view GetString(GLenum name) {
     const GLubyte* text = glGetString(name);
     return text ? reinterpret_cast<const char*>(text) : "";

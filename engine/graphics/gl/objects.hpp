@@ -9,6 +9,7 @@
 // The ES header keeps the renderer to what both kinds of OpenGL have.
 #include <GLES3/gl3.h>
 
+#include "engine/math/rect.hpp"
 #include "engine/math/vector.hpp"
 
 namespace quorvel::engine::gl {
@@ -79,6 +80,8 @@ private:
 
 /// Copies the colours, resolving samples, and leaves `to` bound.
 void Blit(GLuint from, GLuint to, Vector2Int size);
+/// The same, only within a rectangle of whole pixels.
+void BlitArea(GLuint from, GLuint to, Vector2Int size, const Rect& area);
 
 /// An offset into the bound buffer, in the form OpenGL wants it.
 inline const void* BufferOffset(std::size_t bytes) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class InterfacePainter {
 public:
     explicit InterfacePainter(ObjectPool& pool);
 
-    void Paint(const DrawList& list, Vector2Int size);
+    /// With `within`, only the pixels inside it are drawn.
+    void Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within = std::nullopt);
 
 private:
     ObjectPool& _pool;

@@ -51,18 +51,55 @@ Renderer& Renderer::Active() {
     return activeRenderer ? *activeRenderer : *new Renderer(CreateHeadlessContext());
 }
 
-bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size) {
+bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture) {
     Begin();
     Surface::Format format = WorldFormat(size);
     const bool isDraft = format.Samples > 0 && _deviceName.starts_with("llvmpipe") && HasCameraMoved(frame);
     if (isDraft) {
         format.Samples = 0;
     }
-    Draw(frame, framebuffer, format);
-    return isDraft;
+    if (!keepsPicture || isDraft) {
+        _presented.Forget();
+        Draw(frame, framebuffer, format);
+        return isDraft;
+    }
+    const std::optional<Rect> area = ChangedArea(frame, format);
+    if (!_presented.HasCompared()) {
+        _presented.Compare(frame.Interface);
+    }
+    if (area) {
+        const bool whole = *area == Rect{0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
+        Draw(frame, framebuffer, format, whole ? std::nullopt : area);
+    }
+    _presented.Keep();
+    _presentedBackground = frame.Background;
+    _presentedSize = size;
+    return false;
 }
 
-void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format) {
+std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::Format& format) {
+    const Rect whole{0, 0, static_cast<float>(format.Size.x), static_cast<float>(format.Size.y)};
+    const bool worldSame = frame.World.empty() ? _worldShown.Passes.empty()
+                                               : frame.World == _worldShown.Passes &&
+                                                     frame.Background.WithAlpha(1) == _worldShown.Background &&
+                                                     format == _worldShown.Format;
+    if (!_presented.IsKept() || _presentedSize != format.Size || _presentedBackground != frame.Background ||
+        !worldSame) {
+        return whole;
+    }
+    const std::optional<Rect> changed = _presented.ChangedArea(frame.Interface);
+    if (!changed) {
+        return std::nullopt;
+    }
+    // Out to whole pixels, as the scissor takes them.
+    const Vector2 min = glm::floor(changed->Min());
+    const Vector2 max = glm::ceil(changed->Max());
+    const Rect area = Rect::FromMinMax(min, max).Intersection(whole);
+    return area.IsEmpty() ? std::nullopt : std::optional(area);
+}
+
+void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format,
+                    const std::optional<Rect>& within) {
     const Vector2Int size = format.Size;
     if (frame.World.empty()) {
         // A screen without a world, such as the menus, has no use for the world's buffers, which at a window's size
@@ -76,7 +113,13 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             glFinish();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        if (within) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(within->X), static_cast<GLint>(within->Y), static_cast<GLsizei>(within->Width),
+                      static_cast<GLsizei>(within->Height));
+        }
         ClearTo(frame.Background.WithAlpha(1));
+        glDisable(GL_SCISSOR_TEST);
     } else {
         WorldPicture picture{frame.World, frame.Background.WithAlpha(1), format};
         if (picture != _worldShown) {
@@ -84,7 +127,8 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             if (format.Samples > 0) {
                 DrawWorld(picture, _worldMultisampled);
                 RunWhileDrawing();
-                _worldResolved.Bind(*_pool, {.Size = size, .HasDepth = true});
+                // Only the colours are copied into it, so it needs no depth of its own.
+                _worldResolved.Bind(*_pool, {.Size = size});
                 Blit(_worldMultisampled.Framebuffer(), _worldResolved.Framebuffer(), size);
             } else {
                 DrawWorld(picture, _worldResolved);
@@ -92,9 +136,10 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             }
             _worldShown = std::move(picture);
         }
-        Blit(_worldResolved.Framebuffer(), framebuffer, size);
+        within ? BlitArea(_worldResolved.Framebuffer(), framebuffer, size, *within)
+               : Blit(_worldResolved.Framebuffer(), framebuffer, size);
     }
-    _interface.Paint(frame.Interface, size);
+    _interface.Paint(frame.Interface, size, within);
     RunWhileDrawing();
 }
 
@@ -150,6 +195,18 @@ void Renderer::ReleaseAbandoned() {
         Begin();
         glFlush();
     }
+}
+
+void Renderer::Rest() {
+    if (_worldMultisampled.Framebuffer() == 0) {
+        return;
+    }
+    // The picture of the world stays in the resolved buffer, which is all that a frame shows while nothing changes;
+    // the samples are made afresh when the world is next drawn.
+    Begin();
+    _worldMultisampled.Release();
+    _pool->DeleteAbandoned();
+    glFinish();
 }
 
 void Renderer::Begin() {

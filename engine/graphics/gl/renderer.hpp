@@ -8,6 +8,7 @@
 
 #include "engine/graphics/gl/context.hpp"
 #include "engine/graphics/gl/painters.hpp"
+#include "engine/graphics/interface_changes.hpp"
 
 namespace quorvel::engine::gl {
 
@@ -28,12 +29,22 @@ public:
 
     /// Multisampling halves the frame rate of a software renderer, so there a moving camera gets a draft without it.
     /// Returns whether this was one: drawing the same frame again gives the final picture.
-    bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size);
+    ///
+    /// With `keepsPicture`, the framebuffer still holds the last frame presented into it, and a frame in which only
+    /// some of the interface changed is drawn again only there: a counter that ticks then costs its own few pixels
+    /// rather than the window's. Without it the whole frame is drawn.
+    bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture = false);
+    /// Whether a window whose contents stay from one frame to the next should say so: a software renderer, which
+    /// copies its frames to the window, is the one that gains from it.
+    bool DrawsInSoftware() const { return _deviceName.starts_with("llvmpipe") || _deviceName.starts_with("softpipe"); }
     /// What the main thread's work that overlapped the drawing threw, once the frame is shown.
     void ThrowWhatFailedWhileDrawing();
     /// Deletes the objects of meshes and textures that have died since the last frame, now rather than at the next
     /// frame that draws, which on a screen at rest may be long in coming.
     void ReleaseAbandoned();
+    /// Gives back the multisampled buffers of the world while nothing is being drawn: on a software renderer they are
+    /// tens of megabytes of the process's own memory. The next world drawn is the same as it would have been.
+    void Rest();
     Bitmap Capture(const Frame& frame, Vector2Int size);
     void RenderToTexture(const WorldPass& pass, Texture& target);
     Bitmap ReadPixels(const Texture& target);
@@ -49,7 +60,11 @@ private:
     };
 
     void Begin();
-    void Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format);
+    void Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format,
+              const std::optional<Rect>& within = std::nullopt);
+    /// Where a frame differs from the last one presented, in whole pixels; none when it looks the same, and the whole
+    /// window when the world, the background or the size changed.
+    std::optional<Rect> ChangedArea(const Frame& frame, const Surface::Format& format);
     void RunWhileDrawing();
     bool HasCameraMoved(const Frame& frame) const;
     Surface::Format WorldFormat(Vector2Int size) const;
@@ -66,6 +81,10 @@ private:
     Surface _worldMultisampled;
     Surface _worldResolved;
     WorldPicture _worldShown;
+    /// What the framebuffer that keeps its picture was last given.
+    InterfaceRecord _presented;
+    Color _presentedBackground;
+    Vector2Int _presentedSize{0, 0};
     Renderer* _previous;
     std::exception_ptr _failedWhileDrawing;
 };

@@ -51,7 +51,7 @@ void AddChatRoomHandlers(ServerCore& core) {
             if (!global && !clan) {
                 return;
             }
-            core.Db.Read([&](Transaction& db) {
+            core.Db.ReadLatest([&](Transaction& db) {
                 ChatRooms rooms(db);
                 if (global) {
                     extras.UnreadGlobalChatOpt = rooms.NewerThan(ChatRoomMessage::GlobalChatRoomID, *global);

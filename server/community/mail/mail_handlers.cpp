@@ -39,7 +39,7 @@ void AddMailHandlers(ServerCore& core) {
             return;
         }
         const std::int64_t account = signedIn->GetValue();
-        core.Db.Read([&](Transaction& db) {
+        core.Db.ReadLatest([&](Transaction& db) {
             extras.UnreadMailOpt = UnreadMailCheckResults{
                 .HasUnreadMail = db.Integer("SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
                                             "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 "

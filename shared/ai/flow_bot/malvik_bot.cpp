@@ -1,6 +1,7 @@
 #include "shared/ai/flow_bot/malvik_bot.hpp"
 
 #include "shared/ai/ai_log.hpp"
+#include "shared/ai/common/local_deployments.hpp"
 #include "shared/ai/common/settings_advice.hpp"
 #include "shared/ai/flow_bot/comparators/starting_territories.hpp"
 #include "shared/ai/flow_bot/move/turn_planner.hpp"
@@ -61,6 +62,7 @@ OrderList MalvikBot::GetOrders(const BotView& view) {
                                                                    /*byPercent=*/false, Armies(armies)));
     }
     CheckDiscard(seat, orders);
+    KeepDeploymentsLocal(view, orders);
     return orders;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/ai/common/local_deployments.hpp"
 #include "shared/ai/common/seat.hpp"
 #include "shared/ai/common/settings_advice.hpp"
 #include "shared/ai/search_bot/debug_log.hpp"
@@ -97,7 +98,9 @@ OrderList BotMain::GetOrders(const BotView& view) {
     Calculator.CalculateMoves();
     Debug::PrintDebugOutput(*this);
     Debug::PrintTerritories(*VisibleMap, *this);
-    return Calculator.CalculatedMoves.Convert();
+    OrderList orders = Calculator.CalculatedMoves.Convert();
+    KeepDeploymentsLocal(view, orders);
+    return orders;
 }
 
 bool BotMain::SupportsSettings(const GameSettingsBase& settings, std::string& whyNot) const {

@@ -62,13 +62,13 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
             numTicks;
         return;
     }
-    const auto found = player.Recipes.find(*Producing);
-    if (found == player.Recipes.end()) {
+    const KelvRecipe* const known = player.RecipeFor(*Producing);
+    if (!known) {
         Producing.reset();
         TicksSmelted = 0;
         return;
     }
-    const KelvRecipe& recipe = *found->second;
+    const KelvRecipe& recipe = *known;
     // Every step of every working smelter passes here: the ingredients are worked out as they are used rather than
     // gathered into a new table.
     const KelvCraftFactors factors = player.CraftFactors(recipe.IsSmelted);
@@ -97,12 +97,12 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
             int n = TruncateToInt(std::min(t / recipe.Ticks, static_cast<double>(std::numeric_limits<int>::max())));
             if (n >= 2) {
                 for (const auto& [res, amount] : recipe.Requires) {
-                    n = std::min(n, TruncateToInt(SharedUtility::ValueOrZero(player.Resources, res) / need(amount)));
+                    n = std::min(n, TruncateToInt(player.ResourceHeld(res) / need(amount)));
                 }
             }
             if (n >= 2) {
                 for (const auto& [res, amount] : recipe.Requires) {
-                    double& held = player.Resources[res];
+                    double& held = player.ResourceEntry(res);
                     held -= need(amount) * n;
                     Assert::Fatal(held >= 0, "Negative");
                 }
@@ -120,7 +120,7 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
                 return;
             }
             const bool lacking = std::ranges::any_of(recipe.Requires, [&](const auto& entry) {
-                return SharedUtility::ValueOrZero(player.Resources, entry.first) < need(entry.second);
+                return player.ResourceHeld(entry.first) < need(entry.second);
             });
             if (lacking) {
                 if (t == t0) {
@@ -136,7 +136,7 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
                 return;
             }
             for (const auto& [res, amount] : recipe.Requires) {
-                double& held = player.Resources[res];
+                double& held = player.ResourceEntry(res);
                 held -= need(amount);
                 Assert::Fatal(held >= 0, "Negative");
             }

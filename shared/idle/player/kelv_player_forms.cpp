@@ -249,20 +249,32 @@ void ChallengeLevels(SerializeHelper h, const char* name, HashSet<KelvChallengeL
     }
 }
 
-void Flags(SerializeHelper h, const char* name, HashSet<std::string>& flags) {
+namespace {
+
+void JoinedTexts(SerializeHelper h, const char* name, HashSet<std::string>& texts, std::string_view hasComma) {
     if (h.IsSerializing()) {
-        std::vector<std::string> texts;
-        for (const std::string& flag : flags) {
-            Assert::Fatal(flag.find(',') == std::string::npos);
-            texts.push_back(flag);
+        std::vector<std::string> joined;
+        for (const std::string& text : texts) {
+            Assert::Fatal(text.find(',') == std::string::npos, hasComma);
+            joined.push_back(text);
         }
-        h.Xml().SetAttribute(name, SharedUtility::JoinStrings(texts, ","));
+        h.Xml().SetAttribute(name, SharedUtility::JoinStrings(joined, ","));
         return;
     }
-    flags.clear();
-    for (const std::string& flag : SharedUtility::SplitOnChar(h.Xml().FindAttribute(name).value_or(""), ',')) {
-        flags.insert(flag);
+    texts.clear();
+    for (const std::string& text : SharedUtility::SplitOnChar(h.Xml().FindAttribute(name).value_or(""), ',')) {
+        texts.insert(text);
     }
+}
+
+}  // namespace
+
+void Flags(SerializeHelper h, const char* name, HashSet<std::string>& flags) {
+    JoinedTexts(h, name, flags, "Assert failed");
+}
+
+void Arenas(SerializeHelper h, const char* name, HashSet<std::string>& arenas) {
+    JoinedTexts(h, name, arenas, "Arena has comma");
 }
 
 void RankCounts(SerializeHelper h, const char* name, Dictionary<int, int>& counts) {

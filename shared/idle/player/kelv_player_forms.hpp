@@ -67,6 +67,8 @@ void LevelOrZero(SerializeHelper h, const char* name, std::optional<KelvLevelIDT
 void ChallengeLevels(SerializeHelper h, const char* name, HashSet<KelvChallengeLevelIDType>& levels);
 /// Flags with a comma between them, which no flag may hold.
 void Flags(SerializeHelper h, const char* name, HashSet<std::string>& flags);
+/// The same for the arenas that a session has completed, whose ids may hold no comma either.
+void Arenas(SerializeHelper h, const char* name, HashSet<std::string>& arenas);
 /// A child element of final ranks and how often each was reached; absent reads as none.
 void RankCounts(SerializeHelper h, const char* name, Dictionary<int, int>& counts);
 /// A child element of the clan rewards in effect; absent reads as none.

@@ -115,7 +115,14 @@ struct KelvResource {
 
     /// The ores are numbered from 1 to this.
     static constexpr int OreCount = static_cast<int>(KelvResourceType::Unobtanium);
+    static constexpr int ItemCount = static_cast<int>(KelvResourceType::RoboticArm) - 200;
 
+    /// Whether a number names a resource: the ores from 1, their bars from 101 and the items from 201.
+    static constexpr bool Exists(KelvResourceType type) {
+        const int number = static_cast<int>(type);
+        return (number >= 1 && number <= OreCount) || (number >= 101 && number < 101 + OreCount) ||
+               (number >= 201 && number < 201 + ItemCount);
+    }
     /// Throws for a number that names no resource.
     static const KelvResource& Get(KelvResourceType type);
     static const KelvResource* TryGet(KelvResourceType type);

@@ -175,16 +175,20 @@ void KelvSessionPlayer::DoAutoBuyTechs(double v) {
     if (v == 0 || !AutoGate(_player->AutoBuyTechs)) {
         return;
     }
-    std::vector<std::shared_ptr<const KelvTech>> candidates;
+    // Those that may be bought are picked before any is bought. This runs at every step, so the list's room is kept
+    // and the costs are weighed as they are worked out.
+    std::vector<const std::shared_ptr<const KelvTech>*>& candidates = _techCandidates;
+    candidates.clear();
     for (const auto& [id, tech] : Level().Techs) {
         if (!OwnsTech(*tech) && tech->MeetsPrereqs(*this)) {
-            candidates.push_back(tech);
+            candidates.push_back(&tech);
         }
     }
-    for (const auto& tech : candidates) {
-        const Dictionary<KelvResourceType, double> cost = tech->ActualCost(*this);
-        const bool cheap = std::ranges::all_of(cost, [&](const auto& entry) {
-            return entry.second <= SharedUtility::ValueOrZero(Resources, entry.first) * v;
+    for (const std::shared_ptr<const KelvTech>* const candidate : candidates) {
+        const std::shared_ptr<const KelvTech>& tech = *candidate;
+        const double multiplier = KelvTech::CostMultiplier(*this);
+        const bool cheap = std::ranges::all_of(tech->Cost, [&](const auto& entry) {
+            return KelvTech::ActualAmount(entry.second, multiplier) <= ResourceHeld(entry.first) * v;
         });
         if (cheap) {
             PurchaseTech(tech, false);
@@ -237,16 +241,26 @@ void KelvSessionPlayer::DoAutoSell(double v) {
 }
 
 bool KelvSessionPlayer::StillHolds(const CheapestUpgrade& cheapest, const KelvUpgradeFactors& factors,
-                                   const std::vector<KelvAsset*>& assets) {
+                                   KelvAssetKind kind, const std::vector<KelvAsset*>& assets) {
     if (cheapest.Factors != factors || cheapest.Assets.size() != assets.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < assets.size(); ++i) {
-        if (cheapest.Assets[i].first != assets[i] || cheapest.Assets[i].second != assets[i]->Level()) {
-            return false;
+    // Asked at every step: the levels of mines and camps are read where they are kept rather than by a call.
+    const auto levelsStay = [&](const auto& levelOf) {
+        for (std::size_t i = 0; i < assets.size(); ++i) {
+            if (cheapest.Assets[i].first != assets[i] || cheapest.Assets[i].second != levelOf(assets[i])) {
+                return false;
+            }
         }
+        return true;
+    };
+    switch (kind) {
+        case KelvAssetKind::Mine:
+            return levelsStay([](const KelvAsset* a) { return static_cast<const KelvAssetMine*>(a)->MineLevel; });
+        case KelvAssetKind::ArmyCamp:
+            return levelsStay([](const KelvAsset* a) { return static_cast<const KelvAssetArmyCamp*>(a)->CampLevel; });
+        default: return levelsStay([](const KelvAsset* a) { return a->Level(); });
     }
-    return true;
 }
 
 void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAssetKind kind, KelvAPType type,
@@ -260,7 +274,7 @@ void KelvSessionPlayer::AutoUpgrade(double v, bool switchOn, KelvAssetKind kind,
     const bool hospitals = kind == KelvAssetKind::Hospital;
     std::optional<CheapestUpgrade>& cheapest = _cheapestUpgrade.at(static_cast<std::size_t>(kind));
     const KelvUpgradeFactors factors = UpgradeFactors();
-    if (!hospitals && cheapest && StillHolds(*cheapest, factors, assets) &&
+    if (!hospitals && cheapest && StillHolds(*cheapest, factors, kind, assets) &&
         !(Money >= cheapest->Cost && budget * v >= cheapest->Cost)) {
         return;
     }
@@ -468,29 +482,32 @@ void KelvSessionPlayer::DoAutoConquerAdvanced(double v) {
     }
     const AutoConquerTuneWeights& weights = AutoConquerTuneWeights::Shared();
     const double armiesNow = Armies;
+    // Both passes below take only a territory whose cost is within the budget, so that without one there is
+    // nothing to weigh. Most steps end here, before anything is gathered.
+    bool any = false;
+    double cheapest = std::numeric_limits<double>::infinity();
+    for (const TerritoryIDType terrID : Frontier()) {
+        if (OpponentMayTake(terrID)) {
+            any = true;
+            cheapest = std::min(cheapest, _session->ActualTerritoryCost(terrID));
+        }
+    }
+    if (!any || armiesNow * v < cheapest) {
+        return;
+    }
     std::vector<TerritoryIDType> candidates;
     for (const TerritoryIDType terrID : Frontier()) {
         if (OpponentMayTake(terrID)) {
             candidates.push_back(terrID);
         }
     }
-    if (candidates.empty()) {
-        return;
-    }
     Dictionary<TerritoryIDType, double> cost;
     std::vector<double> seconds;
     const double aps = std::max(1.0, Stats.ArmiesPerSecond);
-    double cheapest = std::numeric_limits<double>::infinity();
     for (const TerritoryIDType terrID : candidates) {
         const double c = _session->ActualTerritoryCost(terrID);
         cost[terrID] = c;
         seconds.push_back(c / aps);
-        cheapest = std::min(cheapest, c);
-    }
-    // Both passes below take only a territory whose cost is within the budget, so that without one there is
-    // nothing to weigh. Most steps end here.
-    if (armiesNow * v < cheapest) {
-        return;
     }
     const double median = SharedUtility::MedianD(seconds);
     const auto applyReward = [&](double& w, const KelvReward* reward) {

@@ -310,7 +310,7 @@ void KelvSession::Fields(IO& io) {
     io("LastTick", LastTick, XmlWith(&KelvXml::Time));
     io("Players", Players, XmlWith(&KelvXml::SessionPlayers));
     io("TimesConqueredOpt", TimesConqueredOpt, XmlWith(&KelvXml::TimesConquered));
-    io("ArenasCompleted", ArenasCompleted, XmlWith(&KelvXml::Flags));
+    io("ArenasCompleted", ArenasCompleted, XmlWith(&KelvXml::Arenas));
     io("TotalWarp", TotalWarp, XmlWith(&KelvXml::NumberOrZero));
     io("DigsStarted", DigsStarted, XmlWith(&KelvXml::TextSetUnlessEmpty));
     io("TerritoryDiscountOpt", TerritoryDiscountOpt, XmlWith(&KelvXml::TerritoryDiscounts));

@@ -129,6 +129,22 @@ public:
     void AwardMoney(double money, KelvMoneySource source);
     void AwardArmies(double armies, KelvArmySource source);
     void AwardResources(KelvResourceType type, double amount);
+    /// How much of a resource the player holds, 0 for none, and its entry in `Resources`, added when missing; both
+    /// find the entry where it last stood rather than by hashing, since every smelter and crafter asks each step.
+    double ResourceHeld(KelvResourceType type) {
+        if (auto entry = HintedEntry(Resources, _resourceHints, type); entry != Resources.end()) {
+            return entry->second;
+        }
+        return ResourceFound(type);
+    }
+    double& ResourceEntry(KelvResourceType type) { return EntryOf(Resources, _resourceHints, type); }
+    /// The recipe that the player knows for a product, or nothing, found the same way.
+    const KelvRecipe* RecipeFor(KelvResourceType product) {
+        if (auto entry = HintedEntry(Recipes, _recipeHints, product); entry != Recipes.end()) {
+            return entry->second.get();
+        }
+        return RecipeFound(product);
+    }
     void ConsumeMoney(double amount, KelvMoneyDestination destination);
     double TechsValue(KelvTechType type) const;
     /// What the army camps' production is multiplied by (`KelvAssetArmyCamp::Multiplier`), what a mine's output of an
@@ -272,12 +288,34 @@ private:
     template <std::size_t N>
     using EntryHints = std::array<std::uint32_t, N>;
     EntryHints<256> _resourceHints{};
-    EntryHints<256> _resourceRateHints{};
     EntryHints<8> _armySourceHints{};
+    EntryHints<256> _recipeHints{};
+    const KelvRecipe* RecipeFound(KelvResourceType product);
+    double ResourceFound(KelvResourceType type);
+    /// The entry of a key where its hint says, or the table's end when it stands elsewhere.
+    template <class Table, class Key, std::size_t N>
+    static typename Table::iterator HintedEntry(Table& table, const EntryHints<N>& hints, Key key) {
+        static_assert((N & (N - 1)) == 0);
+        const std::uint32_t hint = hints[static_cast<std::uint32_t>(key) & (N - 1)];
+        if (hint < table.size()) {
+            auto entry = table.begin() + hint;
+            if (entry->first == key) {
+                return entry;
+            }
+        }
+        return table.end();
+    }
     template <class Key, std::size_t N>
     static double& EntryOf(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key);
+    /// `EntryOf` for a key that is not where its hint says.
+    template <class Key, std::size_t N>
+    static double& EntryAdded(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key);
+    double ArmyCampMultiplierNow() const;
     double MineMultiplierNow(KelvResourceType ore) const;
+    /// Works out an ore's multiplier and, during a step, keeps it for the step.
+    double MineMultiplierKept(KelvResourceType ore) const;
     KelvCraftFactors CraftFactorsNow(bool smelted) const;
+    double CraftTicksKept(bool smelted, bool bonus, double numSeconds) const;
     /// Whether the player holds every territory of the map; rebuilt when ownership changes.
     mutable std::optional<bool> _ownsWholeMap;
     /// The territories that border ours and have a cost, which are those that may be conquered when the armies
@@ -287,9 +325,12 @@ private:
     std::optional<KelvUpgradeFactors> _upgradeFactors;
     KelvUpgradeFactors UpgradeFactorsNow() const;
 
-    /// The assets of each kind, in the order held: sorted as a step ticks them, for its automatic behaviours, and
-    /// valid while `_assetsSorted`; any other caller sorts them anew.
+    /// The assets of each kind, in the order held: sorted again by a step that finds the held assets changed, for
+    /// its automatic behaviours, and valid while `_assetsSorted`; any other caller sorts them anew.
     std::array<std::vector<KelvAsset*>, KelvAssetKindCount> _assetsByKind;
+    /// The assets, in the order held, that `_assetsByKind` was sorted from; held here, so that an asset given up
+    /// since cannot be mistaken for a new one made where it stood.
+    std::vector<std::shared_ptr<KelvAsset>> _assetsSortedFrom;
     /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
     /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has
     /// nothing to buy.
@@ -299,8 +340,10 @@ private:
         double Cost = 0;  ///< Infinite when none can be upgraded.
     };
     std::array<std::optional<CheapestUpgrade>, KelvAssetKindCount> _cheapestUpgrade;
-    static bool StillHolds(const CheapestUpgrade& cheapest, const KelvUpgradeFactors& factors,
+    static bool StillHolds(const CheapestUpgrade& cheapest, const KelvUpgradeFactors& factors, KelvAssetKind kind,
                            const std::vector<KelvAsset*>& assets);
+    /// The techs that the automatic buying weighs in a step, kept between steps for their room alone.
+    std::vector<const std::shared_ptr<const KelvTech>*> _techCandidates;
     bool _assetsSorted = false;
     const std::vector<KelvAsset*>& AssetsOfKind(KelvAssetKind kind);
     void SortAssetsByKind();
@@ -316,5 +359,47 @@ private:
     };
     mutable std::optional<VisibilityRanks> _visibility;
 };
+
+// Asked for by every asset in every step, so found without a call while the step's figures are kept.
+
+inline double KelvSessionPlayer::ArmyCampMultiplier() const {
+    return _stepFactors ? _stepFactors->ArmyCamp : ArmyCampMultiplierNow();
+}
+
+inline double KelvSessionPlayer::MineMultiplier(KelvResourceType ore) const {
+    const int number = static_cast<int>(ore);
+    if (_stepFactors && number >= 1 && number <= KelvResource::OreCount) {
+        if (const std::optional<double>& kept = _stepFactors->MineByOre[static_cast<std::size_t>(number)]; kept) {
+            return *kept;
+        }
+    }
+    return MineMultiplierKept(ore);
+}
+
+inline KelvCraftFactors KelvSessionPlayer::CraftFactors(bool smelted) const {
+    if (_stepFactors) {
+        return smelted ? _stepFactors->Smelting : _stepFactors->Crafting;
+    }
+    return CraftFactorsNow(smelted);
+}
+
+inline double KelvSessionPlayer::CraftTicks(bool smelted, bool bonus, double numSeconds) const {
+    if (_stepFactors) {
+        const std::optional<std::pair<double, double>>& kept =
+            _stepFactors->CraftTicks[(smelted ? 2U : 0U) + (bonus ? 1U : 0U)];
+        if (kept && kept->first == numSeconds) {
+            return kept->second;
+        }
+    }
+    return CraftTicksKept(smelted, bonus, numSeconds);
+}
+
+template <class Key, std::size_t N>
+double& KelvSessionPlayer::EntryOf(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key) {
+    if (auto entry = HintedEntry(table, hints, key); entry != table.end()) {
+        return entry.value();
+    }
+    return EntryAdded(table, hints, key);
+}
 
 }  // namespace quorvel

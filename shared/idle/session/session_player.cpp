@@ -177,6 +177,12 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     Assert::Fatal(Money >= 0, "Money={}", Money);
     Assert::Fatal(Armies >= 0, "Armies={}", Armies);
     Stats.ResetStats(numSeconds);
+    // The resources that the last step made and this one did not leave the table of rates as the step ends, even
+    // when it ends by an exception.
+    struct EndsStep {
+        KelvStats& Stats;
+        ~EndsStep() { Stats.EndStep(); }
+    } const endsStep{Stats};
 
     // Each territory and bonus is awarded in turn, as `AwardMoney` would, with the multipliers that are the same
     // for all of them worked out once for the step.
@@ -196,20 +202,23 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
                                .Crafting = CraftFactorsNow(false),
                                .MineByOre = {},
                                .CraftTicks = {}};
-    // The assets are sorted by kind as they tick, for the automatic behaviours after them.
-    for (std::vector<KelvAsset*>& list : _assetsByKind) {
-        list.clear();
-    }
+    // The assets sorted by kind, for the automatic behaviours after them, stay sorted while the player holds the
+    // same assets in the same order, which the step sees as it ticks them.
+    bool sorted = _assetsSortedFrom.size() == AssetsOwned.size();
     try {
+        std::size_t i = 0;
         for (const auto& [id, asset] : AssetsOwned) {
             asset->Tick(*this, numSeconds);
-            _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
+            sorted = sorted && _assetsSortedFrom[i++] == asset;
         }
     } catch (...) {
         _stepFactors.reset();
         throw;
     }
     _stepFactors.reset();
+    if (!sorted) {
+        SortAssetsByKind();
+    }
     TickSuperCamp(numSeconds);
     if (skipAutos) {
         return;
@@ -254,8 +263,10 @@ void KelvSessionPlayer::SortAssetsByKind() {
     for (std::vector<KelvAsset*>& list : _assetsByKind) {
         list.clear();
     }
+    _assetsSortedFrom.clear();
     for (const auto& [id, asset] : AssetsOwned) {
         _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
+        _assetsSortedFrom.push_back(asset);
     }
 }
 
@@ -279,20 +290,20 @@ KelvUpgradeFactors KelvSessionPlayer::UpgradeFactorsNow() const {
             .HospitalArtifact = 1 - _player->GetArtifactValue(KelvArtifactID::HospitalUpgradeDiscount)};
 }
 
-double KelvSessionPlayer::ArmyCampMultiplier() const {
-    return _stepFactors ? _stepFactors->ArmyCamp : KelvAssetArmyCamp::Multiplier(*this);
+double KelvSessionPlayer::ArmyCampMultiplierNow() const {
+    return KelvAssetArmyCamp::Multiplier(*this);
 }
 
-double KelvSessionPlayer::MineMultiplier(KelvResourceType ore) const {
+double KelvSessionPlayer::MineMultiplierKept(KelvResourceType ore) const {
     const int number = static_cast<int>(ore);
     if (!_stepFactors || number < 1 || number > KelvResource::OreCount) {
         return MineMultiplierNow(ore);
     }
-    std::optional<double>& cached = _stepFactors->MineByOre[static_cast<std::size_t>(number)];
-    if (!cached) {
-        cached = MineMultiplierNow(ore);
+    std::optional<double>& kept = _stepFactors->MineByOre[static_cast<std::size_t>(number)];
+    if (!kept) {
+        kept = MineMultiplierNow(ore);
     }
-    return *cached;
+    return *kept;
 }
 
 double KelvSessionPlayer::MineMultiplierNow(KelvResourceType ore) const {
@@ -305,27 +316,13 @@ double KelvSessionPlayer::MineMultiplierNow(KelvResourceType ore) const {
            (levelReward ? KelvLevelInfo::LevelOreRewardMultiplier : 0);
 }
 
-KelvCraftFactors KelvSessionPlayer::CraftFactors(bool smelted) const {
+double KelvSessionPlayer::CraftTicksKept(bool smelted, bool bonus, double numSeconds) const {
+    const double ticks =
+        numSeconds / KelvRecipe::TicksModifier(CraftFactors(smelted), false, bonus ? _player->AdWatchModifier() : 0);
     if (_stepFactors) {
-        return smelted ? _stepFactors->Smelting : _stepFactors->Crafting;
+        _stepFactors->CraftTicks.at((smelted ? 2U : 0U) + (bonus ? 1U : 0U)).emplace(numSeconds, ticks);
     }
-    return CraftFactorsNow(smelted);
-}
-
-double KelvSessionPlayer::CraftTicks(bool smelted, bool bonus, double numSeconds) const {
-    const auto ticks = [&] {
-        return numSeconds /
-               KelvRecipe::TicksModifier(CraftFactors(smelted), false, bonus ? _player->AdWatchModifier() : 0);
-    };
-    if (!_stepFactors) {
-        return ticks();
-    }
-    std::optional<std::pair<double, double>>& cached =
-        _stepFactors->CraftTicks.at((smelted ? 2U : 0U) + (bonus ? 1U : 0U));
-    if (!cached || cached->first != numSeconds) {
-        cached.emplace(numSeconds, ticks());
-    }
-    return cached->second;
+    return ticks;
 }
 
 KelvCraftFactors KelvSessionPlayer::CraftFactorsNow(bool smelted) const {
@@ -383,19 +380,31 @@ void KelvSessionPlayer::AwardMoney(double money, KelvMoneySource source) {
 }
 
 template <class Key, std::size_t N>
-double& KelvSessionPlayer::EntryOf(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key) {
-    static_assert((N & (N - 1)) == 0);
-    std::uint32_t& hint = hints[static_cast<std::uint32_t>(key) & (N - 1)];
-    if (hint < table.size()) {
-        auto entry = table.nth(hint);
-        if (entry->first == key) {
-            return entry.value();
-        }
-    }
+double& KelvSessionPlayer::EntryAdded(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key) {
     // Not yet in the table, or moved by an erase: looked up, and added at the end if missing.
     double& value = table[key];
-    hint = static_cast<std::uint32_t>(table.find(key) - table.begin());
+    hints[static_cast<std::uint32_t>(key) & (N - 1)] = static_cast<std::uint32_t>(table.find(key) - table.begin());
     return value;
+}
+
+double KelvSessionPlayer::ResourceFound(KelvResourceType type) {
+    const auto found = Resources.find(type);
+    if (found == Resources.end()) {
+        return 0;
+    }
+    _resourceHints[static_cast<std::uint32_t>(type) & (_resourceHints.size() - 1)] =
+        static_cast<std::uint32_t>(found - Resources.begin());
+    return found->second;
+}
+
+const KelvRecipe* KelvSessionPlayer::RecipeFound(KelvResourceType product) {
+    const auto found = Recipes.find(product);
+    if (found == Recipes.end()) {
+        return nullptr;
+    }
+    _recipeHints[static_cast<std::uint32_t>(product) & (_recipeHints.size() - 1)] =
+        static_cast<std::uint32_t>(found - Recipes.begin());
+    return found->second.get();
 }
 
 void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
@@ -407,9 +416,11 @@ void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
 }
 
 void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
-    KelvResource::Get(type);
+    if (!KelvResource::Exists(type)) {
+        KelvResource::Get(type);
+    }
     EntryOf(Resources, _resourceHints, type) += amount;
-    EntryOf(Stats.ResourcesPerSec, _resourceRateHints, type) += amount / Stats.Tick;
+    Stats.ResourceRate(type) += amount / Stats.Tick;
 }
 
 void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destination) {

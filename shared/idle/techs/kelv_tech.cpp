@@ -23,15 +23,19 @@ bool KelvTech::MeetsPrereqs(const KelvSessionPlayer& player) const {
     return true;
 }
 
+double KelvTech::CostMultiplier(const KelvSessionPlayer& player) {
+    return (1 - player.Player().GetAdvancementValue(KelvAPType::TechDiscount)) *
+           (1 - player.Player().GetArtifactValue(KelvArtifactID::TechDiscount));
+}
+
 Dictionary<KelvResourceType, double> KelvTech::ActualCost(const KelvSessionPlayer& player) const {
-    const double multiplier = (1 - player.Player().GetAdvancementValue(KelvAPType::TechDiscount)) *
-                              (1 - player.Player().GetArtifactValue(KelvArtifactID::TechDiscount));
+    const double multiplier = CostMultiplier(player);
     if (multiplier == 1) {
         return Cost;
     }
     Dictionary<KelvResourceType, double> cost;
     for (const auto& [res, amount] : Cost) {
-        cost.emplace(res, std::ceil(amount * multiplier));
+        cost.emplace(res, ActualAmount(amount, multiplier));
     }
     return cost;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -52,6 +54,11 @@ struct KelvTech {
     bool MeetsPrereqs(const KelvSessionPlayer& player) const;
     /// The cost after the tech discounts, each amount rounded up to a whole number.
     Dictionary<KelvResourceType, double> ActualCost(const KelvSessionPlayer& player) const;
+    /// What the player's discounts leave of a tech's cost, and one amount of it after them.
+    static double CostMultiplier(const KelvSessionPlayer& player);
+    static double ActualAmount(double amount, double multiplier) {
+        return multiplier == 1 ? amount : std::ceil(amount * multiplier);
+    }
     static void TechDiscountModifiers(const KelvSessionPlayer& player, const ModifierAdd& add);
     std::string Description() const;
     std::string ToString() const;

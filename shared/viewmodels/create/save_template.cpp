@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -20,10 +19,6 @@ using WaitDialogVM::During;
 
 constexpr std::string_view kTooLong =
     "The name or description you entered is too long.  Please shorten it and try again.";
-
-struct SaveHooks {
-    std::function<void(CreateVM&, const GameTemplate&)> PostFinishSaveOpt;
-};
 
 /// The settings being built are what is saved; the copy sent carries the invites as a template keeps them.
 void Send(CreateVM& createVM, bool overwriteExisting, Action cont) {
@@ -70,10 +65,6 @@ void Send(CreateVM& createVM, bool overwriteExisting, Action cont) {
 
 namespace SaveTemplateScreenVM {
 
-void SetPostFinishSave(std::function<void(CreateVM&, const GameTemplate&)> postFinishSaveOpt) {
-    RunState<SaveHooks>().PostFinishSaveOpt = std::move(postFinishSaveOpt);
-}
-
 std::string OverwriteText(const GameTemplate& settings) {
     // Asked in a prompt, which is rich text.
     return fmt::format("Do you want to overwrite your existing template, \"{}\", or create a new one?",
@@ -117,11 +108,8 @@ void SaveTemplate(CreateVM& createVM, bool overwriteExisting, const std::optiona
     }));
 }
 
-void FinishSave(CreateVM& createVM, const GameTemplate& settings) {
+void FinishSave(CreateVM& createVM, const GameTemplate&) {
     createVM.ResetMyTemplates();
-    if (const auto& hook = RunState<SaveHooks>().PostFinishSaveOpt) {
-        hook(createVM, settings);
-    }
 }
 
 bool ValidateTemplate(StackRef stack, const MapDetails& map, CreateMode mode, const GameTemplate& settings,

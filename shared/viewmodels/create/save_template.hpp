@@ -13,9 +13,6 @@ namespace quorvel {
 /// Keeping the settings being built as one of the player's own templates on the server.
 namespace SaveTemplateScreenVM {
 
-/// Runs after every save that succeeded.
-void SetPostFinishSave(std::function<void(CreateVM&, const GameTemplate&)> postFinishSaveOpt);
-
 std::string OverwriteText(const GameTemplate& settings);
 void SaveNewTemplate(CreateVM& createVM, const std::string& name, const std::string& description, Action cont);
 void OverwriteTemplate(CreateVM& createVM, Action cont);

@@ -24,15 +24,19 @@ constexpr TimeSpan kLargestHonestSpread = TimeSpan::FromHours(4);
 
 struct State {
     std::optional<double> OffsetMS;
+    /// Whether the stored offset was looked for, so that a device that has never heard from the server does not
+    /// read its storage at every question about the time.
+    bool LookedUp = false;
     bool Manipulated = false;
 };
 
 std::optional<double> KnownOffset() {
-    auto& offset = RunState<State>().OffsetMS;
-    if (!offset && LocalStorageVM::IsInited()) {
-        offset = LocalStorageVM::SharedBucket()->Get<float>(kOffsetKey);
+    State& state = RunState<State>();
+    if (!state.OffsetMS && !state.LookedUp && LocalStorageVM::IsInited()) {
+        state.OffsetMS = LocalStorageVM::SharedBucket()->Get<float>(kOffsetKey);
+        state.LookedUp = true;
     }
-    return offset;
+    return state.OffsetMS;
 }
 
 void SetOffset(double offset) {

@@ -12,10 +12,13 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -93,7 +96,8 @@ struct AnIdleArena : test::OnlineFixture {
         return Game().Shown<KelvSessionScene>();
     }
 
-    /// The level's first arena, as it ships; with `take`, the player conquers the land up to it.
+    /// The level's first arena, as it ships; with `take`, the player taps a way across the map to its land and takes
+    /// it, which offers the arena.
     void FindTheArena(KelvSessionScene& scene, bool take = true) {
         const auto arenas = scene.Session->Level().AllArenasWithLocations();
         ASSERT_FALSE(arenas.empty()) << "the second level holds arenas";
@@ -106,25 +110,51 @@ struct AnIdleArena : test::OnlineFixture {
         if (!take) {
             return;
         }
+        // The player has saved up armies enough for the whole way.
         player.Armies = 1e15;
-        for (const TerritoryIDType id : scene.Session->Level().TerritoryOrder) {
-            if (player.OwnsLocation(arenas.front().first)) {
-                break;
-            }
-            if (!player.Owns(id) && player.CanConquer(id, false)) {
-                player.ConquerTerritory(id, false, 0);
-            }
+        const PointVM goal = scene.Session->Map().Territories.at(ArenaLand).MiddlePoint();
+        for (int step = 0; step < 60 && !player.CanConquer(ArenaLand, true); ++step) {
+            // The nearest land on the frontier, towards the arena.
+            const std::vector<TerritoryIDType> frontier = scene.FrontierTerritories();
+            ASSERT_FALSE(frontier.empty());
+            const auto distance = [&](TerritoryIDType id) {
+                const PointVM at = scene.Session->Map().Territories.at(id).MiddlePoint();
+                return (at.X - goal.X) * (at.X - goal.X) + (at.Y - goal.Y) * (at.Y - goal.Y);
+            };
+            TakeByTap(scene, *std::ranges::min_element(frontier, {}, distance));
+            ASSERT_EQ(Game().Showing<KelvArenaDialog>(), nullptr) << "no arena on the way";
         }
+        TakeByTap(scene, ArenaLand);
         ASSERT_TRUE(player.OwnsLocation(arenas.front().first));
-        Game().Settle();
-        // What the conquests brought stands in balloons over the map, and taking the arena's land offers the arena:
-        // both are put away, so that the arena is offered from its land.
-        Game().Advance(1000);
+        ASSERT_NE(Game().Showing<KelvArenaDialog>(), nullptr) << "taking the arena's land offers the arena";
+        // What the conquests brought stands in balloons over the map: both they and the offer are put away, so that
+        // the arena is offered from its land.
+        Click(Game().Shown<KelvArenaDialog>().CloseBtn);
         scene.DismissAllBalloons();
         Game().Settle();
-        ASSERT_NE(Game().Showing<KelvArenaDialog>(), nullptr) << "taking the land offers the arena";
-        Click(Game().Shown<KelvArenaDialog>().CloseBtn);
+    }
+
+    /// Taps a territory on the map to take it. Where it is out of sight or under a panel, the camera goes to it
+    /// first, as the player would pan there; what the conquest before brought is read and closed.
+    void TakeByTap(KelvSessionScene& scene, TerritoryIDType id) {
+        scene.DismissAllBalloons();
         Game().Settle();
+        const auto point = [&] {
+            const PointVM middle = scene.Session->Map().Territories.at(id).MiddlePoint();
+            return scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+        };
+        const engine::Object* hit = engine::HitTest(point());
+        if (!hit || hit->Name() != "MapArea") {
+            const TerritoryIDType ids[] = {id};
+            bool arrived = false;
+            scene.MapRender->MapCamera().AnimateTo(scene.MapRender->GetBoundsWorld(ids),
+                                                   [&arrived] { arrived = true; });
+            Game().Ui.WaitUntil([&arrived] { return arrived; });
+            Game().Settle();
+        }
+        Game().Ui.ClickAt(point());
+        Game().Settle();
+        ASSERT_TRUE(scene.SessionPlayer->Owns(id)) << "the tap took " << id.ToString();
     }
 
     /// The arena's land, tapped on the map, is inspected in its tab, whose Play offers the arena.
@@ -145,8 +175,19 @@ struct AnIdleArena : test::OnlineFixture {
         return Game().Shown<KelvArenaDialog>();
     }
 
-    /// Bob, on another device of which only the requests matter, waits in the arena's queue.
-    Auth BobWaits() {
+    /// Ann signs up, takes the arena's land on the second level and asks for its game from there.
+    void AnnWaitsInTheArenasQueue() {
+        Start();
+        SignUp("Ann Arena", "ann@arena.example", kPassword);
+        FindTheArena(OpenTheSecondLevel());
+        OfferFromItsLand();
+        Click(Game().Shown<KelvArenaDialog>().PlayBtn);
+        Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; },
+                            TimeSpan::FromSeconds(20));
+    }
+
+    /// Bob, on another device of which only the requests matter, signs up.
+    Auth BobSignsUp() {
         test::PostClient& bob = Bob.emplace(Server->Port());
         const SignUpReturn made =
             bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
@@ -154,24 +195,21 @@ struct AnIdleArena : test::OnlineFixture {
                     Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
                     std::optional<Bytes>())
                 .Require();
-        const Auth login = EncodedAuth("bob@arena.example", made.AuthToken);
-        const QuickmatchRTRequestReturn waiting = bob.Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
+        return EncodedAuth("bob@arena.example", made.AuthToken);
+    }
+
+    /// Bob, waits in the arena's queue.
+    Auth BobWaits() {
+        const Auth login = BobSignsUp();
+        const QuickmatchRTRequestReturn waiting = Bob->Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
         EXPECT_FALSE(waiting.GameID) << "Bob is the first to wait";
         return login;
     }
 
     /// Bob asks after Ann, and is matched with her at once.
     void BobJoins() {
-        test::PostClient& bob = Bob.emplace(Server->Port());
-        const SignUpReturn made =
-            bob.Ask(Message::SignUpAsync, std::string("bob@arena.example"), std::optional<std::string>(),
-                    std::string("Bob Arena"), GameColor{3}, std::string(kPassword), std::optional<std::string>(),
-                    Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
-                    std::optional<Bytes>())
-                .Require();
-        const QuickmatchRTRequestReturn matched =
-            bob.Ask(Message::KelvArenaRequestAsync, Auth(EncodedAuth("bob@arena.example", made.AuthToken)), Duel)
-                .Require();
+        const Auth login = BobSignsUp();
+        const QuickmatchRTRequestReturn matched = Bob->Ask(Message::KelvArenaRequestAsync, login, Duel).Require();
         EXPECT_TRUE(matched.GameID) << "Ann waits";
     }
 
@@ -252,12 +290,7 @@ TEST_F(AnIdleArena, IsPlayedLeftResumedWonAndPaidOnceAcrossARestart) {
 }
 
 TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
-    Start();
-    SignUp("Ann Arena", "ann@arena.example", kPassword);
-    FindTheArena(OpenTheSecondLevel());
-    OfferFromItsLand();
-    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
-    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    AnnWaitsInTheArenasQueue();
     EXPECT_EQ(KelvArenaManager::WaitingForGame(), Duel);
     EXPECT_EQ(KelvArenaManager::LastArenaIDStarted(), Arena.ID);
     EXPECT_EQ(KelvArenaManager::GameID(), std::nullopt);
@@ -277,12 +310,7 @@ TEST_F(AnIdleArena, WaitsForAnOpponentAndGoesIntoTheGameAsTheArenas) {
 }
 
 TEST_F(AnIdleArena, FindsTheGameThatItsRequestGotWhileTheGameWasClosed) {
-    Start();
-    SignUp("Ann Arena", "ann@arena.example", kPassword);
-    FindTheArena(OpenTheSecondLevel());
-    OfferFromItsLand();
-    Click(Game().Shown<KelvArenaDialog>().PlayBtn);
-    Game().Ui.WaitUntil([&] { return Game().Showing<QuickmatchWaitingScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    AnnWaitsInTheArenasQueue();
 
     // The game quits while Ann waits; Bob is matched with her meanwhile. Her next level finds the game.
     Game().Restart();

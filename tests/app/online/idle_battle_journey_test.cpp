@@ -1,3 +1,9 @@
+#include <chrono>
+#include <iostream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,8 +13,13 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/canvas.hpp"
+#include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "engine/scene/object.hpp"
@@ -16,6 +27,8 @@
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -31,6 +44,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/device_seats.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 
@@ -39,17 +53,17 @@ namespace {
 
 /// The other player of the battle: a second client on the wire, with a socket of its own.
 struct Rival {
-    explicit Rival(int port) : Posts(port) {
-        auto made = Posts.Ask(Message::SignUpAsync, std::string("bo@idle.example"), std::optional<std::string>(),
-                              std::string("Bo Rival"), GameColor{5}, std::string("Rival-Plays-9921"),
-                              std::optional<std::string>(), Platform::VantorStandalone, std::optional<std::string>(),
-                              std::optional<std::string>(), std::optional<Bytes>());
+    explicit Rival(int port, std::string email = "bo@idle.example", std::string name = "Bo Rival")
+        : Posts(port), Email(std::move(email)) {
+        auto made = Posts.Ask(Message::SignUpAsync, Email, std::optional<std::string>(), std::move(name), GameColor{5},
+                              std::string("Rival-Plays-9921"), std::optional<std::string>(), Platform::VantorStandalone,
+                              std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>());
         const SignUpReturn& account = made.Require();
         ID = account.PlayerInstance.value().ID;
         Token = account.AuthToken;
-        Socket = std::make_unique<test::SocketClient>(port, "bo@idle.example|" + Token);
+        Socket = std::make_unique<test::SocketClient>(port, Email + "|" + Token);
     }
-    Auth Login() const { return EncodedAuth("bo@idle.example", Token); }
+    Auth Login() const { return EncodedAuth(Email, Token); }
 
     /// The next push of the type, passing over the others.
     std::optional<Bytes> Next(MessageType type) {
@@ -62,6 +76,7 @@ struct Rival {
     }
 
     test::PostClient Posts;
+    std::string Email;
     PlayerIDType ID;
     std::string Token;
     std::unique_ptr<test::SocketClient> Socket;
@@ -177,22 +192,32 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Game().Advance(500);
     EXPECT_FALSE(corner.ActionNotAllowedHighlight->IsActiveSelf());
 
-    // The column slides out, leaving the button that brings it back, and slides in again.
+    // The column slides out, leaving the button that brings it back, and slides in again; the map's zoom buttons
+    // keep beside it all the way.
     const float reservedOpen = scene.GetScene()->ReservedSpace.Right;
     EXPECT_GT(reservedOpen, 0);
+    const auto zoomRight = [&] { return scene.MagnifyingButtonsContainer->RectTransform().ScreenRect().XMax(); };
+    const auto columnLeft = [&] { return panel.PlayersScroller->RectTransform().ScreenRect().X; };
+    Game().Settle();
+    const float zoomOpen = zoomRight();
+    EXPECT_LT(zoomOpen, scene.Owner().RectTransform().ScreenRect().XMax() - reservedOpen) << "clear of the column";
     Click(panel.CollapseBtn);
     Game().Ui.Step(10);
     EXPECT_TRUE(panel.Sliding());
     EXPECT_TRUE(panel.Body->IsActiveSelf());
     EXPECT_LT(scene.GetScene()->ReservedSpace.Right, reservedOpen);
     EXPECT_GT(scene.GetScene()->ReservedSpace.Right, 0);
+    EXPECT_GT(zoomRight(), zoomOpen) << "the zoom buttons move with the column";
+    EXPECT_LT(zoomRight(), columnLeft()) << "and stay clear of it";
     Game().Advance(1000);
     EXPECT_FALSE(panel.Expanded());
     EXPECT_EQ(scene.GetScene()->ReservedSpace.Right, 0);
+    EXPECT_GT(zoomRight(), zoomOpen + reservedOpen - 1) << "at the edge once the column is away";
     Click(panel.ExpandBtn);
     Game().Advance(1000);
     EXPECT_TRUE(panel.Expanded());
     EXPECT_EQ(scene.GetScene()->ReservedSpace.Right, reservedOpen);
+    EXPECT_FLOAT_EQ(zoomRight(), zoomOpen);
 
     // On a phone the rival's row lies below the column's fold; choosing how to target brings it into view.
     Game().Ui.Resize(test::kPhoneScreen);
@@ -245,6 +270,268 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Await();
     EXPECT_GT(KelvPlayerVM::Current().TotalBP, pointsBefore);
     Look("idle-battle-end");
+}
+
+TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinuteLater) {
+    Start();
+    SignUp("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Shown<KelvSessionScene>().BattleIndicatorBtn->Owner().IsActiveInHierarchy())
+        << "battles are for players who bought automatic conquest";
+    Click(Game().Shown<KelvSessionScene>().CloseBtn);
+    Await();
+    KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    // Bo asks after a battle, which the server opens.
+    Rival bo(Server->Port());
+    Rival cy(Server->Port(), "cy@idle.example", "Cy Rival");
+    const int first = bo.Posts.Ask(Message::KelvBattleCheckAsync, bo.Login()).Require();
+
+    // The level's revision check, as it opens again, asks whether a battle is open, and the indicator offers it.
+    Click(Game().Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
+    Click(Game().Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    KelvSessionScene& scene = Game().Shown<KelvSessionScene>();
+    Game().Ui.WaitUntil([&] { return scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy(); },
+                        TimeSpan::FromSeconds(20));
+    const auto battles = [&] {
+        return Server->Core().Db.Read([&](server::Transaction& db) {
+            server::Rows rows = db.Query("SELECT COUNT(*) FROM kelv_battles");
+            rows.executeStep();
+            return rows.getColumn(0).getInt();
+        });
+    };
+    ASSERT_EQ(battles(), 1);
+
+    // Bo and Cy fill that battle, and it starts without her; a minute after the answer the indicator asks again,
+    // and the server opens the next battle for it.
+    for (Rival* rival : {&bo, &cy}) {
+        ASSERT_FALSE(rival->Socket
+                         ->Ask(Message::KelvBattleJoinAsync, rival->Login(), first,
+                               CompressionUtility::CompressString("<KelvPlayer />"))
+                         .Error);
+    }
+    Game().Ui.WaitUntil([&] { return battles() == 2; }, TimeSpan::FromMinutes(2));
+    EXPECT_TRUE(scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy()) << "the next battle is offered";
+    Click(scene.BattleIndicatorBtn);
+    EXPECT_NE(Game().Showing<BattleIndicatorDialog>(), nullptr);
+}
+
+/// Two players, each on a device of their own: Ida's in the test's process, beside the server, and Bo's a copy of
+/// the test program. Both are driven by clicks and meet at steps through a shared folder.
+struct AnIdleBattleOnTwoDevices : test::OnlineFixture {
+    static constexpr const char* kPassword = "Two-Devices-6618";
+
+    AnIdleBattleOnTwoDevices() : OnlineFixture(ServerElsewhere{}) {
+        if (!Seats.IsHost()) {
+            PointAt(Seats.Port());
+            return;
+        }
+        StartServer([](server::ServerOptions& options) {
+            options.IdleBattles.DesiredPlayers = 2;
+            options.IdleBattles.Countdown = std::chrono::seconds(2);
+            options.IdleBattles.GameLengthMinutes = 5;
+            options.IdleBattles.ActionFrequencyMS = 1000;
+            // This process's clock, which the server keeps, runs ahead of Bo's device, which is not counted silent
+            // meanwhile.
+            options.IdleBattles.SilentFor = std::chrono::hours(2);
+        });
+    }
+
+    void TearDown() override {
+        if (!HasFailure()) {
+            return;
+        }
+        if (!Seats.IsHost()) {
+            Seats.Say("failed");
+        } else {
+            // Bo's device says why it stopped, once it does.
+            Seats.OthersPassed();
+            std::cerr << Seats.Logs();
+        }
+        if (App) {
+            std::cerr << fmt::format("{}'s device shows {}: {}\n", Seats.Seat(), Game().SceneName(),
+                                     fmt::join(Game().Ui.Texts(), " | "));
+            // What the device said of the battle and its socket.
+            std::istringstream lines(Logging::GetBuffer());
+            for (std::string line; std::getline(lines, line);) {
+                if (ContainsText(line, "Battle") || ContainsText(line, "SocketIO") || ContainsText(line, "Journey")) {
+                    std::cerr << line.substr(0, 300) << "\n";
+                }
+            }
+        }
+    }
+
+    /// Signs up and opens the Idle mode's menu, past the first level that it starts with.
+    void OpenIdle(const std::string& name) {
+        Start();
+        SignUp(name, Seats.Seat() + "@battle.example", kPassword);
+        Click(Game().Shown<MainMenuScene>().KelvBtn);
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        Click(Game().Shown<KelvSessionScene>().CloseBtn);
+        Await();
+        // Battles are for players who bought automatic conquest.
+        KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    }
+
+    /// Joins the battle that the Battles tab offers; returns its ID.
+    int Join() {
+        Click(Game().Shown<KelvMainMenu>().BattlesBtn);
+        Await();
+        KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+        EXPECT_TRUE(tab.BattleID().has_value()) << "the tab offers a battle";
+        const int battleID = tab.BattleID().value_or(0);
+        Click(tab.JoinBtn);
+        Await();
+        return battleID;
+    }
+
+    /// Waits for the battle to start and open on this device.
+    KelvSessionScene& EnterTheBattle() {
+        Logging::Log("Journey", "Entering the battle");
+        Game().Ui.WaitUntil(
+            [&] {
+                const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+                return shown && shown->IsBattle() && KelvBattlePanel::Current() != nullptr;
+            },
+            TimeSpan::FromSeconds(60));
+        Await();
+        PointsBefore = KelvPlayerVM::Current().TotalBP;
+        return Game().Shown<KelvSessionScene>();
+    }
+
+    /// Takes a territory on the battle's frontier by tapping it on the map, with armies enough for it, once the
+    /// battle allows the next action.
+    void TakeByTap(KelvSessionScene& scene) {
+        Logging::Log("Journey", "Taking a territory");
+        KelvBattleTopLeft& corner = *scene.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
+        Game().Ui.WaitUntil([&] { return corner.IsActionAllowed(); }, TimeSpan::FromSeconds(30));
+        Game().Settle();
+        for (const TerritoryIDType id : scene.FrontierTerritories()) {
+            const PointVM middle = scene.Session->Map().Territories.at(id).MiddlePoint();
+            const engine::Vector2 point =
+                scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+            const engine::Object* hit = engine::HitTest(point);
+            if (!hit || hit->Name() != "MapArea" || !scene.SessionPlayer->CanConquer(id, true)) {
+                continue;
+            }
+            scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(id) + 1;
+            Game().Ui.ClickAt(point);
+            Game().Settle();
+            ASSERT_TRUE(scene.SessionPlayer->Owns(id)) << "the tap took " << id.ToString();
+            return;
+        }
+        FAIL() << "no territory of the frontier is in sight";
+    }
+
+    /// Strikes the battle's other player with the corner's attack button, with an attack in hand as one that a
+    /// conquered territory gives.
+    void Strike(KelvSessionScene& scene) {
+        Logging::Log("Journey", "Striking");
+        KelvBattleTopLeft& corner = *scene.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
+        scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
+        // The corner offers it at its next refresh.
+        Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
+                            TimeSpan::FromSeconds(30));
+        Click(corner.AttackBtn);
+    }
+
+    /// Waits until the push of an attack on `victim` has come to this device.
+    void SeeHit(KelvSessionScene& scene, PlayerIDType victim) {
+        Logging::Log("Journey", "Waiting for the hit on {}", victim.GetValue());
+        Game().Ui.WaitUntil([&] { return scene.BattleOpt->Players.at(victim).TimesWasAttacked >= 1; },
+                            TimeSpan::FromSeconds(60));
+    }
+
+    /// Waits for the battle's end by push, and for its rank's rewards to be paid from the end dialog, which the player
+    /// then closes.
+    void SeeThePayment(KelvSessionScene& scene) {
+        Logging::Log("Journey", "Waiting for the end");
+        Game().Ui.WaitUntil([&] { return scene.BattlePlayer->FinalRank.has_value(); }, TimeSpan::FromSeconds(120));
+        const int rank = *scene.BattlePlayer->FinalRank;
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleEndDialog>() != nullptr; },
+                            TimeSpan::FromSeconds(20));
+        KelvBattleEndDialog& end = Game().Shown<KelvBattleEndDialog>();
+        Game().Ui.WaitUntil([&] { return end.BattlePointsLabel->Text().starts_with("You earned"); },
+                            TimeSpan::FromSeconds(20));
+        EXPECT_GT(KelvPlayerVM::Current().TotalBP, PointsBefore) << "the rank's battle points are paid";
+        EXPECT_EQ(KelvPlayerVM::Current().BattlesWon[rank], 1) << "the battle counts at its rank";
+        Click(end.ClaimBtn);
+        EXPECT_EQ(Game().Showing<KelvBattleEndDialog>(), nullptr);
+    }
+
+    test::DeviceSeats Seats{"ida"};
+    int PointsBefore = 0;
+};
+
+TEST_F(AnIdleBattleOnTwoDevices, IsJoinedFoughtWithAttacksArrivingByPushAndPaidOnBoth) {
+    if (!Seats.IsHost()) {
+        // Bo's device.
+        OpenIdle("Bo Rival");
+        const std::string idaSaid = Seats.Hear(Game(), "ida", "waiting");
+        const int battleID = Join();
+        ASSERT_EQ(std::to_string(battleID), idaSaid.substr(0, idaSaid.find(' '))) << "the same battle";
+        const PlayerIDType ida{std::stoi(idaSaid.substr(idaSaid.find(' ') + 1))};
+        const PlayerIDType bo = SignIn::PlayerIDOrNull().value();
+        KelvSessionScene& scene = EnterTheBattle();
+        for (int i = 0; i < 3; ++i) {
+            TakeByTap(scene);
+        }
+        const std::size_t held = scene.SessionPlayer->TerritoriesOwned().size();
+        Seats.Say("ready", std::to_string(bo.GetValue()));
+        // Ida's attack comes by push and is enforced here.
+        SeeHit(scene, bo);
+        EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), held) << "the attack took territories";
+        Strike(scene);
+        Seats.Say("struck");
+        SeeHit(scene, ida);
+        SeeThePayment(scene);
+        Seats.Say("paid");
+        return;
+    }
+
+    // Ida's device, beside the server.
+    Seats.StartOthers({"bo"}, "AnIdleBattleOnTwoDevices.IsJoinedFoughtWithAttacksArrivingByPushAndPaidOnBoth",
+                      Server->Port());
+    OpenIdle("Ida Idle");
+    const int battleID = Join();
+    const PlayerIDType ida = SignIn::PlayerIDOrNull().value();
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() != nullptr; });
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
+                        TimeSpan::FromSeconds(20));
+    Seats.Say("waiting", fmt::format("{} {}", battleID, ida.GetValue()));
+
+    // Bo joins on his device: the battle starts, and the waiting screen opens it.
+    KelvSessionScene& scene = EnterTheBattle();
+    for (int i = 0; i < 3; ++i) {
+        TakeByTap(scene);
+    }
+    const PlayerIDType bo{std::stoi(Seats.Hear(Game(), "bo", "ready"))};
+    ASSERT_TRUE(scene.BattleOpt->Players.contains(bo));
+    const std::size_t held = scene.SessionPlayer->TerritoriesOwned().size();
+    Strike(scene);
+    // Bo's device reports the hit in its next update, which reaches this one by push.
+    SeeHit(scene, bo);
+    Seats.Hear(Game(), "bo", "struck");
+    SeeHit(scene, ida);
+    EXPECT_LT(scene.SessionPlayer->TerritoriesOwned().size(), held) << "Bo's attack took territories";
+
+    // The battle's five minutes run out on the server's clock, which this process keeps, and the server ranks both
+    // in its next round, which comes each second; both are paid. The minutes pass twenty seconds at a time, with
+    // frames and replies between, as on a device that stays awake: a player away from the screen for ten minutes
+    // would lose the socket and hear of the end only later.
+    ASSERT_TRUE(scene.BattleOpt->EndDate.has_value());
+    const DateTime end = *scene.BattleOpt->EndDate;
+    while (TimeZk::UtcNow() <= end) {
+        Game().Ui.PassTime(TimeSpan::FromSeconds(20));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+        Game().Ui.WaitUntil([&] { return std::chrono::steady_clock::now() >= until; });
+    }
+    SeeThePayment(scene);
+    Seats.Hear(Game(), "bo", "paid");
+    EXPECT_TRUE(Seats.OthersPassed()) << Seats.Logs();
 }
 
 }  // namespace

@@ -49,6 +49,31 @@ struct OnlineGames : test::OnlineFixture {
     void SignUp(const std::string& name) {
         OnlineFixture::SignUp(name, name + "@lobby.example", "Lobby-Password-4471");
     }
+
+    /// From the multi-player tab, the lobby of the game that the invite code names.
+    void JoinWithTheCode(const std::string& code) {
+        Click("Open games");
+        Click("I have a code");
+        Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
+        Click("Join");
+        Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+    }
+
+    /// Players sign up in a colour of chance: one whose colour another has already picks another.
+    void PickAColourIfAsked() {
+        if (!Game().Ui.HasTextContaining("Please pick your color for this game")) {
+            return;
+        }
+        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+            if (Game().Ui.Has(color)) {
+                Click(color);
+                break;
+            }
+        }
+        Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Please pick your color for this game"); },
+                            TimeSpan::FromSeconds(20));
+    }
 };
 
 TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
@@ -90,12 +115,7 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
 
     // The code finds the same game.
     BackToMenu();
-    Click("Open games");
-    Click("I have a code");
-    Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
-    Click("Join");
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
+    JoinWithTheCode(code);
     EXPECT_EQ(Game().SceneName(), "Lobby");
     BackToMenu();
 
@@ -183,14 +203,7 @@ TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
     Click("Ada and Brannoc talk");
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
-    if (Game().Ui.HasTextContaining("Please pick your color for this game")) {
-        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
-            if (Game().Ui.Has(color)) {
-                Click(color);
-                break;
-            }
-        }
-    }
+    PickAColourIfAsked();
     Await();
     Click(Game().Shown<Lobby>().Tabs->Tab(Lobby::kChatTab));
     const auto holds = [](const ChatTab& tab, const std::string& line) {
@@ -253,23 +266,8 @@ TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {
     Start();
     SignUp("Brannoc");
     Click("Multi-player");
-    Click("Open games");
-    Click("I have a code");
-    Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
-    Click("Join");
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    // Players sign up in a colour of chance: one whose colour Ada has already picks another.
-    if (Game().Ui.HasTextContaining("Please pick your color for this game")) {
-        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
-            if (Game().Ui.Has(color)) {
-                Click(color);
-                break;
-            }
-        }
-        Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Please pick your color for this game"); },
-                            TimeSpan::FromSeconds(20));
-    }
+    JoinWithTheCode(code);
+    PickAColourIfAsked();
     Click(Game().Shown<Lobby>().DeclineBtn);
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("You have declined this game."); },
                         TimeSpan::FromSeconds(20));

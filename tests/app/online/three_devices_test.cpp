@@ -1,18 +1,9 @@
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <sstream>
-#include <thread>
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_panel.hpp"
@@ -39,18 +30,14 @@
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "tests/support/app/device_seats.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 
-extern char** environ;
-
 namespace quorvel {
 namespace {
 
-constexpr const char* kSeatVariable = "QUORVEL_THREE_DEVICES_SEAT";
-constexpr const char* kMeetingVariable = "QUORVEL_THREE_DEVICES_MEETING";
-constexpr const char* kPortVariable = "QUORVEL_THREE_DEVICES_PORT";
 const std::string kGameName = "Ridge of Three";
 const std::string kPassword = "Three-Devices-5530";
 const std::string kTemplateName = "Ridge rules";
@@ -60,63 +47,32 @@ const std::string kTemplateName = "Ridge rules";
 /// they meet at steps through files in a folder that all three share.
 struct ThreeDevices : test::OnlineFixture {
     ThreeDevices() : OnlineFixture(ServerElsewhere{}) {
-        if (const char* seat = std::getenv(kSeatVariable)) {
-            Seat = seat;
-            Meeting = std::getenv(kMeetingVariable);
-            PointAt(std::stoi(std::getenv(kPortVariable)));
-        }
-    }
-
-    ~ThreeDevices() override {
-        for (const pid_t child : _children) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+        if (!Seats.IsHost()) {
+            PointAt(Seats.Port());
         }
     }
 
     void TearDown() override {
-        if (HasFailure() && !Meeting.empty()) {
-            Say("failed");
+        if (HasFailure()) {
+            if (!Seats.IsHost()) {
+                Say("failed");
+            }
             if (App) {
-                std::cerr << fmt::format("{}'s device shows {}: {}\n", Seat, Game().SceneName(),
+                std::cerr << fmt::format("{}'s device shows {}: {}\n", Seat(), Game().SceneName(),
                                          fmt::join(Game().Ui.Texts(), " | "));
             }
-            if (Seat == "ada") {
-                std::cerr << Logs();
+            if (Seats.IsHost()) {
+                std::cerr << Seats.Logs();
             }
         }
     }
 
+    const std::string& Seat() const { return Seats.Seat(); }
     /// Tells the others that this seat has come to the step, with what they need to know of it.
-    void Say(const std::string& step, const std::string& text = "") {
-        const std::filesystem::path path = Meeting / fmt::format("{}-{}", Seat, step);
-        {
-            std::ofstream file(path.string() + ".part");
-            file << text;
-        }
-        std::filesystem::rename(path.string() + ".part", path);
-    }
-
+    void Say(const std::string& step, const std::string& text = "") { Seats.Say(step, text); }
     /// Waits, with the game running, until that seat has come to the step, and returns what it said.
     std::string Hear(const std::string& seat, const std::string& step) {
-        const std::filesystem::path path = Meeting / fmt::format("{}-{}", seat, step);
-        const std::filesystem::path failed = Meeting / fmt::format("{}-failed", seat);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(8);
-        Game().Ui.WaitUntil(
-            [&] {
-                if (std::filesystem::exists(failed) || !ChildrenRun()) {
-                    throw std::runtime_error(fmt::format("{} failed before \"{}\":\n{}", seat, step, Logs()));
-                }
-                if (std::chrono::steady_clock::now() > deadline) {
-                    throw std::runtime_error(fmt::format("{} did not come to \"{}\":\n{}", seat, step, Logs()));
-                }
-                return std::filesystem::exists(path);
-            },
-            TimeSpan::FromDays(1));
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
+        return Seats.Hear(Game(), seat, step, std::chrono::minutes(8));
     }
 
     /// Waits on real time, with the game running.
@@ -133,72 +89,8 @@ struct ThreeDevices : test::OnlineFixture {
         Game().Settle();
     }
 
-    /// The other seats as copies of this program, which run only their own seat's part.
-    void StartTheOthers(int port) {
-        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-        for (const std::string seat : {"brannoc", "cassia"}) {
-            std::vector<std::string> words{program.string(), "--gtest_filter=ThreeDevices.ItsSeatsPlayOneGameTogether"};
-            std::vector<char*> arguments;
-            for (std::string& word : words) {
-                arguments.push_back(word.data());
-            }
-            arguments.push_back(nullptr);
-            std::vector<std::string> variables{fmt::format("{}={}", kSeatVariable, seat),
-                                               fmt::format("{}={}", kMeetingVariable, Meeting.string()),
-                                               fmt::format("{}={}", kPortVariable, port)};
-            std::vector<char*> environment;
-            for (std::string& variable : variables) {
-                environment.push_back(variable.data());
-            }
-            for (char** each = environ; *each; ++each) {
-                environment.push_back(*each);
-            }
-            environment.push_back(nullptr);
-            const std::string log = (Meeting / (seat + ".log")).string();
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-            pid_t child = 0;
-            const int error =
-                posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environment.data());
-            posix_spawn_file_actions_destroy(&actions);
-            ASSERT_EQ(error, 0);
-            _children.push_back(child);
-        }
-    }
-
-    bool ChildrenRun() {
-        for (const pid_t child : _children) {
-            int status = 0;
-            if (waitpid(child, &status, WNOHANG) == child) {
-                _ended.push_back(child);
-                _children.erase(std::ranges::find(_children, child));
-                return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            }
-        }
-        return true;
-    }
-
     /// Waits for the other devices to end, and whether each ended well.
-    void ExpectTheOthersPassed() {
-        for (const pid_t child : std::exchange(_children, {})) {
-            int status = 0;
-            waitpid(child, &status, 0);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Logs();
-        }
-    }
-
-    std::string Logs() const {
-        std::string all;
-        for (const std::string seat : {"brannoc", "cassia"}) {
-            std::ifstream file(Meeting / (seat + ".log"));
-            std::stringstream text;
-            text << file.rdbuf();
-            all += fmt::format("--- {}'s device:\n{}\n", seat, text.str());
-        }
-        return all;
-    }
+    void ExpectTheOthersPassed() { EXPECT_TRUE(Seats.OthersPassed()) << Seats.Logs(); }
 
     void SignUp(const std::string& name) {
         Start();
@@ -297,7 +189,7 @@ struct ThreeDevices : test::OnlineFixture {
     test::LevelPlayer& EnterTheGame() {
         // The host waits longest, so that a seat that fails says why before the host gives up.
         WaitFor([this] { return Game().Showing<Live>() && Game().Showing<Live>()->IsLoaded(); },
-                std::chrono::seconds(Seat == "ada" ? 180 : 90));
+                std::chrono::seconds(Seats.IsHost() ? 180 : 90));
         Game().Settle();
         _player.emplace(Game());
         return *_player;
@@ -349,11 +241,15 @@ struct ThreeDevices : test::OnlineFixture {
         }
     }
 
-    /// The rules of the game: a real-time game whose players are booted after three minutes, and whose bots give up
-    /// when one human is left.
+    /// The rules of the game: a real-time practice game whose players are booted after three minutes, and whose bots
+    /// give up when one human is left.
     void SetTheRules();
     /// The host saves the rules as a template and makes the game from it.
     void MakeTheGame();
+    /// The host hands the game's last open seat to a bot from the lobby, which fills the game.
+    void GiveTheOpenSeatToABot();
+    /// How many open seats the players of the game being changed hold.
+    int OpenSeatsIn(ManagePlayersScene& players);
     /// Brannoc's or Cassia's part, on a device of their own.
     void PlayTheSeat();
 
@@ -366,15 +262,9 @@ struct ThreeDevices : test::OnlineFixture {
         throw std::runtime_error("No player " + name);
     }
 
-    std::string Seat = "ada";
-    test::TempDir HostsMeeting;
-    std::filesystem::path Meeting;
+    test::DeviceSeats Seats{"ada"};
 
     std::optional<test::LevelPlayer> _player;
-
-private:
-    std::vector<pid_t> _children;
-    std::vector<pid_t> _ended;
 };
 
 void ThreeDevices::MakeTheGame() {
@@ -398,7 +288,7 @@ void ThreeDevices::MakeTheGame() {
     EXPECT_TRUE(ada.Game().Ui.HasTextContaining(kTemplateName));
     ada.Game().Fill(create.GameNameBox, kGameName);
 
-    // Brannoc by name, a seat that anyone may take, and a bot in a seat of its own.
+    // Brannoc by name, and two seats that anyone may take: one for Cassia, one that a bot takes later.
     ada.Click(create.ChangePlayersBtn);
     ManagePlayersScene& players = ada.Game().Shown<ManagePlayersScene>();
     ada.Click(players.Tabs->Tab(2));
@@ -408,14 +298,45 @@ void ThreeDevices::MakeTheGame() {
     ada.Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
     ada.Click(players.Tabs->Tab(1));
     ada.Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
-    ada.Click(players.Tabs->Tab(3));
-    ada.Click(*players.AIBubbles->Children().front()->Find("AddToGameBtn"));
+    ada.Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
+    EXPECT_EQ(ada.OpenSeatsIn(players), 2);
     ada.Click(players.OkayBtn);
     ada.Click(ada.Game().Shown<CreateGame>().CreateGameBtn);
     ada.AgreeToTheRules();
     ada.ShownLobby();
     EXPECT_TRUE(ada.Game().Ui.HasTextContaining("Brannoc"));
     EXPECT_FALSE(ada.Game().Ui.HasTextContaining("no longer being advertised"));
+}
+
+void ThreeDevices::GiveTheOpenSeatToABot() {
+    Click(ShownLobby().AddRemovePlayersBtn);
+    WaitFor([this] { return Game().Showing<ManagePlayersScene>() != nullptr; }, std::chrono::seconds(20));
+    Await();
+    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
+    ASSERT_EQ(OpenSeatsIn(players), 1);
+    engine::Object* seat = nullptr;
+    for (engine::Label* label : players.TeamsContainer->GetAllInChildren<engine::Label>()) {
+        if (label->Text().find("Open Seat") == std::string::npos) {
+            continue;
+        }
+        for (engine::Object* above = &label->Owner(); above && !seat; above = above->Parent()) {
+            if (above->Name() == "PlayerBubble") {
+                seat = above->Find("RemoveBtn");
+            }
+        }
+    }
+    ASSERT_NE(seat, nullptr);
+    Click(*seat);
+    EXPECT_EQ(OpenSeatsIn(players), 0);
+    Click(players.Tabs->Tab(3));
+    Click(*players.AIBubbles->Children().front()->Find("AddToGameBtn"));
+    Click(players.OkayBtn);
+}
+
+int ThreeDevices::OpenSeatsIn(ManagePlayersScene& players) {
+    return static_cast<int>(std::ranges::count_if(
+        players.TeamsContainer->GetAllInChildren<engine::Label>(),
+        [](const engine::Label* label) { return label->Text().find("Open Seat") != std::string::npos; }));
 }
 
 void ThreeDevices::SetTheRules() {
@@ -430,28 +351,30 @@ void ThreeDevices::SetTheRules() {
         Click(boot.AutoBootToggle);
     }
     Click("AIs surrender when only one human remains");
+    // A ranked game takes no bots; this one gives a seat to a bot in its lobby.
+    Click("Practice Game (no points/achievements can be earned)");
     Click(Game().Shown<CustomizeSettingsScene>().SubmitBtn);
     ASSERT_EQ(Game().SceneName(), "Create Multi-Player Game") << Game().AlertText().value_or("");
+    ASSERT_FALSE(Game().Shown<CreateGame>().BuildingSettings->RankedGame);
 }
 
 TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
-    if (Seat != "ada") {
+    if (!Seats.IsHost()) {
         PlayTheSeat();
         return;
     }
-    Meeting = HostsMeeting.Path();
     const std::vector<std::string> files{"--files", engine::ResourceDirectory().string()};
     auto server = std::make_unique<test::ServerProcess>(ServerData.Path(), files);
     const int port = server->Port();
     PointAt(port);
-    StartTheOthers(port);
+    Seats.StartOthers({"brannoc", "cassia"}, "ThreeDevices.ItsSeatsPlayOneGameTogether", port);
 
     // Everyone signs up on their own device.
     SignUp("Ada");
     Hear("brannoc", "ready");
     Hear("cassia", "ready");
 
-    // The game, made from a template: Brannoc is invited by name, Cassia takes its open seat, and a bot plays too.
+    // The game, made from a template: Brannoc is invited by name, Cassia takes an open seat, and a bot the other.
     MakeTheGame();
     Say("created");
     Hear("brannoc", "joined");
@@ -461,8 +384,24 @@ TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
     WaitFor([&] { return Game().Ui.HasTextContaining("Brannoc is here"); });
     Say("chatted");
 
-    // The game starts once everyone is in; the first turn is played by all three.
+    // Cassia takes one open seat; Ada gives the other to a bot, and with that the game is full and starts.
+    Hear("cassia", "joined");
+    WaitFor([this] {
+        if (Game().Showing<ChatTab>()) {
+            Game().Click(ShownLobby().Tabs->Tab(Lobby::kLobbyTab));
+        }
+        return Game().Ui.HasTextContaining("Cassia");
+    });
+    GiveTheOpenSeatToABot();
+
+    // The first turn is played by all three.
     EnterTheGame();
+    {
+        const GameZk& game = _player->VM().Links.GameDetails();
+        EXPECT_TRUE(game.OpenSeats.empty());
+        EXPECT_EQ(std::ranges::count_if(Values(game.Players), [](const GamePlayer& p) { return p.IsAI(); }), 1);
+        EXPECT_TRUE(FindPlayer("Cassia").WasOpenSeat);
+    }
     SeeInTheGamesChat("Cassia is here");
     ExpectFog();
     const int first = Turn();
@@ -497,7 +436,7 @@ TEST_F(ThreeDevices, ItsSeatsPlayOneGameTogether) {
 }
 
 void ThreeDevices::PlayTheSeat() {
-    const bool brannoc = Seat == "brannoc";
+    const bool brannoc = Seat() == "brannoc";
     SignUp(brannoc ? "Brannoc" : "Cassia");
     Say("ready");
     Hear("ada", "created");
@@ -528,9 +467,10 @@ void ThreeDevices::PlayTheSeat() {
         Click(kGameName);
         Click(ShownLobby().JoinBtn);
         AgreeToTheRules();
+        Say("joined");
     }
 
-    // The game starts by itself once the open seat is taken, and its turns arrive by push.
+    // The game starts by itself once its seats are filled, and its turns arrive by push.
     EnterTheGame();
     if (!brannoc) {
         // The lobby's chat goes on in the game.

@@ -1,3 +1,4 @@
+#include <map>
 #include <set>
 #include <span>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/model/templates/template_definition.hpp"
 #include "shared/singleplayer/levels/non_built_in_level_data.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/options.hpp"
@@ -57,6 +59,23 @@ TEST(PathLevels, AreTheLevelsThatThePathNamesInItsOrder) {
     }
     for (const LazyLoadGameTemplate& each : BuiltInTemplate::PathLevel::All()) {
         EXPECT_TRUE(scripted.contains(each.ID)) << each.TemplateName << " has no winning script";
+    }
+}
+
+// A later placement replaces an earlier one on the same territory, so a placement that shares one loses its armies
+// or its owner without a word. No level of the path means to.
+TEST(PathLevels, PlaceEachTerritoryOfTheirScenarioOnce) {
+    for (const BuiltInTemplate::Definition& level : BuiltInTemplate::PathLevels()) {
+        std::map<int, int> placedBy;
+        for (std::size_t index = 0; index < level.Scenario.size(); ++index) {
+            for (const BuiltInTemplate::Range& range : level.Scenario[index].On) {
+                for (int territory = range.First; territory <= range.Last; ++territory) {
+                    const auto [earlier, first] = placedBy.emplace(territory, static_cast<int>(index));
+                    EXPECT_TRUE(first) << level.Name << ": territory " << territory << " is placed by placements "
+                                       << earlier->second << " and " << index;
+                }
+            }
+        }
     }
 }
 

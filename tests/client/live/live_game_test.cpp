@@ -191,6 +191,8 @@ struct LiveGame : testing::Test, test::TestApp {
 
 /// The tutorial and the first level, played through as a player would: by clicks on the map and the balloons.
 struct PlayedThrough : LiveGame {
+    using LiveGame::LiveGame;
+
     TerritoryIDType Named(std::string_view name) const {
         for (const auto& [id, territory] : Map().Territories) {
             if (territory.Name == name) {
@@ -436,6 +438,88 @@ TEST_F(PlayedToWin, TheFirstLevelToItsVictoryAndOnToTheNextLevel) {
     EXPECT_FALSE(VM().Links.IsFinished());
 }
 
+/// The same on a phone, where the balloons, the attack dialog and the phase buttons share a narrow screen: every
+/// click below fails if a balloon or a panel covers what it clicks.
+struct PlayedThroughOnAPhone : PlayedThrough {
+    PlayedThroughOnAPhone() : PlayedThrough(test::kPhoneScreen) {}
+
+    /// Whether the balloon's body covers any part of the control.
+    bool BalloonCovers(const Object& control) {
+        const SPBalloon* balloon = Ui.Find("SPBalloon").Get<SPBalloon>();
+        const Object& body = *balloon->MainLabel->Owner().Parent();
+        return body.RectTransform().ScreenRect().Overlaps(control.RectTransform().ScreenRect());
+    }
+};
+
+TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAsksFor) {
+    SPEManager::StartLevel(Stack(), BuiltInTemplate::Tutorial);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    const TerritoryIDType scandinavia = Named("Scandinavia");
+    const TerritoryIDType ukraine = Named("Ukraine");
+
+    Next("Welcome to Quorvel!");
+    Next("territories are yours.");
+    Next("These gray territories are neutral.");
+    Next("Each turn you receive new armies.");
+    Balloon("Click on Scandinavia five times");
+    for (int army = 0; army < 5; ++army) {
+        ClickOnShown(scandinavia);
+    }
+    Balloon("First click Scandinavia.");
+    ClickOnShown(scandinavia);
+    Balloon("Now click on Ukraine");
+    ClickOnShown(ukraine);
+    Balloon("Click OK to confirm the order");
+    ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
+    EXPECT_FALSE(BalloonCovers(Screen()->Entry().AttackDialog()->OkayBtn->Owner()));
+    ClickOkay();
+    Next("Attacks do not happen immediately");
+    Balloon("click the Commit button");
+    EXPECT_FALSE(BalloonCovers(Screen()->BuildingTurnCurrentStatus->CommitButton()));
+    CommitAndWaitForTheNextTurn();
+    EXPECT_TRUE(Ours(ukraine));
+
+    Next("your armies successfully conquered Ukraine!");
+    Balloon("Click it to highlight the bonus.");
+    const std::optional<BalloonPointAtInfo> bonus =
+        BalloonHosts::Find(&VM())->TargetOnScreen(BalloonPointAt::EuropeBonusLink);
+    ASSERT_TRUE(bonus);
+    EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(bonus->ScreenPosition.Center()));
+    Ui.ClickAt(bonus->ScreenPosition.Center());
+    Next("You control all of Europe except");
+    Balloon("Deploy your new armies to Ukraine");
+    for (int army = 0; army < 5; ++army) {
+        ClickOnShown(ukraine);
+    }
+    Balloon("Click Ukraine.");
+    ClickOnShown(ukraine);
+    Balloon("Now click Northern Europe.");
+    ClickOnShown(Named("Northern Europe"));
+    Balloon("Set the number of armies to 3.");
+    AttackTransferDialog& dialog = *Screen()->Entry().AttackDialog();
+    EXPECT_FALSE(BalloonCovers(dialog.Slider->Owner()));
+    EXPECT_FALSE(BalloonCovers(dialog.OkayBtn->Owner()));
+    // The dialog stands whole on the screen, its right edge included.
+    const Rect shown = dialog.Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, 0.f);
+    EXPECT_LE(shown.XMax(), 390.f);
+    Fill(dialog.ArmiesBox, "3");
+    Balloon("Click OK to attack with three armies.");
+    ClickOkay();
+    Balloon("Click Ukraine again.");
+    ClickOnShown(ukraine);
+    Balloon("Let's send them to Southern Europe");
+    ClickOnShown(Named("Southern Europe"));
+    Balloon("Click OK to order the attack of Southern Europe.");
+    ClickOkay();
+    Balloon("click Commit.");
+    EXPECT_FALSE(BalloonCovers(Screen()->BuildingTurnCurrentStatus->CommitButton()));
+    CommitAndWaitForTheNextTurn();
+    EXPECT_TRUE(Ours(Named("Northern Europe")));
+    EXPECT_TRUE(Ours(Named("Southern Europe")));
+}
+
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
     OpenLevel();
     DeployAllOn(OursBesideNeutral().first);
@@ -671,6 +755,112 @@ TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
         << "the orders reach down over the players' half";
     EXPECT_GT(InSight(*column.OrdersList), column.ColumnWidth() - 1);
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+/// Enters five orders in one turn by clicks, and shows the orders list: every row is there to be seen, the last one
+/// whole inside the list's view, as the list scrolls to the newest order.
+void FiveOrdersAllInSight(RightColumn& test, bool openTheList) {
+    Live& live = test.OpenLevel();
+    const auto orders = [&test] { return test.VM().BuildingTurn().Orders().size(); };
+    std::vector<TerritoryIDType> ours;
+    for (const TerritoryIDType id : Keys(test.Standing().Territories)) {
+        if (test.Player.Ours(id)) {
+            ours.push_back(id);
+        }
+    }
+    test.Click("Deploy");
+    // One army on each of as many territories as the income allows, an order each.
+    for (std::size_t at = 0; at < ours.size() && orders() < 5 && static_cast<int>(at) < test.Income(); ++at) {
+        for (int clicks = 0; clicks < 3 && test.Player.DeployedOn(ours[at]) == 0; ++clicks) {
+            test.ClickOn(ours[at]);
+        }
+    }
+    test.Click("Attack/Transfer");
+    for (const TerritoryIDType from : ours) {
+        for (const TerritoryIDType to : Keys(test.Map().Territories.at(from).ConnectedTo)) {
+            if (orders() >= 5 || test.Standing().Territories.at(from).NumArmies.NumArmies() < 2) {
+                break;
+            }
+            test.ClickOn(from);
+            test.ClickOn(to);
+            if (live.Entry().AttackDialog()) {
+                test.Player.ClickOkay();
+            }
+        }
+    }
+    ASSERT_EQ(orders(), 5u);
+    if (openTheList) {
+        test.Click(live.RightColumn->OrdersListCollapseButton);
+        test.Slide();
+    }
+    OrdersListPanel& list = *live.OrdersList;
+    test.Settle();
+    ASSERT_EQ(list.RowCount(), 5u);
+    const Rect view = list.RowsScroll->RectTransform().ScreenRect();
+    const Object& rows = *list.RowsContainer;
+    const Object& last = rows.Child(rows.ChildCount() - 1);
+    const Rect shown = last.RectTransform().ScreenRect();
+    EXPECT_GE(shown.Y, view.Y - 0.5f);
+    EXPECT_LE(shown.YMax(), view.YMax() + 0.5f) << "the fifth order is cut off";
+    EXPECT_THAT(test.Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(RightColumn, FiveOrdersOfATurnAreAllInSight) {
+    FiveOrdersAllInSight(*this, false);
+}
+
+TEST_F(RightColumnOnAPhone, FiveOrdersOfATurnAreAllInSightOnceTheListIsOpened) {
+    FiveOrdersAllInSight(*this, true);
+}
+
+TEST_F(RightColumnOnAPhone, TheAttackDialogOpenedAtTheRightEdgeStandsWholeOnTheScreen) {
+    Live& live = OpenLevel();
+    // A territory of ours and a neighbour to the east of it, brought to the right edge of the screen.
+    std::optional<std::pair<TerritoryIDType, TerritoryIDType>> pair;
+    for (const TerritoryIDType id : Keys(Standing().Territories)) {
+        for (const TerritoryIDType next : Keys(Map().Territories.at(id).ConnectedTo)) {
+            if (!pair && Player.Ours(id) && !Player.Ours(next) &&
+                VM().MapRender.MiddlePointOf(next).X > VM().MapRender.MiddlePointOf(id).X + 20) {
+                pair.emplace(id, next);
+            }
+        }
+    }
+    ASSERT_TRUE(pair);
+    const auto [from, to] = *pair;
+    const PointVM target = VM().MapRender.MiddlePointOf(to);
+    const PointVM source = VM().MapRender.MiddlePointOf(from);
+    // The camera moves until the neighbour stands some 50 pixels from the right edge, as a player would pan it there.
+    float centreX = (target.X + source.X) / 2;
+    const float half = std::max(60.f, std::abs(target.X - source.X) * 1.5f);
+    for (int pan = 0; pan < 4; ++pan) {
+        bool arrived = false;
+        VM().MapRender.AnimateTo({centreX - half, source.Y - half, centreX + half, source.Y + half},
+                                 [&arrived] { arrived = true; });
+        Ui.WaitUntil([&arrived] { return arrived; });
+        Settle();
+        const float pixels = live.Map().ScreenPointOf(to).value().x - live.Map().ScreenPointOf(from).value().x;
+        const float perUnit = pixels / (target.X - source.X);
+        centreX -= (340.f - live.Map().ScreenPointOf(to).value().x) / perUnit;
+    }
+    const Vector2 at = live.Map().ScreenPointOf(to).value();
+    ASSERT_GT(at.x, 280.f) << "the neighbour is near the right edge";
+    ASSERT_LT(at.x, 390.f);
+
+    Click("Attack/Transfer");
+    Ui.ClickAt(live.Map().ScreenPointOf(from).value());
+    Settle();
+    Ui.ClickAt(at);
+    Settle();
+    ASSERT_NE(live.Entry().AttackDialog(), nullptr);
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    Settle();
+    const Rect shown = live.Entry().AttackDialog()->Owner().RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, 0.f);
+    EXPECT_LE(shown.XMax(), 390.f) << "its right edge on the screen";
+    EXPECT_LE(shown.YMax(), 844.f);
+    // Every button of it can be clicked.
+    Click("Cancel");
+    EXPECT_EQ(live.Entry().AttackDialog(), nullptr);
 }
 
 TEST_F(RightColumnOnAPhone, EscapeSendsAnOpenPanelAwayBeforeItLeavesTheGame) {

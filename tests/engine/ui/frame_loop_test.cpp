@@ -1,4 +1,5 @@
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -104,17 +105,29 @@ TEST(FrameLoop, AnUntouchedWindowDrawsNothing) {
     EXPECT_EQ(ui.Step(), 1);
 }
 
-/// Counts when it is asked to give back what the device holds for dead meshes and textures.
+/// Counts when it is asked to give back what the device holds for dead meshes and textures, and what only drawing
+/// needs.
 class ReleasingWindow final : public Window {
 public:
     int Releases = 0;
     int Presented = 0;
+    int Rests = 0;
+    std::optional<Stopwatch> SincePresented;
+    double FirstRestAfter = 0;
 
     ScreenInfo Screen() const override { return {}; }
     std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds) override { return {}; }
-    void Present(const Frame&) override { ++Presented; }
+    void Present(const Frame&) override {
+        ++Presented;
+        SincePresented.emplace();
+    }
     Bitmap Capture(const Frame&) override { return Bitmap(); }
     void ReleaseAbandoned() override { ++Releases; }
+    void Rest() override {
+        if (Rests++ == 0 && SincePresented) {
+            FirstRestAfter = SincePresented->Elapsed().TotalSeconds();
+        }
+    }
     void SetCursor(CursorShape) override {}
     void SetCursor(const Bitmap&, Vector2Int) override {}
     void SetTextInput(const std::optional<TextInputState>&) override {}
@@ -135,6 +148,34 @@ TEST(FrameLoop, GivesBackTheDevicesCopiesAfterEveryFrameEvenOneThatDrawsNothing)
     loop.Step();
     EXPECT_EQ(window.Presented, presented) << "nothing changed, so nothing was drawn";
     EXPECT_EQ(window.Releases, 2);
+}
+
+// Real time passes here too: about half a second.
+TEST(FrameLoop, LetsTheWindowGiveBackWhatOnlyDrawingNeedsOnceNothingHasMovedForAWhileAndNotDuringAnAnimation) {
+    ReleasingWindow window;
+    FrameLoop loop(window);
+    loop.TargetFrameRate = 200;
+    int frames = 0;
+    std::optional<int> restsWhileAnimating;
+    loop.FrameStarted.Add([&] {
+        if (++frames <= 40) {
+            loop.Stage().RequestRedraw();
+        } else if (!restsWhileAnimating) {
+            restsWhileAnimating = window.Rests;
+        }
+    });
+    int quietRests = 0;
+    loop.Resting.Add([&](TimeSpan& soonest) {
+        // Woken often, as by a timer that draws nothing; some two seconds of that at most.
+        soonest = std::min(soonest, TimeSpan::FromMilliseconds(20));
+        if (window.Rests > 0 || ++quietRests > 100) {
+            loop.Quit();
+        }
+    });
+    loop.Run();
+    EXPECT_EQ(restsWhileAnimating, 0);
+    EXPECT_GE(window.Rests, 1);
+    EXPECT_GE(window.FirstRestAfter, 0.49) << "only once nothing has been drawn for half a second";
 }
 
 TEST(FrameLoop, RunsUntilTheWindowIsClosed) {

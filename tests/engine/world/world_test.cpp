@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/graphics/gl/renderer.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
@@ -227,6 +228,24 @@ TEST_F(WorldTest, SlantedEdgesAreSmoothUnlessSwitchedOff) {
     Graphics::SetAntiAliasing(0);
     EXPECT_EQ(partlyCovered(), 0);
     Graphics::SetAntiAliasing(samples);
+}
+
+TEST_F(WorldTest, ARestGivesBackTheSamplesButNotThePictureAndTheNextWorldIsDrawnAsBefore) {
+    MeshRenderer& square = AddSquare({0, 0, 0}, kRed);
+    square.Transform().SetLocalAngle(20);
+    const Bitmap tilted = Capture();
+    square.Transform().SetLocalAngle(35);
+    const Bitmap turned = Capture();
+    ASSERT_NE(tilted, turned);
+
+    gl::Renderer::Active().Rest();
+    EXPECT_EQ(Capture(), turned);
+    square.Transform().SetLocalAngle(20);
+    EXPECT_EQ(Capture(), tilted);
+    gl::Renderer::Active().Rest();
+    gl::Renderer::Active().Rest();
+    square.Transform().SetLocalAngle(35);
+    EXPECT_EQ(Capture(), turned);
 }
 
 TEST_F(WorldTest, TextStandsOnItsAnchorAndLinesHaveTheirWidth) {

@@ -113,6 +113,24 @@ TEST_F(IdleAutomatics, AutoUpgradesBuyWhatTheirShareOfMoneyPaysAsPricesAndAssets
     EXPECT_DOUBLE_EQ(sp.Money, 500);
 }
 
+TEST_F(IdleAutomatics, AStepUpgradesTheAssetsHeldThenThoughTheyWereReplacedSinceTheLastStep) {
+    IdleLevelBuilder builder = Star();
+    builder.Mine(1, "m1", {{R::Copper, 1}}, {100, 1000});
+    auto session = builder.Build().Start(*player);
+    KelvSessionPlayer& sp = session->SP();
+    Own(KelvAPType::AutoUpgradeMines, 0.5);
+    player->AutoUpgradeMines = true;
+    session->Tick(0.1);
+
+    // Held as a copy now, as a save read back would hold it: the copy is the one upgraded.
+    const std::shared_ptr<KelvAsset> before = sp.AssetsOwned.at("m1");
+    sp.AssetsOwned["m1"] = before->Clone();
+    sp.Money = 200;
+    session->Tick(0.1);
+    EXPECT_EQ(sp.AssetsOwned.at("m1")->Level(), 2);
+    EXPECT_EQ(before->Level(), 1);
+}
+
 TEST_F(IdleAutomatics, AutoSellKeepsWhatRecipesAndTechsNeed) {
     IdleLevelBuilder builder(MapBuilder::Line(3));
     builder.Start(1).Start(2).Smelter(1, "smelter").IsSmelter = true;

@@ -166,5 +166,35 @@ TEST_F(IdlePlayerStep, AConquestGrantsItsRewardAndCompletesABonusOnce) {
     EXPECT_DOUBLE_EQ(static_cast<const KelvAssetMercenaryCamp&>(*sp.AssetsOwned.at("mercs")).NumArmiesLeft, 150);
 }
 
+TEST(IdleStepStats, TheRatesOfResourcesHoldWhatTheStepMadeInTheOrderItMadeThem) {
+    using R = KelvResourceType;
+    KelvStats stats;
+    const auto rates = [&] {
+        return std::vector<std::pair<R, double>>(stats.ResourcesPerSec.begin(), stats.ResourcesPerSec.end());
+    };
+    stats.ResetStats(0.1);
+    stats.ResourceRate(R::Copper) += 1;
+    stats.ResourceRate(R::Tin) += 2;
+    stats.ResourceRate(R::Copper) += 3;
+    stats.EndStep();
+    EXPECT_THAT(rates(), testing::ElementsAre(std::pair(R::Copper, 4.0), std::pair(R::Tin, 2.0)));
+
+    // A step that makes less, or in another order, leaves nothing of the step before.
+    stats.ResetStats(0.1);
+    stats.ResourceRate(R::Tin) += 5;
+    stats.ResourceRate(R::Iron) += 1;
+    stats.EndStep();
+    EXPECT_THAT(rates(), testing::ElementsAre(std::pair(R::Tin, 5.0), std::pair(R::Iron, 1.0)));
+    stats.ResetStats(0.1);
+    stats.ResourceRate(R::Tin) += 1;
+    stats.EndStep();
+    EXPECT_THAT(rates(), testing::ElementsAre(std::pair(R::Tin, 1.0)));
+
+    // Between steps, what is made is added to the step's figures.
+    stats.ResourceRate(R::Copper) += 2;
+    stats.ResourceRate(R::Tin) += 1;
+    EXPECT_THAT(rates(), testing::ElementsAre(std::pair(R::Tin, 2.0), std::pair(R::Copper, 2.0)));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -241,5 +241,13 @@ TEST_F(IdleSessionXml, ASavedSessionGoesOnAsTheOneThatWasSaved) {
     EXPECT_EQ(KelvPlayerSerialization::Serialize(*restoredPlayer), KelvPlayerSerialization::Serialize(*player));
 }
 
+TEST_F(IdleSessionXml, AnArenaWhoseIdHoldsACommaIsNotWritten) {
+    IdleLevelBuilder builder(MapBuilder::Line(2));
+    builder.Start(1);
+    auto session = builder.Build().Start(*player);
+    session->ArenasCompleted.insert("a,1");
+    EXPECT_THAT([&] { Xml::Serialize(*session); }, testing::ThrowsMessage<AssertFailedException>("Arena has comma"));
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -23,6 +23,12 @@
 namespace quorvel::test {
 
 OnlineFixture::OnlineFixture(const std::function<void(server::ServerOptions&)>& adjust) {
+    StartServer(adjust);
+}
+
+OnlineFixture::OnlineFixture(ServerElsewhere) {}
+
+void OnlineFixture::StartServer(const std::function<void(server::ServerOptions&)>& adjust) {
     server::ServerOptions options;
     options.DataDir = ServerData.Path();
     options.Hashing = server::HashCost::Least;
@@ -41,8 +47,6 @@ OnlineFixture::OnlineFixture(const std::function<void(server::ServerOptions&)>& 
     Server->Start();
     _port = Server->Port();
 }
-
-OnlineFixture::OnlineFixture(ServerElsewhere) {}
 
 OnlineFixture::~OnlineFixture() {
     App.reset();

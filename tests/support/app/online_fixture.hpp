@@ -33,6 +33,9 @@ protected:
     explicit OnlineFixture(ServerElsewhere);
     ~OnlineFixture() override;
 
+    /// The server of its own, for a fixture made with `ServerElsewhere` that decides later whether it hosts one.
+    void StartServer(const std::function<void(server::ServerOptions&)>& adjust = {});
+
     /// Where the game finds this server.
     DeploymentSettings Online() const;
     /// Devices started from now on find the server on this port of the loopback.

@@ -28,6 +28,22 @@ constexpr const char* kHost = "127.0.0.1";
 
 }  // namespace
 
+std::vector<std::string_view> SocketPackets(std::string_view message) {
+    constexpr std::string_view kMark = "\xEF\xBF\xBD";
+    if (!message.starts_with(kMark)) {
+        return {message};
+    }
+    std::vector<std::string_view> packets;
+    while (message.starts_with(kMark)) {
+        message.remove_prefix(kMark.size());
+        const std::size_t end = message.find(kMark);
+        const std::size_t length = *SharedUtility::TryParseInt(message.substr(0, end));
+        packets.push_back(message.substr(end + kMark.size(), length));
+        message.remove_prefix(end + kMark.size() + length);
+    }
+    return packets;
+}
+
 OpenedReply OpenReply(ByteSpan frame) {
     OpenedFrame opened(frame);
     if (opened.Reader.Read<std::uint8_t>() == 1) {

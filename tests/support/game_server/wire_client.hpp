@@ -46,6 +46,9 @@ struct OpenedReply {
 
 OpenedReply OpenReply(ByteSpan frame);
 
+/// The packets of one WebSocket message of the socket: one, or several, each after U+FFFD, its length and U+FFFD.
+std::vector<std::string_view> SocketPackets(std::string_view message);
+
 /// Reads a reply as the client does: an error, or the result.
 template <class Result>
 Reply<Result> ReadReply(ByteSpan frame) {

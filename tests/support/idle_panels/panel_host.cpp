@@ -64,8 +64,8 @@ void PanelHost::HighlightSmelterOrCrafter(KelvAssetSmelterOrCrafter&) {
     Highlighted.push_back("SmelterOrCrafter");
 }
 
-bool PanelHost::ClaimPower(const std::string& location, KelvPowerType) {
-    Opened.push_back("Claim " + location);
+bool PanelHost::ClaimPower(const std::string& location, KelvPowerType type) {
+    RecordingPanelHost::ClaimPower(location, type);
     return SessionPlayer().ClaimPower(location);
 }
 

@@ -13,7 +13,8 @@
 namespace quorvel::test {
 
 /// A session of a level, held the way the session screen holds one, with what the screen does recorded for tests
-/// to look at. The lasting player is the current Idle player of the device.
+/// to look at. The lasting player is the current Idle player of the device; the dialogs that the screen would open
+/// are written down in `Asked`.
 class PanelHost final : public RecordingPanelHost {
 public:
     PanelHost(StackRef stack, const BuiltIdleLevel& level);
@@ -26,7 +27,7 @@ public:
     bool RefuseActions = false;
     std::optional<int> Index = 0;
 
-    std::vector<std::string> ActionsTaken, Dirty, Highlighted, Opened;
+    std::vector<std::string> ActionsTaken, Dirty, Highlighted;
     int MoneyBursts = 0;
     /// The last power flow started: its strength, and what applies it.
     std::optional<int> PowerMultiplier;
@@ -46,7 +47,6 @@ public:
     std::optional<int> PersistInIndex() const override { return Index; }
     bool TakeAction(const std::string& actionID, const std::function<void()>& action) override;
     void MarkDirty(const std::string& source) override { Dirty.push_back(source); }
-    void PlayMoneyAudio() override {}
     void MoneyBurst(engine::Object&) override { ++MoneyBursts; }
     void HighlightArmyCamp(KelvAssetArmyCamp& camp) override;
     void HighlightMercenaryCamp(KelvAssetMercenaryCamp& camp) override;
@@ -54,25 +54,9 @@ public:
     void HighlightMine(KelvAssetMine& mine) override;
     void HighlightMarket(KelvAssetMarket& market) override;
     void HighlightSmelterOrCrafter(KelvAssetSmelterOrCrafter& asset) override;
-    std::size_t NumUndugDigSites() const override { return 0; }
-    std::size_t NumUnclaimedPowers() const override { return 0; }
-    void OpenUndugDigSitesDialog() override { Opened.push_back("UndugDigSites"); }
-    void OpenUnclaimedPowersDialog() override { Opened.push_back("UnclaimedPowers"); }
-    void OpenMortarDialog(KelvAssetMortar&) override { Opened.push_back("Mortar"); }
-    void OpenArenaDialog(const KelvArena&) override { Opened.push_back("Arena"); }
-    void OpenDigSiteDialog(const KelvDigSite&, const std::string& location) override {
-        Opened.push_back("DigSite " + location);
-    }
     bool ClaimPower(const std::string& location, KelvPowerType power) override;
     std::function<void()> ShowConnectionArrows(TerritoryIDType territory) override;
-    void BounceTerritories(const std::vector<TerritoryIDType>&) override {}
     void UsePower(int multiplier, KelvPowerType type, std::function<void()> onUse) override;
-    void WinLevel() override { Opened.push_back("Win"); }
-    void OpenIdleTimeDialog(TimeSpan, double, double) override { Opened.push_back("IdleTime"); }
-    void SignupNag() override { Opened.push_back("SignupNag"); }
-    void StartDraftLocator() override { Opened.push_back("DraftLocator"); }
-    void AbortDraftIndicator() override { Opened.push_back("AbortDraft"); }
-    void OpenBattleEndDialog(int rank) override { Opened.push_back("BattleEnd " + std::to_string(rank)); }
     KelvTabBodyResources* ItemsTabBody() const override { return Items; }
     KelvTabBodyIAP* IAPBody() const override { return IAP; }
 

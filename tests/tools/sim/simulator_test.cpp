@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <sys/wait.h>
 
+#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -118,6 +119,20 @@ TEST(Simulator, TheSearchBotPlaysTheGamesItHasAlwaysPlayed) {
             0)
             << errors.str();
         EXPECT_THAT(out.str(), HasSubstr(expected)) << commandLine;
+    }
+}
+
+// Under local deployments the game refuses a turn that puts a bonus's armies outside it, and a bot whose turn is
+// refused stops the game. Border Country's long road leads every bot to deploy at its front, far from its bonuses.
+TEST(Simulator, EveryBotInEverySeatDeploysAsLocalDeploymentsAllow) {
+    for (const Bot bot : BotFactory::All()) {
+        for (const char* seat : {"--bot", "--opponent"}) {
+            const std::string commandLine =
+                fmt::format("--template 1231015 --seed 1 --games 3 --max-turns 12 {} {}", seat, EnumName(bot));
+            std::ostringstream out;
+            std::ostringstream errors;
+            EXPECT_EQ(sim::Run(Split(commandLine, " "), out, errors), 0) << commandLine << ": " << errors.str();
+        }
     }
 }
 

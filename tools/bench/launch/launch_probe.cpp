@@ -28,6 +28,8 @@
 //
 //   ready 1767000000.123456
 //   cpu 0.42          percent of one core, over the idle time (not for the bare window)
+//   frames 1.20       frames run a second over it, drawn or not
+//   drawn 0.10        frames drawn a second over it
 //   rss 150.3         MiB resident at the end of it
 //   peak 160.0        MiB at most
 //
@@ -40,7 +42,11 @@
 // With --no-teardown the game ends at once after the figures, without freeing anything, so that a heap profiler
 // counts as leaked exactly what the game held at that moment.
 //
-// Usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--data-dir DIR] [--no-teardown]
+// With --settle SECONDS the idle time begins that long after the screen became usable, once its opening animations
+// (a camera's flight, a highlight) are over.
+//
+// Usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--settle SECONDS]
+//                       [--data-dir DIR] [--no-teardown]
 namespace quorvel {
 namespace {
 
@@ -55,6 +61,9 @@ struct Arguments {
     bool Back = false;
     bool NoTeardown = false;
     double IdleSeconds = 10;
+    /// How long the screen is left after it became usable before the idle time begins, so that its opening
+    /// animations are over.
+    double SettleSeconds = 0;
     std::filesystem::path DataDirectory;
 };
 
@@ -96,31 +105,45 @@ void PrintHeap(std::string_view prefix) {
 /// Watches the frames from the first one drawn until the idle time has passed.
 class Watch {
 public:
-    explicit Watch(double idleSeconds) : _idleSeconds(idleSeconds) {}
+    Watch(double idleSeconds, double settleSeconds) : _idleSeconds(idleSeconds), _settleSeconds(settleSeconds) {}
 
-    /// Call once a frame. Returns true when it is time to stop.
-    bool Frame(bool usable) {
+    /// Call once a frame, with the count of frames drawn so far where there is one. Returns true when it is time
+    /// to stop.
+    bool Frame(bool usable, std::optional<std::uint64_t> drawn = std::nullopt) {
         ++_frames;
+        _drawn = drawn;
         if (!_readyAt && usable && _frames >= kLeastFramesToBeUsable) {
             _readyAt = SecondsSinceEpoch();
             fmt::print("ready {:.6f}\n", *_readyAt);
             std::fflush(stdout);
+            _settledAt = Now() + _settleSeconds;
+        }
+        if (_settledAt && !_measuring && Now() >= *_settledAt) {
+            _measuring = true;
             _idleStart = Now();
             _cpuAtStart = CpuSeconds();
             _framesAtStart = _frames;
+            _drawnAtStart = drawn;
         }
-        return _readyAt && Now() - _idleStart >= _idleSeconds;
+        return _measuring && Now() - _idleStart >= _idleSeconds;
     }
 
-    /// Until the idle time ends, once it has begun, so that a resting loop wakes to end it.
+    /// Until the idle time ends, or until it begins once the screen has settled, so that a resting loop wakes for
+    /// both.
     std::optional<double> SecondsLeft() const {
-        return _readyAt ? std::optional(std::max(0.0, _idleStart + _idleSeconds - Now())) : std::nullopt;
+        if (!_settledAt) {
+            return std::nullopt;
+        }
+        return std::max(0.0, _measuring ? _idleStart + _idleSeconds - Now() : *_settledAt - Now());
     }
 
     void Report() const {
         if (_idleSeconds > 0) {
             fmt::print("cpu {:.2f}\n", 100 * (CpuSeconds() - _cpuAtStart) / (Now() - _idleStart));
             fmt::print("frames {:.2f}\n", (_frames - _framesAtStart) / (Now() - _idleStart));
+            if (_drawn && _drawnAtStart) {
+                fmt::print("drawn {:.2f}\n", static_cast<double>(*_drawn - *_drawnAtStart) / (Now() - _idleStart));
+            }
         }
         fmt::print("rss {:.1f}\npeak {:.1f}\n", MemoryMiB("VmRSS"), MemoryMiB("VmHWM"));
         PrintHeap("");
@@ -132,11 +155,16 @@ private:
     }
 
     double _idleSeconds;
+    double _settleSeconds;
     int _frames = 0;
     std::optional<double> _readyAt;
+    std::optional<double> _settledAt;
+    bool _measuring = false;
     double _idleStart = 0;
     double _cpuAtStart = 0;
     int _framesAtStart = 0;
+    std::optional<std::uint64_t> _drawn;
+    std::optional<std::uint64_t> _drawnAtStart;
 };
 
 /// The least that Qt draws with OpenGL: a window that clears itself, redrawn only when asked.
@@ -287,7 +315,7 @@ int RunGame(const Arguments& arguments, Watch& watch) {
     }
     loop.FrameStarted.Add([&] {
         const bool usable = visit ? visit->Usable() : arguments.IdleLevel ? IdleLevelIsUsable() : MainMenuIsUsable();
-        if (watch.Frame(usable)) {
+        if (watch.Frame(usable, loop.FramesDrawn())) {
             loop.Quit();
         }
     });
@@ -328,12 +356,14 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.Bare = true;
         } else if (words[at] == "--idle") {
             arguments.IdleSeconds = SharedUtility::ParseIntOr(value(), 10);
+        } else if (words[at] == "--settle") {
+            arguments.SettleSeconds = SharedUtility::ParseIntOr(value(), 0);
         } else if (words[at] == "--data-dir") {
             arguments.DataDirectory = value();
         } else {
             throw std::runtime_error(
-                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--data-dir "
-                "DIR]");
+                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--settle "
+                "SECONDS] [--data-dir DIR]");
         }
     }
     return arguments;
@@ -347,7 +377,7 @@ int main(int argc, char** argv) {
     try {
         const Arguments arguments = Parse(std::vector<std::string>(argv + 1, argv + argc));
         // The bare window draws nothing more once it is up, so it has no idle time to measure.
-        Watch watch(arguments.Bare ? 0 : arguments.IdleSeconds);
+        Watch watch(arguments.Bare ? 0 : arguments.IdleSeconds, arguments.SettleSeconds);
         return arguments.Bare ? RunBare(argc, argv, watch) : RunGame(arguments, watch);
     } catch (const std::exception& error) {
         fmt::print(stderr, "quorvel-launch: {}\n", error.what());

@@ -2,9 +2,11 @@
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/idle/assets/market.hpp"
@@ -18,7 +20,9 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The balloons of the Idle level screen: the first level's tutorial, the rewards' balloons and notes, and the
 // animations of a conquest caught as they play.
@@ -28,23 +32,28 @@ namespace {
 using test::Driver;
 using test::TestApp;
 
-KelvSessionScene& OpenLevelOne(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    return game.Shown<KelvSessionScene>();
-}
-
 // The first lesson points at Argentina once the opening zoom has landed.
 const Sample kTutorialWelcome("idle/tutorial-welcome", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    OpenLevelOne(game);
+    OpenTheFirstLevel(game);
     game.Advance(6000);
+});
+
+// The second level welcomes the player as it starts, opened straight from the first without the menu between.
+const Sample kLevelTwoWelcome("idle/balloon-level-two-welcome", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    const KelvSessionScene& first = OpenTheFirstLevel(game);
+    const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.ID(2).Start(home);
+    builder.ArmyCamp(home, "camp");
+    const test::BuiltIdleLevel& built = ui.Keep<test::BuiltIdleLevel>(builder.Build());
+    ShowSession(game, built.Start(KelvPlayerVM::Current()), 3000);
 });
 
 const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     scene.DismissAllBalloons();
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
@@ -57,7 +66,7 @@ const Sample kCacheBalloon("idle/balloon-cache", [](Driver& ui) {
 
 /// Level one, its lessons put away, with the opening zoom landed.
 KelvSessionScene& OpenQuiet(TestApp& game) {
-    KelvSessionScene& scene = OpenLevelOne(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();
     }

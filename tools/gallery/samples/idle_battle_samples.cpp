@@ -29,6 +29,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // Battles between Idle players: the battle screen's corner and panel, its end, and the menu's battle scenes.
 namespace quorvel::gallery {
@@ -42,10 +43,7 @@ void OpenMenuAsAda(TestApp& game) {
     Player ada = Player::Create(PlayerIDType(1), std::nullopt, "Ada");
     SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "token"));
     game.Settle();
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    game.Click(game.Shown<KelvSessionScene>().CloseBtn);
+    game.Click(OpenTheFirstLevel(game).CloseBtn);
     game.Settle();
     KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
     ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());

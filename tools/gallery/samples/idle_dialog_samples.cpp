@@ -14,6 +14,7 @@
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The dialogs of the Idle session screen, each over a level on the first level's map.
 namespace quorvel::gallery {
@@ -24,10 +25,7 @@ using test::TestApp;
 
 /// A level on the first level's map whose starting territory holds a mortar.
 KelvSessionScene& OpenWithMortar(TestApp& game, std::vector<double> shotCosts) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    KelvSessionScene& first = game.Shown<KelvSessionScene>();
+    KelvSessionScene& first = OpenTheFirstLevel(game);
     const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
     test::IdleLevelBuilder builder(first.Session->Map());
     builder.ID(7).Start(home.GetValue());
@@ -35,14 +33,7 @@ KelvSessionScene& OpenWithMortar(TestApp& game, std::vector<double> shotCosts) {
     builder.Mortar(home.GetValue(), "mortar", std::move(shotCosts));
     std::shared_ptr<KelvSession> session = builder.Build().Start(KelvPlayerVM::Current());
     session->Players.begin()->second->Money = 2500;
-    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-    game.Ui.WaitUntil([&] {
-        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
-        return shown && shown->Session == session;
-    });
-    game.Settle();
-    game.Advance(6000);
-    return game.Shown<KelvSessionScene>();
+    return ShowSession(game, session, 6000);
 }
 
 KelvAssetMortar& MortarOf(KelvSessionScene& scene) {
@@ -117,10 +108,7 @@ namespace {
 
 /// The first level's map with a power and a dig site on the starting territory and on each of two neighbours.
 KelvSessionScene& OpenWithFinds(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    KelvSessionScene& first = game.Shown<KelvSessionScene>();
+    KelvSessionScene& first = OpenTheFirstLevel(game);
     const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
     std::vector<TerritoryIDType> near;
     for (const auto& [t, connection] : first.Session->Map().Territory(home).ConnectedTo) {
@@ -149,14 +137,7 @@ KelvSessionScene& OpenWithFinds(TestApp& game) {
     for (const KelvPowerType power : powers) {
         KelvPlayerVM::Current().Powers[power] = 1;
     }
-    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-    game.Ui.WaitUntil([&] {
-        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
-        return shown && shown->Session == session;
-    });
-    game.Settle();
-    game.Advance(4000);
-    return game.Shown<KelvSessionScene>();
+    return ShowSession(game, session, 4000);
 }
 
 const Sample kUnclaimedPowers("idle/unclaimed-powers", [](Driver& ui) {

@@ -18,6 +18,7 @@
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The pages and dialogs that the Idle main menu opens, for a player some way into the mode.
 namespace quorvel::gallery {
@@ -28,10 +29,7 @@ using test::TestApp;
 
 /// Back on the Idle main menu once the first level has opened.
 void OpenMenu(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    game.Click(game.Shown<KelvSessionScene>().CloseBtn);
+    game.Click(OpenTheFirstLevel(game).CloseBtn);
     game.Settle();
 }
 

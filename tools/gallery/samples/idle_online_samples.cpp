@@ -15,6 +15,7 @@
 #include "shared/model/game/player_info2.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The Idle mode's windows that need the server: the arena, its banner and reward, a clan's requests and a gift.
 namespace quorvel::gallery {
@@ -22,13 +23,6 @@ namespace {
 
 using test::Driver;
 using test::TestApp;
-
-KelvSessionScene& OpenLevel(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    return game.Shown<KelvSessionScene>();
-}
 
 KelvArena SampleArena() {
     KelvArena arena;
@@ -43,20 +37,20 @@ KelvArena SampleArena() {
 
 const Sample kArenaDialog("idle/arena", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    OpenLevel(game).OpenArenaDialog(SampleArena());
+    OpenTheFirstLevel(game).OpenArenaDialog(SampleArena());
     game.Settle();
 });
 
 const Sample kArenaReward("idle/arena-reward", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     const KelvArena arena = SampleArena();
-    OpenLevel(game).PopArenaRewardBalloon(arena.Reward, arena.TemplateID);
+    OpenTheFirstLevel(game).PopArenaRewardBalloon(arena.Reward, arena.TemplateID);
     game.Settle();
 });
 
 const Sample kArenaBanner("idle/arena-banner", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    game.Click(OpenLevel(game).CloseBtn);
+    game.Click(OpenTheFirstLevel(game).CloseBtn);
     game.Settle();
     auto running = std::make_shared<GameZk>();
     running->ID = GameIDType(1001);
@@ -68,7 +62,7 @@ const Sample kArenaBanner("idle/arena-banner", [](Driver& ui) {
 
 const Sample kGift("idle/gift-received", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenLevel(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     ShowDialog<KelvGiftAppliedDialog>(
         scene.GenericContainer(), scene.Stack(), "Your clanmate <b>Bea</b> sent you a present!",
         std::vector<KelvGiftLine>{{.Text = "Received 5 AP"},
@@ -102,7 +96,7 @@ KelvGetClanRequestsReturn SampleRequests(int count) {
 
 const Sample kClanRequests("idle/clan-requests", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenLevel(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     auto& host = ui.Keep<KelvSceneHost>(scene);
     ShowDialog<KelvClanRequestsDialog>(scene.GenericContainer(), scene.Stack(), host, SampleRequests(2));
     game.Settle();
@@ -110,7 +104,7 @@ const Sample kClanRequests("idle/clan-requests", [](Driver& ui) {
 
 const Sample kClanRequestsWaiting("idle/clan-requests-waiting", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
-    KelvSessionScene& scene = OpenLevel(game);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     auto& host = ui.Keep<KelvSceneHost>(scene);
     KelvGetClanRequestsReturn data = SampleRequests(0);
     data.CanRequestIn = TimeSpan::FromHours(3);

@@ -12,6 +12,7 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The Idle powers that ask for a target: their pick-one lists and the balloons that tell what they did.
 namespace quorvel::gallery {
@@ -21,10 +22,7 @@ using test::Driver;
 using test::TestApp;
 
 KelvSessionScene& OpenLevelOne(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
-    KelvSessionScene& scene = game.Shown<KelvSessionScene>();
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
     scene.DismissAllBalloons();
     if (scene.Tutorial()) {
         scene.Tutorial()->AbortIfRunning();

@@ -21,6 +21,7 @@
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 #include "tools/gallery/sample.hpp"
+#include "tools/gallery/samples/idle_levels.hpp"
 
 // The Idle mode's own screens, reached as a newcomer reaches them: the main menu's Idle button opens the first level.
 namespace quorvel::gallery {
@@ -30,9 +31,7 @@ using test::Driver;
 using test::TestApp;
 
 KelvSessionScene& OpenLevelOne(TestApp& game) {
-    game.Click(game.Shown<MainMenuScene>().KelvBtn);
-    game.Ui.WaitUntil([&] { return game.Showing<KelvSessionScene>() != nullptr; });
-    game.Settle();
+    OpenTheFirstLevel(game);
     // The first zoom onto the starting territory takes two seconds.
     game.Advance(6000);
     return game.Shown<KelvSessionScene>();
@@ -82,14 +81,7 @@ KelvSessionScene& OpenLaterLevelSignedIn(Driver& ui, TestApp& game) {
     builder.ArmyCamp(home, "camp");
     const test::BuiltIdleLevel& built = ui.Keep<test::BuiltIdleLevel>(builder.Build());
     std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
-    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
-    game.Ui.WaitUntil([&] {
-        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
-        return shown && shown->Session == session;
-    });
-    game.Settle();
-    game.Advance(6000);
-    return game.Shown<KelvSessionScene>();
+    return ShowSession(game, session, 6000);
 }
 
 const Sample kSessionCoinWheelButton("idle/session-coin-wheel-button",

@@ -27,6 +27,10 @@ const Sample kGreaterEurope("map/greater-europe", [](test::Driver& ui) { ShowMap
 const Sample kCastle("map/castle", [](test::Driver& ui) { ShowMap(ui, 11704); });
 const Sample kCastle3d("map/castle-3d", [](test::Driver& ui) { ShowMap(ui, 11704, MapVisionType::ThreeD); });
 const Sample kWhorl("map/whorl", [](test::Driver& ui) { ShowMap(ui, 41941); });
+const Sample kSkullIsland("map/skull-island", [](test::Driver& ui) { ShowMap(ui, 71804); });
+const Sample kOldJerusalem("map/old-jerusalem", [](test::Driver& ui) { ShowMap(ui, 24843); });
+const Sample kTheMiddle("map/the-middle", [](test::Driver& ui) { ShowMap(ui, 6767); });
+const Sample kCrossroadsRealm("map/crossroads-realm", [](test::Driver& ui) { ShowMap(ui, 14011); });
 
 // The glow that a game opens with round the player's territories, close enough to see it follow ragged coasts.
 const Sample kHighlight("map/highlight", [](test::Driver& ui) {

@@ -24,6 +24,8 @@ using namespace engine;
 namespace {
 
 constexpr const char* kArea = "KelvAdWatchDialog";
+/// As narrow as the other small Idle dialogs, the mortar's among them.
+constexpr float kDialogWidth = 420;
 
 struct BoostInfo {
     const char* Text;
@@ -84,7 +86,7 @@ void KelvAdWatchDialog::Build() {
                boostButton(OreProductionBtn, Boost::OreProduction), boostButton(SmelterSpeedBtn, Boost::SmelterSpeed),
                boostButton(CrafterSpeedBtn, Boost::CrafterSpeed))
             .Gap(Theme::kTightGap))
-        .MaxWidth(420);
+        .MaxWidth(kDialogWidth);
     const std::pair<ButtonRef*, Boost> buttons[] = {{&ArmyCampProductionBtn, Boost::ArmyCampProduction},
                                                     {&OreProductionBtn, Boost::OreProduction},
                                                     {&SmelterSpeedBtn, Boost::SmelterSpeed},

@@ -21,6 +21,9 @@ namespace {
 using namespace engine;
 
 constexpr float kSandHeight = 190;
+/// The sand covers the card with a margin on each side, and the card's ring, once found, is bolder than a selection's.
+constexpr float kSandMargin = 20;
+constexpr float kFoundRingWidth = 3;
 
 std::string Lower(TimeSpan span) {
     return SharedUtility::TurnForFriendlyString(span, false, true, false, false);
@@ -52,7 +55,7 @@ void KelvArtifactInfoDialog::Build() {
                  Overlay(Column().As(CardContainer).Align(Alignment::MiddleCenter),
                          Blank("SwipeAwaySand")
                              .As(SwipeAwaySand)
-                             .Size(KelvArtifactCard::kWidth + 40, kSandHeight)
+                             .Size(KelvArtifactCard::kWidth + 2 * kSandMargin, kSandHeight)
                              .Hug(Placement::Center))
                      .MinHeight(kSandHeight),
                  Notice("Swipe the sand away to see what you found.").As(SwipeAwayInstructionsContainer),
@@ -160,12 +163,15 @@ void KelvUpgradeArtifactDialog::Build() {
             continue;
         }
         ObjectRef highlight;
-        Node group =
-            Overlay(Blank("Highlight").Border(Theme::kPrize, 3).Radius(Theme::kPanelRadius).As(highlight).Hidden())
-                .Padding(2)
-                .Clickable()
-                .Named("Candidate")
-                .OnClick([this, candidate] { Toggle(candidate); });
+        Node group = Overlay(Blank("Highlight")
+                                 .Border(Theme::kPrize, kFoundRingWidth)
+                                 .Radius(Theme::kPanelRadius)
+                                 .As(highlight)
+                                 .Hidden())
+                         .Padding(Theme::kDenseGap)
+                         .Clickable()
+                         .Named("Candidate")
+                         .OnClick([this, candidate] { Toggle(candidate); });
         CreateView<KelvArtifactCard>(&group.Get(), Stack(), candidate, &_root, _root.Player(), false);
         highlight->SetAsLastSibling();
         group.AddTo(*MainContainer);

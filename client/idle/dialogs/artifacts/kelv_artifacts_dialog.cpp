@@ -23,6 +23,9 @@ using namespace engine;
 constexpr auto kDialogArea = "KelvArtifactsDialog";
 constexpr auto kCardArea = "KelvDraggableArtifactCard";
 constexpr auto kPlaceholderName = "ArtifactDraggingPlaceholder";
+/// A slot holds one card with room round it; the space that a dragged card leaves in the list is lower than a card.
+constexpr float kSlotHeight = 168;
+constexpr float kPlaceholderHeight = 120;
 
 std::string Joined(const std::vector<std::shared_ptr<KelvArtifact>>& arts) {
     std::string text;
@@ -34,11 +37,12 @@ std::string Joined(const std::vector<std::shared_ptr<KelvArtifact>>& arts) {
 
 /// A slot's frame: an outline that lights while a card hovers over it, and the card area inside.
 Node SlotFrame(int slot, ObjectRef& area, ObjectRef& highlight) {
-    return Overlay(Blank("Highlight").Border(Theme::kPrize, 2).Radius(Theme::kPanelRadius).As(highlight),
-                   Column(Caption(slot == 3 ? "Slot 4 (active only)" : fmt::format("Slot {}", slot + 1)).Centered(),
-                          Column().As(area).MinHeight(168).Align(Alignment::MiddleCenter))
-                       .Gap(Theme::kTightGap)
-                       .Padding(Theme::kItemGap))
+    return Overlay(
+               Blank("Highlight").Border(Theme::kPrize, Theme::kRingWidth).Radius(Theme::kPanelRadius).As(highlight),
+               Column(Caption(slot == 3 ? "Slot 4 (active only)" : fmt::format("Slot {}", slot + 1)).Centered(),
+                      Column().As(area).MinHeight(kSlotHeight).Align(Alignment::MiddleCenter))
+                   .Gap(Theme::kTightGap)
+                   .Padding(Theme::kItemGap))
         .Background(Theme::kSunken)
         .Radius(Theme::kPanelRadius)
         .Width(KelvArtifactCard::kWidth + 2 * Theme::kItemGap)
@@ -230,7 +234,7 @@ void KelvDraggableArtifactCard::DragUpdate() {
     if (!dialog.Placeholder) {
         dialog.Placeholder = Object::CreateUi(kPlaceholderName, &grid);
         Node(*dialog.Placeholder)
-            .Size(KelvArtifactCard::kWidth, 120)
+            .Size(KelvArtifactCard::kWidth, kPlaceholderHeight)
             .Background(Theme::kSunken)
             .Border(Theme::kStrongBorder);
     }

@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include <fmt/format.h>
-
+#include "client/ui/utility/colors.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 
@@ -35,11 +35,11 @@ const Rgb& Of(KelvArtifactRarity rarity) {
 }  // namespace
 
 std::string Armies(const std::string& figure) {
-    return "<color=#3DB8FF>₳" + figure + "</color>";
+    return Utility::InTone(engine::Theme::kArmiesTone, "₳" + figure);
 }
 
 std::string Money(const std::string& figure) {
-    return "<color=#BDAB27>￦" + figure + "</color>";
+    return Utility::InTone(engine::Theme::kMoneyTone, "￦" + figure);
 }
 
 std::string ArmiesRichText(double armies) {
@@ -53,11 +53,6 @@ std::string MoneyRichText(double money) {
 engine::Color ArtifactTextColor(KelvArtifactRarity rarity) {
     const Rgb& c = Of(rarity);
     return engine::Color{c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, 1};
-}
-
-std::string ArtifactTextHex(KelvArtifactRarity rarity) {
-    const Rgb& c = Of(rarity);
-    return fmt::format("#{:02X}{:02X}{:02X}", c.R, c.G, c.B);
 }
 
 std::string UpgradeButtonText(const std::optional<double>& cost) {

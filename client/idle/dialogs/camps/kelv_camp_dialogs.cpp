@@ -178,10 +178,6 @@ void KelvMercenaryCampDialog::Build() {
     PurchaseBtn->Clicked.Add(*this, [this] { PurchaseClicked(); });
 }
 
-double KelvMercenaryCampDialog::SliderValue() const {
-    return static_cast<double>(ArmiesToPurchaseSlider->Value()) * _sliderMax;
-}
-
 void KelvMercenaryCampDialog::SliderMoved(float fraction) {
     if (_linking) {
         return;

@@ -68,7 +68,6 @@ public:
     void PurchaseClicked();
     /// The most the slider offers: the largest amount that the box can show that is not above the limit.
     double SliderMaximum() const { return _sliderMax; }
-    double SliderValue() const;
 
     /// Buys exactly what the camp has left when that is what the box shows in compact form and all is affordable.
     double AdjustNumArmiesPurchasing(double costPerArmy, double number) const;

@@ -24,8 +24,13 @@ using namespace engine;
 
 namespace {
 
-const Color kArmiesColor = Color::FromRgb(0x3DB8FF);
-const Color kMoneyColor = Color::FromRgb(0xBDAB27);
+const Color kArmiesColor = Theme::kArmiesTone;
+const Color kMoneyColor = Theme::kMoneyTone;
+/// The sums and parts of the modifiers stand in one column, right-aligned, so that their figures line up.
+constexpr float kFigureWidth = 60;
+/// The modifiers' list is narrower than a medium dialog and scrolls past this height.
+constexpr float kModifiersWidth = 460;
+constexpr float kModifiersHeight = 480;
 
 /// One statistic: what is measured, and where its value goes.
 struct StatRow {
@@ -37,10 +42,19 @@ struct StatRow {
 std::function<void()> MakeRows(Object& parent, float valueWidth, const Color& color, std::vector<StatRow> rows) {
     std::vector<std::pair<LabelRef, std::function<std::string()>>> values;
     for (StatRow& row : rows) {
-        Object& line = Row().Gap(2).Padding(Insets{2, 2, 1, 1}).Align(Alignment::MiddleLeft).Named("Row").AddTo(parent);
-        Paragraph(row.Name).FontSize(12).RightAligned().Grow().AddTo(line);
+        Object& line = Row()
+                           .Gap(Theme::kDenseGap)
+                           .Padding(Insets{Theme::kDenseGap, Theme::kDenseGap, Theme::kHairGap, Theme::kHairGap})
+                           .Align(Alignment::MiddleLeft)
+                           .Named("Row")
+                           .AddTo(parent);
+        Paragraph(row.Name).FontSize(Theme::kDenseTypeSize).RightAligned().Grow().AddTo(line);
         LabelRef value;
-        (row.Wraps ? Paragraph(value, "") : Line(value, "")).FontSize(12).Tint(color).Width(valueWidth).AddTo(line);
+        (row.Wraps ? Paragraph(value, "") : Line(value, ""))
+            .FontSize(Theme::kDenseTypeSize)
+            .Tint(color)
+            .Width(valueWidth)
+            .AddTo(line);
         values.emplace_back(value, std::move(row.Value));
     }
     auto refill = [values = std::move(values)] {
@@ -78,7 +92,7 @@ KelvCounterHoverDialog::KelvCounterHoverDialog(StackRef stack, KelvSessionScene&
 }
 
 void KelvCounterHoverDialog::Build() {
-    DialogFrame(Heading(), {}, Column().Gap(0).As(Body)).Width(360);
+    DialogFrame(Heading(), {}, Column().Gap(0).As(Body)).Width(Theme::kCompactDialogWidth);
     _refresh = Make(*Body);
     const Rect counter = Counter().RectTransform().ScreenRect();
     PlaceAt({counter.XMin(), counter.YMin()}, {0, 1});
@@ -196,9 +210,9 @@ ModifierBreakdownDialog::ModifierBreakdownDialog(StackRef stack, KelvSessionScen
     : Dialog(std::move(stack)), _root(root) {}
 
 void ModifierBreakdownDialog::Build() {
-    DialogWindow("Modifiers", Scroll(Column().Gap(Theme::kTightGap).As(MainContainer)).MaxHeight(480),
+    DialogWindow("Modifiers", Scroll(Column().Gap(Theme::kTightGap).As(MainContainer)).MaxHeight(kModifiersHeight),
                  Actions(SecondaryButton(RefreshBtn, "Refresh"), CancelButton("Close")))
-        .MaxWidth(460);
+        .MaxWidth(kModifiersWidth);
     RefreshBtn->Clicked.Add(*this, [this] { Refresh(); });
     Refresh();
 }
@@ -220,27 +234,30 @@ std::string ModifierBreakdownDialog::PartText(const ModifierBreakdown& breakdown
 }
 
 void ModifierBreakdownDialog::CreateRow(const ModifierBreakdown& breakdown) {
-    Object& main = CardPanel().Gap(0).Padding(2).Named("main").AddTo(*MainContainer);
-    Object& row = Row().Gap(2).Padding(2).Align(Alignment::MiddleLeft).Named("row").AddTo(main);
+    Object& main = CardPanel().Gap(0).Padding(Theme::kDenseGap).Named("main").AddTo(*MainContainer);
+    Object& row =
+        Row().Gap(Theme::kDenseGap).Padding(Theme::kDenseGap).Align(Alignment::MiddleLeft).Named("row").AddTo(main);
     Paragraph(breakdown.Description).Grow().AddTo(row);
-    Line(breakdown.SumString()).RightAligned().Width(60).AddTo(row);
+    Line(breakdown.SumString()).RightAligned().Width(kFigureWidth).AddTo(row);
     ButtonRef expand;
     IconButton(expand, "expand_more").AddTo(row);
     expand->SetInteractable(!breakdown.Modifiers.empty());
     Handle<PanelSlideAnimation> slide;
     ObjectRef bodyRef;
-    SlidingPanel(slide, Column().Gap(2).Padding(2).Named("body").As(bodyRef)).Named("slide").AddTo(main);
+    SlidingPanel(slide, Column().Gap(Theme::kDenseGap).Padding(Theme::kDenseGap).Named("body").As(bodyRef))
+        .Named("slide")
+        .AddTo(main);
     Object* body = bodyRef.Get();
     for (const auto& [name, value] : breakdown.Modifiers) {
-        Object& part = Row().Gap(2).Padding(2).Named("modrow").AddTo(*body);
+        Object& part = Row().Gap(Theme::kDenseGap).Padding(Theme::kDenseGap).Named("modrow").AddTo(*body);
         Caption(RichTextUtility::Literal(name)).Grow().AddTo(part);
-        Caption(PartText(breakdown, value)).RightAligned().Width(60).AddTo(part);
+        Caption(PartText(breakdown, value)).RightAligned().Width(kFigureWidth).AddTo(part);
     }
     if (breakdown.Type == ModifierBreakdownType::Multiplied && breakdown.Modifiers.size() > 1) {
         Caption(
             "Each modifier is multiplied in succession.  For example, two 20% discounts would be: 1.0 - 0.8 * "
             "0.8 = 36%")
-            .FontSize(11)
+            .FontSize(Theme::kFinePrintSize)
             .AddTo(*body);
     }
     Button* button = expand.Get();

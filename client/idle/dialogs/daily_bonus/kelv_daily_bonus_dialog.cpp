@@ -31,6 +31,11 @@ namespace {
 
 constexpr double kHoursBetween = 20;
 constexpr double kStreakGapHours = 40;
+/// A door is tall enough for its glyph and name, and what it gave stands in its place: the power's picture, and a
+/// button to claim it, lower than a dialog's so that the three doors keep one height.
+constexpr float kDoorHeight = 120;
+constexpr float kPowerPictureSize = 40;
+constexpr float kClaimHeight = 35;
 
 /// The colour of the flash of an opened door.
 constexpr engine::Color kDoorBurst{1, 0, 0.5f, 1};
@@ -99,12 +104,13 @@ int KelvDailyBonusDialog::StreakLength(const std::vector<std::string>& log) {
 }
 
 Node KelvDailyBonusDialog::DoorNode(ButtonRef& door, ObjectRef& parent, int number) {
-    return CardPanel(Column(Glyph("door_front", 48), Subheading("Door " + std::to_string(number)).Centered())
+    return CardPanel(Column(Glyph("door_front", Theme::kFeatureIconSize),
+                            Subheading("Door " + std::to_string(number)).Centered())
                          .Gap(Theme::kTightGap)
                          .Align(Alignment::MiddleCenter)
-                         .Height(120)
+                         .Height(kDoorHeight)
                          .Clickable(door))
-        .Padding(8)
+        .Padding(Theme::kItemGap)
         .Gap(Theme::kTightGap)
         .Align(Alignment::UpperCenter)
         .Share(1)
@@ -115,7 +121,7 @@ void KelvDailyBonusDialog::Build() {
     DialogWindow("Daily bonus", Paragraph("Open a door to win a free power.  A new bonus comes every 20 hours."),
                  Row(DoorNode(Door1, Door1Parent, 1), DoorNode(Door2, Door2Parent, 2), DoorNode(Door3, Door3Parent, 3))
                      .Gap(Theme::kTightGap))
-        .MaxWidth(560);
+        .MaxWidth(Theme::kMediumDialogWidth);
     Door1->Clicked.Add(*this, [this] { OpenDoor(1); });
     Door2->Clicked.Add(*this, [this] { OpenDoor(2); });
     Door3->Clicked.Add(*this, [this] { OpenDoor(3); });
@@ -140,12 +146,12 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
     // A pink flash where the door was; it stays, spent, until the dialog closes.
     ParticleEffects::CreateBurst(parent, parent.Transform().Position(), 2, kDoorBurst, true, false, 0.5f, 3000);
     Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Power)))
-        .Size(40)
+        .Size(kPowerPictureSize)
         .Hug(Placement::Center)
         .Named("icon")
         .AddTo(parent);
     Subheading(KelvPower::Name(power)).Centered().AddTo(parent);
-    Caption(KelvPower::Description(power)).FontSize(12).Centered().AddTo(parent);
+    Caption(KelvPower::Description(power)).FontSize(Theme::kDenseTypeSize).Centered().AddTo(parent);
     CloseBtn->Owner().SetActive(false);
 
     KelvPlayer& player = KelvPlayerVM::Current();
@@ -158,13 +164,13 @@ void KelvDailyBonusDialog::OpenDoor(int door) {
 
     const bool atMaximum = player.Powers[power] >= player.MaxPowersCanHold;
     PrimaryButton(ClaimBtn, atMaximum ? "Apply" : "Claim")
-        .Height(35)
-        .Padding(4, 0)
+        .Height(kClaimHeight)
+        .Padding(Theme::kTightGap, 0)
         .Hug(Placement::Stretch)
         .AddTo(parent);
     if (atMaximum) {
         Caption("You are already holding the maximum number of these powers. Press Apply to use it now.")
-            .FontSize(11)
+            .FontSize(Theme::kFinePrintSize)
             .Centered()
             .AddTo(parent);
     }

@@ -107,7 +107,7 @@ void KelvLevelStatsDialogRow::Build() {
                 Column(Subheading(NameLabel, RichTextUtility::Literal(_level.Name)), Caption(APLabel),
                        Caption(DateFirstPlayedLabel), Caption(TimesPlayedLabel), Caption(TimesWonLabel),
                        Caption(APEarnedLabel), Caption(PowersEarnedLabel), Caption(FastestWinLabel))
-                    .Gap(2)
+                    .Gap(Theme::kDenseGap)
                     .Grow())
                 .Gap(Theme::kGroupGap)
                 .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)

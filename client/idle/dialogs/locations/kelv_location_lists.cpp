@@ -9,6 +9,7 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -24,9 +25,18 @@ using namespace engine;
 
 namespace {
 
+/// The cost and the power's name take one width in every row, so that the locations after them line up.
+constexpr float kCostWidth = 80;
+constexpr float kPowerNameWidth = 100;
+
 /// One row of a list: the button, then its texts.
 Object& AddRow(Object& container) {
-    return Row().Gap(4).Padding(2).Align(Alignment::MiddleLeft).Named("row").AddTo(container);
+    return Row()
+        .Gap(Theme::kTightGap)
+        .Padding(Theme::kDenseGap)
+        .Align(Alignment::MiddleLeft)
+        .Named("row")
+        .AddTo(container);
 }
 
 Node Empty(const char* text) {
@@ -74,7 +84,7 @@ void UnclaimedPowersDialog::Build() {
         Object& row = AddRow(*Container);
         ButtonRef claim;
         PrimaryButton(claim, "Claim").AddTo(row);
-        Line(KelvPower::Name(entry.Reward)).Width(100).AddTo(row);
+        Line(KelvPower::Name(entry.Reward)).Width(kPowerNameWidth).AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         claim->Clicked.Add(*this, [this, entry] {
             Audio::PlayButtonTick("UnclaimedPowersDialog.Claim");
@@ -102,8 +112,9 @@ void UndugDigSitesDialog::Build() {
         Object& row = AddRow(*Container);
         ButtonRef dig;
         PrimaryButton(dig, "Dig").AddTo(row);
-        Line("<color=#BDAB27>￦" + LargeNumberFormatter::FormatNumber(entry.Reward.Cost, true, 2, 0) + "</color>")
-            .Width(80)
+        Line(Utility::InTone(Theme::kMoneyTone,
+                             "￦" + LargeNumberFormatter::FormatNumber(entry.Reward.Cost, true, 2, 0)))
+            .Width(kCostWidth)
             .AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         dig->Clicked.Add(*this, [this, entry] {

@@ -9,6 +9,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -43,15 +44,17 @@ const Color kMissColor = Color(0, 0, 0, 1);
 const Color kOddsColor = Color(0.8f, 0, 0, 1);
 const Color kChipText = Color(1, 1, 1, 1);
 constexpr Vector2 kOddsChipSize{57, 30};
+/// Narrower than a dialog, as the mortar's few lines and shots need.
+constexpr float kMortarDialogWidth = 420;
 constexpr Vector2 kNoticeChipSize{70, 30};
 constexpr float kChipRadius = 6;
 
 std::string MoneyRichText(double money) {
-    return "<color=#BDAB27>￦" + LargeNumberFormatter::FormatNumber(money, true, 2, 0) + "</color>";
+    return Utility::InTone(Theme::kMoneyTone, "￦" + LargeNumberFormatter::FormatNumber(money, true, 2, 0));
 }
 
 std::string ArmiesRichText(double armies) {
-    return "<color=#3DB8FF>₳" + LargeNumberFormatter::FormatNumber(armies, true, 2, 0) + "</color>";
+    return Utility::InTone(Theme::kArmiesTone, "₳" + LargeNumberFormatter::FormatNumber(armies, true, 2, 0));
 }
 
 KelvAssetMortar* FindMortar(const KelvSessionScene& root, const std::string& id) {
@@ -257,7 +260,7 @@ void MortarFireDialog::Build() {
                  Line(SelectedTerritoryLabel, ""), Paragraph(FireDetailsLabel, ""),
                  SwitchRow(ShowOddsToggle, "Show the odds to hit"),
                  Actions(SecondaryButton(CancelBtn, "Cancel"), PrimaryButton(FireBtn, "Fire!")))
-        .MaxWidth(420);
+        .MaxWidth(kMortarDialogWidth);
     ShowOddsToggle->SetIsOnSilently(true);
     TerritoryClicked(std::nullopt);
     FireBtn->Clicked.Add(*this, [this] { FireClicked(); });

@@ -31,7 +31,6 @@ namespace {
 
 constexpr float kPopupFont = 20;
 constexpr float kEffectSeconds = 3;
-constexpr Color kSelectedColor{1, 0.92156863f, 0.015686275f, 1};
 
 struct State {
     SuperAscendDialog::ServerTimeHook ServerTime;
@@ -84,7 +83,7 @@ void SuperAscendDialog::Build() {
                  Column(Caption("- Every level in progress is abandoned for the AP its progress is worth."),
                         Caption("- Your advancements, techs, rewards and AP start again from nothing."),
                         Caption(ArtifactBulletPoint, ""))
-                     .Gap(2),
+                     .Gap(Theme::kDenseGap),
                  Section("Choose a lasting reward",
                          Column(reward(APGainRewardToggle, "More AP", "Every level gives more AP from now on."),
                                 reward(ArtifactRewardToggle, "Another artifact",
@@ -128,10 +127,10 @@ void SuperAscendDialog::Build() {
         Handle<KelvArtifactCard> shown;
         Node card = Column(Embed(shown, Stack(), artifact, nullptr, player, false)
                                .Size(KelvArtifactCard::kWidth, KelvArtifactCard::kHeight))
-                        .Padding(2)
+                        .Padding(Theme::kDenseGap)
                         .Width(KelvArtifactCard::kWidth + 8)
                         .Radius(Theme::kPanelRadius)
-                        .Border(Theme::kBorder, 2)
+                        .Border(Theme::kBorder, Theme::kRingWidth)
                         .Clickable(pick)
                         .Named("container")
                         .As(frame);
@@ -153,7 +152,7 @@ void SuperAscendDialog::ToggleArtifact(const std::shared_ptr<KelvArtifact>& arti
     } else {
         _artifactsToKeep.erase(found);
     }
-    Node(highlight).Border(selecting ? kSelectedColor : Theme::kBorder, 2);
+    Node(highlight).Border(selecting ? Theme::kPrize : Theme::kBorder, Theme::kRingWidth);
 }
 
 void SuperAscendDialog::RefreshArtifactInstruction() {
@@ -245,13 +244,13 @@ void SuperAscendDialog::DoAscend(std::vector<std::shared_ptr<KelvArtifact>> arti
     if (post) {
         post();
     }
-    Object& cover = Blank("BlackCover").Stretched().Background(Color{0, 0, 0, 1}).AddTo(GenericContainerOf(stack));
+    Object& cover = Blank("BlackCover").Stretched().Background(kBlack).AddTo(GenericContainerOf(stack));
     cover.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
     cover.GetOrAdd<CanvasGroup>().SetAlpha(0);
     Object& words = Line("SUPER ASCEND")
-                        .FontSize(30)
+                        .FontSize(Theme::kDisplayTypeSize)
                         .Centered()
-                        .Tint(Color{1, 1, 1, 1})
+                        .Tint(kWhite)
                         .Stretched()
                         .AddTo(GenericContainerOf(stack));
     cover.Add<SuperAscendEffect>().Run(words);

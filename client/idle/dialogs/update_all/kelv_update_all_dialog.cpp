@@ -5,6 +5,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/scene/object.hpp"
@@ -26,8 +27,6 @@ using namespace engine;
 namespace {
 
 constexpr float kNameWidth = 150;
-/// A level won while nobody looked, in the colour of wins.
-constexpr const char* kVictoryColor = "#FFEB04";
 
 std::string LevelName(const KelvPersistence::PresentIndex& entry) {
     if (entry.LevelID) {
@@ -76,7 +75,7 @@ bool KelvUpdateAllDialog::Tick() {
     }
     const int index = _levels[static_cast<std::size_t>(_numDone)].Index;
     _workingOnIndex = index;
-    Node results = Column().Gap(2).Grow().Named("Results");
+    Node results = Column().Gap(Theme::kDenseGap).Grow().Named("Results");
     Append(*_rows.at(index), {results});
     ProcessLevel(Stack(), index, results.Get(), Bind([this] {
                      _workingOnIndex.reset();
@@ -112,8 +111,8 @@ std::vector<std::string> KelvUpdateAllDialog::ResultLines(const KelvSession& ses
         lines.push_back("Arenas available: " + std::to_string(arenas));
     }
     if (player.PercentOfTerritoriesCaptured() >= 1) {
-        lines.push_back(std::string("<color=") + kVictoryColor +
-                        ">Victory!  Open the level to claim the reward</color>");
+        // A level won while nobody looked, in the colour of wins.
+        lines.push_back(Utility::InTone(Theme::kPrize, "Victory!  Open the level to claim the reward"));
     }
     return lines;
 }

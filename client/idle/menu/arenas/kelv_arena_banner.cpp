@@ -36,7 +36,7 @@ void KelvArenaBanner::Build() {
                                .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
                                .Radius(Theme::kPanelRadius)
                                .Background(Theme::kRaised)
-                               .Border(Theme::kAccent, 1)
+                               .Border(Theme::kAccent, Theme::kBorderWidth)
                                .Width(Theme::kCompactDialogWidth)
                                .Pinned({0.5f, 0}, {0, kAboveTabBar})});
     ResumeBtn->Clicked.Add(*this, [this] { ResumeClicked(); });

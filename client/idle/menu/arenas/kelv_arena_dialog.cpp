@@ -81,11 +81,11 @@ void KelvArenaDialog::PopulateReward() {
     const KelvCache& cache = _arena.Reward;
     const auto line = [this](Node icon, std::string text) {
         Append(*RewardContainer, {Row(std::move(icon), Line(std::move(text)).Named("ResourceLabel"))
-                                      .Gap(2)
+                                      .Gap(Theme::kDenseGap)
                                       .Named("ResourceLabelContainer")});
     };
-    line(Glyph("paid").Tint(Color::FromRgb(0xBDAB27)), "￦" + Amount(m * cache.ActualMoney(player)) + " Money");
-    line(Glyph("shield").Tint(Color::FromRgb(0x3DB8FF)), "₳" + Amount(m * cache.ActualArmies(player)) + " Armies");
+    line(Glyph("paid").Tint(Theme::kMoneyTone), "￦" + Amount(m * cache.ActualMoney(player)) + " Money");
+    line(Glyph("shield").Tint(Theme::kArmiesTone), "₳" + Amount(m * cache.ActualArmies(player)) + " Armies");
     for (const auto& [type, amount] : cache.Resources) {
         line(KelvPanelKit::ResourceIcon(type),
              Amount(m * cache.ActualResources(type, player)) + " " + KelvResource::Get(type).Name);

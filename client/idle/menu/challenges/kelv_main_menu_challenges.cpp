@@ -91,7 +91,7 @@ void KelvMainMenuChallengesRow::Build() {
     Content(Row(Picture(Thumbnail).Size(Theme::kThumbnailWidth, Theme::kThumbnailWidth / Theme::kThumbnailAspect),
                 Column(Subheading(NameLabel, RichTextUtility::Literal(info.Name)),
                        Caption("Challenge " + _level.ID.ToString() + " against computer opponents"))
-                    .Gap(2)
+                    .Gap(Theme::kDenseGap)
                     .Grow(),
                 Glyph("check_circle").Tint(Theme::kPrize).Hidden().As(CheckImage),
                 PrimaryButton(PlayBtn, "Play").WithIcon("play_arrow"))

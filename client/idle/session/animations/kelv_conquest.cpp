@@ -65,6 +65,9 @@ constexpr float kBonusHighlightSeconds = 3;
 constexpr int kBonusHighlightMs = 3000;
 /// A territory's burst sparkles this long, this many particles a second.
 constexpr float kBurstSeconds = 0.2f;
+/// The plate of a draft's note hugs its one line closely, so that it covers little of the map as it rises.
+constexpr float kDraftPaddingAcross = 20;
+constexpr float kDraftPaddingDown = 5;
 constexpr float kBurstRate = 300;
 /// The draft note rises this far, in canvas units, over its life, and fades over the last fifth of it.
 constexpr float kDraftRise = 30;
@@ -460,8 +463,9 @@ void KelvSessionScene::DoDraftAnimation(double armies, Vector2 screenPos) {
         return;
     }
     Object& note =
-        Row(Line("Drafted <color=#3DB8FF>₳" + Large::FormatNumber(armies, true, 2) + "</color>").Tint(kWhite))
-            .Padding(20, 5)
+        Row(Line("Drafted " + Utility::InTone(Theme::kArmiesTone, "₳" + Large::FormatNumber(armies, true, 2)))
+                .Tint(kWhite))
+            .Padding(kDraftPaddingAcross, kDraftPaddingDown)
             .Background(kDraftPlate)
             .Radius(Theme::kControlRadius)
             .Named("DraftContainer")

@@ -16,6 +16,8 @@ using namespace engine;
 namespace {
 constexpr float kBalloonWidth = 300;
 constexpr float kArrowSize = 22;
+/// The picture at the head of a balloon: an asset's or a find's.
+constexpr float kPictureSize = 35;
 /// How far a pointer's tip stands out of the balloon's edge: half the diagonal of the turned square.
 constexpr float kTipOut = kArrowSize * 0.7071f;
 constexpr int kFadeDelayMs = 6000;
@@ -53,21 +55,23 @@ void KelvBalloon::Build() {
         node.Get().Transform().SetLocalAngle(45);
         return node.As(member);
     };
-    const float width = std::min(kBalloonWidth, Owner().Parent()->RectTransform().Width() - 32);
     // The pointers come first, so that the text is drawn over their inner halves.
     Column(arrow(LeftDownArrow, Arrow::LeftDown), arrow(MidDownArrow, Arrow::MidDown),
            arrow(RightDownArrow, Arrow::RightDown), arrow(TopRightUpArrow, Arrow::TopRightUp),
            arrow(TopLeftUpArrow, Arrow::TopLeftUp),
-           Row(Blank("IconContainer").Size(35).As(IconContainer), Subheading(Header, "").Tint(Theme::kOnBalloon).Grow())
+           Row(Blank("IconContainer").Size(kPictureSize).As(IconContainer),
+               Subheading(Header, "").Tint(Theme::kOnBalloon).Grow())
                .Gap(Theme::kItemGap),
-           Paragraph(Label, "").Plain().Tint(Theme::kOnBalloon), Column().Gap(4).As(Additional),
+           Paragraph(Label, "").Plain().Tint(Theme::kOnBalloon), Column().Gap(Theme::kTightGap).As(Additional),
            Row(Spacer(), GhostButton(CloseBtn, "Close").Small().Tint(Theme::kOnBalloon)).As(Footer))
         .Padding(Theme::kPanelPadding)
         .Gap(Theme::kItemGap)
         .Background(Theme::kBalloon)
-        .Border(Theme::kBalloonEdge, 2)
+        .Border(Theme::kBalloonEdge, Theme::kRingWidth)
         .Radius(Theme::kDialogRadius)
-        .Width(width)
+        // At most this wide, and narrower where the screen is: the fitter below keeps the balloon inside its parent
+        // at every layout, including those after a balloon made while the screen was still being given its size.
+        .MaxWidth(kBalloonWidth)
         .AddTo(Owner());
     FadeOut = ObjectRef(Owner());
     Owner().Add<VerticalLayoutGroup>(GroupSettings{});

@@ -96,7 +96,7 @@ void AddRow(Object& additional, std::optional<KelvResourceType> icon, const std:
     }
     Node row = icon ? Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(*icon))).Size(Theme::kIconSize), line)
                     : Row(line);
-    row.Gap(2).Padding(2, 0).Named("ResourceLabelContainer").AddTo(additional);
+    row.Gap(Theme::kDenseGap).Padding(Theme::kDenseGap, 0).Named("ResourceLabelContainer").AddTo(additional);
 }
 
 std::string ProductName(const KelvRecipe& recipe) {

@@ -17,13 +17,16 @@ SliderTweener::SliderTweener(const engine::Component& container, engine::Meter& 
       _target(present),
       _current(present) {}
 
-void SliderTweener::SetTo(double value) {
-    const double old = _target;
-    const double jump = std::abs(value - old);
-    const double larger = std::max(value, old);
-    _target = value;
+bool SliderTweener::IsJump(double value) const {
+    const double jump = std::abs(value - _target);
+    const double larger = std::max(value, _target);
     // A jump is one that the eye should follow: at least 5, and more than a tenth of the larger amount.
-    const bool large = jump >= 5 && larger > 0 && jump / larger > 0.1;
+    return jump >= 5 && larger > 0 && jump / larger > 0.1;
+}
+
+void SliderTweener::SetTo(double value) {
+    const bool large = IsJump(value);
+    _target = value;
     if (large) {
         _runner.Stop(false, true);
         const double from = _current;

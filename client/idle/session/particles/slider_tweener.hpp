@@ -24,6 +24,10 @@ public:
     /// Shows the value at once.
     void SetSlider(double value);
     double Current() const { return _current; }
+    /// The last value asked for.
+    double Target() const { return _target; }
+    /// Whether moving there from the last value asked for would glide rather than show at once.
+    bool IsJump(double value) const;
     bool IsGliding() const { return _runner.IsRunning(); }
 
     static constexpr float kGlideSeconds = 0.25f;

@@ -19,6 +19,7 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -130,9 +131,9 @@ void UsePower(StackRef stack, int powerMultiplier, KelvSessionScene& root, KelvP
         case KelvPowerType::InspireMercenaries: {
             std::vector<Node> rows;
             for (const auto& camp : Owned<KelvAssetMercenaryCamp>(sp)) {
-                const std::string text = "<color=#3DB8FF>₳" + Figure(camp->NumArmiesLeft, true) +
-                                         "</color> available for <color=#BDAB27>￦" +
-                                         Figure(camp->ActualCostPerArmy(sp)) + "</color> each";
+                const std::string text =
+                    Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp->NumArmiesLeft, true)) + " available for " +
+                    Utility::InTone(Theme::kMoneyTone, "￦" + Figure(camp->ActualCostPerArmy(sp))) + " each";
                 rows.push_back(TargetOption({Line(text)}, true, [stack, &root, m, spend, camp] {
                     if (camp->NumArmiesLeft <= 0) {
                         AlertVM::DoPopup(stack, "This camp has no armies.", kPopupFont);

@@ -6,6 +6,7 @@
 
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
+#include "client/idle/tabs/panel_kit/kelv_asset_rows.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
@@ -211,32 +212,16 @@ void KelvTabBodyArmyCamps::NewHospitalAdded(const std::shared_ptr<KelvAssetHospi
     HospitalsContainerContainer->SetActive(true);
 }
 
-namespace {
-
-template <class Rows>
-void RemoveRow(Rows& rows, const std::string& id) {
-    const auto at = rows.find(id);
-    if (at == rows.end()) {
-        return;
-    }
-    if (at->second) {
-        at->second->Owner().Destroy();
-    }
-    rows.erase(at);
-}
-
-}  // namespace
-
 void KelvTabBodyArmyCamps::ArmyCampRemoved(const KelvAsset& camp) {
-    RemoveRow(_armyCamps, camp.ID);
+    KelvAssetRows::Remove(_armyCamps, camp.ID);
 }
 
 void KelvTabBodyArmyCamps::MercenaryCampRemoved(const KelvAsset& camp) {
-    RemoveRow(_mercCamps, camp.ID);
+    KelvAssetRows::Remove(_mercCamps, camp.ID);
 }
 
 void KelvTabBodyArmyCamps::HospitalRemoved(const KelvAsset& hospital) {
-    RemoveRow(_hospitals, hospital.ID);
+    KelvAssetRows::Remove(_hospitals, hospital.ID);
 }
 
 void KelvTabBodyArmyCamps::Highlight(Object* row, Object* highlight, const std::string& id, bool isHospital) {

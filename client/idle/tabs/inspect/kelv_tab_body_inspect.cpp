@@ -5,6 +5,7 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/links.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -153,11 +154,14 @@ std::string KelvTabBodyInspect::TerritoryInspectInfo(TerritoryIDType terrID, boo
     const int d = showExtendedDigits ? 4 : 2;
     const int l = showExtendedDigits ? 2 : 0;
     std::string text =
-        "<color=#3DB8FF>\xE2\x82\xB3" + FormatNumber(cost, true, d, l, false) + " armies</color> to conquer";
+        Utility::InTone(Theme::kArmiesTone, "\xE2\x82\xB3" + FormatNumber(cost, true, d, l, false) + " armies") +
+        " to conquer";
     const double money = sp.ActualTerritoryMoneyPerSec(terrID);
     if (money >= 0.05 || money <= -0.05) {
-        text +=
-            "\n<color=#BDAB27>\xEF\xBF\xA6" + FormatNumber(money, false, d, l, false) + " money/sec</color> generated";
+        text += "\n" +
+                Utility::InTone(Theme::kMoneyTone,
+                                "\xEF\xBF\xA6" + FormatNumber(money, false, d, l, false) + " money/sec") +
+                " generated";
     }
     if (includeHospitalSave) {
         double saved = 0;
@@ -217,7 +221,8 @@ std::string KelvTabBodyInspect::BonusRichText(BonusIDType bonus, bool includeAss
     const double money = sp.ActualBonusMoneyPerSec(bonus);
     std::string text =
         money > 0.05 || money <= -0.05
-            ? "<color=#BDAB27>\xEF\xBF\xA6" + FormatNumber(money, false, 2, 0, false) + " money</color> per second"
+            ? Utility::InTone(Theme::kMoneyTone, "\xEF\xBF\xA6" + FormatNumber(money, false, 2, 0, false) + " money") +
+                  " per second"
             : std::string();
     if (!includeAssets) {
         return text;
@@ -527,15 +532,17 @@ void KelvTabBodyInspectDialog::Build() {
     }
     for (const Item& item : _items) {
         ButtonRef select;
-        Append(*Container, {Row(Picture({}, item.Picture).Size(Theme::kFeatureIconSize),
-                                Column(Line(RichTextUtility::Literal(item.Name)), Caption(item.Info).FontSize(12))
-                                    .Gap(Theme::kTightGap)
-                                    .Grow())
-                                .Gap(Theme::kItemGap)
-                                .Padding(Theme::kItemGap, Theme::kTightGap)
-                                .Radius(Theme::kControlRadius)
-                                .Clickable(select)
-                                .Named("InspectItem")});
+        Append(
+            *Container,
+            {Row(Picture({}, item.Picture).Size(Theme::kFeatureIconSize),
+                 Column(Line(RichTextUtility::Literal(item.Name)), Caption(item.Info).FontSize(Theme::kDenseTypeSize))
+                     .Gap(Theme::kTightGap)
+                     .Grow())
+                 .Gap(Theme::kItemGap)
+                 .Padding(Theme::kItemGap, Theme::kTightGap)
+                 .Radius(Theme::kControlRadius)
+                 .Clickable(select)
+                 .Named("InspectItem")});
         select->Clicked.Add(*this, [this, choose = item.Select] {
             choose();
             CloseDialog();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/idle/tabs/panel_kit/kelv_asset_rows.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -82,32 +83,18 @@ void KelvTabBodyMines::ResetToSession() {
 }
 
 void KelvTabBodyMines::NewMineAdded(KelvAssetMine& mine, bool initialLoad) {
-    if (_existing.contains(mine.ID)) {
-        return;
-    }
-    KelvTabBodyMineRow& row = CreateView<KelvTabBodyMineRow>(MinesContainer.Get(), _root, mine);
-    _existing[mine.ID] = row;
-    if (!initialLoad) {
-        std::vector<KelvAssetMine*> shown;
-        for (const auto& [id, handle] : _existing) {
-            if (handle) {
-                shown.push_back(&handle->Mine());
-            }
-        }
-        std::ranges::stable_sort(shown, {}, &KelvAssetMine::MineIndex);
-        row.Owner().SetSiblingIndex(static_cast<int>(std::ranges::find(shown, &mine) - shown.begin()));
+    KelvTabBodyMineRow* row = KelvAssetRows::Add(
+        _existing,
+        mine.ID, [&]() -> auto& { return CreateView<KelvTabBodyMineRow>(MinesContainer.Get(), _root, mine); });
+    if (row && !initialLoad) {
+        KelvAssetRows::PlaceInOrder(
+            _existing, *row, mine, [](const KelvTabBodyMineRow& each) -> const KelvAssetMine* { return &each.Mine(); },
+            &KelvAssetMine::MineIndex);
     }
 }
 
 void KelvTabBodyMines::MineRemoved(const KelvAssetMine& mine) {
-    const auto found = _existing.find(mine.ID);
-    if (found == _existing.end()) {
-        return;
-    }
-    if (found->second) {
-        found->second->Owner().Destroy();
-    }
-    _existing.erase(found);
+    KelvAssetRows::Remove(_existing, mine.ID);
 }
 
 void KelvTabBodyMines::Refresh() {

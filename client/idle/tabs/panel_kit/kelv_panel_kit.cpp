@@ -6,9 +6,11 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "client/ui/utility/placement.hpp"
 #include "engine/layout/layout_pass.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -53,11 +55,13 @@ StructureType KelvPanelHost::CacheIconType(const KelvCache& cache) {
 namespace KelvPanelKit {
 
 std::string MoneyRichText(double money) {
-    return "<color=#BDAB27>\xEF\xBF\xA6" + LargeNumberFormatter::FormatNumber(money, false, 2, 0, false) + "</color>";
+    return Utility::InTone(Theme::kMoneyTone,
+                           "\xEF\xBF\xA6" + LargeNumberFormatter::FormatNumber(money, false, 2, 0, false));
 }
 
 std::string ArmiesRichText(double armies) {
-    return "<color=#3DB8FF>\xE2\x82\xB3" + LargeNumberFormatter::FormatNumber(armies, true, 2, 0, false) + "</color>";
+    return Utility::InTone(Theme::kArmiesTone,
+                           "\xE2\x82\xB3" + LargeNumberFormatter::FormatNumber(armies, true, 2, 0, false));
 }
 
 double Stock(const KelvSessionPlayer& player, KelvResourceType type) {

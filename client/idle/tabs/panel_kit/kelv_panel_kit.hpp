@@ -30,9 +30,9 @@ namespace KelvPanelKit {
 inline constexpr engine::ButtonKind SpendButton{engine::Theme::kRaised, engine::Theme::kStrongText,
                                                 engine::Theme::kAccent};
 
-/// "<color=#BDAB27>￦" and the amount, short.
+/// "￦" and the amount, in the money tone, short.
 std::string MoneyRichText(double money);
-/// "<color=#3DB8FF>₳" and the amount, whole.
+/// "₳" and the amount, in the armies tone, whole.
 std::string ArmiesRichText(double armies);
 /// The stock of a resource: what `Resources` holds of it, or 0.
 double Stock(const KelvSessionPlayer& player, KelvResourceType type);

@@ -7,6 +7,7 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/text.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -468,9 +469,10 @@ void KelvMarketDialogRow::Build() {
 }
 
 void KelvMarketDialogRow::Refresh() {
-    PriceLabel->SetText("<color=#BDAB27>\xEF\xBF\xA6" +
-                        FormatNumber(_market.CostToPurchase(_root.Session(), _resource, 1), false, 2, 0, false) +
-                        "+</color>");
+    PriceLabel->SetText(Utility::InTone(
+        Theme::kMoneyTone, "\xEF\xBF\xA6" +
+                               FormatNumber(_market.CostToPurchase(_root.Session(), _resource, 1), false, 2, 0, false) +
+                               "+"));
 }
 
 }  // namespace quorvel

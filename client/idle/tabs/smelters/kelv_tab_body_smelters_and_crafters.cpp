@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/idle/tabs/panel_kit/kelv_asset_rows.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -29,6 +30,9 @@ namespace {
 
 /// Each cost of a recipe takes one width, so that the costs of the recipes in the list stand in columns.
 constexpr float kCostFigureWidth = 110;
+/// The lists of recipes and of their profits scroll past these heights, so that their dialogs fit a laptop's screen.
+constexpr float kRecipesHeight = 420;
+constexpr float kProfitsHeight = 460;
 
 struct SmelterSlots {
     Handle<KelvSwitchRecipeDialog> SwitchDialog;
@@ -105,33 +109,23 @@ void KelvTabBodySmeltersAndCrafters::ResetToSession() {
 }
 
 void KelvTabBodySmeltersAndCrafters::NewSmelterOrCrafterAdded(KelvAssetSmelterOrCrafter& asset, bool initialLoad) {
-    if (_existing.contains(asset.ID)) {
-        return;
-    }
     Object& parent = asset.IsSmelter ? *SmeltersContainer : *CraftersContainer;
-    KelvTabBodySmelterOrCrafterRow& row = CreateView<KelvTabBodySmelterOrCrafterRow>(&parent, _root, asset);
-    _existing[asset.ID] = row;
-    if (!initialLoad) {
-        std::vector<KelvAssetSmelterOrCrafter*> sameKind;
-        for (const auto& [id, handle] : _existing) {
-            if (handle && handle->Asset().IsSmelter == asset.IsSmelter) {
-                sameKind.push_back(&handle->Asset());
-            }
-        }
-        std::ranges::stable_sort(sameKind, {}, &KelvAssetSmelterOrCrafter::SmelterOrCrafterIndex);
-        row.Owner().SetSiblingIndex(static_cast<int>(std::ranges::find(sameKind, &asset) - sameKind.begin()));
+    KelvTabBodySmelterOrCrafterRow* row = KelvAssetRows::Add(
+        _existing,
+        asset.ID, [&]() -> auto& { return CreateView<KelvTabBodySmelterOrCrafterRow>(&parent, _root, asset); });
+    if (row && !initialLoad) {
+        // Smelters and crafters stand in lists of their own.
+        KelvAssetRows::PlaceInOrder(
+            _existing, *row, asset,
+            [&asset](const KelvTabBodySmelterOrCrafterRow& each) -> const KelvAssetSmelterOrCrafter* {
+                return each.Asset().IsSmelter == asset.IsSmelter ? &each.Asset() : nullptr;
+            },
+            &KelvAssetSmelterOrCrafter::SmelterOrCrafterIndex);
     }
 }
 
 void KelvTabBodySmeltersAndCrafters::SmelterOrCrafterRemoved(const KelvAssetSmelterOrCrafter& asset) {
-    const auto found = _existing.find(asset.ID);
-    if (found == _existing.end()) {
-        return;
-    }
-    if (found->second) {
-        found->second->Owner().Destroy();
-    }
-    _existing.erase(found);
+    KelvAssetRows::Remove(_existing, asset.ID);
 }
 
 void KelvTabBodySmeltersAndCrafters::Refresh() {
@@ -275,7 +269,7 @@ KelvSwitchRecipeDialog::KelvSwitchRecipeDialog(StackRef stack, KelvPanelHost& ro
 void KelvSwitchRecipeDialog::Build() {
     Assert::Fatal(!_root.ReadOnly());
     DialogWindow(_isSmelter ? "Smelter recipe" : "Crafter recipe",
-                 Scroll(Column().Gap(Theme::kItemGap).As(RecipesContainer)).As(Scroller).MaxHeight(420),
+                 Scroll(Column().Gap(Theme::kItemGap).As(RecipesContainer)).As(Scroller).MaxHeight(kRecipesHeight),
                  Actions(DangerButton(DeactivateBtn, std::string("Deactivate ") + (_isSmelter ? "Smelter" : "Crafter"))
                              .Named("DeactivateBtn")))
         .Width(Theme::kMediumDialogWidth);
@@ -364,7 +358,7 @@ void KelvRecipeStatsDialog::Build() {
                                                 TableHeader({}, "Have", 56, Table::SortTMPLargeNumbers),
                                                 TableHeader({}, "Making", 64, Table::SortTMPInts),
                                                 TableHeader({}, "For techs", 72, Table::SortTMPLargeNumbers)}))
-                     .MaxHeight(460),
+                     .MaxHeight(kProfitsHeight),
                  Actions(SecondaryButton(RefreshBtn, "Refresh").WithIcon("refresh")))
         .Width(Theme::kWideDialogWidth);
     RefreshBtn->Clicked.Add(*this, [this] { RebuildData(); });

@@ -178,7 +178,7 @@ void KelvTabBodyTech::Build() {
                         .Stretched(Insets::All(3)),
                     Picture(Icon).Stretched(Insets::All(8)),
                     Row(Glyph("help", Theme::kLeadIconSize).Tint(Theme::kMutedText)).Centered().As(QuestionMarkIcon),
-                    Row().Gap(1).As(ResourcesContainer).Pinned({0.5f, 0}, {0, 2}))
+                    Row().Gap(Theme::kHairGap).As(ResourcesContainer).Pinned({0.5f, 0}, {0, 2}))
                 .Stretched()
                 .Clickable(ClickHandler));
     if (_techOpt) {

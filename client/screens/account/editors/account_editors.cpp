@@ -149,10 +149,6 @@ void ChangeNameScene::SubmitClicked() {
 ChangeColorScene::ChangeColorScene(StackRef stack, bool primary, Action refreshParent)
     : Screen(stack, "Change Color"), _primary(primary), _refreshParent(std::move(refreshParent)) {}
 
-std::span<const std::pair<int, PlayerFlags>> ChangeColorScene::PurchasableColors() {
-    return kPurchasableColors;
-}
-
 void ChangeColorScene::Open(StackRef stack, bool primary, Action refreshParent) {
     ChangeColorScene& screen = MakeScreen<ChangeColorScene>(stack, primary, std::move(refreshParent));
     screen.Refresh(screen.Bind([&screen] { screen.Push(); }));

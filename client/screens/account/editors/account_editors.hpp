@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 
@@ -50,8 +49,6 @@ public:
 
     /// Pushes it once its list is built.
     static void Open(StackRef stack, bool primary, Action refreshParent);
-    /// The colours offered beyond the base ones, each with the flag that unlocks it.
-    static std::span<const std::pair<int, PlayerFlags>> PurchasableColors();
 
     /// Rebuilds the list; `cont` runs once it is built.
     void Refresh(Action cont);

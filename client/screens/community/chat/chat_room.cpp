@@ -55,7 +55,7 @@ void ChatRoom::Build() {
                         .GrowHeight(),
                     Blank("GenericContainer").As(GenericContainer))
                 .Background(Theme::kSurface)
-                .Border(Theme::kRaised, 1)
+                .Border(Theme::kRaised, Theme::kBorderWidth)
                 .GrowHeight()
                 .Clipped());
 }

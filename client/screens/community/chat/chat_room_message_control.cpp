@@ -25,7 +25,6 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
-#include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/profiles/mini_profile_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
@@ -129,32 +128,11 @@ void ChatRoomMessageControl::Build() {
 }
 
 void ChatRoomMessageControl::FillRequestClicked() {
-    // The Idle mode fills a request, when it is there to; without it the player is told so before anything is asked.
-    if (!Open::FillClanRequest.IsFilled()) {
-        Open::FillClanRequest(_stack, {}, {});
-        return;
-    }
-    const std::int64_t requestID = ClanRequestID(*_msg.Url);
-    Message::KelvGetClanRequestsAsync(
-        SignIn::AuthOpt(),
-        WaitDialogVM::During(_stack, "Getting request...", "KelvGetClanRequests",
-                             Bind([this, requestID](const Reply<std::optional<KelvGetClanRequestsReturn>>& reply) {
-                                 reply.ThrowIfError();
-                                 const std::vector<KelvClanRequest> open =
-                                     reply.Value ? reply.Value->UnfulfilledRequests : std::vector<KelvClanRequest>{};
-                                 const auto found = std::ranges::find_if(
-                                     open, [&](const KelvClanRequest& request) { return request.ID == requestID; });
-                                 if (found == open.end()) {
-                                     AlertVM::DoPopup(_stack, "This request has already been filled");
-                                     ViewBtn->SetInteractable(false);
-                                     ViewBtn->SetText("Filled");
-                                     return;
-                                 }
-                                 Open::FillClanRequest(_stack, *found, Bind([this] {
-                                                           ViewBtn->SetInteractable(false);
-                                                           ViewBtn->SetText("Filled!");
-                                                       }));
-                             })));
+    // The Idle mode checks the open level, finds the request and fills it; without it the player is told so.
+    Open::FillClanRequest(_stack, ClanRequestID(*_msg.Url), Bind([this](bool filledNow) {
+                              ViewBtn->SetInteractable(false);
+                              ViewBtn->SetText(filledNow ? "Filled!" : "Filled");
+                          }));
 }
 
 void ChatRoomMessageControl::SetMessageText(const ChatRoomMessage& msg) {

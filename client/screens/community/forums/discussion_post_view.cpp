@@ -4,6 +4,7 @@
 
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "client/ui/utility/web_picture.hpp"
@@ -20,7 +21,6 @@ using namespace engine;
 
 namespace {
 
-constexpr std::string_view kLinkColor = "#9999FF";
 /// A picture is never drawn wider than a post's text runs on a desktop, nor larger than it is.
 constexpr float kWidestPicture = 560;
 
@@ -189,7 +189,8 @@ void DiscussionPostView::SubmitEditClicked() {
 
 void DiscussionPostView::DisplayBBCode(StackRef stack, Object& layout, const std::string& bbCode) {
     layout.DestroyChildren();
-    for (const BBCode::Chunk& chunk : BBCode::TransformToRichText(bbCode, true, kLinkColor)) {
+    for (const BBCode::Chunk& chunk :
+         BBCode::TransformToRichText(bbCode, true, Utility::ColorToHexString(Theme::kPostLink.ToBytes()))) {
         if (chunk.IsImage) {
             if (!chunk.Content.empty()) {
                 AddPicture(layout, ReplaceAll(chunk.Content, "&amp;", "&"));

@@ -10,6 +10,7 @@
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/input/input_handler.hpp"
 #include "engine/layout/layout_element.hpp"
@@ -35,6 +36,8 @@ namespace {
 constexpr int kBubbleNameLength = 15;
 constexpr float kBubbleWidth = 152;
 constexpr float kColorDot = 12;
+/// A player's tag stands greyed after the name.
+constexpr Color kTagColor = Color::FromRgb(0xbbbbbb);
 
 /// Deals the queue into the containers in rounds, each taking the next player at its end.
 void Deal(std::deque<BubblePtr> queue, std::vector<TeamContainer>& into) {
@@ -364,7 +367,7 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
     const PlayerBubbleVM& vm = bubble->VM;
     std::string name = Literal(SharedUtility::Ellipse(vm.MainLabel, kBubbleNameLength));
     if (vm.Tag) {
-        name += fmt::format("<color=#BBB>#{}</color>", *vm.Tag);
+        name += Utility::InTone(kTagColor, fmt::format("#{}", *vm.Tag));
     }
     if (vm.IsItalics) {
         name = "<i>" + name + "</i>";

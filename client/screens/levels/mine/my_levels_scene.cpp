@@ -6,6 +6,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
@@ -17,6 +18,13 @@
 namespace quorvel {
 
 using namespace engine;
+
+namespace {
+
+/// A level's state stands greyed under its name.
+constexpr Color kStateColor = Color::FromRgb(0x7e7e7e);
+
+}  // namespace
 
 CreateLevelDialog::CreateLevelDialog(StackRef stack, std::function<void(const GameTemplate&)> success)
     : Dialog(stack), _success(std::move(success)) {}
@@ -57,8 +65,8 @@ void MyLevelControlVersion::Build() {
                         SecondaryButton(RetireBtn, "Retire").Small().WithIcon("archive"),
                         DangerButton(DeleteBtn, "Delete").Small().WithIcon("delete")))
                 .Gap(Theme::kItemGap));
-    NameAndStateLabel->SetText(RichTextUtility::Literal(_level.Name) + "\n<color=#7E7E7E>" + EnumName(state) +
-                               "</color>");
+    NameAndStateLabel->SetText(RichTextUtility::Literal(_level.Name) + "\n" +
+                               Utility::InTone(kStateColor, EnumName(state)));
     const bool development = state == SinglePlayerLevelState::Development;
     PublishBtn->Owner().SetActive(development);
     DeleteBtn->Owner().SetActive(development);

@@ -34,6 +34,8 @@ namespace {
 
 constexpr std::string_view kLogArea = "Designer3dSettingsDialog";
 constexpr float kPopupFontSize = 20;
+/// The fields of the relief's figures, narrower than a whole number's beside a slider: their figures are short.
+constexpr float kFigureFieldWidth = 72;
 
 /// A number typed into a box, or none for text that is not one.
 std::optional<double> TypedNumber(const std::string& text) {
@@ -77,13 +79,13 @@ Node Designer3dSettingsDialog::HeightmapSection(std::string title, std::string h
                 .As(exists))
             .Gap(Theme::kItemGap),
         FormRow("Maximum height", Row(FractionSlider(heightSlider, 0, MapDesignMetadata::MaxHeightmapHeight).Grow(),
-                                      DecimalField(heightBox).Width(72))
+                                      DecimalField(heightBox).Width(kFigureFieldWidth))
                                       .Gap(Theme::kItemGap)),
         FormRow("Tessellation length",
                 Row(FractionSlider(lengthSlider, MapDesignMetadata::MinLengthThreshold,
                                    MapDesignMetadata::MaxLengthThreshold)
                         .Grow(),
-                    DecimalField(lengthBox).Width(72))
+                    DecimalField(lengthBox).Width(kFigureFieldWidth))
                     .Gap(Theme::kItemGap),
                 "Shorter lengths follow the heightmap more closely"));
 }
@@ -105,7 +107,7 @@ void Designer3dSettingsDialog::Build() {
                     .Gap(Theme::kItemGap),
                 FormRow("Strength",
                         Row(SliderBar(TextureStrengthSlider, 0, MapDesignMetadata::MaxTextureStrength).Grow(),
-                            NumberField(TextureStrengthBox).Width(72))
+                            NumberField(TextureStrengthBox).Width(kFigureFieldWidth))
                             .Gap(Theme::kItemGap),
                         "In percent, up to 50")),
         HeightmapSection("Main heightmap", "Lifts the territories and bonus links.", UploadMainHeightmapBtn,

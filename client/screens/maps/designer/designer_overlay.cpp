@@ -27,6 +27,9 @@ namespace {
 constexpr float kMarkerRadius = 0.01f;
 constexpr int kMarkerSegments = 20;
 constexpr float kLineWidth = 0.02f;
+/// The markers and lines that the designer draws over the map, in colours that no map's fills take.
+constexpr Color kMarkerColor = kWhite;
+constexpr Color kLineColor{0, 1, 0, 1};
 /// Above the map's own layers, where the map is flat.
 constexpr int kOverlayQueue = 3054;
 constexpr float kZ3d = -0.13f;
@@ -104,9 +107,9 @@ DesignerSceneImplementation::DesignerSceneImplementation(DesignerScene& parent) 
     ZValue = is3d ? kZ3d : kZ2d;
 
     _markerMat = std::make_shared<Material>(kColorShader);
-    _markerMat->SetColor(Color{1, 1, 1, 1});
+    _markerMat->SetColor(kMarkerColor);
     _lineMat = std::make_shared<Material>(kColorShader);
-    _lineMat->SetColor(Color{0, 1, 0, 1});
+    _lineMat->SetColor(kLineColor);
     if (!is3d) {
         _markerMat->SetRenderQueue(kOverlayQueue);
         _lineMat->SetRenderQueue(kOverlayQueue);

@@ -882,18 +882,6 @@ void DesignerScene::ThreeDSettingsClicked() {
     _3dSettingsDialog = Designer3dSettingsDialog::Init(GenericContainer(), *this);
 }
 
-BonusesDialog* DesignerScene::BonusesDialogOpt() const {
-    return _bonusesDialog.Get();
-}
-
-DistributionsDialog* DesignerScene::DistributionsDialogOpt() const {
-    return _distributionsDialog.Get();
-}
-
-LinksDialog* DesignerScene::LinksDialogOpt() const {
-    return _linksDialog.Get();
-}
-
 Designer3dSettingsDialog* DesignerScene::ThreeDSettingsDialogOpt() const {
     return _3dSettingsDialog.Get();
 }

@@ -134,9 +134,6 @@ public:
     void DistributionsClicked();
     void LinksClicked();
     void ThreeDSettingsClicked();
-    BonusesDialog* BonusesDialogOpt() const;
-    DistributionsDialog* DistributionsDialogOpt() const;
-    LinksDialog* LinksDialogOpt() const;
     Designer3dSettingsDialog* ThreeDSettingsDialogOpt() const;
 
     /// The membership check boxes, by bonus ID, and by mode ID and scenario number.

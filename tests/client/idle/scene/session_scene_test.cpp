@@ -1,7 +1,10 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -13,6 +16,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -27,6 +31,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/idle/level_builder.hpp"
 
 namespace quorvel {
 namespace {
@@ -60,6 +65,28 @@ TEST_F(AnIdleNewcomer, OpensLevelOneFromTheMainMenuAndItsClockRuns) {
     EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
 }
 
+// The clock steps ten times a second and the amounts grow at each step; the counters show the growth and a fall at
+// the next step.
+TEST_F(AnIdleNewcomer, SeesTheCountersGrowAndFallAtTheNextStep) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Advance(1000);
+    int changes = 0;
+    std::string shown = scene.ArmiesLabel->Text();
+    for (int step = 0; step < 40; ++step) {
+        Advance(100);
+        changes += std::exchange(shown, scene.ArmiesLabel->Text()) != shown;
+    }
+    EXPECT_GE(changes, 6) << "the armies grow on screen over four seconds";
+
+    Advance(100);
+    // A small fall, too small to glide, as a cheap purchase makes.
+    scene.SessionPlayer->Armies -= 3;
+    Advance(100);
+    EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
+    EXPECT_NEAR(scene.SessionPlayer->Armies, std::stod(scene.ArmiesLabel->Text().substr(3)), 1)
+        << "a fall shows at the next step";
+}
+
 TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     KelvSessionScene& scene = OpenLevelOne();
     const KelvSessionIDTypeNew first = scene.Session->ID;
@@ -85,6 +112,58 @@ TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     EXPECT_EQ(next.Session->LevelID->GetValue(), 2);
     EXPECT_EQ(next.PersistInIndex, 0) << "the next level takes the won level's place";
     EXPECT_EQ(StackOf({}).EntriesOf<KelvSessionSceneInfo>().size(), 1u) << "one session screen at a time";
+}
+
+TEST_F(AnIdleNewcomer, LaysItsTopBarOutForThePhoneWhenTheWindowShrinksAndBackWhenItGrows) {
+    KelvSessionScene& scene = OpenLevelOne();
+    const auto rect = [](const Object& object) { return object.RectTransform().ScreenRect(); };
+    const auto oneLine = [&] {
+        return std::abs(rect(*scene.MoneyContainer).Center().y - rect(scene.CloseBtn->Owner()).Center().y) < 8;
+    };
+    ASSERT_TRUE(oneLine()) << "one line on a desktop";
+    const float desktopHeight = rect(*scene.Owner().Find("TopBar")).Height;
+    const float desktopCounter = rect(*scene.MoneyContainer).Width;
+
+    // On a phone the counters take a line of their own below the title, at the phone's width, as when started there.
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    const Rect close = rect(scene.CloseBtn->Owner());
+    const Rect money = rect(*scene.MoneyContainer);
+    const Rect armies = rect(*scene.ArmiesContainer);
+    EXPECT_LT(money.YMax(), close.Y) << "the counters stand below the title";
+    EXPECT_NEAR(money.Center().y, armies.Center().y, 1) << "side by side";
+    EXPECT_LT(money.Width, desktopCounter) << "narrower counters";
+    EXPECT_LT(rect(*scene.Owner().Find("TopBar")).Width, test::kPhoneScreen.Size.x);
+    EXPECT_GT(rect(scene.GameNameLabel->Owner()).Width, 0) << "the name takes what the line leaves";
+
+    Ui.Resize(test::kDesktopScreen);
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    EXPECT_TRUE(oneLine()) << "one line again";
+    EXPECT_FLOAT_EQ(rect(*scene.Owner().Find("TopBar")).Height, desktopHeight);
+}
+
+// The second level's welcome is made while the level starts, before the screen has been given its size.
+TEST_F(AnIdleNewcomer, TheSecondLevelsWelcomeIsAsWideAsABalloonWhenTheLevelOpensDirectly) {
+    const KelvSessionScene& first = OpenLevelOne();
+    const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.ID(2).Start(home);
+    builder.ArmyCamp(home, "camp");
+    const test::BuiltIdleLevel built = builder.Build();
+    std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
+    StackOf({}).Push(std::make_shared<KelvSessionSceneInfo>(StackRef(), session, std::nullopt));
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown->Session == session;
+    });
+    Settle();
+    const std::vector<KelvBalloon*> balloons = Shown<KelvSessionScene>().Balloons();
+    ASSERT_EQ(balloons.size(), 1u);
+    EXPECT_EQ(balloons.front()->Header->Text(), "Let's go");
+    EXPECT_GE(balloons.front()->RectTransform().Width(), 280) << "laid out at the screen's width, not before it";
+    EXPECT_LT(balloons.front()->RectTransform().Height(), 400);
 }
 
 TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {

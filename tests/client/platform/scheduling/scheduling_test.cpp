@@ -81,6 +81,24 @@ TEST_F(SchedulingTest, ARoutineSleepsWithItsContainerAndEndsWithIt) {
     EXPECT_FALSE(MyCoroutines::IsRunning(id));
 }
 
+TEST_F(SchedulingTest, ARoutineThatWatchesTheInputStepsInEveryFrameButAsksForNone) {
+    const auto everyFrame = [this](Routine::Wait wait) -> Routine {
+        while (true) {
+            Seen.push_back("step");
+            co_yield wait;
+        }
+    };
+    const int watcher = MyCoroutines::StartCo(Container, everyFrame(NextFrameWithInput()));
+    EXPECT_EQ(UntilScheduledWork(), TimeSpan::MaxValue);
+    MyCoroutines::Update();
+    MyCoroutines::Update();
+    EXPECT_EQ(Seen.size(), 3);
+
+    MyCoroutines::StopCo(watcher);
+    MyCoroutines::StartCo(Container, everyFrame(NextFrame()));
+    EXPECT_EQ(UntilScheduledWork(), TimeSpan::Zero);
+}
+
 TEST_F(SchedulingTest, ARoutineMayStopItselfAndThoseAfterIt) {
     MyCoroutines::StartCo(Container, Repeat([this] { Seen.empty() ? void() : MyCoroutines::StopAllCo(Container); }, 0));
     MyCoroutines::StartCo(Container, Repeat(Note("step"), 0));

@@ -152,27 +152,23 @@ TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {
     EXPECT_TRUE(Server.Pending().empty());
     Click("Okay");
 
-    std::vector<std::int64_t> filled;
-    Open::FillClanRequest.Fill([&](StackRef, const KelvClanRequest& request, const std::function<void()>& done) {
-        filled.push_back(request.ID);
-        done();
+    // The Idle mode is given the request's ID; the button tells what came of it.
+    std::vector<std::int64_t> asked;
+    Open::FillClanRequest.Fill([&](StackRef, std::int64_t requestID, const std::function<void(bool)>& done) {
+        asked.push_back(requestID);
+        done(requestID == 12);
     });
-    KelvGetClanRequestsReturn open;
-    open.UnfulfilledRequests = {KelvClanRequest{.ID = 12}};
     Click(theirs.ViewBtn);
-    Server.Take(Message::KelvGetClanRequestsAsync).Answer(std::optional(open));
     Settle();
-    EXPECT_THAT(filled, ElementsAre(12));
     EXPECT_EQ(theirs.ViewBtn->Text(), "Filled!");
     EXPECT_FALSE(theirs.ViewBtn->IsInteractable());
 
     ChatRoomMessageControl& gone = Bubble(tab, 3);
     Click(gone.ViewBtn);
-    Server.Take(Message::KelvGetClanRequestsAsync).Answer(std::optional(open));
     Settle();
-    EXPECT_TRUE(Ui.Has("This request has already been filled"));
     EXPECT_EQ(gone.ViewBtn->Text(), "Filled");
-    EXPECT_THAT(filled, ElementsAre(12));
+    EXPECT_FALSE(gone.ViewBtn->IsInteractable());
+    EXPECT_THAT(asked, ElementsAre(12, 14));
 }
 
 TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfileArrives) {

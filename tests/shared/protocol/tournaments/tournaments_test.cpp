@@ -75,6 +75,7 @@ TEST(TournamentCoinStructure, SplitsThePool) {
         {SingleElimination, 8, 10, 0, 1, 12, {{1, 56}, {2, 25}}},
         {DoubleElimination, 8, 10, 0, 1, 24, {{1, 56}, {2, 25}, {3, 12}}},
         {SingleElimination, 8, 0, 0, 1, 5, {{1, 2}, {2, 1}}},
+        {SingleElimination, 16, 100, 500, 2, 604, {{1, 1388}, {2, 594}}},
         {DoubleElimination, 16, 100, 500, 2, 900, {{1, 1388}, {2, 594}, {3, 296}}},
     };
     for (const auto& c : cases) {

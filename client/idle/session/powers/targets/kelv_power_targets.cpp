@@ -10,6 +10,7 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/assets.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -27,6 +28,10 @@ using namespace engine;
 namespace Large = LargeNumberFormatter;
 
 constexpr float kPopupFont = 20;
+/// The assets' names take one width, so that the details beside them line up from row to row.
+constexpr float kNameWidth = 100;
+/// Between the details under a name: apart enough to read as separate figures.
+constexpr float kDetailsGap = 12;
 
 std::string Figure(double value) {
     return Large::FormatNumber(value, false, 2, 0, false);
@@ -47,11 +52,11 @@ void AddCost(std::vector<Node>& contents, const Asset& asset, const KelvSessionP
 /// details on a line of their own below the name, so that a narrow screen does not cut them off.
 Node AssetOption(const std::string& name, std::vector<Node> details, std::function<void()> onClick) {
     if (details.size() <= 1) {
-        std::vector<Node> contents{Line(name).Width(100).MinWidth(100)};
+        std::vector<Node> contents{Line(name).Width(kNameWidth).MinWidth(kNameWidth)};
         contents.insert(contents.end(), details.begin(), details.end());
         return TargetOption(contents, true, std::move(onClick));
     }
-    return TargetOption({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(12)}, false,
+    return TargetOption({Line(name), Row(Each(details, [](const Node& n) { return n; })).Gap(kDetailsGap)}, false,
                         std::move(onClick));
 }
 
@@ -70,81 +75,100 @@ void OpenTargetList(KelvPanelHost& root, const std::string& header, std::vector<
     PromptFromList::Create(root.GenericContainer(), root.Stack(), true).Init(header, std::move(rows));
 }
 
+namespace {
+
+/// Offers every owned asset of a kind that the filter lets through, in the order of its index: its details, then
+/// its cost where asked, made into a row by `option`, which continues with the asset picked.
+template <class Asset>
+void SelectOwned(KelvPanelHost& root, const std::string& msg, int Asset::*index, bool showCost,
+                 const std::function<void(Asset&)>& cont, const std::function<bool(const Asset&)>& includeOpt,
+                 auto&& details, auto&& option) {
+    const KelvSessionPlayer& sp = root.SessionPlayer();
+    std::vector<Node> rows;
+    for (const auto& asset : Owned<Asset>(sp, index)) {
+        if (includeOpt && !includeOpt(*asset)) {
+            continue;
+        }
+        std::vector<Node> contents = details(*asset);
+        if (showCost) {
+            AddCost(contents, *asset, sp);
+        }
+        rows.push_back(option(*asset, std::move(contents), [cont, asset] { cont(*asset); }));
+    }
+    OpenTargetList(root, msg, std::move(rows));
+}
+
+Node NamedOption(const KelvAsset& asset, std::vector<Node> details, std::function<void()> onClick) {
+    return AssetOption(asset.ID, std::move(details), std::move(onClick));
+}
+
+}  // namespace
+
 void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSec,
                     std::function<void(KelvAssetArmyCamp&)> cont,
                     std::function<bool(const KelvAssetArmyCamp&)> includeOpt) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
-    std::vector<Node> rows;
-    for (const auto& camp : Owned<KelvAssetArmyCamp>(sp, &KelvAssetArmyCamp::CampIndex)) {
-        if (includeOpt && !includeOpt(*camp)) {
-            continue;
-        }
-        std::vector<Node> contents;
-        if (showArmiesSec) {
-            contents.push_back(Line("<color=#3DB8FF>₳" + Figure(camp->ArmiesPerSecond(sp, 0)) + "</color> / sec"));
-        }
-        if (showCost) {
-            AddCost(contents, *camp, sp);
-        }
-        rows.push_back(AssetOption(camp->ID, std::move(contents), [cont, camp] { cont(*camp); }));
-    }
-    OpenTargetList(root, msg, std::move(rows));
+    SelectOwned<KelvAssetArmyCamp>(
+        root, msg, &KelvAssetArmyCamp::CampIndex, showCost, cont, includeOpt,
+        [&](const KelvAssetArmyCamp& camp) {
+            std::vector<Node> contents;
+            if (showArmiesSec) {
+                contents.push_back(
+                    Line(Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp.ArmiesPerSecond(sp, 0))) + " / sec"));
+            }
+            return contents;
+        },
+        NamedOption);
 }
 
 void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool showProd,
                 std::function<void(KelvAssetMine&)> cont, std::function<bool(const KelvAssetMine&)> includeOpt) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
-    std::vector<Node> rows;
-    for (const auto& mine : Owned<KelvAssetMine>(sp, &KelvAssetMine::MineIndex)) {
-        if (includeOpt && !includeOpt(*mine)) {
-            continue;
-        }
-        std::vector<Node> contents{Line(mine->ID).RightAligned()};
-        if (showProd) {
-            std::vector<KelvResourceType> types;
-            for (const auto& [type, share] : mine->Resources) {
-                types.push_back(type);
+    SelectOwned<KelvAssetMine>(
+        root, msg, &KelvAssetMine::MineIndex, showCost, cont, includeOpt,
+        [&](const KelvAssetMine& mine) {
+            std::vector<Node> contents{Line(mine.ID).RightAligned()};
+            if (showProd) {
+                std::vector<KelvResourceType> types;
+                for (const auto& [type, share] : mine.Resources) {
+                    types.push_back(type);
+                }
+                std::sort(types.begin(), types.end());
+                std::vector<Node> strip;
+                for (KelvResourceType type : types) {
+                    strip.push_back(Row(ResourceIcon(type),
+                                        Line(Figure(mine.ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
+                                        .Gap(Theme::kHairGap)
+                                        .Padding(Theme::kDenseGap, 0)
+                                        .Named("ResourceLabelContainer"));
+                }
+                contents.push_back(Row(Each(strip, [](const Node& n) { return n; }))
+                                       .Gap(Theme::kDenseGap)
+                                       .Padding(Theme::kDenseGap)
+                                       .Named("resourcesContainer"));
             }
-            std::sort(types.begin(), types.end());
-            std::vector<Node> strip;
-            for (KelvResourceType type : types) {
-                strip.push_back(
-                    Row(ResourceIcon(type), Line(Figure(mine->ResourcesPerSec(sp, type, std::nullopt, false)) + "/s"))
-                        .Gap(1)
-                        .Padding(2, 0)
-                        .Named("ResourceLabelContainer"));
-            }
-            contents.push_back(
-                Row(Each(strip, [](const Node& n) { return n; })).Gap(2).Padding(2).Named("resourcesContainer"));
-        }
-        if (showCost) {
-            AddCost(contents, *mine, sp);
-        }
-        rows.push_back(TargetOption(contents, false, [cont, mine] { cont(*mine); }));
-    }
-    OpenTargetList(root, msg, std::move(rows));
+            return contents;
+        },
+        [](const KelvAssetMine&, std::vector<Node> contents, std::function<void()> onClick) {
+            return TargetOption(contents, false, std::move(onClick));
+        });
 }
 
 void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSaved,
                     std::function<void(KelvAssetHospital&)> cont,
                     std::function<bool(const KelvAssetHospital&)> includeOpt) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
-    std::vector<Node> rows;
-    for (const auto& hospital : Owned<KelvAssetHospital>(sp, &KelvAssetHospital::HospitalIndex)) {
-        if (includeOpt && !includeOpt(*hospital)) {
-            continue;
-        }
-        std::vector<Node> contents;
-        if (showArmiesSaved) {
-            contents.push_back(
-                Line("saves " + KelvPanelText::ArmiesRichText(hospital->ArmiesSaved(sp, true, std::nullopt))));
-        }
-        if (showCost) {
-            AddCost(contents, *hospital, sp);
-        }
-        rows.push_back(AssetOption(hospital->ID, std::move(contents), [cont, hospital] { cont(*hospital); }));
-    }
-    OpenTargetList(root, msg, std::move(rows));
+    SelectOwned<KelvAssetHospital>(
+        root, msg, &KelvAssetHospital::HospitalIndex, showCost, cont, includeOpt,
+        [&](const KelvAssetHospital& hospital) {
+            std::vector<Node> contents;
+            if (showArmiesSaved) {
+                contents.push_back(
+                    Line("saves " + KelvPanelText::ArmiesRichText(hospital.ArmiesSaved(sp, true, std::nullopt))));
+            }
+            return contents;
+        },
+        NamedOption);
 }
 
 void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<void(KelvAssetMarket&)> cont) {
@@ -152,13 +176,14 @@ void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<voi
     for (const auto& market : Owned<KelvAssetMarket>(root.SessionPlayer())) {
         std::vector<Node> offered;
         for (KelvResourceType type : market->ResourceTypesAvailable()) {
-            offered.push_back(
-                Row(ResourceIcon(type), Line(KelvResource::Get(type).Name)).Gap(2).Named("ResourceLabelContainer"));
+            offered.push_back(Row(ResourceIcon(type), Line(KelvResource::Get(type).Name))
+                                  .Gap(Theme::kDenseGap)
+                                  .Named("ResourceLabelContainer"));
         }
         std::vector<Node> contents{Line(market->ID).RightAligned(),
                                    Column(Each(offered, [](const Node& n) { return n; }))
-                                       .Gap(2)
-                                       .Padding(2)
+                                       .Gap(Theme::kDenseGap)
+                                       .Padding(Theme::kDenseGap)
                                        .Centered()
                                        .Named("resourcesContainer")};
         rows.push_back(TargetOption(contents, false, [cont, market] { cont(*market); }));

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -10,14 +14,17 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/slider.hpp"
 #include "engine/graphics/resource.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
+#include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
+#include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -76,6 +83,22 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
 
     double LastConquestAge = 0;
 
+    /// With QUORVEL_SCREENSHOTS naming a folder, saves what is on screen there at the desktop's size and the phone's.
+    void Look(const std::string& name) {
+        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
+        if (!folder) {
+            return;
+        }
+        for (const auto& [size, screen] :
+             {std::pair{"1280x800", test::kDesktopScreen}, std::pair{"390x844", test::kPhoneScreen}}) {
+            Ui.Resize(screen);
+            Settle();
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));
+        }
+        Ui.Resize(test::kDesktopScreen);
+        Settle();
+    }
+
     /// A conquest's reward pops a balloon of its own, which holds the lesson back until the player closes it.
     void CloseRewardBalloons(KelvSessionScene& scene) {
         for (KelvBalloon* balloon : scene.Balloons()) {
@@ -108,7 +131,9 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
     }
 };
 
-TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksFor) {
+// A newcomer's first hours: the Idle button, the first level's lessons by the taps they ask for, its tabs, the
+// level won and the next opened, then the game left for three hours and opened again.
+TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksForAndThePlayerGoesOnToTheNextLevel) {
     KelvSessionScene& scene = OpenLevelOne();
     ASSERT_NE(scene.Tutorial(), nullptr);
     ASSERT_TRUE(scene.Tutorial()->Active());
@@ -196,9 +221,97 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksFor) {
 
     KelvBalloon& last = WaitForBalloon(scene, "Continue on your own");
     EXPECT_EQ(last.Label->Text(), "Continue conquering territories and see what you can discover!");
+    Look("idle-tutorial-last");
     Click(last.CloseBtn);
     Ui.WaitUntil([&] { return !scene.Tutorial()->Active(); });
     EXPECT_TRUE(scene.Balloons().empty());
+
+    // The player goes on: every tab the level shows, by its button.
+    KelvTabs& tabs = *scene.Tabs;
+    int tabsOpened = 0;
+    for (const auto& [name, button] :
+         {std::pair{"camps", &tabs.ArmyCampsBtn}, std::pair{"mines", &tabs.MinesBtn},
+          std::pair{"ore", &tabs.ResourcesOreBtn}, std::pair{"items", &tabs.ResourcesItemsBtn},
+          std::pair{"smelters", &tabs.SmeltersBtn}, std::pair{"techs", &tabs.TechTreeBtn},
+          std::pair{"powers", &tabs.IAPBtn}, std::pair{"advancements", &tabs.APBtn}}) {
+        if (!(*button)->Owner().IsActiveInHierarchy()) {
+            continue;
+        }
+        Click(*button);
+        Advance(400);
+        ++tabsOpened;
+        Look(fmt::format("idle-level-one-tab-{}", name));
+    }
+    EXPECT_GE(tabsOpened, 5) << "camps, mines, ore, powers and advancements at least, once a mine is held";
+    Click(tabs.CloseTabsBtn);
+    Advance(400);
+
+    // The rest of the map, taken by taps, each once the map is moved onto it, wins the level.
+    for (int i = 0; i < 300 && !scene.Session->FinishedDateOpt; ++i) {
+        std::optional<TerritoryIDType> next;
+        for (const TerritoryIDType t : scene.FrontierTerritories()) {
+            if (!next && scene.SessionPlayer->CanConquer(t, true)) {
+                next = t;
+            }
+        }
+        ASSERT_TRUE(next) << "a territory left to take";
+        const PointVM middle = scene.Session->Map().Territories.at(*next).MiddlePoint();
+        scene.MapRender->MapCamera().AnimateTo(Rect::FromCenter({middle.X / 100, -middle.Y / 100}, {4, 4}), {}, true);
+        Settle();
+        scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(*next) + 1;
+        // A tap that does not take, as one that lands while the map settles, is tapped again, as a player would.
+        for (int tap = 0; tap < 3 && !scene.SessionPlayer->Owns(*next); ++tap) {
+            Advance(300);
+            Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+            Settle();
+        }
+        ASSERT_TRUE(scene.SessionPlayer->Owns(*next)) << next->ToString();
+        CloseRewardBalloons(scene);
+    }
+    Settle();
+    KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
+    EXPECT_GT(KelvPlayerVM::Current().Levels.at(KelvLevelIDType(1)).TimesWon, 0);
+    Look("idle-victory");
+    const auto won = scene.Session->ID;
+    Click(victory.NextLevelBtn);
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown->Session->ID != won;
+    });
+    Settle();
+    KelvSessionScene& second = Shown<KelvSessionScene>();
+    ASSERT_EQ(second.Session->LevelID, KelvLevelIDType(2));
+    KelvBalloon& letsGo = WaitForBalloon(second, "Let's go");
+    EXPECT_GE(letsGo.RectTransform().Width(), 280);
+    Look("idle-level-two-welcome");
+    Click(letsGo.CloseBtn);
+    Settle();
+
+    // Quit to the Idle menu and leave the game; three hours later the level resumes with the time away caught up,
+    // up to the longest absence that counts.
+    const double age = second.Session->Age;
+    Click(second.CloseBtn);
+    Ui.WaitUntil([&] { return Showing<KelvMainMenu>() != nullptr; });
+    Settle();
+    Look("idle-main-menu");
+    const TimeSpan maxIdle = KelvPlayerVM::Current().MaxIdleTime();
+    ASSERT_LT(maxIdle, TimeSpan::FromHours(3));
+    Restart();
+    Skip(TimeSpan::FromHours(3));
+    Click(Shown<MainMenuScene>().KelvBtn);
+    Ui.WaitUntil([&] { return Showing<IdleTimeDialog>() != nullptr; });
+    Settle();
+    const KelvSessionScene& back = Shown<KelvSessionScene>();
+    EXPECT_EQ(back.Session->LevelID, KelvLevelIDType(2));
+    EXPECT_NEAR(back.Session->Age - age, maxIdle.TotalSeconds(), 60);
+    IdleTimeDialog& away = Shown<IdleTimeDialog>();
+    EXPECT_EQ(away.TimeAwayLabel->Text(), SharedUtility::TurnForFriendlyString(maxIdle, true, true, false, true));
+    Advance(4000);
+    EXPECT_NEAR(away.ProgressLabel->Fraction(), 1, 0.01);
+    Look("idle-time-away");
+    Click(away.CloseBtn);
+    Settle();
+    EXPECT_EQ(Showing<IdleTimeDialog>(), nullptr);
 }
 
 TEST_F(ALevelOneTutorial, ResumesWhereTheSessionStandsAndWaitsForAnAffordableMine) {

@@ -31,7 +31,7 @@ TEST_F(DebugTab, ButtonsMoveTheClockAndGrantWhatTheySay) {
         EXPECT_GE(count, 1);
     }
     Client.Click(tab.DebugWinBtn);
-    EXPECT_THAT(Host.Opened, testing::Contains("Win"));
+    EXPECT_THAT(Host.Asked, testing::Contains("WinLevel"));
 }
 
 TEST_F(DebugTab, LevelStatisticsCountWhatThePlayerHolds) {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -71,6 +73,40 @@ TEST_F(MinesTab, TheDoublerMovesFromMineToMine) {
     EXPECT_EQ(SP().DoubledMineID, b.Mine().ID);
     EXPECT_TRUE(a.DoublerButton->IsInteractable());
     EXPECT_FALSE(b.DoublerButton->IsInteractable());
+}
+
+// A mine lost and taken again goes from the list and comes back where the list would have put it: by its index,
+// whatever order it came in.
+TEST_F(MinesTab, AMineLostLeavesAndOneTakenLaterStandsInTheOrderOfItsIndex) {
+    auto& tab = ShowBody<KelvTabBodyMines>();
+    ASSERT_GE(tab.Rows().size(), 2u);
+    std::vector<KelvAssetMine*> ordered;
+    for (const auto& [id, row] : tab.Rows()) {
+        ordered.push_back(&row->Mine());
+    }
+    std::ranges::stable_sort(ordered, {}, &KelvAssetMine::MineIndex);
+    const int children = tab.MinesContainer->ChildCount();
+    for (KelvAssetMine* mine : {ordered.front(), ordered.back()}) {
+        SCOPED_TRACE(mine->ID);
+        const std::size_t before = tab.Rows().size();
+        tab.MineRemoved(*mine);
+        EXPECT_EQ(tab.Rows().size(), before - 1);
+        EXPECT_FALSE(tab.Rows().contains(mine->ID));
+        Client.Settle();
+
+        tab.NewMineAdded(*mine, false);
+        ASSERT_TRUE(tab.Rows().contains(mine->ID));
+        const int expected = static_cast<int>(std::ranges::find(ordered, mine) - ordered.begin());
+        EXPECT_EQ(tab.Rows().at(mine->ID)->Owner().SiblingIndex(), expected);
+        EXPECT_EQ(tab.MinesContainer->ChildCount(), children);
+        // Told twice, the list still holds one row of the mine.
+        tab.NewMineAdded(*mine, false);
+        EXPECT_EQ(tab.MinesContainer->ChildCount(), children);
+    }
+    // Gone is gone: a second loss of the same mine changes nothing.
+    tab.MineRemoved(*ordered.front());
+    tab.MineRemoved(*ordered.front());
+    EXPECT_EQ(tab.Rows().size(), ordered.size() - 1);
 }
 
 TEST_F(MinesTab, StatisticsDialogSumsEveryMineOfAnOre) {

@@ -1,0 +1,154 @@
+#include "engine/graphics/interface_changes.hpp"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/graphics/frame.hpp"
+#include "engine/graphics/gl/objects.hpp"
+#include "engine/graphics/gl/renderer.hpp"
+#include "engine/graphics/graphics.hpp"
+
+namespace quorvel::engine {
+namespace {
+
+constexpr Vector2Int kSize{100, 100};
+constexpr Color kRed{1, 0, 0};
+constexpr Color kBlue{0, 0, 1};
+constexpr Color kGreen{0, 1, 0};
+
+DrawList Drawn(const std::function<void(DrawList&)>& draw) {
+    DrawList list;
+    list.Reset(kSize);
+    draw(list);
+    return list;
+}
+
+bool Covers(const Rect& area, const Rect& shape) {
+    return area.XMin() <= shape.XMin() && area.YMin() <= shape.YMin() && area.XMax() >= shape.XMax() &&
+           area.YMax() >= shape.YMax();
+}
+
+TEST(InterfaceChanges, AreFoundWhereAShapeChangedCameOrWent) {
+    const Rect left{10, 10, 20, 20};
+    const Rect right{70, 70, 20, 20};
+    const Rect middle{40, 40, 10, 10};
+    InterfaceRecord record;
+    record.Keep(Drawn([&](DrawList& list) {
+        list.DrawRect(left, kRed);
+        list.DrawRect(right, kBlue);
+    }));
+
+    EXPECT_FALSE(record.ChangedArea(Drawn([&](DrawList& list) {
+        list.DrawRect(left, kRed);
+        list.DrawRect(right, kBlue);
+    }))) << "the same picture";
+
+    const auto recoloured = record.ChangedArea(Drawn([&](DrawList& list) {
+        list.DrawRect(left, kRed);
+        list.DrawRect(right, kGreen);
+    }));
+    ASSERT_TRUE(recoloured);
+    EXPECT_TRUE(Covers(*recoloured, right));
+    EXPECT_FALSE(recoloured->Overlaps(left)) << "the shape that stayed is not drawn again";
+
+    const auto moved = record.ChangedArea(Drawn([&](DrawList& list) {
+        list.DrawRect(left.Moved({5, 0}), kRed);
+        list.DrawRect(right, kBlue);
+    }));
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(Covers(*moved, left.Union(left.Moved({5, 0})))) << "both where it was and where it is";
+    EXPECT_FALSE(moved->Overlaps(right));
+
+    const auto added = record.ChangedArea(Drawn([&](DrawList& list) {
+        list.DrawRect(left, kRed);
+        list.DrawRect(middle, kGreen);
+        list.DrawRect(right, kBlue);
+    }));
+    ASSERT_TRUE(added);
+    EXPECT_TRUE(Covers(*added, middle));
+    EXPECT_FALSE(added->Overlaps(left) || added->Overlaps(right));
+
+    const auto removed = record.ChangedArea(Drawn([&](DrawList& list) { list.DrawRect(left, kRed); }));
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(Covers(*removed, right));
+}
+
+TEST(InterfaceChanges, FollowTheClipAndThePicturesOfTextures) {
+    const auto texture = std::make_shared<Texture>(Bitmap(Vector2Int{4, 4}));
+    const Rect quad{10, 10, 80, 80};
+    const auto draw = [&](DrawList& list) {
+        list.PushClip({0, 0, 50, 100});
+        list.DrawQuad(quad, texture, kWholeTexture, {255, 255, 255, 255});
+        list.PopClip();
+    };
+    InterfaceRecord record;
+    record.Keep(Drawn(draw));
+    EXPECT_FALSE(record.ChangedArea(Drawn(draw)));
+
+    // A picture added where nothing drawn reads, as an atlas adds a glyph, changes nothing that was drawn.
+    texture->Write(Bitmap(Vector2Int{1, 1}), {3, 3}, true);
+    EXPECT_FALSE(record.ChangedArea(Drawn(draw)));
+
+    texture->Write(Bitmap(Vector2Int{1, 1}), {0, 0});
+    const auto repainted = record.ChangedArea(Drawn(draw));
+    ASSERT_TRUE(repainted) << "the texture's picture changed, though its triangles did not";
+    EXPECT_LE(repainted->XMax(), 50) << "nothing outside the clip shows";
+    EXPECT_TRUE(Covers(*repainted, Rect{10, 10, 40, 80}));
+}
+
+TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFrameChanged) {
+    gl::Renderer& renderer = gl::Renderer::Active();
+    Frame before;
+    before.Background = kBlue;
+    before.Interface.Reset(kSize);
+    before.Interface.DrawRect({10, 10, 20, 20}, kRed);
+    before.Interface.DrawRect({60, 60, 20, 20}, kGreen);
+    Frame after;
+    after.Background = kBlue;
+    after.Interface.Reset(kSize);
+    after.Interface.DrawRect({10, 10, 20, 20}, kGreen);
+    after.Interface.DrawRect({60, 60, 20, 20}, kGreen);
+
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    renderer.Present(before, 0, kSize);  // makes the context current
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+
+    renderer.Present(before, framebuffer, kSize, true);
+    // A mark in a corner that the change does not reach: drawing only where the frame changed leaves it.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(90, 90, 10, 10);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    renderer.Present(after, framebuffer, kSize, true);
+
+    Bitmap shown(kSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
+    const Bitmap whole = Graphics::Capture(after, kSize);
+    const auto at = [](const Bitmap& picture, int x, int y) { return picture.Pixels()[y * kSize.x + x]; };
+    EXPECT_EQ(at(shown, 20, 20), at(whole, 20, 20)) << "the changed square is drawn again";
+    EXPECT_EQ(at(shown, 20, 20), (Color32{0, 255, 0, 255}));
+    EXPECT_EQ(at(shown, 95, 95), (Color32{255, 255, 255, 255})) << "what did not change is left as it was";
+    EXPECT_EQ(at(shown, 70, 70), at(whole, 70, 70));
+
+    // Without the promise that the picture was kept, all of it is drawn.
+    renderer.Present(after, framebuffer, kSize, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
+    EXPECT_EQ(at(shown, 95, 95), at(whole, 95, 95));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
+}
+
+}  // namespace
+}  // namespace quorvel::engine
