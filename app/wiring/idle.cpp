@@ -113,6 +113,12 @@ void WireIdle() {
                 });
             },
         .Abandon = KelvAbandonPrompt::Show,
+        .PopSessions =
+            [](StackRef stack) {
+                StackOf(stack).PopMany([](const SceneInfo& entry) {
+                    return dynamic_cast<const KelvSessionSceneInfo*>(&entry) != nullptr;
+                });
+            },
     });
     KelvPlayerVM::SetAscendScreens({
         .Abandon =

@@ -69,7 +69,7 @@ private:
 /// The rewards of each rank, and the next one of battle points.
 class KelvBattleRewardsScene final : public Screen {
 public:
-    explicit KelvBattleRewardsScene(StackRef stack) : Screen(std::move(stack), "Battle rewards") {}
+    explicit KelvBattleRewardsScene(StackRef stack) : Screen(std::move(stack), "Idle Battle Rewards") {}
 
     engine::ObjectRef RankRewardsContainer;
     engine::LabelRef CurrentPointsLabel, NextPointRewardLabel;

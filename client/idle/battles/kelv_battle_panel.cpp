@@ -55,6 +55,8 @@ constexpr float kColumnWidth = 252;
 constexpr float kPictureWidth = 220;
 /// The rows move into their order at most this often, since it changes little between ticks.
 constexpr double kSortSeconds = 5;
+/// How long after its planned end a battle still exchanges updates.
+constexpr TimeSpan kUpdatesAfterEnd = TimeSpan::FromMinutes(10);
 /// The column slides in and out over this many seconds, and leaves this much of itself showing when out.
 constexpr float kSlideSeconds = 0.5f;
 constexpr float kPokeOutOffset = 5;
@@ -140,6 +142,10 @@ KelvBattlePanel::~KelvBattlePanel() = default;
 
 int KelvBattlePanel::AttacksFlying() const {
     return static_cast<int>(std::ranges::count_if(_attacks, [](const auto& attack) { return !attack->Finished(); }));
+}
+
+std::string KelvBattlePanel::Channel() const {
+    return "KelvBattle_" + std::to_string(_root.BattleOpt->ID);
 }
 
 KelvBattlePanel* KelvBattlePanel::Current() {
@@ -280,7 +286,7 @@ void KelvBattlePanel::OnDestroy() {
         Shown() = {};
     }
     // The waiting screen began to follow the battle's channel; the battle screen ends it.
-    Sockets::Unsubscribe("KelvBattle_" + std::to_string(_root.BattleOpt->ID));
+    Sockets::Unsubscribe(Channel());
 }
 
 KelvBattlePanelPlayer* KelvBattlePanel::GetPanel(PlayerIDType player) const {
@@ -434,6 +440,9 @@ void KelvBattlePanel::Refresh() {
         SortPlayers();
     }
     _exchange->UpdateTick(TimeZk::UtcNow(), ServerTimeVM::Now());
+    // A player may watch the battle without touching the screen: its pushes, its end above all, must still arrive,
+    // until the end is known or updates have stopped after the planned end.
+    Sockets::StayConnectedWhileAway(Channel(), !_root.BattleOpt->Finished(ServerTimeVM::Now() - kUpdatesAfterEnd));
 }
 
 void KelvBattlePanel::NotifyDirty() {

@@ -51,6 +51,8 @@ public:
 
     /// The panel of the battle screen that is open, which the battle pushes reach.
     static KelvBattlePanel* Current();
+    /// The socket channel of the battle's pushes.
+    std::string Channel() const;
     /// Listens to the battle pushes once for the application's run; they go to the open panel, if any.
     static void InstallPushHandlers();
 

@@ -24,6 +24,7 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/files.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -231,6 +232,26 @@ void CheckMainMenuRevision(StackRef stack) {
         });
 }
 
+void ForceRetrieve(StackRef stack) {
+    KelvRetrieve(
+        stack, [] { Log("FinishedSession force retrieve failed"); },
+        [] { throw InvalidOperationException("Force retrieve found no player"); },
+        [stack](const SessionMap&) {
+            const auto& present = KelvLocalStoragePersistence::PresentIndexes();
+            const KelvUtility::Scenes& scenes = KelvUtility::GetScenes();
+            if (scenes.PopSessions) {
+                scenes.PopSessions(stack);
+            }
+            if (present.empty()) {
+                Log("FinishedSession force retrieve found no sessions");
+                ErrorHandlerVM::ReportError({.ErrorMsg = "ForceRetrieveNoSessions", .Marker1 = ErrorHandlerVM::Marker1()});
+                return;
+            }
+            Log("Force retrieve KelvRetrieve found {} sessions.  Loading the first", present.size());
+            PushSession(stack, present.front().Index);
+        });
+}
+
 void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> sessionRevisionCheck) {
     namespace Store = KelvLocalStoragePersistence;
     KelvPersistence::Hooks hooks;
@@ -263,14 +284,17 @@ void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> s
                                  upload.TotalAPEarned, std::move(upload.Source), upload.CheckGifts,
                                  std::move(upload.LogOpt), upload.CheckBattle, std::move(reply));
     };
-    hooks.ForceRetrieve = [stack] {
-        KelvRetrieve(
-            stack(), [] {}, [] {}, [](const SessionMap&) {});
-    };
+    hooks.ForceRetrieve = [stack] { ForceRetrieve(stack()); };
     hooks.RevTokenIncorrect = [stack, sessionRevisionCheck] {
-        if (!sessionRevisionCheck || !sessionRevisionCheck()) {
-            CheckMainMenuRevision(stack());
+        if (sessionRevisionCheck && sessionRevisionCheck()) {
+            Log("RevTokenIncorrect found session to call CheckRevision for");
+            return;
         }
+        Log("RevTokenIncorrect calling CheckMainMenuRevision");
+        CheckMainMenuRevision(stack());
+    };
+    hooks.SilentReport = [](const std::string& message, const std::string& extraInfo) {
+        ErrorHandlerVM::ReportError({.ErrorMsg = message, .ExtraReport = extraInfo, .Marker1 = ErrorHandlerVM::Marker1()});
     };
     KelvPersistence::SetHooks(std::move(hooks));
 }

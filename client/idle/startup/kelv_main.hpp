@@ -29,6 +29,9 @@ void KelvRetrieve(StackRef stack, Action failed, Action succeededEmpty,
                   std::function<void(const SessionMap&)> succeededWithSessions);
 /// Fetches the server's copy when it differs from the device's. Nothing when signed out.
 void CheckMainMenuRevision(StackRef stack);
+/// When the server holds as finished a session that this device does not: takes the server's sessions and shows the
+/// first of them in place of any open session screen.
+void ForceRetrieve(StackRef stack);
 
 /// Connects the upload of Idle data to this device: its storage, the sign-in, the session store and the server.
 /// `stack` gives the stack that runs the Idle mode, for the retrieves that an upload's reply can set going.

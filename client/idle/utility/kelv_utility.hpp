@@ -28,6 +28,8 @@ struct Scenes {
     std::function<bool(StackRef, const std::string& header, std::shared_ptr<KelvSession>, bool showEvenIfNoneCaptured,
                        std::function<void()> confirmed)>
         Abandon;
+    /// Removes every session screen from the stack.
+    std::function<void(StackRef)> PopSessions;
 };
 void SetScenes(Scenes scenes);
 const Scenes& GetScenes();

@@ -34,6 +34,8 @@ struct State {
     Dictionary<std::string, int> SubIDs;
     /// What the server is believed to be sending on this connection.
     HashSet<std::string> SubIDsConnected;
+    /// Wanted channels whose pushes are needed while the player is away.
+    HashSet<std::string> NeededWhileAway;
     /// Ends with each connection: a request that was lost with one must not bring down the next when it times out.
     Lifetime Connection;
 };
@@ -69,6 +71,7 @@ void HandleRefusals(const Dictionary<std::string, ErrorTypes>& refusals) {
         }
         Subs().SubIDs.erase(id);
         Subs().SubIDsConnected.erase(id);
+        Subs().NeededWhileAway.erase(id);
     }
 }
 
@@ -176,12 +179,24 @@ std::optional<engine::WebField> AuthCookie() {
 void CheckIdle() {
     const TimeSpan idle = App().IdleFor();
     const bool inUse = IsConnected() || IsConnecting();
-    if (inUse && idle > kAwayAfter) {
-        Logging::Log(kArea, "Disconnecting since user has been idle for {}", ToString(idle));
-        Socket().Disconnect(false);
-    } else if (!inUse && idle < kBackWithin) {
-        Logging::Log(kArea, "Re-connecting since we've only been idle for {} and aren't connected", ToString(idle));
-        Socket().Connect();
+    const bool needed = NeedsPushesWhileAway();
+    switch (StepForIdle(inUse, idle, needed)) {
+        case AwayStep::Disconnect:
+            Logging::Log(kArea, "Disconnecting since user has been idle for {}", ToString(idle));
+            Socket().Disconnect(false);
+            break;
+        case AwayStep::Connect:
+            if (idle < kBackWithin) {
+                Logging::Log(kArea, "Re-connecting since we've only been idle for {} and aren't connected",
+                             ToString(idle));
+            } else {
+                Logging::Log(kArea, "Re-connecting after being idle for {} since pushes are needed for {}",
+                             ToString(idle), JoinToStrings(Subs().NeededWhileAway, ","));
+            }
+            Socket().Connect();
+            break;
+        case AwayStep::Nothing:
+            break;
     }
 }
 
@@ -225,12 +240,32 @@ void Unsubscribe(const std::string& subID) {
         return;
     }
     Subs().SubIDs.erase(subID);
+    Subs().NeededWhileAway.erase(subID);
     if (!WantsToBeConnected()) {
         Logging::Log(kArea, "Unsubed from only sub {}, disconnecting  {}", subID, DebugString());
         Socket().Disconnect(false);
     } else if (IsConnected()) {
         DoUnsub({subID});
     }
+}
+
+void StayConnectedWhileAway(const std::string& subID, bool stay) {
+    if (!stay) {
+        Subs().NeededWhileAway.erase(subID);
+    } else if (WantsToBeSubscribedTo(subID) && Subs().NeededWhileAway.insert(subID).second) {
+        Logging::Log(kArea, "Pushes of {} are needed even while the user is away", subID);
+    }
+}
+
+bool NeedsPushesWhileAway() {
+    return !Subs().NeededWhileAway.empty();
+}
+
+AwayStep StepForIdle(bool connectedOrConnecting, TimeSpan idle, bool pushesNeeded) {
+    if (connectedOrConnecting) {
+        return idle > kAwayAfter && !pushesNeeded ? AwayStep::Disconnect : AwayStep::Nothing;
+    }
+    return idle < kBackWithin || pushesNeeded ? AwayStep::Connect : AwayStep::Nothing;
 }
 
 bool WantsToBeSubscribedTo(const std::string& subID) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/foundation/time/time_span.hpp"
+
 /// The channels on which the server pushes news, such as "Game.12". The socket stays connected while any is wanted
 /// and the player is not away.
 namespace quorvel::Sockets {
@@ -13,6 +15,16 @@ void Unsubscribe(const std::string& subID);
 bool WantsToBeSubscribedTo(const std::string& subID);
 
 bool WantsToBeConnected();
+
+/// Marks a channel whose pushes are needed even while the player is not touching the device, such as a battle that
+/// is under way: while one is wanted, the socket is not dropped for being away and is connected again at once.
+/// The mark ends with the channel's last `Unsubscribe`.
+void StayConnectedWhileAway(const std::string& subID, bool stay);
+bool NeedsPushesWhileAway();
+
+/// What the check made every few seconds does with the socket.
+enum class AwayStep { Nothing, Disconnect, Connect };
+AwayStep StepForIdle(bool connectedOrConnecting, TimeSpan idle, bool pushesNeeded);
 bool IsConnected();
 bool IsConnecting();
 

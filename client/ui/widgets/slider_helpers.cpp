@@ -80,10 +80,13 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
     const auto xOf = [&](int value) {
         return MaxValue == 0 ? -w / 2 : w * (static_cast<float>(value) / static_cast<float>(MaxValue)) - w / 2;
     };
+    // A scale of one value, such as 0 when there is nothing to send, has no neighbour to share the width with: its
+    // label gets room for a couple of digits, no more than the numbers at a scale's ends stand out beyond the
+    // slider, instead of a sliver that would shrink it to an ellipsis.
     const float labelWidth =
         std::min(MostLabelWidth, minGap != 0 && MaxValue != 0 && minGap != INT_MAX
                                      ? w / static_cast<float>(MaxValue / minGap) - SpaceBetweenLabels
-                                     : 1.f);
+                                     : std::clamp(2 * MaxFontSize, 1.f, std::max(w, 1.f)));
     std::vector<Tick> ticks;
     bool highlighted = false;
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -106,8 +106,12 @@ std::optional<std::vector<TerritoryIDType>> GetTerritoryPicks(Caller& who, GameI
 
 std::optional<std::vector<std::optional<GameTurn>>> GetTurns(Caller& who, GameIDType gameID,
                                                              const std::optional<std::vector<int>>& turnNumbers) {
-    const HostedGame game = LoadForReader(who, gameID);
     std::vector<int> asked = turnNumbers.value_or(std::vector<int>());
+    HostedGame game = LoadForReader(who, gameID);
+    if (asked != std::vector{game.Game.NumberOfTurns - 1}) {
+        // A look back, which reads the turns before the last, and with fog replays the game up to each.
+        game = LoadForReader(who, gameID, GameHistory::Whole);
+    }
     const std::vector<GameTurnPtr> turns = game.GetTurns(asked, who.ID);
     // The engine gives them oldest first; the reply keeps the order asked for.
     std::vector<int> sorted = asked;

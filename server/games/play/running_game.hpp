@@ -24,8 +24,8 @@ private:
 
 /// The game as one of its players may read it. A game in its lobby may be looked at by anyone who might join, and
 /// once it is over its whole story is public; while it is played only its players may look.
-inline HostedGame LoadForReader(Caller& who, GameIDType gameID) {
-    HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
+inline HostedGame LoadForReader(Caller& who, GameIDType gameID, GameHistory history = GameHistory::Latest) {
+    HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID, history);
     Require(!game.IsRunning() || game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
     return game;
 }

@@ -42,7 +42,7 @@ GameInfo ListingOf(const HostedGame& game) {
                                            TimeSpan::Zero, game.Settings().CoinEntryFee, game.CoinPrize, nameOf);
 }
 
-HostedGame GameStore::Load(GameIDType gameID) {
+HostedGame GameStore::Load(GameIDType gameID, GameHistory history) {
     const std::optional<Bytes> record = GameRows(_db).Record(gameID);
     Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
     BinaryIO reader = BinaryIO::Reader(*record);
@@ -51,9 +51,17 @@ HostedGame GameStore::Load(GameIDType gameID) {
     std::shared_ptr<const MapDetails> map = GameMapOf(_core.Options, _db, first.Settings->MapID);
 
     std::vector<GameTurnPtr> turns;
-    Rows rows = _db.Query("SELECT turn FROM game_turns WHERE game = ? ORDER BY number", {Id(gameID)});
+    Rows rows = _db.Query(history == GameHistory::Whole
+                              ? "SELECT number, turn FROM game_turns WHERE game = ? ORDER BY number"
+                              : "SELECT number, turn FROM game_turns WHERE game = ? ORDER BY number DESC LIMIT 1",
+                          {Id(gameID)});
     while (rows.executeStep()) {
-        turns.push_back(std::make_shared<const GameTurn>(DeserializeBinaryHelper<GameTurn>(BlobOf(rows.getColumn(0)))));
+        // Turns are numbered from 0 without gaps, so the last one's number tells how many there are.
+        const auto number = static_cast<std::size_t>(rows.getColumn(0).getInt64());
+        if (turns.size() <= number) {
+            turns.resize(number + 1);
+        }
+        turns[number] = std::make_shared<const GameTurn>(DeserializeBinaryHelper<GameTurn>(BlobOf(rows.getColumn(1))));
     }
     HostedGame game = HostedGame::Deserialize(*record, std::move(map), std::move(turns));
     LinkMods(game);

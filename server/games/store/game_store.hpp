@@ -7,16 +7,24 @@ namespace quorvel::server {
 
 class ServerCore;
 
-/// The hosted games of the database, loaded and saved whole inside one transaction.
+/// How much of a game's played turns a load reads. Only a look back at the history needs the turns before the last:
+/// the record keeps every standing that the engine plays on.
+enum class GameHistory {
+    /// The last turn alone; the turns before it are left empty.
+    Latest,
+    Whole,
+};
+
+/// The hosted games of the database, loaded and saved inside one transaction.
 class GameStore {
 public:
     GameStore(ServerCore& core, Transaction& db) : _core(core), _db(db) {}
 
     /// Throws `ServerException(ServerGameKeyNotFound)`.
-    HostedGame Load(GameIDType gameID);
+    HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest);
     /// Gives the game the mods that its settings name, as they are kept now.
     void LinkMods(HostedGame& game);
-    /// Writes the game, the turns that the store lacks, its row of the lists and its members.
+    /// Writes the game, its last stored turn and those that the store lacks, its row of the lists and its members.
     void Save(HostedGame& game);
 
     ServerCore& Core() { return _core; }

@@ -130,7 +130,13 @@ std::vector<GameTurnPtr> ServerGame::GetTurns(std::vector<int> indexes, std::opt
     if (Game.State == GameState::Playing && !seesAll && (Settings().HasAnySortOfFog() || Settings().HasMods())) {
         return FogTurns(indexes, requester);
     }
-    return SharedUtility::Select(indexes, [&](int index) { return Turns.at(index); });
+    return SharedUtility::Select(indexes, [&](int index) { return TurnAt(index); });
+}
+
+const GameTurnPtr& ServerGame::TurnAt(int index) const {
+    const GameTurnPtr& turn = Turns.at(static_cast<std::size_t>(index));
+    Assert::Fatal(turn != nullptr, "Turn {} was not loaded", index);
+    return turn;
 }
 
 /// What a player saw of a turn depends on the standing at each order, so the game is replayed up to there.
@@ -144,9 +150,9 @@ std::vector<GameTurnPtr> ServerGame::FogTurns(std::span<const int> indexes,
     for (const int index : indexes) {
         Assert::Fatal(index >= next, "Array was not fully traversed");
         for (; next < index; ++next) {
-            standing.ApplyTurn(Game, *Turns.at(next));
+            standing.ApplyTurn(Game, *TurnAt(next));
         }
-        fogged.push_back(std::make_shared<GameTurn>(ServerOrder::FogTurn(viewer, *Turns.at(next++), standing).Turn));
+        fogged.push_back(std::make_shared<GameTurn>(ServerOrder::FogTurn(viewer, *TurnAt(next++), standing).Turn));
     }
     return fogged;
 }

@@ -56,7 +56,8 @@ struct ServerGameRecord {
     /// From before the latest turn.
     std::shared_ptr<const GameStanding> PreviousTurnStanding;
     ClonePtr<GameStanding> LatestTurnStanding;
-    /// Every played turn, the oldest first.
+    /// Every played turn, the oldest first. A host that keeps its games in a store may load only the last one and
+    /// leave those before it null, as long as nothing asks for them.
     std::vector<GameTurnPtr> Turns;
 
     std::optional<Dictionary<PlayerIDType, TerritoryPicks>> ActiveTerritoryPicks;
@@ -227,6 +228,8 @@ private:
     void InsertPendingStateTransition(const PendingStateTransition& transition);
 
     std::vector<GameTurnPtr> FogTurns(std::span<const int> indexes, std::optional<PlayerIDType> requester) const;
+    /// Throws for a turn that was left unloaded.
+    const GameTurnPtr& TurnAt(int index) const;
 
     std::optional<ModHook> _invokingModHook;
 };

@@ -16,6 +16,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -144,6 +145,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Game().Advance(3000);
     Await();
     ASSERT_NE(KelvBattlePanel::Current(), nullptr);
+    EXPECT_TRUE(Sockets::NeedsPushesWhileAway()) << "a player watching the battle untouched still hears of it";
     // Ida holds a few territories besides her start when the rival strikes.
     const std::vector<TerritoryIDType>& order = scene.Session->Level().TerritoryOrder;
     for (std::size_t i = 1; i <= 4; ++i) {

@@ -46,7 +46,8 @@ protected:
                                     [this](StackRef, std::shared_ptr<KelvSession> session, std::optional<int> index) {
                                         Pushed.push_back({std::move(session), index});
                                     },
-                                .PopToMainMenu = [this](StackRef) { ++PoppedToMenu; }});
+                                .PopToMainMenu = [this](StackRef) { ++PoppedToMenu; },
+                                .PopSessions = [this](StackRef) { ++PoppedSessions; }});
     }
     ~IdleStartup() override {
         Forget();
@@ -80,6 +81,7 @@ protected:
     std::vector<Push> Pushed;
     int Continued = 0;
     int PoppedToMenu = 0;
+    int PoppedSessions = 0;
 };
 
 TEST_F(IdleStartup, SignedOutANewPlayerStartsTheFirstLevelWithoutTheServer) {
@@ -217,6 +219,30 @@ TEST_F(IdleRetrieve, TheServersSessionsAreStoredAndTheFirstOpens) {
     EXPECT_EQ(Continued, 1);
     EXPECT_EQ(Store::PresentIndexes().size(), 1u);
     EXPECT_THAT(Waits, IsEmpty());
+}
+
+// The server holds as finished a session that this device does not know finished: its copy replaces the open
+// session screens, and the first of its sessions opens; with none, only the session screens go.
+TEST_F(IdleRetrieve, AForceRetrieveReplacesTheOpenSessionsWithTheServersFirst) {
+    KelvPlayerVM::Create();
+    KelvMain::ForceRetrieve(Stack);
+    Server.Take(Message::KelvRetrieveAsync).Answer(ServerCopy());
+    Advance();
+    ASSERT_EQ(Downloads.size(), 1u);
+    Downloads.front().Succeed(Compressed(OldLevel));
+    EXPECT_EQ(PoppedSessions, 1);
+    ASSERT_EQ(Pushed.size(), 1u);
+    EXPECT_EQ(Pushed[0].Index, 0);
+    EXPECT_EQ(Pushed[0].Session, nullptr) << "the screen loads the stored session";
+
+    KelvRetrieveReturn empty = ServerCopy();
+    empty.SessionsCompressed.clear();
+    KelvMain::ForceRetrieve(Stack);
+    Server.Take(Message::KelvRetrieveAsync).Answer(empty);
+    Advance();
+    EXPECT_EQ(PoppedSessions, 2);
+    EXPECT_EQ(Pushed.size(), 1u) << "nothing to open";
+    EXPECT_THAT(Store::PresentIndexes(), IsEmpty());
 }
 
 TEST_F(IdleRetrieve, SignedOutTheMenusRevisionCheckSendsNothing) {

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -1181,6 +1183,40 @@ TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
+
+/// The attack dialog of a territory with nothing to send, at each size.
+struct NothingToSend : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    NothingToSend() : LiveGame(GetParam()) {}
+};
+
+TEST_P(NothingToSend, TheAttackDialogShowsAPlainZeroAndNoMark) {
+    OpenLevel();
+    // Before anything is deployed, the level's territories have no armies to spare.
+    const auto [ours, neutral] = OursBesideNeutral();
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Settle();
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("attack-dialog-nothing-to-send-{}.png", GetParam().Size.x));
+    }
+    ASSERT_EQ(dialog->Slider->Max(), 0);
+    EXPECT_EQ(dialog->ArmiesBox->Text(), "0");
+    const auto ticks = dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks();
+    ASSERT_EQ(ticks.size(), 1u);
+    EXPECT_FALSE(ticks[0].IsHighlight);
+    EXPECT_FALSE(dialog->HighlightLegend->IsActiveInHierarchy()) << "no mark without armies to count";
+    const auto* zero = Ui.Find("Digit_0_0").Get<Label>();
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->Shown().PlainText(), "0");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, NothingToSend, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
     OpenLevel();

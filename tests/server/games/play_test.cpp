@@ -161,6 +161,21 @@ TEST_F(Play, TwoPlayersAndABotPlayTurnsOverTheWireEachUnderTheirFog) {
             Client->Ask(Message::GetGameStandingsAuthenticatedAsync, Cat.Login(), game, std::optional(std::vector{0})),
             NotInGame);
     }
+
+    // Each change loaded only the last turn, and the history is still whole: Bob reads all of it, under his fog,
+    // turn by turn as he saw it.
+    const server::HostedGame whole = Core().Db.Read(
+        [&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game, server::GameHistory::Whole); });
+    ASSERT_EQ(whole.Turns.size(), 3U);
+    const auto history =
+        Client->Ask(Message::GetTurnsAuthenticatedAsync, Bob.Login(), game, std::optional(std::vector{2, 0, 1}));
+    ASSERT_EQ(history.Value.value().size(), 3U);
+    for (const auto& [at, number] : std::vector<std::pair<std::size_t, int>>{{0, 2}, {1, 0}, {2, 1}}) {
+        ASSERT_TRUE(whole.Turns.at(static_cast<std::size_t>(number)));
+        EXPECT_EQ(whole.Turns[static_cast<std::size_t>(number)]->TurnNumber, number);
+        EXPECT_EQ(history.Value->at(at).value().TurnNumber, number);
+        EXPECT_LE(history.Value->at(at)->Orders.size(), whole.Turns[static_cast<std::size_t>(number)]->Orders.size());
+    }
 }
 
 TEST_F(Play, BadInputGetsItsErrorAndLeavesTheStoredGamesAsTheyWere) {

@@ -94,11 +94,11 @@ void KelvClanRequestsDialog::Build() {
     RequestMoneyBtn->Clicked.Add(*this, [this] { SendRequest(_size.Money, 0); });
     RequestArmiesBtn->Clicked.Add(*this, [this] { SendRequest(0, _size.Armies); });
     for (const KelvClanRequest& request : _data.UnfulfilledRequests) {
-        Append(*FulfillContainer, {UnfilledRequestRow(request)});
+        Append(*FulfillContainer, {CreateUnfilledRequestRow(request)});
     }
 }
 
-Node KelvClanRequestsDialog::UnfilledRequestRow(const KelvClanRequest& request) {
+Node KelvClanRequestsDialog::CreateUnfilledRequestRow(const KelvClanRequest& request) {
     ObjectRef row, requester;
     ButtonRef gift;
     const std::string amount =
@@ -116,14 +116,16 @@ Node KelvClanRequestsDialog::UnfilledRequestRow(const KelvClanRequest& request) 
     const auto info = _data.PlayerInfos.find(request.PlayerID);
     MiniProfile::AddAll(Stack(), request.PlayerID, info == _data.PlayerInfos.end() ? nullptr : &info->second,
                         *requester, {.AllowWrapping = true, .IncludeClan = false});
-    gift->Clicked.Add(*this, [this, request, row] {
-        FillRequest(Payer(), request, Bind([row] {
-                        if (row) {
-                            row->Destroy();
-                        }
-                    }));
-    });
+    gift->Clicked.Add(*this, [this, request, row] { FillClicked(request, row); });
     return made;
+}
+
+void KelvClanRequestsDialog::FillClicked(const KelvClanRequest& request, ObjectRef row) {
+    FillRequest(Payer(), request, Bind([row] {
+                    if (row) {
+                        row->Destroy();
+                    }
+                }));
 }
 
 void KelvClanRequestsDialog::SendRequest(double money, double armies) {

@@ -50,7 +50,9 @@ public:
 
 private:
     void Build() override;
-    engine::Node UnfilledRequestRow(const KelvClanRequest& request);
+    engine::Node CreateUnfilledRequestRow(const KelvClanRequest& request);
+    /// The gift button of a row: fills the request and, once paid, removes the row.
+    void FillClicked(const KelvClanRequest& request, engine::ObjectRef row);
     KelvClanRequestPayer Payer() const;
 
     KelvPanelHost& _root;

@@ -70,6 +70,19 @@ TEST_F(SliderHelpersTest, SmallScalesShowEveryValueAndLargeOnesTenSpreadTicks) {
     EXPECT_FALSE(Marks->Owner().IsActiveSelf());
 }
 
+TEST_F(SliderHelpersTest, AScaleWithNothingToChooseStillReadsZero) {
+    // A territory with no armies to send gives a scale of the single value 0: its label has no neighbour to share
+    // the width with and must not shrink to an ellipsis.
+    Armies->SetRange(0, 0);
+    PmqExtenz::SetSliderTicks(*Armies, true);
+    Settle();
+    ASSERT_THAT(Values(), ElementsAre(0));
+    const auto* zero = Ui.Find("Digit_0_0").Get<Label>();
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->Shown().PlainText(), "0");
+    EXPECT_FALSE(zero->Shown().IsTruncated());
+}
+
 TEST_F(SliderHelpersTest, ADoubleSliderScalesBeyondTheRangeOfFloatsQuietly) {
     SliderDouble slider(*Armies);
     int heard = 0;
