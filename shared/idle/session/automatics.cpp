@@ -175,14 +175,17 @@ void KelvSessionPlayer::DoAutoBuyTechs(double v) {
     if (v == 0 || !AutoGate(_player->AutoBuyTechs)) {
         return;
     }
-    // Those that may be bought are picked before any is bought. This runs at every step, so the list's room is kept
-    // and the costs are weighed as they are worked out.
+    // Those that may be bought are picked before any is bought. This runs at every step, so the list is kept until
+    // a tech is bought, and the costs are weighed as they are worked out.
     std::vector<const std::shared_ptr<const KelvTech>*>& candidates = _techCandidates;
-    candidates.clear();
-    for (const auto& [id, tech] : Level().Techs) {
-        if (!OwnsTech(*tech) && tech->MeetsPrereqs(*this)) {
-            candidates.push_back(&tech);
+    if (_techCandidatesFrom != &Level()) {
+        candidates.clear();
+        for (const auto& [id, tech] : Level().Techs) {
+            if (!OwnsTech(*tech) && tech->MeetsPrereqs(*this)) {
+                candidates.push_back(&tech);
+            }
         }
+        _techCandidatesFrom = &Level();
     }
     for (const std::shared_ptr<const KelvTech>* const candidate : candidates) {
         const std::shared_ptr<const KelvTech>& tech = *candidate;

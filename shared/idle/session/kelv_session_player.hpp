@@ -65,6 +65,7 @@ public:
     Dictionary<std::string, std::shared_ptr<KelvAsset>> AssetsOwned;
     Dictionary<KelvResourceType, double> Resources;
     Dictionary<KelvResourceType, std::shared_ptr<const KelvRecipe>> Recipes;  ///< By product.
+    /// Bought through `PurchaseTech`, which marks the values kept from them as changed.
     Dictionary<KelvTechType, KelvTechList> Techs;
     Dictionary<KelvMoneySource, double> MoneySources;
     Dictionary<KelvArmySource, double> ArmySources;
@@ -283,6 +284,16 @@ private:
         mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
     std::optional<StepFactors> _stepFactors;
+    /// The value of each kind of tech, kept from its first use until a tech is bought or the techs are loaded
+    /// again; a set bit of `_techValuesKept`, by the kind's number, says that its value is kept.
+    static constexpr std::size_t kTechKinds = static_cast<std::size_t>(KelvTechType::HospitalEffect) + 1;
+    mutable std::array<double, kTechKinds> _techValues{};
+    mutable std::uint32_t _techValuesKept = 0;
+    void TechsChanged() {
+        _techValuesKept = 0;
+        _techCandidatesFrom = nullptr;
+    }
+    static_assert(kTechKinds <= 32);
     /// Where each key's entry last stood in a table of awards, by the key's number, so that an award finds it
     /// without hashing; a hint is used only while the entry there is still that key's.
     template <std::size_t N>
@@ -344,6 +355,9 @@ private:
                            const std::vector<KelvAsset*>& assets);
     /// The techs that the automatic buying weighs in a step, kept between steps for their room alone.
     std::vector<const std::shared_ptr<const KelvTech>*> _techCandidates;
+    /// The level that `_techCandidates` were picked from, or null once a tech is bought or the techs are loaded
+    /// again, since which techs may be bought depends only on those owned.
+    const KelvLevel* _techCandidatesFrom = nullptr;
     bool _assetsSorted = false;
     const std::vector<KelvAsset*>& AssetsOfKind(KelvAssetKind kind);
     void SortAssetsByKind();

@@ -63,6 +63,7 @@ void KelvSessionPlayer::PurchaseTech(const std::shared_ptr<const KelvTech>& tech
         }
     }
     list.List.emplace(tech->ID, tech);
+    TechsChanged();
     if (_session->TechPurchasedOpt) {
         _session->TechPurchasedOpt(PlayerID, *tech);
     }

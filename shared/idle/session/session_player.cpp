@@ -63,6 +63,7 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
     OwnershipChanged();
     _visibility.reset();
     // A saved player's techs become the level's own again, as buying them made them.
+    TechsChanged();
     for (auto list = Techs.begin(); list != Techs.end(); ++list) {
         for (auto tech = list.value().List.begin(); tech != list.value().List.end(); ++tech) {
             if (const auto own = session.Level().Techs.find(tech->first); own != session.Level().Techs.end()) {
@@ -431,8 +432,18 @@ void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destina
 }
 
 double KelvSessionPlayer::TechsValue(KelvTechType type) const {
+    const auto number = static_cast<std::size_t>(type);
+    const std::uint32_t bit = number < kTechKinds ? 1U << number : 0;
+    if ((_techValuesKept & bit) != 0) {
+        return _techValues[number];
+    }
     const auto found = Techs.find(type);
-    return found == Techs.end() ? 0 : found->second.Value(type);
+    const double value = found == Techs.end() ? 0 : found->second.Value(type);
+    if (bit != 0) {
+        _techValues[number] = value;
+        _techValuesKept |= bit;
+    }
+    return value;
 }
 
 void KelvSessionPlayer::TickSuperCamp(double numSeconds) {

@@ -248,8 +248,14 @@ TEST_F(IdleRecords, TechCostsAndValues) {
     EXPECT_FALSE(session->Level().Techs.at(2)->MeetsPrereqs(sp));
     EXPECT_THROW(sp.PurchaseTech(session->Level().Techs.at(1), false), std::runtime_error);
     EXPECT_TRUE(sp.Resources.empty());
+    // A value read before a tech is bought follows the purchase.
+    EXPECT_EQ(sp.TechsValue(KelvTechType::SmelterSpeed), 0);
     for (int id = 1; id <= 4; ++id) {
         sp.PurchaseTech(session->Level().Techs.at(id), true);
+        if (id == 1) {
+            EXPECT_DOUBLE_EQ(sp.TechsValue(KelvTechType::SmelterSpeed), 0.1);
+            EXPECT_EQ(sp.TechsValue(KelvTechType::ArmyCampProduction), 0);
+        }
     }
     EXPECT_THROW(sp.PurchaseTech(session->Level().Techs.at(1), true), AssertFailedException);
     EXPECT_DOUBLE_EQ(sp.TechsValue(KelvTechType::SmelterSpeed), 0.19);
