@@ -244,7 +244,8 @@ void ForceRetrieve(StackRef stack) {
             }
             if (present.empty()) {
                 Log("FinishedSession force retrieve found no sessions");
-                ErrorHandlerVM::ReportError({.ErrorMsg = "ForceRetrieveNoSessions", .Marker1 = ErrorHandlerVM::Marker1()});
+                ErrorHandlerVM::ReportError(
+                    {.ErrorMsg = "ForceRetrieveNoSessions", .Marker1 = ErrorHandlerVM::Marker1()});
                 return;
             }
             Log("Force retrieve KelvRetrieve found {} sessions.  Loading the first", present.size());
@@ -294,7 +295,8 @@ void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> s
         CheckMainMenuRevision(stack());
     };
     hooks.SilentReport = [](const std::string& message, const std::string& extraInfo) {
-        ErrorHandlerVM::ReportError({.ErrorMsg = message, .ExtraReport = extraInfo, .Marker1 = ErrorHandlerVM::Marker1()});
+        ErrorHandlerVM::ReportError(
+            {.ErrorMsg = message, .ExtraReport = extraInfo, .Marker1 = ErrorHandlerVM::Marker1()});
     };
     KelvPersistence::SetHooks(std::move(hooks));
 }

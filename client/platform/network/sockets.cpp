@@ -195,8 +195,7 @@ void CheckIdle() {
             }
             Socket().Connect();
             break;
-        case AwayStep::Nothing:
-            break;
+        case AwayStep::Nothing: break;
     }
 }
 

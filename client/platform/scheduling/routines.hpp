@@ -32,9 +32,9 @@ struct WaitFor {
     TimeSpan Span;
 };
 
-/// A function that runs a step at a time: `co_yield NextFrame()`, `co_yield WaitFor(0.5)`, `co_yield NextFrameWithInput()`, or `co_yield call` for a
-/// web request. Write it as a member or free function that takes its arguments by value; a lambda's captures would be
-/// gone by the second step.
+/// A function that runs a step at a time: `co_yield NextFrame()`, `co_yield WaitFor(0.5)`, `co_yield
+/// NextFrameWithInput()`, or `co_yield call` for a web request. Write it as a member or free function that takes its
+/// arguments by value; a lambda's captures would be gone by the second step.
 class Routine {
 public:
     using Wait = std::variant<NextFrame, WaitFor, std::shared_ptr<engine::WebCall>, NextFrameWithInput>;

@@ -1,7 +1,6 @@
-#include "client/platform/network/sockets.hpp"
-
 #include <gmock/gmock.h>
 
+#include "client/platform/network/sockets.hpp"
 #include "tests/client/platform/platform_fixture.hpp"
 
 namespace quorvel::test {
@@ -19,10 +18,10 @@ TEST(SocketsAway, StepsByIdleTimeAndNeededPushes) {
         AwayStep step;
     };
     const Case cases[] = {
-        {true, 5, false, AwayStep::Nothing},       {true, 11, false, AwayStep::Disconnect},
-        {true, 11, true, AwayStep::Nothing},       {true, 120, true, AwayStep::Nothing},
-        {false, 0.5, false, AwayStep::Connect},    {false, 5, false, AwayStep::Nothing},
-        {false, 11, false, AwayStep::Nothing},     {false, 11, true, AwayStep::Connect},
+        {true, 5, false, AwayStep::Nothing},    {true, 11, false, AwayStep::Disconnect},
+        {true, 11, true, AwayStep::Nothing},    {true, 120, true, AwayStep::Nothing},
+        {false, 0.5, false, AwayStep::Connect}, {false, 5, false, AwayStep::Nothing},
+        {false, 11, false, AwayStep::Nothing},  {false, 11, true, AwayStep::Connect},
         {false, 0.5, true, AwayStep::Connect},
     };
     for (const Case& c : cases) {

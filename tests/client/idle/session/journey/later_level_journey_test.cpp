@@ -389,8 +389,9 @@ TEST_F(ALaterLevel, IsPlayedThroughEveryTabAndDialogByTaps) {
     Ui.WaitUntil([&] { return Showing<KelvMainMenu>() != nullptr || Showing<KelvSessionScene>() != nullptr; });
     Settle();
     ASSERT_NE(Showing<KelvMainMenu>(), nullptr);
-    EXPECT_EQ(AlertText(), "One of your levels in progress could not be read on this device, so it was removed. "
-                           "Your other levels are as you left them.");
+    EXPECT_EQ(AlertText(),
+              "One of your levels in progress could not be read on this device, so it was removed. "
+              "Your other levels are as you left them.");
     Look("idle-journey-damaged-level");
     Click(Shown<Alert>().Buttons.at(0));
     Settle();
