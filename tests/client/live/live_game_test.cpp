@@ -243,6 +243,28 @@ struct PlayedThrough : LiveGame {
     void ClickOkay() { Player.ClickOkay(); }
     void CommitAndWaitForTheNextTurn() { Player.CommitAndWaitForTheNextTurn(); }
 
+    /// Starts the tutorial and follows its first lessons by clicks, up to the attack on Ukraine that it asks the
+    /// player to confirm; the dialog is left open.
+    void StartTheTutorialUpToItsFirstOrder() {
+        SPEManager::StartLevel(Stack(), BuiltInTemplate::Tutorial);
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+        Settle();
+        const TerritoryIDType scandinavia = Named("Scandinavia");
+        Next("Welcome to Quorvel!");
+        Next("territories are yours.");
+        Next("These gray territories are neutral.");
+        Next("Each turn you receive new armies.");
+        Balloon("Click on Scandinavia five times");
+        for (int army = 0; army < 5; ++army) {
+            ClickOnShown(scandinavia);
+        }
+        Balloon("First click Scandinavia.");
+        ClickOnShown(scandinavia);
+        Balloon("Now click on Ukraine");
+        ClickOnShown(Named("Ukraine"));
+        Balloon("Click OK to confirm the order");
+    }
+
     /// The window at the end of the game, once it has opened.
     EndGameDialog& EndOfGame() {
         Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
@@ -303,25 +325,8 @@ struct PlayedToWin : PlayedThrough {
 };
 
 TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
-    SPEManager::StartLevel(Stack(), BuiltInTemplate::Tutorial);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
-    const TerritoryIDType scandinavia = Named("Scandinavia");
+    StartTheTutorialUpToItsFirstOrder();
     const TerritoryIDType ukraine = Named("Ukraine");
-
-    Next("Welcome to Quorvel!");
-    Next("territories are yours.");
-    Next("These gray territories are neutral.");
-    Next("Each turn you receive new armies.");
-    Balloon("Click on Scandinavia five times");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(scandinavia);
-    }
-    Balloon("First click Scandinavia.");
-    ClickOnShown(scandinavia);
-    Balloon("Now click on Ukraine");
-    ClickOnShown(ukraine);
-    Balloon("Click OK to confirm the order");
     ClickOkay();
     Next("Attacks do not happen immediately");
     Balloon("click the Commit button");
@@ -454,25 +459,8 @@ struct PlayedThroughOnAPhone : PlayedThrough {
 };
 
 TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAsksFor) {
-    SPEManager::StartLevel(Stack(), BuiltInTemplate::Tutorial);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
-    const TerritoryIDType scandinavia = Named("Scandinavia");
+    StartTheTutorialUpToItsFirstOrder();
     const TerritoryIDType ukraine = Named("Ukraine");
-
-    Next("Welcome to Quorvel!");
-    Next("territories are yours.");
-    Next("These gray territories are neutral.");
-    Next("Each turn you receive new armies.");
-    Balloon("Click on Scandinavia five times");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(scandinavia);
-    }
-    Balloon("First click Scandinavia.");
-    ClickOnShown(scandinavia);
-    Balloon("Now click on Ukraine");
-    ClickOnShown(ukraine);
-    Balloon("Click OK to confirm the order");
     ASSERT_NE(Screen()->Entry().AttackDialog(), nullptr);
     EXPECT_FALSE(BalloonCovers(Screen()->Entry().AttackDialog()->OkayBtn->Owner()));
     ClickOkay();

@@ -102,6 +102,18 @@ Node NamedOption(const KelvAsset& asset, std::vector<Node> details, std::functio
     return AssetOption(asset.ID, std::move(details), std::move(onClick));
 }
 
+/// An option's details: one line of `text`, when it is asked for.
+template <class Asset>
+std::function<std::vector<Node>(const Asset&)> OneLineWhen(bool shown, std::function<std::string(const Asset&)> text) {
+    return [shown, text = std::move(text)](const Asset& asset) {
+        std::vector<Node> contents;
+        if (shown) {
+            contents.push_back(Line(text(asset)));
+        }
+        return contents;
+    };
+}
+
 }  // namespace
 
 void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSec,
@@ -110,14 +122,11 @@ void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, 
     const KelvSessionPlayer& sp = root.SessionPlayer();
     SelectOwned<KelvAssetArmyCamp>(
         root, msg, &KelvAssetArmyCamp::CampIndex, showCost, cont, includeOpt,
-        [&](const KelvAssetArmyCamp& camp) {
-            std::vector<Node> contents;
-            if (showArmiesSec) {
-                contents.push_back(
-                    Line(Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp.ArmiesPerSecond(sp, 0))) + " / sec"));
-            }
-            return contents;
-        },
+        OneLineWhen<KelvAssetArmyCamp>(
+            showArmiesSec,
+            [&sp](const KelvAssetArmyCamp& camp) {
+                return Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp.ArmiesPerSecond(sp, 0))) + " / sec";
+            }),
         NamedOption);
 }
 
@@ -160,14 +169,11 @@ void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, 
     const KelvSessionPlayer& sp = root.SessionPlayer();
     SelectOwned<KelvAssetHospital>(
         root, msg, &KelvAssetHospital::HospitalIndex, showCost, cont, includeOpt,
-        [&](const KelvAssetHospital& hospital) {
-            std::vector<Node> contents;
-            if (showArmiesSaved) {
-                contents.push_back(
-                    Line("saves " + KelvPanelText::ArmiesRichText(hospital.ArmiesSaved(sp, true, std::nullopt))));
-            }
-            return contents;
-        },
+        OneLineWhen<KelvAssetHospital>(showArmiesSaved,
+                                       [&sp](const KelvAssetHospital& hospital) {
+                                           return "saves " + KelvPanelText::ArmiesRichText(
+                                                                 hospital.ArmiesSaved(sp, true, std::nullopt));
+                                       }),
         NamedOption);
 }
 

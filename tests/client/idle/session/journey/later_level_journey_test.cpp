@@ -38,6 +38,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
 
@@ -131,21 +132,7 @@ struct ALaterLevel : testing::Test, test::TestApp {
         return found == scene.SessionPlayer->Resources.end() ? 0 : found->second;
     }
 
-    /// With QUORVEL_SCREENSHOTS naming a folder, saves what is on screen there at the desktop's size and the phone's.
-    void Look(const std::string& name) {
-        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
-        if (!folder) {
-            return;
-        }
-        for (const auto& [size, screen] :
-             {std::pair{"1280x800", test::kDesktopScreen}, std::pair{"390x844", test::kPhoneScreen}}) {
-            Ui.Resize(screen);
-            Settle();
-            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));
-        }
-        Ui.Resize(test::kDesktopScreen);
-        Settle();
-    }
+    void Look(const std::string& name) { test::SaveAtBothSizes(*this, name); }
 
     static std::vector<std::shared_ptr<KelvArtifact>> AllArtifacts(const KelvPlayer& player) {
         std::vector<std::shared_ptr<KelvArtifact>> all;

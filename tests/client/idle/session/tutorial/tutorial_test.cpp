@@ -28,6 +28,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -83,21 +84,7 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
 
     double LastConquestAge = 0;
 
-    /// With QUORVEL_SCREENSHOTS naming a folder, saves what is on screen there at the desktop's size and the phone's.
-    void Look(const std::string& name) {
-        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
-        if (!folder) {
-            return;
-        }
-        for (const auto& [size, screen] :
-             {std::pair{"1280x800", test::kDesktopScreen}, std::pair{"390x844", test::kPhoneScreen}}) {
-            Ui.Resize(screen);
-            Settle();
-            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));
-        }
-        Ui.Resize(test::kDesktopScreen);
-        Settle();
-    }
+    void Look(const std::string& name) { test::SaveAtBothSizes(*this, name); }
 
     /// A conquest's reward pops a balloon of its own, which holds the lesson back until the player closes it.
     void CloseRewardBalloons(KelvSessionScene& scene) {

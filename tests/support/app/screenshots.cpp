@@ -1,0 +1,27 @@
+#include "tests/support/app/screenshots.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "tests/support/client/client_driver.hpp"
+
+namespace quorvel::test {
+
+void SaveAtBothSizes(ClientDriver& game, const std::string& name) {
+    const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
+    if (!folder) {
+        return;
+    }
+    for (const auto& [size, screen] : {std::pair{"1280x800", kDesktopScreen}, std::pair{"390x844", kPhoneScreen}}) {
+        game.Ui.Resize(screen);
+        game.Settle();
+        game.Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));
+    }
+    game.Ui.Resize(kDesktopScreen);
+    game.Settle();
+}
+
+}  // namespace quorvel::test
