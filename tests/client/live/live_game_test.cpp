@@ -494,6 +494,7 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     const Rect shown = dialog.Owner().RectTransform().ScreenRect();
     EXPECT_GE(shown.X, 0.f);
     EXPECT_LE(shown.XMax(), 390.f);
+    EXPECT_NEAR(shown.X, 390.f - shown.XMax(), 1.f) << "in the middle";
     Fill(dialog.ArmiesBox, "3");
     Balloon("Click OK to attack with three armies.");
     ClickOkay();
@@ -803,54 +804,60 @@ TEST_F(RightColumnOnAPhone, FiveOrdersOfATurnAreAllInSightOnceTheListIsOpened) {
     FiveOrdersAllInSight(*this, true);
 }
 
-TEST_F(RightColumnOnAPhone, TheAttackDialogOpenedAtTheRightEdgeStandsWholeOnTheScreen) {
+TEST_F(RightColumnOnAPhone, TheAttackDialogOpenedAtEitherEdgeStandsWholeInTheMiddleOfTheScreen) {
     Live& live = OpenLevel();
-    // A territory of ours and a neighbour to the east of it, brought to the right edge of the screen.
-    std::optional<std::pair<TerritoryIDType, TerritoryIDType>> pair;
-    for (const TerritoryIDType id : Keys(Standing().Territories)) {
-        for (const TerritoryIDType next : Keys(Map().Territories.at(id).ConnectedTo)) {
-            if (!pair && Player.Ours(id) && !Player.Ours(next) &&
-                VM().MapRender.MiddlePointOf(next).X > VM().MapRender.MiddlePointOf(id).X + 20) {
-                pair.emplace(id, next);
+    // For each edge, a territory of ours and a neighbour towards that edge, brought some 50 pixels from it, as a
+    // player would pan it there.
+    for (const float edgeX : {340.f, 8.f}) {
+        SCOPED_TRACE(fmt::format("the neighbour at x {}", edgeX));
+        const bool east = edgeX > 195;
+        std::optional<std::pair<TerritoryIDType, TerritoryIDType>> pair;
+        for (const TerritoryIDType id : Keys(Standing().Territories)) {
+            for (const TerritoryIDType next : Keys(Map().Territories.at(id).ConnectedTo)) {
+                const float apart = VM().MapRender.MiddlePointOf(next).X - VM().MapRender.MiddlePointOf(id).X;
+                if (!pair && Player.Ours(id) && !Player.Ours(next) && (east ? apart > 20 : apart < -20)) {
+                    pair.emplace(id, next);
+                }
             }
         }
-    }
-    ASSERT_TRUE(pair);
-    const auto [from, to] = *pair;
-    const PointVM target = VM().MapRender.MiddlePointOf(to);
-    const PointVM source = VM().MapRender.MiddlePointOf(from);
-    // The camera moves until the neighbour stands some 50 pixels from the right edge, as a player would pan it there.
-    float centreX = (target.X + source.X) / 2;
-    const float half = std::max(60.f, std::abs(target.X - source.X) * 1.5f);
-    for (int pan = 0; pan < 4; ++pan) {
-        bool arrived = false;
-        VM().MapRender.AnimateTo({centreX - half, source.Y - half, centreX + half, source.Y + half},
-                                 [&arrived] { arrived = true; });
-        Ui.WaitUntil([&arrived] { return arrived; });
-        Settle();
-        const float pixels = live.Map().ScreenPointOf(to).value().x - live.Map().ScreenPointOf(from).value().x;
-        const float perUnit = pixels / (target.X - source.X);
-        centreX -= (340.f - live.Map().ScreenPointOf(to).value().x) / perUnit;
-    }
-    const Vector2 at = live.Map().ScreenPointOf(to).value();
-    ASSERT_GT(at.x, 280.f) << "the neighbour is near the right edge";
-    ASSERT_LT(at.x, 390.f);
+        ASSERT_TRUE(pair);
+        const auto [from, to] = *pair;
+        const PointVM target = VM().MapRender.MiddlePointOf(to);
+        const PointVM source = VM().MapRender.MiddlePointOf(from);
+        float centreX = (target.X + source.X) / 2;
+        const float half = std::max(60.f, std::abs(target.X - source.X) * 1.5f);
+        for (int pan = 0; pan < 4; ++pan) {
+            bool arrived = false;
+            VM().MapRender.AnimateTo({centreX - half, source.Y - half, centreX + half, source.Y + half},
+                                     [&arrived] { arrived = true; });
+            Ui.WaitUntil([&arrived] { return arrived; });
+            Settle();
+            const float pixels = live.Map().ScreenPointOf(to).value().x - live.Map().ScreenPointOf(from).value().x;
+            const float perUnit = pixels / (target.X - source.X);
+            centreX -= (edgeX - live.Map().ScreenPointOf(to).value().x) / perUnit;
+        }
+        const Vector2 at = live.Map().ScreenPointOf(to).value();
+        ASSERT_NEAR(at.x, edgeX, 40.f) << "the neighbour is near the edge";
 
-    Click("Attack/Transfer");
-    Ui.ClickAt(live.Map().ScreenPointOf(from).value());
-    Settle();
-    Ui.ClickAt(at);
-    Settle();
-    ASSERT_NE(live.Entry().AttackDialog(), nullptr);
-    Ui.Advance(TimeSpan::FromSeconds(1));
-    Settle();
-    const Rect shown = live.Entry().AttackDialog()->Owner().RectTransform().ScreenRect();
-    EXPECT_GE(shown.X, 0.f);
-    EXPECT_LE(shown.XMax(), 390.f) << "its right edge on the screen";
-    EXPECT_LE(shown.YMax(), 844.f);
-    // Every button of it can be clicked.
-    Click("Cancel");
-    EXPECT_EQ(live.Entry().AttackDialog(), nullptr);
+        Click("Attack/Transfer");
+        Ui.ClickAt(live.Map().ScreenPointOf(from).value());
+        Settle();
+        Ui.ClickAt(at);
+        Settle();
+        ASSERT_NE(live.Entry().AttackDialog(), nullptr);
+        Ui.Advance(TimeSpan::FromSeconds(1));
+        Settle();
+        const Rect shown = live.Entry().AttackDialog()->Owner().RectTransform().ScreenRect();
+        EXPECT_GE(shown.X, 0.f);
+        EXPECT_LE(shown.XMax(), 390.f) << "its right edge on the screen";
+        EXPECT_NEAR(shown.X, 390.f - shown.XMax(), 1.f) << "as wide as the screen allows, it stands in the middle";
+        EXPECT_LE(shown.YMax(), 844.f);
+        // Every button of it can be clicked.
+        Click("Cancel");
+        EXPECT_EQ(live.Entry().AttackDialog(), nullptr);
+        VM().Deselect();
+        Settle();
+    }
 }
 
 TEST_F(RightColumnOnAPhone, EscapeSendsAnOpenPanelAwayBeforeItLeavesTheGame) {
