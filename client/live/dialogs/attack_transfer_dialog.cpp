@@ -387,8 +387,11 @@ void AttackTransferDialog::SetTransferMode(AttackTransferEnum mode) {
     _currentTransferMode = mode;
     const std::string text = ZkUtility::ToFriendlyStringAttackTransfer(mode);
     AttackTransferModeBtn->SetText("Transfer mode: " + text);
-    AttackOrTransferText->SetText(text);
-    Arrow->SetColor(mode == AttackTransferEnum::Transfer ? Theme::kAccent : ColorOf(Tone::Danger));
+    // Into the player's own territory there is nobody to attack: the armies move, and the arrow says so.
+    const bool intoOurOwn = _vm.Links.IsUs(_dialogVM.ToTS().OwnerPlayerID);
+    const bool moves = mode == AttackTransferEnum::Transfer || (intoOurOwn && mode == AttackTransferEnum::AttackTransfer);
+    AttackOrTransferText->SetText(intoOurOwn && mode == AttackTransferEnum::AttackTransfer ? "Transfer" : text);
+    Arrow->SetColor(moves ? Theme::kAccent : ColorOf(Tone::Danger));
 }
 
 bool AttackTransferDialog::GetAttackTeammatesBox() const {

@@ -56,6 +56,7 @@
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
@@ -1223,6 +1224,9 @@ TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreTh
         ClickOn(to);
         AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
         EXPECT_NE(dialog, nullptr);
+        // Past its opening, when Cancel would still confirm the order.
+        Ui.Advance(TimeSpan::FromSeconds(1));
+        Settle();
         return dialog;
     };
     const int defenders = Standing().Territories.at(neutral).NumArmies.DefensePower();
@@ -1243,7 +1247,20 @@ TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreTh
     AttackTransferDialog* move = open(ours, alsoOurs);
     ASSERT_NE(move, nullptr);
     EXPECT_TRUE(Ui.Has("Transfer"));
+    EXPECT_EQ(move->AttackOrTransferText->PlainText(), "Transfer") << "not an attack of one's own land";
+    EXPECT_FALSE(Ui.HasTextContaining("Attack or Transfer"));
     EXPECT_EQ(move->ArmiesKilledLabel->PlainText(), "") << "a move kills nobody";
+    Click("Cancel");
+
+    // A neighbour where nobody stands any more is taken without a fight.
+    Armies& there = VM().Standing().DisplayingStanding().Territories.at(neutral).NumArmies;
+    const Armies before = std::exchange(there, Armies(0));
+    AttackTransferDialog* empty = open(ours, neutral);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->ToTerritoryArmies->PlainText(), "0 armies");
+    EXPECT_GT(empty->Slider->Value(), 0.f);
+    EXPECT_EQ(empty->ArmiesKilledLabel->PlainText(), "") << "no kills where nobody stands";
+    there = before;
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
