@@ -196,50 +196,10 @@ struct LiveGame : testing::Test, test::TestApp {
 struct PlayedThrough : LiveGame {
     using LiveGame::LiveGame;
 
-    TerritoryIDType Named(std::string_view name) const {
-        for (const auto& [id, territory] : Map().Territories) {
-            if (territory.Name == name) {
-                return id;
-            }
-        }
-        throw std::runtime_error("No territory named " + std::string(name));
-    }
-
-    /// As a player would, clicks the territory where it shows: beside a balloon that covers its middle.
-    void ClickOnShown(TerritoryIDType id) {
-        Settle();
-        const MapRenderRoot& root = *Screen()->Map().RenderRootOpt();
-        const Vector2 middle = Screen()->Map().ScreenPointOf(id).value();
-        for (int ring = 0; ring <= 6; ++ring) {
-            for (int step = 0; step < (ring == 0 ? 1 : 12); ++step) {
-                const float angle = static_cast<float>(step) * 0.5236f;
-                const Vector2 point = middle + Vector2(std::cos(angle), std::sin(angle)) * (12.f * ring);
-                const Object* hit = HitTest(point);
-                const TerritorySvgObjectVM* territory = root.TerritoryAtScreenPoint(point);
-                if (hit && hit->Name() == "MapArea" && territory && territory->TerritoryID == id) {
-                    Ui.ClickAt(point);
-                    Settle();
-                    return;
-                }
-            }
-        }
-        ClickOn(id);
-    }
-
-    /// Waits for the balloon that says this, and goes on from it with its Next button.
-    void Next(std::string_view says) {
-        Balloon(says);
-        Ui.WaitUntil([this] { return Ui.Has("Next"); });
-        Click("Next");
-    }
-
-    /// Waits for the balloon that says this, which waits in turn for the player.
-    void Balloon(std::string_view says) {
-        Ui.WaitUntil([this, says] { return Ui.HasTextContaining(says); }, TimeSpan::FromSeconds(20));
-        // The balloon follows its target while the camera flies there.
-        Ui.Advance(TimeSpan::FromSeconds(1.5));
-        Settle();
-    }
+    TerritoryIDType Named(std::string_view name) const { return Player.Named(name); }
+    void ClickOnShown(TerritoryIDType id) { Player.ClickOnShown(id); }
+    void Next(std::string_view says) { Player.Next(says); }
+    void Balloon(std::string_view says) { Player.Balloon(says); }
 
     void ClickOkay() { Player.ClickOkay(); }
     void CommitAndWaitForTheNextTurn() { Player.CommitAndWaitForTheNextTurn(); }
