@@ -131,9 +131,16 @@ struct ANewPlayer : testing::TestWithParam<ScreenInfo>, test::TestApp {
         Click("Attack/Transfer");
         Player.ClickOn(from);
         Player.ClickOn(to);
-        ASSERT_NE(Screen().Entry().AttackDialog(), nullptr);
+        AttackTransferDialog* dialog = Screen().Entry().AttackDialog();
+        ASSERT_NE(dialog, nullptr);
         Ui.Advance(TimeSpan::FromSeconds(1));
         Look(name + "-attack-dialog");
+        // Keys typed into the armies box are editing, never the game's hotkeys.
+        Click(dialog->ArmiesBox);
+        Press(KeyCode::A, {.Control = true});
+        Press(KeyCode::W);
+        ASSERT_EQ(Screen().Entry().AttackDialog(), dialog) << "the dialog stays open";
+        EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
         Player.ClickOkay();
         Look(name + "-orders-entered");
     }
@@ -276,6 +283,19 @@ TEST_P(ANewPlayer, PlaysTheOfflineGameFromAFreshStart) {
     Click("All graphs");
     Ui.Advance(TimeSpan::FromSeconds(1));
     Look("level-1-statistics");
+    {
+        // The dialog stands still as its tabs change, so that the next click lands where it was aimed.
+        const StatisticsDialog& statistics = Shown<StatisticsDialog>();
+        const Rect before = statistics.Owner().RectTransform().ScreenRect();
+        for (const std::string tab : {"Players", "Search", "Graphs"}) {
+            Click(tab);
+            Look("level-1-statistics-" + tab);
+            const Rect now = statistics.Owner().RectTransform().ScreenRect();
+            EXPECT_NEAR(now.X, before.X, 1) << tab;
+            EXPECT_NEAR(now.Y, before.Y, 1) << tab;
+            EXPECT_NEAR(now.Height, before.Height, 1) << tab;
+        }
+    }
     Click(Shown<StatisticsDialog>().CloseBtn);
     // The graphs took the place of the summary, which the status panel opens again.
     Click("Game summary");
