@@ -320,6 +320,16 @@ TEST_P(ANewPlayer, PlaysTheOfflineGameFromAFreshStart) {
     Ui.WaitUntil([this] { return Showing<MainMenuScene>() != nullptr; });
     Ui.Advance(TimeSpan::FromSeconds(1));
     Look("menu-after-restart");
+    // The far end of the path, where the levels held on a server wait for a connection.
+    Object& path = Shown<MainMenuScene>().SinglePlayerContents->Owner();
+    for (int turn = 0; turn < 10; ++turn) {
+        Ui.Wheel(path, -100);
+    }
+    Look("menu-end-of-the-path");
+    EXPECT_TRUE(Ui.HasTextContaining("Needs a connection"));
+    for (int turn = 0; turn < 10; ++turn) {
+        Ui.Wheel(path, 100);
+    }
     Click(Station(second));
     Ui.WaitUntil([this] { return Ui.Has("Do you want to resume your previous game?"); });
     Look("level-2-resume");
