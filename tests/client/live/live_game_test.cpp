@@ -676,11 +676,13 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
-    // Both away: the map has the screen, and the zoom buttons move to its edge.
+    // Both away: the map has the screen, and the zoom buttons move to its edge, beside the panels' tabs.
     Click(column.PlayersListCollapseButton);
     Slide();
     EXPECT_FLOAT_EQ(Reserved(), 0.f);
-    EXPECT_FLOAT_EQ(zoomX(), -10.f);
+    EXPECT_FLOAT_EQ(zoomX(), -40.f);
+    const Rect zoom = Ui.Find("ZoomButtons").Child(0).RectTransform().ScreenRect();
+    EXPECT_FALSE(zoom.Overlaps(column.PlayersListCollapseButton->Owner().RectTransform().ScreenRect()));
     EXPECT_NEAR(InSight(*column.PlayersList), column.PokeOutOffset, 1);
 
     // The orders alone come back over the whole height.
@@ -759,6 +761,38 @@ void FiveOrdersAllInSight(RightColumn& test, bool openTheList) {
 
 TEST_F(RightColumn, FiveOrdersOfATurnAreAllInSight) {
     FiveOrdersAllInSight(*this, false);
+}
+
+/// Where the column's panels end, the status panel's top, and the foot of the screen, in screen pixels (y up).
+struct ColumnAndFoot {
+    float ColumnBottom;
+    float StatusTop;
+    float ScreenBottom;
+};
+
+ColumnAndFoot MeasureTheColumn(RightColumn& game) {
+    Live& live = game.OpenLevel();
+    game.Click(live.RightColumn->PlayersListCollapseButton);
+    game.Click(live.RightColumn->PlayersListCollapseButton);
+    game.Slide();
+    return {live.RightColumn->PlayersList->RectTransform().ScreenRect().Y,
+            live.CurrentStatus->Owner().RectTransform().ScreenRect().YMax(),
+            live.Owner().RectTransform().ScreenRect().Y};
+}
+
+TEST_F(RightColumn, RunsDownToTheFootOfAWideScreenBesideTheStatusPanel) {
+    const ColumnAndFoot measured = MeasureTheColumn(*this);
+    EXPECT_LT(measured.ColumnBottom, measured.StatusTop) << "the players reach down beside the status panel";
+    EXPECT_NEAR(measured.ColumnBottom, measured.ScreenBottom, 2 * Theme::kItemGap * UIScale::CanvasScale());
+    // The zoom buttons stand clear of the players' tab that the column's foot brings down beside them.
+    const Rect tab = Screen()->RightColumn->PlayersListCollapseButton->Owner().RectTransform().ScreenRect();
+    EXPECT_FALSE(Ui.Find("ZoomButtons").Child(0).RectTransform().ScreenRect().Overlaps(tab));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(RightColumnOnAPhone, EndsAboveTheStatusPanelThatSpansTheScreen) {
+    const ColumnAndFoot measured = MeasureTheColumn(*this);
+    EXPECT_GE(measured.ColumnBottom, measured.StatusTop);
 }
 
 TEST_F(RightColumnOnAPhone, FiveOrdersOfATurnAreAllInSightOnceTheListIsOpened) {
