@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/cards/cards_panel.hpp"
 #include "client/live/dialogs/attack_transfer_dialog.hpp"
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
@@ -143,6 +144,14 @@ struct ANewPlayer : testing::TestWithParam<ScreenInfo>, test::TestApp {
         EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn));
         Player.ClickOkay();
         Look(name + "-orders-entered");
+        // The phase's hint and the cards along the foot of the map hide nothing of each other.
+        const Object* cards = &Screen().CardsStrip->Owner();
+        if (cards->IsActiveInHierarchy() && Ui.Has("AttackTransferBalloon")) {
+            EXPECT_FALSE(Ui.Find("AttackTransferBalloon")
+                             .RectTransform()
+                             .ScreenRect()
+                             .Overlaps(cards->RectTransform().ScreenRect()));
+        }
     }
 
     std::vector<std::string> OrdersEntered() const {
