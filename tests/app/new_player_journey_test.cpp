@@ -23,11 +23,14 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_turn.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/history/history_manager.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "tests/support/app/level_player.hpp"
@@ -287,6 +290,17 @@ TEST_P(ANewPlayer, PlaysTheOfflineGameFromAFreshStart) {
     Look("level-1");
     Player.PlayToWin(40);
     ASSERT_EQ(VM().Links.RequireUs().State, GamePlayerState::Won);
+    // Neither the bot nor the player's side sent an attack or a transfer of no armies.
+    int moves = 0;
+    for (int turn = 0; turn < VM().Links.GameDetails().NumberOfTurns; ++turn) {
+        for (const auto& order : VM().PastTurns().GetTurn(turn)->Orders) {
+            if (const auto* move = order->TryAs<GameOrderAttackTransfer>()) {
+                ++moves;
+                EXPECT_FALSE(move->NumArmies.IsEmpty()) << "turn " << turn + 1 << ": " << move->From.GetValue() << " to " << move->To.GetValue();
+            }
+        }
+    }
+    EXPECT_GT(moves, 0);
     EndOfGame();
     Look("level-1-won");
     Click("All graphs");
