@@ -20,6 +20,7 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/canvas/label.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -301,7 +302,8 @@ TEST_P(ANewPlayer, PlaysTheOfflineGameFromAFreshStart) {
         }
     }
     EXPECT_GT(moves, 0);
-    EndOfGame();
+    // The win says in how many turns it came, once.
+    EXPECT_FALSE(EndOfGame().StatNumTurns->Owner().IsActiveInHierarchy());
     Look("level-1-won");
     Click("All graphs");
     Ui.Advance(TimeSpan::FromSeconds(1));
