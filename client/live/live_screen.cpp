@@ -117,23 +117,24 @@ void Live::Build() {
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
     Content(Overlay(
         Blank("MapArea").Stretched().As(MapArea),
-        Column(TopBar(),
-               // The right column runs down to the foot of the screen beside the status panel and the cards, and
-               // ends above them where they reach beneath it (`KeepTheRightColumnClearOfTheFoot`).
-               Overlay(Column(Blank("FootRoom").GrowHeight(), Row(Embed<CardsPanel>(CardsStrip), Spacer()),
-                              // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow
-                              // one, so that a window made narrower keeps the panel whole.
-                              Row(Embed<CurrentStatusContainer>(CurrentStatus).Grow().MaxWidth(Theme::kMediumDialogWidth))
-                                  .Align(Alignment::MiddleCenter))
-                           .Gap(Theme::kItemGap)
-                           .Stretched(),
-                       Row(Spacer(), Embed<RightColumnManager>(RightColumn)
-                                         .Width(RightColumnManager::kColumnWidth)
-                                         .PlaceVertically(Placement::Stretch))
-                           .Stretched()
-                           .As(RightColumnArea))
-                   .GrowHeight(),
-               Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+        Column(
+            TopBar(),
+            // The right column runs down to the foot of the screen beside the status panel and the cards, and
+            // ends above them where they reach beneath it (`KeepTheRightColumnClearOfTheFoot`).
+            Overlay(Column(Blank("FootRoom").GrowHeight(), Row(Embed<CardsPanel>(CardsStrip), Spacer()),
+                           // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow
+                           // one, so that a window made narrower keeps the panel whole.
+                           Row(Embed<CurrentStatusContainer>(CurrentStatus).Grow().MaxWidth(Theme::kMediumDialogWidth))
+                               .Align(Alignment::MiddleCenter))
+                        .Gap(Theme::kItemGap)
+                        .Stretched(),
+                    Row(Spacer(), Embed<RightColumnManager>(RightColumn)
+                                      .Width(RightColumnManager::kColumnWidth)
+                                      .PlaceVertically(Placement::Stretch))
+                        .Stretched()
+                        .As(RightColumnArea))
+                .GrowHeight(),
+            Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
             .Gap(Theme::kItemGap)
             .Padding(Theme::kItemGap)
             .Stretched(),
@@ -1003,7 +1004,8 @@ void Live::KeepTheRightColumnClearOfTheFoot() {
     const Rect room = RightColumnArea->Parent()->RectTransform().ScreenRect();
     const Rect column = RightColumn->Owner().RectTransform().ScreenRect();
     // The panels' tabs hang off the column's left edge.
-    const float left = std::min(column.X, RightColumn->OrdersListCollapseButton->Owner().RectTransform().ScreenRect().X);
+    const float left =
+        std::min(column.X, RightColumn->OrdersListCollapseButton->Owner().RectTransform().ScreenRect().X);
     float beneath = 0;
     for (const Object* foot : {&CardsStrip->Owner(), &CurrentStatus->Owner()}) {
         const Rect rect = foot->RectTransform().ScreenRect();

@@ -18,9 +18,9 @@
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
-#include "engine/canvas/label.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -297,7 +297,8 @@ TEST_P(ANewPlayer, PlaysTheOfflineGameFromAFreshStart) {
         for (const auto& order : VM().PastTurns().GetTurn(turn)->Orders) {
             if (const auto* move = order->TryAs<GameOrderAttackTransfer>()) {
                 ++moves;
-                EXPECT_FALSE(move->NumArmies.IsEmpty()) << "turn " << turn + 1 << ": " << move->From.GetValue() << " to " << move->To.GetValue();
+                EXPECT_FALSE(move->NumArmies.IsEmpty())
+                    << "turn " << turn + 1 << ": " << move->From.GetValue() << " to " << move->To.GetValue();
             }
         }
     }

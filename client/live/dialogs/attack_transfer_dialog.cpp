@@ -389,7 +389,8 @@ void AttackTransferDialog::SetTransferMode(AttackTransferEnum mode) {
     AttackTransferModeBtn->SetText("Transfer mode: " + text);
     // Into the player's own territory there is nobody to attack: the armies move, and the arrow says so.
     const bool intoOurOwn = _vm.Links.IsUs(_dialogVM.ToTS().OwnerPlayerID);
-    const bool moves = mode == AttackTransferEnum::Transfer || (intoOurOwn && mode == AttackTransferEnum::AttackTransfer);
+    const bool moves =
+        mode == AttackTransferEnum::Transfer || (intoOurOwn && mode == AttackTransferEnum::AttackTransfer);
     AttackOrTransferText->SetText(intoOurOwn && mode == AttackTransferEnum::AttackTransfer ? "Transfer" : text);
     Arrow->SetColor(moves ? Theme::kAccent : ColorOf(Tone::Danger));
 }

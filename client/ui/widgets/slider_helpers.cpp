@@ -104,8 +104,8 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
         highlightIndex = isHighlight ? i : highlightIndex;
         // The label before the last gives way to it when it would crowd it.
         const bool labelled = i == 0 || i == last || (i % every == 0 && 2 * (last - i) >= every);
-        ticks.push_back(
-            {fmt::format("Digit_{}_{}", i, value), value, xOf(value), isHighlight, labelledWidth, labelled || isHighlight});
+        ticks.push_back({fmt::format("Digit_{}_{}", i, value), value, xOf(value), isHighlight, labelledWidth,
+                         labelled || isHighlight});
     }
     if (every > 1 && highlightIndex >= 0) {
         // The marked value's neighbours make room for its label.
