@@ -24,6 +24,7 @@
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
+#include "engine/scene/handle.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -60,13 +61,16 @@ KelvSessionScene* ShownSession(StackRef stack) {
 }  // namespace
 
 void WireIdle() {
-    KelvMain::InstallPersistence(IdleStack, [] {
-        KelvSessionScene* shown = ShownSession(IdleStack());
-        if (!shown) {
-            return false;
+    KelvMain::InstallPersistence(IdleStack, []() -> KelvMain::SessionRevisionCheck {
+        KelvSessionScene* topmost = KelvSessionSync::TopmostSession(IdleStack());
+        if (!topmost) {
+            return nullptr;
         }
-        shown->CheckRevision({}, {}, false);
-        return true;
+        return [alive = engine::Handle<KelvSessionScene>(*topmost)](KelvMain::UpToDate upToDate) {
+            if (alive) {
+                alive.Get()->CheckRevision(std::move(upToDate), {}, false);
+            }
+        };
     });
     KelvSessionSync::Install([] { return Utility::DeviceToken(); });
     KelvArenas::Install();

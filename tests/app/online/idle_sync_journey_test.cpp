@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,9 +8,12 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
+#include "client/idle/sync/kelv_session_sync.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/screens/account/profile/achievements_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -217,6 +221,54 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     Click("Okay");
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 12);
     EXPECT_EQ(waiting(), 1);
+}
+
+// An upload that the server refuses for its revision tokens has the level's revision check run, even while another
+// screen lies above the level: with the server's save known here it only notes the server's token, and with a save
+// written elsewhere it brings that copy here.
+TEST_F(AnIdlePlayer, HasARefusedUploadCheckedByTheLevelUnderTheScreenAboveIt) {
+    Start();
+    SignUp("Rhea Refused", kEmail, kPassword);
+    KelvSessionScene& level = OpenIdle();
+    const KelvSessionIDTypeNew session = level.Session->ID;
+    level.ForceSave("Test");
+    Game().Ui.WaitUntil([&] { return ServerToken().has_value(); }, TimeSpan::FromSeconds(10));
+    Click("AccountBtn");
+    Click("Achievements");
+    ASSERT_NE(Game().Showing<AchievementsScene>(), nullptr);
+    ASSERT_EQ(KelvSessionSync::TopmostSession({}), &level) << "the level lies under the achievements";
+    const auto logged = [](std::string_view text) {
+        const std::vector<std::string> lines = Logging::GetBufferLines();
+        return std::ranges::count_if(lines,
+                                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto setServerToken = [&](const std::string& token) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            db.Execute(fmt::format("UPDATE kelv_players SET rev_token = '{}'", token));
+        });
+    };
+
+    // Another check learnt the server's token while the upload was on its way.
+    setServerToken("elsewhere-1");
+    level.ForceSave("Test");
+    KelvRevisionTracker::RevTokenFromServer("elsewhere-1");
+    Game().Ui.WaitUntil([&] { return logged("DoRefresh correctRevToken=elsewhere-1") == 1; },
+                        TimeSpan::FromSeconds(10));
+    EXPECT_EQ(logged("RevTokenIncorrect found session to call CheckRevision for"), 1);
+    EXPECT_EQ(logged("RevTokenIncorrect calling CheckMainMenuRevision"), 0);
+
+    // Another device wrote the save: the level takes its copy, and the screen above stays.
+    setServerToken("elsewhere-2");
+    level.ForceSave("Test");
+    Game().Ui.WaitUntil([&] { return KelvRevisionTracker::KnownRevToken(std::optional<std::string>("elsewhere-2")); },
+                        TimeSpan::FromSeconds(10));
+    Await();
+    EXPECT_EQ(logged("RevTokenIncorrect found session to call CheckRevision for"), 2);
+    EXPECT_EQ(logged("RevTokenIncorrect calling CheckMainMenuRevision"), 0);
+    EXPECT_EQ(logged("DoRefresh correctRevToken="), 1) << "an out-of-date device retrieves instead";
+    EXPECT_NE(Game().Showing<AchievementsScene>(), nullptr);
+    ASSERT_NE(KelvSessionSync::TopmostSession({}), nullptr);
+    EXPECT_EQ(KelvSessionSync::TopmostSession({})->Session->ID, session);
 }
 
 // A gift of an artifact or a power shows on its tab as it arrives, while the tab is open, and not only the next time
