@@ -269,6 +269,15 @@ TEST_F(AnIdlePlayer, HasARefusedUploadCheckedByTheLevelUnderTheScreenAboveIt) {
     EXPECT_NE(Game().Showing<AchievementsScene>(), nullptr);
     ASSERT_NE(KelvSessionSync::TopmostSession({}), nullptr);
     EXPECT_EQ(KelvSessionSync::TopmostSession({})->Session->ID, session);
+
+    // A check that the player waits for, as after claiming a dig, says so until the server answers.
+    std::optional<std::string> told;
+    KelvSessionSync::TopmostSession({})->CheckRevision(
+        [&](const std::optional<std::string>& token) { told = token.value_or("none"); }, {}, true);
+    EXPECT_EQ(Game().WaitText(), "Loading...");
+    Game().Ui.WaitUntil([&] { return told.has_value(); }, TimeSpan::FromSeconds(10));
+    EXPECT_EQ(told, "elsewhere-2");
+    EXPECT_EQ(Game().WaitText(), std::nullopt);
 }
 
 // A gift of an artifact or a power shows on its tab as it arrives, while the tab is open, and not only the next time
