@@ -6,6 +6,7 @@
 
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "client/idle/sync/kelv_session_sync.hpp"
@@ -221,6 +222,32 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     Click("Okay");
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 12);
     EXPECT_EQ(waiting(), 1);
+}
+
+// A player who has earned this much without an account is reminded to sign up and given a silent account at once,
+// so that the progress reaches the server.
+TEST_F(AnIdlePlayer, WhoEarnedMuchSignedOutIsGivenASilentAccountThatKeepsTheProgress) {
+    Start();
+    KelvSessionScene& level = OpenIdle();
+    KelvPlayerVM::Current().TotalAPEarned = 300;
+    level.Session->Age = 20 * 3600;
+    // The reminder waits for the screen to be free of balloons: the first lessons are put aside.
+    level.Tutorial()->AbortIfRunning();
+    level.DismissAllBalloons();
+    Game().Advance(21000);
+    Game().Ui.WaitUntil([] { return SignIn::IsSignedIn(); }, TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(SignIn::IsSignedInFull()) << "a silent account";
+    // The open level goes on with the same Idle player, now the account's.
+    ASSERT_EQ(&level.SessionPlayer->Player(), &KelvPlayerVM::Current());
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+    const double age = level.Session->Age;
+    Game().Advance(2000);
+    EXPECT_GT(level.Session->Age, age);
+    EXPECT_EQ(Game().AlertText(),
+              "Sign up for a Quorvel account to ensure you don't lose your progress if you lose this device");
+    Back();
+    LeaveIdle();
+    EXPECT_TRUE(ServerToken()) << "the progress is on the server";
 }
 
 // An upload that the server refuses for its revision tokens has the level's revision check run, even while another
