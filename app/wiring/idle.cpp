@@ -143,6 +143,25 @@ void WireIdle() {
         });
     });
 
+    // A level left open under the sign-in screens is the signed-out player's, which another account cannot go on
+    // playing: it closes without saving, and the Idle menu beneath starts again with the account's own progress. A
+    // sign-up keeps it, since its progress moves to the new account.
+    signIn.PopScenesOnAuthChange.Add([](StackRef, bool isSignUp) {
+        if (isSignUp) {
+            return;
+        }
+        for (SceneController* controller : SceneControllers::All()) {
+            for (const auto& entry : controller->Stack().Entries()) {
+                const ScenePtr& scene = entry->SceneOpt();
+                if (KelvSessionScene* level =
+                        scene && scene->CanvasRoot ? scene->CanvasRoot->Get<KelvSessionScene>() : nullptr) {
+                    level->StopTicking();
+                }
+            }
+            KelvUtility::GetScenes().PopSessions(controller->Stack());
+        }
+    });
+
     DebugMenu::Hooks& debug = DebugMenu::Installed();
     debug.SetUpForRecording = [](StackRef stack) {
         KelvSessionScene* scene = ShownSession(stack);

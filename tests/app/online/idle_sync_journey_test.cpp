@@ -250,6 +250,36 @@ TEST_F(AnIdlePlayer, WhoEarnedMuchSignedOutIsGivenASilentAccountThatKeepsTheProg
     EXPECT_TRUE(ServerToken()) << "the progress is on the server";
 }
 
+// Signing in to an account from a level played signed out closes that level, which the account cannot go on playing,
+// and the Idle menu opens the account's own progress instead.
+TEST_F(AnIdlePlayer, WhoSignsInFromALevelPlayedSignedOutGoesOnWithTheAccountsProgress) {
+    Start();
+    SignUp("Ida Idle", kEmail, kPassword);
+    const KelvSessionIDTypeNew kept = OpenIdle().Session->ID;
+    LeaveIdle();
+
+    Start();
+    KelvSessionScene& signedOut = OpenIdle();
+    const KelvSessionIDTypeNew played = signedOut.Session->ID;
+    ASSERT_NE(played, kept);
+    Game().Advance(2000);
+    SignInByEmail();
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown->Session->ID == kept;
+        },
+        TimeSpan::FromSeconds(20));
+    KelvSessionScene& level = Game().Shown<KelvSessionScene>();
+    EXPECT_EQ(&level.SessionPlayer->Player(), &KelvPlayerVM::Current());
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+    ASSERT_EQ(Game().AlertText(), kWarning) << "last played on the first device";
+    Click("I've closed it elsewhere");
+    const double age = level.Session->Age;
+    Game().Advance(21000);
+    EXPECT_GT(level.Session->Age, age) << "the account's level plays on";
+}
+
 // An upload that the server refuses for its revision tokens has the level's revision check run, even while another
 // screen lies above the level: with the server's save known here it only notes the server's token, and with a save
 // written elsewhere it brings that copy here.
