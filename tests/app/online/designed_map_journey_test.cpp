@@ -133,15 +133,9 @@ struct DesignedMapJourney : test::OnlineFixture {
     /// A quick-match pool of one duel on the map, its territories dealt out, as those who run the pools set it up.
     void MakePool(MapIDType mapID, PlayerIDType owner) {
         Server->Core().Db.Write([&](server::Transaction& db) {
-            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-            played.SinglePlayerLevelData.reset();
-            played.AutomaticTerritoryDistribution = true;
+            GameTemplate played = PlayersTemplate("Isles duel", owner);
             played.DistributionModeID = DistributionIDType(0);
-            played.RankedGame = false;
             played.MapID = mapID;
-            played.ID = GameTemplate::NonAssignedTemplateID;
-            played.TemplateName = "Isles duel";
-            played.TemplateOwner = owner;
             const TemplateIDType duel = server::Templates(db).Create(played);
             db.Execute("DELETE FROM quickmatch_templates");
             server::QuickmatchService::DefineFixed(db, duel, 2, 1, 1);

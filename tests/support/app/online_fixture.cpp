@@ -16,7 +16,9 @@
 #include "server/game_server.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 
@@ -136,6 +138,17 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
         open();
         Await();
     }
+}
+
+GameTemplate OnlineFixture::PlayersTemplate(const std::string& name, PlayerIDType owner) {
+    GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    played.SinglePlayerLevelData.reset();
+    played.AutomaticTerritoryDistribution = true;
+    played.RankedGame = false;
+    played.ID = GameTemplate::NonAssignedTemplateID;
+    played.TemplateName = name;
+    played.TemplateOwner = owner;
+    return played;
 }
 
 bool OnlineFixture::ServerLogHolds(std::string_view text) {

@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/foundation/core/ids.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
+
+namespace quorvel {
+class GameTemplate;
+}
 
 namespace quorvel::server {
 class GameServer;
@@ -64,6 +69,10 @@ protected:
     void DeployAndCommit();
     /// Lets go of the seat, before its device quits.
     void LeaveTheGame();
+
+    /// The built-in default rules as a template that a player saved, for a game between people online: no level's
+    /// data, the territories dealt out, unranked.
+    static GameTemplate PlayersTemplate(const std::string& name, PlayerIDType owner);
 
     /// Whether a line that the server logged holds the text.
     bool ServerLogHolds(std::string_view text);
