@@ -195,6 +195,33 @@ struct LiveGame : testing::Test, test::TestApp {
 struct PlayedThrough : LiveGame {
     using LiveGame::LiveGame;
 
+    /// The tutorial's second turn, once the bonus link is clicked: the new armies go to Ukraine, and the attack on
+    /// Northern Europe opens its dialog, where the balloon asks for three armies.
+    void DeployOnUkraineAndOpenTheAttackOnNorthernEurope() {
+        const TerritoryIDType ukraine = Named("Ukraine");
+        Next("You control all of Europe except");
+        Balloon("Deploy your new armies to Ukraine");
+        for (int army = 0; army < 5; ++army) {
+            ClickOnShown(ukraine);
+        }
+        Balloon("Click Ukraine.");
+        ClickOnShown(ukraine);
+        Balloon("Now click Northern Europe.");
+        ClickOnShown(Named("Northern Europe"));
+        Balloon("Set the number of armies to 3.");
+    }
+
+    /// The same turn's second attack, from Ukraine on Southern Europe, up to the balloon that asks for the commit.
+    void OrderTheAttackOnSouthernEurope() {
+        Balloon("Click Ukraine again.");
+        ClickOnShown(Named("Ukraine"));
+        Balloon("Let's send them to Southern Europe");
+        ClickOnShown(Named("Southern Europe"));
+        Balloon("Click OK to order the attack of Southern Europe.");
+        ClickOkay();
+        Balloon("click Commit.");
+    }
+
     TerritoryIDType Named(std::string_view name) const {
         for (const auto& [id, territory] : Map().Territories) {
             if (territory.Name == name) {
@@ -358,16 +385,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     }
     EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(link.Center()));
     Ui.ClickAt(bonus->ScreenPosition.Center());
-    Next("You control all of Europe except");
-    Balloon("Deploy your new armies to Ukraine");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(ukraine);
-    }
-    Balloon("Click Ukraine.");
-    ClickOnShown(ukraine);
-    Balloon("Now click Northern Europe.");
-    ClickOnShown(Named("Northern Europe"));
-    Balloon("Set the number of armies to 3.");
+    DeployOnUkraineAndOpenTheAttackOnNorthernEurope();
     {
         // The balloon stands below the numbers under the slider, which the player reads to set it.
         const SPBalloon* balloon = Ui.Find("SPBalloon").Get<SPBalloon>();
@@ -380,13 +398,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
     Balloon("Click OK to attack with three armies.");
     ClickOkay();
-    Balloon("Click Ukraine again.");
-    ClickOnShown(ukraine);
-    Balloon("Let's send them to Southern Europe");
-    ClickOnShown(Named("Southern Europe"));
-    Balloon("Click OK to order the attack of Southern Europe.");
-    ClickOkay();
-    Balloon("click Commit.");
+    OrderTheAttackOnSouthernEurope();
     CommitAndWaitForTheNextTurn();
     EXPECT_TRUE(Ours(Named("Northern Europe")));
     EXPECT_TRUE(Ours(Named("Southern Europe")));
@@ -477,16 +489,7 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     ASSERT_TRUE(bonus);
     EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(bonus->ScreenPosition.Center()));
     Ui.ClickAt(bonus->ScreenPosition.Center());
-    Next("You control all of Europe except");
-    Balloon("Deploy your new armies to Ukraine");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(ukraine);
-    }
-    Balloon("Click Ukraine.");
-    ClickOnShown(ukraine);
-    Balloon("Now click Northern Europe.");
-    ClickOnShown(Named("Northern Europe"));
-    Balloon("Set the number of armies to 3.");
+    DeployOnUkraineAndOpenTheAttackOnNorthernEurope();
     AttackTransferDialog& dialog = *Screen()->Entry().AttackDialog();
     EXPECT_FALSE(BalloonCovers(dialog.Slider->Owner()));
     EXPECT_FALSE(BalloonCovers(dialog.OkayBtn->Owner()));
@@ -497,13 +500,7 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     Fill(dialog.ArmiesBox, "3");
     Balloon("Click OK to attack with three armies.");
     ClickOkay();
-    Balloon("Click Ukraine again.");
-    ClickOnShown(ukraine);
-    Balloon("Let's send them to Southern Europe");
-    ClickOnShown(Named("Southern Europe"));
-    Balloon("Click OK to order the attack of Southern Europe.");
-    ClickOkay();
-    Balloon("click Commit.");
+    OrderTheAttackOnSouthernEurope();
     EXPECT_FALSE(BalloonCovers(Screen()->BuildingTurnCurrentStatus->CommitButton()));
     CommitAndWaitForTheNextTurn();
     EXPECT_TRUE(Ours(Named("Northern Europe")));
