@@ -6,10 +6,10 @@
 
 #include "client/ui/animation/tween.hpp"
 #include "client/ui/navigation/screen.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/viewmodels/tournaments/tournament_bracket_vm.hpp"
-#include "engine/ui/theme.hpp"
 
 namespace quorvel {
 

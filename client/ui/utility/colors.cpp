@@ -67,8 +67,7 @@ Color Utility::ColorFromInt32(int rgb, int alpha) {
 
 Color Utility::SvgObjectFillToColor(const SvgObjectFill& fill, int alpha) {
     // Fog is a pattern drawn over white.
-    return fill.Fogged() ? kWhite.WithAlpha(static_cast<float>(alpha) / 255)
-                         : Calm(ColorFromInt32(fill.Color, alpha));
+    return fill.Fogged() ? kWhite.WithAlpha(static_cast<float>(alpha) / 255) : Calm(ColorFromInt32(fill.Color, alpha));
 }
 
 int Utility::Int32FromColor(const Color& color) {

@@ -158,7 +158,6 @@ struct AModDeveloper : test::OnlineFixture {
         }
         Game().Settle();
     }
-
 };
 
 TEST_F(AModDeveloper, UploadsAModByClicksWhoseHookRunsInAnOnlineGameAndABrokenUploadLeavesItWorking) {

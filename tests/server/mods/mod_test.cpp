@@ -43,8 +43,9 @@ TEST_F(ModDevelopers, TheOperatorGrantsAndRevokesTheRightWhileTheServerRuns) {
     EXPECT_EQ(revoked.Status, 0) << revoked.Output;
     EXPECT_THAT(revoked.Output, HasSubstr("may no longer develop mods"));
     EXPECT_TRUE(create().Is(ErrorTypes::PermissionDenied));
-    EXPECT_EQ(Client->Ask(Message::GetModInfosAsync, cat.Login(), false, true, std::vector<ModIDType>()).Require().size(),
-              1U);
+    EXPECT_EQ(
+        Client->Ask(Message::GetModInfosAsync, cat.Login(), false, true, std::vector<ModIDType>()).Require().size(),
+        1U);
 
     // Nobody by that name, and no database at all: nothing is made.
     for (const std::string& account : {std::string("dog@example.org"), std::string("0"), std::string("Cat")}) {

@@ -39,7 +39,6 @@ public:
     };
     enum class ConnectionMode { All = 0, None = 1, Selected = 2 };
 
-
     using Continuation = std::function<void(DesignerScene&)>;
 
     /// The only way in: asks for the metadata, loads the map, and hands the ready screen to `cont`.
