@@ -70,14 +70,7 @@ struct LiveCards : testing::Test, test::TestApp {
     void OpenGame() {
         SPEManager::StartLevelWithoutSaveCheck(Stack(), AllCardsLevel());
         Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-        Settle();
-        // The level's opening balloon holds the game back until the player goes on.
-        if (VM().BalloonsActive()) {
-            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-            Click("Play");
-            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
-            Settle();
-        }
+        Player.PlayPastTheIntro();
     }
 
     void ClickOn(TerritoryIDType id) { Player.ClickOn(id); }

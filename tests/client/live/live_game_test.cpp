@@ -172,15 +172,15 @@ struct LiveGame : testing::Test, test::TestApp {
         throw std::runtime_error("No territory of ours borders a neutral one");
     }
 
-    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
-    void PlayPastTheIntro() {
+    void PlayPastTheIntro() { Player.PlayPastTheIntro(); }
+
+    /// The fog level, under an id of its own so that it opens before the first level is won.
+    void OpenTheFogLevel() {
+        GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+        level.ID = TemplateIDType(900051);
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
         Settle();
-        if (VM().BalloonsActive()) {
-            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-            Click("Play");
-            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
-            Settle();
-        }
     }
 
     Live& OpenLevel(TemplateIDType level = BuiltInTemplate::First) {
@@ -902,11 +902,7 @@ TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
 }
 
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     const TerritoryIDType ours = OursBesideNeutral().first;
     const std::string name = Map().Territories.at(ours).Name;
     ClickOn(ours);
@@ -1058,12 +1054,7 @@ TEST_F(LiveGame, ABotInThePlayersSeatPicksTheTerritoriesOfLevelsThatDealThemAndT
 }
 
 TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
-    // The fog level, under an id of its own so that it opens before the first level is won.
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     int fogged = 0;
     for (const auto& [id, territory] : Standing().Territories) {
         const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
@@ -1079,11 +1070,7 @@ TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
 }
 
 TEST_F(LiveGame, AFoggedTurnReplayedInTheHistoryEndsWhereThePlayerStands) {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     // The bot's captures bring new land into sight in the middle of the turn.
     Player.PlayTurnAsABot();
     const GameStanding seen = Standing();

@@ -27,6 +27,8 @@ public:
     const GameStanding& Standing() const;
     const MapDetails& Map() const;
 
+    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
+    void PlayPastTheIntro();
     /// A real click in the middle of the territory, once the camera has brought it out from under the panels.
     void ClickOn(TerritoryIDType id);
     /// Okay on the attack or transfer dialog that is open.
