@@ -9,6 +9,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/layout/linear_layout_group.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -35,17 +36,21 @@ std::string Joined(const std::vector<std::shared_ptr<KelvArtifact>>& arts) {
     return text;
 }
 
-/// A slot's frame: an outline that lights while a card hovers over it, and the card area inside.
-Node SlotFrame(int slot, ObjectRef& area, ObjectRef& highlight) {
+/// A slot's frame: an outline that lights while a card hovers over it, and the card area inside. On a phone the card
+/// fills the frame's width, so that the slots stand two by two.
+Node SlotFrame(int slot, ObjectRef& area, ObjectRef& highlight, bool phone) {
+    const Insets padding = phone ? Insets{.Top = Theme::kTightGap}
+                                 : Insets::All(Theme::kItemGap);
     return Overlay(
                Blank("Highlight").Border(Theme::kPrize, Theme::kRingWidth).Radius(Theme::kPanelRadius).As(highlight),
                Column(Caption(slot == 3 ? "Slot 4 (active only)" : fmt::format("Slot {}", slot + 1)).Centered(),
-                      Column().As(area).MinHeight(kSlotHeight).Align(Alignment::MiddleCenter))
+                      Column().As(area).MinHeight(phone ? KelvArtifactCard::kHeight : kSlotHeight)
+                          .Align(Alignment::MiddleCenter))
                    .Gap(Theme::kTightGap)
-                   .Padding(Theme::kItemGap))
+                   .Padding(padding))
         .Background(Theme::kSunken)
         .Radius(Theme::kPanelRadius)
-        .Width(KelvArtifactCard::kWidth + 2 * Theme::kItemGap)
+        .Width(KelvArtifactCard::kWidth + padding.Left + padding.Right)
         .Named(fmt::format("EquippedCard{}", slot));
 }
 
@@ -55,12 +60,13 @@ KelvArtifactsDialog::KelvArtifactsDialog(StackRef stack, KelvPanelHost& root, st
     : Dialog(stack), _root(root), _equipChanged(std::move(equipChanged)) {}
 
 void KelvArtifactsDialog::Build() {
-    ObjectRef slot3;
+    const bool phone = Utility::IsPhonePortrait();
     DialogWindow("Artifacts",
                  Paragraph("Drag an artifact onto a slot to equip it, or down into your collection to unequip it."),
-                 Wrap(SlotFrame(0, EquippedCard[0], Highlight[0]), SlotFrame(1, EquippedCard[1], Highlight[1]),
-                      SlotFrame(2, EquippedCard[2], Highlight[2]),
-                      Node(SlotFrame(3, EquippedCard[3], Highlight[3])).As(EquippedCardContainer3))
+                 Wrap(SlotFrame(0, EquippedCard[0], Highlight[0], phone),
+                      SlotFrame(1, EquippedCard[1], Highlight[1], phone),
+                      SlotFrame(2, EquippedCard[2], Highlight[2], phone),
+                      Node(SlotFrame(3, EquippedCard[3], Highlight[3], phone)).As(EquippedCardContainer3))
                      .Gap(Theme::kItemGap),
                  Section("Unequipped", Grid(KelvArtifactCard::kWidth, Blank()).As(UnequippedContainer)),
                  Actions(SecondaryButton(PurchaseArtifactBtn, "Purchase artifact").WithIcon("shopping_cart")))
