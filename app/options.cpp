@@ -38,7 +38,7 @@ Starts the game. A LINK such as quorvel://level?id=50 opens what it names.
   --verbose        print the log
   --drawing-threads N
                    draw on N threads where there is no graphics card
-                   (by default one for each 512 by 512 pixels of the window)
+                   (by default one for each 720 by 720 pixels of the window)
   --version        print the version
   --help           print this
 )";

@@ -70,7 +70,7 @@ struct WindowOptions {
 };
 
 /// The threads that a software renderer should draw a window of `size` on with `cores` to spare: one for each
-/// 512 by 512 pixels, at least one and at most the cores. Each thread is woken for every frame, however little of the
+/// 720 by 720 pixels, at least one and at most the cores. Each thread is woken for every frame, however little of the
 /// window it changes, so a window at rest whose counters tick pays for every thread; a frame that covers the window
 /// shares its pixels among them.
 int DrawingThreadsFor(Vector2Int size, int cores);

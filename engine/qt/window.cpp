@@ -272,7 +272,7 @@ private:
 }  // namespace
 
 int DrawingThreadsFor(Vector2Int size, int cores) {
-    constexpr double kPixelsEach = 512.0 * 512.0;
+    constexpr double kPixelsEach = 720.0 * 720.0;
     const double pixels = static_cast<double>(std::max(size.x, 0)) * std::max(size.y, 0);
     return std::clamp(static_cast<int>(std::lround(pixels / kPixelsEach)), 1, std::max(cores, 1));
 }
