@@ -121,7 +121,8 @@ bool FrameLoop::Step() noexcept {
             Record();
             _window.Present(_frame);
             _sinceDrawn.Restart();
-            ++_framesDrawn;
+            // A window that is still opening draws once it has been exposed, which asks for a frame again.
+            _framesDrawn += _window.IsExposed() ? 1 : 0;
         }
     });
     // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.

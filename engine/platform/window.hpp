@@ -82,6 +82,8 @@ public:
     /// sleeps until there is, or until MainThread::Post is called, or for `timeout` at most.
     virtual std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds timeout) = 0;
     virtual void Present(const Frame& frame) = 0;
+    /// Whether what is presented reaches the screen: not before a new window has first been shown.
+    virtual bool IsExposed() const { return true; }
     /// Gives back what the graphics device held for meshes and textures that have died since the last frame.
     virtual void ReleaseAbandoned() {}
     /// The frame loop is about to sleep for a while: gives back what only drawing needs, keeping what is shown.

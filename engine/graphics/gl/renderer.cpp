@@ -11,6 +11,7 @@ namespace quorvel::engine::gl {
 namespace {
 
 Renderer* activeRenderer = nullptr;
+std::function<Renderer&()> pendingRenderer;
 
 std::unique_ptr<Context> MadeCurrent(std::unique_ptr<Context> context) {
     context->MakeCurrent();
@@ -47,8 +48,18 @@ Renderer::~Renderer() {
 }
 
 Renderer& Renderer::Active() {
+    if (activeRenderer) {
+        return *activeRenderer;
+    }
+    if (pendingRenderer) {
+        return pendingRenderer();
+    }
     // Never destroyed: the driver has shut down by the time statics are.
-    return activeRenderer ? *activeRenderer : *new Renderer(CreateHeadlessContext());
+    return *new Renderer(CreateHeadlessContext());
+}
+
+void Renderer::SetPending(std::function<Renderer&()> make) {
+    pendingRenderer = std::move(make);
 }
 
 bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture) {
