@@ -47,6 +47,8 @@ void FrameLoop::Run() {
     while (!_quitting) {
         const Stopwatch frame;
         const bool drew = Step();
+        // Out of the loop, as opening a window that cannot draw would have thrown.
+        _window.ThrowIfUnusable();
         const TimeSpan period = Period();
         const TimeSpan rest = RestAfter(!drew && _events.empty() && !MainThread::HasPosted());
         // Waiting ends with the first event, and a fast mouse must not drive the frame rate up.

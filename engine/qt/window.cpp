@@ -258,8 +258,8 @@ public:
 
     std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds timeout) override {
         // The window shows as soon as it can, even before anything is drawn into it.
-        if (!_renderer && _contextMaker.IsReady()) {
-            Renderer();
+        if (!_renderer && !_unusable && _contextMaker.IsReady()) {
+            TryMakeRenderer();
         }
         MainThread::Wait(_window.Events.empty() ? timeout : 0ms);
         return std::exchange(_window.Events, {});
@@ -267,7 +267,9 @@ public:
 
     void Present(const Frame& frame) override {
         // The first frame makes the window, which shows it; what it draws is shown once the window has been exposed.
-        Renderer();
+        if (!TryMakeRenderer()) {
+            return;
+        }
         if (_window.isExposed()) {
             // On X a software renderer copies each frame to the window and keeps it, so a frame drawn only where it
             // changed comes out whole; elsewhere, and after the window was exposed or resized, all of it is drawn.
@@ -281,7 +283,13 @@ public:
 
     Bitmap Capture(const Frame& frame) override { return Renderer().Capture(frame, Screen().Size); }
 
-    bool IsExposed() const override { return _window.isExposed(); }
+    bool IsExposed() const override { return _renderer && _window.isExposed(); }
+
+    void ThrowIfUnusable() const override {
+        if (_unusable) {
+            std::rethrow_exception(_unusable);
+        }
+    }
 
     void ReleaseAbandoned() override {
         // As drawing does, only while the window can be drawn into; otherwise at the next frame that draws.
@@ -322,7 +330,20 @@ public:
     bool IsFullScreen() const override { return _window.windowStates().testFlag(Qt::WindowFullScreen); }
 
 private:
+    /// False, and the window unusable, when the graphics cannot start.
+    bool TryMakeRenderer() {
+        if (!_unusable) {
+            try {
+                Renderer();
+            } catch (const PlatformError&) {
+                _unusable = std::current_exception();
+            }
+        }
+        return !_unusable;
+    }
+
     gl::Renderer& Renderer() {
+        ThrowIfUnusable();
         if (!_renderer) {
             auto context = std::make_unique<WindowContext>(_window, _contextMaker.Take());
             _context = context.get();
@@ -343,6 +364,7 @@ private:
     /// Asks for the frame again once a draft has stood still.
     QTimer _refinement;
     bool _keepsPicture = false;
+    std::exception_ptr _unusable;
     TerminationWatch _termination{[this] { _window.Events.emplace_back(WindowEvent::CloseRequested); }};
 };
 
