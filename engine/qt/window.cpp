@@ -356,7 +356,7 @@ private:
     }
 
     EventWindow _window;
-    /// Started before anything else, so that it has the longest to run beside the rest of the start.
+    /// Started as the window is made, so that it has the longest to run beside the rest of the start.
     ContextMaker _contextMaker;
     /// Owned by the renderer.
     WindowContext* _context = nullptr;

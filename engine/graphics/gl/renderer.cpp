@@ -48,11 +48,13 @@ Renderer::~Renderer() {
 }
 
 Renderer& Renderer::Active() {
-    if (activeRenderer) {
-        return *activeRenderer;
-    }
+    // A window's before one drawn without a display, even one made earlier: what is drawn now must be on the
+    // window's device, where the frames are.
     if (pendingRenderer) {
         return pendingRenderer();
+    }
+    if (activeRenderer) {
+        return *activeRenderer;
     }
     // Never destroyed: the driver has shut down by the time statics are.
     return *new Renderer(CreateHeadlessContext());
