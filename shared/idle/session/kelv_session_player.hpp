@@ -408,6 +408,23 @@ inline double KelvSessionPlayer::CraftTicks(bool smelted, bool bonus, double num
     return CraftTicksKept(smelted, bonus, numSeconds);
 }
 
+// Every camp awards armies, and every mine, smelter and crafter resources, at every step.
+inline void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
+    Armies += armies;
+    if (source == KelvArmySource::ArmyCamp || source == KelvArmySource::SuperCamp) {
+        Stats.ArmiesPerSecond += armies / Stats.Tick;
+    }
+    EntryOf(ArmySources, _armySourceHints, source) += armies;
+}
+
+inline void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
+    if (!KelvResource::Exists(type)) {
+        KelvResource::Get(type);
+    }
+    EntryOf(Resources, _resourceHints, type) += amount;
+    Stats.ResourceRate(type) += amount / Stats.Tick;
+}
+
 template <class Key, std::size_t N>
 double& KelvSessionPlayer::EntryOf(Dictionary<Key, double>& table, EntryHints<N>& hints, Key key) {
     if (auto entry = HintedEntry(table, hints, key); entry != table.end()) {

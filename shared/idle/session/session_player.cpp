@@ -387,6 +387,10 @@ double& KelvSessionPlayer::EntryAdded(Dictionary<Key, double>& table, EntryHints
     hints[static_cast<std::uint32_t>(key) & (N - 1)] = static_cast<std::uint32_t>(table.find(key) - table.begin());
     return value;
 }
+// The awards of resources and armies, inlined wherever they are made, reach it from other files.
+template double& KelvSessionPlayer::EntryAdded(Dictionary<KelvResourceType, double>&, EntryHints<256>&,
+                                               KelvResourceType);
+template double& KelvSessionPlayer::EntryAdded(Dictionary<KelvArmySource, double>&, EntryHints<8>&, KelvArmySource);
 
 double KelvSessionPlayer::ResourceFound(KelvResourceType type) {
     const auto found = Resources.find(type);
@@ -406,22 +410,6 @@ const KelvRecipe* KelvSessionPlayer::RecipeFound(KelvResourceType product) {
     _recipeHints[static_cast<std::uint32_t>(product) & (_recipeHints.size() - 1)] =
         static_cast<std::uint32_t>(found - Recipes.begin());
     return found->second.get();
-}
-
-void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
-    Armies += armies;
-    if (source == KelvArmySource::ArmyCamp || source == KelvArmySource::SuperCamp) {
-        Stats.ArmiesPerSecond += armies / Stats.Tick;
-    }
-    EntryOf(ArmySources, _armySourceHints, source) += armies;
-}
-
-void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
-    if (!KelvResource::Exists(type)) {
-        KelvResource::Get(type);
-    }
-    EntryOf(Resources, _resourceHints, type) += amount;
-    Stats.ResourceRate(type) += amount / Stats.Tick;
 }
 
 void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destination) {
