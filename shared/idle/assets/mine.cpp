@@ -23,7 +23,8 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
                            skipTechsAndAP);
 }
 
-KelvAssetMine::Boosts KelvAssetMine::BoostsNow(const KelvSessionPlayer& player) const {
+// Inline for the mine's step, its only user besides the rates shown.
+inline KelvAssetMine::Boosts KelvAssetMine::BoostsNow(const KelvSessionPlayer& player) const {
     return {.Supercharged = SuperchargedUntil.has_value(),
             .Doubled = player.DoubledMineID == ID,
             .AdWatch = player.OreBonusUntil ? std::optional(player.Player().AdWatchModifier()) : std::nullopt};

@@ -196,21 +196,31 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     AwardIncome(income.TerritoryRates, income.TerritoryAwards, territoryMultiplier, numSeconds,
                 KelvMoneySource::Territories);
     AwardIncome(income.BonusRates, income.BonusAwards, bonusMultiplier, numSeconds, KelvMoneySource::Bonuses);
-    _stepFactors = StepFactors{.ArmyCamp = KelvAssetArmyCamp::Multiplier(*this),
-                               .MineTech = 1 + TechsValue(KelvTechType::MineProduction),
-                               .MineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction),
-                               .Smelting = CraftFactorsNow(true),
-                               .Crafting = CraftFactorsNow(false),
-                               .MineByOre = {},
-                               .CraftTicks = {}};
+    {
+        const double armyCamp = KelvAssetArmyCamp::Multiplier(*this);
+        const double mineTech = 1 + TechsValue(KelvTechType::MineProduction);
+        const double mineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction);
+        const KelvCraftFactors smelting = CraftFactorsNow(true);
+        const KelvCraftFactors crafting = CraftFactorsNow(false);
+        // Made in place, as its tables of what is filled on first use are large.
+        StepFactors& factors = _stepFactors.emplace();
+        factors.ArmyCamp = armyCamp;
+        factors.MineTech = mineTech;
+        factors.MineArtifact = mineArtifact;
+        factors.Smelting = smelting;
+        factors.Crafting = crafting;
+    }
     // The assets sorted by kind, for the automatic behaviours after them, stay sorted while the player holds the
     // same assets in the same order, which the step sees as it ticks them.
     bool sorted = _assetsSortedFrom.size() == AssetsOwned.size();
     try {
+        const std::shared_ptr<KelvAsset>* const sortedFrom = _assetsSortedFrom.data();
         std::size_t i = 0;
         for (const auto& [id, asset] : AssetsOwned) {
             asset->Tick(*this, numSeconds);
-            sorted = sorted && _assetsSortedFrom[i++] == asset;
+            // Read only while the sizes agree, so within the list.
+            sorted = sorted && sortedFrom[i] == asset;
+            ++i;
         }
     } catch (...) {
         _stepFactors.reset();
