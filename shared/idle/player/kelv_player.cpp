@@ -46,6 +46,10 @@ double KelvPlayer::GetArtifactValue(KelvArtifactID id) const {
     return 0;
 }
 
+double KelvPlayer::AdWatchModifier() const {
+    return AdWatch10() ? 0.3 : 0.2;
+}
+
 double KelvPlayer::GetClanRewardValue(ClanWarRewardType type) const {
     const auto found = ActiveClanRewards.find(type);
     return found == ActiveClanRewards.end() ? 0 : found->second.Value;

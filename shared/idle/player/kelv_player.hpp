@@ -96,7 +96,8 @@ public:
     TimeSpan MaxIdleTime() const;
     int MaxLevelsAtOnce() const;
     int MaxArtifacts() const { return Artifact4() ? 4 : 3; }
-    double AdWatchModifier() const { return AdWatch10() ? 0.3 : 0.2; }
+    /// Out of line, as the rates that every asset works out at every step ask for it while an ad bonus runs.
+    double AdWatchModifier() const;
     double SAAdditionalAPValue() const { return SAAdditionalAP * 0.25; }
     int NumSuperAscends() const { return SAAdditionalArtifacts + SAAdditionalAP + SAFasterDigging + SAStartingAP; }
     bool HasSuperAscended() const { return NumSuperAscends() > 0; }
