@@ -27,11 +27,6 @@ std::unique_ptr<KelvPlayer> KelvPlayer::CreateForDeserialization() {
     return std::unique_ptr<KelvPlayer>(new KelvPlayer());
 }
 
-double KelvPlayer::GetAdvancementValue(KelvAPType type) const {
-    const auto found = AP.find(type);
-    return found == AP.end() ? 0 : found->second.Value;
-}
-
 double KelvPlayer::GetValueResource(KelvResourceType ore) const {
     const auto found = OreAP.find(ore);
     return found == OreAP.end() ? 0 : found->second.Value;

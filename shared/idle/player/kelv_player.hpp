@@ -89,7 +89,11 @@ public:
     static std::unique_ptr<KelvPlayer> CreateForDeserialization();
 
     // Lookups; what is absent counts as 0.
-    double GetAdvancementValue(KelvAPType type) const;
+    /// Inline, as a step asks for some twenty of them.
+    double GetAdvancementValue(KelvAPType type) const {
+        const auto found = AP.find(type);
+        return found == AP.end() ? 0 : found->second.Value;
+    }
     double GetValueResource(KelvResourceType ore) const;
     double GetArtifactValue(KelvArtifactID id) const;
     double GetClanRewardValue(ClanWarRewardType type) const;
