@@ -32,15 +32,6 @@ double KelvPlayer::GetValueResource(KelvResourceType ore) const {
     return found == OreAP.end() ? 0 : found->second.Value;
 }
 
-double KelvPlayer::GetArtifactValue(KelvArtifactID id) const {
-    for (const auto& artifact : EquippedArtifacts) {
-        if (artifact->ID == id) {
-            return artifact->Value();
-        }
-    }
-    return 0;
-}
-
 double KelvPlayer::AdWatchModifier() const {
     return AdWatch10() ? 0.3 : 0.2;
 }

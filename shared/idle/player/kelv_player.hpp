@@ -95,7 +95,14 @@ public:
         return found == AP.end() ? 0 : found->second.Value;
     }
     double GetValueResource(KelvResourceType ore) const;
-    double GetArtifactValue(KelvArtifactID id) const;
+    double GetArtifactValue(KelvArtifactID id) const {
+        for (const auto& artifact : EquippedArtifacts) {
+            if (artifact->ID == id) {
+                return artifact->Value();
+            }
+        }
+        return 0;
+    }
     double GetClanRewardValue(ClanWarRewardType type) const;
     TimeSpan MaxIdleTime() const;
     int MaxLevelsAtOnce() const;

@@ -429,12 +429,9 @@ void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destina
     Stats.MoneySpentOn[destination] += amount;
 }
 
-double KelvSessionPlayer::TechsValue(KelvTechType type) const {
+double KelvSessionPlayer::TechsValueFound(KelvTechType type) const {
     const auto number = static_cast<std::size_t>(type);
     const std::uint32_t bit = number < kTechKinds ? 1U << number : 0;
-    if ((_techValuesKept & bit) != 0) {
-        return _techValues[number];
-    }
     const auto found = Techs.find(type);
     const double value = found == Techs.end() ? 0 : found->second.Value(type);
     if (bit != 0) {
