@@ -37,8 +37,9 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
 }
 
 void KelvAssetMine::Tick(KelvSessionPlayer& player, double numSeconds) {
-    // Every mine passes here at every step: what is the same for each of its ores is worked out once.
-    const double levelRate = ResourcesPerSecForLevel(MineLevel, 0, player.Level().LevelRevision);
+    // Every mine passes here at every step: what is the same for each of its ores is worked out once, and the level
+    // is found through the session, inline.
+    const double levelRate = ResourcesPerSecForLevel(MineLevel, 0, player.Session().Level().LevelRevision);
     const Boosts boosts = BoostsNow(player);
     for (const auto& [ore, share] : Resources) {
         player.AwardResources(ore, Rate(levelRate, share, player.MineMultiplier(ore), boosts) * numSeconds);
