@@ -64,7 +64,16 @@ struct WindowOptions {
     Vector2Int Size{1280, 800};
     Vector2Int MinimumSize{320, 320};
     std::string IconSvg;
+    /// The threads that a software renderer draws on; 0 leaves the choice to `DrawingThreadsFor`. A renderer's own
+    /// setting in the environment, where there is one, comes first. A graphics card takes no notice.
+    int DrawingThreads = 0;
 };
+
+/// The threads that a software renderer should draw a window of `size` on with `cores` to spare: one for each
+/// 720 by 720 pixels, at least one and at most the cores. Each thread is woken for every frame, however little of the
+/// window it changes, so a window at rest whose counters tick pays for every thread; a frame that covers the window
+/// shares its pixels among them.
+int DrawingThreadsFor(Vector2Int size, int cores);
 
 /// Where frames are shown and input comes from. The caller owns the loop, so nothing it throws crosses the toolkit.
 class Window {

@@ -8,7 +8,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include <sys/eventfd.h>
@@ -30,6 +35,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kNoOpenGL = "Cannot draw: the graphics driver offers neither OpenGL 3.3 nor OpenGL ES 3.0.";
 constexpr auto kRefinementDelay = 120ms;
+constexpr const char* kSoftwareThreadsVariable = "LP_NUM_THREADS";
 
 /// In the order of CursorShape.
 constexpr Qt::CursorShape kCursors[] = {
@@ -265,7 +271,20 @@ private:
 
 }  // namespace
 
+int DrawingThreadsFor(Vector2Int size, int cores) {
+    constexpr double kPixelsEach = 720.0 * 720.0;
+    const double pixels = static_cast<double>(std::max(size.x, 0)) * std::max(size.y, 0);
+    return std::clamp(static_cast<int>(std::lround(pixels / kPixelsEach)), 1, std::max(cores, 1));
+}
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+    // Mesa's software renderer reads its thread count once, as it starts for the display.
+    if (!std::getenv(kSoftwareThreadsVariable)) {
+        const int threads = options.DrawingThreads > 0
+                                ? options.DrawingThreads
+                                : DrawingThreadsFor(options.Size, static_cast<int>(std::thread::hardware_concurrency()));
+        setenv(kSoftwareThreadsVariable, std::to_string(threads).c_str(), 1);
+    }
 #if defined(__GLIBC__)
     // Large blocks, such as textures and the driver's buffers, go back to the system when freed. Left to itself the
     // C library raises this threshold once the first of them is freed and keeps the later ones in its heap, so what a

@@ -173,15 +173,15 @@ struct LiveGame : testing::Test, test::TestApp {
         throw std::runtime_error("No territory of ours borders a neutral one");
     }
 
-    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
-    void PlayPastTheIntro() {
+    void PlayPastTheIntro() { Player.PlayPastTheIntro(); }
+
+    /// The fog level, under an id of its own so that it opens before the first level is won.
+    void OpenTheFogLevel() {
+        GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+        level.ID = TemplateIDType(900051);
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
         Settle();
-        if (VM().BalloonsActive()) {
-            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-            Click("Play");
-            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
-            Settle();
-        }
     }
 
     Live& OpenLevel(TemplateIDType level = BuiltInTemplate::First) {
@@ -200,6 +200,33 @@ struct PlayedThrough : LiveGame {
     void ClickOnShown(TerritoryIDType id) { Player.ClickOnShown(id); }
     void Next(std::string_view says) { Player.Next(says); }
     void Balloon(std::string_view says) { Player.Balloon(says); }
+
+    /// The tutorial's second turn, once the bonus link is clicked: the new armies go to Ukraine, and the attack on
+    /// Northern Europe opens its dialog, where the balloon asks for three armies.
+    void DeployOnUkraineAndOpenTheAttackOnNorthernEurope() {
+        const TerritoryIDType ukraine = Named("Ukraine");
+        Next("You control all of Europe except");
+        Balloon("Deploy your new armies to Ukraine");
+        for (int army = 0; army < 5; ++army) {
+            ClickOnShown(ukraine);
+        }
+        Balloon("Click Ukraine.");
+        ClickOnShown(ukraine);
+        Balloon("Now click Northern Europe.");
+        ClickOnShown(Named("Northern Europe"));
+        Balloon("Set the number of armies to 3.");
+    }
+
+    /// The same turn's second attack, from Ukraine on Southern Europe, up to the balloon that asks for the commit.
+    void OrderTheAttackOnSouthernEurope() {
+        Balloon("Click Ukraine again.");
+        ClickOnShown(Named("Ukraine"));
+        Balloon("Let's send them to Southern Europe");
+        ClickOnShown(Named("Southern Europe"));
+        Balloon("Click OK to order the attack of Southern Europe.");
+        ClickOkay();
+        Balloon("click Commit.");
+    }
 
     void ClickOkay() { Player.ClickOkay(); }
     void CommitAndWaitForTheNextTurn() { Player.CommitAndWaitForTheNextTurn(); }
@@ -319,16 +346,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     }
     EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(link.Center()));
     Ui.ClickAt(bonus->ScreenPosition.Center());
-    Next("You control all of Europe except");
-    Balloon("Deploy your new armies to Ukraine");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(ukraine);
-    }
-    Balloon("Click Ukraine.");
-    ClickOnShown(ukraine);
-    Balloon("Now click Northern Europe.");
-    ClickOnShown(Named("Northern Europe"));
-    Balloon("Set the number of armies to 3.");
+    DeployOnUkraineAndOpenTheAttackOnNorthernEurope();
     {
         // The balloon stands below the numbers under the slider, which the player reads to set it.
         const SPBalloon* balloon = Ui.Find("SPBalloon").Get<SPBalloon>();
@@ -341,13 +359,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
     Balloon("Click OK to attack with three armies.");
     ClickOkay();
-    Balloon("Click Ukraine again.");
-    ClickOnShown(ukraine);
-    Balloon("Let's send them to Southern Europe");
-    ClickOnShown(Named("Southern Europe"));
-    Balloon("Click OK to order the attack of Southern Europe.");
-    ClickOkay();
-    Balloon("click Commit.");
+    OrderTheAttackOnSouthernEurope();
     CommitAndWaitForTheNextTurn();
     EXPECT_TRUE(Ours(Named("Northern Europe")));
     EXPECT_TRUE(Ours(Named("Southern Europe")));
@@ -438,16 +450,7 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     ASSERT_TRUE(bonus);
     EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(bonus->ScreenPosition.Center()));
     Ui.ClickAt(bonus->ScreenPosition.Center());
-    Next("You control all of Europe except");
-    Balloon("Deploy your new armies to Ukraine");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(ukraine);
-    }
-    Balloon("Click Ukraine.");
-    ClickOnShown(ukraine);
-    Balloon("Now click Northern Europe.");
-    ClickOnShown(Named("Northern Europe"));
-    Balloon("Set the number of armies to 3.");
+    DeployOnUkraineAndOpenTheAttackOnNorthernEurope();
     AttackTransferDialog& dialog = *Screen()->Entry().AttackDialog();
     EXPECT_FALSE(BalloonCovers(dialog.Slider->Owner()));
     EXPECT_FALSE(BalloonCovers(dialog.OkayBtn->Owner()));
@@ -459,13 +462,7 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     Fill(dialog.ArmiesBox, "3");
     Balloon("Click OK to attack with three armies.");
     ClickOkay();
-    Balloon("Click Ukraine again.");
-    ClickOnShown(ukraine);
-    Balloon("Let's send them to Southern Europe");
-    ClickOnShown(Named("Southern Europe"));
-    Balloon("Click OK to order the attack of Southern Europe.");
-    ClickOkay();
-    Balloon("click Commit.");
+    OrderTheAttackOnSouthernEurope();
     EXPECT_FALSE(BalloonCovers(Screen()->BuildingTurnCurrentStatus->CommitButton()));
     CommitAndWaitForTheNextTurn();
     EXPECT_TRUE(Ours(Named("Northern Europe")));
@@ -907,11 +904,7 @@ TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
 }
 
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     const TerritoryIDType ours = OursBesideNeutral().first;
     const std::string name = Map().Territories.at(ours).Name;
     ClickOn(ours);
@@ -1063,12 +1056,7 @@ TEST_F(LiveGame, ABotInThePlayersSeatPicksTheTerritoriesOfLevelsThatDealThemAndT
 }
 
 TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
-    // The fog level, under an id of its own so that it opens before the first level is won.
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     int fogged = 0;
     for (const auto& [id, territory] : Standing().Territories) {
         const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
@@ -1084,11 +1072,7 @@ TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
 }
 
 TEST_F(LiveGame, AFoggedTurnReplayedInTheHistoryEndsWhereThePlayerStands) {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     // The bot's captures bring new land into sight in the middle of the turn.
     Player.PlayTurnAsABot();
     const GameStanding seen = Standing();

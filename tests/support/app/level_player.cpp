@@ -62,6 +62,16 @@ const MapDetails& LevelPlayer::Map() const {
     return *VM().Links.Map;
 }
 
+void LevelPlayer::PlayPastTheIntro() {
+    App.Settle();
+    if (VM().BalloonsActive()) {
+        App.Ui.WaitUntil([this] { return App.Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+        App.Click("Play");
+        App.Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+        App.Settle();
+    }
+}
+
 void LevelPlayer::ClickOn(TerritoryIDType id) {
     App.Settle();
     // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.

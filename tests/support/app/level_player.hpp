@@ -28,6 +28,8 @@ public:
     const GameStanding& Standing() const;
     const MapDetails& Map() const;
 
+    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
+    void PlayPastTheIntro();
     /// A real click in the middle of the territory, once the camera has brought it out from under the panels.
     void ClickOn(TerritoryIDType id);
     /// As a player would, clicks the territory where it shows: beside a balloon that covers its middle.
