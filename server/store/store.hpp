@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -138,10 +140,15 @@ public:
         }
     }
 
+    /// How a queued write stands beside the others. Writes that play a turn do the most work; the others, such as
+    /// chat, wait for none of them that was queued before, so that a crowd of turns does not hold them up.
+    enum class Weight { Short, PlaysTurn };
+
     /// The same without waiting: `work` is queued and this returns at once. Once the write is committed, or undone,
     /// `then` is called on the store's writer with the error that undid it, if any. `then` must not wait for
     /// another write.
-    void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then);
+    void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
+                   Weight weight = Weight::Short);
 
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
@@ -189,6 +196,7 @@ private:
         std::function<void(std::exception_ptr)> Then;
         std::exception_ptr Error;
         bool Done = false;
+        Weight Of = Weight::Short;
     };
 
     void RunWrite(const std::function<void(Transaction&)>& work);
@@ -196,8 +204,12 @@ private:
     static Transaction* WritingHere();
     /// Commits what is queued, batch after batch, until the store closes.
     void WriteInTurn();
-    /// Runs the writes in one transaction and tells each how it went.
-    void CommitTogether(const std::vector<WriteJob*>& batch);
+    /// The next write for a commit that holds `taken` writes and began at `began`: a short one first, then one that
+    /// plays a turn while the commit is young and holds no short one, which is committed at once instead.
+    WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
+    /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
+    /// nobody waits for join `owned`.
+    void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
     void StopWriter();
 
     std::unique_ptr<Connection> Acquire(bool writing);
@@ -216,7 +228,8 @@ private:
     std::mutex _queueMutex;
     std::condition_variable _queued;
     std::condition_variable _committed;
-    std::vector<WriteJob*> _queue;
+    std::deque<WriteJob*> _short;
+    std::deque<WriteJob*> _playingTurns;
     bool _committing = false;
     bool _closing = false;
     std::thread _writer;
