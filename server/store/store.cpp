@@ -140,7 +140,7 @@ void Store::CheckpointNowAndThen() {
     }
 }
 
-std::unique_ptr<Store::Connection> Store::Open(bool writing) const {
+std::unique_ptr<Store::Connection> Store::Open(bool writing) {
     auto connection = std::make_unique<Connection>();
     connection->Db = std::make_unique<SQLite::Database>(_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                         kBusyTimeoutMS);
@@ -153,6 +153,15 @@ std::unique_ptr<Store::Connection> Store::Open(bool writing) const {
     db.exec("PRAGMA synchronous = NORMAL");
     db.exec("PRAGMA wal_autocheckpoint = 0");
     db.exec("PRAGMA foreign_keys = ON");
+    if (writing) {
+        sqlite3_wal_hook(
+            db.getHandle(),
+            [](void* store, sqlite3*, const char*, int frames) {
+                static_cast<Store*>(store)->_logFrames = frames;
+                return SQLITE_OK;
+            },
+            this);
+    }
     // A read that tried to write would have to wait for the writer inside its own transaction.
     connection->QueryOnly = !writing;
     db.exec(writing ? "PRAGMA query_only = OFF" : "PRAGMA query_only = ON");
@@ -299,9 +308,37 @@ void Store::WriteInTurn() {
             }
         }
         owned.clear();
+        EmptyTheLogIfLong();
         lock.lock();
         _committing = false;
         _committed.notify_all();
+    }
+}
+
+void Store::EmptyTheLogIfLong() {
+    // Beyond so many frames, some 64 MiB, the log is emptied.
+    constexpr int kLongestLog = 16'384;
+    // A try that found readers of the log still reading waits this long before the next.
+    constexpr auto kRetryAfter = std::chrono::milliseconds(500);
+    // How long the writer waits for those readers, which each take a few milliseconds at most.
+    constexpr int kWaitForReadersMS = 100;
+    const auto now = std::chrono::steady_clock::now();
+    if (_logFrames <= kLongestLog || now < _nextTruncation) {
+        return;
+    }
+    _nextTruncation = now + kRetryAfter;
+    try {
+        std::unique_ptr<Connection> connection = Acquire(true);
+        sqlite3* db = connection->Db->getHandle();
+        sqlite3_busy_timeout(db, kWaitForReadersMS);
+        int frames = 0;
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, nullptr) == SQLITE_OK) {
+            _logFrames = frames;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMS);
+        Release(std::move(connection));
+    } catch (const std::exception&) {
+        // The log stays as long as it is until the next try.
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -211,10 +212,15 @@ private:
     /// nobody waits for join `owned`.
     void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
     void StopWriter();
+    /// On the writer, between commits: empties the log once it is long. The log starts again from its beginning
+    /// only once every frame in it is in the file and no reader still reads one, which the checkpoints beside the
+    /// writer never see while writes and reads come without a pause; the log, and the index of it that every
+    /// connection maps, would grow for as long as the crowd stays.
+    void EmptyTheLogIfLong();
 
     std::unique_ptr<Connection> Acquire(bool writing);
     void Release(std::unique_ptr<Connection> connection);
-    std::unique_ptr<Connection> Open(bool writing) const;
+    std::unique_ptr<Connection> Open(bool writing);
     void Migrate(const std::vector<Migration>& migrations);
     void CheckpointNowAndThen();
 
@@ -233,6 +239,9 @@ private:
     bool _committing = false;
     bool _closing = false;
     std::thread _writer;
+    /// The frames in the log after the writer's last commit, and when the writer may next try to empty it.
+    std::atomic<int> _logFrames = 0;
+    std::chrono::steady_clock::time_point _nextTruncation;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
     std::mutex _checkpointMutex;
     std::condition_variable _stopping;

@@ -229,6 +229,34 @@ TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
     EXPECT_TRUE(std::ranges::is_sorted(seenAtCommit));
 }
 
+TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    Store store(file, {{1, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, body BLOB NOT NULL)"}});
+    std::atomic<bool> writing = true;
+    std::vector<std::thread> readers;
+    for (int n = 0; n < 4; ++n) {
+        readers.emplace_back([&] {
+            while (writing) {
+                store.Read([](Transaction& t) { return t.Integer("SELECT COUNT(*) FROM blobs"); });
+            }
+        });
+    }
+    // Some 150 MiB of frames in all, twice what the log may hold.
+    const Bytes body(std::size_t{256} << 10, 7);
+    for (int n = 0; n < 600; ++n) {
+        store.Write([&](Transaction& t) {
+            t.Execute("INSERT OR REPLACE INTO blobs (id, body) VALUES (?, ?)", {std::int64_t{n % 8}, body});
+        });
+    }
+    writing = false;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_LT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{100} << 20);
+    EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM blobs"); }), 8);
+}
+
 TEST(Store, AWriteInsideAWriteIsPartOfIt) {
     const TempDir data;
     Store store(data.Path() / "q.db", kFirst);
