@@ -88,7 +88,8 @@ std::int64_t Transaction::LastInsertRowID() const {
     return _db.getLastInsertRowid();
 }
 
-Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations) : _file(std::move(file)) {
+Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations, int longestLog)
+    : _file(std::move(file)), _longestLog(longestLog) {
     // SQLite counts the memory it holds under one lock of the whole process, which every reader of every thread
     // took at each allocation. Nothing here reads the count. It can be turned off only before SQLite starts.
     static const bool kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
@@ -316,24 +317,21 @@ void Store::WriteInTurn() {
 }
 
 void Store::EmptyTheLogIfLong() {
-    // Beyond so many frames, some 64 MiB, the log is emptied.
-    constexpr int kLongestLog = 16'384;
     // A try that found readers of the log still reading waits this long before the next.
     constexpr auto kRetryAfter = std::chrono::milliseconds(500);
     // How long the writer waits for those readers, which each take a few milliseconds at most.
     constexpr int kWaitForReadersMS = 100;
     const auto now = std::chrono::steady_clock::now();
-    if (_logFrames <= kLongestLog || now < _nextTruncation) {
+    if (_logFrames <= _longestLog || now < _nextRestart) {
         return;
     }
-    _nextTruncation = now + kRetryAfter;
+    _nextRestart = now + kRetryAfter;
     try {
         std::unique_ptr<Connection> connection = Acquire(true);
         sqlite3* db = connection->Db->getHandle();
         sqlite3_busy_timeout(db, kWaitForReadersMS);
-        int frames = 0;
-        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &frames, nullptr) == SQLITE_OK) {
-            _logFrames = frames;
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
+            _logFrames = 0;
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMS);
         Release(std::move(connection));

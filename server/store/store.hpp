@@ -102,8 +102,14 @@ private:
 
 class Store {
 public:
+    /// Beyond so many frames, some 256 MiB, the log starts again from its beginning (`EmptyTheLogIfLong`). Doing so
+    /// holds the writer for tens of milliseconds, to copy the last frames into the file and sync it, so it is done
+    /// seldom: every ten seconds or so at the pace of a thousand players.
+    static constexpr int kLongestLog = 65'536;
+
     /// Opens the file, making it if it does not exist, and brings its schema up to date.
-    explicit Store(std::filesystem::path file, const std::vector<Migration>& migrations = SchemaMigrations());
+    explicit Store(std::filesystem::path file, const std::vector<Migration>& migrations = SchemaMigrations(),
+                   int longestLog = kLongestLog);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -212,7 +218,8 @@ private:
     /// nobody waits for join `owned`.
     void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
     void StopWriter();
-    /// On the writer, between commits: empties the log once it is long. The log starts again from its beginning
+    /// On the writer, between commits: once the log is longer than `_longestLog` frames, waits for its readers and
+    /// lets it start again from its beginning. The log starts again from its beginning
     /// only once every frame in it is in the file and no reader still reads one, which the checkpoints beside the
     /// writer never see while writes and reads come without a pause; the log, and the index of it that every
     /// connection maps, would grow for as long as the crowd stays.
@@ -241,7 +248,8 @@ private:
     std::thread _writer;
     /// The frames in the log after the writer's last commit, and when the writer may next try to empty it.
     std::atomic<int> _logFrames = 0;
-    std::chrono::steady_clock::time_point _nextTruncation;
+    const int _longestLog;
+    std::chrono::steady_clock::time_point _nextRestart;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
     std::mutex _checkpointMutex;
     std::condition_variable _stopping;

@@ -232,7 +232,8 @@ TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
 TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {
     const TempDir data;
     const auto file = data.Path() / "q.db";
-    Store store(file, {{1, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, body BLOB NOT NULL)"}});
+    // A log of 16,384 frames, 64 MiB, at most.
+    Store store(file, {{1, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, body BLOB NOT NULL)"}}, 16'384);
     std::atomic<bool> writing = true;
     std::vector<std::thread> readers;
     for (int n = 0; n < 4; ++n) {
