@@ -7,7 +7,8 @@
 // and the others split into reads and the writes that queue for the store's one writer beside the commits;
 // and the server's resident memory as the run began, at its peak, and its growth from the second quarter of the run
 // to the last. The database's caches fill during the first turns; after them, a server that keeps nothing per
-// finished request holds its memory flat.
+// finished request holds its memory flat. The first turn, in which every player asks at the same moment, is reported
+// apart, and so is how late the clients' own threads ran their work, which every latency includes.
 
 #include <algorithm>
 #include <atomic>
@@ -159,7 +160,6 @@ public:
     }
 
     ~Tables() {
-        _server->Stop();
         _context.stop();
         for (std::thread& thread : _threads) {
             thread.join();
