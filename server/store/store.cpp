@@ -129,6 +129,7 @@ void Store::CheckpointNowAndThen() {
     std::unique_lock lock(_checkpointMutex);
     while (!_stopping.wait_for(lock, kEvery, [this] { return _stopped; })) {
         try {
+            const std::scoped_lock checkpointing(_checkpointing);
             db.exec("PRAGMA wal_checkpoint(PASSIVE)");
         } catch (const std::exception&) {
             // The next one catches up.
@@ -325,18 +326,25 @@ void Store::EmptyTheLogIfLong() {
     if (_logFrames <= _longestLog || now < _nextRestart) {
         return;
     }
-    _nextRestart = now + kRetryAfter;
+    // Two checkpoints cannot run at once: while the one beside the writer runs, this waits for the next commit.
+    const std::unique_lock checkpointing(_checkpointing, std::try_to_lock);
+    if (!checkpointing) {
+        return;
+    }
     try {
         std::unique_ptr<Connection> connection = Acquire(true);
         sqlite3* db = connection->Db->getHandle();
         sqlite3_busy_timeout(db, kWaitForReadersMS);
         if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
             _logFrames = 0;
+        } else {
+            _nextRestart = now + kRetryAfter;
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMS);
         Release(std::move(connection));
     } catch (const std::exception&) {
         // The log stays as long as it is until the next try.
+        _nextRestart = now + kRetryAfter;
     }
 }
 

@@ -250,6 +250,8 @@ private:
     std::atomic<int> _logFrames = 0;
     const int _longestLog;
     std::chrono::steady_clock::time_point _nextRestart;
+    /// Held by whichever runs a checkpoint, the writer or the thread beside it.
+    std::mutex _checkpointing;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
     std::mutex _checkpointMutex;
     std::condition_variable _stopping;
