@@ -171,6 +171,9 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
     };
+    const Store::Weight weight = Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame))
+                                     ? Store::Weight::PlaysTurn
+                                     : Store::Weight::Short;
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from)});
     Db.WriteThen(
         [this, answering](Transaction&) {
@@ -199,7 +202,8 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
                 });
             }
             then(std::move(answering->Reply));
-        });
+        },
+        weight);
 }
 
 std::optional<Bytes> ServerCore::Refuse(ByteSpan frame, ErrorTypes error, const std::string& details) {
