@@ -279,9 +279,15 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
         return nullptr;
     }
     std::deque<WriteJob*>* queue = &_short;
-    if (_short.empty()) {
-        if (_playingTurns.empty() || holdsShort ||
-            (taken > 0 && std::chrono::steady_clock::now() - began >= kLongestCommit)) {
+    if (taken == 0) {
+        // Short writes go first, but a commit that follows one begun with them begins with a waiting turn, so that
+        // short writes that never stop coming cannot hold the turns off for as long as they come.
+        if (_short.empty() || (_lastBeganShort && !_playingTurns.empty())) {
+            queue = &_playingTurns;
+        }
+        _lastBeganShort = queue == &_short;
+    } else if (_short.empty()) {
+        if (_playingTurns.empty() || holdsShort || std::chrono::steady_clock::now() - began >= kLongestCommit) {
             return nullptr;
         }
         queue = &_playingTurns;

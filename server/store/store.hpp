@@ -212,7 +212,8 @@ private:
     /// Commits what is queued, batch after batch, until the store closes.
     void WriteInTurn();
     /// The next write for a commit that holds `taken` writes and began at `began`: a short one first, then one that
-    /// plays a turn while the commit is young and holds no short one, which is committed at once instead.
+    /// plays a turn while the commit is young and holds no short one, which is committed at once instead. A commit
+    /// after one that began with short writes begins with a turn, if one waits.
     WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
     /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
     /// nobody waits for join `owned`.
@@ -244,6 +245,8 @@ private:
     std::deque<WriteJob*> _short;
     std::deque<WriteJob*> _playingTurns;
     bool _committing = false;
+    /// Whether the last commit began with a short write.
+    bool _lastBeganShort = false;
     bool _closing = false;
     std::thread _writer;
     /// The frames in the log after the writer's last commit, and when the writer may next try to empty it.

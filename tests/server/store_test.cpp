@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -196,6 +197,41 @@ TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem)
     EXPECT_EQ(turnsCommitted["chat"], 0);
     EXPECT_EQ(turnsCommitted["vote"], 0);
     EXPECT_EQ(turnsCommitted["t4"], 5);
+}
+
+TEST(Store, ShortWritesThatNeverStopComingCannotHoldATurnOff) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    HeldWriter writer(store);
+    // Each short write queues the next as it runs, so that short ones wait at the end of every commit.
+    constexpr int kShort = 2000;
+    std::atomic<int> shortCommitted = 0;
+    std::atomic<int> shortCommittedWhenTheTurnWas = -1;
+    std::function<void(int)> chain = [&](int n) {
+        store.WriteThen(
+            [&, n](Transaction& t) {
+                t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("s{}", n)});
+                if (n + 1 < kShort) {
+                    chain(n + 1);
+                }
+            },
+            [&](std::exception_ptr error) {
+                EXPECT_FALSE(error);
+                ++shortCommitted;
+            });
+    };
+    chain(0);
+    store.WriteThen([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('turn')"); },
+                    [&](std::exception_ptr error) {
+                        EXPECT_FALSE(error);
+                        shortCommittedWhenTheTurnWas = shortCommitted.load();
+                    },
+                    Store::Weight::PlaysTurn);
+    writer.Release();
+    store.Drain();
+    EXPECT_EQ(shortCommitted, kShort);
+    EXPECT_GE(shortCommittedWhenTheTurnWas, 0);
+    EXPECT_LT(shortCommittedWhenTheTurnWas, kShort / 2);
 }
 
 TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
