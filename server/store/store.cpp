@@ -253,6 +253,11 @@ void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void
     _queued.notify_one();
 }
 
+void Store::AfterEachCommit(std::function<void()> then) {
+    const std::scoped_lock lock(_queueMutex);
+    _afterEachCommit = std::move(then);
+}
+
 void Store::Drain() {
     std::unique_lock lock(_queueMutex);
     _committed.wait(lock, [&] { return _queue.empty() && !_committing; });
@@ -269,6 +274,7 @@ void Store::WriteInTurn() {
         std::vector<WriteJob*> batch(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
         _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
         _committing = true;
+        const std::function<void()> afterCommit = _afterEachCommit;
         lock.unlock();
         // A write that somebody waits for is gone once it is done; the others are the queue's own.
         std::vector<std::unique_ptr<WriteJob>> owned;
@@ -283,6 +289,13 @@ void Store::WriteInTurn() {
                 job->Then(job->Error);
             } catch (const std::exception&) {
                 // What follows a write has nobody to tell of its failure; the write itself stands.
+            }
+        }
+        if (afterCommit) {
+            try {
+                afterCommit();
+            } catch (const std::exception&) {
+                // As for a write's own `then`.
             }
         }
         owned.clear();

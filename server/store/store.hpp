@@ -146,6 +146,10 @@ public:
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
 
+    /// Called on the store's writer after each commit, once the `then` of every write in it has run: for what is
+    /// handed on best once for a whole commit rather than once for each write. Nothing, to stop.
+    void AfterEachCommit(std::function<void()> then);
+
     int SchemaVersion();
     const std::filesystem::path& File() const { return _file; }
 
@@ -218,6 +222,7 @@ private:
     std::condition_variable _committed;
     std::vector<WriteJob*> _queue;
     bool _committing = false;
+    std::function<void()> _afterEachCommit;
     bool _closing = false;
     std::thread _writer;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
