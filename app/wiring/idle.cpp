@@ -24,6 +24,7 @@
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
+#include "engine/scene/handle.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -60,13 +61,16 @@ KelvSessionScene* ShownSession(StackRef stack) {
 }  // namespace
 
 void WireIdle() {
-    KelvMain::InstallPersistence(IdleStack, [] {
-        KelvSessionScene* shown = ShownSession(IdleStack());
-        if (!shown) {
-            return false;
+    KelvMain::InstallPersistence(IdleStack, []() -> KelvMain::SessionRevisionCheck {
+        KelvSessionScene* topmost = KelvSessionSync::TopmostSession(IdleStack());
+        if (!topmost) {
+            return nullptr;
         }
-        shown->CheckRevision({}, {}, false);
-        return true;
+        return [alive = engine::Handle<KelvSessionScene>(*topmost)](KelvMain::UpToDate upToDate) {
+            if (alive) {
+                alive.Get()->CheckRevision(std::move(upToDate), {}, false);
+            }
+        };
     });
     KelvSessionSync::Install([] { return Utility::DeviceToken(); });
     KelvArenas::Install();
@@ -137,6 +141,25 @@ void WireIdle() {
                 scene->UpdateAllTerritories();
             }
         });
+    });
+
+    // A level left open under the sign-in screens is the signed-out player's, which another account cannot go on
+    // playing: it closes without saving, and the Idle menu beneath starts again with the account's own progress. A
+    // sign-up keeps it, since its progress moves to the new account.
+    signIn.PopScenesOnAuthChange.Add([](StackRef, bool isSignUp) {
+        if (isSignUp) {
+            return;
+        }
+        for (SceneController* controller : SceneControllers::All()) {
+            for (const auto& entry : controller->Stack().Entries()) {
+                const ScenePtr& scene = entry->SceneOpt();
+                if (KelvSessionScene* level =
+                        scene && scene->CanvasRoot ? scene->CanvasRoot->Get<KelvSessionScene>() : nullptr) {
+                    level->StopTicking();
+                }
+            }
+            KelvUtility::GetScenes().PopSessions(controller->Stack());
+        }
     });
 
     DebugMenu::Hooks& debug = DebugMenu::Installed();

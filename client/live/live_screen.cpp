@@ -115,22 +115,30 @@ LiveVM* Live::ActiveVM() const {
 void Live::Build() {
     // In a multi-player game the chat drawer's bar lies along the bottom, beneath the status panel.
     const bool hasChat = !_options.Links->Settings->SinglePlayer;
-    Content(Overlay(Blank("MapArea").Stretched().As(MapArea),
-                    Column(TopBar(),
-                           Row(Spacer(), Embed<RightColumnManager>(RightColumn)
-                                             .Width(RightColumnManager::kColumnWidth)
-                                             .PlaceVertically(Placement::Stretch))
-                               .GrowHeight(),
-                           Row(Embed<CardsPanel>(CardsStrip), Spacer()),
-                           // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow one,
-                           // so that a window made narrower keeps the panel whole.
+    Content(Overlay(
+        Blank("MapArea").Stretched().As(MapArea),
+        Column(
+            TopBar(),
+            // The right column runs down to the foot of the screen beside the status panel and the cards, and
+            // ends above them where they reach beneath it (`KeepTheRightColumnClearOfTheFoot`).
+            Overlay(Column(Blank("FootRoom").GrowHeight(), Row(Embed<CardsPanel>(CardsStrip), Spacer()),
+                           // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow
+                           // one, so that a window made narrower keeps the panel whole.
                            Row(Embed<CurrentStatusContainer>(CurrentStatus).Grow().MaxWidth(Theme::kMediumDialogWidth))
-                               .Align(Alignment::MiddleCenter),
-                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+                               .Align(Alignment::MiddleCenter))
                         .Gap(Theme::kItemGap)
-                        .Padding(Theme::kItemGap)
                         .Stretched(),
-                    Embed<LiveChat>(ChatDrawer)));
+                    Row(Spacer(), Embed<RightColumnManager>(RightColumn)
+                                      .Width(RightColumnManager::kColumnWidth)
+                                      .PlaceVertically(Placement::Stretch))
+                        .Stretched()
+                        .As(RightColumnArea))
+                .GrowHeight(),
+            Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+            .Gap(Theme::kItemGap)
+            .Padding(Theme::kItemGap)
+            .Stretched(),
+        Embed<LiveChat>(ChatDrawer)));
     Blank("TopRightPlaceholder").Pinned({1, 0}, {0, -Theme::kItemGap}).As(TopRightPlaceholder).AddTo(*TopBarPanel);
     CreateGame();
 }
@@ -992,11 +1000,32 @@ void Live::SignInChanged(bool signedOut) {
     }
 }
 
+void Live::KeepTheRightColumnClearOfTheFoot() {
+    const Rect room = RightColumnArea->Parent()->RectTransform().ScreenRect();
+    const Rect column = RightColumn->Owner().RectTransform().ScreenRect();
+    // The panels' tabs hang off the column's left edge.
+    const float left =
+        std::min(column.X, RightColumn->OrdersListCollapseButton->Owner().RectTransform().ScreenRect().X);
+    float beneath = 0;
+    for (const Object* foot : {&CardsStrip->Owner(), &CurrentStatus->Owner()}) {
+        const Rect rect = foot->RectTransform().ScreenRect();
+        if (foot->IsActiveInHierarchy() && !rect.IsEmpty() && rect.XMax() > left) {
+            beneath = std::max(beneath, rect.YMax() - room.Y);
+        }
+    }
+    const float bottom = beneath > 0 ? beneath / UIScale::CanvasScale() + Theme::kItemGap : 0;
+    engine::RectTransform& area = RightColumnArea->RectTransform();
+    if (std::abs(area.OffsetMin().y - bottom) > 0.5f) {
+        area.SetOffsetMin({area.OffsetMin().x, bottom});
+    }
+}
+
 void Live::LateUpdate() {
     const Rect area = MapArea->RectTransform().ScreenRect();
     if (area.IsEmpty()) {
         return;
     }
+    KeepTheRightColumnClearOfTheFoot();
     Insets reserved;
     reserved.Top = area.YMax() - TopBarPanel->RectTransform().ScreenRect().Y;
     if (CurrentStatus->Owner().IsActiveInHierarchy()) {

@@ -94,6 +94,8 @@ public:
     engine::Handle<quorvel::ViewingTeammateOrdersCurrentStatus> ViewingTeammateOrdersCurrentStatus;
     /// The orders above the players, along the right edge.
     engine::Handle<RightColumnManager> RightColumn;
+    /// Where the right column stands: from the top bar down to the foot of the screen, or to the panels there.
+    engine::ObjectRef RightColumnArea;
     engine::Handle<OrdersListPanel> OrdersList;
     /// The map's zoom buttons, which move aside for the right column.
     engine::ObjectRef MagnifyingButtonsContainer;
@@ -205,6 +207,8 @@ private:
     void ReportKelvArenaClosed();
     /// Tells the map how much of the screen the panels cover, in pixels.
     void LateUpdate() override;
+    /// Ends the right column above the status panel and the cards where they reach beneath it.
+    void KeepTheRightColumnClearOfTheFoot();
     void OnDestroy() override;
 
     LiveOptions _options;

@@ -68,6 +68,75 @@ inline constexpr Color kBalloonEdge = Color::FromRgb(0xc99a06);
 inline constexpr Color kChartGrid = Color::FromRgb(0xb4c8ff, 0.09f);
 inline constexpr Color kChartAxis = Color::FromRgb(0xb4c8ff, 0.30f);
 
+// The game's own marks, in the colours that its players know them by.
+/// The frames of a level on a path: open to play, skipped or barred, locked, and being played.
+inline constexpr Color kPathOpen = Color::FromRgb(0x00ff00);
+inline constexpr Color kPathBarred = Color::FromRgb(0xff0000);
+inline constexpr Color kPathLocked = Color::FromRgb(0x656565);
+inline constexpr Color kPathInProgress = Color::FromRgb(0x3d8bff);
+/// The Idle mode's locked levels, a shade lighter than the other paths' so that they read on its darker map.
+inline constexpr Color kIdlePathLocked{0.5f, 0.5f, 0.5f, 1};
+/// What stands greyed after a name: a player's tag, a tournament's creator, a level's state.
+inline constexpr Color kTagText = Color::FromRgb(0xbbbbbb);
+inline constexpr Color kCreatorText = Color::FromRgb(0x898989);
+inline constexpr Color kStateText = Color::FromRgb(0x7e7e7e);
+/// A player's level in the players panel.
+inline constexpr Color kPlayerLevel = Color::FromRgb(0xefe777);
+/// The tags of maps, mods and levels.
+inline constexpr Color kTag = Color::FromRgb(0x88dfe7);
+/// The band behind a setting that the full settings point out.
+inline constexpr Color kSettingHighlight{0.9843137f, 1, 0, 0.34117648f};
+/// The mark of an unread row among the notifications.
+inline constexpr Color kUnreadRow = Color::FromRgb(0xffff00, 34.0f / 255);
+
+// Chat: the tabs' own tones, links on a bubble without a player's colour, and the news of unread lines.
+inline constexpr Color kPublicChat = Color::FromRgb(0xd2c0a8);
+inline constexpr Color kTeamChat = Color::FromRgb(0xc2ffba);
+inline constexpr Color kChatLink = Color::FromRgb(0x7cc8ff);
+inline constexpr Color kUnreadPublicChat = Color::FromRgb(0xd5f800);
+inline constexpr Color kUnreadMessages = Color::FromRgb(0x99ffa1);
+/// A tournament's unread chat, in the pale gold of the lists of games.
+inline constexpr Color kUnreadTournamentChat = Color::FromRgb(0xf5deb3);
+
+// A tournament's bracket: light boxes of teams with dark names, joined by grey lines.
+inline constexpr Color kBracketLine = Color::FromRgb(0xb0b0b0);
+inline constexpr Color kBracketTeam = Color::FromRgb(0xc5c5c5);
+inline constexpr Color kOnBracketTeam = Color::FromRgb(0x000000);
+inline constexpr Color kBracketWinner = Color::FromRgb(0x81c35a);
+inline constexpr Color kBracketHighlight = Color::FromRgb(0xffd54a);
+/// The end of a line that leads from a lost game.
+inline constexpr Color kBracketLoserEnd = Color::FromRgb(0xd9534f);
+/// The lines between the games of a round robin.
+inline constexpr Color kBracketRoundLine{1, 1, 1, 221.f / 255.f};
+
+// The analysis of a game: the line of the standard luck on its charts.
+inline constexpr Color kLuckLine = Color::FromRgb(0x3d7bff);
+
+// The Idle mode's mortar: chips of a strong colour with white text, which read over any territory's colour.
+inline constexpr Color kMortarHit{0.8f, 0, 0.8f, 1};
+inline constexpr Color kMortarMiss{0, 0, 0, 1};
+inline constexpr Color kMortarOdds{0.8f, 0, 0, 1};
+inline constexpr Color kOnMortarChip{1, 1, 1, 1};
+
+// The map.
+/// The sea under every map, and the ground of a map drawn in three dimensions where it has no picture.
+inline constexpr Color kSea = Color::FromRgb(0x14202e);
+inline constexpr Color kPlainGround = Color::FromRgb(0x3a4150);
+/// Labels and rims drawn dark on the map's light fills.
+inline constexpr Color kOnLightMap = Color::FromRgb(0x11151c);
+/// The glow round the territories that are selected.
+inline constexpr Color kMapSelectionGlow = Color::FromRgb(0xfff4c2);
+/// A territory that has no fill of its own: on a map's preview and a clan war's map.
+inline constexpr Color kBlankTerritory = Color::FromRgb(0xcccccc);
+/// The territories of the bonus that a map's preview points out.
+inline constexpr Color kBonusTerritory = Color::FromRgb(0xcccc00);
+/// The arrows of the map's inspector.
+inline constexpr Color kInspectorArrow = Color::FromRgb(0xff0000);
+/// The map designer's territories, the selected ones, and the lines it draws, in colours that no map's fills take.
+inline constexpr Color kDesignerTerritory = Color::FromRgb(0x444444);
+inline constexpr Color kDesignerSelected = Color::FromRgb(0x0000ff);
+inline constexpr Color kDesignerLine{0, 1, 0, 1};
+
 // Space, on the 8-point grid. 4 is the half step, only inside one small thing.
 /// Inside one thing: an icon and its text, a name and its caption, the lines of one block.
 inline constexpr float kTightGap = 4;

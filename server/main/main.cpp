@@ -1,13 +1,18 @@
 // quorvel-server --data DIR [--port N] [--listen ADDRESS] [--files DIR]...
+// quorvel-server --data DIR --grant-mod-developer ACCOUNT | --revoke-mod-developer ACCOUNT
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include "server/game_server.hpp"
+#include "server/mods/mod_developers.hpp"
+#include "server/store/store.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -15,6 +20,17 @@
 namespace {
 
 using quorvel::server::ServerOptions;
+
+/// What the operator asked of an account, instead of serving.
+struct DeveloperChange {
+    std::string Account;
+    bool Enabled = false;
+};
+
+struct Command {
+    ServerOptions Options;
+    std::optional<DeveloperChange> Developer;
+};
 
 constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options]
 
@@ -27,6 +43,14 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --help            print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
+
+For the operator, each of these changes the database in DIR, says what it did and ends without listening; it may
+run while the server does:
+
+  --grant-mod-developer ACCOUNT   let the account, named by its e-mail address or player number, develop mods
+  --revoke-mod-developer ACCOUNT  take that back; its mods stay
+
+A player who is signed in sees the change at their next sign-in.
 )";
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -39,8 +63,9 @@ std::filesystem::path ProgramFolder() {
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
 }
 
-ServerOptions ReadOptions(int argc, char** argv) {
-    ServerOptions options;
+Command ReadCommand(int argc, char** argv) {
+    Command command;
+    ServerOptions& options = command.Options;
     options.BuiltInAutoGames = true;
     bool hasData = false;
     for (int i = 1; i < argc; ++i) {
@@ -69,6 +94,11 @@ ServerOptions ReadOptions(int argc, char** argv) {
             options.CodeHost = value();
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
+        } else if (argument == "--grant-mod-developer" || argument == "--revoke-mod-developer") {
+            if (command.Developer) {
+                Fail("give one account change at a time");
+            }
+            command.Developer = DeveloperChange{.Account = value(), .Enabled = argument == "--grant-mod-developer"};
         } else if (argument == "--help") {
             std::cout << kUsage;
             std::exit(0);
@@ -84,13 +114,33 @@ ServerOptions ReadOptions(int argc, char** argv) {
     options.Log = [](const std::string& line) {
         std::cerr << fmt::format("{} {}\n", quorvel::ToString(quorvel::TimeZk::Now()), line);
     };
-    return options;
+    return command;
+}
+
+/// The operator's change to an account, on the database of a server that may be running.
+int ChangeDeveloper(const ServerOptions& options, const DeveloperChange& change) {
+    if (!std::filesystem::exists(options.DatabaseFile())) {
+        std::cerr << "quorvel-server: " << options.DataDir.string() << " holds no database\n";
+        return 1;
+    }
+    quorvel::server::Store store(options.DatabaseFile());
+    std::cout << quorvel::server::SetModDeveloper(store, change.Account, change.Enabled) << std::endl;
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ServerOptions options = ReadOptions(argc, argv);
+    const Command command = ReadCommand(argc, argv);
+    const ServerOptions& options = command.Options;
+    if (command.Developer) {
+        try {
+            return ChangeDeveloper(options, *command.Developer);
+        } catch (const std::exception& error) {
+            std::cerr << "quorvel-server: " << error.what() << "\n";
+            return 1;
+        }
+    }
     // The threads that the server starts must not take the signals that stop it.
     sigset_t stopping;
     sigemptyset(&stopping);

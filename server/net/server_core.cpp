@@ -108,7 +108,7 @@ private:
 
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
-      Db(Options.DataDir / "quorvel.db"),
+      Db(Options.DatabaseFile()),
       Sockets(Options.SessionTimeout),
       Workers(WorkerCount(Options)),
       Hashers(kHashesAtOnce),

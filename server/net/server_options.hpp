@@ -14,6 +14,7 @@ enum class HashCost { Interactive, Least };
 struct ServerOptions {
     /// Where the database lives.
     std::filesystem::path DataDir;
+    std::filesystem::path DatabaseFile() const { return DataDir / "quorvel.db"; }
     std::string Listen = "127.0.0.1";
     /// 0 picks a free port.
     int Port = 0;

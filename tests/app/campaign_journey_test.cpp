@@ -80,15 +80,7 @@ struct TheCampaign : testing::Test, test::TestApp {
         Settle();
     }
 
-    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
-    void PlayPastTheIntro() {
-        if (VM().BalloonsActive()) {
-            Ui.WaitUntil([this] { return Ui.Has("Play"); });
-            Click("Play");
-            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
-            Settle();
-        }
-    }
+    void PlayPastTheIntro() { Player.PlayPastTheIntro(); }
 
     bool Ours(TerritoryIDType id) const { return Player.Ours(id); }
     int Income() const { return Player.Income(); }

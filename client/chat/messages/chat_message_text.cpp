@@ -2,7 +2,9 @@
 
 #include <variant>
 
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/text.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/regex.hpp"
@@ -17,7 +19,7 @@ namespace {
 
 constexpr std::string_view kUnknown = "(?\?\?)";
 /// Links on a bubble without a player's colour, which is the dark surface of the chat.
-constexpr std::string_view kLinkOnSurface = "#7cc8ff";
+constexpr engine::Color kLinkOnSurface = engine::Theme::kChatLink;
 
 std::string WithoutAngles(std::string text) {
     std::erase_if(text, [](char character) { return character == '<' || character == '>'; });
@@ -51,7 +53,7 @@ const BonusDetails* FindBonus(const MapDetails* map, BonusIDType id) {
 
 std::string ChatMessageText::LinkColor(std::optional<GameColor> colorOpt) {
     if (!colorOpt) {
-        return std::string(kLinkOnSurface);
+        return Utility::ColorToHexString(kLinkOnSurface.ToBytes());
     }
     if (colorOpt->Index == 5 || colorOpt->Index == 20 || GameColor::ForegroundColorOrZero(colorOpt->IntColor()) != 0) {
         return "white";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/theme.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
@@ -78,8 +79,8 @@ private:
 /// the screen that takes it over moves its object and calls `Init` with its own `ChatOwner`.
 class Chat final : public engine::View {
 public:
-    static constexpr engine::Color PublicChatColor = engine::Color::FromRgb(0xd2c0a8);
-    static constexpr engine::Color TeamChatColor = engine::Color::FromRgb(0xc2ffba);
+    static constexpr engine::Color PublicChatColor = engine::Theme::kPublicChat;
+    static constexpr engine::Color TeamChatColor = engine::Theme::kTeamChat;
 
     /// A new panel as the last child of `parent`. The links must outlive it.
     static Chat& BuildInto(engine::Object& parent, GameLinks& links, ChatOwner owner);

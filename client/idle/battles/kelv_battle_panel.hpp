@@ -114,6 +114,7 @@ private:
     std::vector<std::uint8_t> _rgba;
     std::vector<TerritoryIDType> _painted;
     bool _rankShown = false;
+    /// The player's colour as the thumbnail's bytes take it, 0xRRGGBBAA; white until the player is known.
     std::uint32_t _color = 0xffffffff;
 };
 

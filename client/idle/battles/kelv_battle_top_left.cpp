@@ -9,8 +9,8 @@
 #include "client/idle/battles/kelv_battle_panel.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
-#include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_refresh.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -309,23 +309,8 @@ void KelvBattleEndDialog::Build() {
         .Width(Theme::kCompactDialogWidth);
     ClaimBtn->Clicked.Add(*this, [this] { CloseClicked(); });
     // The rewards go to the lasting player as the server has it: a copy that another device wrote comes first.
-    StackRef stack = Stack();
-    Message::KelvGetRevisionsAsync(
-        SignIn::AuthOpt(), false, Bind([this, stack](const Reply<std::optional<KelvGetRevisionsReturn>>& reply) {
-            if (reply.Is(ErrorTypes::CouldNotConnect)) {
-                BattlePointsLabel->SetText("Could not connect to the server");
-                return;
-            }
-            reply.ThrowIfError();
-            const std::optional<std::string>& token = reply.Value.value().RevToken;
-            if (!token || KelvRevisionTracker::KnownRevToken(token)) {
-                return DoAward(_finalRank);
-            }
-            auto award = Bind([this] { DoAward(_finalRank); });
-            KelvMain::KelvRetrieve(stack,
-                                   Bind([this] { BattlePointsLabel->SetText("Could not connect to the server"); }),
-                                   award, [award](const KelvMain::SessionMap&) mutable { award(); });
-        }));
+    KelvUtility::RefreshKelv(Stack(), "Finishing...", Bind([this] { DoAward(_finalRank); }),
+                             Bind([this] { BattlePointsLabel->SetText("Could not connect to the server"); }));
 }
 
 void KelvBattleEndDialog::DoAward(int finalRank) {

@@ -35,11 +35,11 @@ constexpr auto kArea = "KelvMainMenuLevels2";
 constexpr float kLevelTileWidth = 132;
 constexpr float kFrameWidth = 3;
 /// The frames of the path tell a level's state at a glance, in the colours that players of the mode know.
-constexpr Color kInProgressColor = Color::FromRgb(0x3d8bff);
+constexpr Color kInProgressColor = Theme::kPathInProgress;
 constexpr Color kWonColor = Theme::kPrize;
-constexpr Color kOpenColor{0, 1, 0, 1};
-constexpr Color kHardenedColor{1, 0, 0, 1};
-constexpr Color kLockedColor{0.5f, 0.5f, 0.5f, 1};
+constexpr Color kOpenColor = Theme::kPathOpen;
+constexpr Color kHardenedColor = Theme::kPathBarred;
+constexpr Color kLockedColor = Theme::kIdlePathLocked;
 
 struct MenuState {
     KelvMainMenu::Page Challenges;

@@ -12,6 +12,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
+#include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -50,6 +51,8 @@ constexpr double kReportAbsenceSeconds = 5 * 60;
 /// An untouched device stops advancing the session; the time is caught up when the player is back.
 constexpr double kIdleDeviceSeconds = 10 * 60;
 constexpr auto kSignupNagKey = "KelvSignupNag";
+/// The AP earned signed out past which the player is given an account silently.
+constexpr double kSilentSignupAP = 300;
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
@@ -336,6 +339,11 @@ void KelvSessionScene::CheckSignupNag() {
     }
     bucket->SetValue(kSignupNagKey, SharedUtility::MillisecondsSinceEpoch(now));
     SignupNag();
+    // Progress worth this much is kept on the server from now on, under an account made without asking.
+    if (!SignIn::IsSignedIn() && player.TotalAPEarned >= kSilentSignupAP) {
+        Log("Doing silent signup since TotalAPEarned is {}", player.TotalAPEarned);
+        SignInUtility::CheckSilentSignup(Stack(), [] { Log("Silent signup complete"); });
+    }
 }
 
 void KelvSessionScene::CheckAutoPlay() {

@@ -736,11 +736,11 @@ void KelvSessionScene::BattleIndicatorTick() {
                                   }));
 }
 
-void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool) {
+void KelvSessionScene::CheckRevision(UpToDate contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog) {
     // Signed out there is nothing to compare with: the device's copy is the only one.
     if (!SignIn::IsSignedIn()) {
         if (contUpToDate) {
-            contUpToDate();
+            contUpToDate(std::nullopt);
         }
         return;
     }
@@ -755,10 +755,10 @@ void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::fu
         _impl->CheckingRevision = true;
         check(
             *this,
-            [this, up = std::move(contUpToDate)] {
+            [this, up = std::move(contUpToDate)](const std::optional<std::string>& serverToken) {
                 _impl->CheckingRevision = false;
                 if (up) {
-                    up();
+                    up(serverToken);
                 }
             },
             [this, failed = std::move(contFailedOpt)] {
@@ -766,9 +766,10 @@ void KelvSessionScene::CheckRevision(std::function<void()> contUpToDate, std::fu
                 if (failed) {
                     failed();
                 }
-            });
+            },
+            useWaitDialog);
     } else if (contUpToDate) {
-        contUpToDate();
+        contUpToDate(std::nullopt);
     }
 }
 

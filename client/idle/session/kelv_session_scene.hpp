@@ -252,7 +252,10 @@ public:
     std::function<void(std::optional<int>)> ShouldCheckBattles();
     /// Asks the server again, a minute after the last answer, whether the battle that the indicator offers is open.
     void BattleIndicatorTick();
-    void CheckRevision(std::function<void()> contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog);
+    /// What a revision check calls when the server holds this device's save: the server's revision token, absent
+    /// when it holds none.
+    using UpToDate = std::function<void(const std::optional<std::string>& serverToken)>;
+    void CheckRevision(UpToDate contUpToDate, std::function<void()> contFailedOpt, bool useWaitDialog);
     /// Sessions brought back from the server take the place of the ones shown.
     void PostRetrieve(const std::vector<std::pair<KelvSessionIDTypeNew, std::shared_ptr<KelvSession>>>& sessions);
 
@@ -309,7 +312,7 @@ public:
         /// After every tick while a hover dialog is open.
         std::function<void(engine::Object& dialog)> RefreshHover;
         /// Asks the server whether this device's saves are current; the online part of the mode fills it.
-        std::function<void(KelvSessionScene&, std::function<void()> upToDate, std::function<void()> failed)>
+        std::function<void(KelvSessionScene&, UpToDate upToDate, std::function<void()> failed, bool useWaitDialog)>
             RevisionCheck;
         /// Sessions brought back from the server; without it a copy of the session shown replaces it.
         std::function<void(KelvSessionScene&,

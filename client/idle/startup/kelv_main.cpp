@@ -47,6 +47,11 @@ void Log(fmt::format_string<Args...> format, Args&&... args) {
     LoggingVM::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
 }
 
+/// The refused upload's lines belong with the upload's own.
+void LogPersistence(std::string_view line) {
+    LoggingVM::Log("KelvPersistence", line);
+}
+
 void PushSession(StackRef stack, int index) {
     if (const auto& push = KelvUtility::GetScenes().PushSession) {
         push(stack, nullptr, index);
@@ -253,7 +258,7 @@ void ForceRetrieve(StackRef stack) {
         });
 }
 
-void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> sessionRevisionCheck) {
+void InstallPersistence(std::function<StackRef()> stack, std::function<SessionRevisionCheck()> topmostSession) {
     namespace Store = KelvLocalStoragePersistence;
     KelvPersistence::Hooks hooks;
     hooks.Read = [](std::string_view key) -> std::optional<std::string> {
@@ -286,12 +291,15 @@ void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> s
                                  std::move(upload.LogOpt), upload.CheckBattle, std::move(reply));
     };
     hooks.ForceRetrieve = [stack] { ForceRetrieve(stack()); };
-    hooks.RevTokenIncorrect = [stack, sessionRevisionCheck] {
-        if (sessionRevisionCheck && sessionRevisionCheck()) {
-            Log("RevTokenIncorrect found session to call CheckRevision for");
+    hooks.RevTokenIncorrect = [stack, topmostSession] {
+        if (const SessionRevisionCheck check = topmostSession ? topmostSession() : nullptr) {
+            LogPersistence("RevTokenIncorrect found session to call CheckRevision for");
+            check([](const std::optional<std::string>& serverToken) {
+                LogPersistence(fmt::format("DoRefresh correctRevToken={}", serverToken.value_or("")));
+            });
             return;
         }
-        Log("RevTokenIncorrect calling CheckMainMenuRevision");
+        LogPersistence("RevTokenIncorrect calling CheckMainMenuRevision");
         CheckMainMenuRevision(stack());
     };
     hooks.SilentReport = [](const std::string& message, const std::string& extraInfo) {

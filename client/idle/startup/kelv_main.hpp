@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shared/foundation/core/bytes.hpp"
@@ -35,9 +36,12 @@ void ForceRetrieve(StackRef stack);
 
 /// Connects the upload of Idle data to this device: its storage, the sign-in, the session store and the server.
 /// `stack` gives the stack that runs the Idle mode, for the retrieves that an upload's reply can set going.
-/// `sessionRevisionCheck` runs the open session screen's revision check and tells whether there was one; when
-/// there is none, a refused upload runs the main menu's.
-void InstallPersistence(std::function<StackRef()> stack, std::function<bool()> sessionRevisionCheck = {});
+/// `topmostSession` gives the revision check of the topmost session screen, or nothing when none is open; a refused
+/// upload runs it, and the main menu's when there is none. The check passes the server's token on when this device
+/// holds the server's save.
+using UpToDate = std::function<void(const std::optional<std::string>& serverToken)>;
+using SessionRevisionCheck = std::function<void(UpToDate upToDate)>;
+void InstallPersistence(std::function<StackRef()> stack, std::function<SessionRevisionCheck()> topmostSession = {});
 
 /// Marks this app too old for the player's Idle data, deletes the device's sessions and returns to the main menu.
 void SetOldApp(StackRef stack);

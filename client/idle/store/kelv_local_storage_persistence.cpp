@@ -561,7 +561,7 @@ void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(Kelv
     player->PlayerID = playerID;
     destination->SetValue(std::string(KelvPlayerVM::PlayerKey), KelvPlayerSerialization::Serialize(*player));
     unauthBucket.DeleteValue(std::string(KelvPlayerVM::PlayerKey));
-    KelvPlayerVM::Reset();
+    KelvPlayerVM::PassToSignedUpPlayer();
 
     const std::string presentKey(KelvPresentIndexesKey);
     if (const std::optional<std::string> raw = unauthBucket.Get<std::string>(presentKey)) {

@@ -116,6 +116,17 @@ void Reset() {
     St()._playerID.reset();
 }
 
+void PassToSignedUpPlayer() {
+    PlayerState& state = St();
+    if (!state._player || state._playerID != PlayerIDType(-1)) {
+        Reset();
+        return;
+    }
+    const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
+    state._player->PlayerID = signedIn;
+    state._playerID = signedIn;
+}
+
 void NotifyLevelStarted(const KelvSession& session) {
     if (session.LevelID) {
         Current().StartLevel(session);

@@ -32,6 +32,9 @@ void Create();
 void LoadFromServer(std::unique_ptr<KelvPlayer> player);
 void Save(const std::string& source, bool localOnly);
 void Reset();
+/// After a sign-up the signed-out player becomes the account's: the one held here stays the same object under the
+/// account's ID, so that the levels open on screen go on playing it. Anything else held here is forgotten.
+void PassToSignedUpPlayer();
 /// Records the start of a level of the path or the list; other sessions are not recorded.
 void NotifyLevelStarted(const KelvSession& session);
 /// Records a win and grants the level's one-time rewards. The messages for the player, one a line, or nothing.

@@ -8,11 +8,12 @@
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/screens/account/top_right_control.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "engine/scene/handle.hpp"
+#include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -40,15 +41,6 @@ constexpr std::string_view kArea = "KelvSessionScene";
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
     LoggingVM::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
-}
-
-/// The token of the server's save as the last revision check that found this device up to date read it.
-struct SyncState {
-    std::optional<std::string> ServerToken;
-};
-
-SyncState& Synced() {
-    return RunState<SyncState>();
 }
 
 bool IsConnectionTrouble(const ServerException& error) {
@@ -106,7 +98,8 @@ void Install(std::function<std::string()> deviceToken) {
     };
 }
 
-void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std::function<void()> failed) {
+void CheckRevision(KelvSessionScene& scene, std::function<void(const std::optional<std::string>&)> upToDate,
+                   std::function<void()> failed, bool useWaitDialog) {
     // A screen that does not keep its session has nothing the server could hold a newer copy of.
     if (!SignIn::IsSignedIn() || !scene.PersistInIndex) {
         scene.EndRevisionCheck();
@@ -116,10 +109,17 @@ void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std:
     const engine::Handle<KelvSessionScene> alive(scene);
     std::function<void(std::optional<int>)> battles = scene.ShouldCheckBattles();
     const bool checkBattle = static_cast<bool>(battles);
+    const StackRef stack = scene.Stack();
+    if (useWaitDialog) {
+        WaitDialogVM::Start(stack, "Loading...", {.MessageForLog = "CheckRevision"});
+    }
     Message::KelvGetRevisionsAsync(
         SignIn::AuthOpt(), checkBattle,
-        [alive, upToDate = std::move(upToDate), failed = std::move(failed), battles = std::move(battles),
-         stopwatch = Stopwatch()](Reply<std::optional<KelvGetRevisionsReturn>> reply) {
+        [alive, upToDate = std::move(upToDate), failed = std::move(failed), battles = std::move(battles), stack,
+         useWaitDialog, stopwatch = Stopwatch()](Reply<std::optional<KelvGetRevisionsReturn>> reply) {
+            if (useWaitDialog) {
+                WaitDialogVM::Stop(stack, "CheckRevision");
+            }
             if (reply.Error) {
                 Log("KelvGetRevisions failed with {}", reply.Error->what());
                 if (!IsConnectionTrouble(*reply.Error)) {
@@ -146,9 +146,8 @@ void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std:
             }
             if (!outOfDate) {
                 KelvSessionScene& scene = *alive.Get();
-                Synced().ServerToken = ret.RevToken;
                 if (upToDate) {
-                    upToDate();
+                    upToDate(ret.RevToken);
                 }
                 if (ret.GiftsOpt && alive && !scene.TickingStopped()) {
                     ApplyGifts(scene, *ret.GiftsOpt);
@@ -191,16 +190,15 @@ void Sync(KelvSessionScene& scene) {
     }
     Log("Sync: Calling CheckRevision");
     const engine::Handle<KelvSessionScene> alive(scene);
-    Synced().ServerToken.reset();
     scene.CheckRevision(
-        [alive] {
+        [alive](const std::optional<std::string>& serverToken) {
             if (!alive) {
                 return;
             }
             Log("Sync: CheckRevision says they're up to date, so doing a ForceSave");
             HashSet<std::string> tokens;
-            if (const std::optional<std::string>& token = Synced().ServerToken) {
-                tokens.insert(*token);
+            if (serverToken) {
+                tokens.insert(*serverToken);
             }
             KelvSessionScene& scene = *alive.Get();
             KelvPersistence::ForceSave(scene.Session, scene.PersistInIndex, tokens, "Sync");
@@ -209,6 +207,24 @@ void Sync(KelvSessionScene& scene) {
             AlertVM::DoPopup(stack, "Could not sync -- check your internet connection and try again", 20);
         },
         false);
+}
+
+KelvSessionScene* TopmostSession(StackRef stack) {
+    SceneStack* found = TryStackOf(stack);
+    if (!found) {
+        return nullptr;
+    }
+    const auto& entries = found->Entries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (dynamic_cast<const KelvSessionSceneInfo*>(entry->get()) == nullptr || !(*entry)->Loaded()) {
+            continue;
+        }
+        const ScenePtr& shown = (*entry)->SceneOpt();
+        if (KelvSessionScene* scene = shown->CanvasRoot ? shown->CanvasRoot->Get<KelvSessionScene>() : nullptr) {
+            return scene;
+        }
+    }
+    return nullptr;
 }
 
 void InstallSyncEntry(std::function<KelvSessionScene*(StackRef)> shown) {

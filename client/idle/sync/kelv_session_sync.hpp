@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +26,10 @@ using RetrievedSessions = std::vector<std::pair<KelvSessionIDTypeNew, std::share
 /// Fills the session screen's hooks. `deviceToken` names this installation.
 void Install(std::function<std::string()> deviceToken);
 
-void CheckRevision(KelvSessionScene& scene, std::function<void()> upToDate, std::function<void()> failed);
+/// Asks the server whether it holds this device's save; `upToDate` receives the server's token when it does, and
+/// when it does not the server's copy is brought here instead.
+void CheckRevision(KelvSessionScene& scene, std::function<void(const std::optional<std::string>&)> upToDate,
+                   std::function<void()> failed, bool useWaitDialog = false);
 void PostRetrieve(KelvSessionScene& scene, const RetrievedSessions& sessions);
 void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& deviceToken);
 
@@ -35,6 +39,9 @@ void ApplyGifts(KelvSessionScene& scene, std::vector<KelvGift> gifts);
 
 /// The manual sync of the level's menu: saves here, asks whether this device's save is the server's, and uploads.
 void Sync(KelvSessionScene& scene);
+/// The topmost session screen of the stack that has loaded, whatever screens lie above it; null when none.
+KelvSessionScene* TopmostSession(StackRef stack);
+
 /// Offers the manual sync in the account menu while `shown` finds a level open on the stack.
 void InstallSyncEntry(std::function<KelvSessionScene*(StackRef)> shown);
 

@@ -9,8 +9,10 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/navigation/scene.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "engine/scene/object.hpp"
@@ -50,21 +52,20 @@ struct TabsState {
 /// A tab button, with its selected marker beneath and, for the tabs that count upgrades, a red number.
 Node TabCell(ButtonRef& button, ObjectRef& selected, ObjectRef& bar, std::string icon, std::string label,
              ObjectRef* numberContainer = nullptr, LabelRef* number = nullptr) {
-    Node cell = Column(TabButton(button, Utility::IsPhonePortrait() ? std::string() : std::move(label)).WithIcon(icon),
-                       Blank("Selected")
-                           .Height(kSelectedMarkerHeight)
-                           .Background(Theme::kAccent)
-                           .Radius(Theme::kSmallRadius)
-                           .Hidden()
-                           .As(selected))
+    Node cell = Column(TabButton(button, std::move(label)).WithIcon(icon), Blank("Selected")
+                                                                               .Height(kSelectedMarkerHeight)
+                                                                               .Background(Theme::kAccent)
+                                                                               .Radius(Theme::kSmallRadius)
+                                                                               .Hidden()
+                                                                               .As(selected))
                     .Gap(0);
     if (numberContainer) {
-        cell = Overlay(cell, Row(Caption(*number, "0").FontSize(Theme::kBadgeType.Size).Bold().Centered())
+        cell = Overlay(cell, Row(Caption(*number, "0").FontSize(Theme::kBadgeType.Size).Bold().Tint(Theme::kOnDanger))
+                                 .Centered()
                                  .Size(kRedNumberSize)
                                  .Background(Theme::kDangerFill)
                                  .Radius(Theme::kPillRadius)
                                  .Pinned({1, 1}, {-2, -2})
-                                 .Hug()
                                  .Hidden()
                                  .Named("RedNumber")
                                  .As(*numberContainer));
@@ -146,8 +147,22 @@ void KelvTabs::Init(StackRef stack, KelvSessionScene& root) {
     }
     DebugBtn->Owner().SetActive(KelvMain::DebugMode());
     DebugBar->SetActive(KelvMain::DebugMode());
+    ShowLabelsForScreen();
+    ControllerOf(_stack).ScreenSizeChanged.Add(*this, [this] { ShowLabelsForScreen(); });
     RefreshVisibility();
     RefreshReserveSpace();
+}
+
+void KelvTabs::ShowLabelsForScreen() {
+    // A phone held upright has room for the icons alone, and the window may become one or stop being one at any time.
+    const bool labels = !Utility::IsPhonePortrait();
+    for (int index = ArmyCampsTabIndex; index < TabCount; ++index) {
+        if (const Button* button = ButtonOf(index)) {
+            if (Label* label = button->Owner().GetInChildren<Label>()) {
+                label->Owner().SetActive(labels);
+            }
+        }
+    }
 }
 
 void KelvTabs::RefreshVisibility() {

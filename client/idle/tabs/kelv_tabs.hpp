@@ -107,6 +107,7 @@ private:
     void Build() override;
     bool OpenOn(int index) const;
     void SetPreferredHeight(float height);
+    void ShowLabelsForScreen();
 
     StackRef _stack;
     KelvSessionScene* _root = nullptr;

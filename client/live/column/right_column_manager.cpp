@@ -199,6 +199,12 @@ void RightColumnManager::SetHorizontal(Object& panel, bool open, bool animate) {
     SetMagnfiyingPosition(expanded, animate);
 }
 
+void RightColumnManager::OnResized() {
+    if (_root && PlayersListContent) {
+        SetVertical(false);
+    }
+}
+
 void RightColumnManager::Split() {
     const float column = Owner().RectTransform().Height();
     if (column <= 0 || !PlayersListContent) {
@@ -275,7 +281,10 @@ void RightColumnManager::SetMagnfiyingPosition(bool expanded, bool animate) {
     if (!_root || !_root->MagnifyingButtonsContainer) {
         return;
     }
-    const float target = (expanded ? 0 : ColumnWidth() - PokeOutOffset + EdgeGap()) - ColumnWidth() - EdgeGap() - 5;
+    // Clear of the panels and of the tabs that hang off their left edge, which the column's foot brings down beside
+    // the buttons.
+    const float target =
+        (expanded ? 0 : ColumnWidth() - PokeOutOffset + EdgeGap()) - ColumnWidth() - EdgeGap() - kTabWidth - 2 - 5;
     Object& container = *_root->MagnifyingButtonsContainer;
     const auto place = [weak = ObjectRef(container)](float x) {
         if (weak) {

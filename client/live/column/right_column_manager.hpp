@@ -50,6 +50,8 @@ public:
 
 private:
     void Build() override;
+    /// A column made taller or shorter is split again.
+    void OnResized() override;
     engine::Node Tab(engine::ButtonRef& button, std::string name);
     void SetHorizontal(engine::Object& panel, bool open, bool animate);
     void SetVertical(bool animate);

@@ -181,8 +181,13 @@ void AttackTransferDialog::PositionAtPointer() {
     };
     const bool flipX = flip(pointer.x - parent.X - width, parent.XMax() - pointer.x - width);
     const bool flipY = flip(parent.YMax() - pointer.y - height, pointer.y - parent.Y - height);
+    const float pivotY = flipY ? 1.f : 0.f;
+    // A screen too narrow to hold the dialog beside the pointer, with a margin on both sides, has it in the middle.
+    if (width + 2 * Theme::kPageMargin * scale >= parent.Width) {
+        return PlaceAt({parent.Center().x, pointer.y}, {0.5f, pivotY});
+    }
     // By default the OK button, at the bottom right, is under the pointer and the dialog is above it to the left.
-    PlaceAt(pointer, {flipX ? 0.f : 1.f, flipY ? 1.f : 0.f});
+    PlaceAt(pointer, {flipX ? 0.f : 1.f, pivotY});
 }
 
 void AttackTransferDialog::OkayClicked() {
@@ -382,8 +387,12 @@ void AttackTransferDialog::SetTransferMode(AttackTransferEnum mode) {
     _currentTransferMode = mode;
     const std::string text = ZkUtility::ToFriendlyStringAttackTransfer(mode);
     AttackTransferModeBtn->SetText("Transfer mode: " + text);
-    AttackOrTransferText->SetText(text);
-    Arrow->SetColor(mode == AttackTransferEnum::Transfer ? Theme::kAccent : ColorOf(Tone::Danger));
+    // Into the player's own territory there is nobody to attack: the armies move, and the arrow says so.
+    const bool intoOurOwn = _vm.Links.IsUs(_dialogVM.ToTS().OwnerPlayerID);
+    const bool moves =
+        mode == AttackTransferEnum::Transfer || (intoOurOwn && mode == AttackTransferEnum::AttackTransfer);
+    AttackOrTransferText->SetText(intoOurOwn && mode == AttackTransferEnum::AttackTransfer ? "Transfer" : text);
+    Arrow->SetColor(moves ? Theme::kAccent : ColorOf(Tone::Danger));
 }
 
 bool AttackTransferDialog::GetAttackTeammatesBox() const {

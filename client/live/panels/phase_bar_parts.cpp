@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "client/live/cards/cards_panel.hpp"
+#include "client/live/live_screen.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/widgets/effects.hpp"
@@ -81,22 +83,31 @@ void PhaseBalloon::PointAt(const Object& control, const Object& bar) {
     CanvasGroup& group = Owner().Require<CanvasGroup>();
     group.SetAlpha(target.IsEmpty() ? 0.f : 1.f);
     const Rect barRect = bar.RectTransform().ScreenRect();
-    if (target.IsEmpty() || (_placedAt && *_placedAt == target && _barAt == barRect)) {
+    const Live* live = bar.GetInParents<Live>();
+    const Object* cards = live && live->CardsStrip ? &live->CardsStrip->Owner() : nullptr;
+    const Rect cardsRect = cards && cards->IsActiveInHierarchy() ? cards->RectTransform().ScreenRect() : Rect();
+    if (target.IsEmpty() || (_placedAt && *_placedAt == target && _barAt == barRect && _cardsAt == cardsRect)) {
         return;
     }
     _placedAt = target;
     _barAt = barRect;
+    _cardsAt = cardsRect;
     const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
     const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
     // Over the control, and over the whole bar, so that it hides none of the bar's other buttons.
     const float barTop = barRect.YMax() + kBarClearance * scale;
-    const Vector2 tip{target.X + target.Width / 2, std::max(target.YMax() + kTipGap * scale, barTop)};
+    Vector2 tip{target.X + target.Width / 2, std::max(target.YMax() + kTipGap * scale, barTop)};
     // At an edge of the window the balloon stands clear of it and its arrow slides along, to stay over the control.
     const float half = RectTransform().Width() * scale / 2;
     const float margin = Theme::kItemGap * scale;
     const float left = screen.X + margin + half;
     const float right = screen.XMax() - margin - half;
     const float middle = left <= right ? std::clamp(tip.x, left, right) : screen.X + screen.Width / 2;
+    // The cards stand on the bar at the left; where they reach under the balloon, as on a narrow screen, the balloon
+    // stands over them, so that neither hides the other.
+    if (!cardsRect.IsEmpty() && cardsRect.XMax() > middle - half && cardsRect.X < middle + half) {
+        tip.y = std::max(tip.y, cardsRect.YMax() + kTipGap * scale);
+    }
     PlaceAt({middle, tip.y + kTipOut * scale}, {0.5f, 0});
     const float limit = std::max(0.f, RectTransform().Width() / 2 - Theme::kControlRadius - kArrowSize);
     const float offset = std::clamp((tip.x - middle) / scale, -limit, limit);

@@ -36,6 +36,7 @@ private:
     std::string _text;
     std::optional<engine::Rect> _placedAt;
     engine::Rect _barAt;
+    engine::Rect _cardsAt;
 };
 
 /// Makes a bar's balloon, shut, over the screen that the bar is on.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -25,7 +26,6 @@ constexpr float kBarHeight = 18;
 
 constexpr double kStandardOffense = 0.6;
 constexpr double kStandardDefense = 0.7;
-constexpr int kLuckLine = 0x3d7bff;
 
 }  // namespace
 
@@ -104,7 +104,7 @@ void AnalyzeAttackDialog::BuildGraphs(int defenders) {
         LoggingVM::Log("AnalyzeAttackDialog", "Complete");
         WaitDialogVM::Stop(stack, "AnalyzeAttackDialog");
         const std::vector<int>& data = vm->Data();
-        Statistics::Series line{.Name = "Chance of taking the territory", .Rgb = kLuckLine};
+        Statistics::Series line{.Name = "Chance of taking the territory", .Rgb = Utility::MapColorOf(Theme::kLuckLine)};
         for (std::size_t i = 0; i < data.size(); ++i) {
             line.Points.push_back(
                 {static_cast<float>(vm->MinProbability() + static_cast<int>(i)), static_cast<float>(data[i])});

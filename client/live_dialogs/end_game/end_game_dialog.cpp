@@ -238,6 +238,9 @@ void EndGameDialog::Close() {
 
 void EndGameDialog::SetStats() {
     StatNumTurns->SetText(WithCommas(_vm->NumTurns) + (_vm->NumTurns == 1 ? " turn" : " turns"));
+    // A win says in how many turns it came, just above.
+    using enum EndGameChoices::Picture;
+    StatNumTurns->Owner().SetActive(_choices.Outcome != GoldStar && _choices.Outcome != CheckMark);
     if (const auto& stats = _vm->StatsOpt) {
         StatHighestIncome->SetText(WithCommas(stats->HighestIncome));
         StatArmiesProduced->SetText(WithCommas(stats->ArmiesProduced));

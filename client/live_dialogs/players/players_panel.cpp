@@ -24,7 +24,7 @@ using namespace engine;
 namespace {
 
 /// The colour that the players panel gives a player's level.
-constexpr Color kLevelColor = Color::FromRgb(0xEFE777);
+constexpr Color kLevelColor = Theme::kPlayerLevel;
 
 /// An AI, or a human whom an AI plays, as of the standing on display.
 bool PlayedByAI(const LiveVM& root, const GamePlayer& player) {

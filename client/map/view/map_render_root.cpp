@@ -19,6 +19,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/world/camera.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "shared/foundation/bytes/colors.hpp"
@@ -44,7 +45,7 @@ constexpr float kLift = 0.04f;
 constexpr Color kGlowStart{0.68f, 0.73f, 0.36f, 0.6f};
 constexpr Color kGlowEnd{1, 1, 0, 0.75f};
 /// The selected territories' glow: a pale warm white, apart from the highlight's yellow.
-constexpr Color kSelectionGlow = Color::FromRgb(0xfff4c2);
+constexpr Color kSelectionGlow = Theme::kMapSelectionGlow;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "engine/world/world_text.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -38,7 +39,7 @@ Color32 WithAlpha(int rgb, float alpha) {
 }
 
 /// Army numbers on a light player colour: near black, which reads better there than the theme's text on accent.
-constexpr Color kDarkOnLight = Color::FromRgb(0x11151c);
+constexpr Color kDarkOnLight = Theme::kOnLightMap;
 
 /// A light colour takes dark text, and a dark one light text.
 Color TextOn(int rgb) {
@@ -209,7 +210,7 @@ public:
             outline.emplace_back(corner);
         }
         Shape mesh;
-        mesh.Rim(outline, height * 0.12f, WithAlpha(0x11151c, _sprite.GetAlpha() * 0.8f), 0);
+        mesh.Rim(outline, height * 0.12f, WithAlpha(Utility::MapColorOf(kDarkOnLight), _sprite.GetAlpha() * 0.8f), 0);
         mesh.Fan(outline, WithAlpha(_sprite.FillColor(), _sprite.GetAlpha()), 0);
         mesh.MoveInto(*_box->Mesh());
     }

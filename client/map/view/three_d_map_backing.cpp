@@ -5,6 +5,7 @@
 #include "engine/graphics/material.hpp"
 #include "engine/graphics/texture.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -16,7 +17,7 @@ using namespace engine;
 namespace {
 
 /// Ground without a picture.
-constexpr Color kPlainGround = Color::FromRgb(0x3a4150);
+constexpr Color kPlainGround = Theme::kPlainGround;
 
 /// The tiles side by side in one picture, the first at the top left.
 Bitmap Stitch(const std::vector<Bytes>& images) {

@@ -38,9 +38,9 @@ constexpr int kPathShapeLength = static_cast<int>(std::size(kPathShape));
 // A station's frame says how it stands, in the colours that the level path gives it: won in gold, skipped in red,
 // open in green and locked in grey.
 constexpr Color kWonColor = Theme::kPrize;
-constexpr Color kSkippedColor = Color::FromRgb(0xff0000);
-constexpr Color kOpenColor = Color::FromRgb(0x00ff00);
-constexpr Color kLockedColor = Color::FromRgb(0x656565);
+constexpr Color kSkippedColor = Theme::kPathBarred;
+constexpr Color kOpenColor = Theme::kPathOpen;
+constexpr Color kLockedColor = Theme::kPathLocked;
 /// The glyphs over a station's picture.
 constexpr float kStationGlyphSize = 40;
 

@@ -45,8 +45,8 @@ constexpr float kBoxSize = 17;
 constexpr float kBoxEdge = 1;
 constexpr float kDotSize = 9;
 /// Unread public chat in yellow, and unread team and private messages in the pale green of a team's chat.
-const std::string kUnreadPublicChatColor = "#D5F800FF";
-const std::string kUnreadMessagesColor = "#99FFA1";
+const std::string kUnreadPublicChatColor = Utility::ColorToHexString(Theme::kUnreadPublicChat.ToBytes());
+const std::string kUnreadMessagesColor = Utility::ColorToHexString(Theme::kUnreadMessages.ToBytes());
 
 constexpr auto kArea = "MultiPlayerTab";
 

@@ -10,6 +10,7 @@
 #include "client/screens/maps/map_texts.hpp"
 #include "client/screens/scenarios/scenario_map.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -119,7 +120,7 @@ void MapPreview::MapLoaded() {
         },
         [this](const BonusDetails& bonus) { SelectBonus(bonus); });
     for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
-        territory->SetFill(SvgObjectFill{kLightGrey, 0});
+        territory->SetFill(Utility::PlainFillOf(Theme::kBlankTerritory));
         territory->SetStrokeColor(StandingManager::StrokeColor(territory->Details(), *_mapDetails));
     }
     vm.RevealMap();
@@ -187,7 +188,7 @@ void MapPreview::HighlightTerritories(std::vector<TerritoryIDType> territories) 
     Deselect();
     _colored = std::move(territories);
     for (const TerritoryIDType id : _colored) {
-        _map->VM().Territory(id).SetFill(SvgObjectFill{kYellow, 0});
+        _map->VM().Territory(id).SetFill(Utility::PlainFillOf(Theme::kBonusTerritory));
     }
     _map->VM().HighlightTerritories(_colored, kHighlightSeconds);
 }
@@ -195,7 +196,7 @@ void MapPreview::HighlightTerritories(std::vector<TerritoryIDType> territories) 
 void MapPreview::Deselect() {
     Assert::Fatal(IsDrawn(), "MapRender.VM is null");
     for (const TerritoryIDType id : _colored) {
-        _map->VM().Territory(id).SetFill(SvgObjectFill{kLightGrey, 0});
+        _map->VM().Territory(id).SetFill(Utility::PlainFillOf(Theme::kBlankTerritory));
     }
     _colored.clear();
 }

@@ -23,9 +23,6 @@ public:
     /// The text that stands for a bonus's value, on its link and in the list.
     using ResolveBonus = std::function<std::string(const BonusDetails&)>;
 
-    static constexpr int kLightGrey = 0xCCCCCC;
-    static constexpr int kYellow = 0xCCCC00;
-
     /// Fetches the map and shows it once drawn; a map that cannot be had is said so, and nothing is shown.
     static void Open(StackRef stack, MapIDType mapID);
     /// Shows a map at hand, its bonuses valued by `resolveBonus`.

@@ -23,7 +23,7 @@ using namespace engine;
 namespace {
 
 /// The mark of an unread row.
-constexpr Color kUnreadHighlight = Color::FromRgb(0xffff00, 34.0f / 255);
+constexpr Color kUnreadHighlight = Theme::kUnreadRow;
 /// The row's two buttons take one width, so that the actions of every row line up.
 constexpr float kRowButtonWidth = 80;
 

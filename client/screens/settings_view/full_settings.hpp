@@ -38,7 +38,7 @@ public:
                                            engine::Object& genericContainer);
 
     /// The band behind a highlighted setting, in the colour that the full settings give it.
-    static constexpr engine::Color kHighlightColor{0.9843137f, 1, 0, 0.34117648f};
+    static constexpr engine::Color kHighlightColor = engine::Theme::kSettingHighlight;
 
 private:
     void AddHeader(const std::string& caption, std::optional<SettingsPanelCategory> category,

@@ -35,9 +35,9 @@ namespace {
 constexpr float kNameSize = Theme::kFinePrintSize;
 constexpr float kLineThickness = 2;
 constexpr float kRRLineThickness = 3;
-constexpr Color kNameColor = Color::FromRgb(0x000000);
-constexpr Color kRRLineColor{1, 1, 1, 221.f / 255.f};
-constexpr Color kLoserEnd = Color::FromRgb(0xd9534f);
+constexpr Color kNameColor = Theme::kOnBracketTeam;
+constexpr Color kRRLineColor = Theme::kBracketRoundLine;
+constexpr Color kLoserEnd = Theme::kBracketLoserEnd;
 constexpr Color kWinnerEnd = Theme::kSuccess;
 /// Bands enough that the shading reads as smooth along the longest line.
 constexpr int kGradientSteps = 32;

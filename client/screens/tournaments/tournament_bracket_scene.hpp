@@ -6,6 +6,7 @@
 
 #include "client/ui/animation/tween.hpp"
 #include "client/ui/navigation/screen.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/viewmodels/tournaments/tournament_bracket_vm.hpp"
@@ -46,10 +47,10 @@ public:
     void RefreshHighlight(GameBox& box);
     const TournamentBracketVM& Layout() const { return *_vm; }
 
-    static constexpr engine::Color kLineColor = engine::Color::FromRgb(0xb0b0b0);
-    static constexpr engine::Color kTeamColor = engine::Color::FromRgb(0xc5c5c5);
-    static constexpr engine::Color kWinnerColor = engine::Color::FromRgb(0x81c35a);
-    static constexpr engine::Color kHighlightColor = engine::Color::FromRgb(0xffd54a);
+    static constexpr engine::Color kLineColor = engine::Theme::kBracketLine;
+    static constexpr engine::Color kTeamColor = engine::Theme::kBracketTeam;
+    static constexpr engine::Color kWinnerColor = engine::Theme::kBracketWinner;
+    static constexpr engine::Color kHighlightColor = engine::Theme::kBracketHighlight;
 
 private:
     void Build() override;

@@ -19,8 +19,8 @@ namespace {
 
 /// The creator's name stands greyed after the tournament's own, and unread chat in the pale gold of the lists of
 /// games, so that a row tells its news as a game's row does.
-constexpr Color kCreatorColor = Color::FromRgb(0x898989);
-constexpr Color kUnreadChatColor = Color::FromRgb(0xf5deb3);
+constexpr Color kCreatorColor = Theme::kCreatorText;
+constexpr Color kUnreadChatColor = Theme::kUnreadTournamentChat;
 
 }  // namespace
 

@@ -17,7 +17,7 @@ class TagsDialog final : public Dialog {
 public:
     static constexpr std::size_t kMostTags = 3;
     /// The colour that tags are shown in.
-    static constexpr engine::Color Color = engine::Color::FromRgb(0x88dfe7);
+    static constexpr engine::Color Color = engine::Theme::kTag;
 
     explicit TagsDialog(StackRef stack) : Dialog(stack) {}
 

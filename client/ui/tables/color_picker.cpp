@@ -24,6 +24,7 @@ InputField& ColorPicker::InputField() {
         Node(Swatch(_swatch)).Size(Theme::kCompactControlHeight).AddTo(Owner());
         Node(TextField(_input)).Size(Theme::kThumbnailWidth, Theme::kCompactControlHeight).AddTo(Owner());
         _input->ValueChanged.Add(Bind([this](const std::string&) { _swatch->SetColor(Color::FromBytes(Color())); }));
+        // The field starts at black, written as the digits that a player types.
         _input->SetText("#000000");
     }
     return *_input;

@@ -66,7 +66,8 @@ Color Utility::ColorFromInt32(int rgb, int alpha) {
 }
 
 Color Utility::SvgObjectFillToColor(const SvgObjectFill& fill, int alpha) {
-    return fill.Fogged() ? ColorFromInt32(0xFFFFFF, alpha) : Calm(ColorFromInt32(fill.Color, alpha));
+    // Fog is a pattern drawn over white.
+    return fill.Fogged() ? kWhite.WithAlpha(static_cast<float>(alpha) / 255) : Calm(ColorFromInt32(fill.Color, alpha));
 }
 
 int Utility::Int32FromColor(const Color& color) {
@@ -75,6 +76,14 @@ int Utility::Int32FromColor(const Color& color) {
 
 int Utility::Int32FromColor32(Color32 color) {
     return color.R << 16 | color.G << 8 | color.B;
+}
+
+int Utility::MapColorOf(const Color& color) {
+    return Int32FromColor32(color.ToBytes());
+}
+
+SvgObjectFill Utility::PlainFillOf(const Color& color) {
+    return {MapColorOf(color), 0};
 }
 
 std::string Utility::ColorToHexString(Color32 color) {

@@ -26,6 +26,9 @@ engine::Color SvgObjectFillToColor(const SvgObjectFill& fill, int alpha = 255);
 /// To 0xRRGGBB, cutting off each channel's fraction.
 int Int32FromColor(const engine::Color& color);
 int Int32FromColor32(engine::Color32 color);
+/// A colour of the theme as the map takes it, to 0xRRGGBB with each channel rounded, and as a plain fill.
+int MapColorOf(const engine::Color& color);
+SvgObjectFill PlainFillOf(const engine::Color& color);
 /// "#FF1000"
 std::string ColorToHexString(engine::Color32 color);
 /// The text as rich text in a colour of the theme: `InTone(Theme::kArmiesTone, "₳12")`.

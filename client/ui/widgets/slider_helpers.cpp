@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 #include <fmt/format.h>
 
@@ -87,18 +88,53 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
         std::min(MostLabelWidth, minGap != 0 && MaxValue != 0 && minGap != INT_MAX
                                      ? w / static_cast<float>(MaxValue / minGap) - SpaceBetweenLabels
                                      : std::clamp(2 * MaxFontSize, 1.f, std::max(w, 1.f)));
+    // Where the labels would not fit between their ticks, as on a short slider of a narrow screen, only every
+    // second, fifth or tenth tick is labelled, and the ends and the marked value always.
+    const int every = LabelStride(values, labelWidth);
+    const float labelledWidth =
+        every == 1 ? labelWidth : std::min(MostLabelWidth, labelWidth * static_cast<float>(every));
     std::vector<Tick> ticks;
     bool highlighted = false;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    const int last = static_cast<int>(values.size()) - 1;
+    int highlightIndex = -1;
+    for (int i = 0; i <= last; ++i) {
         const int value = values[i];
         const bool isHighlight = !highlighted && HighlightNumber == value;
         highlighted = highlighted || isHighlight;
-        ticks.push_back({fmt::format("Digit_{}_{}", i, value), value, xOf(value), isHighlight, labelWidth});
+        highlightIndex = isHighlight ? i : highlightIndex;
+        // The label before the last gives way to it when it would crowd it.
+        const bool labelled = i == 0 || i == last || (i % every == 0 && 2 * (last - i) >= every);
+        ticks.push_back({fmt::format("Digit_{}_{}", i, value), value, xOf(value), isHighlight, labelledWidth,
+                         labelled || isHighlight});
+    }
+    if (every > 1 && highlightIndex >= 0) {
+        // The marked value's neighbours make room for its label.
+        for (int i = 1; i < last; ++i) {
+            if (i != highlightIndex && std::abs(i - highlightIndex) < every) {
+                ticks[i].Labelled = false;
+            }
+        }
     }
     if (HighlightNumber && !highlighted && *HighlightNumber <= MaxValue) {
-        ticks.push_back({"highlighted", *HighlightNumber, xOf(*HighlightNumber), true, labelWidth});
+        ticks.push_back({"highlighted", *HighlightNumber, xOf(*HighlightNumber), true, labelledWidth, true});
     }
     return ticks;
+}
+
+int SliderTickMarks::LabelStride(const std::vector<int>& values, float labelWidth) const {
+    std::size_t longest = 1;
+    for (const int value : values) {
+        longest = std::max(longest, (OverrideLabel ? OverrideLabel(value) : fmt::format("{}", value)).size());
+    }
+    // A digit of the bold labels is about this share of the type size wide.
+    constexpr float kDigitWidth = 0.62f;
+    const float needed = static_cast<float>(longest) * kDigitWidth * MaxFontSize;
+    for (const int every : {1, 2, 5, 10}) {
+        if (labelWidth * static_cast<float>(every) >= needed) {
+            return every;
+        }
+    }
+    return 10;
 }
 
 void SliderTickMarks::Paint(DrawList& list) const {
@@ -122,6 +158,9 @@ void SliderTickMarks::CreateLabels() {
     Owner().DestroyChildren();
     const float h = RectTransform().Height();
     for (const Tick& tick : Ticks()) {
+        if (!tick.Labelled) {
+            continue;
+        }
         const std::string text = OverrideLabel ? OverrideLabel(tick.Value) : fmt::format("{}", tick.Value);
         Node label = Line(text).Bold().Centered().Named(tick.Name);
         if (tick.IsHighlight) {

@@ -46,6 +46,8 @@ public:
         bool IsHighlight = false;
         /// The width of its label.
         float LabelWidth = 1;
+        /// Whether its number is written under it.
+        bool Labelled = true;
     };
     /// The ticks at the element's present width, and the extra mark for a highlight between them.
     std::vector<Tick> Ticks() const;
@@ -57,6 +59,8 @@ private:
     void OnResized() override { _createLabels = true; }
     void Update() override;
     void CreateLabels();
+    /// Every how many ticks a label is written, so that each has the room its text needs.
+    int LabelStride(const std::vector<int>& values, float labelWidth) const;
 
     bool _createLabels = false;
 };

@@ -65,6 +65,10 @@ std::optional<GameLinksReturn> GetGameLinks(Call& call, const Auth& authOpt, Gam
         GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
                               .PlayerReferences = References(game),
                               .Settings = game.Game.SharedSettings()};
+        // The device runs the game's mods too, from the files that the server holds for it.
+        for (const std::shared_ptr<const Mod>& mod : game.Mods) {
+            links.Mods.push_back(*mod);
+        }
         if (seated) {
             GameChat chat(db, game);
             links.Chat = chat.NewFor(*seated, {});

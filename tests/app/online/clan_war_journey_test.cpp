@@ -95,13 +95,7 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
 
     // A season in which each win earns a territory, and the first territory an Idle power.
     Server->Core().Db.Write([&](server::Transaction& db) {
-        GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-        played.SinglePlayerLevelData.reset();
-        played.AutomaticTerritoryDistribution = true;
-        played.RankedGame = false;
-        played.ID = GameTemplate::NonAssignedTemplateID;
-        played.TemplateName = "Clan war 1v1";
-        played.TemplateOwner = ada;
+        const GameTemplate played = PlayersTemplate("Clan war 1v1", ada);
         Template = server::Templates(db).Create(played);
         std::vector<std::function<void()>> after;
         War = server::ClanWars(Server->Core(), db, after)

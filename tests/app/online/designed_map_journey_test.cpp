@@ -74,19 +74,8 @@ std::string DozenIslands() {
 }
 
 struct DesignedMapJourney : test::OnlineFixture {
-    test::TempDir Files;
-
     DesignedMapJourney() { Screen = {.Size = {2278, 1424}, .Scale = 1.78f}; }
-    ~DesignedMapJourney() override { FilePicker::SetPathForTests(std::nullopt); }
 
-    void Pick(const std::string& name, const std::string& contents) {
-        std::ofstream(Files.Path() / name, std::ios::binary) << contents;
-        FilePicker::SetPathForTests(Files.Path() / name);
-    }
-    void Dismiss(std::string_view popup) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
-        Click("Okay");
-    }
     MapDetails OnTheServer(MapFamilyIDType family) {
         return Server->Core().Db.Read(
             [&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family).at(0); });
@@ -133,15 +122,9 @@ struct DesignedMapJourney : test::OnlineFixture {
     /// A quick-match pool of one duel on the map, its territories dealt out, as those who run the pools set it up.
     void MakePool(MapIDType mapID, PlayerIDType owner) {
         Server->Core().Db.Write([&](server::Transaction& db) {
-            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-            played.SinglePlayerLevelData.reset();
-            played.AutomaticTerritoryDistribution = true;
+            GameTemplate played = PlayersTemplate("Isles duel", owner);
             played.DistributionModeID = DistributionIDType(0);
-            played.RankedGame = false;
             played.MapID = mapID;
-            played.ID = GameTemplate::NonAssignedTemplateID;
-            played.TemplateName = "Isles duel";
-            played.TemplateOwner = owner;
             const TemplateIDType duel = server::Templates(db).Create(played);
             db.Execute("DELETE FROM quickmatch_templates");
             server::QuickmatchService::DefineFixed(db, duel, 2, 1, 1);
@@ -177,7 +160,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     SignUp("Ada Maps", "ada@maps.example", kPassword);
     Click("AccountBtn");
     Click("Map development");
-    Pick("islands.svg", DozenIslands());
+    PickFile("islands.svg", DozenIslands());
     Click("Add new map");
     Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");
     Click("Save");
@@ -269,7 +252,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     ASSERT_EQ(Game().SceneName(), "Map versions");
 
     // Opened again, the map comes from the device's tessellation: without the server's file it still opens.
-    const std::filesystem::path kept = Files.Path() / "served-drawing";
+    const std::filesystem::path kept = PickedFiles.Path() / "served-drawing";
     std::filesystem::rename(drawing, kept);
     Click("refresh");
     Await();

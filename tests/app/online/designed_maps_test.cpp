@@ -14,15 +14,6 @@ namespace quorvel {
 namespace {
 
 struct DesignedMapsOnline : test::OnlineFixture {
-    /// Sends the request through the game's own transport and waits for its reply.
-    template <class Declaration, class... Args>
-    auto Ask(const Declaration& request, const Args&... args) {
-        std::optional<Reply<typename Declaration::ResultType>> reply;
-        request(args..., [&reply](Reply<typename Declaration::ResultType> answer) { reply = std::move(answer); });
-        Game().Ui.WaitUntil([&reply] { return reply.has_value(); }, TimeSpan::FromSeconds(20));
-        return std::move(*reply);
-    }
-
     std::shared_ptr<const MapDetails> FromTheCache(MapIDType id) {
         std::shared_ptr<const MapDetails> found;
         std::optional<ServerException> failed;

@@ -83,9 +83,27 @@ struct Rival {
     std::unique_ptr<test::SocketClient> Socket;
 };
 
-struct AnIdlePlayerInABattle : test::OnlineFixture {
+/// A player who signs up on a device and opens the Idle mode's menu, past the first level that it starts with, able
+/// to join battles.
+struct IdleBattler : test::OnlineFixture {
+    using OnlineFixture::OnlineFixture;
+
+    void OpenIdle(const std::string& name, const std::string& email, const std::string& password) {
+        Start();
+        SignUp(name, email, password);
+        Click(Game().Shown<MainMenuScene>().KelvBtn);
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        Click(Game().Shown<KelvSessionScene>().CloseBtn);
+        Await();
+        // Battles are for players who bought automatic conquest.
+        KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    }
+};
+
+struct AnIdlePlayerInABattle : IdleBattler {
     AnIdlePlayerInABattle()
-        : OnlineFixture([](server::ServerOptions& options) {
+        : IdleBattler([](server::ServerOptions& options) {
               options.IdleBattles.DesiredPlayers = 2;
               options.IdleBattles.Countdown = std::chrono::seconds(2);
               options.IdleBattles.GameLengthMinutes = 1;
@@ -103,15 +121,7 @@ struct AnIdlePlayerInABattle : test::OnlineFixture {
 };
 
 TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
-    Start();
-    SignUp("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
-    Click(Game().Shown<MainMenuScene>().KelvBtn);
-    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    Click(Game().Shown<KelvSessionScene>().CloseBtn);
-    Await();
-    // Battles are for players who bought automatic conquest.
-    KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    OpenIdle("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
     const PlayerIDType ida = SignIn::PlayerIDOrNull().value();
 
     Click(Game().Shown<KelvMainMenu>().BattlesBtn);
@@ -322,10 +332,10 @@ TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinut
 
 /// Two players, each on a device of their own: Ida's in the test's process, beside the server, and Bo's a copy of
 /// the test program. Both are driven by clicks and meet at steps through a shared folder.
-struct AnIdleBattleOnTwoDevices : test::OnlineFixture {
+struct AnIdleBattleOnTwoDevices : IdleBattler {
     static constexpr const char* kPassword = "Two-Devices-6618";
 
-    AnIdleBattleOnTwoDevices() : OnlineFixture(ServerElsewhere{}) {
+    AnIdleBattleOnTwoDevices() : IdleBattler(ServerElsewhere{}) {
         if (!Seats.IsHost()) {
             PointAt(Seats.Port());
             return;
@@ -365,18 +375,7 @@ struct AnIdleBattleOnTwoDevices : test::OnlineFixture {
         }
     }
 
-    /// Signs up and opens the Idle mode's menu, past the first level that it starts with.
-    void OpenIdle(const std::string& name) {
-        Start();
-        SignUp(name, Seats.Seat() + "@battle.example", kPassword);
-        Click(Game().Shown<MainMenuScene>().KelvBtn);
-        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
-        Await();
-        Click(Game().Shown<KelvSessionScene>().CloseBtn);
-        Await();
-        // Battles are for players who bought automatic conquest.
-        KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
-    }
+    void OpenIdle(const std::string& name) { IdleBattler::OpenIdle(name, Seats.Seat() + "@battle.example", kPassword); }
 
     /// Joins the battle that the Battles tab offers; returns its ID.
     int Join() {

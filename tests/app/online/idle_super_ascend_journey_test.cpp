@@ -41,12 +41,15 @@ struct AnIdleSuperAscend : test::OnlineFixture {
     }
 
     /// Chooses more AP and the one artifact, and asks to super ascend, waiting up to `answerWithin` of the game's
-    /// time for the answer.
-    void AskToSuperAscend(TimeSpan answerWithin = TimeSpan::FromSeconds(20)) {
+    /// time for the answer. With a name, the choices are looked at first under it.
+    void AskToSuperAscend(TimeSpan answerWithin = TimeSpan::FromSeconds(20), const std::string& look = {}) {
         Click(Game().Shown<KelvMainMenuLevels2>().SuperAscendBtn);
         SuperAscendDialog& dialog = Game().Shown<SuperAscendDialog>();
         Click(dialog.APGainRewardToggle);
         Click(dialog.ArtifactButtons.front());
+        if (!look.empty()) {
+            Look(look);
+        }
         Game().Click(dialog.SuperAscendBtn);
         Game().Ui.WaitUntil([&] { return !Game().WaitText(); }, answerWithin);
         Game().Settle();
@@ -55,7 +58,8 @@ struct AnIdleSuperAscend : test::OnlineFixture {
 
 TEST_F(AnIdleSuperAscend, StartsOverOnceTheServerHasAnswered) {
     ReachTheEnd();
-    AskToSuperAscend();
+    AskToSuperAscend(TimeSpan::FromSeconds(20), "idle-super-ascend");
+    Look("idle-super-ascend-abandon");
     KelvCannibalizeDialog& abandon = Game().Shown<KelvCannibalizeDialog>();
     Click(abandon.ConfirmBtn);
     Await();
@@ -75,6 +79,7 @@ TEST_F(AnIdleSuperAscend, LosesNothingWhenTheServerCannotBeReached) {
     EXPECT_TRUE(KelvPlayerVM::Current().CanSuperAscend());
     EXPECT_EQ(KelvPlayerVM::Current().SAAdditionalAP, 0);
     EXPECT_NE(Game().Showing<SuperAscendDialog>(), nullptr) << "the choices stay, to try again";
+    Look("idle-super-ascend-unreachable");
 }
 
 }  // namespace

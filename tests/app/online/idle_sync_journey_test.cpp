@@ -1,15 +1,20 @@
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_gift_applied_dialog.hpp"
+#include "client/idle/sync/kelv_session_sync.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "client/screens/account/profile/achievements_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -217,6 +222,119 @@ TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) 
     Click("Okay");
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, apBefore + 12);
     EXPECT_EQ(waiting(), 1);
+}
+
+// A player who has earned this much without an account is reminded to sign up and given a silent account at once,
+// so that the progress reaches the server.
+TEST_F(AnIdlePlayer, WhoEarnedMuchSignedOutIsGivenASilentAccountThatKeepsTheProgress) {
+    Start();
+    KelvSessionScene& level = OpenIdle();
+    KelvPlayerVM::Current().TotalAPEarned = 300;
+    level.Session->Age = 20 * 3600;
+    // The reminder waits for the screen to be free of balloons: the first lessons are put aside.
+    level.Tutorial()->AbortIfRunning();
+    level.DismissAllBalloons();
+    Game().Advance(21000);
+    Game().Ui.WaitUntil([] { return SignIn::IsSignedIn(); }, TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(SignIn::IsSignedInFull()) << "a silent account";
+    // The open level goes on with the same Idle player, now the account's.
+    ASSERT_EQ(&level.SessionPlayer->Player(), &KelvPlayerVM::Current());
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+    const double age = level.Session->Age;
+    Game().Advance(2000);
+    EXPECT_GT(level.Session->Age, age);
+    EXPECT_EQ(Game().AlertText(),
+              "Sign up for a Quorvel account to ensure you don't lose your progress if you lose this device");
+    Back();
+    LeaveIdle();
+    EXPECT_TRUE(ServerToken()) << "the progress is on the server";
+}
+
+// Signing in to an account from a level played signed out closes that level, which the account cannot go on playing,
+// and the Idle menu opens the account's own progress instead.
+TEST_F(AnIdlePlayer, WhoSignsInFromALevelPlayedSignedOutGoesOnWithTheAccountsProgress) {
+    Start();
+    SignUp("Ida Idle", kEmail, kPassword);
+    const KelvSessionIDTypeNew kept = OpenIdle().Session->ID;
+    LeaveIdle();
+
+    Start();
+    KelvSessionScene& signedOut = OpenIdle();
+    const KelvSessionIDTypeNew played = signedOut.Session->ID;
+    ASSERT_NE(played, kept);
+    Game().Advance(2000);
+    SignInByEmail();
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown->Session->ID == kept;
+        },
+        TimeSpan::FromSeconds(20));
+    KelvSessionScene& level = Game().Shown<KelvSessionScene>();
+    EXPECT_EQ(&level.SessionPlayer->Player(), &KelvPlayerVM::Current());
+    EXPECT_EQ(KelvPlayerVM::Current().PlayerID, SignIn::PlayerIDOrNull());
+    ASSERT_EQ(Game().AlertText(), kWarning) << "last played on the first device";
+    Click("I've closed it elsewhere");
+    const double age = level.Session->Age;
+    Game().Advance(21000);
+    EXPECT_GT(level.Session->Age, age) << "the account's level plays on";
+}
+
+// An upload that the server refuses for its revision tokens has the level's revision check run, even while another
+// screen lies above the level: with the server's save known here it only notes the server's token, and with a save
+// written elsewhere it brings that copy here.
+TEST_F(AnIdlePlayer, HasARefusedUploadCheckedByTheLevelUnderTheScreenAboveIt) {
+    Start();
+    SignUp("Rhea Refused", kEmail, kPassword);
+    KelvSessionScene& level = OpenIdle();
+    const KelvSessionIDTypeNew session = level.Session->ID;
+    level.ForceSave("Test");
+    Game().Ui.WaitUntil([&] { return ServerToken().has_value(); }, TimeSpan::FromSeconds(10));
+    Click("AccountBtn");
+    Click("Achievements");
+    ASSERT_NE(Game().Showing<AchievementsScene>(), nullptr);
+    ASSERT_EQ(KelvSessionSync::TopmostSession({}), &level) << "the level lies under the achievements";
+    const auto logged = [](std::string_view text) {
+        const std::vector<std::string> lines = Logging::GetBufferLines();
+        return std::ranges::count_if(lines,
+                                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    const auto setServerToken = [&](const std::string& token) {
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            db.Execute(fmt::format("UPDATE kelv_players SET rev_token = '{}'", token));
+        });
+    };
+
+    // Another check learnt the server's token while the upload was on its way.
+    setServerToken("elsewhere-1");
+    level.ForceSave("Test");
+    KelvRevisionTracker::RevTokenFromServer("elsewhere-1");
+    Game().Ui.WaitUntil([&] { return logged("DoRefresh correctRevToken=elsewhere-1") == 1; },
+                        TimeSpan::FromSeconds(10));
+    EXPECT_EQ(logged("RevTokenIncorrect found session to call CheckRevision for"), 1);
+    EXPECT_EQ(logged("RevTokenIncorrect calling CheckMainMenuRevision"), 0);
+
+    // Another device wrote the save: the level takes its copy, and the screen above stays.
+    setServerToken("elsewhere-2");
+    level.ForceSave("Test");
+    Game().Ui.WaitUntil([&] { return KelvRevisionTracker::KnownRevToken(std::optional<std::string>("elsewhere-2")); },
+                        TimeSpan::FromSeconds(10));
+    Await();
+    EXPECT_EQ(logged("RevTokenIncorrect found session to call CheckRevision for"), 2);
+    EXPECT_EQ(logged("RevTokenIncorrect calling CheckMainMenuRevision"), 0);
+    EXPECT_EQ(logged("DoRefresh correctRevToken="), 1) << "an out-of-date device retrieves instead";
+    EXPECT_NE(Game().Showing<AchievementsScene>(), nullptr);
+    ASSERT_NE(KelvSessionSync::TopmostSession({}), nullptr);
+    EXPECT_EQ(KelvSessionSync::TopmostSession({})->Session->ID, session);
+
+    // A check that the player waits for, as after claiming a dig, says so until the server answers.
+    std::optional<std::string> told;
+    KelvSessionSync::TopmostSession({})->CheckRevision(
+        [&](const std::optional<std::string>& token) { told = token.value_or("none"); }, {}, true);
+    EXPECT_EQ(Game().WaitText(), "Loading...");
+    Game().Ui.WaitUntil([&] { return told.has_value(); }, TimeSpan::FromSeconds(10));
+    EXPECT_EQ(told, "elsewhere-2");
+    EXPECT_EQ(Game().WaitText(), std::nullopt);
 }
 
 // A gift of an artifact or a power shows on its tab as it arrives, while the tab is open, and not only the next time

@@ -43,25 +43,6 @@ std::string DozenIslands() {
 }
 
 struct MapPagesJourney : test::OnlineFixture {
-    test::TempDir Files;
-
-    ~MapPagesJourney() override { FilePicker::SetPathForTests(std::nullopt); }
-
-    void Pick(const std::string& name, const std::string& contents) {
-        std::ofstream(Files.Path() / name, std::ios::binary) << contents;
-        FilePicker::SetPathForTests(Files.Path() / name);
-    }
-    void Dismiss(std::string_view popup) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
-        Click("Okay");
-    }
-    template <class Declaration, class... Args>
-    auto Ask(const Declaration& request, const Args&... args) {
-        std::optional<Reply<typename Declaration::ResultType>> reply;
-        request(args..., [&reply](Reply<typename Declaration::ResultType> answer) { reply = std::move(answer); });
-        Game().Ui.WaitUntil([&reply] { return reply.has_value(); }, TimeSpan::FromSeconds(20));
-        return std::move(*reply);
-    }
     /// What the designer saves of the drawing: names, a ring of connections both ways, a bonus and their places.
     void DesignAsTheDesignerWould(const MapDetails& uploaded) {
         MapDetails map = uploaded;
@@ -95,16 +76,16 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
     Look("my-maps-empty");
 
     // Uploads beyond the limits, or that are no drawing, are refused with their reasons.
-    Pick("huge.svg", "<svg>" + std::string(3'000'001 - 11, ' ') + "</svg>");
+    PickFile("huge.svg", "<svg>" + std::string(3'000'001 - 11, ' ') + "</svg>");
     Click("Add new map");
     Dismiss("This SVG is 3,000,001 bytes long.");
-    Pick("broken.svg", "<svg><path id=\"Territory_1\"");
+    PickFile("broken.svg", "<svg><path id=\"Territory_1\"");
     Click("Add new map");
     Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Broken");
     Click("Save");
     Await();
     Dismiss("It does not appear to be a SVG file or it is corrupt.");
-    Pick("wide.svg", R"(<svg width="4000" height="100"/>)");
+    PickFile("wide.svg", R"(<svg width="4000" height="100"/>)");
     Click("Add new map");
     Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Wide");
     Click("Save");
@@ -112,7 +93,7 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
     Dismiss("The maximum size is 3500 wide and 2500 high.");
     EXPECT_TRUE(Game().Ui.Has("NoneLabel"));
 
-    Pick("islands.svg", DozenIslands());
+    PickFile("islands.svg", DozenIslands());
     Click("Add new map");
     Look("new-map");
     Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");

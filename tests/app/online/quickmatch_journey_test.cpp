@@ -38,14 +38,7 @@ struct AQuickmatch : test::OnlineFixture {
     /// The template is saved as one of the owner's, as a template proposed by a player would be.
     void MakePool(PlayerIDType owner) {
         Server->Core().Db.Write([&](server::Transaction& db) {
-            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-            played.SinglePlayerLevelData.reset();
-            played.AutomaticTerritoryDistribution = true;
-            played.RankedGame = false;
-            played.ID = GameTemplate::NonAssignedTemplateID;
-            played.TemplateName = "Quick duel";
-            played.TemplateOwner = owner;
-            Duel = server::Templates(db).Create(played);
+            Duel = server::Templates(db).Create(PlayersTemplate("Quick duel", owner));
             db.Execute("DELETE FROM quickmatch_templates");
             server::QuickmatchService::DefineFixed(db, Duel, 2, 1, 1);
         });

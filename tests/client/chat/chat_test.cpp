@@ -196,6 +196,13 @@ protected:
 
     ChatTab& PublicTab(Chat& chat) { return *chat.AllChatTabs().at(0); }
 
+    /// Types the line into the tab's box and sends it with the button.
+    void SendLine(ChatTab& tab, const std::string& line) {
+        Fill(tab.SendChatText, line);
+        Ui.Click(tab.SendChatButton);
+        Settle();
+    }
+
     GameLinks Links{GameIDType(900)};
     bool IsOpenNow = true;
     int BadgeRedraws = 0;
@@ -325,14 +332,10 @@ TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAM
 TEST_F(ChatPanelTest, SendsTheTrimmedTextAndClearsTheBoxOnlyOnceItIsAccepted) {
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);
-    Fill(tab.SendChatText, "   ");
-    Ui.Click(tab.SendChatButton);
-    Settle();
+    SendLine(tab, "   ");
     EXPECT_TRUE(Server.Pending().empty());
 
-    Fill(tab.SendChatText, "  gg wp  ");
-    Ui.Click(tab.SendChatButton);
-    Settle();
+    SendLine(tab, "  gg wp  ");
     const auto call = Server.Take(Message::SendChatAsync);
     EXPECT_EQ(std::get<2>(call.Arguments), "gg wp");
     EXPECT_EQ(std::get<3>(call.Arguments), NoTeam);
@@ -346,9 +349,7 @@ TEST_F(ChatPanelTest, SendsTheTrimmedTextAndClearsTheBoxOnlyOnceItIsAccepted) {
 TEST_F(ChatPanelTest, TheAnswerToALineLeavesTheNextOneTypedMeanwhile) {
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);
-    Fill(tab.SendChatText, "first");
-    Ui.Click(tab.SendChatButton);
-    Settle();
+    SendLine(tab, "first");
     const auto call = Server.Take(Message::SendChatAsync);
     tab.SendChatText->SetText("second");
     call.Answer(std::vector<GameMessage>{Said(40, 1)});
@@ -360,9 +361,7 @@ TEST_F(ChatPanelTest, TheAnswerToALineLeavesTheNextOneTypedMeanwhile) {
 TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);
-    Fill(tab.SendChatText, "a very long message");
-    Ui.Click(tab.SendChatButton);
-    Settle();
+    SendLine(tab, "a very long message");
     Server.Take(Message::SendChatAsync).Fail(ErrorTypes::StringTooLong);
     Settle();
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("too long"));
@@ -373,9 +372,7 @@ TEST_F(ChatPanelTest, OneWhoIsNotInTheGameIsToldSoAndLosesTheBoxInsteadOfACrash)
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);
     EXPECT_TRUE(tab.SendChatContainer->IsActiveSelf());
-    Fill(tab.SendChatText, "hello all");
-    Ui.Click(tab.SendChatButton);
-    Settle();
+    SendLine(tab, "hello all");
 
     // The host removed her while the line was on its way.
     Links.GameDetails().Players.at(Pid(1)).State = GamePlayerState::RemovedByHost;

@@ -16,6 +16,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/idle/level_builder.hpp"
+#include "tests/support/idle_store/stored_level.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
 
@@ -49,18 +50,7 @@ protected:
     }
 
     /// A level on a map that the device holds, started and stored at the index.
-    std::shared_ptr<KelvSession> StartLevel(int levelID, int index) {
-        MapDetails map = MapBuilder::Line(3);
-        map.StateForClient = MapState::Public;  // so that a stored copy is used without asking the server
-        IdleLevelBuilder builder(map);
-        builder.ID(levelID).Revision(1).Start(1);
-        const BuiltIdleLevel built = builder.Build();
-        MapDetailsCacheManager::ForceCacheInLocalStorage(std::span(built.Map.get(), 1));
-        std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
-        session->PlayerID = SignIn::PlayerIDOrNull();
-        Store::SessionStarted(session, index);
-        return session;
-    }
+    static std::shared_ptr<KelvSession> StartLevel(int levelID, int slot) { return StartStoredLevel(levelID, slot); }
 
     /// Starts the program again, signed in as before: only what was stored is left.
     void Quit() {

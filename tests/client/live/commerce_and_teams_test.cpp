@@ -47,6 +47,7 @@
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -57,6 +58,7 @@ using namespace engine;
 /// A game of this device, played by clicks on its drawn map.
 struct TurnBuilding : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
+    test::LevelPlayer Player{*this};
 
     Live* Screen() const { return Showing<Live>(); }
     LiveVM& VM() const { return *Screen()->VM(); }
@@ -79,20 +81,7 @@ struct TurnBuilding : testing::Test, test::TestApp {
         Advance(3000);
     }
 
-    /// In the middle of the territory, once the camera shows it clear of the panels.
-    void ClickOn(TerritoryIDType id) {
-        Settle();
-        const Object* hit = HitTest(Screen()->Map().ScreenPointOf(id).value());
-        if (!hit || hit->Name() != "MapArea") {
-            const PointVM middle = VM().MapRender.MiddlePointOf(id);
-            bool arrived = false;
-            VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                     [&arrived] { arrived = true; });
-            Ui.WaitUntil([&arrived] { return arrived; });
-        }
-        Ui.ClickAt(Screen()->Map().ScreenPointOf(id).value());
-        Settle();
-    }
+    void ClickOn(TerritoryIDType id) { Player.ClickOn(id); }
 
     TerritoryIDType OneOf(PlayerIDType owner) const {
         for (const auto& [id, territory] : Standing().Territories) {

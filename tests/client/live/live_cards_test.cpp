@@ -39,6 +39,7 @@
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/model/card_builders.hpp"
 
@@ -58,6 +59,7 @@ GameTemplate AllCardsLevel() {
 
 struct LiveCards : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
+    test::LevelPlayer Player{*this};
 
     Live* Screen() const { return Showing<Live>(); }
     LiveVM& VM() const { return *Screen()->VM(); }
@@ -68,31 +70,10 @@ struct LiveCards : testing::Test, test::TestApp {
     void OpenGame() {
         SPEManager::StartLevelWithoutSaveCheck(Stack(), AllCardsLevel());
         Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-        Settle();
-        // The level's opening balloon holds the game back until the player goes on.
-        if (VM().BalloonsActive()) {
-            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-            Click("Play");
-            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
-            Settle();
-        }
+        Player.PlayPastTheIntro();
     }
 
-    /// A real click on the drawn map, once the camera shows the territory clear of the panels.
-    void ClickOn(TerritoryIDType id) {
-        Settle();
-        const Vector2 point = Screen()->Map().ScreenPointOf(id).value();
-        const Object* hit = HitTest(point);
-        if (!hit || hit->Name() != "MapArea") {
-            const PointVM middle = VM().MapRender.MiddlePointOf(id);
-            bool arrived = false;
-            VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                     [&arrived] { arrived = true; });
-            Ui.WaitUntil([&arrived] { return arrived; });
-        }
-        Ui.ClickAt(Screen()->Map().ScreenPointOf(id).value());
-        Settle();
-    }
+    void ClickOn(TerritoryIDType id) { Player.ClickOn(id); }
 
     std::vector<TerritoryIDType> Ours() const {
         std::vector<TerritoryIDType> ours;

@@ -56,6 +56,7 @@
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
@@ -172,15 +173,15 @@ struct LiveGame : testing::Test, test::TestApp {
         throw std::runtime_error("No territory of ours borders a neutral one");
     }
 
-    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
-    void PlayPastTheIntro() {
+    void PlayPastTheIntro() { Player.PlayPastTheIntro(); }
+
+    /// The fog level, under an id of its own so that it opens before the first level is won.
+    void OpenTheFogLevel() {
+        GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+        level.ID = TemplateIDType(900051);
+        SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+        Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
         Settle();
-        if (VM().BalloonsActive()) {
-            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-            Click("Play");
-            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
-            Settle();
-        }
     }
 
     Live& OpenLevel(TemplateIDType level = BuiltInTemplate::First) {
@@ -195,49 +196,36 @@ struct LiveGame : testing::Test, test::TestApp {
 struct PlayedThrough : LiveGame {
     using LiveGame::LiveGame;
 
-    TerritoryIDType Named(std::string_view name) const {
-        for (const auto& [id, territory] : Map().Territories) {
-            if (territory.Name == name) {
-                return id;
-            }
+    TerritoryIDType Named(std::string_view name) const { return Player.Named(name); }
+    void ClickOnShown(TerritoryIDType id) { Player.ClickOnShown(id); }
+    void Next(std::string_view says) { Player.Next(says); }
+    void Balloon(std::string_view says) { Player.Balloon(says); }
+
+    /// The tutorial's second turn, once the bonus link is clicked: the new armies go to Ukraine, and the attack on
+    /// Northern Europe opens its dialog, where the balloon asks for three armies.
+    void DeployOnUkraineAndOpenTheAttackOnNorthernEurope() {
+        const TerritoryIDType ukraine = Named("Ukraine");
+        Next("You control all of Europe except");
+        Balloon("Deploy your new armies to Ukraine");
+        for (int army = 0; army < 5; ++army) {
+            ClickOnShown(ukraine);
         }
-        throw std::runtime_error("No territory named " + std::string(name));
+        Balloon("Click Ukraine.");
+        ClickOnShown(ukraine);
+        Balloon("Now click Northern Europe.");
+        ClickOnShown(Named("Northern Europe"));
+        Balloon("Set the number of armies to 3.");
     }
 
-    /// As a player would, clicks the territory where it shows: beside a balloon that covers its middle.
-    void ClickOnShown(TerritoryIDType id) {
-        Settle();
-        const MapRenderRoot& root = *Screen()->Map().RenderRootOpt();
-        const Vector2 middle = Screen()->Map().ScreenPointOf(id).value();
-        for (int ring = 0; ring <= 6; ++ring) {
-            for (int step = 0; step < (ring == 0 ? 1 : 12); ++step) {
-                const float angle = static_cast<float>(step) * 0.5236f;
-                const Vector2 point = middle + Vector2(std::cos(angle), std::sin(angle)) * (12.f * ring);
-                const Object* hit = HitTest(point);
-                const TerritorySvgObjectVM* territory = root.TerritoryAtScreenPoint(point);
-                if (hit && hit->Name() == "MapArea" && territory && territory->TerritoryID == id) {
-                    Ui.ClickAt(point);
-                    Settle();
-                    return;
-                }
-            }
-        }
-        ClickOn(id);
-    }
-
-    /// Waits for the balloon that says this, and goes on from it with its Next button.
-    void Next(std::string_view says) {
-        Balloon(says);
-        Ui.WaitUntil([this] { return Ui.Has("Next"); });
-        Click("Next");
-    }
-
-    /// Waits for the balloon that says this, which waits in turn for the player.
-    void Balloon(std::string_view says) {
-        Ui.WaitUntil([this, says] { return Ui.HasTextContaining(says); }, TimeSpan::FromSeconds(20));
-        // The balloon follows its target while the camera flies there.
-        Ui.Advance(TimeSpan::FromSeconds(1.5));
-        Settle();
+    /// The same turn's second attack, from Ukraine on Southern Europe, up to the balloon that asks for the commit.
+    void OrderTheAttackOnSouthernEurope() {
+        Balloon("Click Ukraine again.");
+        ClickOnShown(Named("Ukraine"));
+        Balloon("Let's send them to Southern Europe");
+        ClickOnShown(Named("Southern Europe"));
+        Balloon("Click OK to order the attack of Southern Europe.");
+        ClickOkay();
+        Balloon("click Commit.");
     }
 
     void ClickOkay() { Player.ClickOkay(); }
@@ -358,16 +346,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     }
     EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(link.Center()));
     Ui.ClickAt(bonus->ScreenPosition.Center());
-    Next("You control all of Europe except");
-    Balloon("Deploy your new armies to Ukraine");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(ukraine);
-    }
-    Balloon("Click Ukraine.");
-    ClickOnShown(ukraine);
-    Balloon("Now click Northern Europe.");
-    ClickOnShown(Named("Northern Europe"));
-    Balloon("Set the number of armies to 3.");
+    DeployOnUkraineAndOpenTheAttackOnNorthernEurope();
     {
         // The balloon stands below the numbers under the slider, which the player reads to set it.
         const SPBalloon* balloon = Ui.Find("SPBalloon").Get<SPBalloon>();
@@ -380,13 +359,7 @@ TEST_F(PlayedThrough, TheTutorialStepByStepToItsWin) {
     Fill(Screen()->Entry().AttackDialog()->ArmiesBox, "3");
     Balloon("Click OK to attack with three armies.");
     ClickOkay();
-    Balloon("Click Ukraine again.");
-    ClickOnShown(ukraine);
-    Balloon("Let's send them to Southern Europe");
-    ClickOnShown(Named("Southern Europe"));
-    Balloon("Click OK to order the attack of Southern Europe.");
-    ClickOkay();
-    Balloon("click Commit.");
+    OrderTheAttackOnSouthernEurope();
     CommitAndWaitForTheNextTurn();
     EXPECT_TRUE(Ours(Named("Northern Europe")));
     EXPECT_TRUE(Ours(Named("Southern Europe")));
@@ -477,16 +450,7 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     ASSERT_TRUE(bonus);
     EXPECT_TRUE(Screen()->MapArea->RectTransform().ScreenRect().Contains(bonus->ScreenPosition.Center()));
     Ui.ClickAt(bonus->ScreenPosition.Center());
-    Next("You control all of Europe except");
-    Balloon("Deploy your new armies to Ukraine");
-    for (int army = 0; army < 5; ++army) {
-        ClickOnShown(ukraine);
-    }
-    Balloon("Click Ukraine.");
-    ClickOnShown(ukraine);
-    Balloon("Now click Northern Europe.");
-    ClickOnShown(Named("Northern Europe"));
-    Balloon("Set the number of armies to 3.");
+    DeployOnUkraineAndOpenTheAttackOnNorthernEurope();
     AttackTransferDialog& dialog = *Screen()->Entry().AttackDialog();
     EXPECT_FALSE(BalloonCovers(dialog.Slider->Owner()));
     EXPECT_FALSE(BalloonCovers(dialog.OkayBtn->Owner()));
@@ -494,16 +458,11 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     const Rect shown = dialog.Owner().RectTransform().ScreenRect();
     EXPECT_GE(shown.X, 0.f);
     EXPECT_LE(shown.XMax(), 390.f);
+    EXPECT_NEAR(shown.X, 390.f - shown.XMax(), 1.f) << "in the middle";
     Fill(dialog.ArmiesBox, "3");
     Balloon("Click OK to attack with three armies.");
     ClickOkay();
-    Balloon("Click Ukraine again.");
-    ClickOnShown(ukraine);
-    Balloon("Let's send them to Southern Europe");
-    ClickOnShown(Named("Southern Europe"));
-    Balloon("Click OK to order the attack of Southern Europe.");
-    ClickOkay();
-    Balloon("click Commit.");
+    OrderTheAttackOnSouthernEurope();
     EXPECT_FALSE(BalloonCovers(Screen()->BuildingTurnCurrentStatus->CommitButton()));
     CommitAndWaitForTheNextTurn();
     EXPECT_TRUE(Ours(Named("Northern Europe")));
@@ -714,11 +673,13 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
-    // Both away: the map has the screen, and the zoom buttons move to its edge.
+    // Both away: the map has the screen, and the zoom buttons move to its edge, beside the panels' tabs.
     Click(column.PlayersListCollapseButton);
     Slide();
     EXPECT_FLOAT_EQ(Reserved(), 0.f);
-    EXPECT_FLOAT_EQ(zoomX(), -10.f);
+    EXPECT_FLOAT_EQ(zoomX(), -40.f);
+    const Rect zoom = Ui.Find("ZoomButtons").Child(0).RectTransform().ScreenRect();
+    EXPECT_FALSE(zoom.Overlaps(column.PlayersListCollapseButton->Owner().RectTransform().ScreenRect()));
     EXPECT_NEAR(InSight(*column.PlayersList), column.PokeOutOffset, 1);
 
     // The orders alone come back over the whole height.
@@ -799,58 +760,96 @@ TEST_F(RightColumn, FiveOrdersOfATurnAreAllInSight) {
     FiveOrdersAllInSight(*this, false);
 }
 
+/// Where the column's panels end, the status panel's top, and the foot of the screen, in screen pixels (y up).
+struct ColumnAndFoot {
+    float ColumnBottom;
+    float StatusTop;
+    float ScreenBottom;
+};
+
+ColumnAndFoot MeasureTheColumn(RightColumn& game) {
+    Live& live = game.OpenLevel();
+    game.Click(live.RightColumn->PlayersListCollapseButton);
+    game.Click(live.RightColumn->PlayersListCollapseButton);
+    game.Slide();
+    return {live.RightColumn->PlayersList->RectTransform().ScreenRect().Y,
+            live.CurrentStatus->Owner().RectTransform().ScreenRect().YMax(),
+            live.Owner().RectTransform().ScreenRect().Y};
+}
+
+TEST_F(RightColumn, RunsDownToTheFootOfAWideScreenBesideTheStatusPanel) {
+    const ColumnAndFoot measured = MeasureTheColumn(*this);
+    EXPECT_LT(measured.ColumnBottom, measured.StatusTop) << "the players reach down beside the status panel";
+    EXPECT_NEAR(measured.ColumnBottom, measured.ScreenBottom, 2 * Theme::kItemGap * UIScale::CanvasScale());
+    // The zoom buttons stand clear of the players' tab that the column's foot brings down beside them.
+    const Rect tab = Screen()->RightColumn->PlayersListCollapseButton->Owner().RectTransform().ScreenRect();
+    EXPECT_FALSE(Ui.Find("ZoomButtons").Child(0).RectTransform().ScreenRect().Overlaps(tab));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+TEST_F(RightColumnOnAPhone, EndsAboveTheStatusPanelThatSpansTheScreen) {
+    const ColumnAndFoot measured = MeasureTheColumn(*this);
+    EXPECT_GE(measured.ColumnBottom, measured.StatusTop);
+}
+
 TEST_F(RightColumnOnAPhone, FiveOrdersOfATurnAreAllInSightOnceTheListIsOpened) {
     FiveOrdersAllInSight(*this, true);
 }
 
-TEST_F(RightColumnOnAPhone, TheAttackDialogOpenedAtTheRightEdgeStandsWholeOnTheScreen) {
+TEST_F(RightColumnOnAPhone, TheAttackDialogOpenedAtEitherEdgeStandsWholeInTheMiddleOfTheScreen) {
     Live& live = OpenLevel();
-    // A territory of ours and a neighbour to the east of it, brought to the right edge of the screen.
-    std::optional<std::pair<TerritoryIDType, TerritoryIDType>> pair;
-    for (const TerritoryIDType id : Keys(Standing().Territories)) {
-        for (const TerritoryIDType next : Keys(Map().Territories.at(id).ConnectedTo)) {
-            if (!pair && Player.Ours(id) && !Player.Ours(next) &&
-                VM().MapRender.MiddlePointOf(next).X > VM().MapRender.MiddlePointOf(id).X + 20) {
-                pair.emplace(id, next);
+    // For each edge, a territory of ours and a neighbour towards that edge, brought some 50 pixels from it, as a
+    // player would pan it there.
+    for (const float edgeX : {340.f, 8.f}) {
+        SCOPED_TRACE(fmt::format("the neighbour at x {}", edgeX));
+        const bool east = edgeX > 195;
+        std::optional<std::pair<TerritoryIDType, TerritoryIDType>> pair;
+        for (const TerritoryIDType id : Keys(Standing().Territories)) {
+            for (const TerritoryIDType next : Keys(Map().Territories.at(id).ConnectedTo)) {
+                const float apart = VM().MapRender.MiddlePointOf(next).X - VM().MapRender.MiddlePointOf(id).X;
+                if (!pair && Player.Ours(id) && !Player.Ours(next) && (east ? apart > 20 : apart < -20)) {
+                    pair.emplace(id, next);
+                }
             }
         }
-    }
-    ASSERT_TRUE(pair);
-    const auto [from, to] = *pair;
-    const PointVM target = VM().MapRender.MiddlePointOf(to);
-    const PointVM source = VM().MapRender.MiddlePointOf(from);
-    // The camera moves until the neighbour stands some 50 pixels from the right edge, as a player would pan it there.
-    float centreX = (target.X + source.X) / 2;
-    const float half = std::max(60.f, std::abs(target.X - source.X) * 1.5f);
-    for (int pan = 0; pan < 4; ++pan) {
-        bool arrived = false;
-        VM().MapRender.AnimateTo({centreX - half, source.Y - half, centreX + half, source.Y + half},
-                                 [&arrived] { arrived = true; });
-        Ui.WaitUntil([&arrived] { return arrived; });
-        Settle();
-        const float pixels = live.Map().ScreenPointOf(to).value().x - live.Map().ScreenPointOf(from).value().x;
-        const float perUnit = pixels / (target.X - source.X);
-        centreX -= (340.f - live.Map().ScreenPointOf(to).value().x) / perUnit;
-    }
-    const Vector2 at = live.Map().ScreenPointOf(to).value();
-    ASSERT_GT(at.x, 280.f) << "the neighbour is near the right edge";
-    ASSERT_LT(at.x, 390.f);
+        ASSERT_TRUE(pair);
+        const auto [from, to] = *pair;
+        const PointVM target = VM().MapRender.MiddlePointOf(to);
+        const PointVM source = VM().MapRender.MiddlePointOf(from);
+        float centreX = (target.X + source.X) / 2;
+        const float half = std::max(60.f, std::abs(target.X - source.X) * 1.5f);
+        for (int pan = 0; pan < 4; ++pan) {
+            bool arrived = false;
+            VM().MapRender.AnimateTo({centreX - half, source.Y - half, centreX + half, source.Y + half},
+                                     [&arrived] { arrived = true; });
+            Ui.WaitUntil([&arrived] { return arrived; });
+            Settle();
+            const float pixels = live.Map().ScreenPointOf(to).value().x - live.Map().ScreenPointOf(from).value().x;
+            const float perUnit = pixels / (target.X - source.X);
+            centreX -= (edgeX - live.Map().ScreenPointOf(to).value().x) / perUnit;
+        }
+        const Vector2 at = live.Map().ScreenPointOf(to).value();
+        ASSERT_NEAR(at.x, edgeX, 40.f) << "the neighbour is near the edge";
 
-    Click("Attack/Transfer");
-    Ui.ClickAt(live.Map().ScreenPointOf(from).value());
-    Settle();
-    Ui.ClickAt(at);
-    Settle();
-    ASSERT_NE(live.Entry().AttackDialog(), nullptr);
-    Ui.Advance(TimeSpan::FromSeconds(1));
-    Settle();
-    const Rect shown = live.Entry().AttackDialog()->Owner().RectTransform().ScreenRect();
-    EXPECT_GE(shown.X, 0.f);
-    EXPECT_LE(shown.XMax(), 390.f) << "its right edge on the screen";
-    EXPECT_LE(shown.YMax(), 844.f);
-    // Every button of it can be clicked.
-    Click("Cancel");
-    EXPECT_EQ(live.Entry().AttackDialog(), nullptr);
+        Click("Attack/Transfer");
+        Ui.ClickAt(live.Map().ScreenPointOf(from).value());
+        Settle();
+        Ui.ClickAt(at);
+        Settle();
+        ASSERT_NE(live.Entry().AttackDialog(), nullptr);
+        Ui.Advance(TimeSpan::FromSeconds(1));
+        Settle();
+        const Rect shown = live.Entry().AttackDialog()->Owner().RectTransform().ScreenRect();
+        EXPECT_GE(shown.X, 0.f);
+        EXPECT_LE(shown.XMax(), 390.f) << "its right edge on the screen";
+        EXPECT_NEAR(shown.X, 390.f - shown.XMax(), 1.f) << "as wide as the screen allows, it stands in the middle";
+        EXPECT_LE(shown.YMax(), 844.f);
+        // Every button of it can be clicked.
+        Click("Cancel");
+        EXPECT_EQ(live.Entry().AttackDialog(), nullptr);
+        VM().Deselect();
+        Settle();
+    }
 }
 
 TEST_F(RightColumnOnAPhone, EscapeSendsAnOpenPanelAwayBeforeItLeavesTheGame) {
@@ -905,11 +904,7 @@ TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
 }
 
 TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     const TerritoryIDType ours = OursBesideNeutral().first;
     const std::string name = Map().Territories.at(ours).Name;
     ClickOn(ours);
@@ -1061,12 +1056,7 @@ TEST_F(LiveGame, ABotInThePlayersSeatPicksTheTerritoriesOfLevelsThatDealThemAndT
 }
 
 TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
-    // The fog level, under an id of its own so that it opens before the first level is won.
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     int fogged = 0;
     for (const auto& [id, territory] : Standing().Territories) {
         const TerritorySvgObjectVM& drawn = VM().MapRender.Territory(id);
@@ -1082,11 +1072,7 @@ TEST_F(LiveGame, FogHidesTheArmiesOfWhatThePlayerCannotSee) {
 }
 
 TEST_F(LiveGame, AFoggedTurnReplayedInTheHistoryEndsWhereThePlayerStands) {
-    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
-    level.ID = TemplateIDType(900051);
-    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
-    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
-    Settle();
+    OpenTheFogLevel();
     // The bot's captures bring new land into sight in the middle of the turn.
     Player.PlayTurnAsABot();
     const GameStanding seen = Standing();
@@ -1216,6 +1202,9 @@ TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreTh
         ClickOn(to);
         AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
         EXPECT_NE(dialog, nullptr);
+        // Past its opening, when Cancel would still confirm the order.
+        Ui.Advance(TimeSpan::FromSeconds(1));
+        Settle();
         return dialog;
     };
     const int defenders = Standing().Territories.at(neutral).NumArmies.DefensePower();
@@ -1236,7 +1225,20 @@ TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreTh
     AttackTransferDialog* move = open(ours, alsoOurs);
     ASSERT_NE(move, nullptr);
     EXPECT_TRUE(Ui.Has("Transfer"));
+    EXPECT_EQ(move->AttackOrTransferText->PlainText(), "Transfer") << "not an attack of one's own land";
+    EXPECT_FALSE(Ui.HasTextContaining("Attack or Transfer"));
     EXPECT_EQ(move->ArmiesKilledLabel->PlainText(), "") << "a move kills nobody";
+    Click("Cancel");
+
+    // A neighbour where nobody stands any more is taken without a fight.
+    Armies& there = VM().Standing().DisplayingStanding().Territories.at(neutral).NumArmies;
+    const Armies before = std::exchange(there, Armies(0));
+    AttackTransferDialog* empty = open(ours, neutral);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->ToTerritoryArmies->PlainText(), "0 armies");
+    EXPECT_GT(empty->Slider->Value(), 0.f);
+    EXPECT_EQ(empty->ArmiesKilledLabel->PlainText(), "") << "no kills where nobody stands";
+    there = before;
 }
 
 TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {

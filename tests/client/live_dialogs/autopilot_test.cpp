@@ -15,6 +15,7 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -31,13 +32,7 @@ struct Autopilot : testing::Test, test::TestApp {
         copy.ID = TemplateIDType(900000 + level.GetValue());
         SPEManager::StartLevelWithoutSaveCheck(Stack(), copy);
         Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
-        Settle();
-        if (VM().BalloonsActive()) {
-            Ui.WaitUntil([this] { return Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
-            Click("Play");
-            Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
-            Settle();
-        }
+        test::LevelPlayer(*this).PlayPastTheIntro();
     }
 
     AutopilotDialog& OpenAutopilot() {

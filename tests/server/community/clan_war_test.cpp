@@ -54,15 +54,7 @@ protected:
         Bears = PutInClan({Bob}, "Bears");
         Owls = PutInClan({Cat}, "Owls");
         Core().Db.Write([&](server::Transaction& db) {
-            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-            played.MapID = kMap;
-            played.OverriddenBonuses.clear();
-            played.SinglePlayerLevelData.reset();
-            played.DistributionModeID = DistributionMode::FullDistribution;
-            played.CustomScenario = nullptr;
-            played.AutomaticTerritoryDistribution = true;
-            played.RankedGame = false;
-            played.FixSlots();
+            GameTemplate played = TemplateRules();
             played.ID = GameTemplate::NonAssignedTemplateID;
             played.TemplateName = "Grid 1v1";
             played.TemplateOwner = Ann.ID;

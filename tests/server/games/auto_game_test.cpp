@@ -19,15 +19,7 @@ protected:
     const Account Cat = MakeAccount("cat@example.org", "Cat");
 
     AutoGames() {
-        GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-        rules.MapID = kMap;
-        rules.OverriddenBonuses.clear();
-        rules.SinglePlayerLevelData.reset();
-        rules.DistributionModeID = DistributionMode::FullDistribution;
-        rules.CustomScenario = nullptr;
-        rules.AutomaticTerritoryDistribution = true;
-        rules.RankedGame = false;
-        rules.FixSlots();
+        const GameTemplate rules = TemplateRules();
         Core().Db.Write(
             [&](server::Transaction& db) { server::DefineAutoGame(db, {.ID = "Trio", .Rules = rules, .Players = 3}); });
     }

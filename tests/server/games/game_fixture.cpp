@@ -23,18 +23,22 @@ GamesTest::GamesTest() {
     file.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
 }
 
-GameStartSettings GamesTest::Rules() {
+GameTemplate GamesTest::TemplateRules() {
     GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
     rules.MapID = kMap;
     rules.OverriddenBonuses.clear();
     rules.SinglePlayerLevelData.reset();
     rules.DistributionModeID = DistributionMode::FullDistribution;
     rules.CustomScenario = nullptr;
+    rules.AutomaticTerritoryDistribution = true;
+    rules.RankedGame = false;
     rules.FixSlots();
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(rules, true);
+    return rules;
+}
+
+GameStartSettings GamesTest::Rules() {
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(TemplateRules(), true);
     settings.Name = "Test game";
-    settings.AutomaticTerritoryDistribution = true;
-    settings.RankedGame = false;
     return settings;
 }
 

@@ -4,6 +4,7 @@
 
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -18,6 +19,9 @@ protected:
     GamesTest();
 
     /// The default template moved to the grid map, its territories dealt out.
+    /// The default rules on the test map, its territories dealt out, unranked: as a template, and as the settings
+    /// of a game.
+    static GameTemplate TemplateRules();
     static GameStartSettings Rules();
 
     static PlayerInvite InviteOf(const Account& account, TeamIDType team = NoTeam);

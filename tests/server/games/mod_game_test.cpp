@@ -93,6 +93,11 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     EXPECT_TRUE(uploaded.Value.value().CodeFiles().contains("Server_AdvanceTurn.lua"));
 
     const GameIDType game = Started();
+    // The devices that play the game run its mod too, from the files that the server sends them.
+    const auto links = Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game).Require();
+    ASSERT_EQ(links.Mods.size(), 1U);
+    EXPECT_EQ(links.Mods.at(0).ID, ModID);
+    EXPECT_EQ(links.Mods.at(0).CodeFiles().at("Server_AdvanceTurn.lua").Code, kFlood);
     PlayTurn(game);
     EXPECT_THAT(EventsOfTurn(game, 0), Contains("A flood"));
 

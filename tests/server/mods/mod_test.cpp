@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
@@ -8,12 +9,56 @@
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
 
 namespace quorvel::test {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
+
+// The operator grants and revokes the right to develop mods with the program itself, on the folder of a server
+// that is running, which reads the account afresh for each request.
+class ModDevelopers : public ServerTest {};
+
+TEST_F(ModDevelopers, TheOperatorGrantsAndRevokesTheRightWhileTheServerRuns) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const auto create = [&] {
+        return Client->Ask(Message::CreateModAsync, cat.Login(), std::string("Mine"), std::optional<std::string>(),
+                           std::vector<std::string>());
+    };
+    EXPECT_TRUE(create().Is(ErrorTypes::PermissionDenied));
+
+    const ServerCommandResult granted = RunServerCommand(Data.Path(), {"--grant-mod-developer", "cat@example.org"});
+    EXPECT_EQ(granted.Status, 0) << granted.Output;
+    EXPECT_EQ(granted.Output, fmt::format("Cat (player {}) may now develop mods\n", cat.ID));
+    EXPECT_FALSE(create().Error);
+    EXPECT_THAT(RunServerCommand(Data.Path(), {"--grant-mod-developer", "cat@example.org"}).Output,
+                HasSubstr("may develop mods already"));
+
+    // By the player's number, and the mod that Cat made stays hers.
+    const ServerCommandResult revoked =
+        RunServerCommand(Data.Path(), {"--revoke-mod-developer", fmt::format("{}", cat.ID)});
+    EXPECT_EQ(revoked.Status, 0) << revoked.Output;
+    EXPECT_THAT(revoked.Output, HasSubstr("may no longer develop mods"));
+    EXPECT_TRUE(create().Is(ErrorTypes::PermissionDenied));
+    EXPECT_EQ(
+        Client->Ask(Message::GetModInfosAsync, cat.Login(), false, true, std::vector<ModIDType>()).Require().size(),
+        1U);
+
+    // Nobody by that name, and no database at all: nothing is made.
+    for (const std::string& account : {std::string("dog@example.org"), std::string("0"), std::string("Cat")}) {
+        const ServerCommandResult unknown = RunServerCommand(Data.Path(), {"--grant-mod-developer", account});
+        EXPECT_EQ(unknown.Status, 1) << account;
+        EXPECT_THAT(unknown.Output, HasSubstr("no account has the address or number " + account));
+    }
+    TempDir empty;
+    const ServerCommandResult nowhere = RunServerCommand(empty.Path(), {"--revoke-mod-developer", "cat@example.org"});
+    EXPECT_EQ(nowhere.Status, 1);
+    EXPECT_THAT(nowhere.Output, HasSubstr("holds no database"));
+    EXPECT_FALSE(std::filesystem::exists(empty.Path() / "quorvel.db"));
+}
 
 class Mods : public ServerTest {
 protected:

@@ -41,14 +41,7 @@ protected:
 
     TemplateIDType SaveTemplate(const std::string& name, PlayerIDType owner, bool realTime) {
         return Core().Db.Write([&](server::Transaction& db) {
-            GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-            played.MapID = kMap;
-            played.OverriddenBonuses.clear();
-            played.SinglePlayerLevelData.reset();
-            played.DistributionModeID = DistributionMode::FullDistribution;
-            played.CustomScenario = nullptr;
-            played.AutomaticTerritoryDistribution = true;
-            played.RankedGame = false;
+            GameTemplate played = TemplateRules();
             played.RealTimeGame = realTime;
             played.InvitedPlayers = {Open(), Open()};
             played.FixSlots();

@@ -1,6 +1,7 @@
 #include "tests/support/app/level_player.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/playing_status.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/ai/bot.hpp"
@@ -60,6 +62,16 @@ const MapDetails& LevelPlayer::Map() const {
     return *VM().Links.Map;
 }
 
+void LevelPlayer::PlayPastTheIntro() {
+    App.Settle();
+    if (VM().BalloonsActive()) {
+        App.Ui.WaitUntil([this] { return App.Ui.Has("Play"); }, TimeSpan::FromSeconds(10));
+        App.Click("Play");
+        App.Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+        App.Settle();
+    }
+}
+
 void LevelPlayer::ClickOn(TerritoryIDType id) {
     App.Settle();
     // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
@@ -74,6 +86,48 @@ void LevelPlayer::ClickOn(TerritoryIDType id) {
     }
     App.Ui.ClickAt(Screen().Map().ScreenPointOf(id).value());
     App.Settle();
+}
+
+void LevelPlayer::ClickOnShown(TerritoryIDType id) {
+    App.Settle();
+    const MapRenderRoot& root = *Screen().Map().RenderRootOpt();
+    const Vector2 middle = Screen().Map().ScreenPointOf(id).value();
+    for (int ring = 0; ring <= 6; ++ring) {
+        for (int step = 0; step < (ring == 0 ? 1 : 12); ++step) {
+            const float angle = static_cast<float>(step) * 0.5236f;
+            const Vector2 point = middle + Vector2(std::cos(angle), std::sin(angle)) * (12.f * ring);
+            const Object* hit = HitTest(point);
+            const TerritorySvgObjectVM* territory = root.TerritoryAtScreenPoint(point);
+            if (hit && hit->Name() == "MapArea" && territory && territory->TerritoryID == id) {
+                App.Ui.ClickAt(point);
+                App.Settle();
+                return;
+            }
+        }
+    }
+    ClickOn(id);
+}
+
+TerritoryIDType LevelPlayer::Named(std::string_view name) const {
+    for (const auto& [id, territory] : Map().Territories) {
+        if (territory.Name == name) {
+            return id;
+        }
+    }
+    throw std::runtime_error("No territory named " + std::string(name));
+}
+
+void LevelPlayer::Balloon(std::string_view says) {
+    App.Ui.WaitUntil([this, says] { return App.Ui.HasTextContaining(says); }, TimeSpan::FromSeconds(20));
+    // The balloon follows its target while the camera flies there.
+    App.Ui.Advance(TimeSpan::FromSeconds(1.5));
+    App.Settle();
+}
+
+void LevelPlayer::Next(std::string_view says) {
+    Balloon(says);
+    App.Ui.WaitUntil([this] { return App.Ui.Has("Next"); });
+    App.Click("Next");
 }
 
 void LevelPlayer::ClickOkay() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "shared/model/game/game_zk.hpp"
 #include "tests/support/client/client_driver.hpp"
@@ -27,8 +28,18 @@ public:
     const GameStanding& Standing() const;
     const MapDetails& Map() const;
 
+    /// A level that explains itself opens with a balloon, which holds the game back until the player goes on.
+    void PlayPastTheIntro();
     /// A real click in the middle of the territory, once the camera has brought it out from under the panels.
     void ClickOn(TerritoryIDType id);
+    /// As a player would, clicks the territory where it shows: beside a balloon that covers its middle.
+    void ClickOnShown(TerritoryIDType id);
+    TerritoryIDType Named(std::string_view name) const;
+
+    /// Waits for the balloon that says this, which waits in turn for the player.
+    void Balloon(std::string_view says);
+    /// Waits for the balloon that says this, and goes on from it with its Next button.
+    void Next(std::string_view says);
     /// Okay on the attack or transfer dialog that is open.
     void ClickOkay();
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "client/live/live_screen.hpp"
 #include "client/live/panels/building_turn_status.hpp"
+#include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "engine/controls/input_field.hpp"
@@ -16,7 +18,9 @@
 #include "server/game_server.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 
@@ -49,6 +53,7 @@ void OnlineFixture::StartServer(const std::function<void(server::ServerOptions&)
 }
 
 OnlineFixture::~OnlineFixture() {
+    FilePicker::SetPathForTests(std::nullopt);
     App.reset();
     if (Server) {
         Server->Stop();
@@ -136,6 +141,27 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
         open();
         Await();
     }
+}
+
+void OnlineFixture::Dismiss(std::string_view popup) {
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
+    Click("Okay");
+}
+
+void OnlineFixture::PickFile(const std::string& name, const std::string& contents) {
+    std::ofstream(PickedFiles.Path() / name, std::ios::binary) << contents;
+    FilePicker::SetPathForTests(PickedFiles.Path() / name);
+}
+
+GameTemplate OnlineFixture::PlayersTemplate(const std::string& name, PlayerIDType owner) {
+    GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    played.SinglePlayerLevelData.reset();
+    played.AutomaticTerritoryDistribution = true;
+    played.RankedGame = false;
+    played.ID = GameTemplate::NonAssignedTemplateID;
+    played.TemplateName = name;
+    played.TemplateOwner = owner;
+    return played;
 }
 
 bool OnlineFixture::ServerLogHolds(std::string_view text) {

@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/foundation/core/ids.hpp"
+#include "shared/protocol/messaging/reply.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
+
+namespace quorvel {
+class GameTemplate;
+}
 
 namespace quorvel::server {
 class GameServer;
@@ -65,6 +71,23 @@ protected:
     /// Lets go of the seat, before its device quits.
     void LeaveTheGame();
 
+    /// The built-in default rules as a template that a player saved, for a game between people online: no level's
+    /// data, the territories dealt out, unranked.
+    static GameTemplate PlayersTemplate(const std::string& name, PlayerIDType owner);
+
+    /// Sends the request through the game's own transport, from the device, and waits for its reply.
+    template <class Declaration, class... Args>
+    auto Ask(const Declaration& request, const Args&... args) {
+        std::optional<Reply<typename Declaration::ResultType>> reply;
+        request(args..., [&reply](Reply<typename Declaration::ResultType> answer) { reply = std::move(answer); });
+        Game().Ui.WaitUntil([&reply] { return reply.has_value(); }, TimeSpan::FromSeconds(20));
+        return std::move(*reply);
+    }
+    /// The popup that says this, which the player closes.
+    void Dismiss(std::string_view popup);
+    /// The file that the next file dialog picks, written with the contents into a folder of the test's own.
+    void PickFile(const std::string& name, const std::string& contents);
+
     /// Whether a line that the server logged holds the text.
     bool ServerLogHolds(std::string_view text);
 
@@ -72,6 +95,8 @@ protected:
     engine::ScreenInfo Screen = kDesktopScreen;
 
     TempDir ServerData;
+    /// Where `PickFile` writes.
+    TempDir PickedFiles;
     std::unique_ptr<server::GameServer> Server;
     std::optional<TestApp> App;
 

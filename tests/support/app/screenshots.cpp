@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/graphics/bitmap.hpp"
 #include "tests/support/client/client_driver.hpp"
 
 namespace quorvel::test {
@@ -22,6 +23,15 @@ void SaveAtBothSizes(ClientDriver& game, const std::string& name) {
     }
     game.Ui.Resize(kDesktopScreen);
     game.Settle();
+}
+
+void SaveAsShown(ClientDriver& game, const std::string& name) {
+    const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
+    if (!folder) {
+        return;
+    }
+    const engine::Bitmap shot = game.Ui.Screenshot();
+    shot.SavePng(std::filesystem::path(folder) / fmt::format("{}-{}x{}.png", name, shot.Width(), shot.Height()));
 }
 
 }  // namespace quorvel::test

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -15,11 +16,12 @@
 
 namespace quorvel::test {
 
-ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options) {
-    const std::filesystem::path started = data.string() + ".started";
-    std::filesystem::remove(started);
-    std::vector<std::string> words{(BuildDir() / "bin/quorvel-server").string(), "--data", data.string(), "--port",
-                                   "0"};
+namespace {
+
+/// Starts the program on the folder with the options, its output going to `output` and its error output to `errors`.
+pid_t Spawn(const std::filesystem::path& data, const std::vector<std::string>& options,
+            const std::filesystem::path& output, const std::filesystem::path& errors) {
+    std::vector<std::string> words{(BuildDir() / "bin/quorvel-server").string(), "--data", data.string()};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> arguments;
     for (std::string& word : words) {
@@ -28,13 +30,41 @@ ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vecto
     arguments.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, started.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const int error = posix_spawn(&_pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (errors == output) {
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY, 0);
+    }
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         throw std::runtime_error("Could not start quorvel-server");
     }
+    return pid;
+}
+
+}  // namespace
+
+ServerCommandResult RunServerCommand(const std::filesystem::path& data, const std::vector<std::string>& options) {
+    const std::filesystem::path output = data.string() + ".output";
+    const pid_t pid = Spawn(data, options, output, output);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream file(output);
+    ServerCommandResult result{.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                               .Output = std::string(std::istreambuf_iterator<char>(file), {})};
+    std::filesystem::remove(output);
+    return result;
+}
+
+ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options) {
+    const std::filesystem::path started = data.string() + ".started";
+    std::filesystem::remove(started);
+    std::vector<std::string> listening{"--port", "0"};
+    listening.insert(listening.end(), options.begin(), options.end());
+    _pid = Spawn(data, listening, started, "/dev/null");
     constexpr std::string_view kListening = "Listening on port ";
     for (int waited = 0; waited < 30'000; waited += 5) {
         std::ifstream file(started);

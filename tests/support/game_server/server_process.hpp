@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include <sys/types.h>
@@ -27,5 +28,13 @@ private:
     pid_t _pid = 0;
     int _port = 0;
 };
+
+/// quorvel-server run to its end on the folder, as the operator runs one of its commands: its exit status, and what
+/// it wrote to its output and its error output together.
+struct ServerCommandResult {
+    int Status = -1;
+    std::string Output;
+};
+ServerCommandResult RunServerCommand(const std::filesystem::path& data, const std::vector<std::string>& options);
 
 }  // namespace quorvel::test

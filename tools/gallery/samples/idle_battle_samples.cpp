@@ -24,10 +24,12 @@
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
 #include "tools/gallery/sample.hpp"
 #include "tools/gallery/samples/idle_levels.hpp"
 
@@ -153,6 +155,15 @@ const Sample kBattleAttack("idle/battle-attack", [](Driver& ui) {
 });
 
 const Sample kBattleMenu("idle/battle-menu", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    OpenMenuAsAda(game);
+    test::FakeServer& server = ui.Keep<test::FakeServer>();
+    game.Click(game.Shown<KelvMainMenu>().BattlesBtn);
+    server.Take(Message::KelvBattleCheckAsync).Answer(std::optional<int>(12));
+    game.Settle();
+});
+
+const Sample kBattleMenuOffline("idle/battle-menu-offline", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     OpenMenuAsAda(game);
     game.Click(game.Shown<KelvMainMenu>().BattlesBtn);

@@ -39,10 +39,10 @@ namespace {
 constexpr const char* kFirstLoadReward = "FirstMortarLoad";
 // The odds over the territories and the notice of a shot float over the map: small fixed chips of a strong colour
 // with white bold text, which read over any territory's colour.
-const Color kHitColor = Color(0.8f, 0, 0.8f, 1);
-const Color kMissColor = Color(0, 0, 0, 1);
-const Color kOddsColor = Color(0.8f, 0, 0, 1);
-const Color kChipText = Color(1, 1, 1, 1);
+const Color kHitColor = Theme::kMortarHit;
+const Color kMissColor = Theme::kMortarMiss;
+const Color kOddsColor = Theme::kMortarOdds;
+const Color kChipText = Theme::kOnMortarChip;
 constexpr Vector2 kOddsChipSize{57, 30};
 /// Narrower than a dialog, as the mortar's few lines and shots need.
 constexpr float kMortarDialogWidth = 420;

@@ -95,7 +95,12 @@ void KelvSceneHost::SaveSessionLocallyIfDirty(const std::string& source) {
 void KelvSceneHost::CheckRevision(const std::string& source, std::function<void()> upToDate) {
     const StackRef stack = Stack();
     _scene.CheckRevision(
-        std::move(upToDate), [stack, source] { CouldNotConnectDialog::Show(stack, source); }, true);
+        [upToDate = std::move(upToDate)](const std::optional<std::string>&) {
+            if (upToDate) {
+                upToDate();
+            }
+        },
+        [stack, source] { CouldNotConnectDialog::Show(stack, source); }, true);
 }
 void KelvSceneHost::PlayMoneyAudio() {
     Audio::Play(_scene.MoneyAudio);

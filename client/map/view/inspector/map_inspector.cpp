@@ -8,10 +8,12 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/services/browser.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -34,7 +36,7 @@ constexpr float kRowPictureSize = 40;
 /// Between a territory's middle and the start of an arrow to a neighbour, in the drawing's units.
 constexpr float kOffset = 12;
 /// The arrows to neighbours are pure red, as in the map's own editor, so that they stand out from every fill.
-constexpr int kArrowColor = 0xFF0000;
+const int kArrowColor = Utility::MapColorOf(Theme::kInspectorArrow);
 constexpr float kGrowSeconds = 0.6f;
 constexpr float kFadeSeconds = 0.3f;
 constexpr float kPanelWidth = 300;

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "client/map/view/map_render_root.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 
 namespace quorvel {
@@ -14,7 +16,7 @@ using namespace engine;
 namespace {
 
 /// Pure red stands out from every fill of a territory.
-constexpr int kArrowColor = 0xFF0000;
+const int kArrowColor = Utility::MapColorOf(Theme::kInspectorArrow);
 constexpr float kShownAlpha = 0.8f;
 constexpr float kGrowSeconds = 0.6f;
 constexpr float kFadeSeconds = 0.3f;

@@ -109,6 +109,7 @@ std::shared_ptr<const VantorCustomVision> Go(const MapDetails& map, const SvgMap
 
 std::string MakeSVG(const SvgMapCommands& drawing, const MapDetails& map) {
     const CommandsToSvg::Overrides colors{
+        // Every territory is cut out in white, which the map recolours as it draws it.
         .Fill = [](TerritoryIDType) { return SvgColor{0xffffff}; },
         .Stroke = [&](TerritoryIDType id) { return SvgColor::FromDrawing(map.StrokeColor(id)); },
         .BonusLinkFill = [&](const std::string& name) { return BonusLinkColor(map, name); },

@@ -34,8 +34,6 @@ using namespace engine;
 
 namespace {
 
-/// The fill of a territory that no clan has earned.
-constexpr int kUnearnedFill = 0xCCCCCC;
 constexpr float kHighlightSeconds = 0.2f;
 constexpr float kPanelWidth = 340;
 constexpr float kPhonePanelHeight = 320;
@@ -128,7 +126,7 @@ void ClanWarMapScene::MapLoaded() {
         const auto color = earned == _terrs.end() ? _clanColors.end() : _clanColors.find(earned->second.ClanID);
         // A territory of a clan without a colour shows as unearned; the server gives every holder one.
         territory->SetFill(color != _clanColors.end() ? SvgObjectFill::FromGameColor(color->second)
-                                                      : SvgObjectFill{kUnearnedFill, 0});
+                                                      : Utility::PlainFillOf(Theme::kBlankTerritory));
         territory->SetStrokeColor(StandingManager::StrokeColor(territory->Details(), vm.MapData()));
     }
     vm.RevealMap();

@@ -37,7 +37,7 @@ constexpr int kBubbleNameLength = 15;
 constexpr float kBubbleWidth = 152;
 constexpr float kColorDot = 12;
 /// A player's tag stands greyed after the name.
-constexpr Color kTagColor = Color::FromRgb(0xbbbbbb);
+constexpr Color kTagColor = Theme::kTagText;
 
 /// Deals the queue into the containers in rounds, each taking the next player at its end.
 void Deal(std::deque<BubblePtr> queue, std::vector<TeamContainer>& into) {

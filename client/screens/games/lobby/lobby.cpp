@@ -36,7 +36,7 @@ using namespace engine;
 namespace {
 
 /// The yellow of a slot's name, the colour it has on the slot picker.
-constexpr Color kSlotColor = Color::FromRgb(0xffeb04);
+constexpr Color kSlotColor = Theme::kPrize;
 
 /// A table's heading, which stays when its rows are rebuilt.
 Node TableHeading(std::string text) {

@@ -22,7 +22,7 @@ using namespace engine;
 namespace {
 
 /// A level's state stands greyed under its name.
-constexpr Color kStateColor = Color::FromRgb(0x7e7e7e);
+constexpr Color kStateColor = Theme::kStateText;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/graphics/material.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/ui/theme.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -29,7 +30,7 @@ constexpr int kMarkerSegments = 20;
 constexpr float kLineWidth = 0.02f;
 /// The markers and lines that the designer draws over the map, in colours that no map's fills take.
 constexpr Color kMarkerColor = kWhite;
-constexpr Color kLineColor{0, 1, 0, 1};
+constexpr Color kLineColor = Theme::kDesignerLine;
 /// Above the map's own layers, where the map is flat.
 constexpr int kOverlayQueue = 3054;
 constexpr float kZ3d = -0.13f;

@@ -277,7 +277,7 @@ void DesignerScene::MapLoaded() {
     for (TerritorySvgObjectVM* territory : Values(vm.Territories())) {
         territory->RegisterMouseClickListener(
             [this, id = territory->TerritoryID](VMEventArgs& args) { TerritoryClicked(id, args); });
-        territory->SetFill(SvgObjectFill{DefaultColor, 0});
+        territory->SetFill(Utility::PlainFillOf(Theme::kDesignerTerritory));
         territory->SetStrokeColor(StandingManager::StrokeColor(territory->Details(), *Map));
     }
     RegisterBonusLinkClicks();
@@ -477,7 +477,7 @@ void DesignerScene::Deselect() {
     MapRenderVM& vm = MapRender()->VM();
     if (vm.IsLoaded()) {
         for (const TerritoryIDType id : SelectedTerritories) {
-            vm.Territory(id).SetFill(SvgObjectFill{DefaultColor, 0});
+            vm.Territory(id).SetFill(Utility::PlainFillOf(Theme::kDesignerTerritory));
         }
         vm.DehighlightTerritories();
     }
@@ -494,7 +494,7 @@ void DesignerScene::SelectTerritories(const std::vector<TerritoryIDType>& ids) {
 void DesignerScene::RefreshSelectedTerritories() {
     MapRenderVM& vm = MapRender()->VM();
     for (const TerritoryIDType id : SelectedTerritories) {
-        vm.Territory(id).SetFill(SvgObjectFill{SelectedFill, 0});
+        vm.Territory(id).SetFill(Utility::PlainFillOf(Theme::kDesignerSelected));
     }
     vm.HighlightTerritories(SelectedList(), kHighlightSeconds);
     SelectionChanged();
@@ -504,7 +504,7 @@ void DesignerScene::DeselectTerritories(const std::vector<TerritoryIDType>& ids)
     MapRenderVM& vm = MapRender()->VM();
     for (const TerritoryIDType id : ids) {
         if (SelectedTerritories.erase(id) > 0) {
-            vm.Territory(id).SetFill(SvgObjectFill{DefaultColor, 0});
+            vm.Territory(id).SetFill(Utility::PlainFillOf(Theme::kDesignerTerritory));
         }
     }
     vm.HighlightTerritories(SelectedList(), kHighlightSeconds);

@@ -39,9 +39,6 @@ public:
     };
     enum class ConnectionMode { All = 0, None = 1, Selected = 2 };
 
-    static constexpr int DefaultColor = 0x444444;
-    static constexpr int SelectedFill = 0x0000FF;
-
     using Continuation = std::function<void(DesignerScene&)>;
 
     /// The only way in: asks for the metadata, loads the map, and hands the ready screen to `cont`.

@@ -201,12 +201,13 @@ void AttackTransferDialogVM::RecalcKilled() {
     if (!CombatIsCertain()) {
         return;
     }
-    // A move kills nobody, and an attack no more than stand there.
+    // A move kills nobody, and an attack no more than stand there: onto an empty territory, none.
     int killed = Kills(Root.Links.Settings->OffenseKillRate, _finalArmies.AttackPower());
+    const bool nobodyThere = !_to.NumArmies.Fogged() && _to.NumArmies.DefensePower() <= 0;
     if (!_to.NumArmies.Fogged()) {
         killed = std::min(killed, _to.NumArmies.DefensePower());
     }
-    _view.SetKilled(_inPercentageMode || IsMove() ? std::nullopt : std::optional(killed));
+    _view.SetKilled(_inPercentageMode || nobodyThere || IsMove() ? std::nullopt : std::optional(killed));
 }
 
 bool AttackTransferDialogVM::IsMove() const {

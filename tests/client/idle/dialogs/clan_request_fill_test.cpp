@@ -16,6 +16,7 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -39,14 +40,7 @@ struct AClanmatesRequest : testing::Test, test::TestApp {
         Settle();
     }
 
-    KelvSessionScene& OpenLevelOne() {
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Server.Take(Message::KelvRetrieveAsync).Answer(KelvRetrieveReturn{.ServerTime = TimeZk::UtcNow()});
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        Advance(1500);
-        return Shown<KelvSessionScene>();
-    }
+    KelvSessionScene& OpenLevelOne() { return test::OpenIdleLevelOne(*this, Server); }
 };
 
 TEST_F(AClanmatesRequest, IsFilledOnlyFromAnOpenLevelAndOnlyWhileTheServerHoldsItOpen) {

@@ -22,6 +22,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/protocol/fake_server.hpp"
@@ -46,14 +47,7 @@ struct AnIdleSpinner : testing::Test, test::TestApp {
     }
 
     /// The server holds no Idle player yet, so the first level starts.
-    KelvSessionScene& OpenLevelOne() {
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Server.Take(Message::KelvRetrieveAsync).Answer(KelvRetrieveReturn{.ServerTime = TimeZk::UtcNow()});
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        Advance(1500);
-        return Shown<KelvSessionScene>();
-    }
+    KelvSessionScene& OpenLevelOne() { return test::OpenIdleLevelOne(*this, Server); }
 
     KelvSessionScene& OpenLevel(int levelID) {
         const KelvSessionScene& first = Showing<KelvSessionScene>() ? Shown<KelvSessionScene>() : OpenLevelOne();

@@ -18,6 +18,7 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/idle/level_builder.hpp"
+#include "tests/support/idle_store/stored_level.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
 
@@ -57,18 +58,7 @@ protected:
         KelvPlayerVM::Reset();
     }
 
-    std::shared_ptr<KelvSession> StartLevel(int levelID, int index) {
-        MapDetails map = MapBuilder::Line(3);
-        map.StateForClient = MapState::Public;
-        IdleLevelBuilder builder(map);
-        builder.ID(levelID).Revision(1).Start(1);
-        const BuiltIdleLevel built = builder.Build();
-        MapDetailsCacheManager::ForceCacheInLocalStorage(std::span(built.Map.get(), 1));
-        std::shared_ptr<KelvSession> session = built.Start(KelvPlayerVM::Current());
-        session->PlayerID = SignIn::PlayerIDOrNull();
-        KelvLocalStoragePersistence::SessionStarted(session, index);
-        return session;
-    }
+    static std::shared_ptr<KelvSession> StartLevel(int levelID, int slot) { return StartStoredLevel(levelID, slot); }
 
     static void AddLoadingMortar(KelvSession& session, const std::string& id, double ticksLeft) {
         auto mortar = std::make_shared<KelvAssetMortar>();

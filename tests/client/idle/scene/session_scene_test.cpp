@@ -144,6 +144,35 @@ TEST_F(AnIdleNewcomer, LaysItsTopBarOutForThePhoneWhenTheWindowShrinksAndBackWhe
     EXPECT_FLOAT_EQ(rect(*scene.Owner().Find("TopBar")).Height, desktopHeight);
 }
 
+// The tab buttons show their names beside their icons on a desktop and the icons alone on a phone held upright, on
+// one line either way, whichever size the window had when the level opened.
+TEST_F(AnIdleNewcomer, ShowsTheTabButtonsAsIconsOnAPhoneAndWithTheirNamesOnADesktopAfterEachResize) {
+    KelvSessionScene& scene = OpenLevelOne();
+    const KelvTabs& tabs = *scene.Tabs;
+    const auto named = [&] {
+        const Label* label = tabs.ArmyCampsBtn->Owner().GetInChildren<Label>();
+        return label && label->Owner().IsActiveInHierarchy();
+    };
+    const auto oneLine = [&] {
+        const auto centre = [](const Button& button) { return button.Owner().RectTransform().ScreenRect().Center().y; };
+        return std::abs(centre(*tabs.ArmyCampsBtn) - centre(*tabs.APBtn)) < 1;
+    };
+    ASSERT_TRUE(tabs.APBar->IsActiveSelf());
+    EXPECT_TRUE(named());
+    EXPECT_TRUE(oneLine());
+
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_FALSE(named()) << "icons alone";
+    EXPECT_TRUE(oneLine());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    Ui.Resize(test::kDesktopScreen);
+    Settle();
+    EXPECT_TRUE(named());
+    EXPECT_TRUE(oneLine());
+}
+
 // The second level's welcome is made while the level starts, before the screen has been given its size.
 TEST_F(AnIdleNewcomer, TheSecondLevelsWelcomeIsAsWideAsABalloonWhenTheLevelOpensDirectly) {
     const KelvSessionScene& first = OpenLevelOne();

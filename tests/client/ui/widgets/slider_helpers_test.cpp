@@ -1,5 +1,6 @@
 #include "client/ui/widgets/slider_helpers.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "client/ui/screen_kit.hpp"
@@ -81,6 +82,31 @@ TEST_F(SliderHelpersTest, AScaleWithNothingToChooseStillReadsZero) {
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->Shown().PlainText(), "0");
     EXPECT_FALSE(zero->Shown().IsTruncated());
+}
+
+TEST_F(SliderHelpersTest, AShortSliderLabelsEverySecondTickAndTheMarkedValueWithNoNumberCutShort) {
+    // As in the attack dialog on a phone: fourteen armies on a slider some 190 wide.
+    SliderRef narrow;
+    Ui.Show(Row(Column(SliderBar(narrow, 0, 14)).Width(190), Spacer()));
+    PmqExtenz::SetSliderTicks(*narrow, true, 10, 16, {}, std::nullopt, 3);
+    Settle();
+    const SliderTickMarks& marks = narrow->Owner().RequireInChildren<SliderTickMarks>();
+    std::vector<int> ticked;
+    std::vector<int> labelled;
+    for (const auto& tick : marks.Ticks()) {
+        ticked.push_back(tick.Value);
+        if (tick.Labelled) {
+            labelled.push_back(tick.Value);
+        }
+    }
+    EXPECT_EQ(ticked.size(), 15u) << "every value keeps its tick";
+    EXPECT_THAT(labelled, ElementsAre(0, 3, 6, 8, 10, 12, 14));
+    for (const int value : labelled) {
+        const auto* label = Ui.Find(fmt::format("Digit_{}_{}", value, value)).Get<Label>();
+        ASSERT_TRUE(label) << value;
+        EXPECT_FALSE(label->Shown().IsTruncated()) << value;
+    }
+    EXPECT_EQ(marks.Owner().Children().size(), labelled.size()) << "no label under the others";
 }
 
 TEST_F(SliderHelpersTest, ADoubleSliderScalesBeyondTheRangeOfFloatsQuietly) {

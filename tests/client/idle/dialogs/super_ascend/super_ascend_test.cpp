@@ -57,6 +57,16 @@ struct SuperAscend : testing::Test, test::TestApp {
     }
 
     static const std::vector<ButtonRef>& Cards(const SuperAscendDialog& dialog) { return dialog.ArtifactButtons; }
+
+    /// Opens the dialog from the menu, picks the reward and the first artifact to keep, and asks to ascend.
+    void AskToAscendWith(ToggleRef SuperAscendDialog::*reward) {
+        Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
+        SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
+        Click(dialog.*reward);
+        Click(Cards(dialog).front());
+        Click(dialog.SuperAscendBtn);
+        Settle();
+    }
 };
 
 TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
@@ -96,12 +106,7 @@ TEST_F(SuperAscend, ChecksTheChoicesAndWithoutTheServerGivesNothingUp) {
 
 TEST_F(SuperAscend, AbandonsEachLevelThenStartsOverWithTheReward) {
     SuperAscendDialog::ServerTime() = [](StackRef, const auto& reply) { reply(std::nullopt); };
-    Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
-    SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
-    Click(dialog.APGainRewardToggle);
-    Click(Cards(dialog).front());
-    Click(dialog.SuperAscendBtn);
-    Settle();
+    AskToAscendWith(&SuperAscendDialog::APGainRewardToggle);
     KelvCannibalizeDialog& abandon = Shown<KelvCannibalizeDialog>();
     EXPECT_EQ(abandon.HeaderLabel->Text(), "You must abandon this level to ascend");
     EXPECT_THAT(abandon.TerritoriesCapturedLabel->Text(), testing::StartsWith("0 / "));
@@ -117,12 +122,7 @@ TEST_F(SuperAscend, AbandonsEachLevelThenStartsOverWithTheReward) {
 
 TEST_F(SuperAscend, CancellingTheAbandonStopsTheSuperAscend) {
     SuperAscendDialog::ServerTime() = [](StackRef, const auto& reply) { reply(std::nullopt); };
-    Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
-    SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
-    Click(dialog.StartingAPRewardToggle);
-    Click(Cards(dialog).front());
-    Click(dialog.SuperAscendBtn);
-    Settle();
+    AskToAscendWith(&SuperAscendDialog::StartingAPRewardToggle);
     Click(Shown<KelvCannibalizeDialog>().CancelBtn);
     Settle();
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
@@ -139,12 +139,7 @@ TEST_F(SuperAscend, AServerThatDoesNotAnswerLeavesEveryLevelInProgress) {
         EXPECT_EQ(Showing<KelvCannibalizeDialog>(), nullptr) << "nothing is abandoned before the answer";
         reply(ServerException(ErrorTypes::CouldNotConnect));
     };
-    Click(Shown<KelvMainMenuLevels2>().SuperAscendBtn);
-    SuperAscendDialog& dialog = Shown<SuperAscendDialog>();
-    Click(dialog.APGainRewardToggle);
-    Click(Cards(dialog).front());
-    Click(dialog.SuperAscendBtn);
-    Settle();
+    AskToAscendWith(&SuperAscendDialog::APGainRewardToggle);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Showing<KelvCannibalizeDialog>(), nullptr);
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);

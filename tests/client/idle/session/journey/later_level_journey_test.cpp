@@ -38,6 +38,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
@@ -52,13 +53,7 @@ namespace Store = KelvLocalStoragePersistence;
 /// A player past the first level, on a level of the tests' own that holds one of each building: a mine, a smelter, a
 /// crafter and a market beside the home camp, a tech that lets the player draft, and a dig site next door.
 struct ALaterLevel : testing::Test, test::TestApp {
-    KelvSessionScene& OpenLevelOne() {
-        KelvTutorial::ShowedContinueBalloon() = false;
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        return Shown<KelvSessionScene>();
-    }
+    KelvSessionScene& OpenLevelOne() { return test::OpenIdleLevelOne(*this); }
 
     /// Starts the level in the store's second slot, as the level list does, and shows it.
     KelvSessionScene& OpenBuiltLevel(const KelvSessionScene& first) {

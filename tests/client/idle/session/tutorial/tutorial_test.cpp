@@ -28,6 +28,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -37,13 +38,7 @@ namespace {
 using namespace engine;
 
 struct ALevelOneTutorial : testing::Test, test::TestApp {
-    KelvSessionScene& OpenLevelOne() {
-        KelvTutorial::ShowedContinueBalloon() = false;
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        return Shown<KelvSessionScene>();
-    }
+    KelvSessionScene& OpenLevelOne() { return test::OpenIdleLevelOne(*this); }
 
     static TerritoryIDType Named(const KelvSessionScene& scene, const std::string& name) {
         for (const auto& [id, details] : scene.Session->Map().Territories) {
