@@ -265,6 +265,11 @@ void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void
     _queued.notify_one();
 }
 
+void Store::AfterEachCommit(std::function<void()> then) {
+    const std::scoped_lock lock(_queueMutex);
+    _afterEachCommit = std::move(then);
+}
+
 void Store::Drain() {
     std::unique_lock lock(_queueMutex);
     _committed.wait(lock, [&] { return _short.empty() && _playingTurns.empty() && !_committing; });
@@ -305,6 +310,7 @@ void Store::WriteInTurn() {
             return;
         }
         _committing = true;
+        const std::function<void()> afterCommit = _afterEachCommit;
         lock.unlock();
         std::vector<std::unique_ptr<WriteJob>> owned;
         CommitTogether(NextWrite(0, false, std::chrono::steady_clock::now()), owned);
@@ -313,6 +319,13 @@ void Store::WriteInTurn() {
                 job->Then(job->Error);
             } catch (const std::exception&) {
                 // What follows a write has nobody to tell of its failure; the write itself stands.
+            }
+        }
+        if (afterCommit) {
+            try {
+                afterCommit();
+            } catch (const std::exception&) {
+                // As for a write's own `then`.
             }
         }
         owned.clear();

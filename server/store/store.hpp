@@ -160,6 +160,10 @@ public:
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
 
+    /// Called on the store's writer after each commit, once the `then` of every write in it has run: for what is
+    /// handed on best once for a whole commit rather than once for each write. Nothing, to stop.
+    void AfterEachCommit(std::function<void()> then);
+
     int SchemaVersion();
     const std::filesystem::path& File() const { return _file; }
 
@@ -247,6 +251,7 @@ private:
     bool _committing = false;
     /// Whether the last commit began with a short write.
     bool _lastBeganShort = false;
+    std::function<void()> _afterEachCommit;
     bool _closing = false;
     std::thread _writer;
     /// The frames in the log after the writer's last commit, and when the writer may next try to empty it.
