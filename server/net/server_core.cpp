@@ -236,8 +236,9 @@ void ServerCore::HandOnCommitted() {
     // Each reply goes to a socket of its own, in any order.
     const std::size_t share = (replies.size() + kDeliverers - 1) / kDeliverers;
     for (std::size_t from = 0; from < replies.size(); from += share) {
-        std::vector<std::function<void()>> some(std::make_move_iterator(replies.begin() + from),
-                                                std::make_move_iterator(replies.begin() + std::min(from + share, replies.size())));
+        std::vector<std::function<void()>> some(
+            std::make_move_iterator(replies.begin() + from),
+            std::make_move_iterator(replies.begin() + std::min(from + share, replies.size())));
         boost::asio::post(Workers, [some = std::move(some)] {
             for (const auto& reply : some) {
                 reply();

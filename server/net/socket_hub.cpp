@@ -245,8 +245,8 @@ std::vector<std::string> SocketHub::ChannelLog(const std::string& channel) const
     }
     std::vector<std::string> lines;
     for (const Pushed& pushed : pushes) {
-        lines.push_back(fmt::format("{} pushed {} to {} sockets", ToString(pushed.At), ToString(pushed.Type),
-                                    pushed.Sockets));
+        lines.push_back(
+            fmt::format("{} pushed {} to {} sockets", ToString(pushed.At), ToString(pushed.Type), pushed.Sockets));
     }
     return lines;
 }

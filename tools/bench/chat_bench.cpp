@@ -193,8 +193,7 @@ private:
             // A push has arrived once its message is read off the socket: what this thread does with it after that
             // is the bench's own work, and would otherwise count against the packets read after it.
             const Clock::time_point read = Clock::now();
-            const std::string_view message(static_cast<const char*>(talker.Buffer.data().data()),
-                                           talker.Buffer.size());
+            const std::string_view message(static_cast<const char*>(talker.Buffer.data().data()), talker.Buffer.size());
             Heard heard;
             for (const std::string_view text : test::SocketPackets(message)) {
                 if (!text.starts_with("3:::")) {

@@ -96,7 +96,8 @@ TEST_F(ChatRooms, MessagesPostedTogetherReachEverySocketOnceInTheRoomsOrder) {
     for (int i = 0; i < kTalkers; ++i) {
         talkers.push_back(MakeAccount(fmt::format("t{}@example.org", i), fmt::format("Talker {}", i)));
         sockets.push_back(std::make_unique<SocketClient>(Port(), talkers.back().Cookie()));
-        ASSERT_TRUE(sockets.back()->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"}).Value->empty());
+        ASSERT_TRUE(
+            sockets.back()->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"}).Value->empty());
     }
     std::int32_t number = 100;
     for (int post = 0; post < kPostsEach; ++post) {
