@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kSmallestSide = 320;
 constexpr int kLargestSide = 16384;
+constexpr int kMostDrawingThreads = 64;
 
 engine::Vector2Int ParseSize(const std::string& text) {
     const std::vector<std::string> sides = Split(text, "x");
@@ -35,6 +36,9 @@ Starts the game. A LINK such as quorvel://level?id=50 opens what it names.
   --config FILE    read the settings from FILE
   --server URL     play online on this server
   --verbose        print the log
+  --drawing-threads N
+                   draw on N threads where there is no graphics card
+                   (by default one for each 720 by 720 pixels of the window)
   --version        print the version
   --help           print this
 )";
@@ -65,6 +69,11 @@ Options Options::Parse(std::span<const std::string> arguments) {
             options.Settings.File = value();
         } else if (argument == "--server") {
             options.Settings.Server = value();
+        } else if (argument == "--drawing-threads") {
+            options.DrawingThreads = SharedUtility::ParseIntOr(value(), 0);
+            if (options.DrawingThreads < 1 || options.DrawingThreads > kMostDrawingThreads) {
+                throw UsageError(fmt::format("--drawing-threads takes a number from 1 to {}", kMostDrawingThreads));
+            }
         } else if (argument.starts_with('-') || options.DeepLink) {
             throw UsageError(fmt::format("unexpected argument {}; try --help", argument));
         } else {

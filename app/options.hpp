@@ -29,6 +29,8 @@ struct Options {
     std::filesystem::path DataDirectory;
     SettingsFile::Overrides Settings;
     std::optional<std::string> DeepLink;
+    /// 0 lets the window choose.
+    int DrawingThreads = 0;
 
     /// Throws `UsageError`.
     static Options Parse(std::span<const std::string> arguments);

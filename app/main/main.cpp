@@ -27,7 +27,8 @@ void Play(const Options& options) {
     const Bytes icon = engine::ReadWholeFile(engine::ResourceDirectory() / "Sprites" / "quorvel.svg");
     const auto window = engine::Window::Open({.Title = "Quorvel",
                                               .Size = options.Size.value_or(options.Mobile ? kPhoneSize : kDesktopSize),
-                                              .IconSvg = std::string(AsText(icon))});
+                                              .IconSvg = std::string(AsText(icon)),
+                                              .DrawingThreads = options.DrawingThreads});
     engine::FrameLoop loop(*window);
     const Application application(options, std::move(settings));
     loop.Run();

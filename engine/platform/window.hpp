@@ -64,7 +64,16 @@ struct WindowOptions {
     Vector2Int Size{1280, 800};
     Vector2Int MinimumSize{320, 320};
     std::string IconSvg;
+    /// The threads that a software renderer draws on; 0 leaves the choice to `DrawingThreadsFor`. A renderer's own
+    /// setting in the environment, where there is one, comes first. A graphics card takes no notice.
+    int DrawingThreads = 0;
 };
+
+/// The threads that a software renderer should draw a window of `size` on with `cores` to spare: one for each
+/// 720 by 720 pixels, at least one and at most the cores. Each thread is woken for every frame, however little of the
+/// window it changes, so a window at rest whose counters tick pays for every thread; a frame that covers the window
+/// shares its pixels among them.
+int DrawingThreadsFor(Vector2Int size, int cores);
 
 /// Where frames are shown and input comes from. The caller owns the loop, so nothing it throws crosses the toolkit.
 class Window {
@@ -82,6 +91,11 @@ public:
     /// sleeps until there is, or until MainThread::Post is called, or for `timeout` at most.
     virtual std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds timeout) = 0;
     virtual void Present(const Frame& frame) = 0;
+    /// Whether what is presented reaches the screen: not before a new window has first been shown.
+    virtual bool IsExposed() const { return true; }
+    /// Throws PlatformError once the window has found that it cannot draw, which a window that starts its graphics
+    /// beside the rest of the program learns only after it opened.
+    virtual void ThrowIfUnusable() const {}
     /// Gives back what the graphics device held for meshes and textures that have died since the last frame.
     virtual void ReleaseAbandoned() {}
     /// The frame loop is about to sleep for a while: gives back what only drawing needs, keeping what is shown.

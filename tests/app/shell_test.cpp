@@ -413,9 +413,11 @@ TEST(Options, AreReadOrRefused) {
     EXPECT_EQ(options.Size, Vector2Int(800, 600));
     EXPECT_EQ(options.Settings.Server, "https://a.example");
     EXPECT_EQ(options.DeepLink, "quorvel://level?id=50");
+    EXPECT_EQ(options.DrawingThreads, 0) << "the window chooses";
+    EXPECT_EQ(Options::Parse(Words{"--drawing-threads", "3"}).DrawingThreads, 3);
 
-    for (const Words& bad :
-         {Words{"--size"}, Words{"--size", "800"}, Words{"--size", "0x600"}, Words{"--fast"}, Words{"a", "b"}}) {
+    for (const Words& bad : {Words{"--size"}, Words{"--size", "800"}, Words{"--size", "0x600"}, Words{"--fast"},
+                             Words{"a", "b"}, Words{"--drawing-threads", "0"}, Words{"--drawing-threads", "many"}}) {
         EXPECT_THROW(Options::Parse(bad), UsageError) << bad.back();
     }
 }

@@ -60,12 +60,12 @@ Node TabCell(ButtonRef& button, ObjectRef& selected, ObjectRef& bar, std::string
                                                                                .As(selected))
                     .Gap(0);
     if (numberContainer) {
-        cell = Overlay(cell, Row(Caption(*number, "0").FontSize(Theme::kBadgeType.Size).Bold().Centered())
+        cell = Overlay(cell, Row(Caption(*number, "0").FontSize(Theme::kBadgeType.Size).Bold().Tint(Theme::kOnDanger))
+                                 .Centered()
                                  .Size(kRedNumberSize)
                                  .Background(Theme::kDangerFill)
                                  .Radius(Theme::kPillRadius)
                                  .Pinned({1, 1}, {-2, -2})
-                                 .Hug()
                                  .Hidden()
                                  .Named("RedNumber")
                                  .As(*numberContainer));

@@ -96,9 +96,13 @@ std::shared_ptr<KelvArtifact> KelvPlayer::ClaimDig() {
     }
     std::vector<std::pair<KelvArtifactRarity, double>> weights(ActiveDigSiteOpt->Probabilities.begin(),
                                                                ActiveDigSiteOpt->Probabilities.end());
-    RandomUtility::RandomizeOrder(weights);
-    const KelvArtifactRarity rarity =
-        RandomUtility::WeightedRandom(weights, [](const auto& w) { return w.second; }).first;
+    // A dig that names no rarity at all, from a hand-made or damaged document, yields the least one rather than
+    // drawing from nothing.
+    KelvArtifactRarity rarity = KelvArtifactRarity::Poor;
+    if (!weights.empty()) {
+        RandomUtility::RandomizeOrder(weights);
+        rarity = RandomUtility::WeightedRandom(weights, [](const auto& w) { return w.second; }).first;
+    }
     ActiveDigSiteOpt.reset();
     return CreateAndGrantArtifact(rarity);
 }

@@ -96,6 +96,10 @@ void DoArena(SerializeHelper h, KelvArena& arena) {
 
 void DoDigSite(SerializeHelper h, KelvDigSite& dig) {
     h.DictionarySS("Probabilities", dig.Probabilities, kParsedDouble, kRarity);
+    if (h.IsDeserializing() && dig.Probabilities.empty()) {
+        // Claiming draws the artifact's rarity from these.
+        throw FormatError("A dig site lists no odds");
+    }
     KelvXml::Seconds(h, "DigDuration", dig.DigDuration);
     h.Attribute("Cost", dig.Cost, kParsedDouble);
 }

@@ -150,5 +150,45 @@ TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFr
     glDeleteRenderbuffers(1, &colour);
 }
 
+TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrameDoes) {
+    gl::Renderer& renderer = gl::Renderer::Active();
+    // The world's left half is red and its right half blue, so that a copy from the wrong place shows.
+    const std::vector<WorldPass> world = {WorldPass{.Background = kBlue},
+                                          WorldPass{.Viewport = {0, 0, 0.5f, 1}, .Background = kRed}};
+    const auto frame = [&](const Color& tint) {
+        Frame made;
+        made.World = world;
+        made.Interface.Reset(kSize);
+        made.Interface.DrawRect({30, 20, 40, 50}, tint);
+        return made;
+    };
+    const Frame before = frame(kGreen.WithAlpha(0.5f));
+    const Frame after = frame(kGreen.WithAlpha(0.25f));
+
+    GLuint framebuffer = 0;
+    GLuint colour = 0;
+    renderer.Present(before, 0, kSize);  // makes the context current
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    renderer.Present(before, framebuffer, kSize, true);
+    renderer.Present(after, framebuffer, kSize, true);
+
+    Bitmap shown(kSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
+    const Bitmap whole = Graphics::Capture(after, kSize);
+    for (const Vector2Int at : {Vector2Int{35, 40}, Vector2Int{65, 40}, Vector2Int{50, 25}, Vector2Int{10, 10}}) {
+        EXPECT_EQ(shown.Pixels()[at.y * kSize.x + at.x], whole.Pixels()[at.y * kSize.x + at.x]) << at.x << " " << at.y;
+    }
+    EXPECT_NE(shown.Pixels()[40 * kSize.x + 35], shown.Pixels()[40 * kSize.x + 65]) << "both halves of the world show";
+}
+
 }  // namespace
 }  // namespace quorvel::engine

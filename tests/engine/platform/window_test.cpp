@@ -3,11 +3,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "engine/graphics/frame.hpp"
+#include "engine/graphics/graphics.hpp"
 #include "engine/platform/offscreen_window.hpp"
 #include "engine/services/clipboard.hpp"
 
@@ -40,6 +44,17 @@ struct Describe {
     std::string operator()(WindowEvent e) const { return fmt::format("window {}", int(e)); }
 };
 
+/// The threads of this process that Mesa's software renderer draws on.
+int SoftwareDrawingThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name.starts_with("llvmpipe-");
+    }
+    return count;
+}
+
 /// Runs the command, then returns the events up to the expected one.
 std::vector<std::string> Provoke(Window& window, const std::string& command, const PlatformEvent& expected) {
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -62,6 +77,30 @@ TEST(WindowDeathTest, WithoutADisplayItExplainsInOneLine) {
     EXPECT_THROW(Window::Open({}), PlatformError);
     setenv("DISPLAY", ":4321", 1);
     EXPECT_EXIT(Window::Open({}), testing::ExitedWithCode(1), "^Cannot open a window[^\n]*\n$");
+}
+
+/// The graphics start beside the rest of the program, so a driver without them is found after the window opened: the
+/// frame loop still stops with the one line that opening it used to give.
+TEST(WindowDeathTest, WithoutOpenGL33TheLoopStopsAndExplainsInOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
+    const auto drawOnce = [] {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+        const auto window = Window::Open({});
+        Frame frame;
+        frame.Interface.Reset(window->Screen().Size);
+        window->Present(frame);
+        try {
+            window->ThrowIfUnusable();
+        } catch (const PlatformError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            std::exit(1);
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(drawOnce(), testing::ExitedWithCode(1), "neither OpenGL 3.3 nor OpenGL ES 3.0");
 }
 
 TEST(Window, DrawsAndHearsARealDisplay) {
@@ -93,6 +132,33 @@ TEST(Window, DrawsAndHearsARealDisplay) {
 
     std::raise(SIGTERM);
     Provoke(*window, "true", WindowEvent::CloseRequested);
+}
+
+TEST(Window, ASoftwareRendererDrawsOnTheThreadsChosenForTheWindow) {
+    const std::vector<std::tuple<Vector2Int, int, int>> cases = {
+        {{1280, 800}, 15, 2}, {{1920, 1080}, 15, 4}, {{390, 844}, 15, 1}, {{3840, 2160}, 6, 6},
+        {{0, 0}, 15, 1},      {{1280, 800}, 0, 1},
+    };
+    for (const auto& [size, cores, threads] : cases) {
+        EXPECT_EQ(DrawingThreadsFor(size, cores), threads) << size.x << "x" << size.y << " on " << cores;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
+    unsetenv("LP_NUM_THREADS");
+    const int before = SoftwareDrawingThreads();
+    if (before > 0) {
+        GTEST_SKIP() << "the renderer started for an earlier window of this process and keeps its threads";
+    }
+    const auto window = Window::Open({.Title = "Threads", .Size = {400, 400}, .DrawingThreads = 3});
+    Provoke(*window, "true", WindowEvent::Exposed);
+    Frame frame;
+    frame.Interface.Reset(window->Screen().Size);
+    frame.Interface.DrawRect({0, 0, 10, 10}, kWhite);
+    window->Present(frame);
+    if (!Graphics::DeviceName().starts_with("llvmpipe")) {
+        GTEST_SKIP() << "drawn by " << Graphics::DeviceName();
+    }
+    EXPECT_EQ(SoftwareDrawingThreads(), 3);
 }
 
 /// As a tool that draws without a window and then opens one, such as the benchmark: on the same thread, after text.

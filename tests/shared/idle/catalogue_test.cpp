@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/coins/client_side_purchase.hpp"
 #include "shared/idle/levels/kelv_challenge_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -358,6 +359,11 @@ TEST_F(IdleRecords, ADigStartsOncePerPlaceAndCountsTheTimeAlreadyBehind) {
     EXPECT_TRUE(player->ActiveDigSiteOpt->IsComplete()) << "offline, the device's clock stands in";
     const auto artifact = player->ClaimDig();
     EXPECT_THAT(artifact->Rarity, testing::AnyOf(KelvArtifactRarity::Rare, KelvArtifactRarity::Epic));
+    EXPECT_FALSE(player->ActiveDigSiteOpt);
+
+    // A dig whose document named no rarity still ends, with the least one.
+    player->StartDig({.LocationAndLevel = "Nowhere", .DigCompleteAt = IdleClock::UtcNowST()});
+    EXPECT_EQ(player->ClaimDig()->Rarity, KelvArtifactRarity::Poor);
     EXPECT_FALSE(player->ActiveDigSiteOpt);
 }
 

@@ -107,7 +107,8 @@ TEST(IdleLevelXml, RewardsReadEachPartByName) {
     EXPECT_EQ(reward.Arena->TemplateID, TemplateIDType(9));
     EXPECT_EQ(reward.Arena->Reward.Resources.at(R::TinBar), 4) << "a number names the resource of that value";
     EXPECT_TRUE(level->TerritoryReward.at(TerritoryIDType(1)).IsEmptyAndNoMoneyPerSec());
-    EXPECT_EQ(Read(Document(R"(<di __k="2"><DigSite DigDuration="0.0004" Cost="5"><Probabilities/></DigSite></di>)"))
+    EXPECT_EQ(Read(Document(
+                       R"(<di __k="2"><DigSite DigDuration="0.0004" Cost="5"><Probabilities><di __k="0" __v="1"/></Probabilities></DigSite></di>)"))
                   ->TerritoryReward.at(TerritoryIDType(2))
                   .DigSite->DigDuration,
               TimeSpan::Zero);
@@ -127,6 +128,8 @@ TEST(IdleLevelXml, BadDocumentsFailWithAReason) {
         {Document(
              R"(<di __k="2"><DigSite DigDuration="1" Cost="5"><Probabilities><di __k="7" __v="1"/></Probabilities></DigSite></di>)"),
          "No rarity 7"},
+        {Document(R"(<di __k="2"><DigSite DigDuration="1" Cost="5"><Probabilities/></DigSite></di>)"),
+         "A dig site lists no odds"},
         {Document(R"(<di __k="2"><Asset ID="x" UpgradeCosts="" Type="KelvAssetCastle"/></di>)"),
          "AssetType KelvAssetCastle"},
         {R"(<h MapID="1" StartingTerritories="5,5" TerritoryOrder="1"><TerritoryCost/></h>)", "Duplicate key: 5"},

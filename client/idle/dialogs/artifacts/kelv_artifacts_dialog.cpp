@@ -8,7 +8,9 @@
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/layout/linear_layout_group.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -35,17 +37,16 @@ std::string Joined(const std::vector<std::shared_ptr<KelvArtifact>>& arts) {
     return text;
 }
 
-/// A slot's frame: an outline that lights while a card hovers over it, and the card area inside.
+/// A slot's frame: an outline that lights while a card hovers over it, and the card area inside. Its size and padding
+/// are set by `ArrangeSlots`.
 Node SlotFrame(int slot, ObjectRef& area, ObjectRef& highlight) {
     return Overlay(
                Blank("Highlight").Border(Theme::kPrize, Theme::kRingWidth).Radius(Theme::kPanelRadius).As(highlight),
                Column(Caption(slot == 3 ? "Slot 4 (active only)" : fmt::format("Slot {}", slot + 1)).Centered(),
-                      Column().As(area).MinHeight(kSlotHeight).Align(Alignment::MiddleCenter))
-                   .Gap(Theme::kTightGap)
-                   .Padding(Theme::kItemGap))
+                      Column().As(area).Align(Alignment::MiddleCenter))
+                   .Gap(Theme::kTightGap))
         .Background(Theme::kSunken)
         .Radius(Theme::kPanelRadius)
-        .Width(KelvArtifactCard::kWidth + 2 * Theme::kItemGap)
         .Named(fmt::format("EquippedCard{}", slot));
 }
 
@@ -55,7 +56,6 @@ KelvArtifactsDialog::KelvArtifactsDialog(StackRef stack, KelvPanelHost& root, st
     : Dialog(stack), _root(root), _equipChanged(std::move(equipChanged)) {}
 
 void KelvArtifactsDialog::Build() {
-    ObjectRef slot3;
     DialogWindow("Artifacts",
                  Paragraph("Drag an artifact onto a slot to equip it, or down into your collection to unequip it."),
                  Wrap(SlotFrame(0, EquippedCard[0], Highlight[0]), SlotFrame(1, EquippedCard[1], Highlight[1]),
@@ -75,7 +75,21 @@ void KelvArtifactsDialog::Build() {
         });
     });
     SetHighlight(-1);
+    ArrangeSlots();
+    ControllerOf(Stack()).ScreenSizeChanged.Add(*this, [this] { ArrangeSlots(); });
     LoadAll();
+}
+
+void KelvArtifactsDialog::ArrangeSlots() {
+    // Two cards side by side fill a phone's dialog, with no room for a frame on either side of them.
+    const bool phone = Utility::IsPhonePortrait();
+    const Insets padding = phone ? Insets{.Top = Theme::kTightGap} : Insets::All(Theme::kItemGap);
+    for (const ObjectRef& area : EquippedCard) {
+        Object& column = *area->Parent();
+        Node(column).Padding(padding);
+        Node(*area).MinHeight(phone ? KelvArtifactCard::kHeight : kSlotHeight);
+        Node(*column.Parent()).Width(KelvArtifactCard::kWidth + padding.Left + padding.Right);
+    }
 }
 
 void KelvArtifactsDialog::LoadAll() {

@@ -45,6 +45,8 @@ public:
 
 private:
     void Build() override;
+    /// Two slots to a row on a phone held upright, where a slot's card fills its width; in one row elsewhere.
+    void ArrangeSlots();
 
     KelvPanelHost& _root;
     std::function<void()> _equipChanged;
