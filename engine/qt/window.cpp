@@ -384,9 +384,10 @@ int DrawingThreadsFor(Vector2Int size, int cores) {
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     // Mesa's software renderer reads its thread count once, as it starts for the display.
     if (!std::getenv(kSoftwareThreadsVariable)) {
-        const int threads = options.DrawingThreads > 0
-                                ? options.DrawingThreads
-                                : DrawingThreadsFor(options.Size, static_cast<int>(std::thread::hardware_concurrency()));
+        const int threads =
+            options.DrawingThreads > 0
+                ? options.DrawingThreads
+                : DrawingThreadsFor(options.Size, static_cast<int>(std::thread::hardware_concurrency()));
         setenv(kSoftwareThreadsVariable, std::to_string(threads).c_str(), 1);
     }
 #if defined(__GLIBC__)

@@ -136,8 +136,8 @@ TEST(Window, DrawsAndHearsARealDisplay) {
 
 TEST(Window, ASoftwareRendererDrawsOnTheThreadsChosenForTheWindow) {
     const std::vector<std::tuple<Vector2Int, int, int>> cases = {
-        {{1280, 800}, 15, 2}, {{1920, 1080}, 15, 4}, {{390, 844}, 15, 1}, {{3840, 2160}, 6, 6},
-        {{0, 0}, 15, 1},      {{1280, 800}, 0, 1},
+        {{1280, 800}, 15, 2}, {{1920, 1080}, 15, 4}, {{390, 844}, 15, 1},
+        {{3840, 2160}, 6, 6}, {{0, 0}, 15, 1},       {{1280, 800}, 0, 1},
     };
     for (const auto& [size, cores, threads] : cases) {
         EXPECT_EQ(DrawingThreadsFor(size, cores), threads) << size.x << "x" << size.y << " on " << cores;
