@@ -18,7 +18,8 @@ using quorvel::test::Pid;
 using quorvel::test::StandingBuilder;
 
 LuaMod::LuaMod(ModCodeFiles files) {
-    Mod mod = Mod::Create(kModID, Pid(1), "Lua test mod", std::nullopt);
+    // Published, as a mod must be to reach a game that anyone may create.
+    Mod mod = Mod::Create(kModID, Pid(1), "Lua test mod", "https://code.example.org/ada/lua-test-mod");
     mod.SetCodeFiles(std::move(files));
     LocalHost& host = LocalHost::Current();
     host.ModCache[kModID] = std::make_shared<Mod>(std::move(mod));

@@ -130,7 +130,8 @@ struct TwoMods {
     TwoMods(ModCodeFiles first, ModCodeFiles second) {
         LocalHost& host = LocalHost::Current();
         for (auto [id, files] : {std::pair(kFirst, std::move(first)), std::pair(kSecond, std::move(second))}) {
-            Mod mod = Mod::Create(id, Pid(1), fmt::format("Mod {}", id), std::nullopt);
+            Mod mod = Mod::Create(id, Pid(1), fmt::format("Mod {}", id),
+                                  fmt::format("https://code.example.org/ada/mod-{}", id));
             mod.SetCodeFiles(std::move(files));
             host.ModCache[id] = std::make_shared<Mod>(std::move(mod));
         }
@@ -200,7 +201,7 @@ TEST(ModContext, KeepsSettingsProxiesFromReachingTheLiveGameAfterCreation) {
                          ""}}};
     TwoMods mods(first, Files("Server_AdvanceTurn.lua", "function Server_AdvanceTurn_End() end"));
     GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-    rules.SetCard(CardGameSpy(4, 1, 1, 0, 1, false));
+    rules.SetCard(CardGameSpy(4, 0, 1, 0, 1, false));
     rules.Mods[kFirst] = {kFirst};
     rules.Mods[kSecond] = {kSecond};
     ServerGameSP game = test::StartLocalGame(rules, CreateGridMap());
