@@ -101,6 +101,9 @@ private:
                 throw PlatformError(kNoOpenGL);
             }
             if (home) {
+                // The share group goes with its context: it is deleted later on its own thread when its last
+                // context goes, and this thread has ended by then.
+                context->shareGroup()->moveToThread(home);
                 context->moveToThread(home);
             }
             _context = std::move(context);
