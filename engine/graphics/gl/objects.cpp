@@ -1,6 +1,5 @@
 #include "engine/graphics/gl/objects.hpp"
 
-#include <algorithm>
 #include <array>
 
 #include "shared/foundation/core/assert.hpp"
@@ -126,16 +125,13 @@ void Blit(GLuint from, GLuint to, Vector2Int size) {
 }
 
 void BlitArea(GLuint from, GLuint to, Vector2Int size, const Rect& area) {
-    // The area itself rather than the whole under a scissor: a software renderer copies a plain rectangle of the same
-    // size as it stands, where a scissored copy is drawn as a pass on its own threads.
-    const auto x0 = std::clamp(static_cast<GLint>(area.X), 0, size.x);
-    const auto y0 = std::clamp(static_cast<GLint>(area.Y), 0, size.y);
-    const auto x1 = std::clamp(static_cast<GLint>(area.X + area.Width), x0, size.x);
-    const auto y1 = std::clamp(static_cast<GLint>(area.Y + area.Height), y0, size.y);
-    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(area.X), static_cast<GLint>(area.Y), static_cast<GLsizei>(area.Width),
+              static_cast<GLsizei>(area.Height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, to);
 }
 
