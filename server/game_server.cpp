@@ -14,8 +14,8 @@ namespace {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-/// The connections themselves need little; answering happens on the workers.
-constexpr int kNetworkThreads = 4;
+/// Answering happens on the workers; these write every socket's pushes, which a burst in a busy room makes many.
+constexpr int kNetworkThreads = 8;
 
 /// A program that the server's host starts must not hold its sockets open.
 void KeepFromChildren(int handle) {

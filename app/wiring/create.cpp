@@ -3,9 +3,9 @@
 #include "app/wiring/wiring.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/scenarios/custom_scenario_viewer.hpp"
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/viewmodels/create/create_mode.hpp"
 
 namespace quorvel::Wiring {
 

@@ -5,7 +5,6 @@
 #include "client/shell/vm_shared.hpp"
 #include "engine/services/files.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
-#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 
@@ -24,8 +23,6 @@ void WireDevice() {
         .HasOrdersInLocalStorageOpt = BuildingTurnPersister::HasOrdersInLocalStorage,
         .SubscribeToDevModUpdatesOpt = VMShared::SubscribeToDevModUpdates,
     });
-    // Local games are checked by the same rules as the settings that the create screens offer.
-    ServerGameValidate::SetComplianceRules(CreateSettingInfo::ComplianceRules());
 }
 
 }  // namespace quorvel::Wiring

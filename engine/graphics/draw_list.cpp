@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/graphics/spare_capacity.hpp"
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine {
@@ -66,8 +67,9 @@ bool IsAnticlockwise(std::span<const Vector2> points) {
 }  // namespace
 
 void DrawList::Reset(Vector2Int pixelSize) {
-    _vertices.clear();
-    _indices.clear();
+    // Sized by the frame before, which is most like the next.
+    ClearForRefill(_vertices, _vertices.size());
+    ClearForRefill(_indices, _indices.size());
     _batches.clear();
     _clips.assign(1, Rect::FromMinMax({0, 0}, pixelSize));
     SetTransform({});

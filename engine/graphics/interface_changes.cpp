@@ -1,5 +1,7 @@
 #include "engine/graphics/interface_changes.hpp"
 
+#include "engine/graphics/spare_capacity.hpp"
+
 namespace quorvel::engine {
 namespace {
 
@@ -10,7 +12,7 @@ bool Same(const UIVertex& a, const UIVertex& b) {
 }  // namespace
 
 void InterfaceRecord::Flatten(const DrawList& list, std::vector<Triangle>& into) {
-    into.clear();
+    ClearForRefill(into, list.Indices().size() / 3);
     const auto vertices = list.Vertices();
     const auto indices = list.Indices();
     for (const DrawList::Batch& batch : list.Batches()) {

@@ -47,6 +47,8 @@ void FrameLoop::Run() {
     while (!_quitting) {
         const Stopwatch frame;
         const bool drew = Step();
+        // Out of the loop, as opening a window that cannot draw would have thrown.
+        _window.ThrowIfUnusable();
         const TimeSpan period = Period();
         const TimeSpan rest =
             RestAfter((!drew || _drewForDueOnly) && _events.empty() && !MainThread::HasPosted(), frame.Elapsed());
@@ -140,7 +142,8 @@ bool FrameLoop::Step() noexcept {
             Record();
             _window.Present(_frame);
             _sinceDrawn.Restart();
-            ++_framesDrawn;
+            // A window that is still opening draws once it has been exposed, which asks for a frame again.
+            _framesDrawn += _window.IsExposed() ? 1 : 0;
         }
     });
     // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.

@@ -61,7 +61,7 @@ public:
     bool Step() noexcept;
     /// The picture as it stands now.
     Bitmap Capture();
-    /// How many frames have been drawn since the loop began.
+    /// How many frames have been drawn since the loop began, into a window that showed them.
     std::uint64_t FramesDrawn() const { return _framesDrawn; }
 
 private:

@@ -91,6 +91,11 @@ public:
     /// sleeps until there is, or until MainThread::Post is called, or for `timeout` at most.
     virtual std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds timeout) = 0;
     virtual void Present(const Frame& frame) = 0;
+    /// Whether what is presented reaches the screen: not before a new window has first been shown.
+    virtual bool IsExposed() const { return true; }
+    /// Throws PlatformError once the window has found that it cannot draw, which a window that starts its graphics
+    /// beside the rest of the program learns only after it opened.
+    virtual void ThrowIfUnusable() const {}
     /// Gives back what the graphics device held for meshes and textures that have died since the last frame.
     virtual void ReleaseAbandoned() {}
     /// The frame loop is about to sleep for a while: gives back what only drawing needs, keeping what is shown.

@@ -6,12 +6,15 @@
 #include <QOpenGLContext>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <thread>
 #include <utility>
@@ -52,33 +55,92 @@ QSurfaceFormat FormatFor(QSurfaceFormat::RenderableType type) {
     return format;
 }
 
-class WindowContext final : public gl::Context {
+/// Makes the context, which on first use loads the graphics driver: with a software renderer that is the longest
+/// single step of the start. On X it is made on a thread of its own while the game builds its first screen, and the
+/// window, whose pixels must suit the context, is made once the context is there.
+class ContextMaker {
 public:
-    explicit WindowContext(QWindow& window) : _window(window) {
-        gl::ReleaseHeadlessContext();
-        if (!TryCreate(FormatFor(QSurfaceFormat::OpenGL)) && !TryCreate(FormatFor(QSurfaceFormat::OpenGLES))) {
-            throw PlatformError(kNoOpenGL);
-        }
-        window.setSurfaceType(QSurface::OpenGLSurface);
-        window.setFormat(_context.format());
-        window.create();
-        if (!_context.makeCurrent(&window)) {
-            throw PlatformError(kNoOpenGL);
+    ContextMaker() {
+        if (QGuiApplication::platformName() == "xcb") {
+            _thread = std::thread([this] { Make(QGuiApplication::instance()->thread()); });
         }
     }
 
-    void MakeCurrent() override { _context.makeCurrent(&_window); }
-    GLuint Framebuffer() const { return _context.defaultFramebufferObject(); }
-    void Swap() { _context.swapBuffers(&_window); }
+    ~ContextMaker() {
+        if (_thread.joinable()) {
+            _thread.join();
+        }
+    }
+
+    ContextMaker(const ContextMaker&) = delete;
+    ContextMaker& operator=(const ContextMaker&) = delete;
+
+    /// Whether `Take` would not wait.
+    bool IsReady() const { return !_thread.joinable() || _made; }
+
+    /// Waits for the context and hands it over, for the main thread to use. Throws PlatformError.
+    std::unique_ptr<QOpenGLContext> Take() {
+        if (_thread.joinable()) {
+            _thread.join();
+        } else if (!_context && !_failed) {
+            Make(nullptr);
+        }
+        if (_failed) {
+            std::rethrow_exception(_failed);
+        }
+        return std::move(_context);
+    }
 
 private:
-    bool TryCreate(const QSurfaceFormat& format) {
-        _context.setFormat(format);
-        return _context.create() && _context.format().version() >= format.version();
+    /// With `home`, the context is moved to that thread when made.
+    void Make(QThread* home) {
+        try {
+            auto context = std::make_unique<QOpenGLContext>();
+            if (!TryCreate(*context, FormatFor(QSurfaceFormat::OpenGL)) &&
+                !TryCreate(*context, FormatFor(QSurfaceFormat::OpenGLES))) {
+                throw PlatformError(kNoOpenGL);
+            }
+            if (home) {
+                context->moveToThread(home);
+            }
+            _context = std::move(context);
+        } catch (...) {
+            _failed = std::current_exception();
+        }
+        _made = true;
     }
 
+    static bool TryCreate(QOpenGLContext& context, const QSurfaceFormat& format) {
+        context.setFormat(format);
+        return context.create() && context.format().version() >= format.version();
+    }
+
+    std::unique_ptr<QOpenGLContext> _context;
+    std::exception_ptr _failed;
+    std::atomic<bool> _made = false;
+    std::thread _thread;
+};
+
+class WindowContext final : public gl::Context {
+public:
+    WindowContext(QWindow& window, std::unique_ptr<QOpenGLContext> context)
+        : _window(window), _context(std::move(context)) {
+        gl::ReleaseHeadlessContext();
+        window.setSurfaceType(QSurface::OpenGLSurface);
+        window.setFormat(_context->format());
+        window.create();
+        if (!_context->makeCurrent(&window)) {
+            throw PlatformError(kNoOpenGL);
+        }
+    }
+
+    void MakeCurrent() override { _context->makeCurrent(&_window); }
+    GLuint Framebuffer() const { return _context->defaultFramebufferObject(); }
+    void Swap() { _context->swapBuffers(&_window); }
+
+private:
     QWindow& _window;
-    QOpenGLContext _context;
+    std::unique_ptr<QOpenGLContext> _context;
 };
 
 /// Turns SIGTERM and SIGINT into a call on the main thread, so that the game can save. A second one kills as usual.
@@ -184,15 +246,13 @@ public:
         if (const auto icon = options.IconSvg.empty() ? std::nullopt : Bitmap::FromSvg(options.IconSvg)) {
             _window.setIcon(QPixmap::fromImage(qt::ToQt(*icon)));
         }
-        auto context = std::make_unique<WindowContext>(_window);
-        _context = context.get();
-        _renderer.emplace(std::move(context));
-        _keepsPicture = _renderer->DrawsInSoftware() && QGuiApplication::platformName() == "xcb";
         _refinement.setSingleShot(true);
         _refinement.callOnTimeout([this] { _window.Events.emplace_back(WindowEvent::Exposed); });
-        _window.show();
-        _window.requestActivate();
+        // Until the first frame needs it, as does anything that asks the active renderer.
+        gl::Renderer::SetPending([this]() -> gl::Renderer& { return Renderer(); });
     }
+
+    ~DesktopWindow() override { gl::Renderer::SetPending({}); }
 
     ScreenInfo Screen() const override {
         const float scale = _window.devicePixelRatio();
@@ -202,11 +262,19 @@ public:
     }
 
     std::vector<PlatformEvent> WaitForEvents(std::chrono::milliseconds timeout) override {
+        // The window shows as soon as it can, even before anything is drawn into it.
+        if (!_renderer && !_unusable && _contextMaker.IsReady()) {
+            TryMakeRenderer();
+        }
         MainThread::Wait(_window.Events.empty() ? timeout : 0ms);
         return std::exchange(_window.Events, {});
     }
 
     void Present(const Frame& frame) override {
+        // The first frame makes the window, which shows it; what it draws is shown once the window has been exposed.
+        if (!TryMakeRenderer()) {
+            return;
+        }
         if (_window.isExposed()) {
             // On X a software renderer copies each frame to the window and keeps it, so a frame drawn only where it
             // changed comes out whole; elsewhere, and after the window was exposed or resized, all of it is drawn.
@@ -218,17 +286,25 @@ public:
         }
     }
 
-    Bitmap Capture(const Frame& frame) override { return _renderer->Capture(frame, Screen().Size); }
+    Bitmap Capture(const Frame& frame) override { return Renderer().Capture(frame, Screen().Size); }
+
+    bool IsExposed() const override { return _renderer && _window.isExposed(); }
+
+    void ThrowIfUnusable() const override {
+        if (_unusable) {
+            std::rethrow_exception(_unusable);
+        }
+    }
 
     void ReleaseAbandoned() override {
         // As drawing does, only while the window can be drawn into; otherwise at the next frame that draws.
-        if (_window.isExposed()) {
+        if (_renderer && _window.isExposed()) {
             _renderer->ReleaseAbandoned();
         }
     }
 
     void Rest() override {
-        if (_window.isExposed()) {
+        if (_renderer && _window.isExposed()) {
             _renderer->Rest();
         }
     }
@@ -259,13 +335,41 @@ public:
     bool IsFullScreen() const override { return _window.windowStates().testFlag(Qt::WindowFullScreen); }
 
 private:
+    /// False, and the window unusable, when the graphics cannot start.
+    bool TryMakeRenderer() {
+        if (!_unusable) {
+            try {
+                Renderer();
+            } catch (const PlatformError&) {
+                _unusable = std::current_exception();
+            }
+        }
+        return !_unusable;
+    }
+
+    gl::Renderer& Renderer() {
+        ThrowIfUnusable();
+        if (!_renderer) {
+            auto context = std::make_unique<WindowContext>(_window, _contextMaker.Take());
+            _context = context.get();
+            _renderer.emplace(std::move(context));
+            _keepsPicture = _renderer->DrawsInSoftware() && QGuiApplication::platformName() == "xcb";
+            _window.show();
+            _window.requestActivate();
+        }
+        return *_renderer;
+    }
+
     EventWindow _window;
+    /// Started as the window is made, so that it has the longest to run beside the rest of the start.
+    ContextMaker _contextMaker;
     /// Owned by the renderer.
     WindowContext* _context = nullptr;
     std::optional<gl::Renderer> _renderer;
     /// Asks for the frame again once a draft has stood still.
     QTimer _refinement;
     bool _keepsPicture = false;
+    std::exception_ptr _unusable;
     TerminationWatch _termination{[this] { _window.Events.emplace_back(WindowEvent::CloseRequested); }};
 };
 
@@ -280,9 +384,10 @@ int DrawingThreadsFor(Vector2Int size, int cores) {
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     // Mesa's software renderer reads its thread count once, as it starts for the display.
     if (!std::getenv(kSoftwareThreadsVariable)) {
-        const int threads = options.DrawingThreads > 0
-                                ? options.DrawingThreads
-                                : DrawingThreadsFor(options.Size, static_cast<int>(std::thread::hardware_concurrency()));
+        const int threads =
+            options.DrawingThreads > 0
+                ? options.DrawingThreads
+                : DrawingThreadsFor(options.Size, static_cast<int>(std::thread::hardware_concurrency()));
         setenv(kSoftwareThreadsVariable, std::to_string(threads).c_str(), 1);
     }
 #if defined(__GLIBC__)

@@ -39,6 +39,9 @@ inline constexpr Color kDanger = Color::FromRgb(0xf27575);
 inline constexpr Color kDangerFill = Color::FromRgb(0xb8434b);
 /// Text and icons on `kDangerFill`.
 inline constexpr Color kOnDanger = Color::FromRgb(0xffffff);
+/// The fill of a choice that gains something (a target offered for a power), deep enough that the light text and the
+/// money and armies figures read on it as on the dark surfaces; `kSuccess` itself is for text and marks.
+inline constexpr Color kSuccessFill = Color::FromRgb(0x1d4a2b);
 /// Stars won, coins, prizes and the one number that a scale points out: the game's own yellow.
 inline constexpr Color kPrize = Color::FromRgb(0xffeb04);
 /// Money and armies as figures, the same wherever they are counted: in a panel, a balloon or a dialog.

@@ -37,6 +37,14 @@ public:
         });
     }
 
+    /// The same for a handler that may play a turn, which takes far longer than other writes: the store's writer
+    /// commits the other writes first (`Store::Weight::PlaysTurn`).
+    template <class Result, class... Args, class F>
+    void OnPlayingTurn(const Request<Result(Args...)>& request, F handler) {
+        On(request, std::move(handler));
+        _playsTurns.insert(request.Type);
+    }
+
     /// A handler that only reads, beside the others.
     template <class Result, class... Args, class F>
     void OnRead(const Request<Result(Args...)>& request, F handler) {
@@ -92,6 +100,8 @@ public:
     /// answered inside a commit of the store's writer.
     bool Writes(MessageType type) const;
     bool IsSlow(MessageType type) const { return _slow.contains(type); }
+    /// Whether the message's write may play a turn (`OnPlayingTurn`).
+    bool PlaysTurn(MessageType type) const { return _playsTurns.contains(type); }
     /// Whether a slow message may be tried first without hashing (`OnSometimesHashing`).
     bool HashesSometimes(MessageType type) const { return _sometimesSlow.contains(type); }
 
@@ -155,6 +165,7 @@ private:
     std::map<MessageType, Row> _rows;
     std::set<MessageType> _slow;
     std::set<MessageType> _sometimesSlow;
+    std::set<MessageType> _playsTurns;
 };
 
 }  // namespace quorvel::server

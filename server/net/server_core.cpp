@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "server/net/socket_connection.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"
@@ -15,6 +16,15 @@ namespace {
 
 /// Each hash holds 64 MiB while it runs.
 constexpr int kHashesAtOnce = 4;
+/// So many workers at most hand on what one commit pushes, or the replies to its writes.
+constexpr std::size_t kDeliverers = 4;
+
+/// Which of `shares` deliverers hands the socket its pushes: always the same one, and spread evenly although
+/// sockets lie at addresses that share their lowest bits.
+std::size_t ShareOf(const SocketConnection* socket, std::size_t shares) {
+    const auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(socket)) * 0x9E3779B97F4A7C15ULL;
+    return static_cast<std::size_t>(mixed >> 32) % shares;
+}
 
 int WorkerCount(const ServerOptions& options) {
     return options.Workers > 0 ? options.Workers : static_cast<int>(std::max(2U, std::thread::hardware_concurrency()));
@@ -101,7 +111,13 @@ ServerCore::ServerCore(ServerOptions options)
       Db(Options.DatabaseFile()),
       Sockets(Options.SessionTimeout),
       Workers(WorkerCount(Options)),
-      Hashers(kHashesAtOnce) {}
+      Hashers(kHashesAtOnce),
+      _afterCommits(boost::asio::make_strand(Workers.get_executor())) {
+    for (std::size_t i = 0; i < kDeliverers; ++i) {
+        _deliverers.push_back(boost::asio::make_strand(Workers.get_executor()));
+    }
+    Db.AfterEachCommit([this] { HandOnCommitted(); });
+}
 
 ServerCore::~ServerCore() {
     Background.clear();
@@ -109,6 +125,7 @@ ServerCore::~ServerCore() {
     Hashers.join();
     // What is still queued is answered while the handlers are there.
     Db.Drain();
+    Db.AfterEachCommit(nullptr);
 }
 
 void ServerCore::Every(std::chrono::milliseconds interval, std::string failure, std::function<void()> step) {
@@ -171,6 +188,9 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
     };
+    const Store::Weight weight = Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame))
+                                     ? Store::Weight::PlaysTurn
+                                     : Store::Weight::Short;
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from)});
     Db.WriteThen(
         [this, answering](Transaction&) {
@@ -190,16 +210,75 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
                     // The reply said what the handler did, and the commit that kept it failed.
                     answering->Reply = Refuse(answering->Frame, ErrorTypes::ServerError, "The change was not saved");
                 }
-            } else if (!answering->AfterCommit.empty()) {
-                // Pushes and the like run on the workers, in order, so that the writer goes on to the next commit.
-                boost::asio::post(Workers, [actions = std::move(answering->AfterCommit)] {
-                    for (const auto& action : actions) {
-                        action();
-                    }
-                });
             }
-            then(std::move(answering->Reply));
+            // Handed on once the commit's other writes have been told too (`HandOnCommitted`). What was to follow a
+            // change that was not kept is dropped.
+            const std::scoped_lock lock(_committedMutex);
+            if (!error) {
+                std::ranges::move(answering->AfterCommit, std::back_inserter(_afterCommit));
+            }
+            _replies.emplace_back([then, reply = std::move(answering->Reply)]() mutable { then(std::move(reply)); });
+        },
+        weight);
+}
+
+void ServerCore::HandOnCommitted() {
+    // The writer goes on to the next commit while the workers pass the replies on and push. Pushes and the like run
+    // one after another in the order committed, so that every socket hears a room's messages in order; those of
+    // several commits that come while the ones before still run are taken in one go.
+    std::vector<std::function<void()>> replies;
+    bool runAfterCommit = false;
+    {
+        const std::scoped_lock lock(_committedMutex);
+        replies.swap(_replies);
+        runAfterCommit = !_afterCommit.empty() && !std::exchange(_afterCommitPosted, true);
+    }
+    // Each reply goes to a socket of its own, in any order.
+    const std::size_t share = (replies.size() + kDeliverers - 1) / kDeliverers;
+    for (std::size_t from = 0; from < replies.size(); from += share) {
+        std::vector<std::function<void()>> some(
+            std::make_move_iterator(replies.begin() + from),
+            std::make_move_iterator(replies.begin() + std::min(from + share, replies.size())));
+        boost::asio::post(Workers, [some = std::move(some)] {
+            for (const auto& reply : some) {
+                reply();
+            }
         });
+    }
+    if (runAfterCommit) {
+        boost::asio::post(_afterCommits, [this] { RunAfterCommit(); });
+    }
+}
+
+void ServerCore::RunAfterCommit() {
+    AfterCommitActions actions;
+    {
+        const std::scoped_lock lock(_committedMutex);
+        actions.swap(_afterCommit);
+        _afterCommitPosted = false;
+    }
+    // Each socket is handed what all of them push to it at once.
+    SocketHub::Gathering gathering;
+    for (const auto& action : actions) {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            Log("What followed a commit failed: {}", SharedUtility::FormatException(error));
+        }
+    }
+    std::vector<SocketHub::Gathering::Deliveries> shares(_deliverers.size());
+    for (auto& delivery : gathering.Take()) {
+        shares[ShareOf(delivery.first.get(), shares.size())].push_back(std::move(delivery));
+    }
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        if (!shares[i].empty()) {
+            boost::asio::post(_deliverers[i], [share = std::move(shares[i])] {
+                for (const auto& [socket, frames] : share) {
+                    socket->SendFrames(frames);
+                }
+            });
+        }
+    }
 }
 
 std::optional<Bytes> ServerCore::Refuse(ByteSpan frame, ErrorTypes error, const std::string& details) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include "server/net/handler_table.hpp"
@@ -67,8 +69,8 @@ public:
 
     /// Answers a frame whose message writes (`HandlerTable::Writes`) inside the store's next commit, holding no
     /// thread while it waits, and hands `then` the reply once the commit is on the disk: nothing for a one-way
-    /// message or a frame that cannot be read, and an error reply if the commit failed. `then` runs on the store's
-    /// writer, so it only passes the reply on.
+    /// message or a frame that cannot be read, and an error reply if the commit failed. `then` runs on a worker,
+    /// with those of the other writes of the same commit.
     void AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then);
 
     /// Runs `step` on a thread of the core's own every `interval` until the core ends. A step that throws is logged
@@ -109,6 +111,22 @@ public:
 private:
     std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, bool mayHash,
                                                            AfterCommitActions* deferred);
+    /// On the store's writer, once a commit's writes have all been told: hands on their replies, and what follows
+    /// them, to the workers.
+    void HandOnCommitted();
+    void RunAfterCommit();
+
+    std::mutex _committedMutex;
+    /// What the replies of the writes committed last go to.
+    std::vector<std::function<void()>> _replies;
+    /// What follows the commits, in commit order, run one after another on `_afterCommits`.
+    AfterCommitActions _afterCommit;
+    bool _afterCommitPosted = false;
+    using Strand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
+    Strand _afterCommits;
+    /// Hand sockets what the pushes after a commit gathered for them, several at once; each socket always on the
+    /// same one, so that what it is handed stays in order.
+    std::vector<Strand> _deliverers;
 };
 
 }  // namespace quorvel::server

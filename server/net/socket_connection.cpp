@@ -26,7 +26,7 @@ constexpr std::string_view kMessage = "3:::";
 /// characters, which are bytes in the packets that are joined.
 constexpr std::string_view kPayloadMark = "\xEF\xBF\xBD";
 
-bool IsAscii(const std::string& packet) {
+bool IsAscii(std::string_view packet) {
     return std::ranges::all_of(packet, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 constexpr std::string_view kHeartbeatAsk = "F00D";
@@ -75,6 +75,9 @@ SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, s
 void SocketConnection::Start(Upgrade upgrade) {
     beast::get_lowest_layer(_ws).expires_never();
     _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    // A payload goes as one frame, in one write, however long: split into frames of a few kilobytes, a burst of
+    // pushes would cost a socket a system call for each.
+    _ws.auto_fragment(false);
     // Beyond what a frame may be, and its hexadecimal, the socket closes; below it a large frame gets an error reply.
     _ws.read_message_max(2 * (kLargestFrame + kLargestFrame / 2));
     _ws.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
@@ -108,9 +111,10 @@ std::vector<std::string> SocketConnection::Log() const {
     return lines;
 }
 
+// Kept as it happened and put in words only when asked for, since every push to every socket is noted.
+constexpr std::size_t kLongestLog = 200;
+
 void SocketConnection::Note(std::string_view what, ByteSpan frame) {
-    // Kept as it happened and put in words only when asked for, since every push to every socket is noted.
-    constexpr std::size_t kLongestLog = 200;
     Noted noted{.At = TimeZk::UtcNow(), .What = what};
     if (!frame.empty()) {
         noted.Type = ZkUtility::MessageTypeFromByteArray(frame);
@@ -122,30 +126,56 @@ void SocketConnection::Note(std::string_view what, ByteSpan frame) {
     }
 }
 
-std::string SocketConnection::Packet(const Bytes& frame) {
-    return std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame);
+void SocketConnection::NoteSent(std::span<const EncodedFrame> frames) {
+    const DateTime now = TimeZk::UtcNow();
+    const std::scoped_lock lock(_logMutex);
+    for (const EncodedFrame& frame : frames.last(std::min(frames.size(), kLongestLog))) {
+        _log.push_back(Noted{.At = now, .What = "sent", .Type = frame.Type});
+    }
+    while (_log.size() > kLongestLog) {
+        _log.pop_front();
+    }
+}
+
+EncodedFrame SocketConnection::Encode(const Bytes& frame) {
+    return {std::make_shared<const std::string>(std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame)),
+            ZkUtility::MessageTypeFromByteArray(frame)};
 }
 
 void SocketConnection::SendFrame(const Bytes& frame) {
-    SendFrame(frame, Packet(frame));
+    const EncodedFrame encoded = Encode(frame);
+    SendFrames({&encoded, 1});
 }
 
-void SocketConnection::SendFrame(const Bytes& frame, std::string packet) {
-    Note("sent", frame);
-    Send(std::move(packet));
+void SocketConnection::SendFrames(std::span<const EncodedFrame> frames) {
+    NoteSent(frames);
+    std::vector<Queued> packets;
+    packets.reserve(frames.size());
+    for (const EncodedFrame& frame : frames) {
+        // "3:::" and hexadecimal digits.
+        packets.push_back(Queued{frame.Packet, true});
+    }
+    Queue(packets);
 }
 
 void SocketConnection::Send(std::string packet) {
+    const bool ascii = IsAscii(packet);
+    const Queued queued{std::make_shared<const std::string>(std::move(packet)), ascii};
+    Queue({&queued, 1});
+}
+
+void SocketConnection::Queue(std::span<const Queued> packets) {
     // Packets from other threads wait here, so that a burst of them costs the socket's thread one task, not one each.
     {
         const std::scoped_lock lock(_pendingMutex);
-        _pending.push_back(std::move(packet));
-        if (_pending.size() > 1) {
+        const bool taskPosted = !_pending.empty();
+        _pending.insert(_pending.end(), packets.begin(), packets.end());
+        if (taskPosted) {
             return;
         }
     }
     boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
-        std::deque<std::string> arrived;
+        std::vector<Queued> arrived;
         {
             const std::scoped_lock lock(self->_pendingMutex);
             arrived.swap(self->_pending);
@@ -153,37 +183,45 @@ void SocketConnection::Send(std::string packet) {
         if (self->_ended || !self->_accepted || self->_closing) {
             return;
         }
-        const bool idle = self->_outbox.empty();
         std::ranges::move(arrived, std::back_inserter(self->_outbox));
-        if (idle) {
+        if (!self->_writing) {
             self->WriteNext();
         }
     });
 }
 
 void SocketConnection::WriteNext() {
-    // Packets that queued while the last write was under way go together, as one payload of the protocol, so that a
-    // room's burst of messages costs a socket a few writes rather than one each.
-    if (_outbox.size() > 1 && std::ranges::all_of(_outbox, IsAscii)) {
-        std::string payload;
-        for (const std::string& packet : _outbox) {
-            payload += fmt::format("{}{}{}{}", kPayloadMark, packet.size(), kPayloadMark, packet);
+    // What queued while the last write was under way goes together, as one payload of the protocol in one frame, so
+    // that a room's burst of messages costs a socket one write for each wake rather than one for each message.
+    if (_outbox.size() > 1 && std::ranges::all_of(_outbox, &Queued::Ascii)) {
+        std::size_t size = 0;
+        for (const Queued& packet : _outbox) {
+            size += packet.Text->size() + 2 * kPayloadMark.size() + 10;
         }
-        _outbox.assign(1, std::move(payload));
+        auto payload = std::make_shared<std::string>();
+        payload->reserve(size);
+        for (const Queued& packet : _outbox) {
+            fmt::format_to(std::back_inserter(*payload), "{}{}{}", kPayloadMark, packet.Text->size(), kPayloadMark);
+            payload->append(*packet.Text);
+        }
+        _outbox.clear();
+        _writing = std::move(payload);
+    } else {
+        _writing = std::move(_outbox.front().Text);
+        _outbox.pop_front();
     }
     _ws.text(true);
-    _ws.async_write(boost::asio::buffer(_outbox.front()),
-                    [self = shared_from_this()](beast::error_code error, std::size_t) {
-                        if (error) {
-                            return self->Ended();
-                        }
-                        self->_outbox.pop_front();
-                        if (!self->_outbox.empty()) {
-                            self->WriteNext();
-                        } else if (self->_closing) {
-                            self->CloseNow();
-                        }
-                    });
+    _ws.async_write(boost::asio::buffer(*_writing), [self = shared_from_this()](beast::error_code error, std::size_t) {
+        self->_writing.reset();
+        if (error) {
+            return self->Ended();
+        }
+        if (!self->_outbox.empty()) {
+            self->WriteNext();
+        } else if (self->_closing) {
+            self->CloseNow();
+        }
+    });
 }
 
 void SocketConnection::ReadNext() {
@@ -337,7 +375,7 @@ void SocketConnection::Close() {
             return;
         }
         // What is still queued goes first, so that a refusal reaches the client before the socket closes.
-        if (self->_outbox.empty()) {
+        if (!self->_writing && self->_outbox.empty()) {
             self->CloseNow();
         }
     });

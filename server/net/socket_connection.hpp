@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include <boost/beast/websocket/stream.hpp>
 
 #include "server/net/call.hpp"
+#include "server/net/encoded_frame.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/messages/message_type.hpp"
@@ -37,13 +39,14 @@ public:
     SocketConnection(ServerCore& core, boost::beast::tcp_stream stream, std::string session,
                      std::optional<PlayerIDType> player);
 
+    static EncodedFrame Encode(const Bytes& frame);
+
     /// Takes the upgrade request and says hello, or refuses the session.
     void Start(Upgrade upgrade);
     /// Safe from any thread.
     void SendFrame(const Bytes& frame);
-    /// The same, for a frame already in the form that travels, so that a push to many sockets is encoded once.
-    void SendFrame(const Bytes& frame, std::string packet);
-    static std::string Packet(const Bytes& frame);
+    /// Frames already in the form that travels, in order: they cost the socket's thread one task between them.
+    void SendFrames(std::span<const EncodedFrame> frames);
     void Close();
 
     /// The player whose sign-in the socket carried when it opened.
@@ -53,7 +56,14 @@ public:
     std::vector<std::string> Log() const;
 
 private:
+    /// A packet waiting to be written. Packets that are all ASCII may share a payload, whose lengths count bytes.
+    struct Queued {
+        std::shared_ptr<const std::string> Text;
+        bool Ascii = true;
+    };
+
     void Send(std::string packet);
+    void Queue(std::span<const Queued> packets);
     void WriteNext();
     void ReadNext();
     void Received(const std::string& packet);
@@ -64,6 +74,7 @@ private:
     void AnswerHeartbeat(const std::string& data);
     void Beat();
     void Note(std::string_view what, ByteSpan frame = {});
+    void NoteSent(std::span<const EncodedFrame> frames);
     void CloseNow();
     void Ended();
 
@@ -76,7 +87,10 @@ private:
     bool _waitingForCommit = false;
     boost::asio::steady_timer _heartbeat;
     boost::beast::flat_buffer _buffer;
-    std::deque<std::string> _outbox;
+    /// On the socket's thread: what waits to be written, and what is being written.
+    std::deque<Queued> _outbox;
+    std::shared_ptr<const std::string> _writing;
+    std::string _payload;
     bool _accepted = false;
     bool _ended = false;
     bool _closing = false;
@@ -87,7 +101,7 @@ private:
     mutable std::mutex _logMutex;
     /// What other threads have sent and the socket's thread has not yet taken into `_outbox`.
     std::mutex _pendingMutex;
-    std::deque<std::string> _pending;
+    std::vector<Queued> _pending;
     struct Noted {
         DateTime At;
         /// One of the words that the calls name.

@@ -1,6 +1,7 @@
 #include "server/net/socket_hub.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "server/accounts/secrets.hpp"
 #include "server/net/socket_connection.hpp"
@@ -9,6 +10,43 @@
 #include "shared/protocol/messaging/message_frame.hpp"
 
 namespace quorvel::server {
+namespace {
+
+/// The gathering that the pushes of this thread join, if any.
+thread_local SocketHub::Gathering* tGathering = nullptr;
+
+}  // namespace
+
+struct SocketHub::Gathering::Pushes {
+    Deliveries BySocket;
+    std::unordered_map<const SocketConnection*, std::size_t> Index;
+};
+
+SocketHub::Gathering::Gathering() : _outer(tGathering) {
+    // One inside another joins it, so that nothing it gathers can overtake what the outer one holds.
+    if (!_outer) {
+        _pushes = std::make_unique<Pushes>();
+        tGathering = this;
+    }
+}
+
+SocketHub::Gathering::~Gathering() {
+    if (_outer) {
+        return;
+    }
+    tGathering = nullptr;
+    for (const auto& [socket, frames] : _pushes->BySocket) {
+        socket->SendFrames(frames);
+    }
+}
+
+SocketHub::Gathering::Deliveries SocketHub::Gathering::Take() {
+    if (!_pushes) {
+        return {};
+    }
+    _pushes->Index.clear();
+    return std::exchange(_pushes->BySocket, {});
+}
 
 std::string SocketHub::Handshake() {
     const auto now = std::chrono::steady_clock::now();
@@ -97,7 +135,7 @@ void SocketHub::Subscribe(const std::shared_ptr<SocketConnection>& socket, const
     if (Session* session = Find(*socket);
         session && std::ranges::find(session->Channels, channel) == session->Channels.end()) {
         session->Channels.push_back(channel);
-        _listeners[channel].insert(_sessionOf[socket.get()]);
+        _listeners[channel][_sessionOf[socket.get()]] = socket;
     }
 }
 
@@ -122,26 +160,47 @@ std::vector<std::string> SocketHub::ChannelsOf(const SocketConnection& socket) c
 
 void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
     constexpr std::size_t kLongestChannelLog = 200;
+    const Pushed pushed{.At = TimeZk::UtcNow(), .Type = ZkUtility::MessageTypeFromByteArray(frame)};
     std::vector<std::shared_ptr<SocketConnection>> targets;
     {
         const std::scoped_lock lock(_mutex);
         if (const auto listeners = _listeners.find(channel); listeners != _listeners.end()) {
-            for (const std::string& id : listeners->second) {
-                if (auto socket = _sessions.at(id).Socket.lock()) {
+            targets.reserve(listeners->second.size());
+            for (const auto& [session, listener] : listeners->second) {
+                if (auto socket = listener.lock()) {
                     targets.push_back(std::move(socket));
                 }
             }
         }
-        std::deque<std::string>& log = _channelLogs[channel];
-        log.push_back(fmt::format("{} pushed {} to {} sockets", ToString(TimeZk::UtcNow()),
-                                  ToString(ZkUtility::MessageTypeFromByteArray(frame)), targets.size()));
+        std::deque<Pushed>& log = _channelLogs[channel];
+        log.push_back(pushed);
+        log.back().Sockets = targets.size();
         if (log.size() > kLongestChannelLog) {
             log.pop_front();
         }
     }
-    const std::string packet = SocketConnection::Packet(frame);
+    Deliver(targets, frame);
+}
+
+void SocketHub::Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame) {
+    if (targets.empty()) {
+        return;
+    }
+    // Encoded once for all of them.
+    const EncodedFrame encoded = SocketConnection::Encode(frame);
+    if (tGathering) {
+        Gathering::Pushes& pushes = *tGathering->_pushes;
+        for (const auto& socket : targets) {
+            const auto [at, added] = pushes.Index.try_emplace(socket.get(), pushes.BySocket.size());
+            if (added) {
+                pushes.BySocket.emplace_back(socket, std::vector<EncodedFrame>());
+            }
+            pushes.BySocket[at->second].second.push_back(encoded);
+        }
+        return;
+    }
     for (const auto& socket : targets) {
-        socket->SendFrame(frame, packet);
+        socket->SendFrames({&encoded, 1});
     }
 }
 
@@ -155,9 +214,7 @@ void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
             }
         }
     }
-    for (const auto& socket : targets) {
-        socket->SendFrame(frame);
-    }
+    Deliver(targets, frame);
 }
 
 std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {
@@ -179,9 +236,19 @@ std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {
 }
 
 std::vector<std::string> SocketHub::ChannelLog(const std::string& channel) const {
-    const std::scoped_lock lock(_mutex);
-    const auto log = _channelLogs.find(channel);
-    return log == _channelLogs.end() ? std::vector<std::string>() : std::vector(log->second.begin(), log->second.end());
+    std::deque<Pushed> pushes;
+    {
+        const std::scoped_lock lock(_mutex);
+        if (const auto log = _channelLogs.find(channel); log != _channelLogs.end()) {
+            pushes = log->second;
+        }
+    }
+    std::vector<std::string> lines;
+    for (const Pushed& pushed : pushes) {
+        lines.push_back(
+            fmt::format("{} pushed {} to {} sockets", ToString(pushed.At), ToString(pushed.Type), pushed.Sockets));
+    }
+    return lines;
 }
 
 int SocketHub::SocketCount() const {

@@ -7,13 +7,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "server/net/encoded_frame.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/time/date_time.hpp"
 
 namespace quorvel::server {
 
@@ -52,6 +54,30 @@ public:
     /// Sends a frame to every socket of the player.
     void PushToPlayer(PlayerIDType player, const Bytes& frame) const;
 
+    /// While one lives on a thread, what that thread pushes waits, and goes out as the gathering ends: each socket
+    /// is handed everything that it was pushed, in the order pushed, at once. For the pushes of a whole commit, so
+    /// that a burst of messages to a room costs each of its sockets one hand-over rather than one for each message.
+    class Gathering {
+    public:
+        /// Each socket pushed to, in the order first pushed to, with its frames in the order pushed.
+        using Deliveries = std::vector<std::pair<std::shared_ptr<SocketConnection>, std::vector<EncodedFrame>>>;
+
+        Gathering();
+        /// Hands each socket what is still gathered.
+        ~Gathering();
+        Gathering(const Gathering&) = delete;
+        Gathering& operator=(const Gathering&) = delete;
+
+        /// What was gathered so far, for the caller to hand on; nothing for one inside another.
+        Deliveries Take();
+
+    private:
+        friend class SocketHub;
+        struct Pushes;
+        std::unique_ptr<Pushes> _pushes;
+        Gathering* _outer;
+    };
+
     /// The logs of the player's sockets, one after another.
     std::vector<std::string> LogsOf(PlayerIDType player) const;
     /// What was pushed to the channel lately, oldest first.
@@ -69,15 +95,23 @@ private:
     Session* Find(const SocketConnection& socket);
     const Session* Find(const SocketConnection& socket) const;
     void Forget(std::chrono::steady_clock::time_point now);
+    /// Hands the frame to the sockets, or to the thread's gathering.
+    static void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame);
 
     const std::chrono::milliseconds _sessionTimeout;
     mutable std::mutex _mutex;
     std::map<std::string, Session> _sessions;
     std::map<const SocketConnection*, std::string> _sessionOf;
-    std::map<std::string, std::set<std::string>> _listeners;  ///< Channel to sessions.
+    /// Channel to the sessions that hear it and their sockets.
+    std::map<std::string, std::map<std::string, std::weak_ptr<SocketConnection>>> _listeners;
     std::vector<std::pair<std::string, ChannelRule>> _rules;
-    /// The last pushes of each channel that had any.
-    mutable std::map<std::string, std::deque<std::string>> _channelLogs;
+    struct Pushed {
+        DateTime At;
+        MessageType Type{};
+        std::size_t Sockets = 0;
+    };
+    /// The last pushes of each channel that had any, put in words only when asked for.
+    mutable std::map<std::string, std::deque<Pushed>> _channelLogs;
 };
 
 }  // namespace quorvel::server

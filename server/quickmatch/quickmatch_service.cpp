@@ -493,7 +493,9 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
         _db.Execute("SAVEPOINT quickmatch_game");
         try {
             Accounts accounts(_db);
-            HostedGame game = CreateHostedGame(store, accounts.Get(players.front()), invites, 0, settings);
+            // A player's template needs its owner's rights, whoever is matched on it.
+            HostedGame game = CreateHostedGame(store, accounts.Get(players.front()), invites, 0, settings, std::nullopt,
+                                               {.ChosenBy = played->TemplateOwner});
             auto linked = std::make_shared<GameSettings>(game.Settings());
             linked->IsQuickmatchGame = true;
             // Real-time duels are the real-time ladder's ranked games.

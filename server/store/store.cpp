@@ -88,7 +88,8 @@ std::int64_t Transaction::LastInsertRowID() const {
     return _db.getLastInsertRowid();
 }
 
-Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations) : _file(std::move(file)) {
+Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations, int longestLog)
+    : _file(std::move(file)), _longestLog(longestLog) {
     // SQLite counts the memory it holds under one lock of the whole process, which every reader of every thread
     // took at each allocation. Nothing here reads the count. It can be turned off only before SQLite starts.
     static const bool kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
@@ -128,6 +129,7 @@ void Store::CheckpointNowAndThen() {
     std::unique_lock lock(_checkpointMutex);
     while (!_stopping.wait_for(lock, kEvery, [this] { return _stopped; })) {
         try {
+            const std::scoped_lock checkpointing(_checkpointing);
             db.exec("PRAGMA wal_checkpoint(PASSIVE)");
         } catch (const std::exception&) {
             // The next one catches up.
@@ -140,7 +142,7 @@ void Store::CheckpointNowAndThen() {
     }
 }
 
-std::unique_ptr<Store::Connection> Store::Open(bool writing) const {
+std::unique_ptr<Store::Connection> Store::Open(bool writing) {
     auto connection = std::make_unique<Connection>();
     connection->Db = std::make_unique<SQLite::Database>(_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                         kBusyTimeoutMS);
@@ -153,6 +155,15 @@ std::unique_ptr<Store::Connection> Store::Open(bool writing) const {
     db.exec("PRAGMA synchronous = NORMAL");
     db.exec("PRAGMA wal_autocheckpoint = 0");
     db.exec("PRAGMA foreign_keys = ON");
+    if (writing) {
+        sqlite3_wal_hook(
+            db.getHandle(),
+            [](void* store, sqlite3*, const char*, int frames) {
+                static_cast<Store*>(store)->_logFrames = frames;
+                return SQLITE_OK;
+            },
+            this);
+    }
     // A read that tried to write would have to wait for the writer inside its own transaction.
     connection->QueryOnly = !writing;
     db.exec(writing ? "PRAGMA query_only = OFF" : "PRAGMA query_only = ON");
@@ -238,7 +249,7 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
     WriteJob job{work};
     std::unique_lock lock(_queueMutex);
-    _queue.push_back(&job);
+    _short.push_back(&job);
     _queued.notify_one();
     _committed.wait(lock, [&] { return job.Done; });
     if (job.Error) {
@@ -246,38 +257,63 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
     }
 }
 
-void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then) {
-    auto job = std::make_unique<WriteJob>(WriteJob{std::move(work), std::move(then)});
+void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
+                      Weight weight) {
+    auto job = std::make_unique<WriteJob>(WriteJob{.Work = std::move(work), .Then = std::move(then), .Of = weight});
     const std::scoped_lock lock(_queueMutex);
-    _queue.push_back(job.release());
+    (weight == Weight::PlaysTurn ? _playingTurns : _short).push_back(job.release());
     _queued.notify_one();
+}
+
+void Store::AfterEachCommit(std::function<void()> then) {
+    const std::scoped_lock lock(_queueMutex);
+    _afterEachCommit = std::move(then);
 }
 
 void Store::Drain() {
     std::unique_lock lock(_queueMutex);
-    _committed.wait(lock, [&] { return _queue.empty() && !_committing; });
+    _committed.wait(lock, [&] { return _short.empty() && _playingTurns.empty() && !_committing; });
+}
+
+Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began) {
+    // A commit of turns stops taking them once it has run this long, so that the commits' own cost is shared by a
+    // few while a short write that arrives meanwhile waits for little more than the turn under way.
+    constexpr auto kLongestCommit = std::chrono::milliseconds(2);
+    const std::scoped_lock lock(_queueMutex);
+    if (taken >= kMostWritesTogether) {
+        return nullptr;
+    }
+    std::deque<WriteJob*>* queue = &_short;
+    if (taken == 0) {
+        // Short writes go first, but a commit that follows one begun with them begins with a waiting turn, so that
+        // short writes that never stop coming cannot hold the turns off for as long as they come.
+        if (_short.empty() || (_lastBeganShort && !_playingTurns.empty())) {
+            queue = &_playingTurns;
+        }
+        _lastBeganShort = queue == &_short;
+    } else if (_short.empty()) {
+        if (_playingTurns.empty() || holdsShort || std::chrono::steady_clock::now() - began >= kLongestCommit) {
+            return nullptr;
+        }
+        queue = &_playingTurns;
+    }
+    WriteJob* job = queue->front();
+    queue->pop_front();
+    return job;
 }
 
 void Store::WriteInTurn() {
     std::unique_lock lock(_queueMutex);
     while (true) {
-        _queued.wait(lock, [&] { return _closing || !_queue.empty(); });
-        if (_queue.empty()) {
+        _queued.wait(lock, [&] { return _closing || !_short.empty() || !_playingTurns.empty(); });
+        if (_short.empty() && _playingTurns.empty()) {
             return;
         }
-        const std::size_t taken = std::min(_queue.size(), kMostWritesTogether);
-        std::vector<WriteJob*> batch(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
-        _queue.erase(_queue.begin(), _queue.begin() + static_cast<std::ptrdiff_t>(taken));
         _committing = true;
+        const std::function<void()> afterCommit = _afterEachCommit;
         lock.unlock();
-        // A write that somebody waits for is gone once it is done; the others are the queue's own.
         std::vector<std::unique_ptr<WriteJob>> owned;
-        for (WriteJob* job : batch) {
-            if (job->Then) {
-                owned.emplace_back(job);
-            }
-        }
-        CommitTogether(batch);
+        CommitTogether(NextWrite(0, false, std::chrono::steady_clock::now()), owned);
         for (const std::unique_ptr<WriteJob>& job : owned) {
             try {
                 job->Then(job->Error);
@@ -285,14 +321,63 @@ void Store::WriteInTurn() {
                 // What follows a write has nobody to tell of its failure; the write itself stands.
             }
         }
+        if (afterCommit) {
+            try {
+                afterCommit();
+            } catch (const std::exception&) {
+                // As for a write's own `then`.
+            }
+        }
         owned.clear();
+        EmptyTheLogIfLong();
         lock.lock();
         _committing = false;
         _committed.notify_all();
     }
 }
 
-void Store::CommitTogether(const std::vector<WriteJob*>& batch) {
+void Store::EmptyTheLogIfLong() {
+    // A try that found readers of the log still reading waits this long before the next.
+    constexpr auto kRetryAfter = std::chrono::milliseconds(500);
+    // How long the writer waits for those readers, which each take a few milliseconds at most.
+    constexpr int kWaitForReadersMS = 100;
+    const auto now = std::chrono::steady_clock::now();
+    if (_logFrames <= _longestLog || now < _nextRestart) {
+        return;
+    }
+    // Two checkpoints cannot run at once: while the one beside the writer runs, this waits for the next commit.
+    const std::unique_lock checkpointing(_checkpointing, std::try_to_lock);
+    if (!checkpointing) {
+        return;
+    }
+    try {
+        std::unique_ptr<Connection> connection = Acquire(true);
+        sqlite3* db = connection->Db->getHandle();
+        sqlite3_busy_timeout(db, kWaitForReadersMS);
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
+            _logFrames = 0;
+        } else {
+            _nextRestart = now + kRetryAfter;
+        }
+        sqlite3_busy_timeout(db, kBusyTimeoutMS);
+        Release(std::move(connection));
+    } catch (const std::exception&) {
+        // The log stays as long as it is until the next try.
+        _nextRestart = now + kRetryAfter;
+    }
+}
+
+void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned) {
+    std::vector<WriteJob*> batch;
+    bool holdsShort = false;
+    const auto take = [&](WriteJob* job) {
+        batch.push_back(job);
+        holdsShort = holdsShort || job->Of == Weight::Short;
+        // A write that somebody waits for is gone once it is done; the others are the queue's own.
+        if (job->Then) {
+            owned.emplace_back(job);
+        }
+    };
     // Each job's outcome is set before it is marked done, under the lock that its owner waits on.
     const auto finish = [&](std::exception_ptr everyone) {
         const std::scoped_lock lock(_queueMutex);
@@ -302,12 +387,17 @@ void Store::CommitTogether(const std::vector<WriteJob*>& batch) {
         }
         _committed.notify_all();
     };
+    take(first);
     try {
+        const auto began = std::chrono::steady_clock::now();
         Lease lease(*this, true);
         auto work = [&](Transaction& transaction) {
             tWriting = &transaction;
             try {
-                for (WriteJob* job : batch) {
+                for (WriteJob* job = first; job; job = NextWrite(batch.size(), holdsShort, began)) {
+                    if (job != first) {
+                        take(job);
+                    }
                     job->Error = InSavepoint(transaction, job->Work);
                 }
             } catch (...) {

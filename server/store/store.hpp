@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -99,8 +102,14 @@ private:
 
 class Store {
 public:
+    /// Beyond so many frames, some 256 MiB, the log starts again from its beginning (`EmptyTheLogIfLong`). Doing so
+    /// holds the writer for tens of milliseconds, to copy the last frames into the file and sync it, so it is done
+    /// seldom: every ten seconds or so at the pace of a thousand players.
+    static constexpr int kLongestLog = 65'536;
+
     /// Opens the file, making it if it does not exist, and brings its schema up to date.
-    explicit Store(std::filesystem::path file, const std::vector<Migration>& migrations = SchemaMigrations());
+    explicit Store(std::filesystem::path file, const std::vector<Migration>& migrations = SchemaMigrations(),
+                   int longestLog = kLongestLog);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -138,13 +147,22 @@ public:
         }
     }
 
+    /// How a queued write stands beside the others. Writes that play a turn do the most work; the others, such as
+    /// chat, wait for none of them that was queued before, so that a crowd of turns does not hold them up.
+    enum class Weight { Short, PlaysTurn };
+
     /// The same without waiting: `work` is queued and this returns at once. Once the write is committed, or undone,
     /// `then` is called on the store's writer with the error that undid it, if any. `then` must not wait for
     /// another write.
-    void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then);
+    void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
+                   Weight weight = Weight::Short);
 
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
+
+    /// Called on the store's writer after each commit, once the `then` of every write in it has run: for what is
+    /// handed on best once for a whole commit rather than once for each write. Nothing, to stop.
+    void AfterEachCommit(std::function<void()> then);
 
     int SchemaVersion();
     const std::filesystem::path& File() const { return _file; }
@@ -189,6 +207,7 @@ private:
         std::function<void(std::exception_ptr)> Then;
         std::exception_ptr Error;
         bool Done = false;
+        Weight Of = Weight::Short;
     };
 
     void RunWrite(const std::function<void(Transaction&)>& work);
@@ -196,13 +215,24 @@ private:
     static Transaction* WritingHere();
     /// Commits what is queued, batch after batch, until the store closes.
     void WriteInTurn();
-    /// Runs the writes in one transaction and tells each how it went.
-    void CommitTogether(const std::vector<WriteJob*>& batch);
+    /// The next write for a commit that holds `taken` writes and began at `began`: a short one first, then one that
+    /// plays a turn while the commit is young and holds no short one, which is committed at once instead. A commit
+    /// after one that began with short writes begins with a turn, if one waits.
+    WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
+    /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
+    /// nobody waits for join `owned`.
+    void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
     void StopWriter();
+    /// On the writer, between commits: once the log is longer than `_longestLog` frames, waits for its readers and
+    /// lets it start again from its beginning. The log starts again from its beginning
+    /// only once every frame in it is in the file and no reader still reads one, which the checkpoints beside the
+    /// writer never see while writes and reads come without a pause; the log, and the index of it that every
+    /// connection maps, would grow for as long as the crowd stays.
+    void EmptyTheLogIfLong();
 
     std::unique_ptr<Connection> Acquire(bool writing);
     void Release(std::unique_ptr<Connection> connection);
-    std::unique_ptr<Connection> Open(bool writing) const;
+    std::unique_ptr<Connection> Open(bool writing);
     void Migrate(const std::vector<Migration>& migrations);
     void CheckpointNowAndThen();
 
@@ -216,10 +246,20 @@ private:
     std::mutex _queueMutex;
     std::condition_variable _queued;
     std::condition_variable _committed;
-    std::vector<WriteJob*> _queue;
+    std::deque<WriteJob*> _short;
+    std::deque<WriteJob*> _playingTurns;
     bool _committing = false;
+    /// Whether the last commit began with a short write.
+    bool _lastBeganShort = false;
+    std::function<void()> _afterEachCommit;
     bool _closing = false;
     std::thread _writer;
+    /// The frames in the log after the writer's last commit, and when the writer may next try to empty it.
+    std::atomic<int> _logFrames = 0;
+    const int _longestLog;
+    std::chrono::steady_clock::time_point _nextRestart;
+    /// Held by whichever runs a checkpoint, the writer or the thread beside it.
+    std::mutex _checkpointing;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.
     std::mutex _checkpointMutex;
     std::condition_variable _stopping;

@@ -198,6 +198,8 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
     if (settings->Name.empty()) {
         settings->Name = fmt::format("{}'s tournament", account.Player.Name.value_or("A player"));
     }
+    // Its games are made from these settings with nobody's rights checked again.
+    CheckNewGameSettings(_core.Options, _db, *settings, account);
     const DateTime now = TimeZk::UtcNow();
     t.StartDate = now + request.StartIn;
 

@@ -107,14 +107,7 @@ struct TheCampaign : testing::Test, test::TestApp {
         Player.CommitAndWaitForTheNextTurn();
     }
 
-    /// The orders entered for the turn, as the orders list words them.
-    std::vector<std::string> OrdersEntered() const {
-        std::vector<std::string> entered;
-        for (const OrderRow& row : VM().BuildingTurn().Orders()) {
-            entered.push_back(row->TextDescription());
-        }
-        return entered;
-    }
+    std::vector<std::string> OrdersEntered() const { return Player.OrdersEntered(); }
 
     void Quit() {
         Click(Screen().CloseBtn);

@@ -158,13 +158,7 @@ struct ANewPlayer : testing::TestWithParam<ScreenInfo>, test::TestApp {
         }
     }
 
-    std::vector<std::string> OrdersEntered() const {
-        std::vector<std::string> entered;
-        for (const OrderRow& row : VM().BuildingTurn().Orders()) {
-            entered.push_back(row->TextDescription());
-        }
-        return entered;
-    }
+    std::vector<std::string> OrdersEntered() const { return Player.OrdersEntered(); }
 
     void Quit() {
         Click(Screen().CloseBtn);

@@ -1,7 +1,12 @@
 #include "server/store/store.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -129,6 +134,164 @@ TEST(Store, AWriteThatNobodyWaitsForIsToldOnceCommittedHowItWent) {
         EXPECT_EQ(kept, n % 4 != 0) << n;
     }
     EXPECT_EQ(Count(store), kWrites - kWrites / 4);
+}
+
+/// Holds the store's writer inside a write until let go, so that what is queued meanwhile waits together.
+class HeldWriter {
+public:
+    explicit HeldWriter(Store& store) {
+        store.WriteThen(
+            [this](Transaction&) {
+                std::unique_lock lock(_mutex);
+                _held = true;
+                _changed.notify_all();
+                _changed.wait(lock, [this] { return _released; });
+            },
+            [](std::exception_ptr) {}, Store::Weight::PlaysTurn);
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return _held; });
+    }
+
+    void Release() {
+        const std::scoped_lock lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _held = false;
+    bool _released = false;
+};
+
+TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    HeldWriter writer(store);
+    std::mutex told;
+    std::vector<std::string> order;
+    /// For each write, how many turns were committed when it was told of its own commit.
+    std::map<std::string, int> turnsCommitted;
+    const auto write = [&](std::string name, Store::Weight weight) {
+        store.WriteThen([name](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES (?)", {name}); },
+                        [&, name](std::exception_ptr error) {
+                            EXPECT_FALSE(error) << name;
+                            const int turns = store.Read([](Transaction& t) {
+                                return static_cast<int>(*t.Integer("SELECT COUNT(*) FROM things WHERE name LIKE 't%'"));
+                            });
+                            const std::scoped_lock lock(told);
+                            order.push_back(name);
+                            turnsCommitted[name] = turns;
+                        },
+                        weight);
+    };
+    for (int n = 0; n < 5; ++n) {
+        write(fmt::format("t{}", n), Store::Weight::PlaysTurn);
+    }
+    write("chat", Store::Weight::Short);
+    write("vote", Store::Weight::Short);
+    writer.Release();
+    store.Drain();
+    EXPECT_EQ(order, (std::vector<std::string>{"chat", "vote", "t0", "t1", "t2", "t3", "t4"}));
+    EXPECT_EQ(turnsCommitted["chat"], 0);
+    EXPECT_EQ(turnsCommitted["vote"], 0);
+    EXPECT_EQ(turnsCommitted["t4"], 5);
+}
+
+TEST(Store, ShortWritesThatNeverStopComingCannotHoldATurnOff) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    HeldWriter writer(store);
+    // Each short write queues the next as it runs, so that short ones wait at the end of every commit.
+    constexpr int kShort = 2000;
+    std::atomic<int> shortCommitted = 0;
+    std::atomic<int> shortCommittedWhenTheTurnWas = -1;
+    std::function<void(int)> chain = [&](int n) {
+        store.WriteThen(
+            [&, n](Transaction& t) {
+                t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("s{}", n)});
+                if (n + 1 < kShort) {
+                    chain(n + 1);
+                }
+            },
+            [&](std::exception_ptr error) {
+                EXPECT_FALSE(error);
+                ++shortCommitted;
+            });
+    };
+    chain(0);
+    store.WriteThen([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('turn')"); },
+                    [&](std::exception_ptr error) {
+                        EXPECT_FALSE(error);
+                        shortCommittedWhenTheTurnWas = shortCommitted.load();
+                    },
+                    Store::Weight::PlaysTurn);
+    writer.Release();
+    store.Drain();
+    EXPECT_EQ(shortCommitted, kShort);
+    EXPECT_GE(shortCommittedWhenTheTurnWas, 0);
+    EXPECT_LT(shortCommittedWhenTheTurnWas, kShort / 2);
+}
+
+TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    HeldWriter writer(store);
+    constexpr int kTurns = 20;
+    std::mutex told;
+    std::vector<int> seenAtCommit;
+    for (int n = 0; n < kTurns; ++n) {
+        store.WriteThen(
+            [n](Transaction& t) {
+                // Each takes a while, as resolving a turn does, so that a commit of all of them would be long.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
+            },
+            [&](std::exception_ptr error) {
+                EXPECT_FALSE(error);
+                const std::scoped_lock lock(told);
+                seenAtCommit.push_back(Count(store));
+            },
+            Store::Weight::PlaysTurn);
+    }
+    writer.Release();
+    store.Drain();
+    ASSERT_EQ(seenAtCommit.size(), static_cast<std::size_t>(kTurns));
+    // The writes of one commit are told after it and before the next, so each commit shows as one count.
+    const std::set<int> commits(seenAtCommit.begin(), seenAtCommit.end());
+    EXPECT_GT(commits.size(), 1U);
+    EXPECT_EQ(*commits.rbegin(), kTurns);
+    EXPECT_TRUE(std::ranges::is_sorted(seenAtCommit));
+}
+
+TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    // A log of 16,384 frames, 64 MiB, at most.
+    Store store(file, {{1, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, body BLOB NOT NULL)"}}, 16'384);
+    std::atomic<bool> writing = true;
+    std::vector<std::thread> readers;
+    for (int n = 0; n < 4; ++n) {
+        readers.emplace_back([&] {
+            while (writing) {
+                store.Read([](Transaction& t) { return t.Integer("SELECT COUNT(*) FROM blobs"); });
+            }
+        });
+    }
+    // Some 150 MiB of frames in all, twice what the log may hold.
+    const Bytes body(std::size_t{256} << 10, 7);
+    for (int n = 0; n < 600; ++n) {
+        store.Write([&](Transaction& t) {
+            t.Execute("INSERT OR REPLACE INTO blobs (id, body) VALUES (?, ?)", {std::int64_t{n % 8}, body});
+        });
+    }
+    writing = false;
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_LT(std::filesystem::file_size(file.string() + "-wal"), std::uintmax_t{100} << 20);
+    EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM blobs"); }), 8);
 }
 
 TEST(Store, AWriteInsideAWriteIsPartOfIt) {

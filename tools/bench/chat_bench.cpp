@@ -190,9 +190,12 @@ private:
             if (error) {
                 return;
             }
-            const std::string frame = beast::buffers_to_string(talker.Buffer.data());
-            talker.Buffer.consume(talker.Buffer.size());
-            for (const std::string_view text : test::SocketPackets(frame)) {
+            // A push has arrived once its message is read off the socket: what this thread does with it after that
+            // is the bench's own work, and would otherwise count against the packets read after it.
+            const Clock::time_point read = Clock::now();
+            const std::string_view message(static_cast<const char*>(talker.Buffer.data().data()), talker.Buffer.size());
+            Heard heard;
+            for (const std::string_view text : test::SocketPackets(message)) {
                 if (!text.starts_with("3:::")) {
                     continue;
                 }
@@ -203,34 +206,59 @@ private:
                         _done.notify_all();
                     }
                 } else {
-                    Heard(talker, text);
+                    Hear(talker, text.substr(4), read, heard);
                 }
             }
+            talker.Buffer.consume(talker.Buffer.size());
+            Count(heard);
             Read(talker, subscribed);
         });
     }
 
-    void Heard(const Talker& talker, std::string_view frame) {
-        const Bytes bytes = SharedUtility::HexStringToByteArray(frame.substr(4));
-        const std::string_view body(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        const std::size_t mark = body.find(kMark);
+    /// What one message read off a socket held.
+    struct Heard {
+        std::vector<double> Latencies, Answers;
+    };
+
+    /// Reads the sender of a push from its frame in hexadecimal, decoding only the digits before the mark.
+    void Hear(const Talker& talker, std::string_view hex, Clock::time_point read, Heard& heard) const {
+        std::size_t mark = hex.find(_hexMark);
+        while (mark != std::string_view::npos && mark % 2 != 0) {
+            mark = hex.find(_hexMark, mark + 1);
+        }
         if (mark == std::string_view::npos) {
             // The answer to the talker's own post, once it is committed.
             const Clock::time_point sent{Clock::duration(_sent[talker.Index].load())};
-            const std::scoped_lock lock(_mutex);
-            _answers.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            heard.Answers.push_back(std::chrono::duration<double, std::milli>(read - sent).count());
             return;
         }
-        const std::size_t from = body.rfind(' ', mark) + 1;
-        const std::optional<int> sender = SharedUtility::TryParseInt(body.substr(from, mark - from));
-        if (!sender || _talkers[*sender].get() == &talker) {
+        int sender = 0;
+        int scale = 1;
+        std::size_t at = mark;
+        for (; at >= 2; at -= 2) {
+            const int digit = SharedUtility::GetHexVal(hex[at - 2]) * 16 + SharedUtility::GetHexVal(hex[at - 1]) - '0';
+            if (digit < 0 || digit > 9) {
+                break;
+            }
+            sender += digit * scale;
+            scale *= 10;
+        }
+        if (at == mark || sender >= kSockets || _talkers[sender].get() == &talker) {
             return;
         }
-        const Clock::time_point sent{Clock::duration(_sent[*sender].load())};
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        const Clock::time_point sent{Clock::duration(_sent[sender].load())};
+        heard.Latencies.push_back(std::chrono::duration<double, std::milli>(read - sent).count());
+    }
+
+    void Count(const Heard& heard) {
+        if (heard.Latencies.empty() && heard.Answers.empty()) {
+            return;
+        }
         const std::scoped_lock lock(_mutex);
-        _latencies.push_back(ms);
-        if (--_left == 0) {
+        _latencies.insert(_latencies.end(), heard.Latencies.begin(), heard.Latencies.end());
+        _answers.insert(_answers.end(), heard.Answers.begin(), heard.Answers.end());
+        _left -= static_cast<int>(heard.Latencies.size());
+        if (_left == 0) {
             _done.notify_all();
         }
     }
@@ -248,6 +276,7 @@ private:
     int _subscribed = 0;
     std::vector<double> _latencies, _answers;
     std::atomic<std::int32_t> _number = 1000;
+    const std::string _hexMark = SharedUtility::ByteArrayToHexString(Bytes(kMark.begin(), kMark.end()));
     int _round = 0;
 };
 

@@ -81,6 +81,7 @@ public:
         Presenting += Clock::now() - start;
         ++Presented;
     }
+    bool IsExposed() const override { return _window->IsExposed(); }
     Bitmap Capture(const Frame& frame) override { return _window->Capture(frame); }
     void SetCursor(CursorShape shape) override { _window->SetCursor(shape); }
     void SetCursor(const Bitmap& picture, Vector2Int hotSpot) override { _window->SetCursor(picture, hotSpot); }

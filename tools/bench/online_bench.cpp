@@ -7,7 +7,8 @@
 // and the others split into reads and the writes that queue for the store's one writer beside the commits;
 // and the server's resident memory as the run began, at its peak, and its growth from the second quarter of the run
 // to the last. The database's caches fill during the first turns; after them, a server that keeps nothing per
-// finished request holds its memory flat.
+// finished request holds its memory flat. The first turn, in which every player asks at the same moment, is reported
+// apart, and so is how late the clients' own threads ran their work, which every latency includes.
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -166,6 +168,9 @@ public:
 
     struct Figures {
         std::vector<double> Turn, Write, Read;
+        /// How late the clients' threads ran a task posted to them: their own share of every figure.
+        std::vector<double> ClientLag;
+        std::vector<double> FirstTurn;
         double Seconds = 0;
         int Errors = 0;
         std::string FirstError;
@@ -190,6 +195,8 @@ public:
         for (auto& client : _clients) {
             net::post(client->Socket.get_executor(), [this, &client = *client] { Refresh(client); });
         }
+        _lagging = true;
+        Tick();
         {
             std::unique_lock lock(_mutex);
             figures.Finished =
@@ -198,10 +205,13 @@ public:
         figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
         playing = false;
         sampler.join();
+        _lagging = false;
         const std::scoped_lock lock(_mutex);
         figures.Turn = _latencies[Kind::Turn];
         figures.Write = _latencies[Kind::Write];
         figures.Read = _latencies[Kind::Read];
+        figures.ClientLag = _lag;
+        figures.FirstTurn = _firstTurn;
         figures.Errors = _errors;
         figures.FirstError = _firstError;
         const auto average = [&](double from, double to) {
@@ -224,6 +234,23 @@ public:
     }
 
 private:
+    /// Every millisecond a timer on the clients' threads notes how late it fired: a reply that reached a client's
+    /// socket while every client thread was busy waited about as long before it was timed.
+    void Tick() {
+        _tick.expires_after(std::chrono::milliseconds(1));
+        _tick.async_wait([this, due = Clock::now() + std::chrono::milliseconds(1)](beast::error_code error) {
+            if (error || !_lagging) {
+                return;
+            }
+            const double late = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
+            {
+                const std::scoped_lock lock(_mutex);
+                _lag.push_back(std::max(0.0, late));
+            }
+            Tick();
+        });
+    }
+
     /// Accounts and games are made over the wire too, one after another, before the clock starts.
     void Seat() {
         test::PostClient post(_server->Port());
@@ -357,7 +384,8 @@ private:
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - client.Sent).count();
         {
             const std::scoped_lock lock(_mutex);
-            _latencies[client.InFlight].push_back(ms);
+            (client.Turn == 1 && client.InFlight != Kind::Turn ? _firstTurn : _latencies[client.InFlight])
+                .push_back(ms);
         }
         client.Number = 0;
         std::exchange(client.OnReply, nullptr)(frame);
@@ -498,7 +526,13 @@ private:
     int _errors = 0;
     std::string _firstError;
     std::map<Kind, std::vector<double>> _latencies;
+    /// The requests but the commits of the first turn, which all the players send at the same moment as the run
+    /// starts, before any statement of the server's connections is prepared.
+    std::vector<double> _firstTurn;
     std::atomic<std::int32_t> _number = 1000;
+    net::steady_timer _tick{_context};
+    std::atomic<bool> _lagging = false;
+    std::vector<double> _lag;
 };
 
 void OnlineGames200x5(benchmark::State& state) {
@@ -526,6 +560,9 @@ void OnlineGames200x5(benchmark::State& state) {
         state.counters["other_p99_target_ms"] = kTargetP99Ms;
         state.counters["requests"] = static_cast<double>(figures.Turn.size() + other.size());
         state.counters["errors"] = figures.Errors;
+        state.counters["first_turn_other_p99_ms"] = Percentile(figures.FirstTurn, 0.99);
+        state.counters["client_lag_p50_ms"] = Percentile(figures.ClientLag, 0.5);
+        state.counters["client_lag_p99_ms"] = Percentile(figures.ClientLag, 0.99);
         state.counters["rss_start_mb"] = figures.StartMB;
         state.counters["rss_peak_mb"] = figures.PeakMB;
         state.counters["rss_growth_mb"] = figures.LastQuarterMB - figures.SecondQuarterMB;

@@ -14,6 +14,7 @@
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -126,9 +127,11 @@ void Init() {
         LogUncaught(error, condition.substr(0, condition.find(": ")) + ": ");
     });
 
-    std::string device;
-    AppendDebugInfo(device, true);
-    Logging::Log("ErrorHandler", "Inited.  DebugInfo={}", device);
+    ThreadingVM::RunWhileNextFrameDraws([] {
+        std::string device;
+        AppendDebugInfo(device, true);
+        Logging::Log("ErrorHandler", "Inited.  DebugInfo={}", device);
+    });
 }
 
 void ShowCrash(StackRef stack, UncaughtError error, bool silent) {

@@ -15,6 +15,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -73,7 +74,7 @@ void Init() {
         AnalyticsVM::Track("RepeatStart");
     } else {
         bucket->SetValue(kFirstStartKey, true);
-        AnalyticsVM::Track(FirstStartEvent());
+        ThreadingVM::RunWhileNextFrameDraws([] { AnalyticsVM::Track(FirstStartEvent()); });
     }
 }
 

@@ -11,6 +11,7 @@ namespace quorvel::engine::gl {
 namespace {
 
 Renderer* activeRenderer = nullptr;
+std::function<Renderer&()> pendingRenderer;
 
 std::unique_ptr<Context> MadeCurrent(std::unique_ptr<Context> context) {
     context->MakeCurrent();
@@ -47,8 +48,20 @@ Renderer::~Renderer() {
 }
 
 Renderer& Renderer::Active() {
+    // A window's before one drawn without a display, even one made earlier: what is drawn now must be on the
+    // window's device, where the frames are.
+    if (pendingRenderer) {
+        return pendingRenderer();
+    }
+    if (activeRenderer) {
+        return *activeRenderer;
+    }
     // Never destroyed: the driver has shut down by the time statics are.
-    return activeRenderer ? *activeRenderer : *new Renderer(CreateHeadlessContext());
+    return *new Renderer(CreateHeadlessContext());
+}
+
+void Renderer::SetPending(std::function<Renderer&()> make) {
+    pendingRenderer = std::move(make);
 }
 
 bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,6 +25,9 @@ public:
 
     /// Starts one without a display when there is none.
     static Renderer& Active();
+    /// A window that makes its renderer only when first drawn into names here how to make it and find it, so that
+    /// whatever asks for the active renderer gets the window's rather than one without a display. Empty to forget it.
+    static void SetPending(std::function<Renderer&()> make);
 
     const std::string& DeviceName() const { return _deviceName; }
 

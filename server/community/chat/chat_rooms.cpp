@@ -33,7 +33,12 @@ bool ChatRooms::MayRead(std::optional<PlayerIDType> reader, int room) {
         return false;
     }
     const std::optional<Account> account = Accounts(_db).Find(*reader);
-    return account && account->Player.ClanID && account->Player.ClanID->GetValue() == room;
+    return account && MayRead(*account, room);
+}
+
+bool ChatRooms::MayRead(const Account& reader, int room) {
+    return room == ChatRoomMessage::GlobalChatRoomID ||
+           (room >= 0 && reader.Player.ClanID && reader.Player.ClanID->GetValue() == room);
 }
 
 void ChatRooms::CheckReader(std::optional<PlayerIDType> reader, int room) {
@@ -133,8 +138,9 @@ ChatRoomMessage ChatRooms::Insert(int room, const Account* sender, ChatRoomMessa
 }
 
 ChatRoomMessage ChatRooms::Post(PlayerIDType senderID, int room, const std::string& text) {
-    CheckReader(senderID, room);
+    // Read once: every message of a crowd passes through here, one after another, on the store's writer.
     const Account sender = Accounts(_db).Get(senderID);
+    Require(MayRead(sender, room), ErrorTypes::PermissionDenied);
     if (!sender.Player.Name || sender.Player.Name->empty()) {
         throw ServerException(ErrorTypes::CannotChatInChatRoom, "Choose a name before you chat.");
     }
@@ -152,7 +158,7 @@ ChatRoomMessage ChatRooms::Post(PlayerIDType senderID, int room, const std::stri
 
 ChatRoomMessage ChatRooms::TimeOut(PlayerIDType moderatorID, int room, PlayerIDType playerID, TimeSpan duration) {
     const Account moderator = Accounts(_db).Get(moderatorID);
-    Require(MayRead(moderatorID, room) && IsModerator(moderator, room), ErrorTypes::PermissionDenied);
+    Require(MayRead(moderator, room) && IsModerator(moderator, room), ErrorTypes::PermissionDenied);
     const double milliseconds = duration.TotalMilliseconds();
     Require(std::isfinite(milliseconds) && milliseconds >= 0 && duration <= kLongestTimeout, ErrorTypes::ArgumentError);
     const Account player = Accounts(_db).Get(playerID);

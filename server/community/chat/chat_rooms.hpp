@@ -27,6 +27,7 @@ public:
     /// Throws `PermissionDenied` unless the reader, absent when signed out, may read the room.
     void CheckReader(std::optional<PlayerIDType> reader, int room);
     bool MayRead(std::optional<PlayerIDType> reader, int room);
+    static bool MayRead(const Account& reader, int room);
     bool IsModerator(const Account& account, int room) const;
 
     /// The latest messages, oldest first, with who is timed out.

@@ -25,7 +25,9 @@ GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitAction
     GameStore store(core, db);
     db.Execute("SAVEPOINT arranged_game");
     try {
-        HostedGame game = CreateHostedGame(store, Accounts(db).Get(sides.front().front()), invites, 0, settings);
+        // The settings were chosen, and checked, where the sides signed up: the first player did not choose them.
+        HostedGame game = CreateHostedGame(store, Accounts(db).Get(sides.front().front()), invites, 0, settings,
+                                           std::nullopt, {.CheckedBefore = true});
         for (GamePlayer& seat : Values(game.Game.Players)) {
             if (seat.State == GamePlayerState::Invited) {
                 seat.State = GamePlayerState::Playing;

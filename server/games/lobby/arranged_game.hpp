@@ -16,8 +16,9 @@ class ServerCore;
 
 /// Makes and starts a game for sides that signed up for it elsewhere, such as a tournament's round or a clan
 /// war's time slot, so that nobody has to accept it. The first player of the first side creates it; once a side
-/// has more than one player each side is a team. A game that cannot be made leaves no rows behind and throws.
-/// Those seated are told once the change is committed.
+/// has more than one player each side is a team. The settings' values are checked, but no player's rights: they were
+/// checked against whoever chose them, as a tournament's are when it is made. A game that cannot be made leaves no rows
+/// behind and throws. Those seated are told once the change is committed.
 GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitActions& after,
                             const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides);
 

@@ -10,6 +10,9 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/settings_equality.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/server/setup/server_game_validate.hpp"
 
 namespace quorvel::server {
@@ -132,14 +135,51 @@ Dictionary<ModIDType, std::shared_ptr<const Mod>> UsableMods(Transaction& db, co
     return usable;
 }
 
+namespace {
+
+/// Whether the settings are still those of the built-in template that they name. What needs no right (the name,
+/// the message, boot times and coins) may differ: a player sets those on any template.
+bool StillTheBuiltInTemplate(const GameStartSettings& settings) {
+    const LazyLoadGameTemplate* builtIn =
+        settings.TemplateIDUsed ? BuiltInTemplate::TryGetBuiltInTemplate(*settings.TemplateIDUsed) : nullptr;
+    if (!builtIn) {
+        return false;
+    }
+    GameTemplate asSent = builtIn->Template().Clone();
+    asSent.InitFrom(settings);
+    return TemplatesAreIdentical(builtIn->Template(), asSent,
+                                 {.NameAndPersonalMessage = true, .BootTimeSettings = true, .CoinSettings = true});
+}
+
+void ValidateSettings(GameStartSettings& settings, const Account& chooser, const CheckedSettings& checked,
+                      bool checkedBefore) {
+    ServerGameValidate::ValidateGameOrTournamentSettings(settings,
+                                                         {.IsMultiPlayer = true,
+                                                          .SkipPermissionChecks = checkedBefore,
+                                                          .PlayerOpt = &chooser.Player,
+                                                          .Map = checked.Map.get(),
+                                                          .Mods = checked.Mods},
+                                                         {.EqualsTemplateOpt = StillTheBuiltInTemplate});
+}
+
+}  // namespace
+
+CheckedSettings CheckNewGameSettings(const ServerOptions& options, Transaction& db, GameStartSettings& settings,
+                                     const Account& chooser, bool checkedBefore) {
+    CheckedSettings checked{.Map = MapForNewGame(options, db, settings.MapID, chooser.ID()),
+                            .Mods = UsableMods(db, settings, chooser.ID())};
+    ValidateSettings(settings, chooser, checked, checkedBefore);
+    return checked;
+}
+
 HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<const PlayerInvite> invites,
                             int atStartDivideIntoTeamsOf, GameStartSettings settings,
-                            std::optional<int> megaGamePlayers) {
-    const std::shared_ptr<const MapDetails> map =
-        MapForNewGame(store.Core().Options, store.Db(), settings.MapID, creator.ID());
-    const auto mods = UsableMods(store.Db(), settings, creator.ID());
-    ServerGameValidate::ValidateGameOrTournamentSettings(
-        settings, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get(), .Mods = mods});
+                            std::optional<int> megaGamePlayers, SettingsRights rights) {
+    const Account chooser =
+        rights.ChosenBy && *rights.ChosenBy != creator.ID() ? Accounts(store.Db()).Get(*rights.ChosenBy) : creator;
+    const CheckedSettings checked =
+        CheckNewGameSettings(store.Core().Options, store.Db(), settings, chooser, rights.CheckedBefore);
+    const std::shared_ptr<const MapDetails>& map = checked.Map;
     const bool byCode = settings.GameInviteCode.has_value();
     if (!byCode && !megaGamePlayers) {
         ServerGameValidate::ValidateInviteStrings(invites, settings, *map,
@@ -159,8 +199,7 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
     if (game.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{linked})) {
         // The scripts keep their hold on the settings they were handed; the game goes on with a copy of what they
         // made of them, which must still be a game this server hosts.
-        ServerGameValidate::ValidateGameOrTournamentSettings(
-            *linked, {.IsMultiPlayer = true, .PlayerOpt = &creator.Player, .Map = map.get(), .Mods = mods});
+        ValidateSettings(*linked, chooser, checked, rights.CheckedBefore);
         game.Game.LinkSettings(std::make_shared<GameSettings>(*linked));
     }
     game.SetCachedSettingsString();

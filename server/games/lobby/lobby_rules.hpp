@@ -1,19 +1,45 @@
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "server/games/game_access.hpp"
 #include "shared/model/settings/player_invite.hpp"
 
+namespace quorvel {
+class Mod;
+struct MapDetails;
+}  // namespace quorvel
+
 // How a game fills its seats before it starts.
 
 namespace quorvel::server {
+
+struct ServerOptions;
+
+/// Whose rights the settings of a new game must keep within. Their values are checked whoever chose them.
+struct SettingsRights {
+    /// The player who chose the settings when that is not the host, such as the owner of a quick-match template.
+    std::optional<PlayerIDType> ChosenBy;
+    /// The settings were checked against whoever chose them already, as a tournament's are when it is made.
+    bool CheckedBefore = false;
+};
+
+/// Checks a new game's or tournament's settings against the rules of the settings table and the chooser's rights,
+/// with the error of the first rule that they break. A built-in template keeps its id, and needs no rights, only
+/// while the settings are still that template's. Gives the map and the mods that the checks used.
+struct CheckedSettings {
+    std::shared_ptr<const MapDetails> Map;
+    Dictionary<ModIDType, std::shared_ptr<const Mod>> Mods;
+};
+CheckedSettings CheckNewGameSettings(const ServerOptions& options, Transaction& db, GameStartSettings& settings,
+                                     const Account& chooser, bool checkedBefore = false);
 
 /// Makes a game in its lobby from the host's settings and invitations. It starts at once when nobody is left to
 /// wait for.
 HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<const PlayerInvite> invites,
                             int atStartDivideIntoTeamsOf, GameStartSettings settings,
-                            std::optional<int> megaGamePlayers = std::nullopt);
+                            std::optional<int> megaGamePlayers = std::nullopt, SettingsRights rights = {});
 
 /// The creator of the games that the server makes by itself, who has no seat and is no host.
 inline constexpr PlayerIDType kNoCreator{0};

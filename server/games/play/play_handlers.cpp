@@ -201,9 +201,9 @@ void UnCommit(Caller& who, GameIDType gameID) {
 }  // namespace
 
 void AddPlayHandlers(HandlerTable& table) {
-    table.On(Message::SendOrdersAsync, SendOrders);
+    table.OnPlayingTurn(Message::SendOrdersAsync, SendOrders);
     table.On(Message::SendInProgressOrdersAsync, SendInProgressOrders);
-    table.On(Message::SendTerritoryPicksAsync, SendTerritoryPicks);
+    table.OnPlayingTurn(Message::SendTerritoryPicksAsync, SendTerritoryPicks);
     table.On(Message::SendInProgressPicksAsync, SendInProgressPicks);
     table.OnRead(Message::GetTerritoryPicksAsync, GetTerritoryPicks);
     table.OnRead(Message::GetTurnsAuthenticatedAsync, GetTurns);

@@ -11,17 +11,6 @@
 
 namespace quorvel {
 
-double KelvAssetArmyCamp::ArmiesPerSecondForLevel(int level, int baseLevel, std::optional<int> revision) {
-    const double x = static_cast<double>(level + baseLevel);
-    if (revision && *revision < 8) {
-        return 1.5 * x * x + x + 0.1 * x + 3;
-    }
-    if (revision && *revision < 10) {
-        return 1.5 * x * x + 10 * x + 3;
-    }
-    return 3 * x * x + x + 3;
-}
-
 double KelvAssetArmyCamp::Multiplier(const KelvSessionPlayer& player) {
     const KelvPlayer& lasting = player.Player();
     return 1 + player.TechsValue(KelvTechType::ArmyCampProduction) +

@@ -22,7 +22,16 @@ public:
         io("SuperchargedUntil", SuperchargedUntil, XmlWith(&KelvXml::OptionalDoubleOrZero));
     }
 
-    static double ArmiesPerSecondForLevel(int level, int baseLevel, std::optional<int> revision);
+    static double ArmiesPerSecondForLevel(int level, int baseLevel, std::optional<int> revision) {
+        const double x = static_cast<double>(level + baseLevel);
+        if (revision && *revision < 8) {
+            return 1.5 * x * x + x + 0.1 * x + 3;
+        }
+        if (revision && *revision < 10) {
+            return 1.5 * x * x + 10 * x + 3;
+        }
+        return 3 * x * x + x + 3;
+    }
     static double Multiplier(const KelvSessionPlayer& player);
     /// Never below 5 % of the listed cost. Also the Supercamp's.
     static double CostToUpgradeMultiplier(const KelvSessionPlayer& player);

@@ -16,24 +16,6 @@
 
 namespace quorvel {
 
-double KelvAssetMine::ResourcesPerSecForLevel(int mineLevel, int, std::optional<int> levelRevision) {
-    const double level = mineLevel;
-    const double y = 0.3 * level * level + level + 2;
-    if (levelRevision && *levelRevision <= 12) {
-        return y;
-    }
-    if (mineLevel <= 1) {
-        return 0.3 * y;
-    }
-    if (mineLevel == 2) {
-        return 0.6 * y;
-    }
-    if (mineLevel == 3) {
-        return 0.8 * y;
-    }
-    return y;
-}
-
 double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type,
                                       std::optional<int> forceLevel, bool skipTechsAndAP) const {
     const auto share = Resources.find(type);
@@ -41,28 +23,26 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
                            skipTechsAndAP);
 }
 
+// Inline for the mine's step, its only user besides the rates shown.
+inline KelvAssetMine::Boosts KelvAssetMine::BoostsNow(const KelvSessionPlayer& player) const {
+    return {.Supercharged = SuperchargedUntil.has_value(),
+            .Doubled = player.DoubledMineID == ID,
+            .AdWatch = player.OreBonusUntil ? std::optional(player.Player().AdWatchModifier()) : std::nullopt};
+}
+
 double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type, double share, int level,
                                       bool skipTechsAndAP) const {
-    double rate = ResourcesPerSecForLevel(level, 0, player.Level().LevelRevision) * share;
-    const KelvPlayer& lasting = player.Player();
-    if (!skipTechsAndAP) {
-        rate *= player.MineMultiplier(type);
-    }
-    if (SuperchargedUntil) {
-        rate *= 20;
-    }
-    if (player.DoubledMineID == ID) {
-        rate *= 2;
-    }
-    if (player.OreBonusUntil) {
-        rate *= 1 + lasting.AdWatchModifier();
-    }
-    return rate;
+    return Rate(ResourcesPerSecForLevel(level, 0, player.Level().LevelRevision), share,
+                skipTechsAndAP ? std::nullopt : std::optional(player.MineMultiplier(type)), BoostsNow(player));
 }
 
 void KelvAssetMine::Tick(KelvSessionPlayer& player, double numSeconds) {
+    // Every mine passes here at every step: what is the same for each of its ores is worked out once, and the level
+    // is found through the session, inline.
+    const double levelRate = ResourcesPerSecForLevel(MineLevel, 0, player.Session().Level().LevelRevision);
+    const Boosts boosts = BoostsNow(player);
     for (const auto& [ore, share] : Resources) {
-        player.AwardResources(ore, ResourcesPerSec(player, ore, share, MineLevel, false) * numSeconds);
+        player.AwardResources(ore, Rate(levelRate, share, player.MineMultiplier(ore), boosts) * numSeconds);
     }
     const double age = player.Session().Age;
     if (SuperchargedUntil && *SuperchargedUntil < age) {

@@ -24,7 +24,23 @@ public:
         io("SuperchargedUntil", SuperchargedUntil, XmlWith(&KelvXml::OptionalDoubleOrZero));
     }
 
-    static double ResourcesPerSecForLevel(int mineLevel, int unused, std::optional<int> levelRevision);
+    static double ResourcesPerSecForLevel(int mineLevel, int /*unused*/, std::optional<int> levelRevision) {
+        const double level = mineLevel;
+        const double y = 0.3 * level * level + level + 2;
+        if (levelRevision && *levelRevision <= 12) {
+            return y;
+        }
+        if (mineLevel <= 1) {
+            return 0.3 * y;
+        }
+        if (mineLevel == 2) {
+            return 0.6 * y;
+        }
+        if (mineLevel == 3) {
+            return 0.8 * y;
+        }
+        return y;
+    }
     /// `forceLevel` stands in for the mine's level; `skipTechsAndAP` leaves out the modifiers that add up.
     double ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type, std::optional<int> forceLevel,
                            bool skipTechsAndAP) const;
@@ -48,6 +64,32 @@ protected:
 private:
     double ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type, double share, int level,
                            bool skipTechsAndAP) const;
+
+    /// What multiplies each of the mine's ores alike, besides the player's techs, advancements and artifacts.
+    struct Boosts {
+        bool Supercharged = false;
+        bool Doubled = false;
+        std::optional<double> AdWatch;  ///< The ad bonus's share, while it runs.
+    };
+    Boosts BoostsNow(const KelvSessionPlayer& player) const;
+    /// An ore's rate from the rate of the mine's level, the ore's share, the player's multiplier of the ore unless
+    /// it is left out, and the boosts.
+    static double Rate(double levelRate, double share, std::optional<double> multiplier, const Boosts& boosts) {
+        double rate = levelRate * share;
+        if (multiplier) {
+            rate *= *multiplier;
+        }
+        if (boosts.Supercharged) {
+            rate *= 20;
+        }
+        if (boosts.Doubled) {
+            rate *= 2;
+        }
+        if (boosts.AdWatch) {
+            rate *= 1 + *boosts.AdWatch;
+        }
+        return rate;
+    }
 };
 
 }  // namespace quorvel

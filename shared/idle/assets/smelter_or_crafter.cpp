@@ -69,16 +69,28 @@ void KelvAssetSmelterOrCrafter::Tick(KelvSessionPlayer& player, double numTicks)
         return;
     }
     const KelvRecipe& recipe = *known;
-    // Every step of every working smelter passes here: the ingredients are worked out as they are used rather than
-    // gathered into a new table.
-    const KelvCraftFactors factors = player.CraftFactors(recipe.IsSmelted);
-    const auto need = [&](double amount) { return KelvRecipe::ActualAmount(factors.IngredientsKept, amount); };
     const bool bonus = recipe.IsSmelted ? player.SmelterBonusUntil.has_value() : player.CrafterBonusUntil.has_value();
-    double t = player.CraftTicks(recipe.IsSmelted, bonus, numTicks);
-    const double t0 = t;
+    const double t = player.CraftTicks(recipe.IsSmelted, bonus, numTicks);
     if (!(t > 0)) {
         return;
     }
+    // Most steps of a working smelter go on with the item under way and finish none.
+    if (TicksSmelted != 0 && t < recipe.Ticks - TicksSmelted) {
+        TicksSmelted += t;
+        (IsSmelter ? stats.TotalTicksSmeltersActive : stats.TotalTicksCraftersActive) += t;
+        return;
+    }
+    Make(player, recipe, t, age);
+}
+
+void KelvAssetSmelterOrCrafter::Make(KelvSessionPlayer& player, const KelvRecipe& recipe, double ticks, double age) {
+    KelvStats& stats = player.Stats;
+    // Every step of every working smelter that starts an item passes here: the ingredients are worked out as they
+    // are used rather than gathered into a new table.
+    const KelvCraftFactors factors = player.CraftFactors(recipe.IsSmelted);
+    const auto need = [&](double amount) { return KelvRecipe::ActualAmount(factors.IngredientsKept, amount); };
+    double t = ticks;
+    const double t0 = t;
     const double d = factors.DoubleChance;
     double& active = IsSmelter ? stats.TotalTicksSmeltersActive : stats.TotalTicksCraftersActive;
     const auto tellCrafted = [&](double count) {

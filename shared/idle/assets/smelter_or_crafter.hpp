@@ -40,6 +40,10 @@ public:
 
 protected:
     std::shared_ptr<KelvAsset> CloneSpecific() const override;
+
+private:
+    /// The part of a step that starts or finishes an item, given its `ticks` of the recipe.
+    void Make(KelvSessionPlayer& player, const KelvRecipe& recipe, double ticks, double age);
 };
 
 }  // namespace quorvel

@@ -27,23 +27,13 @@ std::unique_ptr<KelvPlayer> KelvPlayer::CreateForDeserialization() {
     return std::unique_ptr<KelvPlayer>(new KelvPlayer());
 }
 
-double KelvPlayer::GetAdvancementValue(KelvAPType type) const {
-    const auto found = AP.find(type);
-    return found == AP.end() ? 0 : found->second.Value;
-}
-
 double KelvPlayer::GetValueResource(KelvResourceType ore) const {
     const auto found = OreAP.find(ore);
     return found == OreAP.end() ? 0 : found->second.Value;
 }
 
-double KelvPlayer::GetArtifactValue(KelvArtifactID id) const {
-    for (const auto& artifact : EquippedArtifacts) {
-        if (artifact->ID == id) {
-            return artifact->Value();
-        }
-    }
-    return 0;
+double KelvPlayer::AdWatchModifier() const {
+    return AdWatch10() ? 0.3 : 0.2;
 }
 
 double KelvPlayer::GetClanRewardValue(ClanWarRewardType type) const {

@@ -89,14 +89,26 @@ public:
     static std::unique_ptr<KelvPlayer> CreateForDeserialization();
 
     // Lookups; what is absent counts as 0.
-    double GetAdvancementValue(KelvAPType type) const;
+    /// Inline, as a step asks for some twenty of them.
+    double GetAdvancementValue(KelvAPType type) const {
+        const auto found = AP.find(type);
+        return found == AP.end() ? 0 : found->second.Value;
+    }
     double GetValueResource(KelvResourceType ore) const;
-    double GetArtifactValue(KelvArtifactID id) const;
+    double GetArtifactValue(KelvArtifactID id) const {
+        for (const auto& artifact : EquippedArtifacts) {
+            if (artifact->ID == id) {
+                return artifact->Value();
+            }
+        }
+        return 0;
+    }
     double GetClanRewardValue(ClanWarRewardType type) const;
     TimeSpan MaxIdleTime() const;
     int MaxLevelsAtOnce() const;
     int MaxArtifacts() const { return Artifact4() ? 4 : 3; }
-    double AdWatchModifier() const { return AdWatch10() ? 0.3 : 0.2; }
+    /// Out of line, as the rates that every asset works out at every step ask for it while an ad bonus runs.
+    double AdWatchModifier() const;
     double SAAdditionalAPValue() const { return SAAdditionalAP * 0.25; }
     int NumSuperAscends() const { return SAAdditionalArtifacts + SAAdditionalAP + SAFasterDigging + SAStartingAP; }
     bool HasSuperAscended() const { return NumSuperAscends() > 0; }

@@ -44,6 +44,8 @@ std::string Spaced(std::string_view member) {
     return name;
 }
 
+static_assert(kOres.size() == KelvResource::OreCount && kItems.size() == KelvResource::ItemCount);
+
 /// Ores, then their bars, then items, each run by number.
 std::vector<KelvResource> CreateResources() {
     std::vector<KelvResource> all;

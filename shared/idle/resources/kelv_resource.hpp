@@ -129,7 +129,14 @@ struct KelvResource {
     /// Ores, alloys and items, each by number.
     static const std::vector<KelvResource>& All();
 
-    static bool IsOre(KelvResourceType type) { return Get(type).Kind == KelvResourceKind::Ore; }
+    /// Throws for a number that names no resource. The ores are the run of numbers from 1.
+    static bool IsOre(KelvResourceType type) {
+        if (!Exists(type)) {
+            Get(type);
+        }
+        const int number = static_cast<int>(type);
+        return number >= 1 && number <= OreCount;
+    }
 };
 
 }  // namespace quorvel

@@ -248,12 +248,15 @@ bool KelvSessionPlayer::StillHolds(const CheapestUpgrade& cheapest, const KelvUp
     if (cheapest.Factors != factors || cheapest.Assets.size() != assets.size()) {
         return false;
     }
-    // Asked at every step: the levels of mines and camps are read where they are kept rather than by a call.
+    // Asked at every step: the levels of mines and camps are read where they are kept rather than by a call, and
+    // both lists are walked directly, their sizes being the same.
     const auto levelsStay = [&](const auto& levelOf) {
-        for (std::size_t i = 0; i < assets.size(); ++i) {
-            if (cheapest.Assets[i].first != assets[i] || cheapest.Assets[i].second != levelOf(assets[i])) {
+        const std::pair<const KelvAsset*, int>* kept = cheapest.Assets.data();
+        for (const KelvAsset* const asset : assets) {
+            if (kept->first != asset || kept->second != levelOf(asset)) {
                 return false;
             }
+            ++kept;
         }
         return true;
     };

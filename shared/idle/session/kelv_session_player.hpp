@@ -147,7 +147,14 @@ public:
         return RecipeFound(product);
     }
     void ConsumeMoney(double amount, KelvMoneyDestination destination);
-    double TechsValue(KelvTechType type) const;
+    /// Inline while the kind's value is kept, as a step asks for a dozen of them.
+    double TechsValue(KelvTechType type) const {
+        const auto number = static_cast<std::size_t>(type);
+        if (number < kTechKinds && (_techValuesKept & (1U << number)) != 0) {
+            return _techValues[number];
+        }
+        return TechsValueFound(type);
+    }
     /// What the army camps' production is multiplied by (`KelvAssetArmyCamp::Multiplier`), what a mine's output of an
     /// ore is multiplied by before the mine's own boosts, and what techs, advancements and artifacts make of smelting
     /// or crafting: worked out once while a step ticks the assets, which change none of them.
@@ -289,6 +296,8 @@ private:
     static constexpr std::size_t kTechKinds = static_cast<std::size_t>(KelvTechType::HospitalEffect) + 1;
     mutable std::array<double, kTechKinds> _techValues{};
     mutable std::uint32_t _techValuesKept = 0;
+    /// Finds a kind's value and keeps it.
+    double TechsValueFound(KelvTechType type) const;
     void TechsChanged() {
         _techValuesKept = 0;
         _techCandidatesFrom = nullptr;
@@ -406,6 +415,23 @@ inline double KelvSessionPlayer::CraftTicks(bool smelted, bool bonus, double num
         }
     }
     return CraftTicksKept(smelted, bonus, numSeconds);
+}
+
+// Every camp awards armies, and every mine, smelter and crafter resources, at every step.
+inline void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
+    Armies += armies;
+    if (source == KelvArmySource::ArmyCamp || source == KelvArmySource::SuperCamp) {
+        Stats.ArmiesPerSecond += armies / Stats.Tick;
+    }
+    EntryOf(ArmySources, _armySourceHints, source) += armies;
+}
+
+inline void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
+    if (!KelvResource::Exists(type)) {
+        KelvResource::Get(type);
+    }
+    EntryOf(Resources, _resourceHints, type) += amount;
+    Stats.ResourceRate(type) += amount / Stats.Tick;
 }
 
 template <class Key, std::size_t N>

@@ -196,21 +196,31 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     AwardIncome(income.TerritoryRates, income.TerritoryAwards, territoryMultiplier, numSeconds,
                 KelvMoneySource::Territories);
     AwardIncome(income.BonusRates, income.BonusAwards, bonusMultiplier, numSeconds, KelvMoneySource::Bonuses);
-    _stepFactors = StepFactors{.ArmyCamp = KelvAssetArmyCamp::Multiplier(*this),
-                               .MineTech = 1 + TechsValue(KelvTechType::MineProduction),
-                               .MineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction),
-                               .Smelting = CraftFactorsNow(true),
-                               .Crafting = CraftFactorsNow(false),
-                               .MineByOre = {},
-                               .CraftTicks = {}};
+    {
+        const double armyCamp = KelvAssetArmyCamp::Multiplier(*this);
+        const double mineTech = 1 + TechsValue(KelvTechType::MineProduction);
+        const double mineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction);
+        const KelvCraftFactors smelting = CraftFactorsNow(true);
+        const KelvCraftFactors crafting = CraftFactorsNow(false);
+        // Made in place, as its tables of what is filled on first use are large.
+        StepFactors& factors = _stepFactors.emplace();
+        factors.ArmyCamp = armyCamp;
+        factors.MineTech = mineTech;
+        factors.MineArtifact = mineArtifact;
+        factors.Smelting = smelting;
+        factors.Crafting = crafting;
+    }
     // The assets sorted by kind, for the automatic behaviours after them, stay sorted while the player holds the
     // same assets in the same order, which the step sees as it ticks them.
     bool sorted = _assetsSortedFrom.size() == AssetsOwned.size();
     try {
+        const std::shared_ptr<KelvAsset>* const sortedFrom = _assetsSortedFrom.data();
         std::size_t i = 0;
         for (const auto& [id, asset] : AssetsOwned) {
             asset->Tick(*this, numSeconds);
-            sorted = sorted && _assetsSortedFrom[i++] == asset;
+            // Read only while the sizes agree, so within the list.
+            sorted = sorted && sortedFrom[i] == asset;
+            ++i;
         }
     } catch (...) {
         _stepFactors.reset();
@@ -387,6 +397,10 @@ double& KelvSessionPlayer::EntryAdded(Dictionary<Key, double>& table, EntryHints
     hints[static_cast<std::uint32_t>(key) & (N - 1)] = static_cast<std::uint32_t>(table.find(key) - table.begin());
     return value;
 }
+// The awards of resources and armies, inlined wherever they are made, reach it from other files.
+template double& KelvSessionPlayer::EntryAdded(Dictionary<KelvResourceType, double>&, EntryHints<256>&,
+                                               KelvResourceType);
+template double& KelvSessionPlayer::EntryAdded(Dictionary<KelvArmySource, double>&, EntryHints<8>&, KelvArmySource);
 
 double KelvSessionPlayer::ResourceFound(KelvResourceType type) {
     const auto found = Resources.find(type);
@@ -408,22 +422,6 @@ const KelvRecipe* KelvSessionPlayer::RecipeFound(KelvResourceType product) {
     return found->second.get();
 }
 
-void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source) {
-    Armies += armies;
-    if (source == KelvArmySource::ArmyCamp || source == KelvArmySource::SuperCamp) {
-        Stats.ArmiesPerSecond += armies / Stats.Tick;
-    }
-    EntryOf(ArmySources, _armySourceHints, source) += armies;
-}
-
-void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
-    if (!KelvResource::Exists(type)) {
-        KelvResource::Get(type);
-    }
-    EntryOf(Resources, _resourceHints, type) += amount;
-    Stats.ResourceRate(type) += amount / Stats.Tick;
-}
-
 void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destination) {
     Assert::Fatal(amount > 0, "ConsumeMoney negative");
     Assert::Fatal(amount <= Money, "Money about to go negative");
@@ -431,12 +429,9 @@ void KelvSessionPlayer::ConsumeMoney(double amount, KelvMoneyDestination destina
     Stats.MoneySpentOn[destination] += amount;
 }
 
-double KelvSessionPlayer::TechsValue(KelvTechType type) const {
+double KelvSessionPlayer::TechsValueFound(KelvTechType type) const {
     const auto number = static_cast<std::size_t>(type);
     const std::uint32_t bit = number < kTechKinds ? 1U << number : 0;
-    if ((_techValuesKept & bit) != 0) {
-        return _techValues[number];
-    }
     const auto found = Techs.find(type);
     const double value = found == Techs.end() ? 0 : found->second.Value(type);
     if (bit != 0) {

@@ -3,7 +3,6 @@
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
-#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -13,6 +12,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 
 namespace quorvel {
 namespace {
@@ -45,18 +45,14 @@ constexpr int kMaxPlayersWithoutCreator = 5;
 /// A designer can always try their own map with this many.
 constexpr int kMaxPlayersForMapCreator = 24;
 
-struct State {
-    std::vector<ComplianceRule> Rules;
-};
-
 /// Every rule runs even when missing rights are ignored, since rules also check values and tidy them.
 void ValidateGameOrTournamentSettingsPlayer(GameSettingsBase& settings, const CheckComplianceArgs& args) {
     const bool ignoreMissingRights = args.IsCoinGame || !args.PlayerOpt;
     const int unlockLevel = FamilyOf(args.Map).UnlockLevel;
     Require(ignoreMissingRights || args.SkipPermissionChecks || HasMapPermission(unlockLevel, args.PlayerOpt),
             ErrorTypes::MapLocked);
-    for (const ComplianceRule& rule : RunState<State>().Rules) {
-        if (const auto missingRight = rule(settings, args); missingRight && !ignoreMissingRights) {
+    for (const CreateSettingInfo& row : CreateSettingInfo::AllSettings()) {
+        if (const auto missingRight = row.IsCompliant(settings, args); missingRight && !ignoreMissingRights) {
             throw *missingRight;
         }
     }
@@ -140,10 +136,6 @@ void ValidateAISeats(Invites invites, const GameSettingsBase& settings) {
 }
 
 }  // namespace
-
-void SetComplianceRules(std::vector<ComplianceRule> rules) {
-    RunState<State>().Rules = std::move(rules);
-}
 
 void ValidateGameOrTournamentSettings(GameStartSettings& settings, CheckComplianceArgs creator,
                                       const SettingsChecks& checks) {

@@ -41,9 +41,6 @@ using ComplianceRule = std::function<std::optional<ServerException>(GameSettings
 /// The checks before a game is created. Each throws a `ServerException` for the first rule that is broken.
 namespace ServerGameValidate {
 
-/// Installs the rules of the table from which games are created, in its order.
-void SetComplianceRules(std::vector<ComplianceRule> rules);
-
 /// What only games that are created through the API, or from a template that may have been changed, need checked.
 struct SettingsChecks {
     /// Each must have the rights for the game too.

@@ -10,10 +10,10 @@
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/lifetime.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
-#include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "shared/foundation/core/lifetime.hpp"
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/messaging/reply.hpp"
-#include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 
 namespace quorvel {

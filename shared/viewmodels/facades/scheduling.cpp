@@ -42,6 +42,10 @@ void ThreadingVM::RunWhileDrawing(Action action) {
     action();
 }
 
+void ThreadingVM::RunWhileNextFrameDraws(Action action) {
+    RunOnUIThread([action = std::move(action)]() mutable { RunWhileDrawing(std::move(action)); });
+}
+
 void ThreadingVM::RunOnUIThread(Action action) {
     RunState<Scheduler>().RunOnUI(std::move(action));
 }

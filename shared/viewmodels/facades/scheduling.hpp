@@ -28,6 +28,9 @@ void InitWhileDrawing(std::function<void(Action)> whileDrawing);
 /// Main thread only. Runs the action later in the current frame, while the graphics driver draws it and before it is
 /// shown, so that work that waits on the disk overlaps the drawing. Outside a frame, or without a frame loop, at once.
 void RunWhileDrawing(Action action);
+/// The same in the next frame, from outside a frame too: for what asks about the graphics device, which the first
+/// frame makes ready, so that it does not hold up what comes before that frame.
+void RunWhileNextFrameDraws(Action action);
 
 /// The one facade call that other threads may make.
 void RunOnUIThread(Action action);

@@ -214,8 +214,11 @@ GameInfo GameLinks::CreateGameInfoWithoutChatInfo() const {
 }
 
 bool GameLinks::UsesMods(MessageType messageType) const {
+    // A mod that the game names but whose files the links did not bring (deleted since, say) may still have hooks
+    // that the server runs: the request says so, and the server decides.
     return std::ranges::any_of(Keys(Settings->Mods), [&](ModIDType modID) {
-        return Mods.at(modID).HooksMessage(messageType, Settings->TournamentID.has_value());
+        const auto mod = Mods.find(modID);
+        return mod == Mods.end() || mod->second.HooksMessage(messageType, Settings->TournamentID.has_value());
     });
 }
 

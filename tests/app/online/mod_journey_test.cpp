@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/services/files.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -109,10 +111,34 @@ struct AModDeveloper : test::OnlineFixture {
         BobsLogin = EncodedAuth("bob@mods.example", made.AuthToken);
     }
 
+    /// Gives the mod a repository link in the server's database, as a published mod has, or takes it away again;
+    /// the files stay those that Ada uploaded. This server takes no link once a mod is made and fetches nothing
+    /// from a code-hosting service, so the test stands in for the publication.
+    void Published(ModIDType mod, bool published) {
+        SQLite::Database db((ServerData.Path() / "quorvel.db").string(), SQLite::OPEN_READWRITE);
+        db.setBusyTimeout(20'000);
+        SQLite::Statement read(db, "SELECT record FROM mods WHERE id = ?");
+        read.bind(1, mod.GetValue());
+        ASSERT_TRUE(read.executeStep());
+        const SQLite::Column blob = read.getColumn(0);
+        Mod record;
+        BinaryIO::Reader(
+            ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())))
+            .Bare(record);
+        record.GithubLink =
+            published ? std::optional<std::string>("https://code.example.org/ada/floods") : std::nullopt;
+        const Bytes written = SerializeBinaryHelper(record);
+        SQLite::Statement write(db, "UPDATE mods SET record = ? WHERE id = ?");
+        write.bind(1, written.data(), static_cast<int>(written.size()));
+        write.bind(2, mod.GetValue());
+        ASSERT_EQ(write.exec(), 1);
+    }
+
     /// A game of Ada, Bob and a bot with the mod, which starts once Bob has accepted; a game with a bot needs two
-    /// people. Bob gives up at once, and Ada plays on against the bot. A mod in development goes only into games
-    /// that its author makes; the create screen offers it only to single-player games, so Ada makes this one over
-    /// the wire, as a client of hers that has no screen.
+    /// people. Bob gives up at once, and Ada plays on against the bot. A mod in development goes into no game of
+    /// several players, not even its author's, so the server refuses it until the mod is published; the create
+    /// screen offers such a mod only to single-player games, so Ada asks over the wire, as a client of hers that
+    /// has no screen.
     GameIDType CreateTheGameWith(ModIDType mod) {
         GameStartSettings settings =
             GameStartSettings::CreateFromTemplate(PlayersTemplate("Floods", SignIn::CurrentPlayer().ID), true);
@@ -122,8 +148,13 @@ struct AModDeveloper : test::OnlineFixture {
                                                 {.InviteString = fmt::format("{}", Bob)},
                                                 {.InviteString = PlayerInvite::AIPlayer}};
         test::PostClient adas(Program->Port());
+        EXPECT_TRUE(adas.Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings)
+                        .Is(ErrorTypes::CannotUseDevelopmentModInMultiPlayer));
+        Published(mod, true);
         const GameIDType game =
             adas.Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings).Require().GameID;
+        // Back in development, it takes uploads again; the game keeps it.
+        Published(mod, false);
         EXPECT_FALSE(Bobs.Ask(Message::AcceptGameAsync, BobsLogin, game, std::optional<GameColor>(), false).Error);
         EXPECT_FALSE(Bobs.Ask(Message::SurrenderAsync, BobsLogin, game, true, false).Error);
         return game;

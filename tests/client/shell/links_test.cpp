@@ -13,12 +13,12 @@
 #include "client/shell/vm_shared.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/model/map/grid_map.hpp"
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "tests/support/client/test_client.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/frame.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/graphics/spare_capacity.hpp"
 #include "engine/text/icons.hpp"
 #include "engine/text/text_layout.hpp"
 
@@ -183,6 +184,26 @@ TEST_F(DrawListTest, TextKeepsItsWeightAtEveryScaleAndAngle) {
 TEST_F(DrawListTest, EmojiKeepTheirOwnColours) {
     TextLayout("🟥", {.Size = 40}).Draw(list, {10, 90}, kBlue);
     EXPECT_GT(RedArea(), 800);
+}
+
+TEST(ClearForRefill, GivesBackWhatOneLargeFrameLeftAndKeepsTheRoomOfFramesLikeTheLast) {
+    std::vector<std::uint32_t> items(1'000'000);
+    ClearForRefill(items, 900'000);
+    EXPECT_GE(items.capacity(), 1'000'000u) << "a frame about as large keeps the room";
+    items.resize(900'000);
+    const std::uint32_t* room = items.data();
+    ClearForRefill(items, 850'000);
+    EXPECT_TRUE(items.empty());
+    items.resize(850'000);
+    EXPECT_EQ(items.data(), room) << "and fills it without moving";
+
+    ClearForRefill(items, 1'000);
+    EXPECT_TRUE(items.empty());
+    EXPECT_LT(items.capacity(), 10'000u) << "the menu after a level gives the level's room back";
+
+    std::vector<std::uint32_t> small(20'000);
+    ClearForRefill(small, 100);
+    EXPECT_GE(small.capacity(), 20'000u) << "too little to be worth a new block";
 }
 
 }  // namespace

@@ -79,6 +79,30 @@ TEST(WindowDeathTest, WithoutADisplayItExplainsInOneLine) {
     EXPECT_EXIT(Window::Open({}), testing::ExitedWithCode(1), "^Cannot open a window[^\n]*\n$");
 }
 
+/// The graphics start beside the rest of the program, so a driver without them is found after the window opened: the
+/// frame loop still stops with the one line that opening it used to give.
+TEST(WindowDeathTest, WithoutOpenGL33TheLoopStopsAndExplainsInOneLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
+    const auto drawOnce = [] {
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        setenv("MESA_GL_VERSION_OVERRIDE", "2.1", 1);
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+        const auto window = Window::Open({});
+        Frame frame;
+        frame.Interface.Reset(window->Screen().Size);
+        window->Present(frame);
+        try {
+            window->ThrowIfUnusable();
+        } catch (const PlatformError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            std::exit(1);
+        }
+        std::exit(0);
+    };
+    EXPECT_EXIT(drawOnce(), testing::ExitedWithCode(1), "neither OpenGL 3.3 nor OpenGL ES 3.0");
+}
+
 TEST(Window, DrawsAndHearsARealDisplay) {
     ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
     const auto window = Window::Open({.Title = "Under test", .Size = {400, 400}});
@@ -112,8 +136,8 @@ TEST(Window, DrawsAndHearsARealDisplay) {
 
 TEST(Window, ASoftwareRendererDrawsOnTheThreadsChosenForTheWindow) {
     const std::vector<std::tuple<Vector2Int, int, int>> cases = {
-        {{1280, 800}, 15, 2}, {{1920, 1080}, 15, 4}, {{390, 844}, 15, 1}, {{3840, 2160}, 6, 6},
-        {{0, 0}, 15, 1},      {{1280, 800}, 0, 1},
+        {{1280, 800}, 15, 2}, {{1920, 1080}, 15, 4}, {{390, 844}, 15, 1},
+        {{3840, 2160}, 6, 6}, {{0, 0}, 15, 1},       {{1280, 800}, 0, 1},
     };
     for (const auto& [size, cores, threads] : cases) {
         EXPECT_EQ(DrawingThreadsFor(size, cores), threads) << size.x << "x" << size.y << " on " << cores;

@@ -86,6 +86,37 @@ TEST_F(ChatRooms, MessagesArePushedToEverySubscribedSocketAndKeptAsHistory) {
     EXPECT_EQ(Client->Ask(Message::GetChatRoomAsync, ann.Login(), kGlobal).Value->IsModerator, false);
 }
 
+TEST_F(ChatRooms, MessagesPostedTogetherReachEverySocketOnceInTheRoomsOrder) {
+    // Posts sent at once are committed together and their pushes fanned out together; each socket must still hear
+    // every message once, in the order of their ids.
+    constexpr int kTalkers = 8;
+    constexpr int kPostsEach = 6;
+    std::vector<Account> talkers;
+    std::vector<std::unique_ptr<SocketClient>> sockets;
+    for (int i = 0; i < kTalkers; ++i) {
+        talkers.push_back(MakeAccount(fmt::format("t{}@example.org", i), fmt::format("Talker {}", i)));
+        sockets.push_back(std::make_unique<SocketClient>(Port(), talkers.back().Cookie()));
+        ASSERT_TRUE(
+            sockets.back()->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"}).Value->empty());
+    }
+    std::int32_t number = 100;
+    for (int post = 0; post < kPostsEach; ++post) {
+        for (int i = 0; i < kTalkers; ++i) {
+            sockets[i]->SendFrame(RequestFrame(Message::SendChatRoomMessageAsync, ++number, talkers[i].Login(), kGlobal,
+                                               fmt::format("{} says {}", i, post)));
+        }
+    }
+    for (const auto& socket : sockets) {
+        std::vector<std::int64_t> ids;
+        while (ids.size() < kTalkers * kPostsEach) {
+            ids.push_back(NextMessage(*socket).ID);
+        }
+        EXPECT_TRUE(std::ranges::is_sorted(ids) && std::ranges::adjacent_find(ids) == ids.end())
+            << testing::PrintToString(ids);
+    }
+    EXPECT_EQ(Texts(talkers[0].Login(), kGlobal).size(), kTalkers * kPostsEach);
+}
+
 TEST_F(ChatRooms, HistoryHoldsTheLatestHundredOldestFirst) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     for (int i = 1; i <= Constants::MaxChatRoomMessages + 5; ++i) {

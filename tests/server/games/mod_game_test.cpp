@@ -66,8 +66,20 @@ protected:
         }
         return events;
     }
-    /// Ann and Bob, who has accepted, and a bot, with the mod.
+    /// Gives the mod a repository link, as a published mod has, or takes it away again. A mod in development goes
+    /// into no game of several players, not even its author's; the files stay those that Ann uploaded.
+    void Published(bool published) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Mods mods(db);
+            Mod mod = mods.Get(ModID);
+            mod.GithubLink =
+                published ? std::optional<std::string>("https://code.example.org/ann/floods") : std::nullopt;
+            mods.Save(mod);
+        });
+    }
+    /// Ann and Bob, who has accepted, and a bot, with the mod, once published.
     GameIDType Started() {
+        Published(true);
         const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()}, WithMod());
         Accept(Bob, game);
         return game;
@@ -93,6 +105,7 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     EXPECT_TRUE(uploaded.Value.value().CodeFiles().contains("Server_AdvanceTurn.lua"));
 
     const GameIDType game = Started();
+    Published(false);
     // The devices that play the game run its mod too, from the files that the server sends them.
     const auto links = Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game).Require();
     ASSERT_EQ(links.Mods.size(), 1U);
@@ -133,6 +146,10 @@ TEST_F(ModGames, OnlyItsAuthorUploadsOrPlaysAModInDevelopment) {
     EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Bob.Login(),
                                     std::vector{InviteOf(Bob), InviteOf(Ann), AI()}, 0, WithMod()),
                         CannotUseDevelopmentModIfNotOwner);
+    // Nor does its author put it into a game of several players until it is published.
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Ann.Login(),
+                                    std::vector{InviteOf(Ann), InviteOf(Bob), AI()}, 0, WithMod()),
+                        CannotUseDevelopmentModInMultiPlayer);
     GameStartSettings unknown = Rules();
     unknown.Mods[ModIDType(99)] = {ModIDType(99)};
     EXPECT_SERVER_ERROR(

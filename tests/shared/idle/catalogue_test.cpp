@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/time/clock.hpp"
-#include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/coins/client_side_purchase.hpp"
+#include "shared/idle/core/idle_clock.hpp"
 #include "shared/idle/levels/kelv_challenge_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"

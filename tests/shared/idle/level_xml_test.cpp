@@ -107,11 +107,13 @@ TEST(IdleLevelXml, RewardsReadEachPartByName) {
     EXPECT_EQ(reward.Arena->TemplateID, TemplateIDType(9));
     EXPECT_EQ(reward.Arena->Reward.Resources.at(R::TinBar), 4) << "a number names the resource of that value";
     EXPECT_TRUE(level->TerritoryReward.at(TerritoryIDType(1)).IsEmptyAndNoMoneyPerSec());
-    EXPECT_EQ(Read(Document(
-                       R"(<di __k="2"><DigSite DigDuration="0.0004" Cost="5"><Probabilities><di __k="0" __v="1"/></Probabilities></DigSite></di>)"))
-                  ->TerritoryReward.at(TerritoryIDType(2))
-                  .DigSite->DigDuration,
-              TimeSpan::Zero);
+    EXPECT_EQ(
+        Read(
+            Document(
+                R"(<di __k="2"><DigSite DigDuration="0.0004" Cost="5"><Probabilities><di __k="0" __v="1"/></Probabilities></DigSite></di>)"))
+            ->TerritoryReward.at(TerritoryIDType(2))
+            .DigSite->DigDuration,
+        TimeSpan::Zero);
 }
 
 TEST(IdleLevelXml, BadDocumentsFailWithAReason) {

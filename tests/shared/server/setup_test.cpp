@@ -53,7 +53,7 @@ struct NewGame : testing::Test {
         Rules.DistributionModeID = DistributionMode::CustomScenario;
         Rules.CustomScenario = CustomScenario();
         Rules.CustomScenario->Populate(1, 0, 6, true);
-        Rules.CustomScenario->Populate(2, 0, 7, true);
+        Rules.CustomScenario->Populate(2, 0, 7);
         Rules.CustomScenario->Populate(3, 1, 8);
     }
 
@@ -244,12 +244,11 @@ TEST_F(NewGame, BadInvitesAreRefused) {
 }
 
 TEST_F(NewGame, MissingRightsCountUnlessTheTemplateIsBuiltInAndUnchanged) {
-    ServerGameValidate::SetComplianceRules({[](GameSettingsBase&, const CheckComplianceArgs& args) {
-        return args.SkipPermissionChecks ? std::nullopt : std::optional(ServerException(ErrorTypes::MapLocked));
-    }});
+    // Ann has not unlocked the thicker fogs.
     const Player creator = Player::Create(Pid(1), std::nullopt, "Ann");
     GameStartSettings settings;
     settings.Name = "Test";
+    settings.FogLevel = GameFogLevel::VeryFoggy;
     const auto refusal = [&](bool isCoinGame, bool isUnchanged) {
         return RefusalOf([&] {
             ServerGameValidate::ValidateGameOrTournamentSettings(
@@ -257,11 +256,11 @@ TEST_F(NewGame, MissingRightsCountUnlessTheTemplateIsBuiltInAndUnchanged) {
                 {.EqualsTemplateOpt = [&](auto&) { return isUnchanged; }});
         });
     };
-    EXPECT_EQ(refusal(false, true), ErrorTypes::MapLocked);
+    EXPECT_EQ(refusal(false, true), ErrorTypes::HighFogLocked);
     EXPECT_EQ(refusal(true, true), std::nullopt);
     settings.TemplateIDUsed = TemplateIDType(11);
     EXPECT_EQ(refusal(false, true), std::nullopt);
-    EXPECT_EQ(refusal(false, false), ErrorTypes::MapLocked);
+    EXPECT_EQ(refusal(false, false), ErrorTypes::HighFogLocked);
     EXPECT_EQ(settings.TemplateIDUsed, std::nullopt);
 }
 

@@ -136,6 +136,14 @@ void LevelPlayer::ClickOkay() {
     App.Click(dialog->OkayBtn);
 }
 
+std::vector<std::string> LevelPlayer::OrdersEntered() const {
+    std::vector<std::string> entered;
+    for (const OrderRow& row : VM().BuildingTurn().Orders()) {
+        entered.push_back(row->TextDescription());
+    }
+    return entered;
+}
+
 bool LevelPlayer::Ours(TerritoryIDType id) const {
     return Standing().Territories.at(id).OwnerPlayerID == VM().Links.RequireUs().ID();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/model/game/game_zk.hpp"
 #include "tests/support/client/client_driver.hpp"
@@ -42,6 +44,8 @@ public:
     void Next(std::string_view says);
     /// Okay on the attack or transfer dialog that is open.
     void ClickOkay();
+    /// The orders entered for the turn, as the orders list words them.
+    std::vector<std::string> OrdersEntered() const;
 
     bool Ours(TerritoryIDType id) const;
     int Income() const;

@@ -85,7 +85,8 @@ OrderPtr Move(int player, int from, int to, int armies, SpecialUnitList units) {
 
 FakeMod::FakeMod() {
     LocalHost& host = LocalHost::Current();
-    host.ModCache[kID] = std::make_shared<Mod>(Mod::Create(kID, Pid(1), "Test mod", std::nullopt));
+    host.ModCache[kID] =
+        std::make_shared<Mod>(Mod::Create(kID, Pid(1), "Test mod", "https://code.example.org/ada/test-mod"));
     host.CreateModContext = [this](ModContextOptions options) {
         return std::make_unique<FakeModContext>(_hooks, std::move(options));
     };

@@ -38,7 +38,10 @@ void MaybeAddCard(GameTemplate& rules, auto... own) {
 }
 
 void DrawCards(GameTemplate& rules) {
-    MaybeAddCard<CardGameReinforcement>(rules, static_cast<ReinforcementCardMode>(Between(0, 2)), 0.4, 5);
+    // A fixed card gives armies and no share of anything; a progressive one a share and no fixed armies.
+    const auto mode = static_cast<ReinforcementCardMode>(Between(0, 2));
+    const bool fixed = mode == ReinforcementCardMode::Fixed;
+    MaybeAddCard<CardGameReinforcement>(rules, mode, fixed ? 0 : 0.4, fixed ? 5 : 0);
     MaybeAddCard<CardGameSpy>(rules, Between(1, 3), OneIn(2));
     MaybeAddCard<CardGameAbandon>(rules, 1.5);
     MaybeAddCard<CardGameOrderPriority>(rules);

@@ -51,7 +51,8 @@ namespace quorvel {
 namespace {
 
 constexpr engine::Vector2Int kDesktopSize{1280, 800};
-/// The game is usable once the main menu has been drawn and nothing slides or waits: its second frame at the least.
+/// The game is usable once the main menu has been drawn and nothing slides or waits: at the start of the frame
+/// after one that the window showed. The bare window counts its second frame shown.
 constexpr int kLeastFramesToBeUsable = 2;
 
 struct Arguments {
@@ -112,7 +113,8 @@ public:
     bool Frame(bool usable, std::optional<std::uint64_t> drawn = std::nullopt) {
         ++_frames;
         _drawn = drawn;
-        if (!_readyAt && usable && _frames >= kLeastFramesToBeUsable) {
+        const bool shown = drawn ? *drawn >= 1 : _frames >= kLeastFramesToBeUsable;
+        if (!_readyAt && usable && shown) {
             _readyAt = SecondsSinceEpoch();
             fmt::print("ready {:.6f}\n", *_readyAt);
             std::fflush(stdout);

@@ -7,12 +7,12 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_texts.hpp"
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/viewmodels/create/create_mode.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
-#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 
 namespace quorvel {
 

@@ -7,6 +7,7 @@
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/server/setup/settings_table/row_support.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"
@@ -14,7 +15,6 @@
 #include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
-#include "shared/viewmodels/create/settings_table/row_support.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 
 // The view-models of the rows of the create-settings table that show one value with a standard control.

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "shared/foundation/core/assert.hpp"
-#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 
 namespace quorvel {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "shared/viewmodels/create/create_mode.hpp"
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
 namespace quorvel {

@@ -70,6 +70,9 @@ TEST_F(DeviceServices, EverySoundHasAClipAndTheSettingsAreKept) {
 TEST_F(DeviceServices, AnalyticsObeysTheServer) {
     Open::Kelv.Fill([this](StackRef) { Events.push_back("Idle"); });
     Analytics::Init();
+    // The first start names the graphics device, which the first frame makes ready, so it goes with that frame.
+    EXPECT_THAT(Server->Pending(), testing::Not(testing::Contains(Message::AnalyticsAnonAsync.Type)));
+    Advance();
     const auto first = Server->Take(Message::AnalyticsAnonAsync);
     EXPECT_THAT(std::get<1>(first.Arguments), testing::StartsWith("v5.23.0 FirstStart  c=VantorStandalone id="));
     first.Answer("StartIdle");

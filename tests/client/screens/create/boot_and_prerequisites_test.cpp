@@ -11,10 +11,10 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
-#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 

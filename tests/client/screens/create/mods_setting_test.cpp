@@ -11,11 +11,11 @@
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_table.hpp"
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
-#include "shared/viewmodels/create/create_mode.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 

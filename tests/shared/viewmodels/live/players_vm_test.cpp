@@ -5,6 +5,8 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_game.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/viewmodels/live/autopilot/autopilot_vm.hpp"
@@ -157,6 +159,23 @@ TEST_F(NudgeBootRows, ASpectatorCanDoNeither) {
     Game.Players.erase(Pid(1));
     EXPECT_THAT(Nudge(2), Pair(false, "Cannot nudge since you are not in the game"));
     EXPECT_THAT(Boot(3), Pair(false, "Cannot boot since you are not in the game"));
+}
+
+TEST(GameLinksMods, AModTheGameNamesWithoutItsFilesIsTakenToHookTheMessage) {
+    GameZk game = GameBuilder().Player(1).Player(2).Settings([](GameSettings& settings) {
+        settings.Mods.insert({ModIDType(7), ModGame{ModIDType(7)}});
+    });
+    GameLinks links{GameIDType(12'000'000)};
+    links.Settings = game.SharedSettings();
+    EXPECT_TRUE(links.UsesMods(MessageType::SendOrders));
+
+    Mod mod = Mod::Create(ModIDType(7), PlayerIDType(9), "Tanks", std::nullopt);
+    mod.SetCodeFiles({{"Client_PresentMenuUI.lua", {"", "v1"}}});
+    links.Mods.insert({ModIDType(7), mod});
+    EXPECT_FALSE(links.UsesMods(MessageType::SendOrders));
+    mod.SetCodeFiles({{"Server_AdvanceTurn.lua", {"", "v1"}}});
+    links.Mods[ModIDType(7)] = mod;
+    EXPECT_TRUE(links.UsesMods(MessageType::SendOrders));
 }
 
 TEST(SurrenderPrompt, NamesOneOrManyPlayers) {

@@ -32,9 +32,6 @@ constexpr float kPopupFont = 20;
 constexpr float kNameWidth = 100;
 /// Between the details under a name: apart enough to read as separate figures.
 constexpr float kDetailsGap = 12;
-/// The options' fill: a deep green, on which the light text and the money and armies figures read as they do on the
-/// dark surfaces; the success tone itself is for text and marks.
-constexpr Color kOptionFill = Color::FromRgb(0x1d4a2b);
 
 std::string Figure(double value) {
     return Large::FormatNumber(value, false, 2, 0, false);
@@ -66,7 +63,7 @@ Node AssetOption(const std::string& name, std::vector<Node> details, std::functi
 }  // namespace
 
 Node TargetOption(const std::vector<Node>& contents, bool horizontal, std::function<void()> onClick) {
-    Node option = PromptFromList::CreateButtonWithCustomContents(contents, kOptionFill, horizontal);
+    Node option = PromptFromList::CreateButtonWithCustomContents(contents, Theme::kSuccessFill, horizontal);
     option.OnClick([onClick = std::move(onClick)] {
         Audio::PlayButtonTick("power target");
         onClick();

@@ -1,7 +1,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template.hpp"
-#include "shared/viewmodels/create/settings_table/row_support.hpp"
+#include "shared/server/setup/settings_table/row_support.hpp"
 
 namespace quorvel::CreateSettingRows {
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/model/settings/create_mode.hpp"
 #include "shared/protocol/players/player_flags.hpp"
 #include "shared/server/setup/server_game_validate.hpp"
-#include "shared/viewmodels/create/create_mode.hpp"
 
 namespace quorvel {
 
@@ -71,8 +71,6 @@ public:
     static const std::vector<CreateSettingInfo>& AllSettings();
     /// Throws for an ID that the table lacks.
     static const CreateSettingInfo& Get(std::string_view id);
-    /// The rules of every row in table order, as the game server runs them on new games.
-    static std::vector<ComplianceRule> ComplianceRules();
 
     /// Throws unless every ID of the list is different. It names them all.
     static void CheckIDsDistinct(const std::vector<CreateSettingInfo>& rows);

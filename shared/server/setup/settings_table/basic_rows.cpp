@@ -1,6 +1,6 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_template.hpp"
-#include "shared/viewmodels/create/settings_table/row_support.hpp"
+#include "shared/server/setup/settings_table/row_support.hpp"
 
 namespace quorvel::CreateSettingRows {
 namespace {

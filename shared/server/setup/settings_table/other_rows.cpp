@@ -7,7 +7,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/viewmodels/create/settings_table/row_support.hpp"
+#include "shared/server/setup/settings_table/row_support.hpp"
 
 namespace quorvel::CreateSettingRows {
 namespace {

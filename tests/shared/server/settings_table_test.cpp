@@ -13,8 +13,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
-#include "shared/viewmodels/session/error_handler_vm.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -513,9 +512,14 @@ TEST_F(Scenario, ALeftOverScenarioIsRefusedWithATrailForTheReport) {
     Place(1, 0);
     Settings.DistributionModeID = DistributionMode::FullDistribution;
     Settings.ID = TemplateIDType(12);
-    EXPECT_EQ(Check("DistributionMode"), Throws(ErrorTypes::CannotSupplyCustomScenarioUnlessDistributionModeIsCustom));
-    EXPECT_THAT(ErrorHandlerVM::Marker1(),
-                HasSubstr("DistributionModeID=0, type=GameTemplate, TemplateID=12, scenario="));
+    try {
+        CreateSettingInfo::Get("DistributionMode").IsCompliant(Settings, Args);
+        FAIL() << "a scenario was kept without its distribution mode";
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.ErrorType, ErrorTypes::CannotSupplyCustomScenarioUnlessDistributionModeIsCustom);
+        EXPECT_THAT(error.ExtraInfo.value_or(""),
+                    HasSubstr("DistributionModeID=0, type=GameTemplate, TemplateID=12, scenario="));
+    }
 
     CreateSettingInfo::Get("CustomScenario").RevertToDefault(Settings);
     EXPECT_FALSE(Settings.CustomScenario);
@@ -551,7 +555,6 @@ TEST_F(SettingsTable, ModSettingsHaveALimitAndTheReportNamesEveryModOverIt) {
 }
 
 TEST_F(SettingsTable, TheGameServerRunsTheSameRules) {
-    ServerGameValidate::SetComplianceRules(CreateSettingInfo::ComplianceRules());
     GameStartSettings start;
     start.Name = "Duel";
     start.MapID = Map.ID;

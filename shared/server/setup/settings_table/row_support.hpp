@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "shared/foundation/errors/server_exception.hpp"
-#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 
 // What the groups of rows of the create-settings table share.
 namespace quorvel::CreateSettingRows {

@@ -1,4 +1,4 @@
-#include "shared/viewmodels/create/settings_table/create_setting_info.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -69,14 +69,6 @@ const CreateSettingInfo& CreateSettingInfo::Get(std::string_view id) {
         throw std::out_of_range(fmt::format("No create setting {}", id));
     }
     return *found;
-}
-
-std::vector<ComplianceRule> CreateSettingInfo::ComplianceRules() {
-    std::vector<ComplianceRule> rules;
-    for (const CreateSettingInfo& row : AllSettings()) {
-        rules.push_back(row.IsCompliant);
-    }
-    return rules;
 }
 
 void CreateSettingInfo::CheckIDsDistinct(const std::vector<CreateSettingInfo>& rows) {

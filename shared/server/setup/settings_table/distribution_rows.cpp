@@ -11,8 +11,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/units/special_unit.hpp"
-#include "shared/viewmodels/create/settings_table/row_support.hpp"
-#include "shared/viewmodels/session/error_handler_vm.hpp"
+#include "shared/server/setup/settings_table/row_support.hpp"
 
 namespace quorvel::CreateSettingRows {
 namespace {
@@ -117,11 +116,15 @@ Outcome DistributionModeRule(GameSettingsBase& settings, const CheckComplianceAr
         for (const CustomScenarioTerritory& territory : Values(settings.CustomScenario->Territories)) {
             territories.push_back(territory.ToString());
         }
-        ErrorHandlerVM::SetMarker1(fmt::format(
-            "Throwing CannotSupplyCustomScenarioUnlessDistributionModeIsCustom: DistributionModeID={}, {}, "
-            "scenario={}, MapID={}",
-            settings.DistributionModeID, DescribeRecord(settings), fmt::join(territories, "; "), settings.MapID));
-        throw ServerException(ErrorTypes::CannotSupplyCustomScenarioUnlessDistributionModeIsCustom);
+        // The error carries what an error report needs to tell how the record came to be so. It is not left in
+        // the breadcrumb, which belongs to the device's main thread, since a game server runs these rules on its
+        // workers.
+        throw ServerException(
+            ErrorTypes::CannotSupplyCustomScenarioUnlessDistributionModeIsCustom,
+            fmt::format("Throwing CannotSupplyCustomScenarioUnlessDistributionModeIsCustom: DistributionModeID={}, {}, "
+                        "scenario={}, MapID={}",
+                        settings.DistributionModeID, DescribeRecord(settings), fmt::join(territories, "; "),
+                        settings.MapID));
     }
     const auto& builtIn = DistributionMode::BuiltInDistributionModes;
     if (std::ranges::find(builtIn, settings.DistributionModeID) != builtIn.end() ||
