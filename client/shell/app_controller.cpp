@@ -282,7 +282,8 @@ void AppController::InitSceneStack() {
 }
 
 void AppController::Update() {
-    RunScheduledWork();
+    // Timers and routines say when they are next due, so what they alone change needs no frame after it.
+    FrameLoop::Current().RunDue(RunScheduledWork);
     if (!App().Started() || (_sinceUpdateErrored && _sinceUpdateErrored->Elapsed() < kPauseAfterError)) {
         return;
     }

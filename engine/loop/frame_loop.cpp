@@ -50,7 +50,8 @@ void FrameLoop::Run() {
         // Out of the loop, as opening a window that cannot draw would have thrown.
         _window.ThrowIfUnusable();
         const TimeSpan period = Period();
-        const TimeSpan rest = RestAfter(!drew && _events.empty() && !MainThread::HasPosted());
+        const TimeSpan rest =
+            RestAfter((!drew || _drewForDueOnly) && _events.empty() && !MainThread::HasPosted(), frame.Elapsed());
         // Waiting ends with the first event, and a fast mouse must not drive the frame rate up.
         bool woken = false;
         while (!_quitting && frame.Elapsed() < (woken ? period : rest)) {
@@ -70,7 +71,7 @@ TimeSpan FrameLoop::Period() const {
 /// A frame that drew nothing, had no input and left no work behind is quiet, and after it the loop sleeps; a held
 /// key or button, which long presses and repeats watch, keeps it awake. It wakes for input and posted work, for the
 /// listeners' soonest time (timers, routines, tweens) and for a frame that an update asked for.
-TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
+TimeSpan FrameLoop::RestAfter(bool wasQuiet, TimeSpan sinceFrameStarted) {
     const std::optional<double> wake = _stage.TakeWakeRequest();
     const bool holding = _input.AnyKeyHeld() || _input.Pointers().AnyPressed();
     if (!wasQuiet || holding || MainThread::HasWorkWhileDrawing()) {
@@ -92,11 +93,29 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet) {
             GiveBackFreedMemory();
         }
     }
-    return std::max(soonest, Period());
+    // The soonest time counts from now, not from the start of the frame, or the loop would wake before it and run
+    // a frame that finds nothing due.
+    return std::max(soonest + sinceFrameStarted, Period());
+}
+
+void FrameLoop::RunDue(const std::function<void()>& work) {
+    const std::uint64_t before = Changes();
+    // Counted even when the work throws, as what it changed before it did stands.
+    struct Count {
+        FrameLoop& Loop;
+        std::uint64_t Before;
+        ~Count() { Loop._dueChanges += Loop.Changes() - Before; }
+    } count{*this, before};
+    work();
+}
+
+std::uint64_t FrameLoop::Changes() const {
+    return GraphicsRevision() + _stage.RedrawRequests();
 }
 
 bool FrameLoop::Step() noexcept {
     MainThread::SetInFrame(true);
+    _dueChanges = 0;
     _stage.BeginFrame(_stage.Time() + std::max(0.0, _sinceLastFrame.Elapsed().TotalSeconds()));
     _sinceLastFrame.Restart();
     _input.BeginFrame();
@@ -130,7 +149,11 @@ bool FrameLoop::Step() noexcept {
     // What was to overlap the drawing still runs in a frame that drew nothing, or in a window that does not wait.
     _stage.Guard(MainThread::RunWhileDrawing);
     MainThread::SetInFrame(false);
+    // Whatever changed since the last frame other than by work that fell due, drawing included, may be moving and
+    // is given the next frame; what that work changed waits for the work's next time.
+    _drewForDueOnly = drew && !hadEvents && Changes() - _changesAtFrameEnd == _dueChanges;
     _drawnRevision = GraphicsRevision();
+    _changesAtFrameEnd = Changes();
     _freedSinceRest = _stage.FreeDestroyed() || _freedSinceRest;
     // The objects freed may hold pictures and meshes on the device, such as a map's when its screen has closed.
     _stage.Guard([this] { _window.ReleaseAbandoned(); });

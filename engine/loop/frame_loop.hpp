@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     /// Delivers an event in the next frame as if the window had reported it.
     void Inject(PlatformEvent event) { _events.push_back(std::move(event)); }
 
+    /// Runs work that fell due at its time, such as timers and routines, which tell `Resting` when they are next due.
+    /// A frame that drew only what such work changed needs no frame after it: the loop rests, as after a quiet frame,
+    /// unless anything else in the frame changed too (an update, layout, input).
+    void RunDue(const std::function<void()>& work);
+
     /// One frame, without waiting. Returns whether it drew.
     bool Step() noexcept;
     /// The picture as it stands now.
@@ -60,13 +66,16 @@ public:
 
 private:
     TimeSpan Period() const;
-    TimeSpan RestAfter(bool wasQuiet);
+    /// From the start of the frame.
+    TimeSpan RestAfter(bool wasQuiet, TimeSpan sinceFrameStarted);
     void CollectEvents(TimeSpan timeout);
     bool DeliverEvents();
     void Observe(WindowEvent event);
     void RefreshPlatformState();
     bool NeedsDrawing();
     void Record();
+    /// Graphics changes and redraw requests, counted together.
+    std::uint64_t Changes() const;
 
     engine::Window& _window;
     // Declared before the stage, because controls still talk to it while they are being destroyed.
@@ -77,6 +86,11 @@ private:
     Frame _frame;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;
+    std::uint64_t _changesAtFrameEnd = 0;
+    /// What work that fell due changed in this frame.
+    std::uint64_t _dueChanges = 0;
+    /// The last frame drew, and for nothing but work that fell due.
+    bool _drewForDueOnly = false;
     std::uint64_t _framesDrawn = 0;
     std::optional<CursorShape> _cursor;
     std::optional<TextInputState> _textInput;

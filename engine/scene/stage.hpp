@@ -56,7 +56,12 @@ public:
     float DeltaTime() const { return _deltaTime; }
     std::int64_t FrameCount() const { return _frameCount; }
 
-    void RequestRedraw() { _redrawRequested = true; }
+    void RequestRedraw() {
+        _redrawRequested = true;
+        ++_redrawRequests;
+    }
+    /// How many times a redraw has been asked for since the stage began.
+    std::uint64_t RedrawRequests() const { return _redrawRequests; }
     /// Whether anything visible changed since the last call.
     bool TakeRedrawRequest() { return std::exchange(_redrawRequested, false); }
     /// Asks for a frame within `seconds`, drawn or not, for an update that watches the clock: the frame loop sleeps
@@ -90,6 +95,7 @@ private:
     double _time = 0;
     float _deltaTime = 0;
     std::int64_t _frameCount = 0;
+    std::uint64_t _redrawRequests = 0;
     bool _redrawRequested = true;
     std::optional<double> _wakeWithin;
 };

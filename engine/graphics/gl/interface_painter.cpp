@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <utility>
 
 #include "engine/graphics/gl/painters.hpp"
 #include "engine/graphics/gl/uploads.hpp"
@@ -64,9 +65,11 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
-    for (const Object* program : {&_plain, &_textured}) {
-        glUseProgram(*program);
-        glUniform2f(glGetUniformLocation(*program, "uSize"), size.x, size.y);
+    if (std::exchange(_programSize, size) != size) {
+        for (const Object* program : {&_plain, &_textured}) {
+            glUseProgram(*program);
+            glUniform2f(glGetUniformLocation(*program, "uSize"), size.x, size.y);
+        }
     }
 
     glBindVertexArray(_vertexArray);
@@ -74,16 +77,27 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     glBufferData(GL_ARRAY_BUFFER, list.Vertices().size_bytes(), list.Vertices().data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.Indices().size_bytes(), list.Indices().data(), GL_STREAM_DRAW);
 
+    // A frame drawn again within a small area skips the batches outside it, and each state is set only when it
+    // changes: a software renderer pays for every call. A texture left unbound keeps its changed rows until it is
+    // bound again.
+    GLuint program = 0;
+    const Texture* texture = nullptr;
+    std::optional<Rect> scissor;
     for (const DrawList::Batch& batch : list.Batches()) {
-        glUseProgram(batch.Source ? _textured : _plain);
-        if (batch.Source) {
-            BindTexture(_pool, *batch.Source);
-        }
         const Rect clip = within ? batch.Clip.Intersection(*within) : batch.Clip;
         if (clip.IsEmpty()) {
             continue;
         }
-        glScissor(clip.X, clip.Y, clip.Width, clip.Height);
+        const GLuint wanted = batch.Source ? _textured : _plain;
+        if (std::exchange(program, wanted) != wanted) {
+            glUseProgram(wanted);
+        }
+        if (batch.Source && std::exchange(texture, batch.Source.get()) != batch.Source.get()) {
+            BindTexture(_pool, *batch.Source);
+        }
+        if (std::exchange(scissor, clip) != clip) {
+            glScissor(clip.X, clip.Y, clip.Width, clip.Height);
+        }
         glDrawElements(GL_TRIANGLES, batch.IndexCount, GL_UNSIGNED_INT,
                        BufferOffset(batch.FirstIndex * sizeof(GLuint)));
     }

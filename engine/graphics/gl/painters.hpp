@@ -33,6 +33,8 @@ private:
     Object _vertexArray;
     Object _vertices;
     Object _indices;
+    /// The size last given to the programs.
+    Vector2Int _programSize{-1};
 };
 
 /// Draws what a camera sees into the bound framebuffer.

@@ -176,6 +176,13 @@ TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrame
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     renderer.Present(before, framebuffer, kSize, true);
+    // A mark outside the changed area, which the copy of the world beneath it must not reach.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(90, 90, 10, 10);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     renderer.Present(after, framebuffer, kSize, true);
 
     Bitmap shown(kSize);
@@ -188,6 +195,7 @@ TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrame
         EXPECT_EQ(shown.Pixels()[at.y * kSize.x + at.x], whole.Pixels()[at.y * kSize.x + at.x]) << at.x << " " << at.y;
     }
     EXPECT_NE(shown.Pixels()[40 * kSize.x + 35], shown.Pixels()[40 * kSize.x + 65]) << "both halves of the world show";
+    EXPECT_EQ(shown.Pixels()[95 * kSize.x + 95], (Color32{255, 255, 255, 255})) << "only the changed area is copied";
 }
 
 }  // namespace

@@ -241,6 +241,52 @@ TEST(FrameLoop, RestsFromTheFirstQuietFrameUntilTheSoonestWorkAWakeOrSomethingPo
     EXPECT_LT(gaps[1], 0.25) << "and it ends the rest before the soonest work";
 }
 
+// Real time passes here: some two thirds of a second.
+TEST(FrameLoop, AFrameThatDrewOnlyWhatWorkDueChangedRestsUntilTheWorkIsDueAgain) {
+    // With an update that also moves something in that frame, as an animation the work sets off, the next frame runs.
+    for (const bool updateMoves : {false, true}) {
+        SCOPED_TRACE(updateMoves ? "an update moves too" : "only the work changes");
+        OffscreenWindow window;
+        FrameLoop loop(window);
+        loop.TargetFrameRate = 200;
+        const Stopwatch clock;
+        TimeSpan due = TimeSpan::Zero;
+        int frames = 0;
+        int ran = 0;
+        int foundNothingDue = 0;
+        loop.Resting.Add([&](TimeSpan& soonest) {
+            soonest = std::min(soonest, std::max(TimeSpan::Zero, due - clock.Elapsed()));
+        });
+        loop.FrameStarted.Add([&] {
+            ++frames;
+            bool ranNow = false;
+            loop.RunDue([&] {
+                if (clock.Elapsed() < due) {
+                    return;
+                }
+                ranNow = true;
+                due = clock.Elapsed() + TimeSpan::FromMilliseconds(50);
+                loop.Stage().RequestRedraw();
+                if (++ran == 6) {
+                    loop.Quit();
+                }
+            });
+            foundNothingDue += ranNow ? 0 : 1;
+            if (updateMoves && ranNow) {
+                loop.Stage().RequestRedraw();
+            }
+        });
+        loop.Run();
+        EXPECT_EQ(ran, 6);
+        if (updateMoves) {
+            EXPECT_GE(frames, 2 * ran - 1) << "each frame that the update moved in is followed by one more";
+        } else {
+            EXPECT_LE(foundNothingDue, 1) << "the loop wakes when the work is due, not before it";
+            EXPECT_EQ(window.PresentedFrames(), ran);
+        }
+    }
+}
+
 TEST(FrameLoop, DrawsOnlyTheFramesInWhichSomethingChanged) {
     OffscreenWindow window;
     FrameLoop loop(window);
