@@ -51,6 +51,13 @@ void Texture::ReleasePixels() const {
     }
 }
 
+void Texture::Redraw() {
+    Assert::Fatal(IsRedrawable(), "Only a redrawable texture can be drawn again");
+    _pixels = Bitmap();
+    _changedRows = {0, _size.y};
+    _pictureRevision = MarkChanged();
+}
+
 void Texture::SetPixels(Bitmap pixels) {
     Assert::Fatal(!pixels.Pixels().empty(), "A texture cannot be empty");
     Assert::Fatal(!IsLayered(), "The layers of a texture are set when it is made");

@@ -51,6 +51,8 @@ public:
     bool IsRedrawable() const { return static_cast<bool>(_redraw); }
     /// For the renderer, once the whole picture is on the device: lets a redrawable texture's pixels go.
     void ReleasePixels() const;
+    /// For a redrawable texture whose drawing has changed: the picture is drawn again and sent to the device whole.
+    void Redraw();
 
     /// Replaces the picture, whatever its size.
     void SetPixels(Bitmap pixels);
