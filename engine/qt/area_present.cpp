@@ -22,38 +22,31 @@ bool Lists(std::string_view extensions, std::string_view name) {
     return false;
 }
 
-class CopySubBuffer final : public AreaPresent {
-public:
-    explicit CopySubBuffer(PFNGLXCOPYSUBBUFFERMESAPROC copy) : _copy(copy) {}
-
-    void Show(int x, int y, int width, int height) override {
-        // The window's drawable, as the context is current to it while a frame is presented.
-        _copy(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, width, height);
-    }
-
-private:
-    PFNGLXCOPYSUBBUFFERMESAPROC _copy;
-};
-
 }  // namespace
 
-std::unique_ptr<AreaPresent> AreaPresent::ForCurrent(QOpenGLContext& context) {
+std::optional<AreaPresent> AreaPresent::ForCurrent(QOpenGLContext& context) {
     Display* display = glXGetCurrentDisplay();
     GLXContext current = glXGetCurrentContext();
     if (!display || !current || !glXGetCurrentDrawable()) {
-        return nullptr;
+        return std::nullopt;
     }
     int screen = 0;
     if (glXQueryContext(display, current, GLX_SCREEN, &screen) != Success) {
-        return nullptr;
+        return std::nullopt;
     }
     // A dispatching library may hand out an entry point for any name, so the extension must be listed too.
     const char* extensions = glXQueryExtensionsString(display, screen);
-    const auto copy = reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(context.getProcAddress("glXCopySubBufferMESA"));
+    const Entry copy = context.getProcAddress("glXCopySubBufferMESA");
     if (!extensions || !Lists(extensions, kExtension) || !copy) {
-        return nullptr;
+        return std::nullopt;
     }
-    return std::make_unique<CopySubBuffer>(copy);
+    return AreaPresent(copy);
+}
+
+void AreaPresent::Show(int x, int y, int width, int height) const {
+    // The window's drawable, as the context is current to it while a frame is presented.
+    reinterpret_cast<PFNGLXCOPYSUBBUFFERMESAPROC>(_copy)(glXGetCurrentDisplay(), glXGetCurrentDrawable(), x, y, width,
+                                                         height);
 }
 
 }  // namespace quorvel::engine::qt

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 
 class QOpenGLContext;
 
@@ -12,12 +12,18 @@ namespace quorvel::engine::qt {
 class AreaPresent {
 public:
     /// None where the driver cannot; the context must be current to the window.
-    static std::unique_ptr<AreaPresent> ForCurrent(QOpenGLContext& context);
-
-    virtual ~AreaPresent() = default;
+    static std::optional<AreaPresent> ForCurrent(QOpenGLContext& context);
 
     /// From the lower left corner, as the framebuffer counts. The back buffer keeps its picture.
-    virtual void Show(int x, int y, int width, int height) = 0;
+    void Show(int x, int y, int width, int height) const;
+
+private:
+    using Entry = void (*)();
+
+    explicit AreaPresent(Entry copy) : _copy(copy) {}
+
+    /// The driver's copy of part of the back buffer.
+    Entry _copy;
 };
 
 }  // namespace quorvel::engine::qt

@@ -160,7 +160,7 @@ public:
 private:
     QWindow& _window;
     std::unique_ptr<QOpenGLContext> _context;
-    std::unique_ptr<qt::AreaPresent> _areaPresent;
+    std::optional<qt::AreaPresent> _areaPresent;
 };
 
 /// Turns SIGTERM and SIGINT into a call on the main thread, so that the game can save. A second one kills as usual.
