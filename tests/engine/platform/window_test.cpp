@@ -217,6 +217,8 @@ TEST(Window, ShowsAFrameThatChangedInPartAndThenOneOfANewSize) {
         return made;
     };
 
+    // The first frame after the window was exposed is drawn whole, and so is the next, which the renderer then keeps.
+    window->Present(frame({150, 100, 20, 20}, kRed));
     window->Present(frame({150, 100, 20, 20}, kRed));
     window->Present(frame({150, 100, 20, 20}, kGreen));
     {
@@ -228,6 +230,7 @@ TEST(Window, ShowsAFrameThatChangedInPartAndThenOneOfANewSize) {
 
     Provoke(*window, "xdotool search --name 'In part' windowsize 260 180", WindowEvent::Resized);
     ASSERT_EQ(window->Screen().Size, Vector2Int(260, 180));
+    window->Present(frame({230, 150, 20, 20}, kGreen));
     window->Present(frame({230, 150, 20, 20}, kGreen));
     window->Present(frame({230, 150, 20, 20}, kRed));
     const ShownPicture shown("In part");
