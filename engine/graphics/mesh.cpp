@@ -1,10 +1,42 @@
 #include "engine/graphics/mesh.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine {
+namespace {
+
+/// Enough for the changes of a few frames; a renderer that last drew longer ago draws all of it.
+constexpr std::size_t kRememberedChanges = 32;
+/// Past this, telling the changed vertices apart costs more than drawing all of them.
+constexpr std::size_t kMostRuns = 4096;
+
+template <typename Element>
+std::optional<std::vector<Mesh::VertexRun>> RunsBetween(const std::vector<Element>& before,
+                                                        const std::vector<Element>& after) {
+    if (before.size() != after.size()) {
+        return std::nullopt;
+    }
+    std::vector<Mesh::VertexRun> runs;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (before[i] == after[i]) {
+            continue;
+        }
+        const auto vertex = static_cast<int>(i);
+        if (!runs.empty() && runs.back().End == vertex) {
+            runs.back().End = vertex + 1;
+        } else if (runs.size() == kMostRuns) {
+            return std::nullopt;
+        } else {
+            runs.push_back({vertex, vertex + 1});
+        }
+    }
+    return runs;
+}
+
+}  // namespace
 
 Mesh::Channel UVChannel(int channel) {
     Assert::Fatal(channel >= 0 && channel < Mesh::kUVChannels, "No texture coordinate channel {}", channel);
@@ -17,8 +49,10 @@ void Mesh::SetVertices(std::vector<Vector3> vertices) {
 }
 
 void Mesh::SetColors(std::vector<Color32> colors) {
-    _colors = std::move(colors);
+    SettleEdit(Channel::Colors);
+    std::swap(_colors, colors);
     Touch(Channel::Colors);
+    NoteChange(Channel::Colors, colors, _colors);
 }
 
 void Mesh::SetNormals(std::vector<Vector3> normals) {
@@ -27,8 +61,11 @@ void Mesh::SetNormals(std::vector<Vector3> normals) {
 }
 
 void Mesh::SetUVs(int channel, std::vector<Vector2> uvs) {
-    Touch(UVChannel(channel));
-    _uvs[channel] = std::move(uvs);
+    const Channel named = UVChannel(channel);
+    SettleEdit(named);
+    std::swap(_uvs[channel], uvs);
+    Touch(named);
+    NoteChange(named, uvs, _uvs[channel]);
 }
 
 void Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
@@ -47,6 +84,8 @@ void Mesh::Clear() {
     _uvs = {};
     _subMeshes.clear();
     _revisions.fill(Revision());
+    _colorsBeforeEdit.reset();
+    _uvsBeforeEdit = {};
 }
 
 std::span<Vector3> Mesh::EditVertices() {
@@ -55,12 +94,17 @@ std::span<Vector3> Mesh::EditVertices() {
 }
 
 std::span<Color32> Mesh::EditColors() {
+    SettleEdit(Channel::Colors);
+    _colorsBeforeEdit = _colors;
     Touch(Channel::Colors);
     return _colors;
 }
 
 std::span<Vector2> Mesh::EditUVs(int channel) {
-    Touch(UVChannel(channel));
+    const Channel named = UVChannel(channel);
+    SettleEdit(named);
+    _uvsBeforeEdit[channel] = _uvs[channel];
+    Touch(named);
     return _uvs[channel];
 }
 
@@ -94,6 +138,75 @@ void Mesh::Touch(Channel channel) {
     if (channel == Channel::Vertices) {
         _bounds.reset();
     }
+    if (channel == Channel::Vertices || channel == Channel::Normals || channel == Channel::Triangles) {
+        NoteUnknownChange(channel);
+    }
+}
+
+template <typename Element>
+void Mesh::NoteChange(Channel channel, const std::vector<Element>& before, const std::vector<Element>& after) const {
+    Remember({RevisionOf(channel), RunsBetween(before, after)});
+}
+
+void Mesh::NoteUnknownChange(Channel channel) const {
+    Remember({RevisionOf(channel), std::nullopt});
+}
+
+void Mesh::Remember(Change change) const {
+    _changes.push_back(std::move(change));
+    if (_changes.size() > kRememberedChanges) {
+        _rememberedSince = _changes.front().Revision;
+        _changes.pop_front();
+    }
+}
+
+void Mesh::SettleEdit(Channel channel) const {
+    if (channel == Channel::Colors) {
+        if (_colorsBeforeEdit) {
+            NoteChange(channel, *_colorsBeforeEdit, _colors);
+            _colorsBeforeEdit.reset();
+        }
+        return;
+    }
+    const int uv = static_cast<int>(channel) - static_cast<int>(Channel::UV0);
+    if (std::optional<std::vector<Vector2>>& before = _uvsBeforeEdit.at(uv)) {
+        NoteChange(channel, *before, _uvs[uv]);
+        before.reset();
+    }
+}
+
+void Mesh::SettleEdits() const {
+    SettleEdit(Channel::Colors);
+    for (int uv = 0; uv < kUVChannels; ++uv) {
+        SettleEdit(UVChannel(uv));
+    }
+}
+
+std::optional<std::vector<Mesh::VertexRun>> Mesh::VerticesChangedSince(std::uint64_t revision) const {
+    SettleEdits();
+    if (revision < _rememberedSince) {
+        return std::nullopt;
+    }
+    std::vector<VertexRun> runs;
+    for (const Change& change : _changes) {
+        if (change.Revision <= revision) {
+            continue;
+        }
+        if (!change.Runs) {
+            return std::nullopt;
+        }
+        runs.insert(runs.end(), change.Runs->begin(), change.Runs->end());
+    }
+    std::ranges::sort(runs, {}, &VertexRun::First);
+    std::vector<VertexRun> merged;
+    for (const VertexRun& run : runs) {
+        if (!merged.empty() && run.First <= merged.back().End) {
+            merged.back().End = std::max(merged.back().End, run.End);
+        } else {
+            merged.push_back(run);
+        }
+    }
+    return merged;
 }
 
 void QuadBuilder::Add(Vector3 center, Vector3 right, Vector3 up, Color32 color) {

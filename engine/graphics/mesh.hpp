@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,8 +57,35 @@ public:
 
     std::uint64_t RevisionOf(Channel channel) const { return _revisions[static_cast<std::size_t>(channel)]; }
 
+    /// Vertices from `First` up to `End`.
+    struct VertexRun {
+        int First = 0;
+        int End = 0;
+
+        bool operator==(const VertexRun&) const = default;
+    };
+    /// The vertices whose colours or texture coordinates changed after `revision`, in order and apart; none when
+    /// that is not known: the positions, normals, triangles or the number of some channel's entries changed, or the
+    /// change was too long ago to be remembered. The renderer draws only where those vertices' triangles lie.
+    std::optional<std::vector<VertexRun>> VerticesChangedSince(std::uint64_t revision) const;
+
 private:
+    /// What one change did to the vertices.
+    struct Change {
+        std::uint64_t Revision = 0;
+        /// None when not known.
+        std::optional<std::vector<VertexRun>> Runs;
+    };
+
     void Touch(Channel channel);
+    /// Notes what a channel of colours or texture coordinates now holds beside what it held.
+    template <typename Element>
+    void NoteChange(Channel channel, const std::vector<Element>& before, const std::vector<Element>& after) const;
+    void NoteUnknownChange(Channel channel) const;
+    void Remember(Change change) const;
+    /// Compares the channels handed out for editing with what they held then.
+    void SettleEdits() const;
+    void SettleEdit(Channel channel) const;
 
     std::string _name;
     std::vector<Vector3> _vertices;
@@ -67,6 +95,12 @@ private:
     std::vector<std::vector<std::uint32_t>> _subMeshes;
     std::array<std::uint64_t, static_cast<std::size_t>(Channel::Count)> _revisions{};
     mutable std::optional<Bounds> _bounds;
+    /// The latest changes, oldest first; before `_rememberedSince` nothing is known.
+    mutable std::deque<Change> _changes;
+    mutable std::uint64_t _rememberedSince = 0;
+    /// What a channel held when it was last handed out for editing, until compared with what it holds.
+    mutable std::optional<std::vector<Color32>> _colorsBeforeEdit;
+    mutable std::array<std::optional<std::vector<Vector2>>, kUVChannels> _uvsBeforeEdit;
 };
 
 /// Collects quads, each showing the whole of a texture, for a mesh.

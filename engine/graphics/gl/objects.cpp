@@ -130,7 +130,10 @@ void BlitArea(GLuint from, GLuint to, Vector2Int size, const Rect& area) {
               static_cast<GLsizei>(area.Height));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // The same rectangle on both sides, as resolving samples asks, and only that one, so that no more is resolved.
+    const Vector2Int min = glm::clamp(Vector2Int(area.Min()), Vector2Int(0), size);
+    const Vector2Int max = glm::clamp(Vector2Int(area.Max()), min, size);
+    glBlitFramebuffer(min.x, min.y, max.x, max.y, min.x, min.y, max.x, max.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, to);
 }

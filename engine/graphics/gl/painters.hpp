@@ -42,8 +42,9 @@ class WorldPainter {
 public:
     explicit WorldPainter(ObjectPool& pool);
 
-    /// `backdrop` shows through a background that is not opaque.
-    void Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop);
+    /// `backdrop` shows through a background that is not opaque. With `within`, only the pixels inside it are drawn.
+    void Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop,
+               const std::optional<Rect>& within = std::nullopt);
 
 private:
     struct Property {

@@ -1,9 +1,12 @@
 #include "engine/graphics/gl/renderer.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/graphics/gl/uploads.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/graphics/material.hpp"
+#include "engine/graphics/mesh.hpp"
 #include "engine/platform/main_thread.hpp"
 #include "shared/foundation/core/assert.hpp"
 
@@ -29,6 +32,46 @@ Bitmap ReadBoundFramebuffer(Vector2Int size) {
         }
     }
     return picture;
+}
+
+/// How far past the triangles that changed a redraw reaches: the samples of a pixel that a triangle's edge crosses,
+/// whose centre may lie outside it.
+constexpr float kEdgePixels = 2;
+/// A changed part larger than this share of the window is drawn whole, which costs the same and checks less.
+constexpr float kLargestPart = 0.5f;
+
+/// Grows `min` and `max` to take in, in pixels of the target, the triangles of a sub-mesh that touch the vertices
+/// of `runs`. False when some of them are behind the camera, whose place on the screen is not a box of corners.
+bool TakeInChangedTriangles(const Mesh& mesh, int subMesh, std::span<const Mesh::VertexRun> runs,
+                            const Matrix4& localToClip, Vector2 corner, Vector2 extent, Vector2& min, Vector2& max) {
+    if (runs.empty() || subMesh >= mesh.SubMeshCount()) {
+        return true;
+    }
+    const std::vector<Vector3>& vertices = mesh.Vertices();
+    std::vector<bool> changed(vertices.size());
+    for (const Mesh::VertexRun& run : runs) {
+        std::fill(changed.begin() + std::min<std::size_t>(run.First, changed.size()),
+                  changed.begin() + std::min<std::size_t>(run.End, changed.size()), true);
+    }
+    const std::vector<std::uint32_t>& indices = mesh.Triangles(subMesh);
+    if (std::ranges::any_of(indices, [&](std::uint32_t index) { return index >= vertices.size(); })) {
+        return true;  // not drawn at all
+    }
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (!changed[indices[i]] && !changed[indices[i + 1]] && !changed[indices[i + 2]]) {
+            continue;
+        }
+        for (std::size_t k = i; k < i + 3; ++k) {
+            const Vector4 clip = localToClip * Vector4(vertices[indices[k]], 1);
+            if (!(clip.w > 1e-6f)) {
+                return false;
+            }
+            const Vector2 pixel = corner + (Vector2(clip) / clip.w * 0.5f + 0.5f) * extent;
+            min = glm::min(min, glm::clamp(pixel, corner, corner + extent));
+            max = glm::max(max, glm::clamp(pixel, corner, corner + extent));
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -100,11 +143,21 @@ std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::For
                                                : frame.World == _worldShown.Passes &&
                                                      frame.Background.WithAlpha(1) == _worldShown.Background &&
                                                      format == _worldShown.Format;
-    if (!_presented.IsKept() || _presentedSize != format.Size || _presentedBackground != frame.Background ||
-        !worldSame) {
+    if (!_presented.IsKept() || _presentedSize != format.Size || _presentedBackground != frame.Background) {
         return whole;
     }
-    const std::optional<Rect> changed = _presented.ChangedArea(frame.Interface);
+    std::optional<Rect> world;
+    if (!worldSame) {
+        world =
+            frame.World.empty() ? std::nullopt : ChangedPartOfWorld(frame.World, frame.Background.WithAlpha(1), format);
+        if (!world) {
+            return whole;
+        }
+    }
+    std::optional<Rect> changed = _presented.ChangedArea(frame.Interface);
+    if (world && !world->IsEmpty()) {
+        changed = changed ? changed->Union(*world) : *world;
+    }
     if (!changed) {
         return std::nullopt;
     }
@@ -140,15 +193,22 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
     } else {
         WorldPicture picture{frame.World, frame.Background.WithAlpha(1), format};
         if (picture != _worldShown) {
+            // Where only some meshes' colours or coordinates changed, the kept picture is drawn again only there:
+            // every draw of every pass, in order, under a scissor, which gives those pixels as a whole redraw does.
+            const std::optional<Rect> part = ChangedPartOfWorld(picture.Passes, picture.Background, format);
             _worldShown = {};
-            if (format.Samples > 0) {
-                DrawWorld(picture, _worldMultisampled);
+            const bool showsNoChange = part && part->IsEmpty();
+            if (showsNoChange) {
+                // The picture kept is already the one this world gives.
+            } else if (format.Samples > 0) {
+                DrawWorld(picture, _worldMultisampled, part);
                 RunWhileDrawing();
                 // Only the colours are copied into it, so it needs no depth of its own.
                 _worldResolved.Bind(*_pool, {.Size = size});
-                Blit(_worldMultisampled.Framebuffer(), _worldResolved.Framebuffer(), size);
+                part ? BlitArea(_worldMultisampled.Framebuffer(), _worldResolved.Framebuffer(), size, *part)
+                     : Blit(_worldMultisampled.Framebuffer(), _worldResolved.Framebuffer(), size);
             } else {
-                DrawWorld(picture, _worldResolved);
+                DrawWorld(picture, _worldResolved, part);
                 RunWhileDrawing();
             }
             _worldShown = std::move(picture);
@@ -241,12 +301,71 @@ Surface::Format Renderer::WorldFormat(Vector2Int size) const {
     return {.Size = size, .Samples = samples > 1 ? samples : 0, .HasDepth = true};
 }
 
-void Renderer::DrawWorld(const WorldPicture& picture, Surface& surface) {
+void Renderer::DrawWorld(const WorldPicture& picture, Surface& surface, const std::optional<Rect>& within) {
     surface.Bind(*_pool, picture.Format);
-    ClearTo(picture.Background);
-    for (const WorldPass& pass : picture.Passes) {
-        _world.Paint(pass, picture.Format.Size, picture.Background);
+    if (within) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(static_cast<GLint>(within->X), static_cast<GLint>(within->Y), static_cast<GLsizei>(within->Width),
+                  static_cast<GLsizei>(within->Height));
     }
+    ClearTo(picture.Background);
+    glDisable(GL_SCISSOR_TEST);
+    for (const WorldPass& pass : picture.Passes) {
+        _world.Paint(pass, picture.Format.Size, picture.Background, within);
+    }
+}
+
+std::optional<Rect> Renderer::ChangedPartOfWorld(std::span<const WorldPass> passes, const Color& background,
+                                                 const Surface::Format& format) const {
+    const std::vector<WorldPass>& shown = _worldShown.Passes;
+    if (shown.empty() || background != _worldShown.Background || format != _worldShown.Format ||
+        passes.size() != shown.size()) {
+        return std::nullopt;
+    }
+    const Vector2 size(format.Size);
+    Vector2 min(std::numeric_limits<float>::infinity());
+    Vector2 max(-std::numeric_limits<float>::infinity());
+    for (std::size_t p = 0; p < passes.size(); ++p) {
+        const WorldPass& pass = passes[p];
+        const WorldPass& was = shown[p];
+        if (pass.WorldToClip != was.WorldToClip || pass.Viewport != was.Viewport || pass.Background != was.Background ||
+            pass.LightDirection != was.LightDirection || pass.LightColor != was.LightColor ||
+            pass.Draws.size() != was.Draws.size()) {
+            return std::nullopt;
+        }
+        // In pixels as the painter rounds the viewport.
+        const Vector2 corner = glm::round(pass.Viewport.Min() * size);
+        const Vector2 extent = glm::round(pass.Viewport.Max() * size) - corner;
+        for (std::size_t d = 0; d < pass.Draws.size(); ++d) {
+            const WorldDraw& draw = pass.Draws[d];
+            const WorldDraw& before = was.Draws[d];
+            if (draw == before) {
+                continue;
+            }
+            if (draw.Geometry != before.Geometry || draw.SubMesh != before.SubMesh || draw.Surface != before.Surface ||
+                draw.LocalToWorld != before.LocalToWorld || !draw.Geometry || !draw.Surface ||
+                draw.Surface->RevisionWithTextures() > before.Revision) {
+                return std::nullopt;
+            }
+            const auto runs = draw.Geometry->VerticesChangedSince(before.Revision);
+            if (!runs || !TakeInChangedTriangles(*draw.Geometry, draw.SubMesh, *runs,
+                                                 pass.WorldToClip * draw.LocalToWorld, corner, extent, min, max)) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (!(min.x <= max.x)) {
+        return Rect{};
+    }
+    const Rect whole{0, 0, size.x, size.y};
+    const Rect part = Rect::FromMinMax(glm::floor(min - kEdgePixels), glm::ceil(max + kEdgePixels)).Intersection(whole);
+    if (part.IsEmpty()) {
+        return Rect{};
+    }
+    if (part.Width * part.Height > kLargestPart * whole.Width * whole.Height) {
+        return std::nullopt;
+    }
+    return part;
 }
 
 Object Renderer::FramebufferFor(const Texture& target) {

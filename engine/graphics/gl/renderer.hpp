@@ -78,10 +78,15 @@ private:
     /// Where a frame differs from the last one presented, in whole pixels; none when it looks the same, and the whole
     /// window when the world, the background or the size changed.
     std::optional<Rect> ChangedArea(const Frame& frame, const Surface::Format& format);
+    /// Where the world's picture differs from the one shown, in whole pixels, when all that changed is what some
+    /// draws' meshes hold for their vertices: an empty area when nothing shows the change. None when the world must
+    /// be drawn whole: when anything else changed, when what changed is not known, or when it covers much of it.
+    std::optional<Rect> ChangedPartOfWorld(std::span<const WorldPass> passes, const Color& background,
+                                           const Surface::Format& format) const;
     void RunWhileDrawing();
     bool HasCameraMoved(const Frame& frame) const;
     Surface::Format WorldFormat(Vector2Int size) const;
-    void DrawWorld(const WorldPicture& picture, Surface& surface);
+    void DrawWorld(const WorldPicture& picture, Surface& surface, const std::optional<Rect>& within = std::nullopt);
     Object FramebufferFor(const Texture& target);
 
     std::unique_ptr<Context> _context;

@@ -83,12 +83,19 @@ WorldPainter::WorldPainter(ObjectPool& pool)
       _white(Bitmap({1, 1}, kWhite.ToBytes()), {.Filter = TextureFilter::Point}),
       _whiteLayers(Texture::Layered(std::span(&_white.Pixels(), 1), {.Filter = TextureFilter::Point})) {}
 
-void WorldPainter::Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop) {
+void WorldPainter::Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop,
+                         const std::optional<Rect>& within) {
     const Vector2Int corner = glm::round(pass.Viewport.Min() * Vector2(size));
     const Vector2Int extent = Vector2Int(glm::round(pass.Viewport.Max() * Vector2(size))) - corner;
     glViewport(corner.x, corner.y, extent.x, extent.y);
-    glScissor(corner.x, corner.y, extent.x, extent.y);
-    Switch(GL_SCISSOR_TEST, extent != size);
+    Vector2Int scissorMin = corner;
+    Vector2Int scissorMax = corner + extent;
+    if (within) {
+        scissorMin = glm::max(scissorMin, Vector2Int(within->Min()));
+        scissorMax = glm::max(scissorMin, glm::min(scissorMax, Vector2Int(within->Max())));
+    }
+    glScissor(scissorMin.x, scissorMin.y, scissorMax.x - scissorMin.x, scissorMax.y - scissorMin.y);
+    Switch(GL_SCISSOR_TEST, extent != size || within.has_value());
     if (pass.Background) {
         const Color& background = *pass.Background;
         ClearTo(backdrop.A > 0 ? Lerp(backdrop, background.WithAlpha(1), background.A) : background);
