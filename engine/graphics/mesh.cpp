@@ -44,8 +44,10 @@ Mesh::Channel UVChannel(int channel) {
 }
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
+    // The same positions again, as a mesh rebuilt from its parts gives them, move no triangle.
+    const bool moves = vertices != _vertices;
     _vertices = std::move(vertices);
-    Touch(Channel::Vertices);
+    Touch(Channel::Vertices, moves);
 }
 
 void Mesh::SetColors(std::vector<Color32> colors) {
@@ -56,8 +58,9 @@ void Mesh::SetColors(std::vector<Color32> colors) {
 }
 
 void Mesh::SetNormals(std::vector<Vector3> normals) {
+    const bool turns = normals != _normals;
     _normals = std::move(normals);
-    Touch(Channel::Normals);
+    Touch(Channel::Normals, turns);
 }
 
 void Mesh::SetUVs(int channel, std::vector<Vector2> uvs) {
@@ -73,8 +76,9 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
     if (subMesh >= SubMeshCount()) {
         _subMeshes.resize(subMesh + 1);
     }
+    const bool reshapes = indices != _subMeshes[subMesh];
     _subMeshes[subMesh] = std::move(indices);
-    Touch(Channel::Triangles);
+    Touch(Channel::Triangles, reshapes);
 }
 
 void Mesh::Clear() {
@@ -133,13 +137,13 @@ const Bounds& Mesh::LocalBounds() const {
     return *_bounds;
 }
 
-void Mesh::Touch(Channel channel) {
+void Mesh::Touch(Channel channel, bool reshapes) {
     _revisions[static_cast<std::size_t>(channel)] = MarkChanged();
     if (channel == Channel::Vertices) {
         _bounds.reset();
     }
     if (channel == Channel::Vertices || channel == Channel::Normals || channel == Channel::Triangles) {
-        NoteUnknownChange(channel);
+        reshapes ? NoteUnknownChange(channel) : Remember({RevisionOf(channel), std::vector<VertexRun>()});
     }
 }
 

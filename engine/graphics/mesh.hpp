@@ -77,7 +77,8 @@ private:
         std::optional<std::vector<VertexRun>> Runs;
     };
 
-    void Touch(Channel channel);
+    /// `reshapes` where positions, normals or triangles may differ from what they were.
+    void Touch(Channel channel, bool reshapes = true);
     /// Notes what a channel of colours or texture coordinates now holds beside what it held.
     template <typename Element>
     void NoteChange(Channel channel, const std::vector<Element>& before, const std::vector<Element>& after) const;

@@ -25,6 +25,7 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
     mesh.SetVertices(std::vector<Vector3>(8));
     mesh.SetColors(std::vector<Color32>(8));
     mesh.SetUVs(1, std::vector<Vector2>(8));
+    mesh.SetTriangles({0, 1, 2});
     const std::uint64_t shown = mesh.Revision();
     EXPECT_EQ(mesh.VerticesChangedSince(shown), Runs{}) << "nothing changed since";
 
@@ -41,6 +42,12 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
     EXPECT_EQ(mesh.VerticesChangedSince(later), Runs{}) << "the same values again change nothing";
     mesh.EditColors()[4] = kGold;
     EXPECT_EQ(mesh.VerticesChangedSince(later), (Runs{{4, 5}})) << "only what came after the revision";
+
+    // A mesh rebuilt from its parts gives the same positions and triangles again, which move nothing.
+    const std::uint64_t rebuilt = mesh.Revision();
+    mesh.SetVertices(std::vector<Vector3>(mesh.Vertices()));
+    mesh.SetTriangles(std::vector<std::uint32_t>(mesh.Triangles()));
+    EXPECT_EQ(mesh.VerticesChangedSince(rebuilt), Runs{});
 
     // What moves or reshapes triangles, or changes how many entries a channel has, is not a matter of vertices.
     for (const auto& change : std::vector<std::function<void(Mesh&)>>{
