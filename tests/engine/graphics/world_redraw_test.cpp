@@ -55,7 +55,7 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
                  m.EditVertices()[0] = {1, 0, 0};
              },
              [](Mesh& m) {
-                 m.SetTriangles({0, 1, 2});
+                 m.SetTriangles({0, 2, 1});
              },
              [](Mesh& m) { m.RecalculateNormals(); },
              [](Mesh& m) { m.SetColors(std::vector<Color32>(3)); },
