@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/resource.hpp"
@@ -35,6 +36,11 @@ public:
     /// A picture that `draw` makes again whenever it is needed: its pixels are let go once they are on the graphics
     /// device, so that a large picture that never changes is held once rather than twice.
     static std::shared_ptr<Texture> Redrawable(std::function<Bitmap()> draw, TextureOptions options = {});
+    /// A redrawable texture of an encoded picture (PNG, JPEG or GIF), sized from its header and decoded only when it
+    /// is first drawn or read, so that pictures made for a list and never scrolled into view cost only their encoded
+    /// bytes. Null when the bytes are no picture within `limits`; one that turns out damaged draws transparent.
+    static std::shared_ptr<Texture> Decoded(std::vector<std::uint8_t> bytes, TextureOptions options = {},
+                                            const ImageLimits& limits = {});
 
     /// The size of one layer.
     Vector2Int Size() const { return _size; }
@@ -71,6 +77,9 @@ public:
     Rows TakeChangedRows() const;
 
 private:
+    struct Undrawn {};
+    Texture(Undrawn, Vector2Int size, std::function<Bitmap()> draw, TextureOptions options);
+
     Vector2Int _size;
     mutable Bitmap _pixels;
     TextureOptions _options;

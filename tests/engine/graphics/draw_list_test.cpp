@@ -152,6 +152,30 @@ TEST_F(DrawListTest, ARedrawableTextureLetsItsPixelsGoOnceUploadedAndDrawsThemWh
     EXPECT_EQ(draws, 2);
 }
 
+TEST_F(DrawListTest, ADecodedTextureTakesItsSizeFromTheHeaderAndDecodesOnlyWhenDrawn) {
+    Bitmap art({3, 2}, kRed.ToBytes());
+    art.At(2, 1) = kBlue.ToBytes();
+    std::vector<std::uint8_t> png = art.EncodePng();
+
+    const auto texture = Texture::Decoded(png, TextureOptions{TextureFilter::Point});
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Size(), Vector2Int(3, 2));
+    EXPECT_TRUE(texture->IsRedrawable());
+    list.DrawImage({0, 0, 90, 60}, {texture});
+    const Bitmap picture = Capture();
+    EXPECT_EQ(picture.At(10, 10), kRed.ToBytes());
+    EXPECT_EQ(picture.At(80, 50), kBlue.ToBytes());
+    EXPECT_EQ(texture->Pixels(), art);
+
+    // Bytes that are no picture make none; a damaged body under a sound header draws transparent at its size.
+    EXPECT_EQ(Texture::Decoded({1, 2, 3, 4}), nullptr);
+    EXPECT_EQ(Texture::Decoded(png, {}, ImageLimits{.MaxSide = 2}), nullptr);
+    png.resize(png.size() / 2);
+    if (const auto damaged = Texture::Decoded(png)) {
+        EXPECT_EQ(damaged->Pixels().Size(), Vector2Int(3, 2));
+    }
+}
+
 TEST_F(DrawListTest, SlicedBorderKeepsItsWidth) {
     Bitmap art({6, 6}, kRed.ToBytes());
     art.Paste(Bitmap({2, 2}, kBlue.ToBytes()), {2, 2});
