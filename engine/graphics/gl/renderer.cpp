@@ -114,7 +114,12 @@ std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::For
 void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format,
                     const std::optional<Rect>& within) {
     const Vector2Int size = format.Size;
+    const std::uint64_t use = NextUse();
+    if (!within) {
+        _wholeUse = use;
+    }
     if (frame.World.empty()) {
+        _worldUse = use;
         // A screen without a world, such as the menus, has no use for the world's buffers, which at a window's size
         // and with multisampling come to tens of megabytes.
         _worldShown = {};
@@ -136,6 +141,7 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
     } else {
         WorldPicture picture{frame.World, frame.Background.WithAlpha(1), format};
         if (picture != _worldShown) {
+            _worldUse = use;
             _worldShown = {};
             if (format.Samples > 0) {
                 DrawWorld(picture, _worldMultisampled);
@@ -211,7 +217,11 @@ void Renderer::ReleaseAbandoned() {
 }
 
 void Renderer::Rest() {
-    if (_worldMultisampled.Framebuffer() == 0) {
+    // Pictures that the last frame did not show and that can be drawn again, such as the thumbnails of a list scrolled
+    // away or of a screen covered by another, go from the device until they are shown again.
+    ForgetUnusedPictures(*_pool, std::min(_worldUse, _wholeUse));
+    const bool hasSamples = _worldMultisampled.Framebuffer() != 0;
+    if (!hasSamples && !_pool->HasAbandoned()) {
         return;
     }
     // The picture of the world stays in the resolved buffer, which is all that a frame shows while nothing changes;
