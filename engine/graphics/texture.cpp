@@ -16,27 +16,6 @@ Texture::Texture(Vector2Int size) : _size(size), _options{.Filter = TextureFilte
     Assert::Fatal(size.x > 0 && size.y > 0, "A texture cannot be empty");
 }
 
-std::shared_ptr<Texture> Texture::Layered(std::span<const Bitmap> layers, TextureOptions options) {
-    Assert::Fatal(!layers.empty() && !layers.front().Pixels().empty(), "A texture cannot be empty");
-    const Vector2Int size = layers.front().Size();
-    Bitmap stacked({size.x, size.y * static_cast<int>(layers.size())});
-    for (std::size_t layer = 0; layer < layers.size(); ++layer) {
-        Assert::Fatal(layers[layer].Size() == size, "Layer {} is {} by {}, not {} by {} as the first", layer,
-                      layers[layer].Width(), layers[layer].Height(), size.x, size.y);
-        stacked.Paste(layers[layer], {0, size.y * static_cast<int>(layer)});
-    }
-    auto texture = std::make_shared<Texture>(std::move(stacked), options);
-    texture->_layers = static_cast<int>(layers.size());
-    texture->_size = size;
-    return texture;
-}
-
-std::shared_ptr<Texture> Texture::Redrawable(std::function<Bitmap()> draw, TextureOptions options) {
-    auto texture = std::make_shared<Texture>(draw(), options);
-    texture->_redraw = std::move(draw);
-    return texture;
-}
-
 std::shared_ptr<Texture> Texture::Decoded(std::vector<std::uint8_t> bytes, TextureOptions options,
                                           const ImageLimits& limits) {
     const std::optional<Vector2Int> size = EncodedImageSize(bytes);
@@ -57,6 +36,27 @@ std::shared_ptr<Texture> Texture::Decoded(std::vector<std::uint8_t> bytes, Textu
 Texture::Texture(Undrawn, Vector2Int size, std::function<Bitmap()> draw, TextureOptions options)
     : _size(size), _options(options), _redraw(std::move(draw)), _changedRows{0, size.y} {
     _pictureRevision = MarkChanged();
+}
+
+std::shared_ptr<Texture> Texture::Layered(std::span<const Bitmap> layers, TextureOptions options) {
+    Assert::Fatal(!layers.empty() && !layers.front().Pixels().empty(), "A texture cannot be empty");
+    const Vector2Int size = layers.front().Size();
+    Bitmap stacked({size.x, size.y * static_cast<int>(layers.size())});
+    for (std::size_t layer = 0; layer < layers.size(); ++layer) {
+        Assert::Fatal(layers[layer].Size() == size, "Layer {} is {} by {}, not {} by {} as the first", layer,
+                      layers[layer].Width(), layers[layer].Height(), size.x, size.y);
+        stacked.Paste(layers[layer], {0, size.y * static_cast<int>(layer)});
+    }
+    auto texture = std::make_shared<Texture>(std::move(stacked), options);
+    texture->_layers = static_cast<int>(layers.size());
+    texture->_size = size;
+    return texture;
+}
+
+std::shared_ptr<Texture> Texture::Redrawable(std::function<Bitmap()> draw, TextureOptions options) {
+    auto texture = std::make_shared<Texture>(draw(), options);
+    texture->_redraw = std::move(draw);
+    return texture;
 }
 
 const Bitmap& Texture::Pixels() const {

@@ -33,14 +33,14 @@ public:
     /// single lookup. A software renderer works out every branch of a shader for every pixel, so choosing between
     /// separate textures there costs a lookup in each of them.
     static std::shared_ptr<Texture> Layered(std::span<const Bitmap> layers, TextureOptions options = {});
-    /// A picture that `draw` makes again whenever it is needed: its pixels are let go once they are on the graphics
-    /// device, so that a large picture that never changes is held once rather than twice.
-    static std::shared_ptr<Texture> Redrawable(std::function<Bitmap()> draw, TextureOptions options = {});
     /// A redrawable texture of an encoded picture (PNG, JPEG or GIF), sized from its header and decoded only when it
     /// is first drawn or read, so that pictures made for a list and never scrolled into view cost only their encoded
     /// bytes. Null when the bytes are no picture within `limits`; one that turns out damaged draws transparent.
     static std::shared_ptr<Texture> Decoded(std::vector<std::uint8_t> bytes, TextureOptions options = {},
                                             const ImageLimits& limits = {});
+    /// A picture that `draw` makes again whenever it is needed: its pixels are let go once they are on the graphics
+    /// device, so that a large picture that never changes is held once rather than twice.
+    static std::shared_ptr<Texture> Redrawable(std::function<Bitmap()> draw, TextureOptions options = {});
 
     /// The size of one layer.
     Vector2Int Size() const { return _size; }

@@ -44,6 +44,8 @@ public:
 
     /// `backdrop` shows through a background that is not opaque.
     void Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop);
+    /// Lets the linked programs go, with the code compiled for them; the next world drawn links them again.
+    void ForgetPrograms() { _programs.clear(); }
 
 private:
     struct Property {

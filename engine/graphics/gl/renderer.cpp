@@ -121,11 +121,13 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
     if (frame.World.empty()) {
         _worldUse = use;
         // A screen without a world, such as the menus, has no use for the world's buffers, which at a window's size
-        // and with multisampling come to tens of megabytes.
+        // and with multisampling come to tens of megabytes, nor for the world's programs and the code compiled for
+        // them, some megabytes more.
         _worldShown = {};
         if (_worldMultisampled.Framebuffer() != 0 || _worldResolved.Framebuffer() != 0) {
             _worldMultisampled.Release();
             _worldResolved.Release();
+            _world.ForgetPrograms();
             // Now rather than at the next frame, which may be long in coming on a screen at rest.
             _pool->DeleteAbandoned();
             glFinish();
