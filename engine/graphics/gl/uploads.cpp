@@ -91,6 +91,9 @@ public:
             Upload(texture, target, rows);
             texture.ReleasePixels();
         }
+        for (const Texture::Piece& piece : texture.TakePieces()) {
+            UploadPiece(texture, target, piece);
+        }
     }
 
     Object Name;
@@ -138,6 +141,14 @@ private:
         if (mipmapped) {
             UploadSmallerLevels(target, uploaded);
         }
+    }
+
+    static void UploadPiece(const Texture& texture, GLenum target, const Texture::Piece& piece) {
+        const std::span<const Color32> pixels = piece.Pixels.Pixels();
+        const std::vector<Color32> uploaded =
+            texture.Options().HoldsData ? std::vector<Color32>(pixels.begin(), pixels.end()) : Premultiplied(pixels);
+        glTexSubImage2D(target, 0, piece.Position.x, piece.Position.y, piece.Pixels.Width(), piece.Pixels.Height(),
+                        GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
     }
 
     /// Made here rather than by `glGenerateMipmap`, which a software renderer does by drawing, and for which it first
@@ -255,7 +266,10 @@ std::uint64_t NextUse() {
 void ForgetUnusedPictures(const ObjectPool& pool, std::uint64_t usedSince) {
     std::vector<const Texture*> unused;
     for (const TextureCopy* copy : allCopies) {
-        if (copy->LastUse < usedSince && copy->Owner.IsRedrawable() && copy->Name.IsFrom(pool)) {
+        // An assembled texture, such as a page of glyphs, is drawn again only from all its pieces, which costs more
+        // than keeping it: it stays.
+        if (copy->LastUse < usedSince && copy->Owner.IsRedrawable() && !copy->Owner.IsAssembled() &&
+            copy->Name.IsFrom(pool)) {
             unused.push_back(&copy->Owner);
         }
     }
