@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/graphics/image_size.hpp"
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::engine {
@@ -13,6 +14,28 @@ Texture::Texture(Bitmap pixels, TextureOptions options) : _options(options) {
 
 Texture::Texture(Vector2Int size) : _size(size), _options{.Filter = TextureFilter::Bilinear}, _renderTarget(true) {
     Assert::Fatal(size.x > 0 && size.y > 0, "A texture cannot be empty");
+}
+
+std::shared_ptr<Texture> Texture::Decoded(std::vector<std::uint8_t> bytes, TextureOptions options,
+                                          const ImageLimits& limits) {
+    const std::optional<Vector2Int> size = EncodedImageSize(bytes);
+    if (!size || size->x <= 0 || size->y <= 0 || !limits.Allow(*size)) {
+        return nullptr;
+    }
+    auto draw = [bytes = std::move(bytes), size = *size, limits] {
+        std::optional<Bitmap> picture = Bitmap::Decode(bytes, limits);
+        if (!picture || picture->Width() == 0) {
+            return Bitmap(size);
+        }
+        // A header that a turned picture contradicts: the texture keeps the size that its users were given.
+        return picture->Size() == size ? std::move(*picture) : picture->Scaled(size);
+    };
+    return std::shared_ptr<Texture>(new Texture(Undrawn{}, *size, std::move(draw), options));
+}
+
+Texture::Texture(Undrawn, Vector2Int size, std::function<Bitmap()> draw, TextureOptions options)
+    : _size(size), _options(options), _redraw(std::move(draw)), _changedRows{0, size.y} {
+    _pictureRevision = MarkChanged();
 }
 
 std::shared_ptr<Texture> Texture::Layered(std::span<const Bitmap> layers, TextureOptions options) {

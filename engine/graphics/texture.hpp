@@ -33,6 +33,11 @@ public:
     /// single lookup. A software renderer works out every branch of a shader for every pixel, so choosing between
     /// separate textures there costs a lookup in each of them.
     static std::shared_ptr<Texture> Layered(std::span<const Bitmap> layers, TextureOptions options = {});
+    /// A redrawable texture of an encoded picture (PNG, JPEG or GIF), sized from its header and decoded only when it
+    /// is first drawn or read, so that pictures made for a list and never scrolled into view cost only their encoded
+    /// bytes. Null when the bytes are no picture within `limits`; one that turns out damaged draws transparent.
+    static std::shared_ptr<Texture> Decoded(std::vector<std::uint8_t> bytes, TextureOptions options = {},
+                                            const ImageLimits& limits = {});
     /// A picture that `draw` makes again whenever it is needed: its pixels are let go once they are on the graphics
     /// device, so that a large picture that never changes is held once rather than twice.
     static std::shared_ptr<Texture> Redrawable(std::function<Bitmap()> draw, TextureOptions options = {});
@@ -55,6 +60,8 @@ public:
     /// them go.
     const Bitmap& Pixels() const;
     bool IsRedrawable() const { return static_cast<bool>(_redraw); }
+    /// Whether it was made by `Assembled`.
+    bool IsAssembled() const { return _assembled; }
     /// For the renderer, once the whole picture is on the device: lets a redrawable texture's pixels go.
     void ReleasePixels() const;
     /// For a redrawable texture whose drawing has changed: the picture is drawn again and sent to the device whole.
@@ -87,6 +94,9 @@ public:
     std::vector<Piece> TakePieces() const;
 
 private:
+    struct Undrawn {};
+    Texture(Undrawn, Vector2Int size, std::function<Bitmap()> draw, TextureOptions options);
+
     Vector2Int _size;
     mutable Bitmap _pixels;
     TextureOptions _options;

@@ -94,9 +94,21 @@ std::shared_ptr<Material> Make(const Shader& shader, MaterialOptions options, in
     return material;
 }
 
+/// Held by the materials that read it, and made again once none does: a map's materials go with the map.
+template <class T>
+std::shared_ptr<T> SharedWhileUsed(std::weak_ptr<T>& shared, const auto& make) {
+    std::shared_ptr<T> held = shared.lock();
+    if (!held) {
+        held = make();
+        shared = held;
+    }
+    return held;
+}
+
 /// The tiles of `kPatterns` as the layers of one texture. A missing one is left clear.
 std::shared_ptr<const Texture> Patterns() {
-    static const auto patterns = [] {
+    static std::weak_ptr<const Texture> shared;
+    return SharedWhileUsed(shared, [] {
         std::vector<Bitmap> layers;
         for (const int pattern : kPatterns) {
             const std::string name = pattern == 1 ? "MapFog" : fmt::format("RoundedRectangle_Tex{}", pattern);
@@ -111,9 +123,8 @@ std::shared_ptr<const Texture> Patterns() {
                 layer = layer.Width() > 0 ? layer.Scaled(size) : Bitmap(size);
             }
         }
-        return Texture::Layered(layers, {.Wrap = TextureWrap::Repeat});
-    }();
-    return patterns;
+        return std::shared_ptr<const Texture>(Texture::Layered(layers, {.Wrap = TextureWrap::Repeat}));
+    });
 }
 
 std::shared_ptr<Material> MakeLayer(MaterialOptions options, int queue) {
@@ -126,25 +137,30 @@ std::shared_ptr<Material> MakeLayer(MaterialOptions options, int queue) {
 }  // namespace
 
 std::shared_ptr<Material> Layer(SVGAsset::SVGShader shader) {
-    static const auto opaque = MakeLayer({.Blend = BlendMode::Opaque}, SetRenderQueue::Map);
-    static const auto transparent = MakeLayer({.Blend = BlendMode::Alpha}, SetRenderQueue::Map);
-    // The bodies of a 3D map are lit, and sorted by depth as solid things are.
-    static const auto lit = [] {
-        auto made = MakeLayer({.Blend = BlendMode::Opaque}, kOpaqueQueue);
-        made->SetFloat("_Lit", 1);
-        return made;
-    }();
+    static std::weak_ptr<Material> opaque;
+    static std::weak_ptr<Material> transparent;
+    static std::weak_ptr<Material> lit;
     switch (shader) {
-        case SVGAsset::SVGShader::Opaque: return opaque;
-        case SVGAsset::SVGShader::ThreeD: return lit;
-        case SVGAsset::SVGShader::Transparent: return transparent;
+        case SVGAsset::SVGShader::Opaque:
+            return SharedWhileUsed(opaque, [] { return MakeLayer({.Blend = BlendMode::Opaque}, SetRenderQueue::Map); });
+        case SVGAsset::SVGShader::ThreeD:
+            // The bodies of a 3D map are lit, and sorted by depth as solid things are.
+            return SharedWhileUsed(lit, [] {
+                auto made = MakeLayer({.Blend = BlendMode::Opaque}, kOpaqueQueue);
+                made->SetFloat("_Lit", 1);
+                return made;
+            });
+        case SVGAsset::SVGShader::Transparent:
+            return SharedWhileUsed(transparent,
+                                   [] { return MakeLayer({.Blend = BlendMode::Alpha}, SetRenderQueue::Map); });
     }
     Assert::Fail("Shader {}", EnumName(shader));
 }
 
 std::shared_ptr<Material> BonusLinks() {
-    static const auto material = MakeLayer({.Blend = BlendMode::Alpha, .DepthTest = false}, SetRenderQueue::BonusLinks);
-    return material;
+    static std::weak_ptr<Material> shared;
+    return SharedWhileUsed(
+        shared, [] { return MakeLayer({.Blend = BlendMode::Alpha, .DepthTest = false}, SetRenderQueue::BonusLinks); });
 }
 
 std::shared_ptr<Material> ArmyNumbers() {

@@ -4,7 +4,6 @@
 
 #include "client/platform/network/downloads.hpp"
 #include "engine/canvas/graphic.hpp"
-#include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/texture.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/viewmodels/caches/map_images.hpp"
@@ -18,8 +17,9 @@ using Loader = void (*)(MapIDType, int, ResourcesVM::SetUrl, ResourcesVM::SetRes
 
 void ShowMapImage(Loader load, engine::Image& image, MapIDType mapID, int revision, std::function<void()> shown) {
     auto show = image.Bind([&image, shown = std::move(shown)](const Bytes& bytes) {
-        if (auto bitmap = engine::Bitmap::Decode(bytes)) {
-            image.SetTexture(std::make_shared<engine::Texture>(std::move(*bitmap)));
+        // Decoded when first drawn: a list of maps shows few of its thumbnails at a time.
+        if (auto texture = engine::Texture::Decoded(bytes)) {
+            image.SetTexture(std::move(texture));
             if (shown) {
                 shown();
             }

@@ -18,7 +18,6 @@ constexpr float kPixelsPerUnit = 3;
 /// A name that has no picture is remembered too.
 struct Cache {
     std::unordered_map<std::string, std::shared_ptr<const Texture>> Sprites;
-    std::unordered_map<std::string, std::shared_ptr<const Texture>> Textures;
 };
 
 std::shared_ptr<const Texture> Load(const std::string& resourceID, TextureWrap wrap) {
@@ -46,7 +45,7 @@ Sprite GetSprite(const std::string& resourceID) {
 }
 
 std::shared_ptr<const Texture> GetTexture(const std::string& resourceID) {
-    return Cached(RunState<Cache>().Textures, resourceID, TextureWrap::Repeat);
+    return Load(resourceID, TextureWrap::Repeat);
 }
 
 }  // namespace quorvel::Assets

@@ -45,6 +45,8 @@ public:
     /// `backdrop` shows through a background that is not opaque. With `within`, only the pixels inside it are drawn.
     void Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop,
                const std::optional<Rect>& within = std::nullopt);
+    /// Lets the linked programs go, with the code compiled for them; the next world drawn links them again.
+    void ForgetPrograms() { _programs.clear(); }
 
 private:
     struct Property {

@@ -171,13 +171,20 @@ std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::For
 void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Format& format,
                     const std::optional<Rect>& within) {
     const Vector2Int size = format.Size;
+    const std::uint64_t use = NextUse();
+    if (!within) {
+        _wholeUse = use;
+    }
     if (frame.World.empty()) {
+        _worldUse = use;
         // A screen without a world, such as the menus, has no use for the world's buffers, which at a window's size
-        // and with multisampling come to tens of megabytes.
+        // and with multisampling come to tens of megabytes, nor for the world's programs and the code compiled for
+        // them, some megabytes more.
         _worldShown = {};
         if (_worldMultisampled.Framebuffer() != 0 || _worldResolved.Framebuffer() != 0) {
             _worldMultisampled.Release();
             _worldResolved.Release();
+            _world.ForgetPrograms();
             // Now rather than at the next frame, which may be long in coming on a screen at rest.
             _pool->DeleteAbandoned();
             glFinish();
@@ -198,6 +205,10 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             const std::optional<Rect> part = ChangedPartOfWorld(picture.Passes, picture.Background, format);
             _worldShown = {};
             const bool showsNoChange = part && part->IsEmpty();
+            if (!showsNoChange) {
+                // Every draw is made, whole or within the part, so all of the world's textures are used now.
+                _worldUse = use;
+            }
             if (showsNoChange) {
                 // The picture kept is already the one this world gives.
             } else if (format.Samples > 0) {
@@ -275,7 +286,11 @@ void Renderer::ReleaseAbandoned() {
 }
 
 void Renderer::Rest() {
-    if (_worldMultisampled.Framebuffer() == 0) {
+    // Pictures that the last frame did not show and that can be drawn again, such as the thumbnails of a list scrolled
+    // away or of a screen covered by another, go from the device until they are shown again.
+    ForgetUnusedPictures(*_pool, std::min(_worldUse, _wholeUse));
+    const bool hasSamples = _worldMultisampled.Framebuffer() != 0;
+    if (!hasSamples && !_pool->HasAbandoned()) {
         return;
     }
     // The picture of the world stays in the resolved buffer, which is all that a frame shows while nothing changes;

@@ -103,6 +103,9 @@ private:
     InterfaceRecord _presented;
     Color _presentedBackground;
     Vector2Int _presentedSize{0, 0};
+    /// The uses of the textures (`NextUse`) in which the world now shown and the whole interface were last drawn.
+    std::uint64_t _worldUse = 0;
+    std::uint64_t _wholeUse = 0;
     Renderer* _previous;
     std::exception_ptr _failedWhileDrawing;
 };

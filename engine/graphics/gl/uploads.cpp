@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/graphics/mesh.hpp"
@@ -12,11 +13,16 @@ namespace quorvel::engine::gl {
 namespace {
 
 /// The resource's copy in this context, made afresh when it has none or has another context's.
-template <class Copy>
-Copy& CopyOf(ObjectPool& pool, const GraphicsResource& resource) {
+template <class Copy, class Resource>
+Copy& CopyOf(ObjectPool& pool, const Resource& resource) {
     std::unique_ptr<DeviceCopy>& slot = resource.OnDevice();
     if (!slot || !static_cast<Copy&>(*slot).Name.IsFrom(pool)) {
-        slot = std::make_unique<Copy>(pool);
+        slot.reset();
+        if constexpr (std::is_constructible_v<Copy, ObjectPool&, const Resource&>) {
+            slot = std::make_unique<Copy>(pool, resource);
+        } else {
+            slot = std::make_unique<Copy>(pool);
+        }
     }
     return static_cast<Copy&>(*slot);
 }
@@ -57,11 +63,23 @@ std::vector<Color32> Halved(std::span<const Color32> pixels, Vector2Int size, in
     return result;
 }
 
+std::uint64_t currentUse = 0;
+
+class TextureCopy;
+/// Every texture's copy on a device, so that those of pictures that can be drawn again can go while unused.
+std::unordered_set<TextureCopy*> allCopies;
+
 class TextureCopy final : public DeviceCopy {
 public:
-    explicit TextureCopy(ObjectPool& pool) : Name(pool.Create(Kind::Texture)) {}
+    TextureCopy(ObjectPool& pool, const Texture& owner) : Name(pool.Create(Kind::Texture)), Owner(owner) {
+        allCopies.insert(this);
+    }
+    ~TextureCopy() override { allCopies.erase(this); }
+    TextureCopy(const TextureCopy&) = delete;
+    TextureCopy& operator=(const TextureCopy&) = delete;
 
     void Bind(const Texture& texture) {
+        LastUse = currentUse;
         const GLenum target = TargetOf(texture);
         glBindTexture(target, Name);
         Texture::Rows rows = texture.TakeChangedRows();
@@ -79,6 +97,8 @@ public:
     }
 
     Object Name;
+    const Texture& Owner;
+    std::uint64_t LastUse = 0;
 
 private:
     void Allocate(const Texture& texture, GLenum target) {
@@ -237,6 +257,25 @@ private:
 
 GLenum TargetOf(const Texture& texture) {
     return texture.IsLayered() ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+}
+
+std::uint64_t NextUse() {
+    return ++currentUse;
+}
+
+void ForgetUnusedPictures(const ObjectPool& pool, std::uint64_t usedSince) {
+    std::vector<const Texture*> unused;
+    for (const TextureCopy* copy : allCopies) {
+        // An assembled texture, such as a page of glyphs, is drawn again only from all its pieces, which costs more
+        // than keeping it: it stays.
+        if (copy->LastUse < usedSince && copy->Owner.IsRedrawable() && !copy->Owner.IsAssembled() &&
+            copy->Name.IsFrom(pool)) {
+            unused.push_back(&copy->Owner);
+        }
+    }
+    for (const Texture* texture : unused) {
+        texture->OnDevice().reset();
+    }
 }
 
 GLuint BindTexture(ObjectPool& pool, const Texture& texture) {

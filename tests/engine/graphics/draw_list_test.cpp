@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graphics/frame.hpp"
+#include "engine/graphics/gl/renderer.hpp"
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/spare_capacity.hpp"
 #include "engine/text/icons.hpp"
@@ -150,6 +151,60 @@ TEST_F(DrawListTest, ARedrawableTextureLetsItsPixelsGoOnceUploadedAndDrawsThemWh
     EXPECT_EQ(picture.At(10, 50), kBlue.ToBytes());
     EXPECT_EQ(texture->Pixels().At(0, 0), kBlue.ToBytes());
     EXPECT_EQ(draws, 2);
+}
+
+TEST_F(DrawListTest, AtRestOnlyTheRedrawablePicturesThatTheLastFrameDidNotShowLeaveTheDevice) {
+    int draws = 0;
+    const auto draw = [&] {
+        ++draws;
+        return Bitmap({1, 1}, kBlue.ToBytes());
+    };
+    const auto hidden = Texture::Redrawable(draw, TextureOptions{TextureFilter::Point});
+    const auto shown = Texture::Redrawable(draw, TextureOptions{TextureFilter::Point});
+    const auto plain = std::make_shared<Texture>(Bitmap({1, 1}, kRed.ToBytes()), TextureOptions{TextureFilter::Point});
+    list.DrawImage({0, 0, 50, 50}, {hidden});
+    list.DrawImage({50, 0, 50, 50}, {plain});
+    Capture();
+    list.Reset(kSize);
+    list.DrawImage({0, 0, 50, 50}, {shown});
+    Capture();
+    ASSERT_EQ(draws, 2);
+
+    gl::Renderer::Active().Rest();
+    EXPECT_EQ(hidden->OnDevice(), nullptr);
+    EXPECT_NE(shown->OnDevice(), nullptr);
+    EXPECT_NE(plain->OnDevice(), nullptr);
+
+    // Shown again, it is drawn and uploaded anew, and looks the same.
+    list.DrawImage({50, 50, 50, 50}, {hidden});
+    const Bitmap picture = Capture();
+    EXPECT_EQ(draws, 3);
+    EXPECT_EQ(picture.At(75, 75), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(25, 25), kBlue.ToBytes());
+}
+
+TEST_F(DrawListTest, ADecodedTextureTakesItsSizeFromTheHeaderAndDecodesOnlyWhenDrawn) {
+    Bitmap art({3, 2}, kRed.ToBytes());
+    art.At(2, 1) = kBlue.ToBytes();
+    std::vector<std::uint8_t> png = art.EncodePng();
+
+    const auto texture = Texture::Decoded(png, TextureOptions{TextureFilter::Point});
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Size(), Vector2Int(3, 2));
+    EXPECT_TRUE(texture->IsRedrawable());
+    list.DrawImage({0, 0, 90, 60}, {texture});
+    const Bitmap picture = Capture();
+    EXPECT_EQ(picture.At(10, 10), kRed.ToBytes());
+    EXPECT_EQ(picture.At(80, 50), kBlue.ToBytes());
+    EXPECT_EQ(texture->Pixels(), art);
+
+    // Bytes that are no picture make none; a damaged body under a sound header draws transparent at its size.
+    EXPECT_EQ(Texture::Decoded({1, 2, 3, 4}), nullptr);
+    EXPECT_EQ(Texture::Decoded(png, {}, ImageLimits{.MaxSide = 2}), nullptr);
+    png.resize(png.size() / 2);
+    if (const auto damaged = Texture::Decoded(png)) {
+        EXPECT_EQ(damaged->Pixels().Size(), Vector2Int(3, 2));
+    }
 }
 
 TEST_F(DrawListTest, SlicedBorderKeepsItsWidth) {

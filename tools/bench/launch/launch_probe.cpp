@@ -37,7 +37,9 @@
 // button opens it. With --level ID it is taken in that level of the path, started as its station starts it, once the
 // game has loaded; the memory there is printed as "level-rss" and "level-peak", and the main menu's before it as
 // "menu-rss", taken after the idle time there. With --back as well, the level is then left for the main menu, and the
-// idle time is taken there again.
+// idle time is taken there again. The seconds from starting the level to its having loaded are printed as
+// "level-open". With --again as well, the main menu's memory after the level is printed as "back-rss" after the idle
+// time there, and the level is opened and left once more, its opening printed as "again-level-open".
 //
 // With --no-teardown the game ends at once after the figures, without freeing anything, so that a heap profiler
 // counts as leaked exactly what the game held at that moment.
@@ -45,7 +47,7 @@
 // With --settle SECONDS the idle time begins that long after the screen became usable, once its opening animations
 // (a camera's flight, a highlight) are over.
 //
-// Usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--settle SECONDS]
+// Usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] [--settle SECONDS]
 //                       [--data-dir DIR] [--no-teardown]
 namespace quorvel {
 namespace {
@@ -60,6 +62,7 @@ struct Arguments {
     bool IdleLevel = false;
     std::optional<TemplateIDType> Level;
     bool Back = false;
+    bool Again = false;
     bool NoTeardown = false;
     double IdleSeconds = 10;
     /// How long the screen is left after it became usable before the idle time begins, so that its opening
@@ -225,8 +228,8 @@ bool IdleLevelIsUsable() {
 /// passed; usable once the game has loaded, and then once the main menu is back.
 class LevelVisit {
 public:
-    LevelVisit(TemplateIDType level, bool back, double idleSeconds)
-        : _level(level), _back(back), _idleSeconds(idleSeconds) {}
+    LevelVisit(TemplateIDType level, bool back, bool again, double idleSeconds)
+        : _level(level), _back(back), _again(again), _idleSeconds(idleSeconds) {}
 
     bool Usable() {
         switch (_phase) {
@@ -238,14 +241,17 @@ public:
                 return false;
             case Phase::OnTheMenu:
                 if (Waited()) {
-                    fmt::print("menu-rss {:.1f}\n", MemoryMiB("VmRSS"));
-                    PrintHeap("menu-");
+                    fmt::print("{}-rss {:.1f}\n", _secondVisit ? "back" : "menu", MemoryMiB("VmRSS"));
+                    PrintHeap(_secondVisit ? "back-" : "menu-");
                     _phase = Phase::Opening;
+                    _since = std::chrono::steady_clock::now();
                     SPEManager::StartLevel(SceneControllers::LastOpt()->Stack(), _level);
                 }
                 return false;
             case Phase::Opening:
                 if (InTheLevel()) {
+                    fmt::print("{}level-open {:.3f}\n", _secondVisit ? "again-" : "",
+                               std::chrono::duration<double>(std::chrono::steady_clock::now() - _since).count());
                     _phase = Phase::InLevel;
                     _since = std::chrono::steady_clock::now();
                     return !_back;
@@ -256,13 +262,22 @@ public:
                     return true;
                 }
                 if (Waited()) {
-                    fmt::print("level-rss {:.1f}\nlevel-peak {:.1f}\n", MemoryMiB("VmRSS"), MemoryMiB("VmHWM"));
-                    PrintHeap("level-");
+                    const char* prefix = _secondVisit ? "again-" : "";
+                    fmt::print("{}level-rss {:.1f}\n{}level-peak {:.1f}\n", prefix, MemoryMiB("VmRSS"), prefix,
+                               MemoryMiB("VmHWM"));
+                    PrintHeap(_secondVisit ? "again-level-" : "level-");
                     _phase = Phase::Back;
                     SceneControllers::LastOpt()->Stack().PopToRoot();
                 }
                 return false;
-            case Phase::Back: return MainMenuIsUsable();
+            case Phase::Back:
+                if (MainMenuIsUsable() && _again && !_secondVisit) {
+                    _secondVisit = true;
+                    _phase = Phase::OnTheMenu;
+                    _since = std::chrono::steady_clock::now();
+                    return false;
+                }
+                return MainMenuIsUsable();
         }
         return false;
     }
@@ -298,6 +313,8 @@ private:
 
     TemplateIDType _level;
     bool _back;
+    bool _again;
+    bool _secondVisit = false;
     double _idleSeconds;
     Phase _phase = Phase::Menu;
     std::chrono::steady_clock::time_point _since;
@@ -313,7 +330,7 @@ int RunGame(const Arguments& arguments, Watch& watch) {
     const Application application(options, SettingsFile::Load(options.Settings));
     std::optional<LevelVisit> visit;
     if (arguments.Level) {
-        visit.emplace(*arguments.Level, arguments.Back, arguments.IdleSeconds);
+        visit.emplace(*arguments.Level, arguments.Back, arguments.Again, arguments.IdleSeconds);
     }
     loop.FrameStarted.Add([&] {
         const bool usable = visit ? visit->Usable() : arguments.IdleLevel ? IdleLevelIsUsable() : MainMenuIsUsable();
@@ -354,6 +371,8 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.NoTeardown = true;
         } else if (words[at] == "--back") {
             arguments.Back = true;
+        } else if (words[at] == "--again") {
+            arguments.Again = true;
         } else if (words[at] == "--bare") {
             arguments.Bare = true;
         } else if (words[at] == "--idle") {
@@ -364,7 +383,7 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.DataDirectory = value();
         } else {
             throw std::runtime_error(
-                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back]] [--idle SECONDS] [--settle "
+                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] [--settle "
                 "SECONDS] [--data-dir DIR]");
         }
     }
