@@ -109,6 +109,7 @@ void Renderer::SetPending(std::function<Renderer&()> make) {
 
 Presented Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture) {
     Begin();
+    _partOfWorldFound.reset();
     Surface::Format format = WorldFormat(size);
     const bool isDraft = format.Samples > 0 && _deviceName.starts_with("llvmpipe") && HasCameraMoved(frame);
     if (isDraft) {
@@ -150,6 +151,7 @@ std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::For
     if (!worldSame) {
         world =
             frame.World.empty() ? std::nullopt : ChangedPartOfWorld(frame.World, frame.Background.WithAlpha(1), format);
+        _partOfWorldFound.emplace(world);
         if (!world) {
             return whole;
         }
@@ -202,7 +204,9 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
         if (picture != _worldShown) {
             // Where only some meshes' colours or coordinates changed, the kept picture is drawn again only there:
             // every draw of every pass, in order, under a scissor, which gives those pixels as a whole redraw does.
-            const std::optional<Rect> part = ChangedPartOfWorld(picture.Passes, picture.Background, format);
+            const std::optional<Rect> part = _partOfWorldFound
+                                                 ? *std::exchange(_partOfWorldFound, std::nullopt)
+                                                 : ChangedPartOfWorld(picture.Passes, picture.Background, format);
             _worldShown = {};
             const bool showsNoChange = part && part->IsEmpty();
             if (!showsNoChange) {

@@ -105,6 +105,8 @@ private:
     Vector2Int _presentedSize{0, 0};
     /// The uses of the textures (`NextUse`) in which the world now shown and the whole interface were last drawn.
     std::uint64_t _worldUse = 0;
+    /// What `ChangedPartOfWorld` found for the frame being presented, so that drawing it need not look again.
+    std::optional<std::optional<Rect>> _partOfWorldFound;
     std::uint64_t _wholeUse = 0;
     Renderer* _previous;
     std::exception_ptr _failedWhileDrawing;
