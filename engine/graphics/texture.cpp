@@ -36,6 +36,13 @@ std::shared_ptr<Texture> Texture::Redrawable(std::function<Bitmap()> draw, Textu
     return texture;
 }
 
+std::shared_ptr<Texture> Texture::Assembled(std::function<Bitmap()> draw, TextureOptions options) {
+    Assert::Fatal(options.Filter != TextureFilter::Mipmapped, "An assembled texture has no smaller levels");
+    auto texture = Redrawable(std::move(draw), options);
+    texture->_assembled = true;
+    return texture;
+}
+
 const Bitmap& Texture::Pixels() const {
     if (_redraw && _pixels.Pixels().empty()) {
         _pixels = _redraw();
@@ -49,6 +56,13 @@ void Texture::ReleasePixels() const {
     if (_redraw) {
         _pixels = Bitmap();
     }
+}
+
+void Texture::Redraw() {
+    Assert::Fatal(IsRedrawable(), "Only a redrawable texture can be drawn again");
+    _pixels = Bitmap();
+    _changedRows = {0, _size.y};
+    _pictureRevision = MarkChanged();
 }
 
 void Texture::SetPixels(Bitmap pixels) {
@@ -65,14 +79,23 @@ void Texture::SetPixels(Bitmap pixels) {
 void Texture::Write(const Bitmap& pixels, Vector2Int position, bool intoUnusedSpace) {
     Assert::Fatal(!IsRenderTarget(), "A render target cannot be written to");
     Assert::Fatal(!IsLayered(), "The layers of a texture are set when it is made");
-    Pixels();
-    _redraw = nullptr;
-    _pixels.Paste(pixels, position);
-
-    const Rows written{std::clamp(position.y, 0, _size.y), std::clamp(position.y + pixels.Height(), 0, _size.y)};
-    _changedRows = _changedRows.First == _changedRows.End
-                       ? written
-                       : Rows{std::min(_changedRows.First, written.First), std::max(_changedRows.End, written.End)};
+    if (_assembled && _pixels.Pixels().empty()) {
+        Assert::Fatal(position.x >= 0 && position.y >= 0 && position.x + pixels.Width() <= _size.x &&
+                          position.y + pixels.Height() <= _size.y,
+                      "A piece of {} by {} at {}, {} is outside the texture", pixels.Width(), pixels.Height(),
+                      position.x, position.y);
+        _pieces.push_back({pixels, position});
+    } else {
+        Pixels();
+        if (!_assembled) {
+            _redraw = nullptr;
+        }
+        _pixels.Paste(pixels, position);
+        const Rows written{std::clamp(position.y, 0, _size.y), std::clamp(position.y + pixels.Height(), 0, _size.y)};
+        _changedRows = _changedRows.First == _changedRows.End
+                           ? written
+                           : Rows{std::min(_changedRows.First, written.First), std::max(_changedRows.End, written.End)};
+    }
     const std::uint64_t revision = MarkChanged();
     if (!intoUnusedSpace) {
         _pictureRevision = revision;
@@ -81,6 +104,10 @@ void Texture::Write(const Bitmap& pixels, Vector2Int position, bool intoUnusedSp
 
 Texture::Rows Texture::TakeChangedRows() const {
     return std::exchange(_changedRows, {});
+}
+
+std::vector<Texture::Piece> Texture::TakePieces() const {
+    return std::exchange(_pieces, {});
 }
 
 Vector2 Sprite::Size() const {

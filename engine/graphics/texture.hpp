@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/resource.hpp"
@@ -35,6 +36,11 @@ public:
     /// A picture that `draw` makes again whenever it is needed: its pixels are let go once they are on the graphics
     /// device, so that a large picture that never changes is held once rather than twice.
     static std::shared_ptr<Texture> Redrawable(std::function<Bitmap()> draw, TextureOptions options = {});
+    /// A picture put together by `Write`, such as an atlas of glyphs, that only the graphics device holds once its
+    /// first picture is there: each later write is sent as it stands. `draw` makes the whole picture again, with every
+    /// write so far, should another window or a reader of its pixels need it. Not mipmapped, since the smaller levels
+    /// would need the whole picture.
+    static std::shared_ptr<Texture> Assembled(std::function<Bitmap()> draw, TextureOptions options = {});
 
     /// The size of one layer.
     Vector2Int Size() const { return _size; }
@@ -51,6 +57,8 @@ public:
     bool IsRedrawable() const { return static_cast<bool>(_redraw); }
     /// For the renderer, once the whole picture is on the device: lets a redrawable texture's pixels go.
     void ReleasePixels() const;
+    /// For a redrawable texture whose drawing has changed: the picture is drawn again and sent to the device whole.
+    void Redraw();
 
     /// Replaces the picture, whatever its size.
     void SetPixels(Bitmap pixels);
@@ -70,12 +78,22 @@ public:
     /// For the renderer: the rows written since it last asked.
     Rows TakeChangedRows() const;
 
+    struct Piece {
+        Bitmap Pixels;
+        Vector2Int Position{0, 0};
+    };
+    /// For the renderer: what was written to an assembled texture while its pixels were let go, to be sent as it
+    /// stands.
+    std::vector<Piece> TakePieces() const;
+
 private:
     Vector2Int _size;
     mutable Bitmap _pixels;
     TextureOptions _options;
     std::function<Bitmap()> _redraw;
     bool _renderTarget = false;
+    bool _assembled = false;
+    mutable std::vector<Piece> _pieces;
     int _layers = 0;
     mutable Rows _changedRows;
     std::uint64_t _pictureRevision = Revision();

@@ -28,6 +28,7 @@
 #include "engine/graphics/gl/renderer.hpp"
 #include "engine/platform/main_thread.hpp"
 #include "engine/qt/application.hpp"
+#include "engine/qt/area_present.hpp"
 #include "engine/qt/images.hpp"
 #include "engine/qt/input.hpp"
 
@@ -141,9 +142,25 @@ public:
     GLuint Framebuffer() const { return _context->defaultFramebufferObject(); }
     void Swap() { _context->swapBuffers(&_window); }
 
+    /// Offers to show only part of the frames from now on, where the driver can; the context must be current.
+    void OfferPartialShows() { _areaPresent = qt::AreaPresent::ForCurrent(*_context); }
+
+    /// Shows the frame just drawn into the back buffer, of which only `presented` changed: a software renderer on X
+    /// then copies only those pixels to the window, and nothing for a frame that did not change. Elsewhere the whole
+    /// buffer is swapped.
+    void Show(const gl::Presented& presented) {
+        if (!_areaPresent || (!presented.IsUnchanged && !presented.Area)) {
+            Swap();
+        } else if (const std::optional<Rect>& area = presented.Area) {
+            _areaPresent->Show(static_cast<int>(area->X), static_cast<int>(area->Y), static_cast<int>(area->Width),
+                               static_cast<int>(area->Height));
+        }
+    }
+
 private:
     QWindow& _window;
     std::unique_ptr<QOpenGLContext> _context;
+    std::optional<qt::AreaPresent> _areaPresent;
 };
 
 /// Turns SIGTERM and SIGINT into a call on the main thread, so that the game can save. A second one kills as usual.
@@ -282,9 +299,10 @@ public:
             // On X a software renderer copies each frame to the window and keeps it, so a frame drawn only where it
             // changed comes out whole; elsewhere, and after the window was exposed or resized, all of it is drawn.
             const bool keepsPicture = _keepsPicture && !std::exchange(_window.Damaged, false);
-            const bool isDraft = _renderer->Present(frame, _context->Framebuffer(), Screen().Size, keepsPicture);
-            _context->Swap();
-            isDraft ? _refinement.start(kRefinementDelay) : _refinement.stop();
+            const gl::Presented presented =
+                _renderer->Present(frame, _context->Framebuffer(), Screen().Size, keepsPicture);
+            _context->Show(presented);
+            presented.IsDraft ? _refinement.start(kRefinementDelay) : _refinement.stop();
             _renderer->ThrowWhatFailedWhileDrawing();
         }
     }
@@ -357,6 +375,9 @@ private:
             _context = context.get();
             _renderer.emplace(std::move(context));
             _keepsPicture = _renderer->DrawsInSoftware() && QGuiApplication::platformName() == "xcb";
+            if (_keepsPicture) {
+                _context->OfferPartialShows();
+            }
             _window.show();
             _window.requestActivate();
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/graphics/draw_list.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -16,7 +17,24 @@ constexpr int kMaxPages = 8;
 constexpr float kLargestExactSize = 64;
 constexpr float kLargestSize = 320;
 
+/// Where a glyph's picture went on a page, so that the page can be drawn again.
+struct GlyphOnPage {
+    GlyphID Glyph;
+    float PixelsPerEm = 0;
+    float Shift = 0;
+    Vector2Int Corner{0, 0};
+};
+
+Bitmap DrawPage(const std::vector<GlyphOnPage>& placed) {
+    Bitmap page{Vector2Int(kPageSize)};
+    for (const GlyphOnPage& glyph : placed) {
+        page.Paste(RasterizeGlyph(glyph.Glyph, glyph.PixelsPerEm, glyph.Shift).Pixels, glyph.Corner);
+    }
+    return page;
+}
+
 /// Packs glyphs in rows. When its pages are used up it starts afresh; whoever still draws from one keeps it alive.
+/// Only the graphics device holds a page's pixels, which are drawn again should anything else need them.
 class GlyphAtlas {
 public:
     const AtlasGlyph& Find(GlyphID glyph, float pixelsPerEm, int quarterPixelShift) {
@@ -26,17 +44,20 @@ public:
         if (const auto known = _glyphs.find(key); known != _glyphs.end()) {
             return known->second;
         }
-        AtlasGlyph added = Add(RasterizeGlyph(glyph, quarterPixels / 4.f, quarterPixelShift / 4.f));
+        AtlasGlyph added = Add({glyph, quarterPixels / 4.f, quarterPixelShift / 4.f});
         return _glyphs[key] = std::move(added);
     }
 
 private:
-    AtlasGlyph Add(const GlyphPicture& picture) {
+    AtlasGlyph Add(GlyphOnPage placed) {
+        const GlyphPicture picture = RasterizeGlyph(placed.Glyph, placed.PixelsPerEm, placed.Shift);
         const Vector2Int size = picture.Pixels.Size();
         if (picture.Pixels.Pixels().empty() || std::max(size.x, size.y) + 2 > kPageSize) {
             return {};
         }
         const Vector2Int corner = Reserve(size + 1);
+        placed.Corner = corner;
+        _placed->push_back(placed);
         // Each glyph takes space of its own, which no glyph drawn before reads.
         _page->Write(picture.Pixels, corner, true);
         return {_page, Rect::FromMinMax(Vector2(corner) / float{kPageSize}, Vector2(corner + size) / float{kPageSize}),
@@ -59,13 +80,16 @@ private:
             _glyphs.clear();
             _pageCount = 1;
         }
-        _page = std::make_shared<Texture>(Bitmap(Vector2Int(kPageSize)), TextureOptions{TextureFilter::Bilinear});
+        _placed = std::make_shared<std::vector<GlyphOnPage>>();
+        _page = Texture::Assembled([placed = _placed] { return DrawPage(*placed); },
+                                   TextureOptions{TextureFilter::Bilinear});
         _next = {1, 1};
         _rowHeight = 0;
     }
 
     std::unordered_map<std::uint64_t, AtlasGlyph> _glyphs;
     std::shared_ptr<Texture> _page;
+    std::shared_ptr<std::vector<GlyphOnPage>> _placed;
     Vector2Int _next{1, 1};
     int _rowHeight = 0;
     int _pageCount = 0;

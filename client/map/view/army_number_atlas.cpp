@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -87,6 +88,21 @@ constexpr std::array kStructureCells{
 };
 
 const std::u32string kChars = U"0123456789-+ABCDEFGHIJKLMNOPQRSTUVWXYZ:!*?,.()@#/%\uFFE6\u20B3";
+
+/// The other mode's money sign is in none of the interface's own faces, only in a large fallback face that takes
+/// some 3 MiB once opened. Its cell is drawn once a number shows the sign, so that other maps never open that face.
+constexpr char32_t kMoneySign = U'\uFFE6';
+
+struct Atlas {
+    /// Held by what shows it; drawn again once nothing has.
+    std::weak_ptr<engine::Texture> Shared;
+    std::atomic<bool> HasMoneySign = false;
+};
+
+Atlas& TheAtlas() {
+    static Atlas atlas;
+    return atlas;
+}
 
 /// A glyph as the font draws it, alone, white on clear.
 std::optional<GlyphPicture> Rasterize(const std::string& markup, float pixelsPerEm) {
@@ -261,9 +277,16 @@ void WritePlainPicture(Bitmap& atlas, const PixelRect& cell, const Bitmap& pictu
 
 Bitmap DrawAtlas() {
     Bitmap atlas({kSize, kSize});
+    const bool withMoneySign = TheAtlas().HasMoneySign;
     for (std::size_t i = 0; i < kChars.size(); ++i) {
         const int index = static_cast<int>(i);
-        WriteGlyph(atlas, index < 12 ? DigitCell(index) : LetterCell(index - 12), kChars[i]);
+        const PixelRect cell = index < 12 ? DigitCell(index) : LetterCell(index - 12);
+        if (kChars[i] == kMoneySign && !withMoneySign) {
+            // Without ink until a number shows the sign.
+            WritePlain(atlas, cell, std::vector<float>(static_cast<std::size_t>(cell.Width * cell.Height), 0.f), 0);
+        } else {
+            WriteGlyph(atlas, cell, kChars[i]);
+        }
     }
     for (std::size_t slot = 0; slot < kSpecialUnitCells.size(); ++slot) {
         if (const auto picture = LoadPicture(kSpecialUnitPictures[slot], kSpecialUnitCells[slot])) {
@@ -387,6 +410,11 @@ const Coords& Coords::GetForChar(char32_t character) {
     const auto& chars = All().Chars;
     const char32_t upper = character >= U'a' && character <= U'z' ? character - U'a' + U'A' : character;
     const auto found = chars.find(upper);
+    if (upper == kMoneySign && !TheAtlas().HasMoneySign.exchange(true)) {
+        if (const auto texture = TheAtlas().Shared.lock()) {
+            texture->Redraw();
+        }
+    }
     return found == chars.end() ? All().Blank : found->second;
 }
 
@@ -433,13 +461,12 @@ const Coords& Coords::GetFromIcon(StructureType structure) {
 std::shared_ptr<const engine::Texture> Coords::Texture() {
     // Held by what shows it, and drawn again once nothing has: the atlas on the graphics device takes some 22 MB,
     // which the menus have no use for.
-    static std::weak_ptr<const engine::Texture> shared;
-    std::shared_ptr<const engine::Texture> texture = shared.lock();
+    std::shared_ptr<engine::Texture> texture = TheAtlas().Shared.lock();
     if (!texture) {
         // Drawn again should another window need it: only the device's copy is held meanwhile.
         texture = engine::Texture::Redrawable(DrawAtlas,
                                               TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true});
-        shared = texture;
+        TheAtlas().Shared = texture;
     }
     return texture;
 }

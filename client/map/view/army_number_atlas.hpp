@@ -43,7 +43,8 @@ struct ArmyNumberTextureCoords {
 
     /// The characters that the atlas holds.
     static const std::u32string& Chars();
-    /// A character that the atlas lacks is shown as a blank.
+    /// A character that the atlas lacks is shown as a blank. The other mode's money sign is drawn into the atlas
+    /// when it is first asked for.
     static const ArmyNumberTextureCoords& GetForChar(char32_t character);
     static const ArmyNumberTextureCoords& Blank();
     /// Reads a picture of a mod, for its units; the game sets it for the run. It gives nothing while no open game

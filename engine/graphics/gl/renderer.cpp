@@ -64,7 +64,7 @@ void Renderer::SetPending(std::function<Renderer&()> make) {
     pendingRenderer = std::move(make);
 }
 
-bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture) {
+Presented Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture) {
     Begin();
     Surface::Format format = WorldFormat(size);
     const bool isDraft = format.Samples > 0 && _deviceName.starts_with("llvmpipe") && HasCameraMoved(frame);
@@ -74,20 +74,24 @@ bool Renderer::Present(const Frame& frame, GLuint framebuffer, Vector2Int size, 
     if (!keepsPicture || isDraft) {
         _presented.Forget();
         Draw(frame, framebuffer, format);
-        return isDraft;
+        return {.IsDraft = isDraft};
     }
     const std::optional<Rect> area = ChangedArea(frame, format);
     if (!_presented.HasCompared()) {
         _presented.Compare(frame.Interface);
     }
+    Presented presented{.IsUnchanged = !area};
     if (area) {
         const bool whole = *area == Rect{0, 0, static_cast<float>(size.x), static_cast<float>(size.y)};
-        Draw(frame, framebuffer, format, whole ? std::nullopt : area);
+        if (!whole) {
+            presented.Area = area;
+        }
+        Draw(frame, framebuffer, format, presented.Area);
     }
     _presented.Keep();
     _presentedBackground = frame.Background;
     _presentedSize = size;
-    return false;
+    return presented;
 }
 
 std::optional<Rect> Renderer::ChangedArea(const Frame& frame, const Surface::Format& format) {

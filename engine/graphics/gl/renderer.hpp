@@ -13,6 +13,16 @@
 
 namespace quorvel::engine::gl {
 
+/// What presenting a frame changed in the framebuffer.
+struct Presented {
+    /// Drawn without multisampling while the camera moves: drawing the same frame again gives the final picture.
+    bool IsDraft = false;
+    /// Nothing in it changed.
+    bool IsUnchanged = false;
+    /// Where it changed, in whole pixels from the lower left corner, when only there; none when all of it may have.
+    std::optional<Rect> Area;
+};
+
 /// Draws frames with one context. It keeps the picture of the world, so a frame in which only the interface changed
 /// does not draw the map again.
 class Renderer {
@@ -32,12 +42,11 @@ public:
     const std::string& DeviceName() const { return _deviceName; }
 
     /// Multisampling halves the frame rate of a software renderer, so there a moving camera gets a draft without it.
-    /// Returns whether this was one: drawing the same frame again gives the final picture.
     ///
     /// With `keepsPicture`, the framebuffer still holds the last frame presented into it, and a frame in which only
     /// some of the interface changed is drawn again only there: a counter that ticks then costs its own few pixels
     /// rather than the window's. Without it the whole frame is drawn.
-    bool Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture = false);
+    Presented Present(const Frame& frame, GLuint framebuffer, Vector2Int size, bool keepsPicture = false);
     /// Whether a window whose contents stay from one frame to the next should say so: a software renderer, which
     /// copies its frames to the window, is the one that gains from it.
     bool DrawsInSoftware() const { return _deviceName.starts_with("llvmpipe") || _deviceName.starts_with("softpipe"); }

@@ -73,6 +73,9 @@ public:
             Upload(texture, target, rows);
             texture.ReleasePixels();
         }
+        for (const Texture::Piece& piece : texture.TakePieces()) {
+            UploadPiece(texture, target, piece);
+        }
     }
 
     Object Name;
@@ -118,6 +121,14 @@ private:
         if (mipmapped) {
             UploadSmallerLevels(target, uploaded);
         }
+    }
+
+    static void UploadPiece(const Texture& texture, GLenum target, const Texture::Piece& piece) {
+        const std::span<const Color32> pixels = piece.Pixels.Pixels();
+        const std::vector<Color32> uploaded =
+            texture.Options().HoldsData ? std::vector<Color32>(pixels.begin(), pixels.end()) : Premultiplied(pixels);
+        glTexSubImage2D(target, 0, piece.Position.x, piece.Position.y, piece.Pixels.Width(), piece.Pixels.Height(),
+                        GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
     }
 
     /// Made here rather than by `glGenerateMipmap`, which a software renderer does by drawing, and for which it first

@@ -4,7 +4,6 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -17,6 +16,7 @@
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/idle/level_builder.hpp"
+#include "tests/support/idle_store/idle_device.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
@@ -28,17 +28,9 @@ namespace Store = KelvLocalStoragePersistence;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-Bytes Compressed(const std::string& text) {
-    return CompressionUtility::CompressString(text);
-}
-
-class IdleStartup : public testing::Test, public FakeClient {
+class IdleStartup : public IdleDevice {
 protected:
-    IdleStartup() {
-        Forget();
-        InstallPackagedMaps();
-        InstallScenes();
-    }
+    IdleStartup() { InstallScenes(); }
 
     /// The screens are filled in again at each start of the program, as the application's wiring does.
     void InstallScenes() {
@@ -48,16 +40,6 @@ protected:
                                     },
                                 .PopToMainMenu = [this](StackRef) { ++PoppedToMenu; },
                                 .PopSessions = [this](StackRef) { ++PoppedSessions; }});
-    }
-    ~IdleStartup() override {
-        Forget();
-        KelvUtility::SetScenes({});
-    }
-
-    static void Forget() {
-        Store::Reset();
-        KelvPlayerVM::Reset();
-        KelvMain::ResetApp();
     }
 
     void Startup() {
@@ -174,23 +156,9 @@ protected:
     IdleRetrieve() { SignInAs(1); }
 
     /// The server's copy: a player and one session at revision 0 of level 1, older than the app's.
-    KelvRetrieveReturn ServerCopy() {
-        auto player = KelvPlayer::Create(PlayerIDType(1));
-        player->AvailableAP = 42;
-        IdleLevelBuilder builder(MapBuilder::Line(3));
-        builder.ID(1).Revision(0).Start(1);
-        const BuiltIdleLevel built = builder.Build();
-        OldLevel = KelvLevelSerialization::Serialize(*built.Level);
-        auto session = built.Start(*player);
-        session->ID = KelvSessionIDTypeNew("s1");
-        KelvRetrieveReturn ret;
-        ret.RevToken = "r1";
-        ret.ServerTime = TimeZk::UtcNow();
-        ret.KelvPlayerCompressed = Compressed(KelvPlayerSerialization::Serialize(*player));
-        ret.SessionsCompressed.emplace(session->ID, Compressed(KelvSessionSerialization::Serialize(*session)));
-        return ret;
-    }
-    std::string OldLevel;
+    KelvRetrieveReturn ServerCopy() const { return Save.Retrieved("r1"); }
+    const ServerSave Save = MakeServerSave("s1");
+    const std::string& OldLevel = Save.Level;
 };
 
 TEST_F(IdleRetrieve, ALevelFileThatCannotBeFetchedKeepsTheRetrievedPlayerOnTheMenu) {

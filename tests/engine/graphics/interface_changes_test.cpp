@@ -29,6 +29,52 @@ bool Covers(const Rect& area, const Rect& shape) {
            area.YMax() >= shape.YMax();
 }
 
+/// A framebuffer of its own that keeps its picture between frames, as a window's does on X, with a white mark in a
+/// corner that a frame drawn only where it changed must leave as it is.
+class KeptFramebuffer {
+public:
+    /// Presents `first` whole, then marks the corner.
+    KeptFramebuffer(gl::Renderer& renderer, const Frame& first) : _renderer(renderer) {
+        _renderer.Present(first, 0, kSize);  // makes the context current
+        glGenFramebuffers(1, &_framebuffer);
+        glGenRenderbuffers(1, &_colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, _colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        _renderer.Present(first, _framebuffer, kSize, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(90, 90, 10, 10);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    KeptFramebuffer(const KeptFramebuffer&) = delete;
+    KeptFramebuffer& operator=(const KeptFramebuffer&) = delete;
+
+    ~KeptFramebuffer() {
+        glDeleteFramebuffers(1, &_framebuffer);
+        glDeleteRenderbuffers(1, &_colour);
+    }
+
+    /// Presents `frame`, promising the picture was kept or not, and reads back what it shows.
+    Bitmap Present(const Frame& frame, bool keepsPicture = true) {
+        _renderer.Present(frame, _framebuffer, kSize, keepsPicture);
+        Bitmap shown(kSize);
+        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
+        glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
+        return shown;
+    }
+
+private:
+    gl::Renderer& _renderer;
+    GLuint _framebuffer = 0;
+    GLuint _colour = 0;
+};
+
 TEST(InterfaceChanges, AreFoundWhereAShapeChangedCameOrWent) {
     const Rect left{10, 10, 20, 20};
     const Rect right{70, 70, 20, 20};
@@ -110,30 +156,8 @@ TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFr
     after.Interface.DrawRect({10, 10, 20, 20}, kGreen);
     after.Interface.DrawRect({60, 60, 20, 20}, kGreen);
 
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    renderer.Present(before, 0, kSize);  // makes the context current
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-
-    renderer.Present(before, framebuffer, kSize, true);
-    // A mark in a corner that the change does not reach: drawing only where the frame changed leaves it.
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(90, 90, 10, 10);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    renderer.Present(after, framebuffer, kSize, true);
-
-    Bitmap shown(kSize);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
+    KeptFramebuffer kept(renderer, before);
+    const Bitmap shown = kept.Present(after);
     const Bitmap whole = Graphics::Capture(after, kSize);
     const auto at = [](const Bitmap& picture, int x, int y) { return picture.Pixels()[y * kSize.x + x]; };
     EXPECT_EQ(at(shown, 20, 20), at(whole, 20, 20)) << "the changed square is drawn again";
@@ -142,12 +166,7 @@ TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFr
     EXPECT_EQ(at(shown, 70, 70), at(whole, 70, 70));
 
     // Without the promise that the picture was kept, all of it is drawn.
-    renderer.Present(after, framebuffer, kSize, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
-    EXPECT_EQ(at(shown, 95, 95), at(whole, 95, 95));
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &colour);
+    EXPECT_EQ(at(kept.Present(after, false), 95, 95), at(whole, 95, 95));
 }
 
 TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrameDoes) {
@@ -165,31 +184,9 @@ TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrame
     const Frame before = frame(kGreen.WithAlpha(0.5f));
     const Frame after = frame(kGreen.WithAlpha(0.25f));
 
-    GLuint framebuffer = 0;
-    GLuint colour = 0;
-    renderer.Present(before, 0, kSize);  // makes the context current
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &colour);
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-    renderer.Present(before, framebuffer, kSize, true);
-    // A mark outside the changed area, which the copy of the world beneath it must not reach.
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(90, 90, 10, 10);
-    glClearColor(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    renderer.Present(after, framebuffer, kSize, true);
-
-    Bitmap shown(kSize);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteRenderbuffers(1, &colour);
+    // The corner's mark stands outside the changed area, which the copy of the world beneath it must not reach.
+    KeptFramebuffer kept(renderer, before);
+    const Bitmap shown = kept.Present(after);
     const Bitmap whole = Graphics::Capture(after, kSize);
     for (const Vector2Int at : {Vector2Int{35, 40}, Vector2Int{65, 40}, Vector2Int{50, 25}, Vector2Int{10, 10}}) {
         EXPECT_EQ(shown.Pixels()[at.y * kSize.x + at.x], whole.Pixels()[at.y * kSize.x + at.x]) << at.x << " " << at.y;

@@ -15,6 +15,10 @@
 #include "engine/platform/offscreen_window.hpp"
 #include "engine/services/clipboard.hpp"
 
+// Last: Xlib's macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace quorvel::engine {
 namespace {
 
@@ -54,6 +58,41 @@ int SoftwareDrawingThreads() {
     }
     return count;
 }
+
+/// What the display server shows of the window with that title, from the lower left corner as frames count.
+class ShownPicture {
+public:
+    explicit ShownPicture(const std::string& title) {
+        Display* display = XOpenDisplay(nullptr);
+        std::FILE* output = popen(fmt::format("xdotool search --name '{}'", title).c_str(), "r");
+        unsigned long window = 0;
+        const int read = std::fscanf(output, "%lu", &window);
+        pclose(output);
+        EXPECT_EQ(read, 1) << title;
+        XWindowAttributes attributes{};
+        if (read == 1 && XGetWindowAttributes(display, window, &attributes)) {
+            _height = attributes.height;
+            _image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+        }
+        XCloseDisplay(display);
+    }
+
+    ~ShownPicture() {
+        if (_image) {
+            XDestroyImage(_image);
+        }
+    }
+
+    ShownPicture(const ShownPicture&) = delete;
+    ShownPicture& operator=(const ShownPicture&) = delete;
+
+    /// As 0xRRGGBB.
+    unsigned long At(int x, int y) const { return _image ? XGetPixel(_image, x, _height - 1 - y) & 0xFFFFFF : 0; }
+
+private:
+    XImage* _image = nullptr;
+    int _height = 0;
+};
 
 /// Runs the command, then returns the events up to the expected one.
 std::vector<std::string> Provoke(Window& window, const std::string& command, const PlatformEvent& expected) {
@@ -159,6 +198,47 @@ TEST(Window, ASoftwareRendererDrawsOnTheThreadsChosenForTheWindow) {
         GTEST_SKIP() << "drawn by " << Graphics::DeviceName();
     }
     EXPECT_EQ(SoftwareDrawingThreads(), 3);
+}
+
+/// A frame that changed only in part is drawn and shown only there, and a resize after such frames still gets the
+/// whole picture at the new size.
+TEST(Window, ShowsAFrameThatChangedInPartAndThenOneOfANewSize) {
+    ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
+    const auto window = Window::Open({.Title = "In part", .Size = {200, 150}});
+    Provoke(*window, "true", WindowEvent::Exposed);
+    constexpr Color kRed{1, 0, 0}, kGreen{0, 1, 0}, kBlue{0, 0, 1};
+    constexpr unsigned long kShownBlue = 0x0000FF, kShownRed = 0xFF0000, kShownGreen = 0x00FF00, kShownWhite = 0xFFFFFF;
+    const auto frame = [&](const Rect& square, const Color& colour) {
+        Frame made;
+        made.Background = kBlue;
+        made.Interface.Reset(window->Screen().Size);
+        made.Interface.DrawRect({10, 10, 20, 20}, kWhite);
+        made.Interface.DrawRect(square, colour);
+        return made;
+    };
+
+    // The first frame after the window was exposed is drawn whole, and so is the next, which the renderer then keeps.
+    window->Present(frame({150, 100, 20, 20}, kRed));
+    window->Present(frame({150, 100, 20, 20}, kRed));
+    window->Present(frame({150, 100, 20, 20}, kGreen));
+    {
+        const ShownPicture shown("In part");
+        EXPECT_EQ(shown.At(160, 110), kShownGreen) << "the changed square is shown";
+        EXPECT_EQ(shown.At(20, 20), kShownWhite);
+        EXPECT_EQ(shown.At(100, 75), kShownBlue);
+    }
+
+    Provoke(*window, "xdotool search --name 'In part' windowsize 260 180", WindowEvent::Resized);
+    ASSERT_EQ(window->Screen().Size, Vector2Int(260, 180));
+    window->Present(frame({230, 150, 20, 20}, kGreen));
+    window->Present(frame({230, 150, 20, 20}, kGreen));
+    window->Present(frame({230, 150, 20, 20}, kRed));
+    const ShownPicture shown("In part");
+    EXPECT_EQ(shown.At(240, 160), kShownRed);
+    EXPECT_EQ(shown.At(20, 20), kShownWhite);
+    for (const Vector2Int at : {Vector2Int{250, 5}, Vector2Int{5, 175}, Vector2Int{210, 170}, Vector2Int{100, 75}}) {
+        EXPECT_EQ(shown.At(at.x, at.y), kShownBlue) << "beyond the old size, at " << at.x << " " << at.y;
+    }
 }
 
 /// As a tool that draws without a window and then opens one, such as the benchmark: on the same thread, after text.

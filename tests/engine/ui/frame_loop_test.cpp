@@ -254,9 +254,8 @@ TEST(FrameLoop, AFrameThatDrewOnlyWhatWorkDueChangedRestsUntilTheWorkIsDueAgain)
         int frames = 0;
         int ran = 0;
         int foundNothingDue = 0;
-        loop.Resting.Add([&](TimeSpan& soonest) {
-            soonest = std::min(soonest, std::max(TimeSpan::Zero, due - clock.Elapsed()));
-        });
+        loop.Resting.Add(
+            [&](TimeSpan& soonest) { soonest = std::min(soonest, std::max(TimeSpan::Zero, due - clock.Elapsed())); });
         loop.FrameStarted.Add([&] {
             ++frames;
             bool ranNow = false;

@@ -6,57 +6,21 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_player.hpp"
-#include "shared/idle/saves/kelv_level_xml.hpp"
-#include "shared/idle/saves/kelv_player_xml.hpp"
-#include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
-#include "tests/support/idle/level_builder.hpp"
-#include "tests/support/maps/packaged_maps.hpp"
-#include "tests/support/model/builders.hpp"
-#include "tests/support/viewmodels/fake_client.hpp"
+#include "tests/support/idle_store/idle_device.hpp"
 
 namespace quorvel::test {
 namespace {
 
 namespace Store = KelvLocalStoragePersistence;
 
-Bytes Compressed(const std::string& text) {
-    return CompressionUtility::CompressString(text);
-}
-
 /// The server's copy of an account's Idle save, sent to the device after damage.
-class DamagedServerDocuments : public testing::Test, public FakeClient {
+class DamagedServerDocuments : public IdleDevice {
 protected:
-    DamagedServerDocuments() {
-        Forget();
-        InstallPackagedMaps();
-        KelvUtility::SetScenes({.PushSession = [](StackRef, std::shared_ptr<KelvSession>, std::optional<int>) {},
-                                .PopToMainMenu = [](StackRef) {}});
-        SignInAs(1);
-        auto player = KelvPlayer::Create(PlayerIDType(1));
-        player->AvailableAP = 42;
-        PlayerXml = KelvPlayerSerialization::Serialize(*player);
-        IdleLevelBuilder builder(MapBuilder::Line(3));
-        builder.ID(1).Revision(0).Start(1);
-        const BuiltIdleLevel built = builder.Build();
-        LevelXml = KelvLevelSerialization::Serialize(*built.Level);
-        auto session = built.Start(*player);
-        session->ID = KelvSessionIDTypeNew("s1");
-        SessionXml = KelvSessionSerialization::Serialize(*session);
-    }
-    ~DamagedServerDocuments() override {
-        Forget();
-        KelvUtility::SetScenes({});
-    }
-    static void Forget() {
-        Store::Reset();
-        KelvPlayerVM::Reset();
-        KelvMain::ResetApp();
-    }
+    DamagedServerDocuments() { SignInAs(1); }
 
     /// One of the ways a document goes wrong on its way: flipped, dropped or added bytes, a cut, another ID, a
     /// declared document type.
@@ -92,7 +56,8 @@ protected:
         return bytes;
     }
 
-    std::string PlayerXml, SessionXml, LevelXml;
+    const ServerSave Save = MakeServerSave("s1");
+    const std::string &PlayerXml = Save.Player, &SessionXml = Save.Session, &LevelXml = Save.Level;
     const Bytes Oversized = Compressed(std::string(std::size_t{9} << 20U, ' '));
     std::mt19937 _random{29131};
 };

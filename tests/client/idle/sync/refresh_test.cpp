@@ -5,19 +5,16 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_refresh.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_player.hpp"
-#include "shared/idle/saves/kelv_level_xml.hpp"
-#include "shared/idle/saves/kelv_player_xml.hpp"
-#include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "tests/support/idle/level_builder.hpp"
+#include "tests/support/idle_store/idle_device.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
 #include "tests/support/viewmodels/fake_client.hpp"
@@ -29,30 +26,13 @@ namespace Store = KelvLocalStoragePersistence;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-Bytes Compressed(const std::string& text) {
-    return CompressionUtility::CompressString(text);
-}
-
 /// An award about to be applied on a device that holds the server's save "r1" and no level in progress.
-class RefreshBeforeAnAward : public testing::Test, public FakeClient {
+class RefreshBeforeAnAward : public IdleDevice {
 protected:
     RefreshBeforeAnAward() {
-        Forget();
-        InstallPackagedMaps();
-        KelvUtility::SetScenes({.PushSession = [](StackRef, std::shared_ptr<KelvSession>, std::optional<int>) {},
-                                .PopToMainMenu = [](StackRef) {}});
         SignInAs(1);
         KelvPlayerVM::Create();
         KelvRevisionTracker::RevTokenFromServer("r1");
-    }
-    ~RefreshBeforeAnAward() override {
-        Forget();
-        KelvUtility::SetScenes({});
-    }
-    static void Forget() {
-        Store::Reset();
-        KelvPlayerVM::Reset();
-        KelvMain::ResetApp();
     }
 
     void Refresh() {
@@ -71,22 +51,11 @@ protected:
     }
     /// The server's copy: its player and one level in progress.
     void AnswerRetrieve(const std::string& token) {
-        auto player = KelvPlayer::Create(PlayerIDType(1));
-        player->AvailableAP = 42;
-        IdleLevelBuilder builder(MapBuilder::Line(3));
-        builder.ID(1).Revision(0).Start(1);
-        const BuiltIdleLevel built = builder.Build();
-        auto session = built.Start(*player);
-        session->ID = KelvSessionIDTypeNew("s0");
-        KelvRetrieveReturn ret;
-        ret.RevToken = token;
-        ret.ServerTime = TimeZk::UtcNow();
-        ret.KelvPlayerCompressed = Compressed(KelvPlayerSerialization::Serialize(*player));
-        ret.SessionsCompressed.emplace(session->ID, Compressed(KelvSessionSerialization::Serialize(*session)));
-        Server.Take(Message::KelvRetrieveAsync).Answer(ret);
+        const ServerSave save = MakeServerSave("s0");
+        Server.Take(Message::KelvRetrieveAsync).Answer(save.Retrieved(token));
         Advance();
         ASSERT_EQ(Downloads.size(), 1u);
-        Downloads.front().Succeed(Compressed(KelvLevelSerialization::Serialize(*built.Level)));
+        Downloads.front().Succeed(Compressed(save.Level));
     }
 
     int Awarded = 0;

@@ -50,6 +50,28 @@ TEST(ArmyNumberAtlas, GlyphsHaveInkInsideAnOutline) {
     EXPECT_EQ(corner.G, 0);
 }
 
+TEST(ArmyNumberAtlas, TheMoneySignIsDrawnOnceANumberShowsIt) {
+    Driver ui;
+    // Its cell, taken from the layout so as not to ask for the sign.
+    const Coords cell = Coords::FromPixels(false, 1239 + 102 * 6, 4 + 126 * 4, 100, 124, 1.17f);
+    const auto inkIn = [](const Coords& coords) {
+        int ink = 0;
+        // The eighth column runs past the atlas's edge.
+        for (float u = 0.05f; u < 0.9f; u += 0.1f) {
+            for (float v = 0.05f; v < 1; v += 0.1f) {
+                ink += AtlasAt(coords, u, v).R > 128;
+            }
+        }
+        return ink;
+    };
+    EXPECT_EQ(inkIn(cell), 0) << "no map here has shown the sign, so its face is not opened";
+    EXPECT_GT(inkIn(Coords::GetForChar(U'\u20B3')), 5) << "the other sign is in the interface's face";
+
+    const Coords& sign = Coords::GetForChar(U'\uFFE6');
+    EXPECT_EQ(sign.UVTopLeft, cell.UVTopLeft);
+    EXPECT_GT(inkIn(sign), 5) << "the atlas already shown is drawn again with the sign";
+}
+
 TEST(ArmyNumberAtlas, EveryStructureHasAPicture) {
     Driver ui;
     for (int type = static_cast<int>(StructureType::ArmyCamp); type <= static_cast<int>(StructureType::Recipe);
