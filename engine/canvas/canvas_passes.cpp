@@ -1,5 +1,6 @@
 #include "engine/canvas/canvas_passes.hpp"
 
+#include <atomic>
 #include <ranges>
 
 #include "engine/canvas/canvas.hpp"
@@ -47,7 +48,31 @@ std::optional<Visit> Enter(const Object& object, const Surroundings& outer) {
     return Visit{bounds, effect, {toScreen, clip, outer.Opacity * effect.Opacity, effect.CullsChildren}};
 }
 
-void Paint(const Object& object, const Surroundings& outer, DrawList& list) {
+/// What a recording may copy from the one before it.
+struct Reuse {
+    const DrawList& Last;
+    std::uint64_t LastRecording;
+    std::uint64_t Recording;
+    /// The stage's count of changes as the recording began.
+    std::uint64_t Changes;
+    std::uint64_t RepaintAllFrom;
+};
+
+/// Where the ranges of a memo written in `Recording` stand in the last list: as written there, or moved with the
+/// ranges of an object above them that was copied whole since.
+struct Moved {
+    std::uint64_t Recording = 0;
+    std::int64_t Vertices = 0;
+    std::int64_t Indices = 0;
+};
+
+bool SameSurroundings(const PaintMemo& memo, const Surroundings& outer, const DrawList& list) {
+    return memo.ToScreen == outer.ToScreen && memo.Clip == outer.Clip && memo.Opacity == outer.Opacity &&
+           memo.Culls == outer.Culls && memo.ListClip == list.Clip();
+}
+
+void Paint(const Object& object, const Surroundings& outer, DrawList& list, const Reuse* reuse = nullptr,
+           Moved moved = {}, bool afresh = true) {
     const auto visit = Enter(object, outer);
     if (!visit || visit->Inner.Opacity <= 0 || visit->Inner.Clip.IsEmpty()) {
         return;
@@ -56,6 +81,43 @@ void Paint(const Object& object, const Surroundings& outer, DrawList& list) {
         list.SetTransform(visit->Inner.ToScreen);
         list.SetOpacity(visit->Inner.Opacity);
     };
+    PaintMemo& memo = object.Memo();
+    // A memo is good while it was found right since the last change that asked for everything, under the same
+    // surroundings, and it lies in the last list.
+    const bool known = reuse && !afresh && memo.Recording == moved.Recording && memo.CheckedAt >= reuse->RepaintAllFrom &&
+                       SameSurroundings(memo, outer, list);
+    const bool selfSame = known && object.LookChangedAt() <= memo.CheckedAt;
+    const auto firstVertex = static_cast<std::uint32_t>(list.Vertices().size());
+    const auto firstIndex = static_cast<std::uint32_t>(list.Indices().size());
+    if (selfSame && object.InsideChangedAt() <= memo.CheckedAt) {
+        const std::int64_t vertexFrom = memo.FirstVertex + moved.Vertices;
+        const std::int64_t indexFrom = memo.FirstIndex + moved.Indices;
+        list.CopyFrom(reuse->Last, static_cast<std::uint32_t>(vertexFrom), memo.VertexCount,
+                      static_cast<std::uint32_t>(indexFrom), memo.IndexCount);
+        // What lies below moved as these ranges did, from where it stood when this subtree was last painted.
+        memo.VertexShift += std::int64_t{firstVertex} - memo.FirstVertex;
+        memo.IndexShift += std::int64_t{firstIndex} - memo.FirstIndex;
+        memo.FirstVertex = firstVertex;
+        memo.FirstIndex = firstIndex;
+        memo.Recording = reuse->Recording;
+        memo.CheckedAt = reuse->Changes;
+        takePen();
+        return;
+    }
+    // A change of the object's own look, such as its opacity, its place or whether its controls respond, may
+    // change everything below it; a change below it leaves the rest of its children as they were.
+    const bool childrenAfresh = !selfSame;
+    const Moved childrenMoved = known ? Moved{memo.PaintedIn, moved.Vertices + memo.VertexShift,
+                                              moved.Indices + memo.IndexShift}
+                                      : Moved{};
+    if (reuse) {
+        memo.ToScreen = outer.ToScreen;
+        memo.Clip = outer.Clip;
+        memo.Opacity = outer.Opacity;
+        memo.Culls = outer.Culls;
+        memo.ListClip = list.Clip();
+    }
+
     // Each component has its own guard, so that one that cannot paint leaves the rest of the screen usable.
     const auto paintWith = [&](void (UiComponent::*hook)(DrawList&) const) {
         ForEachUiComponent(
@@ -68,12 +130,21 @@ void Paint(const Object& object, const Surroundings& outer, DrawList& list) {
     }
     paintWith(&UiComponent::Paint);
     for (int i = 0; i < object.ChildCount(); ++i) {
-        Paint(object.Child(i), visit->Inner, list);
+        Paint(object.Child(i), visit->Inner, list, reuse, childrenMoved, childrenAfresh);
     }
     takePen();
     paintWith(&UiComponent::PaintOver);
     if (visit->Effect.Clips) {
         list.PopClip();
+    }
+    if (reuse) {
+        memo.Recording = memo.PaintedIn = reuse->Recording;
+        memo.CheckedAt = reuse->Changes;
+        memo.FirstVertex = firstVertex;
+        memo.FirstIndex = firstIndex;
+        memo.VertexCount = static_cast<std::uint32_t>(list.Vertices().size()) - firstVertex;
+        memo.IndexCount = static_cast<std::uint32_t>(list.Indices().size()) - firstIndex;
+        memo.VertexShift = memo.IndexShift = 0;
     }
 }
 
@@ -101,6 +172,19 @@ void PaintCanvases(DrawList& list) {
     for (const Canvas* canvas : Canvas::All()) {
         Paint(canvas->Owner(), WholeWindow(), list);
     }
+}
+
+void CanvasRecorder::Record(DrawList& list, Vector2Int pixelSize) {
+    // Numbered across recorders, since each writes its own ranges into the objects' memos.
+    static std::atomic<std::uint64_t> recordings = 0;
+    std::swap(list, _last);
+    list.Reset(pixelSize);
+    const Stage& stage = Stage::Current();
+    const Reuse reuse{_last, _lastRecording, ++recordings, stage.RedrawRequests(), stage.RepaintAllFrom()};
+    for (const Canvas* canvas : Canvas::All()) {
+        Paint(canvas->Owner(), WholeWindow(), list, &reuse, {reuse.LastRecording}, false);
+    }
+    _lastRecording = reuse.Recording;
 }
 
 Object* HitTest(Vector2 screenPoint) {

@@ -173,10 +173,23 @@ std::optional<SizeRequest> ScrollView::Measure(Axis axis) const {
 
 void ScrollView::Arrange(Axis axis) {
     const float view = RectTransform().Size()[axis];
+    const Vector2 before = _content->RectTransform().Size();
     _content->RectTransform().SetSize(axis,
                                       _scrolls[axis] ? std::max(view, MeasureOf(*_content, axis).Preferred) : view);
+    if (_content->RectTransform().Size() != before) {
+        ShowBarsAgain();
+    }
     if (axis == kVertical) {
         MoveTo(_offset);
+    }
+}
+
+void ScrollView::ShowBarsAgain() const {
+    // The bars draw the offset and the content's size, which are not their own.
+    for (const Handle<Object>& bar : _bars) {
+        if (bar) {
+            bar->RequestRedraw();
+        }
     }
 }
 
@@ -184,7 +197,8 @@ void ScrollView::OnAttach() {
     _content = Object::CreateUi("Content", &Owner());
     _content->RectTransform().Pin({0, 1});
     for (const Axis axis : {kHorizontal, kVertical}) {
-        Object::CreateUi("ScrollBar", &Owner()).Add<ScrollBar>(*this, axis);
+        _bars[axis] = Object::CreateUi("ScrollBar", &Owner());
+        _bars[axis]->Add<ScrollBar>(*this, axis);
     }
 }
 
@@ -225,6 +239,7 @@ void ScrollView::MoveTo(Vector2 offset) {
     const Vector2 previous = std::exchange(_offset, Clamped(offset));
     if (_offset != previous) {
         _content->RectTransform().SetAnchoredPosition({-_offset.x, _offset.y});
+        ShowBarsAgain();
         ValueChanged.Raise(NormalizedPosition());
     }
 }

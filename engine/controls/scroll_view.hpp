@@ -58,10 +58,12 @@ private:
     void Halt();
     Vector2 Clamped(Vector2 offset) const;
     void MoveTo(Vector2 offset);
+    void ShowBarsAgain() const;
     /// Starts an eased move. Returns false when there is nowhere to go that way.
     bool Glide(Vector2 distance);
 
     Handle<Object> _content;
+    std::array<Handle<Object>, 2> _bars;
     std::array<bool, 2> _scrolls;
     Vector2 _offset{0, 0};
     Vector2 _offsetLastFrame{0, 0};

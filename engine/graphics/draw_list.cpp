@@ -193,6 +193,37 @@ void DrawList::DrawQuad(const Rect& rect, const std::shared_ptr<const Texture>& 
     AddTriangle(first, first + 2, first + 3);
 }
 
+void DrawList::CopyFrom(const DrawList& other, std::uint32_t firstVertex, std::uint32_t vertexCount,
+                        std::uint32_t firstIndex, std::uint32_t indexCount) {
+    Assert::Fatal(std::uint64_t{firstVertex} + vertexCount <= other._vertices.size() &&
+                      std::uint64_t{firstIndex} + indexCount <= other._indices.size(),
+                  "A copied run lies outside its list");
+    const auto offset = static_cast<std::int64_t>(_vertices.size()) - firstVertex;
+    _vertices.insert(_vertices.end(), other._vertices.begin() + firstVertex,
+                     other._vertices.begin() + firstVertex + vertexCount);
+    const std::uint32_t end = firstIndex + indexCount;
+    // The batches are in the order of their indices; the first that reaches past the run's start holds it.
+    auto batch = std::ranges::upper_bound(other._batches, firstIndex, {},
+                                          [](const Batch& each) { return each.FirstIndex + each.IndexCount; });
+    for (std::uint32_t index = firstIndex; index < end; ++batch) {
+        Assert::Fatal(batch != other._batches.end(), "A copied run has no batch");
+        const std::uint32_t stop = std::min(end, batch->FirstIndex + batch->IndexCount);
+        if (stop <= index) {
+            continue;
+        }
+        if (_batches.empty() || _batches.back().Clip != batch->Clip || _batches.back().Source != batch->Source) {
+            _batches.push_back({batch->Source, batch->Clip, static_cast<std::uint32_t>(_indices.size()), 0});
+        }
+        _batches.back().IndexCount += stop - index;
+        for (; index < stop; ++index) {
+            const std::uint32_t vertex = other._indices[index];
+            Assert::Fatal(vertex >= firstVertex && vertex - firstVertex < vertexCount,
+                          "A copied triangle uses a vertex outside its run");
+            _indices.push_back(static_cast<std::uint32_t>(vertex + offset));
+        }
+    }
+}
+
 bool DrawList::Begin(const Rect& bounds, const std::shared_ptr<const Texture>& texture) {
     if (!IsVisible(bounds)) {
         return false;

@@ -76,6 +76,8 @@ public:
     void PopClip();
     /// Whether any of a local rectangle would show.
     bool IsVisible(const Rect& rect) const;
+    /// In pixels.
+    const Rect& Clip() const { return _clips.back(); }
 
     void DrawRect(const Rect& rect, const Color& color);
     void DrawPanel(const Rect& rect, const PanelStyle& style);
@@ -92,6 +94,11 @@ public:
                   const std::shared_ptr<const Texture>& texture = nullptr, const Color& tint = kWhite);
     /// One textured rectangle, not snapped to pixels: what text is made of.
     void DrawQuad(const Rect& rect, const std::shared_ptr<const Texture>& texture, const Rect& region, Color32 tint);
+
+    /// Appends what another list recorded in a run of its vertices and of its indices, which use only those vertices,
+    /// each triangle with its texture and clip, as if it had been drawn again here. Throws on a run out of range.
+    void CopyFrom(const DrawList& other, std::uint32_t firstVertex, std::uint32_t vertexCount, std::uint32_t firstIndex,
+                  std::uint32_t indexCount);
 
     /// In pixels.
     std::span<const UIVertex> Vertices() const { return _vertices; }

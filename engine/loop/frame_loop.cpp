@@ -218,8 +218,7 @@ bool FrameLoop::NeedsDrawing() {
 void FrameLoop::Record() {
     _frame.Background = Background;
     _frame.World = CollectWorldPasses(_stage);
-    _frame.Interface.Reset(_stage.Screen().Size);
-    PaintCanvases(_frame.Interface);
+    _canvases.Record(_frame.Interface, _stage.Screen().Size);
 }
 
 }  // namespace quorvel::engine

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/frame.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/platform/window.hpp"
@@ -84,6 +85,7 @@ private:
     Stopwatch _sinceLastFrame;
     Stopwatch _sinceDrawn;
     Frame _frame;
+    CanvasRecorder _canvases;
     std::vector<PlatformEvent> _events;
     std::uint64_t _drawnRevision = 0;
     std::uint64_t _changesAtFrameEnd = 0;

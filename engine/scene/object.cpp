@@ -84,15 +84,19 @@ void Object::RefreshActive() {
     }
 }
 
-void Object::CollectActiveChanges(std::vector<Component*>& affected) {
+void Object::CollectActiveChanges(std::vector<Component*>& affected, bool top) {
     const bool active = _activeSelf && !_dying && (!_parent || _parent->_activeInHierarchy);
     if (std::exchange(_activeInHierarchy, active) == active) {
         return;
     }
-    _stage.RequestRedraw();
+    // Only the object at the top of the change tells its parents: those below it are inside it.
+    _lookChangedAt = _stage.NoteChange();
+    if (top) {
+        MarkInsideOfParents(_lookChangedAt);
+    }
     Collect(affected, false);
     for (const auto& child : _children) {
-        child->CollectActiveChanges(affected);
+        child->CollectActiveChanges(affected, false);
     }
 }
 
@@ -235,7 +239,14 @@ void Object::DestroyChildren() {
 
 void Object::RequestRedraw() const {
     if (_activeInHierarchy) {
-        _stage.RequestRedraw();
+        _lookChangedAt = _stage.NoteChange();
+        MarkInsideOfParents(_lookChangedAt);
+    }
+}
+
+void Object::MarkInsideOfParents(std::uint64_t change) const {
+    for (const Object* above = _parent; above; above = above->_parent) {
+        above->_insideChangedAt = change;
     }
 }
 
@@ -254,6 +265,7 @@ Component& Object::Attach(std::unique_ptr<Component> owned) {
 void Object::MoveToFront(Component& component) {
     const auto found = FindOwned(_components, component);
     std::rotate(_components.begin(), found, std::next(found));
+    RequestRedraw();
 }
 
 void Object::Detach(Component& component) {
@@ -275,7 +287,11 @@ void Object::ChildrenChanged() {
     if (_rect) {
         _rect->InvalidateLayout();
     }
-    RequestRedraw();
+    // What the children paint can still be reused; this object's own painting and their order are new.
+    if (_activeInHierarchy) {
+        _insideChangedAt = _stage.NoteChange();
+        MarkInsideOfParents(_insideChangedAt);
+    }
     Notify(&Component::OnChildrenChanged);
 }
 

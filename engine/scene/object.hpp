@@ -9,6 +9,7 @@
 
 #include "engine/scene/component.hpp"
 #include "engine/scene/handle.hpp"
+#include "engine/scene/paint_memo.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace quorvel::engine {
@@ -171,6 +172,13 @@ public:
     /// Asks for a new frame if the object can be seen. Components call it when their look changes.
     void RequestRedraw() const;
 
+    /// The stage's count of changes when this object's own look last changed (which may change how everything below
+    /// it looks, such as its opacity or its place), and when anything below it did, or its children came or went.
+    std::uint64_t LookChangedAt() const { return _lookChangedAt; }
+    std::uint64_t InsideChangedAt() const { return _insideChangedAt; }
+    /// Kept by the canvases' painting.
+    PaintMemo& Memo() const { return _memo; }
+
 private:
     friend class Component;
     friend class engine::Stage;
@@ -197,8 +205,10 @@ private:
     List& Siblings() const;
     std::unique_ptr<Object> Unlink();
     void ChildrenChanged();
+    /// Notes a change below each of the object's parents.
+    void MarkInsideOfParents(std::uint64_t change) const;
     void RefreshActive();
-    void CollectActiveChanges(std::vector<Component*>& affected);
+    void CollectActiveChanges(std::vector<Component*>& affected, bool top = true);
     [[noreturn]] engine::RectTransform& ThrowNotUi() const;
     [[noreturn]] void ThrowMissing(const std::type_info& type) const;
 
@@ -213,6 +223,9 @@ private:
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
     bool _dying = false;
+    mutable std::uint64_t _lookChangedAt = 0;
+    mutable std::uint64_t _insideChangedAt = 0;
+    mutable PaintMemo _memo;
 };
 
 }  // namespace quorvel::engine

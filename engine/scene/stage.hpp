@@ -56,12 +56,15 @@ public:
     float DeltaTime() const { return _deltaTime; }
     std::int64_t FrameCount() const { return _frameCount; }
 
+    /// Asks for a frame in which everything is painted afresh, such as after the screen or the keyboard focus
+    /// changed. An object that changed asks through `Object::RequestRedraw`, which lets the rest be reused.
     void RequestRedraw() {
-        _redrawRequested = true;
-        ++_redrawRequests;
+        _repaintAllFrom = NoteChange();
     }
     /// How many times a redraw has been asked for since the stage began.
     std::uint64_t RedrawRequests() const { return _redrawRequests; }
+    /// The count of redraw requests at the last one that asked for everything to be painted afresh.
+    std::uint64_t RepaintAllFrom() const { return _repaintAllFrom; }
     /// Whether anything visible changed since the last call.
     bool TakeRedrawRequest() { return std::exchange(_redrawRequested, false); }
     /// Asks for a frame within `seconds`, drawn or not, for an update that watches the clock: the frame loop sleeps
@@ -85,6 +88,10 @@ private:
     friend class Object;
 
     void Schedule(Component& component);
+    std::uint64_t NoteChange() {
+        _redrawRequested = true;
+        return ++_redrawRequests;
+    }
     void Report(std::exception_ptr error) noexcept;
 
     std::vector<std::unique_ptr<Object>> _roots;
@@ -96,6 +103,7 @@ private:
     float _deltaTime = 0;
     std::int64_t _frameCount = 0;
     std::uint64_t _redrawRequests = 0;
+    std::uint64_t _repaintAllFrom = 0;
     bool _redrawRequested = true;
     std::optional<double> _wakeWithin;
 };
