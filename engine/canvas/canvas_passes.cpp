@@ -84,8 +84,8 @@ void Paint(const Object& object, const Surroundings& outer, DrawList& list, cons
     PaintMemo& memo = object.Memo();
     // A memo is good while it was found right since the last change that asked for everything, under the same
     // surroundings, and it lies in the last list.
-    const bool known = reuse && !afresh && memo.Recording == moved.Recording && memo.CheckedAt >= reuse->RepaintAllFrom &&
-                       SameSurroundings(memo, outer, list);
+    const bool known = reuse && !afresh && memo.Recording == moved.Recording &&
+                       memo.CheckedAt >= reuse->RepaintAllFrom && SameSurroundings(memo, outer, list);
     const bool selfSame = known && object.LookChangedAt() <= memo.CheckedAt;
     const auto firstVertex = static_cast<std::uint32_t>(list.Vertices().size());
     const auto firstIndex = static_cast<std::uint32_t>(list.Indices().size());
@@ -107,9 +107,8 @@ void Paint(const Object& object, const Surroundings& outer, DrawList& list, cons
     // A change of the object's own look, such as its opacity, its place or whether its controls respond, may
     // change everything below it; a change below it leaves the rest of its children as they were.
     const bool childrenAfresh = !selfSame;
-    const Moved childrenMoved = known ? Moved{memo.PaintedIn, moved.Vertices + memo.VertexShift,
-                                              moved.Indices + memo.IndexShift}
-                                      : Moved{};
+    const Moved childrenMoved =
+        known ? Moved{memo.PaintedIn, moved.Vertices + memo.VertexShift, moved.Indices + memo.IndexShift} : Moved{};
     if (reuse) {
         memo.ToScreen = outer.ToScreen;
         memo.Clip = outer.Clip;

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "engine/graphics/draw_list.hpp"
-
 #include "engine/math/rect.hpp"
 
 namespace quorvel::engine {

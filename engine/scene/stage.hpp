@@ -58,9 +58,7 @@ public:
 
     /// Asks for a frame in which everything is painted afresh, such as after the screen or the keyboard focus
     /// changed. An object that changed asks through `Object::RequestRedraw`, which lets the rest be reused.
-    void RequestRedraw() {
-        _repaintAllFrom = NoteChange();
-    }
+    void RequestRedraw() { _repaintAllFrom = NoteChange(); }
     /// How many times a redraw has been asked for since the stage began.
     std::uint64_t RedrawRequests() const { return _redrawRequests; }
     /// The count of redraw requests at the last one that asked for everything to be painted afresh.

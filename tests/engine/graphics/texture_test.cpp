@@ -26,13 +26,15 @@ TEST(Texture, ARedrawnTextureIsDrawnAgainAndSentWhole) {
 
 TEST(Texture, AnAssembledTextureSendsItsLaterWritesAsTheyStand) {
     auto written = std::make_shared<std::vector<Texture::Piece>>();
-    const auto texture = Texture::Assembled([written] {
-        Bitmap picture({8, 8});
-        for (const Texture::Piece& piece : *written) {
-            picture.Paste(piece.Pixels, piece.Position);
-        }
-        return picture;
-    }, {.Filter = TextureFilter::Bilinear});
+    const auto texture = Texture::Assembled(
+        [written] {
+            Bitmap picture({8, 8});
+            for (const Texture::Piece& piece : *written) {
+                picture.Paste(piece.Pixels, piece.Position);
+            }
+            return picture;
+        },
+        {.Filter = TextureFilter::Bilinear});
     const auto write = [&](const Bitmap& pixels, Vector2Int position) {
         written->push_back({pixels, position});
         texture->Write(pixels, position, true);

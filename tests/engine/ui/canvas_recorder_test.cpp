@@ -46,12 +46,12 @@ struct ACanvasRecorder : testing::Test {
     ScrollViewRef Scroller;
 
     void SetUp() override {
-        Ui.Show(Column(Heading(Counter, "1,204"), Line(Other, "Armies"),
-                       CardPanel(Paragraph("A card that stays as it is")).As(Box),
-                       Column(Line("First"), Line("Second"), Line("Third")).As(Rows),
-                       Row(Caption("Faded"), PrimaryButton("Go")).With<CanvasGroup>().As(Fade),
-                       Scroll(Each(std::views::iota(0, 30), [](int row) { return Line(std::to_string(row)); }))
-                           .As(Scroller)));
+        Ui.Show(Column(
+            Heading(Counter, "1,204"), Line(Other, "Armies"),
+            CardPanel(Paragraph("A card that stays as it is")).As(Box),
+            Column(Line("First"), Line("Second"), Line("Third")).As(Rows),
+            Row(Caption("Faded"), PrimaryButton("Go")).With<CanvasGroup>().As(Fade),
+            Scroll(Each(std::views::iota(0, 30), [](int row) { return Line(std::to_string(row)); })).As(Scroller)));
         Ui.Settle();
     }
 
@@ -90,9 +90,15 @@ TEST_F(ACanvasRecorder, CopiesWhatDidNotChangeAndComesOutAsTheWholeScreenPainted
         {"children reordered", [&] { Rows->Child(0).SetAsLastSibling(); }},
         {"a child destroyed", [&] { Rows->Child(0).Destroy(); }},
         {"a child added", [&] { Line("Fourth").AddTo(*Rows); }},
-        {"a card moved", [&] { Box->RectTransform().SetLocalPosition({12, 30, 0}); }},
+        {"a card moved",
+         [&] {
+             Box->RectTransform().SetLocalPosition({12, 30, 0});
+         }},
         // The scroll bar draws where its list stands, which is another object.
-        {"a list scrolled", [&] { Scroller->SetOffset({0, 60}); }},
+        {"a list scrolled",
+         [&] {
+             Scroller->SetOffset({0, 60});
+         }},
         {"a list grown", [&] { Line("More").AddTo(Scroller->Content()); }},
         {"everything asked for", [&] { Stage::Current().RequestRedraw(); }},
         {"a subtree moved to another parent", [&] { Rows->SetParent(&*Box); }},

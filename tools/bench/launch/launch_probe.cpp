@@ -383,7 +383,8 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.DataDirectory = value();
         } else {
             throw std::runtime_error(
-                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] [--settle "
+                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] "
+                "[--settle "
                 "SECONDS] [--data-dir DIR]");
         }
     }
