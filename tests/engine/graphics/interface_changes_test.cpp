@@ -8,6 +8,7 @@
 #include "engine/graphics/gl/objects.hpp"
 #include "engine/graphics/gl/renderer.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "tests/engine/graphics/kept_framebuffer.hpp"
 
 namespace quorvel::engine {
 namespace {
@@ -29,51 +30,15 @@ bool Covers(const Rect& area, const Rect& shape) {
            area.YMax() >= shape.YMax();
 }
 
-/// A framebuffer of its own that keeps its picture between frames, as a window's does on X, with a white mark in a
-/// corner that a frame drawn only where it changed must leave as it is.
-class KeptFramebuffer {
-public:
-    /// Presents `first` whole, then marks the corner.
-    KeptFramebuffer(gl::Renderer& renderer, const Frame& first) : _renderer(renderer) {
-        _renderer.Present(first, 0, kSize);  // makes the context current
-        glGenFramebuffers(1, &_framebuffer);
-        glGenRenderbuffers(1, &_colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, _colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        _renderer.Present(first, _framebuffer, kSize, true);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(90, 90, 10, 10);
-        glClearColor(1, 1, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    }
-
-    KeptFramebuffer(const KeptFramebuffer&) = delete;
-    KeptFramebuffer& operator=(const KeptFramebuffer&) = delete;
-
-    ~KeptFramebuffer() {
-        glDeleteFramebuffers(1, &_framebuffer);
-        glDeleteRenderbuffers(1, &_colour);
-    }
-
-    /// Presents `frame`, promising the picture was kept or not, and reads back what it shows.
-    Bitmap Present(const Frame& frame, bool keepsPicture = true) {
-        _renderer.Present(frame, _framebuffer, kSize, keepsPicture);
-        Bitmap shown(kSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
-        return shown;
-    }
-
-private:
-    gl::Renderer& _renderer;
-    GLuint _framebuffer = 0;
-    GLuint _colour = 0;
-};
+/// Presents `before` whole in the framebuffer and marks a corner of it white, then presents `after`, promising that
+/// the picture was kept or not, and reads back what shows.
+Bitmap ShownAfter(const Frame& before, const Frame& after, bool keepsPicture = true) {
+    KeptFramebuffer kept(gl::Renderer::Active(), kSize);
+    kept.Present(before);
+    kept.Mark({90, 90}, {10, 10});
+    kept.Present(after, keepsPicture);
+    return kept.Shown();
+}
 
 TEST(InterfaceChanges, AreFoundWhereAShapeChangedCameOrWent) {
     const Rect left{10, 10, 20, 20};
@@ -144,7 +109,6 @@ TEST(InterfaceChanges, FollowTheClipAndThePicturesOfTextures) {
 }
 
 TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFrameChanged) {
-    gl::Renderer& renderer = gl::Renderer::Active();
     Frame before;
     before.Background = kBlue;
     before.Interface.Reset(kSize);
@@ -156,8 +120,7 @@ TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFr
     after.Interface.DrawRect({10, 10, 20, 20}, kGreen);
     after.Interface.DrawRect({60, 60, 20, 20}, kGreen);
 
-    KeptFramebuffer kept(renderer, before);
-    const Bitmap shown = kept.Present(after);
+    const Bitmap shown = ShownAfter(before, after);
     const Bitmap whole = Graphics::Capture(after, kSize);
     const auto at = [](const Bitmap& picture, int x, int y) { return picture.Pixels()[y * kSize.x + x]; };
     EXPECT_EQ(at(shown, 20, 20), at(whole, 20, 20)) << "the changed square is drawn again";
@@ -166,11 +129,10 @@ TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFr
     EXPECT_EQ(at(shown, 70, 70), at(whole, 70, 70));
 
     // Without the promise that the picture was kept, all of it is drawn.
-    EXPECT_EQ(at(kept.Present(after, false), 95, 95), at(whole, 95, 95));
+    EXPECT_EQ(at(ShownAfter(before, after, false), 95, 95), at(whole, 95, 95));
 }
 
 TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrameDoes) {
-    gl::Renderer& renderer = gl::Renderer::Active();
     // The world's left half is red and its right half blue, so that a copy from the wrong place shows.
     const std::vector<WorldPass> world = {WorldPass{.Background = kBlue},
                                           WorldPass{.Viewport = {0, 0, 0.5f, 1}, .Background = kRed}};
@@ -185,8 +147,7 @@ TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrame
     const Frame after = frame(kGreen.WithAlpha(0.25f));
 
     // The corner's mark stands outside the changed area, which the copy of the world beneath it must not reach.
-    KeptFramebuffer kept(renderer, before);
-    const Bitmap shown = kept.Present(after);
+    const Bitmap shown = ShownAfter(before, after);
     const Bitmap whole = Graphics::Capture(after, kSize);
     for (const Vector2Int at : {Vector2Int{35, 40}, Vector2Int{65, 40}, Vector2Int{50, 25}, Vector2Int{10, 10}}) {
         EXPECT_EQ(shown.Pixels()[at.y * kSize.x + at.x], whole.Pixels()[at.y * kSize.x + at.x]) << at.x << " " << at.y;

@@ -10,6 +10,7 @@
 #include "engine/graphics/graphics.hpp"
 #include "engine/graphics/material.hpp"
 #include "engine/graphics/mesh.hpp"
+#include "tests/engine/graphics/kept_framebuffer.hpp"
 
 namespace quorvel::engine {
 namespace {
@@ -146,42 +147,6 @@ struct MapScene {
     }
 };
 
-/// A framebuffer of the test's own that keeps its picture between frames.
-class KeptFramebuffer {
-public:
-    explicit KeptFramebuffer(gl::Renderer& renderer) : _renderer(renderer) {
-        _renderer.Present(Frame{}, 0, kSize);  // makes the context current
-        glGenFramebuffers(1, &_framebuffer);
-        glGenRenderbuffers(1, &_colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, _colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize.x, kSize.y);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
-    }
-
-    KeptFramebuffer(const KeptFramebuffer&) = delete;
-    KeptFramebuffer& operator=(const KeptFramebuffer&) = delete;
-
-    ~KeptFramebuffer() {
-        glDeleteFramebuffers(1, &_framebuffer);
-        glDeleteRenderbuffers(1, &_colour);
-    }
-
-    gl::Presented Present(const Frame& frame) { return _renderer.Present(frame, _framebuffer, kSize, true); }
-
-    Bitmap Shown() const {
-        Bitmap shown(kSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
-        glReadPixels(0, 0, kSize.x, kSize.y, GL_RGBA, GL_UNSIGNED_BYTE, shown.Pixels().data());
-        return shown;
-    }
-
-private:
-    gl::Renderer& _renderer;
-    GLuint _framebuffer = 0;
-    GLuint _colour = 0;
-};
-
 int PixelsThatDiffer(const Bitmap& a, const Bitmap& b) {
     int differ = 0;
     for (std::size_t i = 0; i < a.Pixels().size(); ++i) {
@@ -228,7 +193,7 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         MapScene scene;
-        KeptFramebuffer kept(renderer);
+        KeptFramebuffer kept(renderer, kSize);
         const Frame before = scene.Made();
         ASSERT_FALSE(kept.Present(before).Area) << "the first frame is drawn whole";
         const Bitmap first = kept.Shown();
@@ -260,7 +225,7 @@ TEST_F(WorldRedraw, AnythingElseThatChangedDrawsTheWorldWhole) {
     for (std::size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
         MapScene scene;
-        KeptFramebuffer kept(renderer);
+        KeptFramebuffer kept(renderer, kSize);
         kept.Present(scene.Made());
         changes[i](scene);
         const gl::Presented presented = kept.Present(scene.Made());
