@@ -13,6 +13,7 @@ bool Same(const UIVertex& a, const UIVertex& b) {
 
 void InterfaceRecord::Flatten(const DrawList& list, std::vector<Triangle>& into) {
     ClearForRefill(into, list.Indices().size() / 3);
+    into.reserve(list.Indices().size() / 3);
     const auto vertices = list.Vertices();
     const auto indices = list.Indices();
     for (const DrawList::Batch& batch : list.Batches()) {
@@ -36,6 +37,9 @@ void InterfaceRecord::Keep(const DrawList& list) {
 
 void InterfaceRecord::Keep() {
     std::swap(_triangles, _scratch);
+    // What was kept before is not compared with again, and a screen at rest may not draw for a long time: a level's
+    // interface comes to most of a megabyte.
+    std::vector<Triangle>().swap(_scratch);
     _kept = true;
     _compared = false;
 }

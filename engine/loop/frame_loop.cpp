@@ -88,7 +88,7 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet, TimeSpan sinceFrameStarted) {
     if (soonest >= kRestThatReleases || _sinceDrawn.Elapsed() >= kRestThatReleases) {
         _stage.Guard([this] { _window.Rest(); });
         // What the freed objects held sits in the allocator's free blocks, such as a whole level's after going back
-        // to the menu.
+        // to the menu, and so does what drawing made and freed, such as the code compiled for a level's first frames.
         if (std::exchange(_freedSinceRest, false)) {
             GiveBackFreedMemory();
         }
@@ -154,7 +154,7 @@ bool FrameLoop::Step() noexcept {
     _drewForDueOnly = drew && !hadEvents && Changes() - _changesAtFrameEnd == _dueChanges;
     _drawnRevision = GraphicsRevision();
     _changesAtFrameEnd = Changes();
-    _freedSinceRest = _stage.FreeDestroyed() || _freedSinceRest;
+    _freedSinceRest = _stage.FreeDestroyed() || drew || _freedSinceRest;
     // The objects freed may hold pictures and meshes on the device, such as a map's when its screen has closed.
     _stage.Guard([this] { _window.ReleaseAbandoned(); });
     return drew;
