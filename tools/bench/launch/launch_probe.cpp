@@ -18,10 +18,10 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/ui/dialogs/alert.hpp"
-#include "engine/canvas/label.hpp"
-#include "engine/controls/button.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/services/files.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -50,8 +50,15 @@
 // game has loaded; the memory there is printed as "level-rss" and "level-peak", and the main menu's before it as
 // "menu-rss", taken after the idle time there. With --back as well, the level is then left for the main menu, and the
 // idle time is taken there again. The seconds from starting the level to its having loaded are printed as
-// "level-open". With --again as well, the main menu's memory after the level is printed as "back-rss" after the idle
-// time there, and the level is opened and left once more, its opening printed as "again-level-open".
+// "level-open", and its map as "level-map ID NAME" and "level-territories N". What stands before a level is answered
+// as a player would, each answer printed as "answered ...": the levels of the path before it are recorded as skipped,
+// as accepting the offer to skip each one records; a message box takes its first answer, or the one that starts a new
+// game or does not skip; and the level's intro is closed by its Play button. With --again as well, the main menu's
+// memory after the level is printed as "back-rss" after the idle time there, and the level is opened and left once
+// more, its opening printed as "again-level-open".
+//
+// With --list-levels it prints the templates that come with the game and open as levels, "level ID NAME" a line, and
+// ends.
 //
 // With --smaps FILE the process's mappings (/proc/self/smaps) are copied there once the figures are printed.
 //
@@ -61,8 +68,8 @@
 // With --settle SECONDS the idle time begins that long after the screen became usable, once its opening animations
 // (a camera's flight, a highlight) are over.
 //
-// Usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] [--settle SECONDS]
-//                       [--data-dir DIR] [--no-teardown] [--smaps FILE]
+// Usage: quorvel-launch [--list-levels] [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS]
+//                       [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]
 namespace quorvel {
 namespace {
 
@@ -169,7 +176,8 @@ public:
         }
         fmt::print("rss {:.1f}\npeak {:.1f}\n", MemoryMiB("VmRSS"), MemoryMiB("VmHWM"));
         PrintHeap("");
-        // What of it the allocator would give back if asked now: freed pages that it still holds.
+        // Beside it, what the process would read had the allocator given back the freed pages that it still holds:
+        // the same unless the game left some behind.
         malloc_trim(0);
         fmt::print("rss-trimmed {:.1f}\n", MemoryMiB("VmRSS"));
     }
@@ -503,9 +511,8 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.DataDirectory = value();
         } else {
             throw std::runtime_error(
-                "usage: quorvel-launch [--list-levels] [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] "
-                "[--settle "
-                "SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]");
+                "usage: quorvel-launch [--list-levels] [--bare] [--idle-level] [--level ID [--back [--again]]] "
+                "[--idle SECONDS] [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]");
         }
     }
     return arguments;
