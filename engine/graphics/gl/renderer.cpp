@@ -183,7 +183,8 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
         // and with multisampling come to tens of megabytes, nor for the world's programs and the code compiled for
         // them, some megabytes more.
         _worldShown = {};
-        if (_worldMultisampled.Framebuffer() != 0 || _worldResolved.Framebuffer() != 0) {
+        const bool releasing = _worldMultisampled.Framebuffer() != 0 || _worldResolved.Framebuffer() != 0;
+        if (releasing) {
             _worldMultisampled.Release();
             _worldResolved.Release();
             _world.ForgetPrograms();
@@ -198,6 +199,17 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
                       static_cast<GLsizei>(within->Height));
         }
         ClearTo(frame.Background.WithAlpha(1));
+        if (releasing) {
+            // A software renderer bins each frame into one of several pictures that it keeps queued, and a picture
+            // keeps the room of what was last binned into it until it is taken again. In a level, where the world
+            // is flushed to be drawn on its own threads while the interface is binned, that is two of them, and the
+            // menu, which never flushes in a frame, takes only the first again: the second would hold a level's
+            // interface for as long as the menu shows. Clearing once more after a flush, while the first is still
+            // being drawn, takes the second and gives its room back; the picture is the same.
+            glFlush();
+            ClearTo(frame.Background.WithAlpha(1));
+            glFinish();
+        }
         glDisable(GL_SCISSOR_TEST);
     } else {
         WorldPicture picture{frame.World, frame.Background.WithAlpha(1), format};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 #include <unordered_set>
 #include <vector>
@@ -195,10 +196,28 @@ public:
     Object Name;
 
 private:
+    /// No revision that a mesh gives, so that the channel's data is bound again.
+    static constexpr std::uint64_t kNoRevision = std::numeric_limits<std::uint64_t>::max();
+
     struct Buffer {
         Object Name;
         std::uint64_t Revision = 0;
+        /// Whether the channel reads a constant rather than the mesh's data.
+        bool IsConstant = false;
     };
+
+    /// A buffer that holds `value` alone.
+    GLuint ConstantFor(ObjectPool& pool, Vector4 value) {
+        for (const auto& [held, name] : _constants) {
+            if (held == value) {
+                return name;
+            }
+        }
+        Object name = pool.Create(Kind::Buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(value), &value.x, GL_STATIC_DRAW);
+        return _constants.emplace_back(value, std::move(name)).second;
+    }
 
     struct Range {
         std::size_t First = 0;
@@ -218,14 +237,27 @@ private:
         return true;
     }
 
+    /// A channel that the mesh lacks reads its one value from a buffer of its own, the same for every vertex, rather
+    /// than from the context's current value: a software renderer sets that value up as it would for drawing
+    /// vertex by vertex, with a buffer of its own for such drawing that it keeps for as long as the context lives.
     template <class Element>
     void BindAttribute(ObjectPool& pool, const Mesh& mesh, Mesh::Channel channel, const std::vector<Element>& data,
                        Vector4 whenAbsent) {
         const auto location = static_cast<GLuint>(channel);
+        Buffer& buffer = _buffers[static_cast<std::size_t>(channel)];
         if (data.empty() || data.size() != mesh.Vertices().size()) {
-            glDisableVertexAttribArray(location);
-            glVertexAttrib4fv(location, &whenAbsent.x);
+            if (!std::exchange(buffer.IsConstant, true)) {
+                // Each vertex of the one instance drawn reads the first and only element.
+                glBindBuffer(GL_ARRAY_BUFFER, ConstantFor(pool, whenAbsent));
+                glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+                glVertexAttribDivisor(location, 1);
+                glEnableVertexAttribArray(location);
+                buffer.Revision = kNoRevision;
+            }
             return;
+        }
+        if (std::exchange(buffer.IsConstant, false)) {
+            glVertexAttribDivisor(location, 0);
         }
         glEnableVertexAttribArray(location);
         if (BindIfStale(pool, mesh, channel, GL_ARRAY_BUFFER)) {
@@ -250,6 +282,7 @@ private:
     }
 
     std::array<Buffer, static_cast<std::size_t>(Mesh::Channel::Count)> _buffers;
+    std::vector<std::pair<Vector4, Object>> _constants;
     std::vector<Range> _subMeshes;
 };
 

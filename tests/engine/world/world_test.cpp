@@ -110,6 +110,28 @@ TEST_F(WorldTest, OpaqueMeshesHideWhatIsBehindUnlessItIgnoresDepth) {
     EXPECT_EQ(Middle(), kWhite);
 }
 
+TEST_F(WorldTest, AChannelThatAMeshLacksReadsItsDefaultAndItsDataOnceItHasSome) {
+    MeshRenderer& square = AddSquare({0, 0, 0}, kRed, kOpaque);
+    AddSquare({3, 0, 0}, kGreen, kOpaque).Mesh()->SetColors({});
+    EXPECT_EQ(Middle(), kRed);
+    EXPECT_EQ(Color::FromBytes(Capture().At(135, 50)), kWhite) << "a mesh drawn before it with its colours";
+
+    const std::vector<Vector3> corners = square.Mesh()->Vertices();
+    std::vector<Vector3> twice = corners;
+    twice.insert(twice.end(), corners.begin(), corners.end());
+    square.Mesh()->SetVertices(twice);
+    EXPECT_EQ(Middle(), kWhite) << "colours that do not match the vertices";
+    square.Mesh()->SetVertices(corners);
+    EXPECT_EQ(Middle(), kRed) << "the same colours again";
+
+    square.Mesh()->SetColors({});
+    EXPECT_EQ(Middle(), kWhite);
+    square.Mesh()->SetColors(std::vector<Color32>(4, kGreen.ToBytes()));
+    EXPECT_EQ(Middle(), kGreen);
+    square.Mesh()->SetColors({});
+    EXPECT_EQ(Middle(), kWhite);
+}
+
 TEST_F(WorldTest, LeavesOutWhatIsInactiveMaskedOrOffScreen) {
     camera.Set(&CameraSettings::CullingMask, 1);
     AddSquare({0, 0, 0}, kRed).SetActive(false);
