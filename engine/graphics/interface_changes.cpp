@@ -45,6 +45,16 @@ void InterfaceRecord::Compare(const DrawList& now) {
     _compared = true;
 }
 
+bool InterfaceRecord::GiveBackSpareRoom() {
+    const bool gave = engine::GiveBackSpareRoom(_triangles);
+    // Between a comparison and `Keep` the scratch list holds the frame being presented.
+    if (_compared || _scratch.capacity() * sizeof(Triangle) < kWorthGivingBackAtRest) {
+        return gave;
+    }
+    std::vector<Triangle>().swap(_scratch);
+    return true;
+}
+
 std::optional<Rect> InterfaceRecord::ChangedArea(const DrawList& now) {
     Compare(now);
     const auto same = [](const Triangle& a, const Triangle& b) {
