@@ -20,6 +20,8 @@ class CanvasRecorder {
 public:
     /// Resets the list for a window of this size and records into it; the list last given is kept to copy from.
     void Record(DrawList& list, Vector2Int pixelSize);
+    /// Of the recording kept to copy from; see `DrawList::GiveBackSpareRoom`.
+    bool GiveBackSpareRoom() { return _last.GiveBackSpareRoom(); }
 
 private:
     DrawList _last;

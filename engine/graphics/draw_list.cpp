@@ -76,6 +76,13 @@ void DrawList::Reset(Vector2Int pixelSize) {
     _opacity = 1;
 }
 
+bool DrawList::GiveBackSpareRoom() {
+    bool gave = engine::GiveBackSpareRoom(_vertices);
+    gave = engine::GiveBackSpareRoom(_indices) || gave;
+    gave = engine::GiveBackSpareRoom(_batches) || gave;
+    return engine::GiveBackSpareRoom(_clips) || gave;
+}
+
 void DrawList::SetTransform(const Affine2& localToPixels) {
     _transform = localToPixels;
     _pixel = 1 / std::sqrt(std::abs(localToPixels.Determinant()));

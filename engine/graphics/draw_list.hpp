@@ -65,6 +65,9 @@ public:
 
     /// Empties the list, keeping its memory, and resets the transform, opacity and clip for a window of this size.
     void Reset(Vector2Int pixelSize);
+    /// Keeps what was recorded in a block of its own size, when a much larger recording left room worth giving back,
+    /// such as a level's once the menu is back and the window rests. True when memory was given back.
+    bool GiveBackSpareRoom();
 
     void SetTransform(const Affine2& localToPixels);
     const Affine2& Transform() const { return _transform; }

@@ -13,7 +13,6 @@ bool Same(const UIVertex& a, const UIVertex& b) {
 
 void InterfaceRecord::Flatten(const DrawList& list, std::vector<Triangle>& into) {
     ClearForRefill(into, list.Indices().size() / 3);
-    into.reserve(list.Indices().size() / 3);
     const auto vertices = list.Vertices();
     const auto indices = list.Indices();
     for (const DrawList::Batch& batch : list.Batches()) {
@@ -37,9 +36,6 @@ void InterfaceRecord::Keep(const DrawList& list) {
 
 void InterfaceRecord::Keep() {
     std::swap(_triangles, _scratch);
-    // What was kept before is not compared with again, and a screen at rest may not draw for a long time: a level's
-    // interface comes to most of a megabyte.
-    std::vector<Triangle>().swap(_scratch);
     _kept = true;
     _compared = false;
 }
@@ -47,6 +43,16 @@ void InterfaceRecord::Keep() {
 void InterfaceRecord::Compare(const DrawList& now) {
     Flatten(now, _scratch);
     _compared = true;
+}
+
+bool InterfaceRecord::GiveBackSpareRoom() {
+    const bool gave = engine::GiveBackSpareRoom(_triangles);
+    // Between a comparison and `Keep` the scratch list holds the frame being presented.
+    if (_compared || _scratch.capacity() * sizeof(Triangle) < kWorthGivingBackAtRest) {
+        return gave;
+    }
+    std::vector<Triangle>().swap(_scratch);
+    return true;
 }
 
 std::optional<Rect> InterfaceRecord::ChangedArea(const DrawList& now) {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace quorvel::engine {
+
+/// Spare room of a list that rests, in bytes, that is worth a block of its own.
+inline constexpr std::size_t kWorthGivingBackAtRest = 64 * 1024;
 
 /// Empties a list that is filled anew each frame, for about `needed` items. What one large frame made it hold, such
 /// as a level's interface once the menu is back, goes back to the allocator; frames of about the same size keep
@@ -17,6 +21,21 @@ void ClearForRefill(std::vector<T>& items, std::size_t needed) {
         smaller.reserve(needed);
         items.swap(smaller);
     }
+}
+
+/// For a list that keeps its items while the window rests, such as the last frame's, whose room was sized by the
+/// largest of the frames before: moves them into a block of their size once the room left over is worth a block of
+/// its own. The next frame that needs more grows it again. True when room was given back.
+template <class T>
+bool GiveBackSpareRoom(std::vector<T>& items) {
+    if ((items.capacity() - items.size()) * sizeof(T) < kWorthGivingBackAtRest) {
+        return false;
+    }
+    std::vector<T> fitting;
+    fitting.reserve(items.size());
+    fitting.insert(fitting.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    items.swap(fitting);
+    return true;
 }
 
 }  // namespace quorvel::engine

@@ -86,10 +86,14 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet, TimeSpan sinceFrameStarted) {
     // nothing moves: what the window keeps only for drawing can go until it draws again. The rests between the beats
     // of an animation keep it, as it would soon be made again.
     if (soonest >= kRestThatReleases || _sinceDrawn.Elapsed() >= kRestThatReleases) {
+        // The window and the two recordings of the interface keep room for the largest frames lately drawn, such as
+        // a level's for the first frames of the menu after it, which they give back now.
         _stage.Guard([this] { _window.Rest(); });
+        _frame.Interface.GiveBackSpareRoom();
+        _canvases.GiveBackSpareRoom();
         // What the freed objects held sits in the allocator's free blocks, such as a whole level's after going back
-        // to the menu, and so does what drawing made and freed, such as the code compiled for a level's first frames.
-        if (std::exchange(_freedSinceRest, false)) {
+        // to the menu, and so does the room that drawing grew.
+        if (std::exchange(_freedSinceRest, false) | std::exchange(_drewSinceRest, false)) {
             GiveBackFreedMemory();
         }
     }
@@ -142,6 +146,7 @@ bool FrameLoop::Step() noexcept {
             Record();
             _window.Present(_frame);
             _sinceDrawn.Restart();
+            _drewSinceRest = true;
             // A window that is still opening draws once it has been exposed, which asks for a frame again.
             _framesDrawn += _window.IsExposed() ? 1 : 0;
         }
@@ -154,7 +159,7 @@ bool FrameLoop::Step() noexcept {
     _drewForDueOnly = drew && !hadEvents && Changes() - _changesAtFrameEnd == _dueChanges;
     _drawnRevision = GraphicsRevision();
     _changesAtFrameEnd = Changes();
-    _freedSinceRest = _stage.FreeDestroyed() || drew || _freedSinceRest;
+    _freedSinceRest = _stage.FreeDestroyed() || _freedSinceRest;
     // The objects freed may hold pictures and meshes on the device, such as a map's when its screen has closed.
     _stage.Guard([this] { _window.ReleaseAbandoned(); });
     return drew;

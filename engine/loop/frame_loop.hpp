@@ -97,8 +97,9 @@ private:
     std::optional<CursorShape> _cursor;
     std::optional<TextInputState> _textInput;
     bool _managesCursor = true;
-    /// Objects have been freed, or a frame drawn, since the loop last rested.
+    /// Objects have been freed since the loop last rested.
     bool _freedSinceRest = false;
+    bool _drewSinceRest = false;
     bool _paused = false;
     bool _quitting = false;
 };

@@ -302,6 +302,8 @@ void Renderer::ReleaseAbandoned() {
 }
 
 void Renderer::Rest() {
+    // The record of the interface keeps the room of the largest frame lately drawn, such as a level's.
+    _presented.GiveBackSpareRoom();
     // Pictures that the last frame did not show and that can be drawn again, such as the thumbnails of a list scrolled
     // away or of a screen covered by another, go from the device until they are shown again.
     ForgetUnusedPictures(*_pool, std::min(_worldUse, _wholeUse));

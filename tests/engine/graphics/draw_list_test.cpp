@@ -1,7 +1,9 @@
 #include "engine/graphics/draw_list.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,44 @@ TEST(ClearForRefill, GivesBackWhatOneLargeFrameLeftAndKeepsTheRoomOfFramesLikeTh
     std::vector<std::uint32_t> small(20'000);
     ClearForRefill(small, 100);
     EXPECT_GE(small.capacity(), 20'000u) << "too little to be worth a new block";
+}
+
+TEST(GiveBackSpareRoom, KeepsTheItemsInABlockOfTheirSizeOnlyWhenTheRoomLeftIsWorthIt) {
+    std::vector<std::uint32_t> items(1'000'000);
+    items.resize(1'000);
+    items[999] = 7;
+    EXPECT_TRUE(GiveBackSpareRoom(items));
+    EXPECT_EQ(items.capacity(), 1'000u);
+    EXPECT_EQ(items.size(), 1'000u);
+    EXPECT_EQ(items[999], 7u);
+
+    std::vector<std::uint32_t> nearlyFull(10'000);
+    nearlyFull.resize(1'000);
+    const std::uint32_t* room = nearlyFull.data();
+    EXPECT_FALSE(GiveBackSpareRoom(nearlyFull)) << "36 KiB left over is not worth a new block";
+    EXPECT_EQ(nearlyFull.data(), room);
+}
+
+TEST_F(DrawListTest, GivingBackTheRoomOfALargerRecordingKeepsWhatWasRecorded) {
+    for (int i = 0; i < 5'000; ++i) {
+        list.DrawRect({static_cast<float>(i % 90), 10, 4, 4}, kBlue);
+    }
+    list.Reset(kSize);
+    list.DrawRect({10, 10, 20, 20}, kBlue);
+    list.DrawPolyline(std::vector<Vector2>{{0, 0}, {50, 50}, {90, 10}}, 3, kBlue);
+    const std::vector<UIVertex> vertices(list.Vertices().begin(), list.Vertices().end());
+    const std::vector<std::uint32_t> indices(list.Indices().begin(), list.Indices().end());
+    const std::size_t batches = list.Batches().size();
+
+    EXPECT_TRUE(list.GiveBackSpareRoom());
+    EXPECT_FALSE(list.GiveBackSpareRoom());
+    ASSERT_EQ(list.Vertices().size(), vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        EXPECT_EQ(list.Vertices()[i].Position, vertices[i].Position);
+        EXPECT_EQ(list.Vertices()[i].Tint, vertices[i].Tint);
+    }
+    EXPECT_TRUE(std::ranges::equal(list.Indices(), indices));
+    EXPECT_EQ(list.Batches().size(), batches);
 }
 
 }  // namespace

@@ -156,5 +156,34 @@ TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrame
     EXPECT_EQ(shown.Pixels()[95 * kSize.x + 95], (Color32{255, 255, 255, 255})) << "only the changed area is copied";
 }
 
+TEST(InterfaceChanges, AtRestTheRoomOfALargerFrameGoesAndTheKeptPictureStillCompares) {
+    const auto rects = [](int count) {
+        return Drawn([count](DrawList& list) {
+            for (int i = 0; i < count; ++i) {
+                list.DrawRect({static_cast<float>(i % 90), static_cast<float>(i / 90 % 90), 4, 4}, kRed);
+            }
+        });
+    };
+    const DrawList small = rects(50);
+    InterfaceRecord presenting;
+    presenting.Keep(rects(3000));
+    presenting.Compare(small);
+    presenting.GiveBackSpareRoom();
+    presenting.Keep();
+    EXPECT_FALSE(presenting.ChangedArea(small)) << "the list compared before the rest is the one kept after it";
+
+    InterfaceRecord record;
+    record.Keep(rects(3000));
+    record.Compare(small);
+    record.Keep();
+    EXPECT_TRUE(record.GiveBackSpareRoom()) << "the large frame's room";
+    EXPECT_FALSE(record.GiveBackSpareRoom()) << "and only once";
+    EXPECT_FALSE(record.ChangedArea(small)) << "the kept picture is the small frame's";
+    record.Keep();
+    const auto moved = record.ChangedArea(Drawn([](DrawList& list) { list.DrawRect({60, 60, 10, 10}, kBlue); }));
+    ASSERT_TRUE(moved);
+    EXPECT_TRUE(Covers(*moved, {60, 60, 10, 10}));
+}
+
 }  // namespace
 }  // namespace quorvel::engine
