@@ -68,6 +68,10 @@ public:
     /// that is not known: the positions, normals, triangles or the number of some channel's entries changed, or the
     /// change was too long ago to be remembered. The renderer draws only where those vertices' triangles lie.
     std::optional<std::vector<VertexRun>> VerticesChangedSince(std::uint64_t revision) const;
+    /// Works out now, rather than when the renderer next asks, what the edits since the last call changed, so that
+    /// the copies of the channels kept to compare them with go at once: a large map's are megabytes, and a map at
+    /// rest may not be drawn again for a long time.
+    void SettleEdits() const;
 
 private:
     /// What one change did to the vertices.
@@ -84,8 +88,6 @@ private:
     void NoteChange(Channel channel, const std::vector<Element>& before, const std::vector<Element>& after) const;
     void NoteUnknownChange(Channel channel) const;
     void Remember(Change change) const;
-    /// Compares the channels handed out for editing with what they held then.
-    void SettleEdits() const;
     void SettleEdit(Channel channel) const;
 
     std::string _name;

@@ -77,6 +77,7 @@ void SvgObjectMesh::HideOrUnHideObjects(std::span<SvgObjectMeshObject* const> ob
         SetAlpha(colors, object->Object.strokeVertexStart, object->Object.strokeVertexCount, alpha);
         SetAlpha(colors, object->Object.fillVertexStart, object->Object.fillVertexCount, alpha);
     }
+    _mesh->SettleEdits();
     ErrorHandlerVM::SetMarker1("SvgObjectMesh.HideOrUnHideObjects.end");
 }
 
@@ -143,21 +144,29 @@ bool SvgObjectMesh::LateUpdate() {
         const Color32 target = Utility::SvgObjectFillToColor(fill, object.IsHidden ? 0 : 255).ToBytes();
         const Vector2 pattern(static_cast<float>(fill.Texture), 0);
         const auto first = static_cast<std::size_t>(record.fillVertexStart);
-        const Vector2 difference = patterns[first] - pattern;
-        if (colors[first] == target && glm::dot(difference, difference) < 9.99999944e-11f) {
+        // Until some fill has a pattern the mesh has no channel of them, which draws as none.
+        const Vector2 difference = (patterns.empty() ? Vector2(0) : patterns[first]) - pattern;
+        const bool patternChanges = glm::dot(difference, difference) >= 9.99999944e-11f;
+        if (colors[first] == target && !patternChanges) {
             continue;
-        }
-        if (editPatterns.empty()) {
-            editPatterns = _mesh->EditUVs(1);
         }
         const auto count = static_cast<std::size_t>(record.fillVertexCount);
         std::ranges::fill(writableColors().subspan(first, count), target);
-        std::ranges::fill(editPatterns.subspan(first, count), pattern);
+        if (patternChanges || !patterns.empty()) {
+            if (editPatterns.empty()) {
+                if (patterns.empty()) {
+                    _mesh->SetUVs(1, std::vector<Vector2>(colors.size(), Vector2(0)));
+                }
+                editPatterns = _mesh->EditUVs(1);
+            }
+            std::ranges::fill(editPatterns.subspan(first, count), pattern);
+        }
         changed = true;
     }
 
     _pendingFillChanges.clear();
     _pendingStrokeColorChanges.clear();
+    _mesh->SettleEdits();
     ErrorHandlerVM::SetMarker1("SvgObjectMesh.LateUpdate.end");
     return changed;
 }
@@ -186,7 +195,6 @@ void SvgObjectManager::LoadMap(engine::Object& container) {
         mesh->SetColors(asset.mesh.Colors.empty()
                             ? std::vector<Color32>(asset.mesh.Vertices.size(), {255, 255, 255, 255})
                             : asset.mesh.Colors);
-        mesh->SetUVs(1, std::vector<Vector2>(asset.mesh.Vertices.size(), Vector2(0)));
         if (!asset.mesh.UV0.empty()) {
             mesh->SetUVs(0, asset.mesh.UV0);
         }
@@ -333,7 +341,8 @@ std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObj
                 Color32 color = source.Mesh()->Colors()[index];
                 color.A = 255;
                 colors.push_back(color);
-                patterns.push_back(source.Mesh()->UVs(1)[index]);
+                const std::vector<Vector2>& sourcePatterns = source.Mesh()->UVs(1);
+                patterns.push_back(sourcePatterns.empty() ? Vector2(0) : sourcePatterns[index]);
             }
         };
         copy(from.fillVertexStart, from.fillVertexCount);

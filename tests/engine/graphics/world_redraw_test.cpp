@@ -43,6 +43,12 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
     EXPECT_EQ(mesh.VerticesChangedSince(later), Runs{}) << "the same values again change nothing";
     mesh.EditColors()[4] = kGold;
     EXPECT_EQ(mesh.VerticesChangedSince(later), (Runs{{4, 5}})) << "only what came after the revision";
+    const std::uint64_t settled = mesh.Revision();
+    mesh.EditUVs(1)[5] = {4, 0};
+    mesh.SettleEdits();
+    mesh.EditColors()[0] = kRed;
+    mesh.SettleEdits();
+    EXPECT_EQ(mesh.VerticesChangedSince(settled), (Runs{{0, 1}, {5, 6}})) << "edits settled at once tell the same";
 
     // A mesh rebuilt from its parts gives the same positions and triangles again, which move nothing.
     const std::uint64_t rebuilt = mesh.Revision();

@@ -14,13 +14,25 @@
 
 #include "app/application.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/openers/idle.hpp"
+#include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/services/files.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
+#include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 // Starts the game, or a bare window for comparison, and prints when it became usable (as seconds since the epoch,
@@ -38,8 +50,17 @@
 // game has loaded; the memory there is printed as "level-rss" and "level-peak", and the main menu's before it as
 // "menu-rss", taken after the idle time there. With --back as well, the level is then left for the main menu, and the
 // idle time is taken there again. The seconds from starting the level to its having loaded are printed as
-// "level-open". With --again as well, the main menu's memory after the level is printed as "back-rss" after the idle
-// time there, and the level is opened and left once more, its opening printed as "again-level-open".
+// "level-open", and its map as "level-map ID NAME" and "level-territories N". What stands before a level is answered
+// as a player would, each answer printed as "answered ...": the levels of the path before it are recorded as skipped,
+// as accepting the offer to skip each one records; a message box takes its first answer, or the one that starts a new
+// game or does not skip; and the level's intro is closed by its Play button. With --again as well, the main menu's
+// memory after the level is printed as "back-rss" after the idle time there, and the level is opened and left once
+// more, its opening printed as "again-level-open".
+//
+// With --list-levels it prints the templates that come with the game and open as levels, "level ID NAME" a line, and
+// ends.
+//
+// With --smaps FILE the process's mappings (/proc/self/smaps) are copied there once the figures are printed.
 //
 // With --no-teardown the game ends at once after the figures, without freeing anything, so that a heap profiler
 // counts as leaked exactly what the game held at that moment.
@@ -47,8 +68,8 @@
 // With --settle SECONDS the idle time begins that long after the screen became usable, once its opening animations
 // (a camera's flight, a highlight) are over.
 //
-// Usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] [--settle SECONDS]
-//                       [--data-dir DIR] [--no-teardown]
+// Usage: quorvel-launch [--list-levels] [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS]
+//                       [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]
 namespace quorvel {
 namespace {
 
@@ -59,6 +80,7 @@ constexpr int kLeastFramesToBeUsable = 2;
 
 struct Arguments {
     bool Bare = false;
+    bool ListLevels = false;
     bool IdleLevel = false;
     std::optional<TemplateIDType> Level;
     bool Back = false;
@@ -69,6 +91,8 @@ struct Arguments {
     /// animations are over.
     double SettleSeconds = 0;
     std::filesystem::path DataDirectory;
+    /// Where the process's mappings are copied at the end, for a breakdown of what it holds.
+    std::filesystem::path MappingsFile;
 };
 
 double SecondsSinceEpoch() {
@@ -152,6 +176,10 @@ public:
         }
         fmt::print("rss {:.1f}\npeak {:.1f}\n", MemoryMiB("VmRSS"), MemoryMiB("VmHWM"));
         PrintHeap("");
+        // Beside it, what the process would read had the allocator given back the freed pages that it still holds:
+        // the same unless the game left some behind.
+        malloc_trim(0);
+        fmt::print("rss-trimmed {:.1f}\n", MemoryMiB("VmRSS"));
     }
 
 private:
@@ -245,19 +273,27 @@ public:
                     PrintHeap(_secondVisit ? "back-" : "menu-");
                     _phase = Phase::Opening;
                     _since = std::chrono::steady_clock::now();
+                    if (!_secondVisit) {
+                        UnlockBySkipping(SceneControllers::LastOpt()->Stack(), _level);
+                    }
                     SPEManager::StartLevel(SceneControllers::LastOpt()->Stack(), _level);
                 }
                 return false;
             case Phase::Opening:
-                if (InTheLevel()) {
+                AnswerWhatStandsBefore();
+                if (const Live* live = InTheLevel()) {
                     fmt::print("{}level-open {:.3f}\n", _secondVisit ? "again-" : "",
                                std::chrono::duration<double>(std::chrono::steady_clock::now() - _since).count());
+                    if (!_secondVisit) {
+                        PrintMap(*live);
+                    }
                     _phase = Phase::InLevel;
                     _since = std::chrono::steady_clock::now();
                     return !_back;
                 }
                 return false;
             case Phase::InLevel:
+                CloseTheIntro();
                 if (!_back) {
                     return true;
                 }
@@ -298,17 +334,86 @@ private:
         return std::chrono::steady_clock::now() - _since >= std::chrono::duration<double>(_idleSeconds);
     }
 
-    static bool InTheLevel() {
+    /// A level further along the path opens only once those before it are won or skipped: the probe skips them,
+    /// as a player does who accepts the offer to skip each one.
+    static void UnlockBySkipping(StackRef stack, TemplateIDType level) {
+        const std::optional<int> position = LevelProgression::PositionOf(level);
+        if (!position) {
+            return;
+        }
+        SPEManager::PathSPEData(stack, [level, position](SPEData& data) {
+            if (LevelProgression::IsUnlocked(level, data)) {
+                return;
+            }
+            int skipped = 0;
+            for (const TemplateIDType earlier : LevelProgression::Levels().first(static_cast<std::size_t>(*position))) {
+                if (!data.HasWonOrSkipped(earlier)) {
+                    data.GetOrCreateLevelResults(earlier).Skipped = true;
+                    ++skipped;
+                }
+            }
+            LocalResultsVM::Save(data);
+            fmt::print("answered skipped {} levels before it\n", skipped);
+        });
+    }
+
+    /// Answers a message box that stands before the level as a player would, by the button's own action, and says
+    /// which it answered: a new game rather than a saved one, not skipping the level, and otherwise the first answer.
+    void AnswerWhatStandsBefore() {
+        SceneController* tab = App().Started() ? SceneControllers::LastOpt() : nullptr;
+        Alert* alert = tab ? tab->ActiveAlertOpt.Get() : nullptr;
+        if (!alert || alert->Buttons.empty() || !alert->Owner().IsActiveInHierarchy() || alert == _answered.Get()) {
+            return;
+        }
+        std::size_t chosen = 0;
+        for (std::size_t at = 0; at < alert->Buttons.size(); ++at) {
+            const std::string& text = alert->Buttons[at]->Text();
+            if (text == "No, start a new game" || text == "Not yet" || text == "Start a new game") {
+                chosen = at;
+            }
+        }
+        fmt::print("answered \"{}\" with \"{}\"\n", alert->Text->Text(), alert->Buttons[chosen]->Text());
+        _answered = tab->ActiveAlertOpt;
+        alert->Buttons[chosen]->Activate();
+    }
+
+    /// A level's intro waits on the map for its Play button.
+    void CloseTheIntro() {
+        SceneController* tab = App().Started() ? SceneControllers::LastOpt() : nullptr;
+        if (!tab) {
+            return;
+        }
+        for (SPBalloon* balloon : tab->Owner().GetAllInChildren<SPBalloon>()) {
+            if (balloon != _closedIntro.Get() && balloon->Owner().IsActiveInHierarchy() &&
+                balloon->ProceedBtn->Owner().IsActiveInHierarchy() && balloon->ProceedBtn->Text() == "Play") {
+                _closedIntro = balloon;
+                fmt::print("answered the intro \"{}\" with \"Play\"\n", balloon->MainLabel->Text());
+                balloon->ProceedBtn->Activate();
+                return;
+            }
+        }
+    }
+
+    static const Live* InTheLevel() {
         SceneController* tab = App().Started() ? SceneControllers::LastOpt() : nullptr;
         if (!tab || tab->Stack().PendingAction()) {
-            return false;
+            return nullptr;
         }
         for (const Live* live : tab->Owner().GetAllInChildren<Live>()) {
             if (live->Owner().IsActiveInHierarchy() && live->IsLoaded()) {
-                return true;
+                return live;
             }
         }
-        return false;
+        return nullptr;
+    }
+
+    static void PrintMap(const Live& live) {
+        const LiveVM* vm = live.ActiveVM();
+        const MapDetails* map = vm ? vm->Links.Map.get() : nullptr;
+        if (map) {
+            fmt::print("level-map {} {}\nlevel-territories {}\n", map->ID,
+                       map->FamilyForClient ? map->FamilyForClient->Name : std::string(), map->Territories.size());
+        }
     }
 
     TemplateIDType _level;
@@ -317,6 +422,8 @@ private:
     bool _secondVisit = false;
     double _idleSeconds;
     Phase _phase = Phase::Menu;
+    engine::Handle<Alert> _answered;
+    engine::Handle<SPBalloon> _closedIntro;
     std::chrono::steady_clock::time_point _since;
 };
 
@@ -347,9 +454,26 @@ int RunGame(const Arguments& arguments, Watch& watch) {
     });
     loop.Run();
     watch.Report();
+    if (!arguments.MappingsFile.empty()) {
+        // Read as a stream: the file's size reads as nothing.
+        std::ifstream mappings("/proc/self/smaps");
+        std::ofstream(arguments.MappingsFile) << mappings.rdbuf();
+    }
     if (arguments.NoTeardown) {
         std::fflush(stdout);
         std::_Exit(EXIT_SUCCESS);
+    }
+    return EXIT_SUCCESS;
+}
+
+/// Every template that comes with the game and opens as a level, in the order they are kept, one a line:
+/// "level ID NAME".
+int ListLevels() {
+    for (const LazyLoadGameTemplate& entry : BuiltInTemplate::All()) {
+        if (GameTemplate::IsBuiltIn(entry.ID) &&
+            entry.Template().TemplateCategory == TemplateCategoryType::SinglePlayerLevel) {
+            fmt::print("level {} {}\n", entry.ID, entry.TemplateName);
+        }
     }
     return EXIT_SUCCESS;
 }
@@ -373,19 +497,22 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.Back = true;
         } else if (words[at] == "--again") {
             arguments.Again = true;
+        } else if (words[at] == "--list-levels") {
+            arguments.ListLevels = true;
         } else if (words[at] == "--bare") {
             arguments.Bare = true;
         } else if (words[at] == "--idle") {
             arguments.IdleSeconds = SharedUtility::ParseIntOr(value(), 10);
         } else if (words[at] == "--settle") {
             arguments.SettleSeconds = SharedUtility::ParseIntOr(value(), 0);
+        } else if (words[at] == "--smaps") {
+            arguments.MappingsFile = value();
         } else if (words[at] == "--data-dir") {
             arguments.DataDirectory = value();
         } else {
             throw std::runtime_error(
-                "usage: quorvel-launch [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS] "
-                "[--settle "
-                "SECONDS] [--data-dir DIR]");
+                "usage: quorvel-launch [--list-levels] [--bare] [--idle-level] [--level ID [--back [--again]]] "
+                "[--idle SECONDS] [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]");
         }
     }
     return arguments;
@@ -398,6 +525,9 @@ int main(int argc, char** argv) {
     using namespace quorvel;
     try {
         const Arguments arguments = Parse(std::vector<std::string>(argv + 1, argv + argc));
+        if (arguments.ListLevels) {
+            return ListLevels();
+        }
         // The bare window draws nothing more once it is up, so it has no idle time to measure.
         Watch watch(arguments.Bare ? 0 : arguments.IdleSeconds, arguments.SettleSeconds);
         return arguments.Bare ? RunBare(argc, argv, watch) : RunGame(arguments, watch);

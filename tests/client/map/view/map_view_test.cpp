@@ -481,11 +481,19 @@ TEST_F(MapView, ColoursAreWrittenOnlyWhenTheyChange) {
     Territory(3).SetFill({kBlue});
     ui.Step();
     EXPECT_EQ(layer.Mesh()->RevisionOf(engine::Mesh::Channel::Colors), revision) << "back where it was";
+    EXPECT_TRUE(layer.Mesh()->UVs(1).empty()) << "plain fills need no channel of patterns";
 
     Territory(3).SetFill({kBlue, 3});
     ui.Step();
     const SVGObject& record = stage.Map.Objects()->ObjectFromKey("Territory_3").Object;
-    EXPECT_EQ(layer.Mesh()->UVs(1)[static_cast<std::size_t>(record.fillVertexStart)].x, 3) << "a new pattern";
+    const std::vector<engine::Vector2>& patterns = layer.Mesh()->UVs(1);
+    ASSERT_EQ(patterns.size(), layer.Mesh()->Vertices().size());
+    EXPECT_EQ(patterns[static_cast<std::size_t>(record.fillVertexStart)].x, 3) << "a new pattern";
+    const auto patterned = std::ranges::count_if(patterns, [](engine::Vector2 uv) { return uv.x != 0; });
+    EXPECT_EQ(patterned, record.fillVertexCount) << "the others plain";
+    Territory(3).SetFill({kBlue});
+    ui.Step();
+    EXPECT_EQ(layer.Mesh()->UVs(1)[static_cast<std::size_t>(record.fillVertexStart)].x, 0) << "and back to plain";
 }
 
 TEST_F(MapView, AHiddenObjectTakesItsFillInvisibly) {
