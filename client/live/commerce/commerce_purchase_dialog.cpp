@@ -71,7 +71,7 @@ Node CommercePurchaseDialog::CitiesSection() {
             .Named("CitiesContainer")
             .As(CitiesContainer);
     CitiesContainer->SetActive(baseCost.has_value());
-    CityImage->SetTexture(ArmyNumberTextureCoords::Texture(), RegionOf(ArmyNumberTextureCoords::City()));
+    CityImage->SetTexture(ArmyNumberTextureCoords::TextureOf(ArmyNumberTextureCoords::City()), RegionOf(ArmyNumberTextureCoords::City()));
     CityImage->SetFit(ImageFit::Contain);
     BuildCityBtn->Clicked.Add([this] {
         if (_buildCitiesClicked) {

@@ -55,12 +55,13 @@ constexpr Shader kLayerShader{"MapLayer", R"(
 )"};
 
 // The atlas holds data: for plain glyphs red is the glyph and green its outline, which takes the vertex colour; the
-// pictures that have colours of their own are flagged in the third channel, which also names their page: 0 the atlas,
-// the others mods' pictures. The second channel holds (grey, alpha).
+// pictures that have colours of their own are flagged in the third channel, which also names their page: 0 the atlas's
+// glyphs, -1 its pictures, the others mods' pictures. The second channel holds (grey, alpha).
 constexpr Shader kArmyNumberShader{"ArmyNumbers", R"(
-    uniform sampler2D _MainTex, _DynTex1, _DynTex2, _DynTex3, _DynTex4, _DynTex5, _DynTex6, _DynTex7;
+    uniform sampler2D _MainTex, _Pictures, _DynTex1, _DynTex2, _DynTex3, _DynTex4, _DynTex5, _DynTex6, _DynTex7;
     vec4 Fetch(vec2 uv) {
         float page = floor(vUV2.x + 0.5);
+        if (page < -0.5) return texture(_Pictures, uv);
         if (page < 0.5) return texture(_MainTex, uv);
         if (page < 1.5) return texture(_DynTex1, uv);
         if (page < 2.5) return texture(_DynTex2, uv);
@@ -171,6 +172,7 @@ std::shared_ptr<Material> ArmyNumbers() {
         material = Make(kArmyNumberShader, {.Blend = BlendMode::Alpha, .DepthTest = false},
                         SetRenderQueue::TerritoryArmyNumbers);
         material->SetTexture("_MainTex", ArmyNumberTextureCoords::Texture());
+        material->SetTexture("_Pictures", ArmyNumberTextureCoords::PictureTexture());
         DynamicTextureManager::RegisterArmyNumberMaterial(material);
         shared = material;
     }

@@ -167,7 +167,7 @@ Sprite ScenarioMap::UnitPicture(const SpecialUnit& unit) {
         glm::min(glm::min(coords.UVTopLeft, coords.UVBottomRight), glm::min(coords.UVTopRight, coords.UVBottomLeft));
     const Vector2 most =
         glm::max(glm::max(coords.UVTopLeft, coords.UVBottomRight), glm::max(coords.UVTopRight, coords.UVBottomLeft));
-    return Sprite{.Source = ArmyNumberTextureCoords::Texture(), .Region = Rect::FromMinMax(least, most)};
+    return Sprite{.Source = ArmyNumberTextureCoords::TextureOf(coords), .Region = Rect::FromMinMax(least, most)};
 }
 
 }  // namespace quorvel
