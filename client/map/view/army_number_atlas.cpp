@@ -107,6 +107,9 @@ struct Part {
 // from them shows the same. Only a picture drawn a few pixels across reads the levels below.
 constexpr Part kGlyphPart{1024, 0, 1024, kSize};
 constexpr Part kPicturePart{0, 0, 1152, 1600};
+// The records keep the square's coordinates, which the numbers' shader maps into each part: for the glyphs' half by
+// halving and a shift, which is exact, so that they are sampled at the very same places.
+static_assert(kGlyphPart.X * 2 == kSize && kGlyphPart.Width * 2 == kSize && kGlyphPart.Height == kSize);
 
 struct Atlas {
     /// Held by what shows them; drawn again once nothing has.
@@ -436,14 +439,12 @@ const Coords& ForModImage(const std::optional<ModImage>& image) {
 }  // namespace
 
 Coords Coords::FromPixels(bool colored, int x, int y, int width, int height, float scale, bool isSpace) {
+    const float size = kSize;
+    const float left = static_cast<float>(x) / size;
+    const float right = static_cast<float>(x + width) / size;
+    const float top = static_cast<float>(kSize - y) / size;
+    const float bottom = static_cast<float>(kSize - y - height) / size;
     const bool glyphs = x >= kGlyphPart.X;
-    const Part& part = glyphs ? kGlyphPart : kPicturePart;
-    const auto across = static_cast<float>(part.Width);
-    const auto up = static_cast<float>(part.Height);
-    const float left = static_cast<float>(x - part.X) / across;
-    const float right = static_cast<float>(x + width - part.X) / across;
-    const float top = static_cast<float>(kSize - y - part.Bottom) / up;
-    const float bottom = static_cast<float>(kSize - y - height - part.Bottom) / up;
     return {.UVTopLeft = {left, top},
             .UVTopRight = {right, top},
             .UVBottomLeft = {left, bottom},
@@ -537,10 +538,21 @@ std::shared_ptr<const engine::Texture> Coords::TextureOf(const Coords& record) {
 
 namespace ArmyNumbersExtenz {
 
+Rect RegionOf(const Coords& record) {
+    const Rect square{record.UVTopLeft.x, record.UVBottomLeft.y, record.UVTopRight.x - record.UVTopLeft.x,
+                      record.UVTopLeft.y - record.UVBottomLeft.y};
+    if (record.UV3 > 0) {
+        return square;
+    }
+    const Part& part = record.UV3 == Coords::kPicturesPage ? kPicturePart : kGlyphPart;
+    const Vector2 scale = static_cast<float>(kSize) / Vector2(part.Width, part.Height);
+    const Vector2 offset = Vector2(part.X, part.Bottom) / Vector2(part.Width, part.Height);
+    return {square.X * scale.x - offset.x, square.Y * scale.y - offset.y, square.Width * scale.x,
+            square.Height * scale.y};
+}
+
 void AssignToRawImage(const Coords& record, Image& image) {
-    image.SetTexture(Coords::TextureOf(record),
-                     {record.UVTopLeft.x, record.UVBottomLeft.y, record.UVTopRight.x - record.UVTopLeft.x,
-                      record.UVTopLeft.y - record.UVBottomLeft.y});
+    image.SetTexture(Coords::TextureOf(record), RegionOf(record));
 }
 
 Object& MakeRawImage(const Coords& record, std::optional<float> size) {

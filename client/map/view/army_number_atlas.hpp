@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/graphics/texture.hpp"
+#include "engine/math/rect.hpp"
 #include "engine/math/vector.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/model/standing/territory_standing.hpp"
@@ -19,7 +20,8 @@ namespace quorvel {
 ///
 /// The atlas is laid out as one square of `kAtlasSize` pixels, and held on the graphics device as two textures cut
 /// from it: the right half, where the glyphs are, with red and green alone, and the part at the bottom left that holds
-/// the pictures, in colour. A record's coordinates are in the texture that holds it.
+/// the pictures, in colour. A record's coordinates are in the square; `ArmyNumbersExtenz::RegionOf` gives them in the
+/// texture that holds it.
 struct ArmyNumberTextureCoords {
     static constexpr int kAtlasSize = 2048;
     /// The page of the pictures' texture; 0 is the glyphs'.
@@ -84,6 +86,8 @@ class Object;
 /// Pictures of the atlas, and of mods' units, in the interface's images.
 namespace ArmyNumbersExtenz {
 
+/// The part of `ArmyNumberTextureCoords::TextureOf(record)` that shows the record.
+engine::Rect RegionOf(const ArmyNumberTextureCoords& record);
 /// Shows the record's picture in the image: from the atlas, or from the page of mods' pictures that holds it.
 void AssignToRawImage(const ArmyNumberTextureCoords& record, engine::Image& image);
 /// A new object "img" showing the record, unparented; with a size, it asks the layout for that width and the

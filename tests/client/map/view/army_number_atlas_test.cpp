@@ -18,16 +18,18 @@ engine::Color32 AtlasAt(const Coords& coords, float u, float v) {
     static const std::shared_ptr<const engine::Texture> pictures = Coords::PictureTexture();
     EXPECT_EQ(Coords::TextureOf(coords), coords.UV3 == Coords::kPicturesPage ? pictures : glyphs);
     const engine::Bitmap& atlas = Coords::TextureOf(coords)->Pixels();
-    const float x = glm::mix(coords.UVBottomLeft.x, coords.UVBottomRight.x, u) * static_cast<float>(atlas.Width());
-    const float y = glm::mix(coords.UVBottomLeft.y, coords.UVTopLeft.y, v) * static_cast<float>(atlas.Height());
+    const engine::Rect region = ArmyNumbersExtenz::RegionOf(coords);
+    const float x = (region.X + region.Width * u) * static_cast<float>(atlas.Width());
+    const float y = (region.Y + region.Height * v) * static_cast<float>(atlas.Height());
     return atlas.At(static_cast<int>(x), static_cast<int>(y));
 }
 
 /// The pixels of both textures at the places that a record names, in the atlas's own pixels from its top left.
 engine::Color32 LaidOutAt(const Coords& coords, int x, int y) {
     const engine::Bitmap& atlas = Coords::TextureOf(coords)->Pixels();
-    const float left = coords.UVTopLeft.x * static_cast<float>(atlas.Width());
-    const float top = coords.UVTopLeft.y * static_cast<float>(atlas.Height());
+    const engine::Rect region = ArmyNumbersExtenz::RegionOf(coords);
+    const float left = region.X * static_cast<float>(atlas.Width());
+    const float top = (region.Y + region.Height) * static_cast<float>(atlas.Height());
     return atlas.At(static_cast<int>(std::lround(left)) + x, static_cast<int>(std::lround(top)) - 1 - y);
 }
 
@@ -35,16 +37,17 @@ TEST(ArmyNumberAtlas, RecordsFollowTheAtlasLayout) {
     // The glyphs are in the right half of the square, the pictures at its bottom left.
     const Coords& zero = Coords::GetForChar(U'0');
     EXPECT_EQ(zero.UV3, 0);
-    EXPECT_FLOAT_EQ(zero.UVTopLeft.x, (1133.f - 1024) / 1024);
+    EXPECT_FLOAT_EQ(zero.UVTopLeft.x, 1133.f / 2048);
+    EXPECT_FLOAT_EQ(ArmyNumbersExtenz::RegionOf(zero).X, (1133.f - 1024) / 1024);
     EXPECT_FLOAT_EQ(zero.UVTopLeft.y, (2048.f - 674) / 2048);
     EXPECT_FLOAT_EQ(zero.UVBottomRight.y, (2048.f - 674 - 334) / 2048);
     EXPECT_FLOAT_EQ(Coords::GetForChar(U'K').Scale, 1.17f);
-    EXPECT_FLOAT_EQ(Coords::GetForChar(U'H').UVTopRight.x, (2053.f - 1024) / 1024)
+    EXPECT_FLOAT_EQ(Coords::GetForChar(U'H').UVTopRight.x, 2053.f / 2048)
         << "the eighth column runs past the edge";
     const Coords& market = Coords::GetFromIcon(StructureType::Market);
     EXPECT_EQ(market.UV3, Coords::kPicturesPage);
-    EXPECT_FLOAT_EQ(market.UVTopLeft.x, 544.f / 1152);
-    EXPECT_FLOAT_EQ(market.UVTopLeft.y, (2048.f - 1036) / 1600);
+    EXPECT_FLOAT_EQ(ArmyNumbersExtenz::RegionOf(market).X, 544.f / 1152);
+    EXPECT_FLOAT_EQ(ArmyNumbersExtenz::RegionOf(market).Y, (2048.f - 1036 - 230) / 1600);
     EXPECT_EQ(Coords::City().UV3, Coords::kPicturesPage) << "tinted like the glyphs, but among the pictures";
     EXPECT_EQ(&Coords::GetForChar(U'k'), &Coords::GetForChar(U'K'));
     EXPECT_TRUE(Coords::GetForChar(U'€').IsSpace) << "what the atlas lacks is blank";
@@ -52,10 +55,14 @@ TEST(ArmyNumberAtlas, RecordsFollowTheAtlasLayout) {
     EXPECT_ANY_THROW(Coords::GetFromIcon(StructureType::City));
 }
 
-TEST(ArmyNumberAtlas, TheBlankHasAFiniteHeight) {
+TEST(ArmyNumberAtlas, PicturesKeepTheShapeOfTheirCells) {
     const float height = Coords::Blank().HeightAtWidth(0.1f);
     EXPECT_TRUE(std::isfinite(height));
     EXPECT_GT(height, 0);
+    // Cells of 286 by 334 pixels, 100 by 124 and 236 by 230, whichever texture holds them.
+    EXPECT_FLOAT_EQ(Coords::GetForChar(U'0').HeightAtWidth(286), 334);
+    EXPECT_FLOAT_EQ(Coords::GetForChar(U'A').WidthAtHeight(124), 100);
+    EXPECT_FLOAT_EQ(Coords::GetFromIcon(StructureType::Market).HeightAtWidth(236), 230);
 }
 
 TEST(ArmyNumberAtlas, GlyphsHaveInkInsideAnOutline) {
