@@ -262,8 +262,8 @@ private:
         }
         glEnableVertexAttribArray(location);
         if (BindIfStale(pool, mesh, channel, GL_ARRAY_BUFFER)) {
-            if constexpr (std::is_same_v<Element, Vector3>) {
-                if (UploadFlat(location, data)) {
+            if constexpr (!std::is_same_v<Element, Color32>) {
+                if (UploadNarrowed(location, data)) {
                     return;
                 }
             }
@@ -276,19 +276,26 @@ private:
         }
     }
 
-    /// Points that all lie at z = +0, as a flat map's do, go up as x and y alone: a vertex read with two of its
-    /// components gets 0 for z and 1 for w, which is what the full point holds.
-    static bool UploadFlat(GLuint location, const std::vector<Vector3>& points) {
-        if (!std::ranges::all_of(points, [](const Vector3& point) { return std::bit_cast<std::uint32_t>(point.z) == 0; })) {
+    /// A channel whose last component is +0 at every vertex, as a flat map's points and its fills' pattern numbers
+    /// are, goes up without it: a vertex reads a missing component as 0 (and a missing fourth as 1), which is what
+    /// the full value holds.
+    template <class Element>
+    static bool UploadNarrowed(GLuint location, const std::vector<Element>& values) {
+        constexpr int kLast = Element::length() - 1;
+        if (!std::ranges::all_of(values, [](const Element& value) {
+                return std::bit_cast<std::uint32_t>(value[kLast]) == 0;
+            })) {
             return false;
         }
-        std::vector<Vector2> flat;
-        flat.reserve(points.size());
-        for (const Vector3& point : points) {
-            flat.emplace_back(point.x, point.y);
+        std::vector<float> narrowed;
+        narrowed.reserve(values.size() * kLast);
+        for (const Element& value : values) {
+            for (int component = 0; component < kLast; ++component) {
+                narrowed.push_back(value[component]);
+            }
         }
-        glBufferData(GL_ARRAY_BUFFER, flat.size() * sizeof(Vector2), flat.data(), GL_DYNAMIC_DRAW);
-        glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glBufferData(GL_ARRAY_BUFFER, narrowed.size() * sizeof(float), narrowed.data(), GL_DYNAMIC_DRAW);
+        glVertexAttribPointer(location, kLast, GL_FLOAT, GL_FALSE, 0, nullptr);
         return true;
     }
 
