@@ -45,8 +45,15 @@ Mesh::Channel UVChannel(int channel) {
 
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
     // The same positions again, as a mesh rebuilt from its parts gives them, move no triangle.
-    const bool moves = vertices != _vertices;
-    _vertices = std::move(vertices);
+    const bool moves = vertices != _vertices.Get();
+    _vertices.Set(std::move(vertices));
+    Touch(Channel::Vertices, moves);
+}
+
+void Mesh::ShareVertices(std::shared_ptr<const std::vector<Vector3>> vertices) {
+    Assert::Fatal(vertices != nullptr, "No vertices to share");
+    const bool moves = *vertices != _vertices.Get();
+    _vertices.Share(std::move(vertices));
     Touch(Channel::Vertices, moves);
 }
 
@@ -76,8 +83,19 @@ void Mesh::SetTriangles(std::vector<std::uint32_t> indices, int subMesh) {
     if (subMesh >= SubMeshCount()) {
         _subMeshes.resize(subMesh + 1);
     }
-    const bool reshapes = indices != _subMeshes[subMesh];
-    _subMeshes[subMesh] = std::move(indices);
+    const bool reshapes = indices != _subMeshes[subMesh].Get();
+    _subMeshes[subMesh].Set(std::move(indices));
+    Touch(Channel::Triangles, reshapes);
+}
+
+void Mesh::ShareTriangles(std::shared_ptr<const std::vector<std::uint32_t>> indices, int subMesh) {
+    Assert::Fatal(indices != nullptr && subMesh >= 0 && indices->size() % 3 == 0, "Bad triangles for sub-mesh {}",
+                  subMesh);
+    if (subMesh >= SubMeshCount()) {
+        _subMeshes.resize(subMesh + 1);
+    }
+    const bool reshapes = *indices != _subMeshes[subMesh].Get();
+    _subMeshes[subMesh].Share(std::move(indices));
     Touch(Channel::Triangles, reshapes);
 }
 
@@ -94,7 +112,7 @@ void Mesh::Clear() {
 
 std::span<Vector3> Mesh::EditVertices() {
     Touch(Channel::Vertices);
-    return _vertices;
+    return _vertices.Own();
 }
 
 std::span<Color32> Mesh::EditColors() {
@@ -113,12 +131,14 @@ std::span<Vector2> Mesh::EditUVs(int channel) {
 }
 
 void Mesh::RecalculateNormals() {
-    std::vector<Vector3> normals(_vertices.size(), Vector3(0));
-    for (const std::vector<std::uint32_t>& indices : _subMeshes) {
+    const std::vector<Vector3>& vertices = _vertices.Get();
+    std::vector<Vector3> normals(vertices.size(), Vector3(0));
+    for (const Held<std::uint32_t>& held : _subMeshes) {
+        const std::vector<std::uint32_t>& indices = held.Get();
         for (std::size_t i = 0; i < indices.size(); i += 3) {
-            const Vector3 corner = _vertices.at(indices[i]);
+            const Vector3 corner = vertices.at(indices[i]);
             const Vector3 face =
-                glm::cross(_vertices.at(indices[i + 1]) - corner, _vertices.at(indices[i + 2]) - corner);
+                glm::cross(vertices.at(indices[i + 1]) - corner, vertices.at(indices[i + 2]) - corner);
             for (std::size_t k = i; k < i + 3; ++k) {
                 normals[indices[k]] += face;
             }
@@ -132,7 +152,7 @@ void Mesh::RecalculateNormals() {
 
 const Bounds& Mesh::LocalBounds() const {
     if (!_bounds) {
-        _bounds = Bounds::Around(_vertices);
+        _bounds = Bounds::Around(_vertices.Get());
     }
     return *_bounds;
 }

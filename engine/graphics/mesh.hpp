@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,15 +28,15 @@ public:
     explicit Mesh(std::string name = {}) : _name(std::move(name)) {}
 
     const std::string& Name() const { return _name; }
-    int VertexCount() const { return static_cast<int>(_vertices.size()); }
+    int VertexCount() const { return static_cast<int>(_vertices.Get().size()); }
     int SubMeshCount() const { return static_cast<int>(_subMeshes.size()); }
 
-    const std::vector<Vector3>& Vertices() const { return _vertices; }
+    const std::vector<Vector3>& Vertices() const { return _vertices.Get(); }
     const std::vector<Color32>& Colors() const { return _colors; }
     const std::vector<Vector3>& Normals() const { return _normals; }
     /// Channels count from 0.
     const std::vector<Vector2>& UVs(int channel) const { return _uvs.at(channel); }
-    const std::vector<std::uint32_t>& Triangles(int subMesh = 0) const { return _subMeshes.at(subMesh); }
+    const std::vector<std::uint32_t>& Triangles(int subMesh = 0) const { return _subMeshes.at(subMesh).Get(); }
 
     void SetVertices(std::vector<Vector3> vertices);
     void SetColors(std::vector<Color32> colors);
@@ -43,6 +44,10 @@ public:
     void SetUVs(int channel, std::vector<Vector2> uvs);
     /// Three indices for each triangle; both sides are drawn. Adds sub-meshes as needed.
     void SetTriangles(std::vector<std::uint32_t> indices, int subMesh = 0);
+    /// As the two above, but reading what its holder keeps unchanged for as long as the mesh holds it, such as a
+    /// decoded map drawing, rather than a copy of its own. An edit of the vertices copies them first.
+    void ShareVertices(std::shared_ptr<const std::vector<Vector3>> vertices);
+    void ShareTriangles(std::shared_ptr<const std::vector<std::uint32_t>> indices, int subMesh = 0);
     void Clear();
 
     /// These mark the channel changed. Write through the span at once; don't keep it for a later frame.
@@ -74,6 +79,32 @@ public:
     void SettleEdits() const;
 
 private:
+    /// A channel of its own, or one that it reads from another holder and copies before the first edit.
+    template <typename Element>
+    class Held {
+    public:
+        const std::vector<Element>& Get() const { return _shared ? *_shared : _own; }
+        std::vector<Element>& Own() {
+            if (_shared) {
+                _own = *_shared;
+                _shared.reset();
+            }
+            return _own;
+        }
+        void Set(std::vector<Element> elements) {
+            _own = std::move(elements);
+            _shared.reset();
+        }
+        void Share(std::shared_ptr<const std::vector<Element>> elements) {
+            _own = {};
+            _shared = std::move(elements);
+        }
+
+    private:
+        std::vector<Element> _own;
+        std::shared_ptr<const std::vector<Element>> _shared;
+    };
+
     /// What one change did to the vertices.
     struct Change {
         std::uint64_t Revision = 0;
@@ -91,11 +122,11 @@ private:
     void SettleEdit(Channel channel) const;
 
     std::string _name;
-    std::vector<Vector3> _vertices;
+    Held<Vector3> _vertices;
     std::vector<Color32> _colors;
     std::vector<Vector3> _normals;
     std::array<std::vector<Vector2>, kUVChannels> _uvs;
-    std::vector<std::vector<std::uint32_t>> _subMeshes;
+    std::vector<Held<std::uint32_t>> _subMeshes;
     std::array<std::uint64_t, static_cast<std::size_t>(Channel::Count)> _revisions{};
     mutable std::optional<Bounds> _bounds;
     /// The latest changes, oldest first; before `_rememberedSince` nothing is known.

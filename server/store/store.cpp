@@ -1,5 +1,7 @@
 #include "server/store/store.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -337,12 +339,12 @@ void Store::WriteInTurn() {
 }
 
 void Store::EmptyTheLogIfLong() {
-    // A try that found readers of the log still reading waits this long before the next.
-    constexpr auto kRetryAfter = std::chrono::milliseconds(500);
     // How long the writer waits for those readers, which each take a few milliseconds at most.
     constexpr int kWaitForReadersMS = 100;
     const auto now = std::chrono::steady_clock::now();
-    if (_logFrames <= _longestLog || now < _nextRestart) {
+    // A log that grew by another quarter of its length since a try is tried again at once, so that writes faster than
+    // the pause between tries cannot run it on without end.
+    if (_logFrames <= _longestLog || (now < _nextRestart && _logFrames < _retryAtFrames)) {
         return;
     }
     // Two checkpoints cannot run at once: while the one beside the writer runs, this waits for the next commit.
@@ -357,14 +359,21 @@ void Store::EmptyTheLogIfLong() {
         if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
             _logFrames = 0;
         } else {
-            _nextRestart = now + kRetryAfter;
+            PauseTries(now);
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMS);
         Release(std::move(connection));
     } catch (const std::exception&) {
         // The log stays as long as it is until the next try.
-        _nextRestart = now + kRetryAfter;
+        PauseTries(now);
     }
+}
+
+void Store::PauseTries(std::chrono::steady_clock::time_point now) {
+    // A try that found readers of the log still reading waits this long before the next.
+    constexpr auto kRetryAfter = std::chrono::milliseconds(500);
+    _nextRestart = now + kRetryAfter;
+    _retryAtFrames = _logFrames + std::max(_longestLog / 4, 1);
 }
 
 void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned) {

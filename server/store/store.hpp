@@ -229,6 +229,8 @@ private:
     /// writer never see while writes and reads come without a pause; the log, and the index of it that every
     /// connection maps, would grow for as long as the crowd stays.
     void EmptyTheLogIfLong();
+    /// After a try that did not empty the log: the next waits a while, or until the log has grown by a quarter more.
+    void PauseTries(std::chrono::steady_clock::time_point now);
 
     std::unique_ptr<Connection> Acquire(bool writing);
     void Release(std::unique_ptr<Connection> connection);
@@ -258,6 +260,8 @@ private:
     std::atomic<int> _logFrames = 0;
     const int _longestLog;
     std::chrono::steady_clock::time_point _nextRestart;
+    /// The log's length at which a paused try is made at once.
+    int _retryAtFrames = 0;
     /// Held by whichever runs a checkpoint, the writer or the thread beside it.
     std::mutex _checkpointing;
     /// Copies the log into the file now and then, beside the writers, so that no commit waits for it.

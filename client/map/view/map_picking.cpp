@@ -46,7 +46,8 @@ MapPicker::MapPicker(const VantorCustomVision& vision) {
     }
     Vector2 low(std::numeric_limits<float>::max());
     Vector2 high(std::numeric_limits<float>::lowest());
-    for (const Triangle& t : _triangles) {
+    for (const Triangle& triangle : _triangles) {
+        const Corners t = CornersOf(triangle);
         low = glm::min(low, glm::min(t.A, glm::min(t.B, t.C)));
         high = glm::max(high, glm::max(t.A, glm::max(t.B, t.C)));
     }
@@ -58,7 +59,8 @@ MapPicker::MapPicker(const VantorCustomVision& vision) {
     _rows = std::clamp(static_cast<int>(std::ceil(size.y / _cellSize)), 1, 2048);
     _cellSize = std::max(size.x / static_cast<float>(_columns), size.y / static_cast<float>(_rows)) * 1.0001f;
 
-    const auto cellRange = [this](const Triangle& t) {
+    const auto cellRange = [this](const Triangle& triangle) {
+        const Corners t = CornersOf(triangle);
         const Vector2 lo = (glm::min(t.A, glm::min(t.B, t.C)) - _origin) / _cellSize;
         const Vector2 hi = (glm::max(t.A, glm::max(t.B, t.C)) - _origin) / _cellSize;
         return std::array{
@@ -93,19 +95,27 @@ void MapPicker::Add(const SVGAsset& asset, const SVGObject& object) {
     }
     const auto index = static_cast<std::uint32_t>(_objects.size());
     _objects.push_back(&object);
+    _layers.push_back(&asset);
     const std::vector<std::uint32_t>& indices = asset.mesh.SubMeshes[static_cast<std::size_t>(object.Submesh)];
     const auto inFill = [&](std::uint32_t v) {
         return static_cast<int>(v) >= object.fillVertexStart &&
                static_cast<int>(v) < object.fillVertexStart + object.fillVertexCount;
     };
-    const auto vertex = [&](std::uint32_t v) { return Vector2(asset.mesh.Vertices[v]) + asset.svgOffset; };
+    const auto vertices = static_cast<std::uint32_t>(asset.mesh.Vertices.size());
     const auto end = std::min(indices.size(), static_cast<std::size_t>(object.TrianglesStart) +
                                                   3 * static_cast<std::size_t>(std::max(object.TrianglesCount, 0)));
     for (auto i = static_cast<std::size_t>(std::max(object.TrianglesStart, 0)); i + 2 < end; i += 3) {
-        if (inFill(indices[i]) && inFill(indices[i + 1]) && inFill(indices[i + 2])) {
-            _triangles.push_back({vertex(indices[i]), vertex(indices[i + 1]), vertex(indices[i + 2]), index});
+        if (inFill(indices[i]) && inFill(indices[i + 1]) && inFill(indices[i + 2]) && indices[i] < vertices &&
+            indices[i + 1] < vertices && indices[i + 2] < vertices) {
+            _triangles.push_back({&indices[i], index});
         }
     }
+}
+
+MapPicker::Corners MapPicker::CornersOf(const Triangle& triangle) const {
+    const SVGAsset& layer = *_layers[triangle.Object];
+    const auto vertex = [&](std::uint32_t v) { return Vector2(layer.mesh.Vertices[v]) + layer.svgOffset; };
+    return {vertex(triangle.Corners[0]), vertex(triangle.Corners[1]), vertex(triangle.Corners[2])};
 }
 
 const SVGObject* MapPicker::ObjectAt(Vector2 world) const {
@@ -119,9 +129,13 @@ const SVGObject* MapPicker::ObjectAt(Vector2 world) const {
     const std::size_t c = CellOf(static_cast<int>(cell.x), static_cast<int>(cell.y));
     std::optional<std::uint32_t> best;
     for (std::uint32_t i = _cellStart[c]; i < _cellStart[c + 1]; ++i) {
-        const Triangle& t = _triangles[_cellTriangles[i]];
-        if ((!best || t.Object > *best) && Contains(t.A, t.B, t.C, world)) {
-            best = t.Object;
+        const Triangle& triangle = _triangles[_cellTriangles[i]];
+        if (best && triangle.Object <= *best) {
+            continue;
+        }
+        const Corners t = CornersOf(triangle);
+        if (Contains(t.A, t.B, t.C, world)) {
+            best = triangle.Object;
         }
     }
     return best ? _objects[*best] : nullptr;

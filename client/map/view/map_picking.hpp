@@ -14,6 +14,7 @@ namespace quorvel {
 /// few triangles.
 class MapPicker {
 public:
+    /// The drawing must outlive the picker.
     explicit MapPicker(const VantorCustomVision& vision);
 
     /// The frontmost object at the world point, bonus links before territories; null for none.
@@ -21,16 +22,24 @@ public:
     int TriangleCount() const { return static_cast<int>(_triangles.size()); }
 
 private:
+    /// Read from the drawing, which outlives the picker, rather than copied.
     struct Triangle {
-        engine::Vector2 A, B, C;
+        /// Its three indices in its layer's sub-mesh.
+        const std::uint32_t* Corners;
         /// Into `_objects`, which lists the objects from back to front.
         std::uint32_t Object;
     };
+    struct Corners {
+        engine::Vector2 A, B, C;
+    };
 
     void Add(const SVGAsset& asset, const SVGObject& object);
+    Corners CornersOf(const Triangle& triangle) const;
     std::size_t CellOf(int x, int y) const { return static_cast<std::size_t>(y * _columns + x); }
 
     std::vector<const SVGObject*> _objects;
+    /// The layer of each object.
+    std::vector<const SVGAsset*> _layers;
     std::vector<Triangle> _triangles;
     engine::Vector2 _origin{0};
     float _cellSize = 1;

@@ -65,11 +65,12 @@ void MapRenderRoot::OnDestroy() {
 }
 
 void MapRenderRoot::LoadComplete() {
-    _vision = dynamic_cast<const VantorCustomVision*>(&_vm->MapVision());
-    Assert::Fatal(_vision, "The map's drawing has no meshes");
+    auto vision = std::dynamic_pointer_cast<const VantorCustomVision>(_vm->MapVisionPtr());
+    Assert::Fatal(vision != nullptr, "The map's drawing has no meshes");
+    _vision = vision.get();
     _rootContainer = Object::Create("RootContainer", &Owner());
     _rootContainer->SetActive(false);
-    _objects = std::make_unique<SvgObjectManager>(*_vision, *_rootContainer);
+    _objects = std::make_unique<SvgObjectManager>(std::move(vision), *_rootContainer);
     _picker = std::make_unique<MapPicker>(*_vision);
 
     for (SvgObjectVM* object : _vm->ServerObjectsList()) {

@@ -171,8 +171,9 @@ bool SvgObjectMesh::LateUpdate() {
     return changed;
 }
 
-SvgObjectManager::SvgObjectManager(const VantorCustomVision& vision, engine::Object& container) : _vis(vision) {
-    LoadMap(container);
+SvgObjectManager::SvgObjectManager(std::shared_ptr<const VantorCustomVision> vision, engine::Object& container)
+    : _vis(*vision) {
+    LoadMap(vision, container);
 }
 
 SvgObjectManager::~SvgObjectManager() = default;
@@ -181,7 +182,7 @@ Vector3 SvgObjectManager::SvgPositionToPosition(Vector2 svgPos, float z) {
     return {svgPos.x / kSvgUnitsPerWorldUnit, svgPos.y / -kSvgUnitsPerWorldUnit, z};
 }
 
-void SvgObjectManager::LoadMap(engine::Object& container) {
+void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& vision, engine::Object& container) {
     LoggingVM::Log("SvgObjectManager", "LoadMap starting");
     const bool threeD = _vis.VisionType() == MapVisionType::ThreeD;
     std::vector<float> depths;
@@ -189,9 +190,10 @@ void SvgObjectManager::LoadMap(engine::Object& container) {
         const SVGAsset& asset = _vis.Assets()[i];
         Object& object = Object::Create("Map_" + asset.name, &container);
 
-        // Each view recolours its own copy; the vision stays shared.
+        // Each view recolours its own copy of the colours; the positions and triangles, which no view changes, are
+        // the drawing's own.
         auto mesh = std::make_shared<engine::Mesh>(asset.name);
-        mesh->SetVertices(asset.mesh.Vertices);
+        mesh->ShareVertices({vision, &asset.mesh.Vertices});
         mesh->SetColors(asset.mesh.Colors.empty()
                             ? std::vector<Color32>(asset.mesh.Vertices.size(), {255, 255, 255, 255})
                             : asset.mesh.Colors);
@@ -199,7 +201,7 @@ void SvgObjectManager::LoadMap(engine::Object& container) {
             mesh->SetUVs(0, asset.mesh.UV0);
         }
         for (std::size_t subMesh = 0; subMesh < asset.mesh.SubMeshes.size(); ++subMesh) {
-            mesh->SetTriangles(asset.mesh.SubMeshes[subMesh], static_cast<int>(subMesh));
+            mesh->ShareTriangles({vision, &asset.mesh.SubMeshes[subMesh]}, static_cast<int>(subMesh));
         }
 
         const bool holdsBonusLink = HoldsBonusLink(asset);

@@ -62,8 +62,9 @@ private:
 /// The layers of one map as drawn meshes, one for each layer however many objects it holds.
 class SvgObjectManager {
 public:
-    /// Builds the layers under `container` at once.
-    SvgObjectManager(const VantorCustomVision& vision, engine::Object& container);
+    /// Builds the layers under `container` at once. Their positions and triangles are read from the drawing, which
+    /// they hold, rather than copied.
+    SvgObjectManager(std::shared_ptr<const VantorCustomVision> vision, engine::Object& container);
     ~SvgObjectManager();
 
     static engine::Vector3 SvgPositionToPosition(engine::Vector2 svgPos, float z);
@@ -100,7 +101,7 @@ public:
     std::shared_ptr<engine::Material> CopyMaterial() const;
 
 private:
-    void LoadMap(engine::Object& container);
+    void LoadMap(const std::shared_ptr<const VantorCustomVision>& vision, engine::Object& container);
     std::unique_ptr<SvgObjectMesh> CreateSvgObjectMesh(std::span<SvgObjectMeshObject* const> objects,
                                                        engine::Object& parent, engine::Vector2 offset);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <span>
 #include <unordered_set>
@@ -254,7 +255,7 @@ public:
         }
         const Range& range = _subMeshes.at(subMesh);
         if (range.Count > 0 && range.HighestIndex < mesh.Vertices().size()) {
-            glDrawElements(GL_TRIANGLES, range.Count, GL_UNSIGNED_INT, BufferOffset(range.First * sizeof(GLuint)));
+            glDrawElements(GL_TRIANGLES, range.Count, _indexType, BufferOffset(range.First * _indexSize));
         }
     }
 
@@ -326,6 +327,11 @@ private:
         }
         glEnableVertexAttribArray(location);
         if (BindIfStale(pool, mesh, channel, GL_ARRAY_BUFFER)) {
+            if constexpr (!std::is_same_v<Element, Color32>) {
+                if (UploadNarrowed(location, data)) {
+                    return;
+                }
+            }
             glBufferData(GL_ARRAY_BUFFER, data.size() * sizeof(Element), data.data(), GL_DYNAMIC_DRAW);
             if constexpr (std::is_same_v<Element, Color32>) {
                 glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, nullptr);
@@ -335,20 +341,67 @@ private:
         }
     }
 
+    /// A channel whose last component is +0 at every vertex, as a flat map's points and its fills' pattern numbers
+    /// are, goes up without it: a vertex reads a missing component as 0 (and a missing fourth as 1), which is what
+    /// the full value holds.
+    template <class Element>
+    static bool UploadNarrowed(GLuint location, const std::vector<Element>& values) {
+        constexpr int kLast = Element::length() - 1;
+        if (!std::ranges::all_of(values, [](const Element& value) {
+                return std::bit_cast<std::uint32_t>(value[kLast]) == 0;
+            })) {
+            return false;
+        }
+        std::vector<float> narrowed;
+        narrowed.reserve(values.size() * kLast);
+        for (const Element& value : values) {
+            for (int component = 0; component < kLast; ++component) {
+                narrowed.push_back(value[component]);
+            }
+        }
+        glBufferData(GL_ARRAY_BUFFER, narrowed.size() * sizeof(float), narrowed.data(), GL_DYNAMIC_DRAW);
+        glVertexAttribPointer(location, kLast, GL_FLOAT, GL_FALSE, 0, nullptr);
+        return true;
+    }
+
+    /// In the narrowest type that holds every index: the same triangles in half the room for most meshes.
     void UploadTriangles(const Mesh& mesh) {
-        std::vector<std::uint32_t> all;
         _subMeshes.clear();
+        std::size_t count = 0;
+        std::uint32_t highest = 0;
         for (int subMesh = 0; subMesh < mesh.SubMeshCount(); ++subMesh) {
             const std::vector<std::uint32_t>& indices = mesh.Triangles(subMesh);
-            _subMeshes.push_back({all.size(), indices.size(), indices.empty() ? 0 : std::ranges::max(indices)});
-            all.insert(all.end(), indices.begin(), indices.end());
+            const std::uint32_t top = indices.empty() ? 0 : std::ranges::max(indices);
+            _subMeshes.push_back({count, indices.size(), top});
+            count += indices.size();
+            highest = std::max(highest, top);
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, all.size() * sizeof(GLuint), all.data(), GL_STATIC_DRAW);
+        if (highest <= std::numeric_limits<GLushort>::max()) {
+            UploadIndices<GLushort>(mesh, count, GL_UNSIGNED_SHORT);
+        } else {
+            UploadIndices<GLuint>(mesh, count, GL_UNSIGNED_INT);
+        }
+    }
+
+    template <typename Index>
+    void UploadIndices(const Mesh& mesh, std::size_t count, GLenum type) {
+        std::vector<Index> all;
+        all.reserve(count);
+        for (int subMesh = 0; subMesh < mesh.SubMeshCount(); ++subMesh) {
+            for (const std::uint32_t index : mesh.Triangles(subMesh)) {
+                all.push_back(static_cast<Index>(index));
+            }
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, all.size() * sizeof(Index), all.data(), GL_STATIC_DRAW);
+        _indexType = type;
+        _indexSize = sizeof(Index);
     }
 
     std::array<Buffer, static_cast<std::size_t>(Mesh::Channel::Count)> _buffers;
     std::vector<std::pair<Vector4, Object>> _constants;
     std::vector<Range> _subMeshes;
+    GLenum _indexType = GL_UNSIGNED_INT;
+    std::size_t _indexSize = sizeof(GLuint);
 };
 
 }  // namespace

@@ -132,6 +132,11 @@ const IVision& MapRenderVM::MapVision() const {
     return *_vision;
 }
 
+const VisionPtr& MapRenderVM::MapVisionPtr() const {
+    Assert::Fatal(_vision, "No map has been loaded");
+    return _vision;
+}
+
 RectangleVM MapRenderVM::Bounds() const {
     return {0, 0, static_cast<float>(MapVision().GetWidth()), static_cast<float>(MapVision().GetHeight())};
 }

@@ -71,6 +71,8 @@ public:
 
     const MapDetails& MapData() const;
     const IVision& MapVision() const;
+    /// The same, for views that keep parts of it.
+    const VisionPtr& MapVisionPtr() const;
     RectangleVM Bounds() const;
     PointVM MiddlePointOf(TerritoryIDType territoryID) const;
 

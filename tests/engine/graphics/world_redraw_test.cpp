@@ -84,6 +84,32 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
     EXPECT_EQ(mesh.VerticesChangedSince(mesh.Revision() - 1), (Runs{{0, 1}}));
 }
 
+TEST(MeshChanges, ASharedChannelIsReadInPlaceAndCopiedBeforeAnEdit) {
+    const auto points = std::make_shared<const std::vector<Vector3>>(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const auto indices = std::make_shared<const std::vector<std::uint32_t>>(std::vector<std::uint32_t>{0, 1, 2});
+    Mesh mesh;
+    mesh.ShareVertices(points);
+    mesh.ShareTriangles(indices, 1);
+    EXPECT_EQ(mesh.Vertices().data(), points->data()) << "not copied";
+    EXPECT_EQ(mesh.Triangles(1).data(), indices->data());
+    EXPECT_EQ(mesh.SubMeshCount(), 2);
+    EXPECT_EQ(mesh.LocalBounds().Max, Vector3(1, 1, 0));
+
+    const std::uint64_t before = mesh.Revision();
+    mesh.EditVertices()[1] = {5, 0, 0};
+    EXPECT_EQ((*points)[1], Vector3(1, 0, 0)) << "the holder's stays as it was";
+    EXPECT_EQ(mesh.Vertices()[1], Vector3(5, 0, 0));
+    EXPECT_EQ(mesh.LocalBounds().Max, Vector3(5, 1, 0));
+    EXPECT_EQ(mesh.VerticesChangedSince(before), std::nullopt) << "moved triangles";
+
+    // Sharing what the mesh already holds moves nothing.
+    mesh.SetVertices(*points);
+    const std::uint64_t same = mesh.Revision();
+    mesh.ShareVertices(points);
+    mesh.ShareTriangles(indices, 1);
+    EXPECT_EQ(mesh.VerticesChangedSince(same), Runs{});
+}
+
 /// A map of territories, each its own four vertices and two triangles, whose shared edges slant so that their
 /// multisampled pixels mix the colours of both sides; and an army number, blended over one of them.
 struct MapScene {
@@ -214,6 +240,34 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
         EXPECT_GT(PixelsThatDiffer(first, partial), 50) << "the change shows";
         EXPECT_EQ(PixelsThatDiffer(partial, whole), 0) << "pixel for pixel as a whole redraw";
     }
+}
+
+TEST_F(WorldRedraw, AMeshDrawsTheSameWhateverFormItsCopyOnTheDeviceTakes) {
+    // Flat, with few vertices, the points go up without z and the triangles as 16-bit indices.
+    MapScene narrow;
+    const Bitmap shown = Graphics::Capture(narrow.Made(), kSize);
+
+    // The same triangles after 70,000 vertices that none uses, and at z = -0, need the full forms.
+    MapScene wide;
+    constexpr std::uint32_t kUnused = 70'000;
+    std::vector<Vector3> vertices(kUnused, Vector3(0, 0, -0.f));
+    for (const Vector3& point : narrow.Territories->Vertices()) {
+        vertices.emplace_back(point.x, point.y, -0.f);
+    }
+    std::vector<Color32> colors(kUnused, kRed);
+    colors.insert(colors.end(), narrow.Territories->Colors().begin(), narrow.Territories->Colors().end());
+    std::vector<std::uint32_t> triangles;
+    for (const std::uint32_t index : narrow.Territories->Triangles()) {
+        triangles.push_back(index + kUnused);
+    }
+    wide.Territories->SetVertices(std::move(vertices));
+    wide.Territories->SetColors(std::move(colors));
+    wide.Territories->SetTriangles(std::move(triangles));
+
+    MapScene bare;
+    bare.Territories->SetTriangles({});
+    EXPECT_GT(PixelsThatDiffer(shown, Graphics::Capture(bare.Made(), kSize)), 1000) << "the territories show";
+    EXPECT_EQ(PixelsThatDiffer(shown, Graphics::Capture(wide.Made(), kSize)), 0);
 }
 
 TEST_F(WorldRedraw, AnythingElseThatChangedDrawsTheWorldWhole) {
