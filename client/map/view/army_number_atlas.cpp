@@ -344,7 +344,7 @@ std::shared_ptr<engine::Texture> PartTexture(const Part& part, const Bitmap& dra
 }
 
 /// Both textures, either made afresh from one drawing of the atlas.
-std::pair<std::shared_ptr<engine::Texture>, std::shared_ptr<engine::Texture>> Textures() {
+std::pair<std::shared_ptr<engine::Texture>, std::shared_ptr<engine::Texture>> MadeTextures() {
     Atlas& atlas = TheAtlas();
     std::shared_ptr<engine::Texture> glyphs = atlas.Glyphs.lock();
     std::shared_ptr<engine::Texture> pictures = atlas.Pictures.lock();
@@ -522,11 +522,15 @@ const Coords& Coords::GetFromIcon(StructureType structure) {
 // Held by what shows them, and drawn again once nothing has: on the graphics device they take some 15 MB, which the
 // menus have no use for. Only the device's copies are held meanwhile.
 std::shared_ptr<const engine::Texture> Coords::Texture() {
-    return Textures().first;
+    return MadeTextures().first;
 }
 
 std::shared_ptr<const engine::Texture> Coords::PictureTexture() {
-    return Textures().second;
+    return MadeTextures().second;
+}
+
+std::pair<std::shared_ptr<const engine::Texture>, std::shared_ptr<const engine::Texture>> Coords::Textures() {
+    return MadeTextures();
 }
 
 std::shared_ptr<const engine::Texture> Coords::TextureOf(const Coords& record) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/graphics/texture.hpp"
 #include "engine/math/rect.hpp"
@@ -74,6 +75,9 @@ struct ArmyNumberTextureCoords {
     static std::shared_ptr<const engine::Texture> Texture();
     /// The atlas's pictures in colour, drawn with the glyphs.
     static std::shared_ptr<const engine::Texture> PictureTexture();
+    /// Both, the glyphs' first: what shows both should ask for them at once, since either alone is drawn whole when it
+    /// is made while nothing holds the other.
+    static std::pair<std::shared_ptr<const engine::Texture>, std::shared_ptr<const engine::Texture>> Textures();
     /// The texture that holds the record: one of the atlas's two, or a page of mods' pictures.
     static std::shared_ptr<const engine::Texture> TextureOf(const ArmyNumberTextureCoords& record);
 };

@@ -173,8 +173,9 @@ std::shared_ptr<Material> ArmyNumbers() {
     if (!material) {
         material = Make(kArmyNumberShader, {.Blend = BlendMode::Alpha, .DepthTest = false},
                         SetRenderQueue::TerritoryArmyNumbers);
-        material->SetTexture("_MainTex", ArmyNumberTextureCoords::Texture());
-        material->SetTexture("_Pictures", ArmyNumberTextureCoords::PictureTexture());
+        const auto [glyphs, pictures] = ArmyNumberTextureCoords::Textures();
+        material->SetTexture("_MainTex", glyphs);
+        material->SetTexture("_Pictures", pictures);
         DynamicTextureManager::RegisterArmyNumberMaterial(material);
         shared = material;
     }
