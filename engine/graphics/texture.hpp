@@ -14,12 +14,17 @@ namespace quorvel::engine {
 
 enum class TextureFilter { Point, Bilinear, Mipmapped };
 enum class TextureWrap { Clamp, Repeat };
+/// What the graphics device keeps of each pixel. `RedGreen` keeps red and green alone, in half the memory: a shader
+/// reads blue as 0 and alpha as 1, so it suits pictures whose blue and alpha carry nothing for it.
+enum class TextureChannels { Rgba, RedGreen };
 
 struct TextureOptions {
     TextureFilter Filter = TextureFilter::Mipmapped;
     TextureWrap Wrap = TextureWrap::Clamp;
     /// The channels are numbers for a shader of your own, not a colour, so alpha is not multiplied into them.
     bool HoldsData = false;
+    /// Not for layered textures or render targets.
+    TextureChannels Channels = TextureChannels::Rgba;
 };
 
 /// A picture that can be drawn, written to, or rendered into by a camera. Held by `std::shared_ptr`.

@@ -19,11 +19,6 @@ namespace {
 constexpr float kWidth = 440;
 constexpr float kCitySize = 40;
 
-/// The part of the atlas that holds the picture. Both count V upwards.
-Rect RegionOf(const ArmyNumberTextureCoords& picture) {
-    return {picture.UVBottomLeft.x, picture.UVBottomLeft.y, picture.UVTopRight.x - picture.UVTopLeft.x,
-            picture.UVTopLeft.y - picture.UVBottomLeft.y};
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ Node CommercePurchaseDialog::CitiesSection() {
             .Named("CitiesContainer")
             .As(CitiesContainer);
     CitiesContainer->SetActive(baseCost.has_value());
-    CityImage->SetTexture(ArmyNumberTextureCoords::Texture(), RegionOf(ArmyNumberTextureCoords::City()));
+    CityImage->SetTexture(ArmyNumberTextureCoords::TextureOf(ArmyNumberTextureCoords::City()), ArmyNumbersExtenz::RegionOf(ArmyNumberTextureCoords::City()));
     CityImage->SetFit(ImageFit::Contain);
     BuildCityBtn->Clicked.Add([this] {
         if (_buildCitiesClicked) {

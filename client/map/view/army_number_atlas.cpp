@@ -93,9 +93,28 @@ const std::u32string kChars = U"0123456789-+ABCDEFGHIJKLMNOPQRSTUVWXYZ:!*?,.()@#
 /// some 3 MiB once opened. Its cell is drawn once a number shows the sign, so that other maps never open that face.
 constexpr char32_t kMoneySign = U'\uFFE6';
 
+/// A part of the atlas that a texture holds, with its bitmap rows counted from the bottom.
+struct Part {
+    int X = 0;
+    int Bottom = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The glyphs lie in the right half, the pictures and the city at the bottom left, with some 20 pixels between. Each
+// part starts at a multiple of 64 pixels and leaves at least 64 empty pixels of the atlas, or its edge, around what it
+// holds, so that its smaller levels down to that of 64 pixels to one are those of the whole square, and what draws
+// from them shows the same. Only a picture drawn a few pixels across reads the levels below.
+constexpr Part kGlyphPart{1024, 0, 1024, kSize};
+constexpr Part kPicturePart{0, 0, 1152, 1600};
+// The records keep the square's coordinates, which the numbers' shader maps into each part: for the glyphs' half by
+// halving and a shift, which is exact, so that they are sampled at the very same places.
+static_assert(kGlyphPart.X * 2 == kSize && kGlyphPart.Width * 2 == kSize && kGlyphPart.Height == kSize);
+
 struct Atlas {
-    /// Held by what shows it; drawn again once nothing has.
-    std::weak_ptr<engine::Texture> Shared;
+    /// Held by what shows them; drawn again once nothing has.
+    std::weak_ptr<engine::Texture> Glyphs;
+    std::weak_ptr<engine::Texture> Pictures;
     std::atomic<bool> HasMoneySign = false;
 };
 
@@ -304,6 +323,46 @@ Bitmap DrawAtlas() {
     return atlas;
 }
 
+Bitmap Cut(const Bitmap& atlas, const Part& part) {
+    Bitmap cut({part.Width, part.Height});
+    const std::span<const Color32> from = atlas.Pixels();
+    const std::span<Color32> to = cut.Pixels();
+    for (int row = 0; row < part.Height; ++row) {
+        const auto start = from.begin() + static_cast<std::ptrdiff_t>(part.Bottom + row) * kSize + part.X;
+        std::copy(start, start + part.Width, to.begin() + static_cast<std::ptrdiff_t>(row) * part.Width);
+    }
+    return cut;
+}
+
+/// A texture of a part, whose first picture is cut from `drawn`; drawn whole again should it be needed again.
+std::shared_ptr<engine::Texture> PartTexture(const Part& part, const Bitmap& drawn, TextureChannels channels) {
+    return engine::Texture::Redrawable(
+        [part, first = std::make_shared<Bitmap>(Cut(drawn, part))] {
+            return first->Pixels().empty() ? Cut(DrawAtlas(), part) : std::exchange(*first, Bitmap());
+        },
+        TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true, .Channels = channels});
+}
+
+/// Both textures, either made afresh from one drawing of the atlas.
+std::pair<std::shared_ptr<engine::Texture>, std::shared_ptr<engine::Texture>> MadeTextures() {
+    Atlas& atlas = TheAtlas();
+    std::shared_ptr<engine::Texture> glyphs = atlas.Glyphs.lock();
+    std::shared_ptr<engine::Texture> pictures = atlas.Pictures.lock();
+    if (!glyphs || !pictures) {
+        const Bitmap drawn = DrawAtlas();
+        if (!glyphs) {
+            // Its blue and alpha carry nothing: every glyph's pixel is opaque and without blue.
+            glyphs = PartTexture(kGlyphPart, drawn, TextureChannels::RedGreen);
+            atlas.Glyphs = glyphs;
+        }
+        if (!pictures) {
+            pictures = PartTexture(kPicturePart, drawn, TextureChannels::Rgba);
+            atlas.Pictures = pictures;
+        }
+    }
+    return {std::move(glyphs), std::move(pictures)};
+}
+
 Coords FromCell(bool colored, const PixelRect& cell, float scale = 1) {
     return Coords::FromPixels(colored, cell.X, cell.Y, cell.Width, cell.Height, scale);
 }
@@ -385,13 +444,15 @@ Coords Coords::FromPixels(bool colored, int x, int y, int width, int height, flo
     const float right = static_cast<float>(x + width) / size;
     const float top = static_cast<float>(kSize - y) / size;
     const float bottom = static_cast<float>(kSize - y - height) / size;
+    const bool glyphs = x >= kGlyphPart.X;
     return {.UVTopLeft = {left, top},
             .UVTopRight = {right, top},
             .UVBottomLeft = {left, bottom},
             .UVBottomRight = {right, bottom},
             .Colored = colored,
             .Scale = scale,
-            .IsSpace = isSpace};
+            .IsSpace = isSpace,
+            .UV3 = glyphs ? 0 : kPicturesPage};
 }
 
 float Coords::HeightAtWidth(float width) const {
@@ -411,7 +472,7 @@ const Coords& Coords::GetForChar(char32_t character) {
     const char32_t upper = character >= U'a' && character <= U'z' ? character - U'a' + U'A' : character;
     const auto found = chars.find(upper);
     if (upper == kMoneySign && !TheAtlas().HasMoneySign.exchange(true)) {
-        if (const auto texture = TheAtlas().Shared.lock()) {
+        if (const auto texture = TheAtlas().Glyphs.lock()) {
             texture->Redraw();
         }
     }
@@ -458,25 +519,44 @@ const Coords& Coords::GetFromIcon(StructureType structure) {
     return found->second;
 }
 
+// Held by what shows them, and drawn again once nothing has: on the graphics device they take some 15 MB, which the
+// menus have no use for. Only the device's copies are held meanwhile.
 std::shared_ptr<const engine::Texture> Coords::Texture() {
-    // Held by what shows it, and drawn again once nothing has: the atlas on the graphics device takes some 22 MB,
-    // which the menus have no use for.
-    std::shared_ptr<engine::Texture> texture = TheAtlas().Shared.lock();
-    if (!texture) {
-        // Drawn again should another window need it: only the device's copy is held meanwhile.
-        texture = engine::Texture::Redrawable(DrawAtlas,
-                                              TextureOptions{.Filter = TextureFilter::Mipmapped, .HoldsData = true});
-        TheAtlas().Shared = texture;
+    return MadeTextures().first;
+}
+
+std::shared_ptr<const engine::Texture> Coords::PictureTexture() {
+    return MadeTextures().second;
+}
+
+std::pair<std::shared_ptr<const engine::Texture>, std::shared_ptr<const engine::Texture>> Coords::Textures() {
+    return MadeTextures();
+}
+
+std::shared_ptr<const engine::Texture> Coords::TextureOf(const Coords& record) {
+    if (record.UV3 > 0) {
+        return DynamicTextureManager::GetTexture(record.UV3);
     }
-    return texture;
+    return record.UV3 == kPicturesPage ? PictureTexture() : Texture();
 }
 
 namespace ArmyNumbersExtenz {
 
+Rect RegionOf(const Coords& record) {
+    const Rect square{record.UVTopLeft.x, record.UVBottomLeft.y, record.UVTopRight.x - record.UVTopLeft.x,
+                      record.UVTopLeft.y - record.UVBottomLeft.y};
+    if (record.UV3 > 0) {
+        return square;
+    }
+    const Part& part = record.UV3 == Coords::kPicturesPage ? kPicturePart : kGlyphPart;
+    const Vector2 scale = static_cast<float>(kSize) / Vector2(part.Width, part.Height);
+    const Vector2 offset = Vector2(part.X, part.Bottom) / Vector2(part.Width, part.Height);
+    return {square.X * scale.x - offset.x, square.Y * scale.y - offset.y, square.Width * scale.x,
+            square.Height * scale.y};
+}
+
 void AssignToRawImage(const Coords& record, Image& image) {
-    image.SetTexture(record.UV3 != 0 ? DynamicTextureManager::GetTexture(record.UV3) : Coords::Texture(),
-                     {record.UVTopLeft.x, record.UVBottomLeft.y, record.UVTopRight.x - record.UVTopLeft.x,
-                      record.UVTopLeft.y - record.UVBottomLeft.y});
+    image.SetTexture(Coords::TextureOf(record), RegionOf(record));
 }
 
 Object& MakeRawImage(const Coords& record, std::optional<float> size) {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/graphics/texture.hpp"
+#include "engine/math/rect.hpp"
 #include "engine/math/vector.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/model/standing/territory_standing.hpp"
@@ -16,8 +18,15 @@ namespace quorvel {
 
 /// Where one picture lies in the army-number atlas: a digit, a letter or an icon. Records are made once and shared.
 /// Texture coordinates have U to the right and V upwards.
+///
+/// The atlas is laid out as one square of `kAtlasSize` pixels, and held on the graphics device as two textures cut
+/// from it: the right half, where the glyphs are, with red and green alone, and the part at the bottom left that holds
+/// the pictures, in colour. A record's coordinates are in the square; `ArmyNumbersExtenz::RegionOf` gives them in the
+/// texture that holds it.
 struct ArmyNumberTextureCoords {
     static constexpr int kAtlasSize = 2048;
+    /// The page of the pictures' texture; 0 is the glyphs'.
+    static constexpr int kPicturesPage = -1;
 
     engine::Vector2 UVTopLeft{0};
     engine::Vector2 UVTopRight{0};
@@ -29,11 +38,13 @@ struct ArmyNumberTextureCoords {
     float Scale = 1;
     /// Takes room in a line and draws nothing.
     bool IsSpace = false;
-    /// Which texture holds it: 0 is the atlas.
+    /// Which texture holds it: 0 the atlas's glyphs, `kPicturesPage` its pictures, and from 1 the pages of mods'
+    /// pictures.
     int UV3 = 0;
     bool DimensionsKnown = true;
 
-    /// A rectangle of the atlas in pixels, from its top left corner.
+    /// A rectangle of the atlas in pixels, from its top left corner, in the texture of the glyphs if it starts in
+    /// the right half and in that of the pictures otherwise.
     static ArmyNumberTextureCoords FromPixels(bool colored, int x, int y, int width, int height, float scale = 1,
                                               bool isSpace = false);
 
@@ -60,8 +71,15 @@ struct ArmyNumberTextureCoords {
     /// Throws for a city, which is drawn apart from the other structures.
     static const ArmyNumberTextureCoords& GetFromIcon(StructureType structure);
 
-    /// The atlas itself, drawn on first use.
+    /// The atlas's glyphs (red the ink and green its outline), drawn on first use.
     static std::shared_ptr<const engine::Texture> Texture();
+    /// The atlas's pictures in colour, drawn with the glyphs.
+    static std::shared_ptr<const engine::Texture> PictureTexture();
+    /// Both, the glyphs' first: what shows both should ask for them at once, since either alone is drawn whole when it
+    /// is made while nothing holds the other.
+    static std::pair<std::shared_ptr<const engine::Texture>, std::shared_ptr<const engine::Texture>> Textures();
+    /// The texture that holds the record: one of the atlas's two, or a page of mods' pictures.
+    static std::shared_ptr<const engine::Texture> TextureOf(const ArmyNumberTextureCoords& record);
 };
 
 namespace engine {
@@ -72,6 +90,8 @@ class Object;
 /// Pictures of the atlas, and of mods' units, in the interface's images.
 namespace ArmyNumbersExtenz {
 
+/// The part of `ArmyNumberTextureCoords::TextureOf(record)` that shows the record.
+engine::Rect RegionOf(const ArmyNumberTextureCoords& record);
 /// Shows the record's picture in the image: from the atlas, or from the page of mods' pictures that holds it.
 void AssignToRawImage(const ArmyNumberTextureCoords& record, engine::Image& image);
 /// A new object "img" showing the record, unparented; with a size, it asks the layout for that width and the

@@ -55,13 +55,16 @@ constexpr Shader kLayerShader{"MapLayer", R"(
 )"};
 
 // The atlas holds data: for plain glyphs red is the glyph and green its outline, which takes the vertex colour; the
-// pictures that have colours of their own are flagged in the third channel, which also names their page: 0 the atlas,
-// the others mods' pictures. The second channel holds (grey, alpha).
+// pictures that have colours of their own are flagged in the third channel, which also names their page: 0 the atlas's
+// glyphs, -1 its pictures, the others mods' pictures. The second channel holds (grey, alpha). The atlas's coordinates
+// are those of its whole square, of which the glyphs' texture holds the right half and the pictures' texture 1152 by
+// 1600 pixels at the bottom left.
 constexpr Shader kArmyNumberShader{"ArmyNumbers", R"(
-    uniform sampler2D _MainTex, _DynTex1, _DynTex2, _DynTex3, _DynTex4, _DynTex5, _DynTex6, _DynTex7;
+    uniform sampler2D _MainTex, _Pictures, _DynTex1, _DynTex2, _DynTex3, _DynTex4, _DynTex5, _DynTex6, _DynTex7;
     vec4 Fetch(vec2 uv) {
         float page = floor(vUV2.x + 0.5);
-        if (page < 0.5) return texture(_MainTex, uv);
+        if (page < -0.5) return texture(_Pictures, uv * vec2(2048.0 / 1152.0, 2048.0 / 1600.0));
+        if (page < 0.5) return texture(_MainTex, vec2(uv.x * 2.0 - 1.0, uv.y));
         if (page < 1.5) return texture(_DynTex1, uv);
         if (page < 2.5) return texture(_DynTex2, uv);
         if (page < 3.5) return texture(_DynTex3, uv);
@@ -170,7 +173,9 @@ std::shared_ptr<Material> ArmyNumbers() {
     if (!material) {
         material = Make(kArmyNumberShader, {.Blend = BlendMode::Alpha, .DepthTest = false},
                         SetRenderQueue::TerritoryArmyNumbers);
-        material->SetTexture("_MainTex", ArmyNumberTextureCoords::Texture());
+        const auto [glyphs, pictures] = ArmyNumberTextureCoords::Textures();
+        material->SetTexture("_MainTex", glyphs);
+        material->SetTexture("_Pictures", pictures);
         DynamicTextureManager::RegisterArmyNumberMaterial(material);
         shared = material;
     }

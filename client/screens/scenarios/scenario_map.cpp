@@ -163,11 +163,7 @@ Color ScenarioMap::SlotColor(SlotType slot) {
 
 Sprite ScenarioMap::UnitPicture(const SpecialUnit& unit) {
     const ArmyNumberTextureCoords& coords = ArmyNumberTextureCoords::GetForSpecialUnit(unit);
-    const Vector2 least =
-        glm::min(glm::min(coords.UVTopLeft, coords.UVBottomRight), glm::min(coords.UVTopRight, coords.UVBottomLeft));
-    const Vector2 most =
-        glm::max(glm::max(coords.UVTopLeft, coords.UVBottomRight), glm::max(coords.UVTopRight, coords.UVBottomLeft));
-    return Sprite{.Source = ArmyNumberTextureCoords::Texture(), .Region = Rect::FromMinMax(least, most)};
+    return Sprite{.Source = ArmyNumberTextureCoords::TextureOf(coords), .Region = ArmyNumbersExtenz::RegionOf(coords)};
 }
 
 }  // namespace quorvel

@@ -65,6 +65,61 @@ std::vector<Color32> Halved(std::span<const Color32> pixels, Vector2Int size, in
     return result;
 }
 
+/// The pixels as the device takes them: four bytes each, or red and green alone.
+struct DeviceLayout {
+    GLint InternalFormat = GL_RGBA8;
+    GLenum Format = GL_RGBA;
+};
+
+DeviceLayout LayoutOf(const Texture& texture) {
+    if (texture.Options().Channels == TextureChannels::RedGreen) {
+        return {GL_RG8, GL_RG};
+    }
+    return {};
+}
+
+/// What `glTex*Image` reads for `pixels` in `layout`: the pixels themselves, or their red and green packed.
+class Packed {
+public:
+    Packed(const DeviceLayout& layout, std::span<const Color32> pixels) {
+        if (layout.Format == GL_RGBA) {
+            _data = pixels.data();
+            return;
+        }
+        _packed.resize(pixels.size() * 2);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            _packed[2 * i] = pixels[i].R;
+            _packed[2 * i + 1] = pixels[i].G;
+        }
+        _data = _packed.data();
+    }
+    const void* Data() const { return _data; }
+
+private:
+    std::vector<std::uint8_t> _packed;
+    const void* _data = nullptr;
+};
+
+/// Rows of two-byte pixels are aligned to two bytes only.
+class UnpackAlignment {
+public:
+    explicit UnpackAlignment(const DeviceLayout& layout) : _changed(layout.Format != GL_RGBA) {
+        if (_changed) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+        }
+    }
+    ~UnpackAlignment() {
+        if (_changed) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        }
+    }
+    UnpackAlignment(const UnpackAlignment&) = delete;
+    UnpackAlignment& operator=(const UnpackAlignment&) = delete;
+
+private:
+    bool _changed;
+};
+
 std::uint64_t currentUse = 0;
 
 class TextureCopy;
@@ -121,7 +176,9 @@ private:
         }
         // A render target is transparent until something is drawn into it.
         const Bitmap blank(texture.IsRenderTarget() ? _size : Vector2Int(0));
-        glTexImage2D(target, 0, GL_RGBA8, _size.x, _size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, blank.Pixels().data());
+        const DeviceLayout layout = texture.IsRenderTarget() ? DeviceLayout{} : LayoutOf(texture);
+        glTexImage2D(target, 0, layout.InternalFormat, _size.x, _size.y, 0, layout.Format, GL_UNSIGNED_BYTE,
+                     texture.IsRenderTarget() ? blank.Pixels().data() : nullptr);
     }
 
     void Upload(const Texture& texture, GLenum target, Texture::Rows rows) const {
@@ -133,15 +190,18 @@ private:
         const std::size_t width = _size.x;
         const int height = rows.End - rows.First;
         const auto pixels = texture.Pixels().Pixels().subspan(rows.First * width, height * width);
-        const std::vector<Color32> uploaded =
+        std::vector<Color32> uploaded =
             texture.Options().HoldsData ? std::vector<Color32>(pixels.begin(), pixels.end()) : Premultiplied(pixels);
+        const DeviceLayout layout = LayoutOf(texture);
+        const UnpackAlignment alignment(layout);
         if (texture.IsLayered()) {
             glTexSubImage3D(target, 0, 0, 0, 0, _size.x, _size.y, _layers, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
         } else {
-            glTexSubImage2D(target, 0, 0, rows.First, _size.x, height, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+            glTexSubImage2D(target, 0, 0, rows.First, _size.x, height, layout.Format, GL_UNSIGNED_BYTE,
+                            Packed(layout, uploaded).Data());
         }
         if (mipmapped) {
-            UploadSmallerLevels(target, uploaded);
+            UploadSmallerLevels(target, layout, std::move(uploaded));
         }
     }
 
@@ -149,13 +209,17 @@ private:
         const std::span<const Color32> pixels = piece.Pixels.Pixels();
         const std::vector<Color32> uploaded =
             texture.Options().HoldsData ? std::vector<Color32>(pixels.begin(), pixels.end()) : Premultiplied(pixels);
+        const DeviceLayout layout = LayoutOf(texture);
+        const UnpackAlignment alignment(layout);
         glTexSubImage2D(target, 0, piece.Position.x, piece.Position.y, piece.Pixels.Width(), piece.Pixels.Height(),
-                        GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+                        layout.Format, GL_UNSIGNED_BYTE, Packed(layout, uploaded).Data());
     }
 
     /// Made here rather than by `glGenerateMipmap`, which a software renderer does by drawing, and for which it first
     /// compiles shaders: that took a good part of the first frame of the main menu.
-    void UploadSmallerLevels(GLenum target, std::vector<Color32> level) const {
+    /// Each level is halved from all four channels, so that a texture that keeps only some of them holds the very
+    /// values that it would hold with all.
+    void UploadSmallerLevels(GLenum target, const DeviceLayout& layout, std::vector<Color32> level) const {
         Vector2Int size = _size;
         for (int number = 1; size.x > 1 || size.y > 1; ++number) {
             level = Halved(level, size, _layers);
@@ -164,7 +228,8 @@ private:
                 glTexImage3D(target, number, GL_RGBA8, size.x, size.y, _layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                              level.data());
             } else {
-                glTexImage2D(target, number, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+                glTexImage2D(target, number, layout.InternalFormat, size.x, size.y, 0, layout.Format, GL_UNSIGNED_BYTE,
+                             Packed(layout, level).Data());
             }
         }
     }
