@@ -137,8 +137,7 @@ void Mesh::RecalculateNormals() {
         const std::vector<std::uint32_t>& indices = held.Get();
         for (std::size_t i = 0; i < indices.size(); i += 3) {
             const Vector3 corner = vertices.at(indices[i]);
-            const Vector3 face =
-                glm::cross(vertices.at(indices[i + 1]) - corner, vertices.at(indices[i + 2]) - corner);
+            const Vector3 face = glm::cross(vertices.at(indices[i + 1]) - corner, vertices.at(indices[i + 2]) - corner);
             for (std::size_t k = i; k < i + 3; ++k) {
                 normals[indices[k]] += face;
             }

@@ -19,7 +19,6 @@ namespace {
 constexpr float kWidth = 440;
 constexpr float kCitySize = 40;
 
-
 }  // namespace
 
 Handle<CommercePurchaseDialog> CommercePurchaseDialog::Open(Live& live, Action buildCitiesClicked) {
@@ -66,7 +65,8 @@ Node CommercePurchaseDialog::CitiesSection() {
             .Named("CitiesContainer")
             .As(CitiesContainer);
     CitiesContainer->SetActive(baseCost.has_value());
-    CityImage->SetTexture(ArmyNumberTextureCoords::TextureOf(ArmyNumberTextureCoords::City()), ArmyNumbersExtenz::RegionOf(ArmyNumberTextureCoords::City()));
+    CityImage->SetTexture(ArmyNumberTextureCoords::TextureOf(ArmyNumberTextureCoords::City()),
+                          ArmyNumbersExtenz::RegionOf(ArmyNumberTextureCoords::City()));
     CityImage->SetFit(ImageFit::Contain);
     BuildCityBtn->Clicked.Add([this] {
         if (_buildCitiesClicked) {

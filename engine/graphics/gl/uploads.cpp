@@ -347,9 +347,8 @@ private:
     template <class Element>
     static bool UploadNarrowed(GLuint location, const std::vector<Element>& values) {
         constexpr int kLast = Element::length() - 1;
-        if (!std::ranges::all_of(values, [](const Element& value) {
-                return std::bit_cast<std::uint32_t>(value[kLast]) == 0;
-            })) {
+        if (!std::ranges::all_of(
+                values, [](const Element& value) { return std::bit_cast<std::uint32_t>(value[kLast]) == 0; })) {
             return false;
         }
         std::vector<float> narrowed;

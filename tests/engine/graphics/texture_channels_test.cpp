@@ -50,8 +50,8 @@ std::shared_ptr<Mesh> Quads() {
     for (const float size : {74.f, 37.f, 17.f, 9.f, 5.f, 3.f}) {
         const auto first = static_cast<std::uint32_t>(vertices.size());
         // Slanted a little, so that samples fall between the pixels.
-        vertices.insert(vertices.end(), {{left, 2, 0}, {left + size, 3.3f, 0}, {left + size, 2 + size, 0},
-                                         {left, 1 + size, 0}});
+        vertices.insert(vertices.end(),
+                        {{left, 2, 0}, {left + size, 3.3f, 0}, {left + size, 2 + size, 0}, {left, 1 + size, 0}});
         uvs.insert(uvs.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
         triangles.insert(triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
         left += size + 1.5f;
@@ -71,7 +71,8 @@ Bitmap Drawn(KeptFramebuffer& target, const std::shared_ptr<const Texture>& text
     frame.Interface.Reset(kScreen);
     WorldPass pass{.WorldToClip = glm::ortho(0.f, static_cast<float>(kScreen.x), 0.f, static_cast<float>(kScreen.y)),
                    .Background = Color::FromRgb(0x203040)};
-    pass.Draws.push_back({quads, 0, material, Matrix4(1), std::max(quads->Revision(), material->RevisionWithTextures())});
+    pass.Draws.push_back(
+        {quads, 0, material, Matrix4(1), std::max(quads->Revision(), material->RevisionWithTextures())});
     frame.World.push_back(std::move(pass));
     target.Present(frame, false);
     return target.Shown();

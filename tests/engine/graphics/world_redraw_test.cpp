@@ -85,7 +85,8 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
 }
 
 TEST(MeshChanges, ASharedChannelIsReadInPlaceAndCopiedBeforeAnEdit) {
-    const auto points = std::make_shared<const std::vector<Vector3>>(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    const auto points =
+        std::make_shared<const std::vector<Vector3>>(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     const auto indices = std::make_shared<const std::vector<std::uint32_t>>(std::vector<std::uint32_t>{0, 1, 2});
     Mesh mesh;
     mesh.ShareVertices(points);

@@ -42,8 +42,7 @@ TEST(ArmyNumberAtlas, RecordsFollowTheAtlasLayout) {
     EXPECT_FLOAT_EQ(zero.UVTopLeft.y, (2048.f - 674) / 2048);
     EXPECT_FLOAT_EQ(zero.UVBottomRight.y, (2048.f - 674 - 334) / 2048);
     EXPECT_FLOAT_EQ(Coords::GetForChar(U'K').Scale, 1.17f);
-    EXPECT_FLOAT_EQ(Coords::GetForChar(U'H').UVTopRight.x, 2053.f / 2048)
-        << "the eighth column runs past the edge";
+    EXPECT_FLOAT_EQ(Coords::GetForChar(U'H').UVTopRight.x, 2053.f / 2048) << "the eighth column runs past the edge";
     const Coords& market = Coords::GetFromIcon(StructureType::Market);
     EXPECT_EQ(market.UV3, Coords::kPicturesPage);
     EXPECT_FLOAT_EQ(ArmyNumbersExtenz::RegionOf(market).X, 544.f / 1152);
