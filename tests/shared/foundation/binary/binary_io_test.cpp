@@ -158,7 +158,8 @@ TEST(BinaryIO, HostileSizesFailBeforeAnythingIsAllocated) {
     EXPECT_THROW(Read<std::vector<std::string>>("01 FFFFFF7F 00"), EndOfDataException);
     EXPECT_THROW(Read<Bytes>("01 FFFFFF7F 00"), EndOfDataException);
     EXPECT_THROW(Read<std::string>("01 FFFFFFFF07 00"), EndOfDataException);
-    EXPECT_THROW(Read<std::vector<int>>("01 #-2"), std::out_of_range);
+    // A negative count is not in the form, and is refused as such rather than as an internal fault.
+    EXPECT_THROW(Read<std::vector<int>>("01 #-2"), FormatError);
 
     std::string nested;
     for (int depth = 0; depth < 100'000; ++depth) {
