@@ -64,8 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (body.Read<std::uint8_t>() == kErrorStatus) {
         const ServerException error = ServerException::DeserializeBinary(body);
-        // An error that no handler meant is an exception that escaped a reader or a handler.
-        if (error.ErrorType == ErrorTypes::ServerError) {
+        // An exception that no handler meant, escaped from a reader or a handler, is answered as a server error with
+        // its text after a blank; a handler's own server error, such as a message that the server does not handle,
+        // has none.
+        if (error.ErrorType == ErrorTypes::ServerError && error.ExtraInfo &&
+            error.ExtraInfo->starts_with("ServerError:  ")) {
             std::fprintf(stderr, "unexpected error: %s\n", error.what());
             fuzz::Check(false, "bad input gets an error of its own, never a server error");
         }

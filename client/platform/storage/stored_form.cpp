@@ -83,7 +83,8 @@ StoredValue StoredForm::Value() const {
         FuzzSeeds::Keep("local_storage", std::string(1, Letter) + std::string(text));
     }
     switch (Letter) {
-        case 's': return std::string(text);
+        // A text is read as valid UTF-8 whether it was packed or not, so that writing it again keeps it.
+        case 's': return ToValidUtf8(text);
         case 'z': return CompressionUtility::DecompressString(Content);
         case 'a': return Content;
         case 'y': return CompressionUtility::DecompressBytes(Content);

@@ -41,7 +41,7 @@ BinaryIO BinaryIO::Reader(ByteSpan data, std::uint16_t version) {
 }
 
 void BinaryIO::UnexpectedToken(std::uint8_t token) {
-    throw InvalidOperationException(fmt::format("Unexpected token {}", token));
+    throw FormatError(fmt::format("Unexpected token {}", token));
 }
 
 void BinaryIO::Primitive(bool& value) {
