@@ -102,7 +102,8 @@ std::string GameOrderPlayCard::ToString() const {
         case OrderKind::PlayCardAbandon:
             return fmt::format("{} plays Emergency Blockade card {} targetting territory {}", by, CardInstanceID,
                                As<GameOrderPlayCardAbandon>().TargetTerritoryID);
-        case OrderKind::PlayCardOrderPriority: return fmt::format("{} plays Order Priority card {}", by, CardInstanceID);
+        case OrderKind::PlayCardOrderPriority:
+            return fmt::format("{} plays Order Priority card {}", by, CardInstanceID);
         case OrderKind::PlayCardOrderDelay: return fmt::format("{} plays Order Delay card {}", by, CardInstanceID);
         case OrderKind::PlayCardGift: {
             const auto& gift = As<GameOrderPlayCardGift>();
@@ -129,8 +130,7 @@ std::string GameOrderPlayCard::ToString() const {
             return fmt::format("{} plays Bomb card {} targetting territory {}", by, CardInstanceID,
                                As<GameOrderPlayCardBomb>().TargetTerritoryID);
         default:
-            return fmt::format("{} plays {}, CardInstanceID={}", by, CardType::GetByID(CardID()).Name,
-                               CardInstanceID);
+            return fmt::format("{} plays {}, CardInstanceID={}", by, CardType::GetByID(CardID()).Name, CardInstanceID);
     }
 }
 
