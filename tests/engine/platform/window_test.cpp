@@ -1,8 +1,5 @@
 #include "engine/platform/window.hpp"
 
-#include <signal.h>
-#include <sys/types.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +11,8 @@
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include "engine/graphics/frame.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -71,9 +70,9 @@ void StartPrivateDisplay() {
 /// outcome.
 void RunAloneInAProcess() {
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
-    const std::string command = fmt::format("'{}' --gtest_filter='{}.{}' 2>&1",
-                                            std::filesystem::read_symlink("/proc/self/exe").string(),
-                                            test.test_suite_name(), test.name());
+    const std::string command =
+        fmt::format("'{}' --gtest_filter='{}.{}' 2>&1", std::filesystem::read_symlink("/proc/self/exe").string(),
+                    test.test_suite_name(), test.name());
     std::FILE* output = popen(command.c_str(), "r");
     ASSERT_NE(output, nullptr);
     std::string said;
