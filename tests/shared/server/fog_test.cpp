@@ -83,6 +83,24 @@ TEST(Fog, ASpyCardThatShowsNoneOfItsTargetsLandIsAnError) {
     }
 }
 
+TEST(Fog, ABlockadeIsJudgedOnlyAgainstTheStandingBeforeIt) {
+    const GameZk game = Duel(4, [](GameSettings& s) {
+        s.FogLevel = ExtremeFog;
+        s.CardPlayingsFogged = true;
+    });
+    const FogViewer opponent(game, Pid(2));
+    const std::pair<OrderPtr, const char*> plays[] = {
+        {std::make_shared<GameOrderPlayCardBlockade>(CardInstanceIDType(Guid::NewGuid()), Pid(1), Tid(1)),
+         "Standing null with blockade card"},
+        {std::make_shared<GameOrderPlayCardAbandon>(CardInstanceIDType(Guid::NewGuid()), Pid(1), Tid(1)),
+         "Standing null with abandon card"},
+    };
+    for (const auto& [play, message] : plays) {
+        EXPECT_THAT([&] { opponent.SeesCardPlay(play->As<GameOrderPlayCard>(), nullptr); },
+                    testing::ThrowsMessage<AssertFailedException>(testing::StrEq(message)));
+    }
+}
+
 TEST(Fog, AnAttackOutOfSightShowsOnlyWhatItsTargetGivesAway) {
     // Player 2 attacks from 3 to 2, which borders player 1.
     const std::tuple<GameFogLevel, int, const char*> attacks[] = {
