@@ -2,6 +2,7 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/idle/battles/kelv_battle_menu.hpp"
+#include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/dialogs/clan_requests/kelv_clan_requests.hpp"
 #include "client/idle/menu/arenas/kelv_arenas.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
@@ -13,6 +14,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_session_sync.hpp"
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
@@ -192,6 +194,9 @@ void WireIdle() {
     });
     KelvMainMenuChallenges::Install();
     KelvMainMenuBattles::Install();
+    KelvSceneHost::OtherDialogs().BattleEnd = [](KelvSessionScene& scene, int finalRank) {
+        KelvBattleEndDialog::Open(scene, finalRank);
+    };
     Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
         StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
     });
