@@ -67,15 +67,16 @@ constexpr std::array<char, First + Second - 1> Join(const char (&first)[First], 
 constexpr auto kLayerSource = Join(kLayerFill, "vec4 Shade() { return LayerFill(); }");
 constexpr Shader kLayerShader{"MapLayer", {kLayerSource.data(), kLayerSource.size() - 1}};
 
-// The terrain picture spans the drawing through the third texture channel, which runs across it on the faces of the
-// map and is zero on walls and outlines, which it leaves alone. `_TextureAmount` of it is mixed into the
+// The terrain picture spans the drawing through the third texture channel, which runs on the faces of the map from
+// (0, 0) at the drawing's top left to (1, -1) at its bottom right, and is zero on walls and outlines, which it leaves
+// alone. The picture's top row lies along the top of the map. `_TextureAmount` of it is mixed into the
 // fill, and its own transparency lets the fill through, so a clear picture changes nothing.
 constexpr auto kTerrainLayerSource = Join(kLayerFill, R"(
     uniform sampler2D _TexturesTex;
     uniform float _TextureAmount;
     vec4 Shade() {
         vec4 fill = LayerFill();
-        vec4 picture = Sample(_TexturesTex, vUV2);
+        vec4 picture = Sample(_TexturesTex, vec2(vUV2.x, 1.0 + vUV2.y));
         float onFace = vUV2.x != 0.0 || vUV2.y != 0.0 ? 1.0 : 0.0;
         float amount = clamp(_TextureAmount, 0.0, 1.0) * picture.a * onFace;
         vec3 ground = picture.rgb * mix(vec3(1.0), vLight, _Lit);
@@ -202,9 +203,7 @@ std::shared_ptr<Material> ThreeDObject(SVGAsset::SVGShader shader, std::shared_p
 
 std::shared_ptr<const Texture> TerrainTexture(std::optional<ByteSpan> image) {
     if (image) {
-        // The faces' coordinates run downwards from 0 at the top of the drawing to -1 at its bottom, and the
-        // picture repeats, so its top row lies along the top of the map.
-        if (auto decoded = Texture::Decoded({image->begin(), image->end()}, {.Wrap = TextureWrap::Repeat})) {
+        if (auto decoded = Texture::Decoded({image->begin(), image->end()})) {
             return decoded;
         }
     }
