@@ -257,7 +257,9 @@ void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& 
         }
     }
     if (_vis.BackingOpt) {
-        ThreeDMapBacking::Create(*_vis.BackingOpt, container);
+        ThreeDMapBacking::Create(
+            *_vis.BackingOpt,
+            {static_cast<float>(_vis.GetWidth()), static_cast<float>(_vis.GetHeight())}, container);
     }
     if (!threeD) {
         _mapAverageZ =
