@@ -19,6 +19,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/utility/assets.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -153,7 +154,9 @@ TEST_F(TurnBuilding, ACommerceGameBuysCitiesAndArmiesWithItsGold) {
     Click(Commerce().GoldContainer);
     ASSERT_NE(Commerce().PurchaseDialog(), nullptr);
     EXPECT_TRUE(
-        Ui.HasTextContaining("Armies always cost 1 gold each  Armies are automatically purchased as you deploy."));
+        Ui.HasTextContaining("Armies always cost 1 gold each.  Armies are automatically purchased as you deploy."));
+    // The city is drawn from its own picture, not from the atlas's ink channels.
+    EXPECT_EQ(Commerce().PurchaseDialog()->CityImage->Sprite().Source, Assets::GetSprite("ArmyNumbers_City").Source);
     EXPECT_TRUE(Ui.HasTextContaining("cost 3 gold plus 1 additional for each city already on that territory"));
     Click("Build cities");
     ASSERT_TRUE(Commerce().IsBuildingCities());
