@@ -5,9 +5,9 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/links.hpp"
 #include "engine/canvas/label.hpp"
-#include "shared/foundation/web/links.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -91,9 +91,8 @@ void WatchTheStanding(StatisticsInput& input, LiveVM& root, std::vector<PlayerID
             until, [changed = watchers.ArmiesChanged](TerritoryIDType territory, const Armies& armies) {
                 changed(territory, armies, false);
             });
-        root.ColorChanged.Add(until, [colorChanged = watchers.ColorChanged](PlayerIDType player) {
-            colorChanged(player);
-        });
+        root.ColorChanged.Add(until,
+                              [colorChanged = watchers.ColorChanged](PlayerIDType player) { colorChanged(player); });
     };
 }
 
@@ -209,8 +208,7 @@ void StatisticsDialog::Build() {
     }
     pages.push_back({"Graphs", GraphsPage()});
     pages.push_back({"Search", SearchPage()});
-    DialogWindow("Statistics",
-                 TabPages(Tabs, pages).MinHeight(IsNarrow() ? kNarrowPagesHeight : kPagesHeight),
+    DialogWindow("Statistics", TabPages(Tabs, pages).MinHeight(IsNarrow() ? kNarrowPagesHeight : kPagesHeight),
                  Row(Spacer(), IconButton(WikiBtn, "help_outline")))
         .Width(Theme::kWideDialogWidth);
     WikiBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Statistics_Window"));
@@ -291,8 +289,28 @@ void StatisticsDialog::Watch() {
             added ? table->ArmyAdd(territory, armies) : table->ArmyRemove(territory, armies);
         }
     };
-    watchers.ColorChanged = [this, rebuild = watchers.Rebuild](PlayerIDType) {
+    watchers.ColorChanged = [this, rebuild = watchers.Rebuild](PlayerIDType player) {
         rebuild();
+        if (_input.CurrentRows) {
+            for (const StatisticsPlayerData& row : _input.CurrentRows()) {
+                for (StatisticsInput::Choice& choice : _input.Players) {
+                    if (row.PlayerID == player && choice.ID == player.GetValue()) {
+                        choice.Color = row.Color;
+                    }
+                }
+            }
+        }
+        // The players' boxes show the new colour and stay checked as they were.
+        std::vector<int> unchecked;
+        for (const auto& [box, id] : _boxes) {
+            if (!box->IsOn()) {
+                unchecked.push_back(id);
+            }
+        }
+        RefreshPlayersList();
+        for (const auto& [box, id] : _boxes) {
+            box->SetIsOnSilently(std::ranges::find(unchecked, id) == unchecked.end());
+        }
         RenderGraph();
     };
     _input.Watch(Owner().Token(), std::move(watchers));

@@ -18,8 +18,8 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
-#include "client/platform/openers/live_game.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -749,7 +749,6 @@ TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
     EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
 }
-
 
 TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {
     Open(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template());

@@ -3,12 +3,14 @@
 #include "client/live_dialogs/end_game/end_game_choices.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/live_dialogs/statistics/statistics_search.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/dropdown.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
-#include "engine/canvas/label.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -251,16 +253,30 @@ TEST(StatisticsGraphs, AGameWithoutAHistoryToDrawSaysWhy) {
     EXPECT_TRUE(dialog.GroupTeamsBox->Owner().IsActiveInHierarchy());
 }
 
-
 // A team game of three players as the tables see it, with the standing on display held by the test.
 struct StatisticsTables {
     std::vector<StatisticsPlayerData> Rows{
-        {.PlayerID = PlayerIDType(1), .Name = "Ann", .NumTerritories = 4, .NumArmies = 10, .Income = 5,
-         .State = GamePlayerState::Playing, .Color = GameColor{3}},
-        {.PlayerID = PlayerIDType(2), .Name = "Bob", .NumTerritories = 6, .NumArmies = 30, .Income = 7,
-         .State = GamePlayerState::Playing, .Color = GameColor{9}},
-        {.PlayerID = PlayerIDType(3), .Name = "Cal", .NumTerritories = 2, .NumArmies = 20, .Income = 3,
-         .State = GamePlayerState::Playing, .Color = GameColor{5}},
+        {.PlayerID = PlayerIDType(1),
+         .Name = "Ann",
+         .NumTerritories = 4,
+         .NumArmies = 10,
+         .Income = 5,
+         .State = GamePlayerState::Playing,
+         .Color = GameColor{3}},
+        {.PlayerID = PlayerIDType(2),
+         .Name = "Bob",
+         .NumTerritories = 6,
+         .NumArmies = 30,
+         .Income = 7,
+         .State = GamePlayerState::Playing,
+         .Color = GameColor{9}},
+        {.PlayerID = PlayerIDType(3),
+         .Name = "Cal",
+         .NumTerritories = 2,
+         .NumArmies = 20,
+         .Income = 3,
+         .State = GamePlayerState::Playing,
+         .Color = GameColor{5}},
         {.PlayerID = TerritoryStanding::NeutralPlayerID, .Name = "Neutral", .NumTerritories = 3, .NumArmies = 6}};
     StatisticsWatchers Watchers;
     std::vector<std::string> Highlighted;
@@ -309,8 +325,7 @@ TEST(StatisticsTables, AFreeForAllHasNoTeamsAndATeamGameATableOfItsTeams) {
     TestClient client;
     auto& dialog = client.Show<StatisticsDialog>(game.Input(true), false);
     const StatisticsPlayersOrTeams& players = *dialog.PlayersTableOpt;
-    EXPECT_EQ(StatisticsTables::Column(players, "Team"),
-              (std::vector<std::string>{"Team A", "Team A", "Team B", ""}));
+    EXPECT_EQ(StatisticsTables::Column(players, "Team"), (std::vector<std::string>{"Team A", "Team A", "Team B", ""}));
     EXPECT_FALSE(dialog.TeamsTableOpt) << "made on first use";
 
     client.Click("Teams");
@@ -393,6 +408,30 @@ TEST(StatisticsTables, TheFirstMagnifierSlidesTheWindowAsideAndLaterOnesPointAtO
         client.Settle();
         EXPECT_EQ(client.Showing<StatisticsDialog>(), nullptr);
     }
+}
+
+TEST(StatisticsTables, ANewColourShowsInTheTableAndTheGraphsBoxesWhichStayAsTheyWereChecked) {
+    StatisticsTables game;
+    TestClient client;
+    auto& dialog = client.Show<StatisticsDialog>(game.Input(false), false);
+    const auto swatch = [&](std::string_view where, const engine::Object& in) {
+        return in.Find(where)->RequireInChildren<engine::Panel>().Style().Fill;
+    };
+    const engine::Object& annRow = dialog.PlayersTableOpt->TableView->Rows().front()->Owner();
+    EXPECT_EQ(swatch("ColorContainer", annRow), Utility::ColorFromGameColor(GameColor{3}));
+    client.Click("Graphs");
+    client.Click("Bob");
+
+    game.Rows[0].Color = GameColor{12};
+    game.Watchers.ColorChanged(PlayerIDType(1));
+    const engine::Object& newAnnRow = dialog.PlayersTableOpt->TableView->Rows().front()->Owner();
+    EXPECT_EQ(swatch("ColorContainer", newAnnRow), Utility::ColorFromGameColor(GameColor{12}));
+    EXPECT_EQ(swatch("Player_1", *dialog.PlayersContainer), Utility::ColorFromGameColor(GameColor{12}));
+    std::vector<bool> checked;
+    for (const engine::Object* box : dialog.PlayersContainer->Children()) {
+        checked.push_back(box->RequireInChildren<engine::Toggle>().IsOn());
+    }
+    EXPECT_EQ(checked, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace
