@@ -186,15 +186,6 @@ const Sample kStatisticsTeams("live/statistics-teams", [](Driver& ui) {
     client.Click("Teams");
 });
 
-const Sample kStatisticsSlidAside("live/statistics-slid-aside", [](Driver& ui) {
-    auto& client = ui.Keep<TestClient>(ui);
-    auto& dialog = client.Show<StatisticsDialog>(SampleTeamStatistics(), false);
-    client.Click(dialog.PlayersTableOpt->ArmiesHeader);
-    client.Click(*dialog.PlayersTableOpt->TableView->Rows().front()->Owner().Find("HighlightBtnContainer"));
-    client.Advance(600);
-    client.Settle();
-});
-
 const Sample kStatisticsGraphs("live/statistics-graphs", [](Driver& ui) {
     ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), true);
 });
