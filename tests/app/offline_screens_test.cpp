@@ -10,6 +10,7 @@
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/current_status_container.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
@@ -216,8 +217,9 @@ TEST_F(OfflineScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Player.PlayTurnAsABot();
     Player.PlayTurnAsABot();
     Look("custom-turn-3");
-    if (Ui.Has("CardsBtn")) {
-        Click(Ui.Find("CardsBtn"));
+    if (const PlayingCurrentStatus* status = Showing<PlayingCurrentStatus>();
+        status && status->CardsBtn->Owner().IsActiveInHierarchy()) {
+        Click(status->CardsBtn);
         Look("custom-cards-dialog");
         Back();
     }

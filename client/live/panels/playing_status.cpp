@@ -154,12 +154,30 @@ void PlayingCurrentStatus::RefreshBalloons() {
     }
 }
 
+void PlayingCurrentStatus::HoldBalloons() {
+    ++_balloonHolds;
+    RefreshBalloons();
+}
+
+void PlayingCurrentStatus::ReleaseBalloons() {
+    _balloonHolds = std::max(0, _balloonHolds - 1);
+    RefreshBalloons();
+}
+
+void PlayingCurrentStatus::SetColumnOverMap(bool over) {
+    if (over != _columnOverMap) {
+        _columnOverMap = over;
+        RefreshBalloons();
+    }
+}
+
 void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
     // Confirming while armies are left to place is still about deploying them.
     if (phase == TakingTurnPhase::Confirmation && !FullyDeployed()) {
         phase = TakingTurnPhase::Deploying;
     }
-    const bool allowed = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities();
+    const bool allowed = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities() &&
+                         _balloonHolds == 0 && !_columnOverMap;
     const Player* player = SignIn::CurrentPlayerOpt();
     const bool experienced = player && player->Level >= 6;
     Move(InspectBalloon, allowed && phase == TakingTurnPhase::Inspecting);

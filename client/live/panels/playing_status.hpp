@@ -67,6 +67,12 @@ public:
     void SetCardsHeld(std::optional<int> held);
     /// The balloons of the phase that the game is in.
     void RefreshBalloons();
+    /// What explains itself where the balloons would stand, a card's panel beside the map or a level's intro,
+    /// holds them back while it is up.
+    void HoldBalloons();
+    void ReleaseBalloons();
+    /// On a phone the lists of the right column open over the map, where the balloons are: they make way too.
+    void SetColumnOverMap(bool over);
     void RefreshGoldLabel();
     /// Keeps the balloons on their buttons; each frame, through the panel.
     void PositionBalloons();
@@ -91,6 +97,8 @@ private:
     std::string _deployInstruction;
     /// The balloons show the deploying phase while Ctrl is held in the attack phase, where Ctrl-clicks deploy.
     bool _simulatingDeployPhase = false;
+    int _balloonHolds = 0;
+    bool _columnOverMap = false;
     /// Since start-up, in seconds.
     double _lastPhaseSwitchTime = 0;
     double _lastAttackInserted = -1e9;
