@@ -350,7 +350,7 @@ void Live::InstallLevelBalloons() {
                         return;
                     }
                     PlayingCurrentStatus& status = *live->BuildingTurnCurrentStatus->PlayingContainer;
-                    shown ? status.HoldBalloons() : status.ReleaseBalloons();
+                    status.SetIntroShown(shown);
                 }});
 }
 

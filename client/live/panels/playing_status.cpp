@@ -164,6 +164,15 @@ void PlayingCurrentStatus::ReleaseBalloons() {
     RefreshBalloons();
 }
 
+void PlayingCurrentStatus::SetIntroShown(bool shown) {
+    _introShown = shown;
+    for (const Handle<PhaseBalloon>* balloon : {&InspectBalloon, &DeploymentBalloon, &AttackTransferBalloon}) {
+        if (*balloon && (shown || (*balloon)->IsOpenOrOpening())) {
+            (*balloon)->Owner().SetActive(!shown);
+        }
+    }
+}
+
 void PlayingCurrentStatus::SetColumnOverMap(bool over) {
     if (over != _columnOverMap) {
         _columnOverMap = over;
@@ -183,6 +192,9 @@ void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
     Move(InspectBalloon, allowed && phase == TakingTurnPhase::Inspecting);
     Move(DeploymentBalloon, allowed && phase == TakingTurnPhase::Deploying);
     Move(AttackTransferBalloon, allowed && phase == TakingTurnPhase::AttackTransfer && !experienced);
+    if (_introShown) {
+        SetIntroShown(true);
+    }
     PositionBalloons();
 }
 

@@ -67,10 +67,13 @@ public:
     void SetCardsHeld(std::optional<int> held);
     /// The balloons of the phase that the game is in.
     void RefreshBalloons();
-    /// What explains itself where the balloons would stand, a card's panel beside the map or a level's intro,
-    /// holds them back while it is up.
+    /// A card's panel beside the map explains what to pick where the balloons would stand, and holds them back
+    /// while it is open.
     void HoldBalloons();
     void ReleaseBalloons();
+    /// A level's intro covers them while it holds the game back. They stay as they are beneath it, hidden, and show
+    /// again at once when the player goes on.
+    void SetIntroShown(bool shown);
     /// On a phone the lists of the right column open over the map, where the balloons are: they make way too.
     void SetColumnOverMap(bool over);
     void RefreshGoldLabel();
@@ -99,6 +102,7 @@ private:
     bool _simulatingDeployPhase = false;
     int _balloonHolds = 0;
     bool _columnOverMap = false;
+    bool _introShown = false;
     /// Since start-up, in seconds.
     double _lastPhaseSwitchTime = 0;
     double _lastAttackInserted = -1e9;
