@@ -178,12 +178,31 @@ TEST_F(OfflineScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
         Back();
         ASSERT_EQ(SceneName(), "Settings");
     }
+    Click(Shown<SettingsScene>().DebugMenuBtn);
+    Look("settings-debug-menu");
     BackToTheMenu();
     Click("AccountBtn");
     Click("Help");
     Look("help");
+    Click("Privacy policy");
+    Look("privacy-policy");
+    Back();
     Click("Contact us");
     Look("contact-us");
+    BackToTheMenu();
+
+    // Signing in needs a server, but its screens open without one.
+    Click("AccountBtn");
+    Click("Sign in");
+    Look("sign-in");
+    Click("Sign in with e-mail");
+    Look("sign-in-email");
+    Click("Forgot your password?");
+    Look("forgot-password");
+    Back();
+    Back();
+    Click("Create a free account");
+    Look("sign-up");
     BackToTheMenu();
     Click("AccountBtn");
     Click("Join a clan");
@@ -217,9 +236,20 @@ TEST_F(OfflineScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Player.PlayTurnAsABot();
     Player.PlayTurnAsABot();
     Look("custom-turn-3");
-    if (const PlayingCurrentStatus* status = Showing<PlayingCurrentStatus>();
-        status && status->CardsBtn->Owner().IsActiveInHierarchy()) {
-        Click(status->CardsBtn);
+    PlayingCurrentStatus& status = Shown<PlayingCurrentStatus>();
+    if (status.IncomeBreakdownBtn->Owner().IsActiveInHierarchy()) {
+        Click(status.IncomeBreakdownBtn);
+        Look("custom-income-breakdown");
+        Back();
+    }
+    Click("AI 2");
+    Look("custom-player-popup");
+    Back();
+    Click("Commit");
+    Look("custom-not-fully-deployed");
+    Back();
+    if (Shown<PlayingCurrentStatus>().CardsBtn->Owner().IsActiveInHierarchy()) {
+        Click(Shown<PlayingCurrentStatus>().CardsBtn);
         Look("custom-cards-dialog");
         Back();
     }
