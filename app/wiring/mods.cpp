@@ -5,6 +5,7 @@
 #include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/mods/mod_cache.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
+#include "client/shell/vm_shared.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/mods/context/mod_context.hpp"
@@ -17,6 +18,8 @@ void WireMods() {
     // The mods of an open game run their client hooks in scripts of their own.
     LiveMods::Install();
     Open::ModDevelopment.Fill(ModDevelopmentDialog::Open);
+    // The server tells of a new version of a mod in development, which takes the place of the one on the device.
+    VMShared::ModUpdated().Add([](const Mod& mod) { ModCache::UpdatedMod(std::make_shared<const Mod>(mod)); });
     // A new version of a mod in development brings its units' pictures afresh.
     ModCache::ModUpdated().Add(
         [](const std::shared_ptr<const Mod>& mod) { ArmyNumberTextureCoords::ResetCustomSpecialUnitsCache(mod->ID); });
