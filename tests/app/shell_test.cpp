@@ -6,6 +6,7 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
@@ -18,6 +19,7 @@
 #include "client/shell/stack_tabs.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
@@ -27,6 +29,7 @@
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -192,6 +195,15 @@ TEST_F(TheGame, RunsItsMinuteListAMinuteAfterStartingAndLivesThroughATimersError
     Advance(50);
     Push<NamedScene>("After");
     EXPECT_EQ(SceneName(), "After");
+}
+
+TEST_F(TheGame, CountsDownToARealTimeTournamentThatAPushTellsOf) {
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
+    PushNotifications::Installed().ShowTournamentBanner.Raise(9, "Cup", ServerTimeVM::Now() + TimeSpan::FromMinutes(4));
+    Settle();
+    const BannerNotification* banner = BannerNotification::ActiveOpt();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_THAT(banner->MainLabel->Text(), testing::StartsWith("Real-time tournament starts in 4 minutes"));
 }
 
 TEST_F(TheGame, CountsAButtonHeldDownAsActivity) {
