@@ -35,6 +35,7 @@
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -302,6 +303,18 @@ TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {
         EXPECT_EQ(AlertText(), std::nullopt);
         Quit();
     }
+}
+
+TEST_F(TheCampaign, ExplainsALevelThatCannotBeMadeInTheWordsOfTheCreateScreen) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template().Clone();
+    level.ID = TemplateIDType(987654);
+    level.TemplateCategory = TemplateCategoryType::SinglePlayerLevel;
+    level.NumberOfWastelands = 5000;
+    bool made = false;
+    SPEManager::CreateLevelWithoutSaveCheck(Stack(), level, [&](LocalGamePtr) { made = true; });
+    Settle();
+    EXPECT_FALSE(made);
+    EXPECT_THAT(AlertText().value_or(""), testing::StartsWith("Whoops!  It appears that there are so many wastelands"));
 }
 
 }  // namespace
