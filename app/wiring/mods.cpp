@@ -1,4 +1,5 @@
 #include "app/wiring/wiring.hpp"
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/live/mods/live_mods.hpp"
 #include "client/map/view/army_number_atlas.hpp"
 #include "client/platform/openers/developers.hpp"
@@ -6,6 +7,7 @@
 #include "client/screens/mods/mod_cache.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/shell/vm_shared.hpp"
+#include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/mods/context/mod_context.hpp"
@@ -23,6 +25,12 @@ void WireMods() {
     // A new version of a mod in development brings its units' pictures afresh.
     ModCache::ModUpdated().Add(
         [](const std::shared_ptr<const Mod>& mod) { ArmyNumberTextureCoords::ResetCustomSpecialUnitsCache(mod->ID); });
+    // A mod's author is shown as players are everywhere, with a card to open.
+    ModInfoDialog::AddMiniProfile() = [](StackRef stack, engine::Object& row, engine::Object& genericContainer,
+                                         PlayerIDType author, const PlayerInfo2& info) {
+        MiniProfile::AddAll(stack, author, &info, row,
+                            {.GenericContainerOpt = &genericContainer, .AllowWrapping = true});
+    };
     // The interface that a mod builds on this device reports its failures in the mod error dialog.
     ModUIHooksInstalled().ShowModError = [](StackRef stack, const std::optional<std::string>& modName,
                                             const std::exception& error, std::optional<GameIDType> gameID,

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/screens/mods/mod_cache.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -56,6 +58,19 @@ TEST_F(AModsInterface, TakesANewVersionThatTheServerTellsOfInPlaceOfTheOneOnTheD
     const auto& cached = LocalHost::Current().ModCache;
     ASSERT_TRUE(cached.contains(ModIDType(44)));
     EXPECT_EQ(cached.at(ModIDType(44))->Name, "Rivers and lakes");
+}
+
+TEST_F(AModsInterface, NamesItsAuthorWithACardToOpen) {
+    const ModInfo mod{.ID = ModIDType(12),
+                      .Name = "Fog Lifter",
+                      .CreatedBy = PlayerIDType(100),
+                      .CreatedByInfo = PlayerInfo2{.Name = "Ada", .Level = 31}};
+    ModInfoDialog::Init(Stack(), mod, GenericContainerOf(Stack()));
+    Settle();
+    EXPECT_TRUE(Ui.Has("Ada"));
+    Click("InspectImage");
+    ASSERT_NE(Showing<MiniProfile>(), nullptr);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
 }  // namespace
