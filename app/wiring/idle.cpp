@@ -19,6 +19,7 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/application/device.hpp"
+#include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -77,6 +78,11 @@ void WireIdle() {
     KelvClanRequests::Install(ShownSession);
     KelvSessionSync::InstallSyncEntry(ShownSession);
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
+    // The wheel of coins does not break into the Idle mode.
+    CoinWheelDialog::Installed().KelvInStack = [](StackRef stack) {
+        const SceneStack& found = StackOf(stack);
+        return !found.EntriesOf<KelvMainMenuSceneInfo>().empty() || !found.EntriesOf<KelvSessionSceneInfo>().empty();
+    };
     Open::Kelv.Fill([](StackRef stack) {
         const auto& entries = StackOf(stack).Entries();
         if (std::ranges::none_of(entries, [](const auto& entry) { return IsMenu(*entry); })) {
