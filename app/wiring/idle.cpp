@@ -20,6 +20,7 @@
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -78,6 +79,8 @@ void WireIdle() {
     KelvClanRequests::Install(ShownSession);
     KelvSessionSync::InstallSyncEntry(ShownSession);
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
+    // A player who has played the Idle mode on this device starts in it, unless they chose otherwise.
+    StartupScreenSetting::KelvPlayerExists() = KelvPlayerVM::Exists;
     // The wheel of coins does not break into the Idle mode.
     CoinWheelDialog::Installed().KelvInStack = [](StackRef stack) {
         const SceneStack& found = StackOf(stack);

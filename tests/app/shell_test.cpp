@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
@@ -10,7 +13,9 @@
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/settings_scene.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/app_controller.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
@@ -204,6 +209,17 @@ TEST_F(TheGame, CountsDownToARealTimeTournamentThatAPushTellsOf) {
     const BannerNotification* banner = BannerNotification::ActiveOpt();
     ASSERT_NE(banner, nullptr);
     EXPECT_THAT(banner->MainLabel->Text(), testing::StartsWith("Real-time tournament starts in 4 minutes"));
+}
+
+TEST_F(TheGame, OpensOnTheIdleModeForWhoeverHasPlayedItHereUnlessTheyChoseTheMainGame) {
+    ASSERT_NE(Showing<MainMenuScene>(), nullptr);
+    KelvPlayerVM::Create();
+    Restart();
+    Ui.WaitUntil([&] { return Showing<KelvMainMenu>() != nullptr || Showing<KelvSessionScene>() != nullptr; });
+
+    StartupScreenSetting::SetSetting(StartupScreen::Quorc);
+    Restart();
+    EXPECT_NE(Showing<MainMenuScene>(), nullptr);
 }
 
 TEST_F(TheGame, CountsAButtonHeldDownAsActivity) {
