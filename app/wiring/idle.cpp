@@ -12,6 +12,7 @@
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_refresh.hpp"
 #include "client/idle/sync/kelv_session_sync.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
@@ -20,6 +21,7 @@
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
+#include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/links/scene_openers.hpp"
@@ -29,6 +31,8 @@
 #include "engine/scene/handle.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
@@ -81,6 +85,17 @@ void WireIdle() {
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
     // A player who has played the Idle mode on this device starts in it, unless they chose otherwise.
     StartupScreenSetting::KelvPlayerExists() = KelvPlayerVM::Exists;
+    // A clan war's reward goes into the Idle player of the device, brought up to date with the server's first.
+    ClanWarIdle() = {
+        .Exists = KelvPlayerVM::Exists,
+        .Current = KelvPlayerVM::Current,
+        .Save =
+            [](const std::string& source) {
+                KelvPlayerVM::Save(source, false);
+                KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), source);
+            },
+        .Refresh = KelvUtility::RefreshKelv,
+    };
     // The wheel of coins does not break into the Idle mode.
     CoinWheelDialog::Installed().KelvInStack = [](StackRef stack) {
         const SceneStack& found = StackOf(stack);

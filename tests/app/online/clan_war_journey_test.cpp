@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/platform/network/sockets.hpp"
@@ -23,6 +24,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -158,15 +160,10 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
         TimeSpan::FromSeconds(20));
     ProcessAt(SlotStart + TimeSpan::FromMinutes(30));
 
-    // Ada's season page shows the territory and its reward, which she claims into her Idle player.
-    const std::unique_ptr<KelvPlayer> made = KelvPlayer::Create(ada);
-    KelvPlayer& idle = *made;
-    int saves = 0;
+    // Ada's season page shows the territory and its reward, which she claims into the Idle player of her device.
     Start();
     SignInAs("ada@wars.example");
-    ClanWarIdle() = {.Exists = [] { return true; },
-                     .Current = [&idle]() -> KelvPlayer& { return idle; },
-                     .Save = [&saves](const std::string&) { ++saves; }};
+    KelvPlayerVM::Create();
     ClanWarScene& won = OpenSeason();
     Await();
     EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
@@ -175,8 +172,17 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     EXPECT_TRUE(Game().Ui.HasTextContaining("2 multi-level powers"));
     Click("ClaimBtn");
     Await();
-    EXPECT_EQ(idle.Powers.at(KelvPowerType::MultiLevel), 2);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(KelvPlayerVM::Current().Powers.at(KelvPowerType::MultiLevel), 2);
+    // Kept on the device and sent to the server.
+    EXPECT_TRUE(LocalStorageVM::PlayerSpecificBucket()->ValueExists(std::string(KelvPlayerVM::PlayerKey)));
+    Game().Ui.WaitUntil(
+        [&] {
+            return Server->Core().Db.Read([&](server::Transaction& db) {
+                return db.Integer("SELECT COUNT(*) FROM kelv_players WHERE account = ? AND source = 'ClanWarReward'",
+                                  {std::int64_t{ada.GetValue()}});
+            }) == 1;
+        },
+        TimeSpan::FromSeconds(20));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Claimed!"));
 
     // The same claim from another of Ada's devices is refused, and the server still counts one.
