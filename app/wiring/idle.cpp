@@ -85,6 +85,8 @@ void WireIdle() {
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
     // A player who has played the Idle mode on this device starts in it, unless they chose otherwise.
     StartupScreenSetting::KelvPlayerExists() = KelvPlayerVM::Exists;
+    // Coins spent are part of what the Idle mode saves.
+    SignInUtility::Installed().CoinsChanged.Add([] { KelvPersistence::MarkDirty("PurchasedCoins"); });
     // A clan war's reward goes into the Idle player of the device, brought up to date with the server's first.
     ClanWarIdle() = {
         .Exists = KelvPlayerVM::Exists,

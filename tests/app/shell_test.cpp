@@ -29,6 +29,7 @@
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -220,6 +221,12 @@ TEST_F(TheGame, OpensOnTheIdleModeForWhoeverHasPlayedItHereUnlessTheyChoseTheMai
     StartupScreenSetting::SetSetting(StartupScreen::Quorc);
     Restart();
     EXPECT_NE(Showing<MainMenuScene>(), nullptr);
+}
+
+TEST_F(TheGame, SavesTheIdleModeAgainOnceCoinsAreSpent) {
+    KelvPersistence::SetIsDirty(false);
+    SignInUtility::Installed().CoinsChanged.Raise();
+    EXPECT_TRUE(KelvPersistence::IsDirty());
 }
 
 TEST_F(TheGame, CountsAButtonHeldDownAsActivity) {
