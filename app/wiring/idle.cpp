@@ -2,6 +2,8 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/idle/battles/kelv_battle_menu.hpp"
+#include "client/idle/battles/kelv_battle_top_left.hpp"
+#include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/dialogs/clan_requests/kelv_clan_requests.hpp"
 #include "client/idle/menu/arenas/kelv_arenas.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
@@ -15,6 +17,7 @@
 #include "client/idle/sync/kelv_refresh.hpp"
 #include "client/idle/sync/kelv_session_sync.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
@@ -87,17 +90,6 @@ void WireIdle() {
     StartupScreenSetting::KelvPlayerExists() = KelvPlayerVM::Exists;
     // Coins spent are part of what the Idle mode saves.
     SignInUtility::Installed().CoinsChanged.Add([] { KelvPersistence::MarkDirty("PurchasedCoins"); });
-    // A clan war's reward goes into the Idle player of the device, brought up to date with the server's first.
-    ClanWarIdle() = {
-        .Exists = KelvPlayerVM::Exists,
-        .Current = KelvPlayerVM::Current,
-        .Save =
-            [](const std::string& source) {
-                KelvPlayerVM::Save(source, false);
-                KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), source);
-            },
-        .Refresh = KelvUtility::RefreshKelv,
-    };
     // The wheel of coins does not break into the Idle mode.
     CoinWheelDialog::Installed().KelvInStack = [](StackRef stack) {
         const SceneStack& found = StackOf(stack);
@@ -218,6 +210,27 @@ void WireIdle() {
     });
     KelvMainMenuChallenges::Install();
     KelvMainMenuBattles::Install();
+    KelvSceneHost::OtherDialogs().BattleEnd = [](KelvSessionScene& scene, int finalRank) {
+        KelvBattleEndDialog::Open(scene, finalRank);
+    };
+    ClanWarIdle() = {
+        .Exists = [] { return KelvPlayerVM::Exists(); },
+        .Current = []() -> KelvPlayer& { return KelvPlayerVM::Current(); },
+        .Save =
+            [](const std::string& source) {
+                KelvPlayerVM::Save(source, false);
+                KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), source);
+            },
+        .Refresh =
+            [](StackRef stack, const std::string& waitText, Action cont, Action onFailure) {
+                KelvUtility::RefreshKelv(stack, waitText, std::move(cont), std::move(onFailure));
+            },
+        .ShowClaimedArtifact =
+            [](StackRef stack, std::shared_ptr<KelvArtifact> artifact) {
+                ShowDialog<KelvArtifactInfoDialog>(PersistantDialogsOf(stack), stack, std::move(artifact), nullptr,
+                                                   true, KelvPlayerVM::Current());
+            },
+    };
     Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
         StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
     });

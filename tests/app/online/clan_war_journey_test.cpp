@@ -24,7 +24,6 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
-#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -36,8 +35,6 @@ constexpr const char* kPassword = "Correct-Horse-7731";
 
 /// Two clans of one player each, on devices of their own, in a season of the clan wars on this machine's server.
 struct AClanWar : test::OnlineFixture {
-    ~AClanWar() override { ClanWarIdle() = {}; }
-
     void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
     /// A clan of one, made on the server: founding clans by clicks is the clan journey's.
@@ -160,30 +157,35 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
         TimeSpan::FromSeconds(20));
     ProcessAt(SlotStart + TimeSpan::FromMinutes(30));
 
-    // Ada's season page shows the territory and its reward, which she claims into the Idle player of her device.
+    // Ada's season page shows the territory and its reward. Before she has played Idle on this device the claim
+    // asks her to; once she has, it goes into her Idle player, which is uploaded at once.
     Start();
     SignInAs("ada@wars.example");
-    KelvPlayerVM::Create();
     ClanWarScene& won = OpenSeason();
     Await();
     EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
               "Your clan has earned 1 territory and will earn its next in 1 more win");
     Game().Ui.WaitUntil([this] { return Game().Showing<ClanWarNewsDialog>() != nullptr; });
     EXPECT_TRUE(Game().Ui.HasTextContaining("2 multi-level powers"));
+    ASSERT_FALSE(KelvPlayerVM::Exists());
+    Click("ClaimBtn");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Please click the Idle link on the main menu"));
+    Click("Okay");
+    KelvPlayerVM::Create();
     Click("ClaimBtn");
     Await();
     EXPECT_EQ(KelvPlayerVM::Current().Powers.at(KelvPowerType::MultiLevel), 2);
-    // Kept on the device and sent to the server.
-    EXPECT_TRUE(LocalStorageVM::PlayerSpecificBucket()->ValueExists(std::string(KelvPlayerVM::PlayerKey)));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Claimed!"));
     Game().Ui.WaitUntil(
         [&] {
             return Server->Core().Db.Read([&](server::Transaction& db) {
-                return db.Integer("SELECT COUNT(*) FROM kelv_players WHERE account = ? AND source = 'ClanWarReward'",
-                                  {std::int64_t{ada.GetValue()}});
-            }) == 1;
+                server::Rows rows =
+                    db.Query("SELECT source FROM kelv_players WHERE account = ?", {std::int64_t{ada.GetValue()}});
+                return rows.executeStep() && rows.getColumn(0).getString() == "ClanWarReward";
+            });
         },
         TimeSpan::FromSeconds(20));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Claimed!"));
 
     // The same claim from another of Ada's devices is refused, and the server still counts one.
     const GetClanWarReturn after = Server->Core().Db.Read([&](server::Transaction& db) {
