@@ -1,6 +1,7 @@
 # Compiler and linker settings that every target shares.
 
 option(QUORVEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QUORVEL_FUZZ "Build the fuzz targets with clang, libFuzzer and both sanitizers" OFF)
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
@@ -39,6 +40,24 @@ if(QUORVEL_SANITIZE)
     # hundreds of megabytes of them; at a fixed address they are resolved when linking. The objects stay -fPIC,
     # so functions of the shared libraries are still reached through one address.
     add_link_options(${sanitizers} -no-pie)
+endif()
+
+if(QUORVEL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "The fuzz targets need clang: configure them with the fuzz preset")
+    endif()
+    # Enum names are read from a fold over every value, 768 for the error types, deeper than clang's usual limit.
+    add_compile_options(-fbracket-depth=1024)
+    # The Idle levels are long constant texts, whose lengths take clang more steps than it allows at first.
+    add_compile_options(-fconstexpr-steps=100000000)
+    # The other builds hold the code to its warnings; clang's own, such as mixing struct and class in declarations,
+    # are shown but do not stop this one.
+    add_compile_options(-Wno-error -Wno-mismatched-tags)
+    # Every library is instrumented for the fuzzer's coverage; only the targets link its main (tests/fuzz).
+    set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # The libraries are only ever linked inside this build, so they are thin archives that name their objects instead of

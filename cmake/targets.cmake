@@ -4,6 +4,7 @@
 #   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
 #   quorvel_program(<name> USES <folder>... LINKS <library>...)
 #   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>...)
+#   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz preset only
 #
 # USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
 
@@ -108,4 +109,25 @@ function(quorvel_tests)
     endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
                          PROPERTIES ${properties})
+endfunction()
+
+# A libFuzzer program, fuzz_<format>, made from <format>_fuzz.cpp beside the list that declares it. The libraries it
+# uses are instrumented by the fuzz preset (cmake/compiler.cmake); only this program links the fuzzer's main.
+# SOURCES names files of a library, from the top of the tree, to build into the program instead of linking the whole
+# library. tools/scripts/fuzz builds and runs them.
+function(quorvel_fuzz format)
+    cmake_parse_arguments(arg "" "" "USES;LINKS;SOURCES" ${ARGN})
+    list(TRANSFORM arg_USES REPLACE "/" "_")
+    list(TRANSFORM arg_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/")
+    set(target fuzz_${format})
+    add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${format}_fuzz.cpp" ${arg_SOURCES})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PRIVATE ${arg_USES} fmt::fmt ${arg_LINKS})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_precompile_headers(${target} REUSE_FROM precompiled)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin/fuzz")
+    if(NOT TARGET fuzz)
+        add_custom_target(fuzz)
+    endif()
+    add_dependencies(fuzz ${target})
 endfunction()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -134,6 +135,7 @@ private:
 }  // namespace
 
 std::vector<Chunk> TransformToRichText(std::string_view post, bool canUseImages, std::string_view linkColor) {
+    FuzzSeeds::Keep("bbcode", post);
     const std::string untabbed = ReplaceAll(post, "\t", " ");
     const std::string_view text = untabbed;
     PostRenderer renderer(canUseImages, linkColor);
