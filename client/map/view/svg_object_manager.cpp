@@ -188,9 +188,8 @@ std::shared_ptr<Material> SvgObjectManager::GetMaterial(SVGAsset::SVGShader shad
         return MapMaterials::Layer(shader);
     }
     if (!_threeDObjectMaterial) {
-        _threeDObjectMaterial =
-            MapMaterials::ThreeDObject(shader, MapMaterials::TerrainTexture(_vis.TextureImageOpt),
-                                       static_cast<float>(_vis.TextureImageStrength) / 100);
+        _threeDObjectMaterial = MapMaterials::ThreeDObject(shader, MapMaterials::TerrainTexture(_vis.TextureImageOpt),
+                                                           static_cast<float>(_vis.TextureImageStrength) / 100);
     }
     return _threeDObjectMaterial;
 }
@@ -258,8 +257,7 @@ void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& 
     }
     if (_vis.BackingOpt) {
         ThreeDMapBacking::Create(
-            *_vis.BackingOpt,
-            {static_cast<float>(_vis.GetWidth()), static_cast<float>(_vis.GetHeight())}, container);
+            *_vis.BackingOpt, {static_cast<float>(_vis.GetWidth()), static_cast<float>(_vis.GetHeight())}, container);
     }
     if (!threeD) {
         _mapAverageZ =

@@ -6,8 +6,8 @@
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/format/vision_file.hpp"
 #include "client/platform/resources/resources_zk.hpp"
-#include "shared/viewmodels/caches/vision_cache.hpp"
 #include "engine/graphics/bitmap.hpp"
+#include "shared/viewmodels/caches/vision_cache.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel::test {
@@ -17,8 +17,8 @@ namespace {
 /// Smooth noise from 0 to 1 over a lattice of `cell` pixels.
 float ValueNoise(int x, int y, int cell, std::uint32_t seed) {
     const auto lattice = [&](int i, int j) {
-        std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
-                          seed * 83492791u;
+        std::uint32_t h =
+            static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^ seed * 83492791u;
         h ^= h >> 13;
         h *= 0x5bd1e995u;
         h ^= h >> 15;
@@ -49,8 +49,8 @@ Bytes PaintTerrainPicture(engine::Vector2Int size) {
     constexpr engine::Color32 kRock{122, 112, 104, 255};
     for (int y = 0; y < size.y; ++y) {
         for (int x = 0; x < size.x; ++x) {
-            const float land = 0.5f * ValueNoise(x, y, 64, 1) + 0.3f * ValueNoise(x, y, 24, 2) +
-                               0.2f * ValueNoise(x, y, 6, 3);
+            const float land =
+                0.5f * ValueNoise(x, y, 64, 1) + 0.3f * ValueNoise(x, y, 24, 2) + 0.2f * ValueNoise(x, y, 6, 3);
             const float rock = ValueNoise(x, y, 40, 4);
             engine::Color32 color = mix(kMeadow, kDryGrass, (land - 0.35f) * 3);
             color = mix(color, kRock, (rock - 0.68f) * 5);
@@ -60,8 +60,7 @@ Bytes PaintTerrainPicture(engine::Vector2Int size) {
     return picture.EncodePng();
 }
 
-std::shared_ptr<const VantorCustomVision> TexturedVision(MapIDType mapID, std::uint8_t strength,
-                                                         const Bytes& picture) {
+std::shared_ptr<const VantorCustomVision> TexturedVision(MapIDType mapID, std::uint8_t strength, const Bytes& picture) {
     const ResourcePackage package = BuiltResources();
     MapDesignMetadata design;
     design.TerrainTextureImageOpt = picture;
