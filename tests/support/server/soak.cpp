@@ -130,7 +130,9 @@ Dictionary<TerritoryIDType, StandingFogLevel> SightOf(PlayerIDType viewer, const
         if (game.AreTeammates(viewer, territory.OwnerPlayerID)) {
             reveal(std::array{id}, You);
             reveal(Keys(map.Territories.at(id).ConnectedTo), kNearby[fog]);
-        } else if (Contains(spiedOn, territory.OwnerPlayerID)) {
+        } else if (Contains(spiedOn, territory.OwnerPlayerID) ||
+                   std::ranges::any_of(territory.NumArmies.SpecialUnits(), &SpecialUnit::IsAlwaysVisible)) {
+            // A boss is seen by everyone, wherever it stands.
             reveal(std::array{id}, Visible);
         }
     }
@@ -159,14 +161,24 @@ public:
         CheckStanding(*view.LatestStanding, *_server.LatestTurnStanding);
 
         GameStanding watched = *view.PreviousTurnStanding;
+        // What last changed each territory, to say where a difference came from.
+        Dictionary<TerritoryIDType, std::string> changedBy;
         for (const OrderPtr& order : view.LatestTurn->Orders) {
             CheckOrder(*order, watched);
+            const GameStanding before = watched;
             watched.ApplyOrder(_game, *view.LatestTurn, *order);
+            for (const auto& [id, now] : watched.Territories) {
+                const TerritoryStanding& was = before.Territories.at(id);
+                if (now.OwnerPlayerID != was.OwnerPlayerID || now.NumArmies != was.NumArmies) {
+                    changedBy[id] = order->ToString();
+                }
+            }
         }
         for (const auto& [id, seen] : view.LatestStanding->Territories) {
             const TerritoryStanding& ended = watched.Territories.at(id);
             if (ended.OwnerPlayerID != seen.OwnerPlayerID || ended.NumArmies != seen.NumArmies) {
-                Assert::Fail("Watching the turn leaves {}, not {}", ended.ToString(), seen.ToString());
+                Assert::Fail("Watching the turn leaves {}, not {}; last changed by {}", ended.ToString(),
+                             seen.ToString(), changedBy.contains(id) ? changedBy.at(id) : "nothing");
             }
         }
     }
@@ -183,7 +195,8 @@ private:
                 shown.NumArmies == (ZkUtility::AreArmiesVisible(level) ? real.NumArmies : Armies::CreateFogged()) &&
                     shown.OwnerPlayerID == (hidesOwner ? TerritoryStanding::FogPlayerID : real.OwnerPlayerID) &&
                     !(hidesOwner && shown.Structures),
-                "Territory {} is shown wrongly", id);
+                "Territory {} is shown as {} where the fog lets {} see it {}: {}", id, shown.ToString(), _viewer,
+                static_cast<int>(level), real.ToString());
         }
         const auto isOurs = [&](PlayerIDType playerID) { return IsOurs(playerID); };
         Assert::Fatal(std::ranges::all_of(Keys(seen.Resources), isOurs), "An enemy's gold shows");
@@ -456,9 +469,9 @@ void LoadOurMods() {
     sim::LoadModFolders(folders);
 }
 
-SoakCounts SoakEverySetting(int games) {
+SoakCounts SoakEverySetting(int games, int firstSeed) {
     const ManualClock clock;
-    const int firstSeed = FromEnvironment("QUORVEL_SOAK_SEED", 1);
+    firstSeed = FromEnvironment("QUORVEL_SOAK_SEED", firstSeed);
     games = FromEnvironment("QUORVEL_SOAK_GAMES", games);
     SoakCounts counts;
     for (int seed = firstSeed; seed < firstSeed + games; ++seed) {

@@ -26,7 +26,8 @@ void LoadOurMods();
 
 /// Like `Soak`, under anything a player can set: a built-in template on its own map with its rules changed, or random
 /// rules on a generated map, some with our mods; two to six seats, each game's bot drawn from all of them. Each game
-/// is also saved, loaded again and replayed from its record, turn by turn.
-SoakCounts SoakEverySetting(int games);
+/// is also saved, loaded again and replayed from its record, turn by turn. A failure names its seed, which
+/// `firstSeed` plays again.
+SoakCounts SoakEverySetting(int games, int firstSeed = 1);
 
 }  // namespace quorvel::test
