@@ -7,8 +7,10 @@
 
 #include <gmock/gmock.h>
 
+#include "server/store/store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -19,8 +21,6 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
-#include "server/store/store.hpp"
-#include "shared/foundation/numbers/parsing.hpp"
 #include "tests/support/game_server/server_process.hpp"
 
 namespace quorvel::test {
@@ -49,8 +49,8 @@ protected:
     Player Silent(const std::string& name) { return Silent(*Wire, name); }
     static Player Silent(PostClient& wire, const std::string& name) {
         auto made = wire.Ask(Message::CreateSilentAccountAsync, std::optional(name), std::optional(GameColor{3}),
-                              Platform::Tests, std::optional<std::string>(), std::optional<std::string>(),
-                              std::optional<Bytes>());
+                             Platform::Tests, std::optional<std::string>(), std::optional<std::string>(),
+                             std::optional<Bytes>());
         const SignUpReturn& account = made.Require();
         const PlayerIDType id = account.PlayerInstance->ID;
         return {id, EncodedAuth::CreateSilent(id, account.AuthToken),
@@ -375,15 +375,15 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
                     std::optional<GameIDType> game;
                     {
                         const std::scoped_lock lock(ledger.Lock);
-                        const auto mine = std::ranges::find(ledger.Invitations, me.ID,
-                                                            &std::pair<PlayerIDType, GameIDType>::first);
+                        const auto mine =
+                            std::ranges::find(ledger.Invitations, me.ID, &std::pair<PlayerIDType, GameIDType>::first);
                         if (mine != ledger.Invitations.end()) {
                             game = mine->second;
                         }
                     }
                     if (game) {
-                        const auto taken = wire->Ask(Message::AcceptGameAsync, me.Login, *game,
-                                                     std::optional<GameColor>(), false);
+                        const auto taken =
+                            wire->Ask(Message::AcceptGameAsync, me.Login, *game, std::optional<GameColor>(), false);
                         // Refused only when an earlier try was taken, and its answer lost to a kill.
                         if (taken.Error && Seen(*wire, me, *game).Players.at(me.ID).State != GamePlayerState::Playing) {
                             taken.ThrowIfError();
@@ -399,7 +399,8 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
                         games = seatedIn(me.ID);
                     }
                     if (!games.empty()) {
-                        const GameIDType game = games[static_cast<std::size_t>(draw(0, static_cast<int>(games.size()) - 1))];
+                        const GameIDType game =
+                            games[static_cast<std::size_t>(draw(0, static_cast<int>(games.size()) - 1))];
                         const GameZk zk = Seen(*wire, me, game);
                         const GamePlayer& seatOf = zk.Players.at(me.ID);
                         if (zk.State == GameState::Playing && seatOf.State == GamePlayerState::Playing &&
@@ -492,8 +493,8 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
     for (const Ledger::Commit& commit : ledger.Commits) {
         const GameZk& after = seen.at(commit.Game);
         const GamePlayer& seat = after.Players.at(commit.Who);
-        const bool kept = after.NumberOfTurns >= commit.Turn ||
-                          (after.NumberOfTurns == commit.Turn - 1 && seat.HasCommittedOrders);
+        const bool kept =
+            after.NumberOfTurns >= commit.Turn || (after.NumberOfTurns == commit.Turn - 1 && seat.HasCommittedOrders);
         EXPECT_TRUE(kept) << "turn " << commit.Turn << " of " << commit.Who.GetValue() << " in game "
                           << commit.Game.GetValue() << ", with " << after.NumberOfTurns << " played";
     }
@@ -502,9 +503,9 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
         if (!chats.contains(said.Game)) {
             const Ledger::Game& game = *std::ranges::find(ledger.Games, said.Game, &Ledger::Game::ID);
             const auto& reader = *std::ranges::find(players, game.Humans.front(), &Player::ID);
-            auto refreshed = Wire->Ask(Message::GameRefreshAsync, reader.Login, said.Game, true, false,
-                                       std::int64_t{-1}, std::int64_t{-1}, false,
-                                       std::optional<Message::PrivateChatViews>());
+            auto refreshed =
+                Wire->Ask(Message::GameRefreshAsync, reader.Login, said.Game, true, false, std::int64_t{-1},
+                          std::int64_t{-1}, false, std::optional<Message::PrivateChatViews>());
             for (const GameMessage& message : refreshed.Require().Chat.value_or(std::vector<GameMessage>())) {
                 chats[said.Game].insert(message.Message);
             }

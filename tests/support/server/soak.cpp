@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/bytes/fingerprint.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/orders/all_orders.hpp"
-#include "shared/foundation/bytes/fingerprint.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/server/local/local_host.hpp"
@@ -377,7 +377,8 @@ struct DrawnGame {
 /// A built-in template on its own map, with what a player may change before starting it drawn at random.
 std::optional<DrawnGame> DrawTemplateGame(const ISendrakAI& bot) {
     const auto templates = BuiltInTemplate::All();
-    const LazyLoadGameTemplate& chosen = templates[static_cast<std::size_t>(Between(0, static_cast<int>(templates.size()) - 1))];
+    const LazyLoadGameTemplate& chosen =
+        templates[static_cast<std::size_t>(Between(0, static_cast<int>(templates.size()) - 1))];
     const GameTemplate& builtIn = chosen.Template();
     const auto map = sim::MapFor({}, builtIn.MapID);
     const int players = Between(2, 5);
