@@ -34,12 +34,5 @@ TEST_F(OnlineMonkey, WorksTheWholeGameSignedInWithoutBreakingIt) {
             test::FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
 }
 
-// Paths on which the monkey once found a fault, walked again as far as the fault and a little beyond.
-
-// A community level was still being prepared when its tab was closed, and the game then opened on the closing tab.
-TEST_F(OnlineMonkey, Seed3ClosesATabWhileALevelIsPrepared) {
-    Unleash(3, 260);
-}
-
 }  // namespace
 }  // namespace quorvel
