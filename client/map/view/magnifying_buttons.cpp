@@ -36,10 +36,4 @@ void MagnifyingButtons::Build() {
     MinusButton->Clicked.Add([zoom] { zoom(-kNotchesPerClick); });
 }
 
-void MagnifyingButtons::OnResized() {
-    for (Object* panel : Owner().Children()) {
-        panel->SetActive(RectTransform().Width() >= panel->RectTransform().Width() + 2 * Theme::kGroupGap);
-    }
-}
-
 }  // namespace quorvel

@@ -24,9 +24,6 @@ public:
 
 private:
     void Build() override;
-    /// Where the panels leave the map narrower than the buttons, they would hang off its edge, and go away; the wheel
-    /// and the keys still zoom.
-    void OnResized() override;
 
     engine::Handle<MapRenderRoot> _map;
 };

@@ -131,6 +131,10 @@ std::string WithoutTabNumbers(const std::string& problem) {
 void NoteLayoutFaults(ClientDriver& game, std::uint64_t seed, int action, std::map<std::string, std::string>& faults) {
     const Vector2Int size = game.Ui.Offscreen().Screen().Size;
     for (const std::string& problem : game.Ui.LayoutProblems()) {
+        // The frame rate that the debug menu shows floats over everything, as a developer's readout should.
+        if (problem.find("/FPSCounter/") != std::string::npos) {
+            continue;
+        }
         const auto [at, first] =
             faults.try_emplace(WithoutTabNumbers(problem),
                                fmt::format("action {}, {} at {}x{}", action, game.SceneName(), size.x, size.y));
