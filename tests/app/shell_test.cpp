@@ -11,6 +11,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/openers/account.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -280,6 +281,19 @@ TEST_F(TheGame, ClosesEveryTabButTheLast) {
     Settle();
     ASSERT_EQ(SceneControllers::All().size(), 1u);
     EXPECT_EQ(SceneName(), "Fifth");
+}
+
+TEST_F(TheGame, OpensAGameThatArrivesForATabThatHasBegunToCloseNowhere) {
+    OpenTabs({"Second"});
+    SceneController& closing = Controller();
+    const StackRef stack = closing.Stack();
+    closing.Owner().Destroy();
+    // The tab goes at the end of the frame; a game that was being prepared for it may come in the meantime.
+    Open::SinglePlayerGame(stack, nullptr);
+    Open::MultiPlayerGame(stack, GameIDType(5), "late", false);
+    Settle();
+    EXPECT_EQ(SceneControllers::All().size(), 1u);
+    EXPECT_EQ(SceneName(), "Main Menu");
 }
 
 TEST_F(TheGame, RunsTheIdleModeInOneTabAtATime) {
