@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 
@@ -26,6 +27,7 @@ std::string Serialize(const KelvPlayer& player) {
 }
 
 std::unique_ptr<KelvPlayer> Deserialize(std::string_view text, std::optional<PlayerIDType> assertPlayerOpt) {
+    FuzzSeeds::Keep("idle_player", text);
     if (text.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A player document of {} bytes is larger than any player", text.size()));
     }

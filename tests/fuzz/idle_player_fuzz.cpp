@@ -1,0 +1,30 @@
+// The Idle mode's lasting player (artifacts, advancements, points and levels), as the device keeps it and the server
+// stores it, read back and taken into a level.
+#include <memory>
+
+#include "shared/foundation/core/exceptions.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/saves/kelv_player_xml.hpp"
+#include "tests/fuzz/fuzz_input.hpp"
+#include "tests/fuzz/idle_play.hpp"
+
+using namespace quorvel;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::unique_ptr<KelvPlayer> player;
+    fuzz::Refused<FormatError>(
+        [&] { player = KelvPlayerSerialization::Deserialize(fuzz::Text(data, size), PlayerIDType(1)); });
+    if (!player) {
+        return 0;
+    }
+    const std::string stored = KelvPlayerSerialization::Serialize(*player);
+    fuzz::Check(KelvPlayerSerialization::Serialize(*KelvPlayerSerialization::Deserialize(stored, PlayerIDType(1))) ==
+                    stored,
+                "a player is stored the same again");
+    std::unique_ptr<KelvSession> session;
+    fuzz::Refused<FormatError>([&] { session = fuzz::IdleLevel().Start(*player); });
+    if (session) {
+        fuzz::PlayOn(*session);
+    }
+    return 0;
+}
