@@ -48,6 +48,11 @@ if(QUORVEL_FUZZ)
     endif()
     # Enum names are read from a fold over every value, 768 for the error types, deeper than clang's usual limit.
     add_compile_options(-fbracket-depth=1024)
+    # The Idle levels are long constant texts, whose lengths take clang more steps than it allows at first.
+    add_compile_options(-fconstexpr-steps=100000000)
+    # The other builds hold the code to its warnings; clang's own, such as mixing struct and class in declarations,
+    # are shown but do not stop this one.
+    add_compile_options(-Wno-error -Wno-mismatched-tags)
     # Every library is instrumented for the fuzzer's coverage; only the targets link its main (tests/fuzz).
     set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1")
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize-recover=all

@@ -4,7 +4,7 @@
 #   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
 #   quorvel_program(<name> USES <folder>... LINKS <library>...)
 #   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>...)
-#   quorvel_fuzz(<format> USES <folder>... LINKS <library>...)      in tests/fuzz, for the fuzz preset only
+#   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz preset only
 #
 # USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
 
@@ -113,12 +113,14 @@ endfunction()
 
 # A libFuzzer program, fuzz_<format>, made from <format>_fuzz.cpp beside the list that declares it. The libraries it
 # uses are instrumented by the fuzz preset (cmake/compiler.cmake); only this program links the fuzzer's main.
-# tools/scripts/fuzz builds and runs them.
+# SOURCES names files of a library, from the top of the tree, to build into the program instead of linking the whole
+# library. tools/scripts/fuzz builds and runs them.
 function(quorvel_fuzz format)
-    cmake_parse_arguments(arg "" "" "USES;LINKS" ${ARGN})
+    cmake_parse_arguments(arg "" "" "USES;LINKS;SOURCES" ${ARGN})
     list(TRANSFORM arg_USES REPLACE "/" "_")
+    list(TRANSFORM arg_SOURCES PREPEND "${PROJECT_SOURCE_DIR}/")
     set(target fuzz_${format})
-    add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${format}_fuzz.cpp")
+    add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${format}_fuzz.cpp" ${arg_SOURCES})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${arg_USES} fmt::fmt ${arg_LINKS})
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)

@@ -38,6 +38,10 @@ std::uint64_t Hash(std::string_view input) {
 
 }  // namespace
 
+bool Enabled() {
+    return Folder() != nullptr;
+}
+
 void Keep(std::string_view format, std::string_view input) {
     const std::filesystem::path* folder = Folder();
     if (folder == nullptr || input.size() > kLargest) {

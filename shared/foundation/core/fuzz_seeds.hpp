@@ -8,5 +8,7 @@
 namespace quorvel::FuzzSeeds {
 
 void Keep(std::string_view format, std::string_view input);
+/// Whether inputs are being kept, for a reader that has to put its input together first.
+bool Enabled();
 
 }  // namespace quorvel::FuzzSeeds

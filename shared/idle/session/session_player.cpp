@@ -202,8 +202,8 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
         const double mineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction);
         const KelvCraftFactors smelting = CraftFactorsNow(true);
         const KelvCraftFactors crafting = CraftFactorsNow(false);
-        // Made in place, as its tables of what is filled on first use are large.
-        StepFactors& factors = _stepFactors.emplace();
+        // From a value: inside the class that holds it, clang cannot yet tell that the record can be made empty.
+        StepFactors& factors = _stepFactors.emplace(StepFactors{});
         factors.ArmyCamp = armyCamp;
         factors.MineTech = mineTech;
         factors.MineArtifact = mineArtifact;
