@@ -80,8 +80,10 @@ ModCodeFiles UnpackCodeFiles(ByteSpan packed) {
 ModOtherFiles UnpackOtherFiles(ByteSpan packed) {
     using JsonValueUtility::GetStringOrThrow;
     const std::string text = CompressionUtility::DecompressString(packed);
-    // Beside the code files in the one corpus, after the zero byte that ends them.
-    FuzzSeeds::Keep("mod_files", std::string(1, '\0') + text);
+    if (FuzzSeeds::Enabled()) {
+        // Beside the code files in the one corpus, after the zero byte that ends them.
+        FuzzSeeds::Keep("mod_files", std::string(1, '\0') + text);
+    }
     const JsonValue array = JsonValueUtility::Parse(text);
     ModOtherFiles files;
     for (const JsonValue& file : JsonValueUtility::AsArrayOfObjectsOrThrow(array)) {
