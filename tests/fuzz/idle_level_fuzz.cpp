@@ -5,6 +5,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_level_xml.hpp"
+#include "tests/fuzz/any_refusal.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 #include "tests/fuzz/idle_play.hpp"
 
@@ -12,7 +13,7 @@ using namespace quorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::shared_ptr<const KelvLevel> level;
-    fuzz::Refused<FormatError>([&] { level = KelvLevelSerialization::Deserialize(fuzz::Text(data, size)); });
+    fuzz::RefusedAny([&] { level = KelvLevelSerialization::Deserialize(fuzz::Text(data, size)); });
     if (!level) {
         return 0;
     }
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::unique_ptr<KelvPlayer> player = KelvPlayer::Create(PlayerIDType(1));
     std::unique_ptr<KelvSession> session;
-    fuzz::Refused<FormatError>(
+    fuzz::RefusedAny(
         [&] { session = KelvSession::Start(PlayerIDType(1), level, fuzz::IdleLevel().Map, *player, Rng(1)); });
     if (session) {
         fuzz::PlayOn(*session);

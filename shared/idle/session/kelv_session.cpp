@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/core/idle_clock.hpp"
@@ -60,6 +61,16 @@ KelvSession& KelvSession::PostDeserialize(std::shared_ptr<const KelvLevel> level
     _random.reset();
     LastOwnedBy.clear();
     Assert::Fatal(Players.size() == 1, "Multiplayer");
+    // A kept session is the player's own document: one that is damaged, or names what its map lacks, is refused here
+    // rather than failing in the middle of play.
+    for (const auto& [id, sessionPlayer] : Players) {
+        for (const TerritoryIDType territory : sessionPlayer->TerritoriesOwned()) {
+            if (!_map->Territories.contains(territory)) {
+                throw FormatError(fmt::format("The session owns territory {}, which map {} does not have",
+                                              territory.GetValue(), _map->ID.GetValue()));
+            }
+        }
+    }
     for (auto& [id, sessionPlayer] : Players) {
         sessionPlayer->PostDeserialize(*this, player, id);
     }

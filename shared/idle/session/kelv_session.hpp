@@ -74,7 +74,8 @@ public:
                                               std::shared_ptr<const MapDetails> map, KelvPlayer& player,
                                               std::optional<Rng> random = std::nullopt,
                                               const std::vector<KelvOpponent>& opponents = {});
-    /// A session to be filled from a save, then attached by `PostDeserialize`.
+    /// A session to be filled from a save, then attached by `PostDeserialize`, which throws `FormatError` for one
+    /// that owns a territory that the map lacks.
     static std::unique_ptr<KelvSession> CreateForDeserialize();
     KelvSession& PostDeserialize(std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map,
                                  KelvPlayer& player);
