@@ -19,6 +19,32 @@ namespace quorvel {
 
 KelvSession::~KelvSession() = default;
 
+namespace {
+
+/// A level comes from the server apart from its map: one that names territories the map lacks, or a territory that
+/// can be taken but gives no reward, cannot be played on it.
+void CheckFits(const KelvLevel& level, const MapDetails& map) {
+    const auto refuse = [&](std::string_view what, TerritoryIDType territory) {
+        throw FormatError(fmt::format("Level {} does not fit map {}: {} {}", level.ID ? level.ID->GetValue() : 0,
+                                      map.ID.GetValue(), what, territory.GetValue()));
+    };
+    for (const TerritoryIDType territory : level.StartingTerritories) {
+        if (!map.Territories.contains(territory)) {
+            refuse("it starts on the missing territory", territory);
+        }
+    }
+    for (const auto& [territory, cost] : level.TerritoryCost) {
+        if (!map.Territories.contains(territory)) {
+            refuse("it prices the missing territory", territory);
+        }
+        if (!level.TerritoryReward.contains(territory)) {
+            refuse("it gives no reward for territory", territory);
+        }
+    }
+}
+
+}  // namespace
+
 KelvSessionIDTypeNew KelvSession::GenerateID() {
     return KelvSessionIDTypeNew(RandomUtility::GenerateToken(14, 20, true));
 }
@@ -27,6 +53,7 @@ std::unique_ptr<KelvSession> KelvSession::Start(std::optional<PlayerIDType> play
                                                 std::shared_ptr<const KelvLevel> level,
                                                 std::shared_ptr<const MapDetails> map, KelvPlayer& player,
                                                 std::optional<Rng> random, const std::vector<KelvOpponent>& opponents) {
+    CheckFits(*level, *map);
     std::unique_ptr<KelvSession> session(new KelvSession());
     session->ID = GenerateID();
     session->_level = std::move(level);

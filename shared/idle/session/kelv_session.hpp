@@ -68,7 +68,8 @@ public:
     void Fields(IO& io);
 
     static KelvSessionIDTypeNew GenerateID();
-    /// Without a generator of its own, the session draws from the shared one.
+    /// Without a generator of its own, the session draws from the shared one. Throws `FormatError` for a level that
+    /// does not fit the map: one that starts on or prices a territory that the map lacks, or prices one without a reward.
     static std::unique_ptr<KelvSession> Start(std::optional<PlayerIDType> playerID,
                                               std::shared_ptr<const KelvLevel> level,
                                               std::shared_ptr<const MapDetails> map, KelvPlayer& player,

@@ -205,7 +205,7 @@ void EndGameWindowVM::InitSPE(LiveVM& root, SaveToProfileResult saveResult, Reco
     spe.HasShareButton = won && !spe.IsTutorial && level != BuiltInTemplate::First;
 
     Breadcrumb::Set("InitSPE.3");
-    StatsOpt.emplace();
+    StatsOpt.emplace(HistoryStats{});
     HistoryStats::Init(*this, std::move(cont));
     Breadcrumb::Set("InitSPE.end");
 }
