@@ -9,7 +9,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
-#include "tests/support/maps/designed_maps.hpp"
+#include "tests/fuzz/small_drawing.hpp"
 
 using namespace quorvel;
 
@@ -22,7 +22,7 @@ struct Drawing {
 
 const Drawing& Small() {
     static const Drawing drawing = [] {
-        const test::DesignedMap map = test::DesignedGrid(2, 2);
+        const fuzz::SmallDrawing map = fuzz::MakeSmallDrawing(4);
         return Drawing{map.Details, SvgToCommands(map.Svg, 1)};
     }();
     return drawing;

@@ -10,7 +10,7 @@ namespace quorvel::fuzz {
 /// A vision that the designer made is uploaded as a file: whatever such a file may hold, the game must read it back.
 /// A vision that the file form has no room for is refused as it is written, before it leaves the device.
 inline void ReadsBack(const VantorCustomVision& vision) {
-    Bytes written;
+    quorvel::Bytes written;
     Refused<FormatError>([&] { written = WriteVision(vision); });
     if (!written.empty()) {
         GetVantorCustomVision(written, vision.VisionType());
