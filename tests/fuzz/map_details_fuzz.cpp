@@ -25,11 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // A map that passed its check may be looked at by the designer's review and played on.
     map->IsReadyForPlaying(false, true);
-    map->IsReadyForPlaying(true, false);
     for (const auto& [id, mode] : map->DistributionModes) {
         map->BuildDistribution(id, [](BonusIDType) { return 1; });
     }
-    if (map->Territories.size() < 2 || map->Territories.size() > kLargestPlayed) {
+    // Games are made only on maps that are ready, as the review of a published map makes sure.
+    if (map->Territories.size() < 2 || map->Territories.size() > kLargestPlayed ||
+        map->IsReadyForPlaying(true, false)) {
         return 0;
     }
     fuzz::Refused<UserConsumeableException>([&] {

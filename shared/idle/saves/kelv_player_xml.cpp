@@ -7,6 +7,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 
 namespace quorvel::KelvPlayerSerialization {
@@ -17,6 +18,15 @@ void Go(SerializeHelper h, KelvPlayer& player) {
     ListedXml()(h, player);
     if (!slotsPresent) {
         player.PadEquippedArtifacts();
+    }
+    if (h.IsDeserializing()) {
+        // A speed is a share of the time taken off: at 100% or more, smelting and crafting would take no time at all.
+        for (const KelvAPType speed : {KelvAPType::SmelterSpeed, KelvAPType::CrafterSpeed}) {
+            if (const auto found = player.AP.find(speed); found != player.AP.end() && !(found->second.Value < 1)) {
+                throw FormatError(fmt::format("The advancement {} has the speed {}, which is 100% or more",
+                                              static_cast<int>(speed), found->second.Value));
+            }
+        }
     }
 }
 
