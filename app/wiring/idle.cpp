@@ -2,6 +2,8 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/idle/battles/kelv_battle_menu.hpp"
+#include "client/idle/battles/kelv_battle_top_left.hpp"
+#include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/dialogs/clan_requests/kelv_clan_requests.hpp"
 #include "client/idle/menu/arenas/kelv_arenas.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
@@ -12,13 +14,16 @@
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_refresh.hpp"
 #include "client/idle/sync/kelv_session_sync.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/session_bodies/kelv_scene_host.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/application/device.hpp"
+#include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -27,6 +32,8 @@
 #include "engine/scene/handle.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
@@ -192,6 +199,27 @@ void WireIdle() {
     });
     KelvMainMenuChallenges::Install();
     KelvMainMenuBattles::Install();
+    KelvSceneHost::OtherDialogs().BattleEnd = [](KelvSessionScene& scene, int finalRank) {
+        KelvBattleEndDialog::Open(scene, finalRank);
+    };
+    ClanWarIdle() = {
+        .Exists = [] { return KelvPlayerVM::Exists(); },
+        .Current = []() -> KelvPlayer& { return KelvPlayerVM::Current(); },
+        .Save =
+            [](const std::string& source) {
+                KelvPlayerVM::Save(source, false);
+                KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), source);
+            },
+        .Refresh =
+            [](StackRef stack, const std::string& waitText, Action cont, Action onFailure) {
+                KelvUtility::RefreshKelv(stack, waitText, std::move(cont), std::move(onFailure));
+            },
+        .ShowClaimedArtifact =
+            [](StackRef stack, std::shared_ptr<KelvArtifact> artifact) {
+                ShowDialog<KelvArtifactInfoDialog>(PersistantDialogsOf(stack), stack, std::move(artifact), nullptr,
+                                                   true, KelvPlayerVM::Current());
+            },
+    };
     Open::KelvNag.Fill([](StackRef stack, std::function<void()> then) {
         StackOf(stack).Push(std::make_shared<KelvNagSceneInfo>(stack, OneTimeInvokeAction(std::move(then))));
     });

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/text/icons.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/text/unicode.hpp"
 
 namespace quorvel::engine {
@@ -244,6 +245,7 @@ void RichText::Truncate(std::size_t offset, std::string_view ending) {
 }
 
 RichText ParseRichText(std::string_view markup, const TextStyle& style) {
+    FuzzSeeds::Keep("rich_text", markup);
     const std::string text = ToValidUtf8(markup);
     Parser parser(style);
     if (style.Rich) {

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "server/net/socket_connection.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"
@@ -169,11 +170,15 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
         return Refuse(frame, ErrorTypes::ArgumentError,
                       fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
     }
+    FuzzSeeds::Keep("server_requests", AsText(frame));
     ServerMessageHandler handler(*this, from, deferred);
     handler.MayHash = mayHash;
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
     std::optional<Bytes> reply = pump.OnReceiveMessage(frame);
+    if (reply) {
+        FuzzSeeds::Keep("client_wire", AsText(*reply));
+    }
     if (handler.Deferred) {
         return std::nullopt;
     }

@@ -9,8 +9,10 @@
 #include <boost/beast/websocket.hpp>
 
 #include "server/net/server_core.hpp"
+#include "server/net/socket_packets.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -29,7 +31,6 @@ constexpr std::string_view kPayloadMark = "\xEF\xBF\xBD";
 bool IsAscii(std::string_view packet) {
     return std::ranges::all_of(packet, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-constexpr std::string_view kHeartbeatAsk = "F00D";
 constexpr std::string_view kHeartbeatAnswer = "D00F";
 /// The answer to a heartbeat names the socket's player from this version on.
 constexpr std::uint8_t kHeartbeatVersion = 2;
@@ -37,26 +38,6 @@ constexpr std::uint8_t kHeartbeatVersion = 2;
 constexpr PlayerIDType kNobody{-600};
 /// Socket.IO's error packet for a session that the server does not know: "client not handshaken", "reconnect".
 constexpr std::string_view kUnknownSession = "7:::1+0";
-
-bool IsHex(std::string_view text) {
-    return text.size() % 2 == 0 &&
-           std::ranges::all_of(text, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
-
-/// Splits "type:id:endpoint:data" and gives the type and the data.
-std::pair<char, std::string_view> Parse(std::string_view packet) {
-    if (packet.size() < 2 || packet[1] != ':') {
-        return {'\0', {}};
-    }
-    std::size_t at = 1;
-    for (int colons = 0; colons < 3 && at != std::string_view::npos; ++colons) {
-        at = packet.find(':', at);
-        if (at != std::string_view::npos) {
-            ++at;
-        }
-    }
-    return {packet[0], at == std::string_view::npos ? std::string_view() : packet.substr(at)};
-}
 
 }  // namespace
 
@@ -138,6 +119,8 @@ void SocketConnection::NoteSent(std::span<const EncodedFrame> frames) {
 }
 
 EncodedFrame SocketConnection::Encode(const Bytes& frame) {
+    // Replies and pushes alike: what the client reads.
+    FuzzSeeds::Keep("client_wire", AsText(frame));
     return {std::make_shared<const std::string>(std::string(kMessage) + SharedUtility::ByteArrayToHexString(frame)),
             ZkUtility::MessageTypeFromByteArray(frame)};
 }
@@ -240,7 +223,8 @@ void SocketConnection::ReadNext() {
 }
 
 void SocketConnection::Received(const std::string& packet) {
-    const auto [type, data] = Parse(packet);
+    FuzzSeeds::Keep("socket_io", packet);
+    const auto [type, data] = SocketPackets::Parse(packet);
     switch (type) {
         case '0': Close(); break;
         case '3': ReceivedData(std::string(data)); break;
@@ -251,11 +235,11 @@ void SocketConnection::Received(const std::string& packet) {
 }
 
 void SocketConnection::ReceivedData(const std::string& data) {
-    if (data.starts_with(kHeartbeatAsk)) {
+    if (data.starts_with(SocketPackets::kHeartbeatAsk)) {
         AnswerHeartbeat(data);
         return;
     }
-    if (!IsHex(data)) {
+    if (!SocketPackets::IsHex(data)) {
         _core.Log("Socket from {} sent {} characters that are no frame", _address, data.size());
         return;
     }
@@ -336,8 +320,8 @@ void SocketConnection::AnswerNow(ByteSpan frame) {
 }
 
 void SocketConnection::AnswerHeartbeat(const std::string& data) {
-    const std::string id = data.substr(kHeartbeatAsk.size(), 4);
-    if (id.size() != 4 || !IsHex(id)) {
+    const std::optional<std::string> id = SocketPackets::HeartbeatID(data);
+    if (!id) {
         return;
     }
     Note("heartbeat");
@@ -349,7 +333,7 @@ void SocketConnection::AnswerHeartbeat(const std::string& data) {
         writer.Bare(channel);
     }
     writer.Write(_player.value_or(kNobody));
-    Send(std::string(kMessage) + std::string(kHeartbeatAnswer) + id +
+    Send(std::string(kMessage) + std::string(kHeartbeatAnswer) + *id +
          SharedUtility::ByteArrayToHexString(writer.TakeBytes()));
 }
 

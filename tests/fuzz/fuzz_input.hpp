@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -27,7 +29,7 @@ void Refused(F&& read) {
     } else {
         [&]<class First, class... Rest>(std::type_identity<First>, std::type_identity<Rest>...) {
             try {
-                Refused<Rest...>(read);
+                fuzz::Refused<Rest...>(read);
             } catch (const First&) {
             }
         }(std::type_identity<Refusals>{}...);
@@ -37,8 +39,8 @@ void Refused(F&& read) {
 /// Fails loudly when a property of what was read does not hold; the fuzzer keeps the input.
 inline void Check(bool holds, const char* what) {
     if (!holds) {
-        __builtin_printf("property broken: %s\n", what);
-        __builtin_trap();
+        std::fprintf(stderr, "property broken: %s\n", what);
+        std::abort();
     }
 }
 

@@ -413,8 +413,7 @@ void KelvMainMenuBattles::Install() {
             }
             if (!*shownEnd && scene.BattlePlayer && scene.BattlePlayer->FinalRank) {
                 *shownEnd = true;
-                ShowSoleDialog<KelvBattleEndDialog>(scene.GenericContainer(), scene.Stack(), scene,
-                                                    *scene.BattlePlayer->FinalRank);
+                KelvBattleEndDialog::Open(scene, *scene.BattlePlayer->FinalRank);
             }
         };
     };

@@ -313,6 +313,10 @@ void KelvBattleEndDialog::Build() {
                              Bind([this] { BattlePointsLabel->SetText("Could not connect to the server"); }));
 }
 
+KelvBattleEndDialog& KelvBattleEndDialog::Open(KelvSessionScene& root, int finalRank) {
+    return ShowSoleDialog<KelvBattleEndDialog>(root.GenericContainer(), root.Stack(), root, finalRank);
+}
+
 void KelvBattleEndDialog::DoAward(int finalRank) {
     Logging::Log("KelvBattleEndDialog", "DoAwawrd finalRank=" + std::to_string(finalRank));
     KelvPlayer& player = KelvPlayerVM::Current();

@@ -68,6 +68,9 @@ public:
     engine::ObjectRef RewardsContainer;
     engine::ButtonRef ClaimBtn;
 
+    /// Opens it over the session screen, closing one that was open.
+    static KelvBattleEndDialog& Open(KelvSessionScene& root, int finalRank);
+
     void DoAward(int finalRank);
     void CloseClicked();
 

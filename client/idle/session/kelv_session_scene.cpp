@@ -229,6 +229,8 @@ void KelvSessionScene::Build() {
     Object* area = Owner().Find("MapArea");
     _impl->Map = std::make_unique<KelvMapView>(*area, *GetScene(), Stack());
     MapRender = _impl->Map->Root();
+    // What lights up with the highlighted territories goes out with them.
+    MapRender->DeHighlightTerritoriesOpt = Token().Bind([this] { StopGlow(); });
     ArrangeTopBar();
     ControllerOf(Stack()).ScreenSizeChanged.Add(*this, [this] { ArrangeTopBar(); });
     // The map's zoom buttons stand above the tabs, for a mouse without a wheel; on a phone held upright fingers pinch.

@@ -229,6 +229,9 @@ void MapRenderRoot::DehighlightTerritories() {
         _lifted->Destroy();
     }
     _lift.reset();
+    if (DeHighlightTerritoriesOpt) {
+        DeHighlightTerritoriesOpt();
+    }
 }
 
 void MapRenderRoot::AnimateTo(const RectangleVM& spot, std::function<void()> arrivedOpt) {

@@ -89,6 +89,8 @@ public:
 
     /// A click that no territory, bonus link or overlay claimed, such as one on the sea.
     std::function<void(ModifierKeys)> UnhandledClickOpt;
+    /// Whenever the view lets go of the territories it highlighted, a new highlight replacing them included.
+    std::function<void()> DeHighlightTerritoriesOpt;
 
     // What the input hands over, in screen pixels.
     void Click(engine::Vector2 screen, ModifierKeys keys);

@@ -7,6 +7,7 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/network_switches.hpp"
+#include "client/platform/network/socket_io_packets.hpp"
 #include "client/platform/network/socket_io_websocket.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
@@ -32,29 +33,6 @@ using enum SocketIOConnectedState;
 constexpr std::string_view kArea = "SocketIOManager";
 constexpr int kHeartbeatIntervalMS = 45'000;
 constexpr std::uint16_t kHeartbeatMark = 0x0DF0;  ///< "F00D" on the wire.
-constexpr std::string_view kHeartbeatReplyMark = "D00F";
-
-struct HeartbeatReply {
-    static constexpr PlayerIDType kNotSent{-600};
-
-    std::int16_t ID = 0;
-    int Version = 0;
-    std::vector<std::string> Subs;
-    PlayerIDType PlayerID = kNotSent;
-
-    explicit HeartbeatReply(std::string_view hex) {
-        const Bytes bytes = SharedUtility::HexStringToByteArray(hex.substr(kHeartbeatReplyMark.size()));
-        BinaryIO reader = BinaryIO::Reader(bytes);
-        reader.As<std::uint16_t>(ID);
-        reader.As<std::uint8_t>(Version);
-        for (int left = reader.Read<int>(); left > 0; --left) {
-            reader.Bare(Subs.emplace_back());
-        }
-        if (Version >= 2) {
-            reader(PlayerID);
-        }
-    }
-};
 
 int GrownWait(int milliseconds) {
     constexpr int kLongest = std::numeric_limits<int>::max() / 2;
@@ -146,15 +124,13 @@ void SocketIOManager::ShakeHands() {
 void SocketIOManager::HandshakeEnded(const engine::WebResponse& response) {
     _handshake.reset();
     const std::string body = response.Text();
-    const std::string sessionID = body.substr(0, body.find(':'));
-    // It becomes part of an address, and a captive portal answers with a whole page.
-    static const Regex kSessionID(R"(^[\w.~+=-]+\z)");
-    if (response.Error || !IsValidUtf8(sessionID) || !kSessionID.Match(sessionID)) {
+    const std::optional<std::string> sessionID = SocketIOPackets::SessionOf(body);
+    if (response.Error || !sessionID) {
         Logging::Log(kArea, "Negotation error: {}", response.Error.value_or("The reply names no session"));
         ScheduleReconnect();
         return;
     }
-    Logging::Log(kArea, "Got response: (session){}", body.substr(sessionID.size()));
+    Logging::Log(kArea, "Got response: (session){}", body.substr(sessionID->size()));
     _sessionID = sessionID;
     OpenTransport();
 }
@@ -202,7 +178,7 @@ void SocketIOManager::ScheduleReconnect() {
 }
 
 void SocketIOManager::OnMessageReceived(const std::string& data) {
-    if (data.starts_with(kHeartbeatReplyMark)) {
+    if (data.starts_with(SocketIOPackets::kHeartbeatReplyMark)) {
         HeartbeatAnswered(data);
         return;
     }
@@ -213,12 +189,12 @@ void SocketIOManager::OnMessageReceived(const std::string& data) {
 }
 
 void SocketIOManager::HeartbeatAnswered(const std::string& data) {
-    const HeartbeatReply reply(data);
+    const SocketIOPackets::HeartbeatReply reply = SocketIOPackets::HeartbeatReply::Read(data);
     _lastHeartbeatReplyID = reply.ID;
     Logging::Log(kArea, "Heartbeat reply id={} ver={} subs={} playerID={} {}", reply.ID, reply.Version,
                  SharedUtility::JoinStrings(reply.Subs, ","), reply.PlayerID, _listeners.DebugString());
     const std::optional<PlayerIDType> us = SignIn::PlayerIDOrNull();
-    if (us && reply.PlayerID != HeartbeatReply::kNotSent && reply.PlayerID != *us) {
+    if (us && reply.PlayerID != SocketIOPackets::HeartbeatReply::kNotSent && reply.PlayerID != *us) {
         Logging::Log(kArea, "Player ID wrong, saw {} but we are {}", reply.PlayerID, *us);
         Disconnect(true);
     } else {

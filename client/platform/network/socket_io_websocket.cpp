@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/network/socket_io_packets.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 
@@ -13,27 +15,6 @@ namespace {
 
 constexpr std::string_view kArea = "SocketIOWebsocket";
 constexpr std::string_view kPayloadPrefix = "3:::";
-/// U+FFFD, which stands before each packet's length and before the packet when a frame holds several.
-constexpr std::string_view kPayloadMark = "\xEF\xBF\xBD";
-
-/// The packets of a frame that holds several. A length counts characters, which are bytes in the packets that the
-/// server joins; a frame that does not add up is refused.
-std::vector<std::string> PacketsOf(std::string_view frame) {
-    std::vector<std::string> packets;
-    while (!frame.empty()) {
-        Assert::Fatal(frame.starts_with(kPayloadMark), "Invalid payload");
-        frame.remove_prefix(kPayloadMark.size());
-        const std::size_t end = frame.find(kPayloadMark);
-        const std::optional<int> length =
-            end == std::string_view::npos ? std::nullopt : SharedUtility::TryParseInt(frame.substr(0, end));
-        Assert::Fatal(length && *length >= 0 && end + kPayloadMark.size() + *length <= frame.size(), "Invalid payload");
-        frame.remove_prefix(end + kPayloadMark.size());
-        packets.emplace_back(frame.substr(0, *length));
-        frame.remove_prefix(*length);
-    }
-    return packets;
-}
-
 /// Everything of the address but the session's ID, which is a secret.
 std::string AddressPrefix(const std::string& httpRoot) {
     Assert::Fatal(httpRoot.starts_with("https://") || httpRoot.starts_with("http://"), "Unexpected protocol {}",
@@ -73,28 +54,30 @@ void SocketIOWebsocket::SendMessage(std::string_view data) {
 // A listener may destroy this object, so each is called last, and through a copy.
 
 void SocketIOWebsocket::OnFrame(const std::string& frame) {
-    if (frame.starts_with(kPayloadMark)) {
-        const std::weak_ptr<bool> alive = _alive;
-        for (const std::string& packet : PacketsOf(frame)) {
-            if (alive.expired()) {
-                return;
-            }
-            OnFrame(packet);
+    FuzzSeeds::Keep("socket_io", frame);
+    const std::weak_ptr<bool> alive = _alive;
+    for (const std::string& packet : SocketIOPackets::Of(frame)) {
+        if (alive.expired()) {
+            return;
         }
-    } else if (frame.starts_with(kPayloadPrefix)) {
-        std::function(_listeners.MessageReceived)(frame.substr(kPayloadPrefix.size()));
-    } else if (frame == "2::" || frame == "2:::") {
-        // The server's own heartbeat. It hangs up on a client that does not answer.
-        if (State() == SocketIOConnectedState::Connected) {
-            _ws.Send("2::");
+        switch (SocketIOPackets::KindOf(packet)) {
+            case SocketIOPackets::Kind::Message:
+                std::function(_listeners.MessageReceived)(std::string(SocketIOPackets::DataOf(packet)));
+                break;
+            case SocketIOPackets::Kind::Heartbeat:
+                // The server's own heartbeat. It hangs up on a client that does not answer.
+                if (State() == SocketIOConnectedState::Connected) {
+                    _ws.Send("2::");
+                }
+                break;
+            case SocketIOPackets::Kind::Goodbye:
+                // A goodbye or an error: either way, the server does not know this session any more.
+                Logging::Log(kArea, "The server ended the session");
+                _ws.Close();
+                std::function(_listeners.SessionRefused)();
+                break;
+            case SocketIOPackets::Kind::Connect: break;
         }
-    } else if (frame.starts_with("0:") || frame.starts_with("7:")) {
-        // A goodbye or an error: either way, the server does not know this session any more.
-        Logging::Log(kArea, "The server ended the session");
-        _ws.Close();
-        std::function(_listeners.SessionRefused)();
-    } else {
-        Assert::Fatal(frame == "1::" || frame == "1:::", "Invalid message: {}", SharedUtility::Ellipse(frame, 20));
     }
 }
 

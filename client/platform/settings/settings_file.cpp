@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/services/files.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -188,6 +189,7 @@ DeploymentSettings Load(const Overrides& overrides) {
 
 DeploymentSettings Parse(std::string_view text, std::string_view fileName,
                          const std::optional<std::string>& serverOverride) {
+    FuzzSeeds::Keep("settings_file", text);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     DeploymentSettings settings;
     ReadLines(text.substr(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0), fileName, settings);

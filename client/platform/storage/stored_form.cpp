@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "client/platform/logging/logging.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -30,9 +30,10 @@ struct Encoder {
         if (length <= kLongestUncompressed) {
             return AsIs('s', text);
         }
-        Logging::Log("LocalStorage", "Beginning to compress {} length string", length);
+        LoggingVM::Log("LocalStorage", "Beginning to compress {} length string", length);
         StoredForm form{'z', CompressionUtility::CompressString(text)};
-        Logging::Log("LocalStorage", "Finished compresssing {} length string to {} bytes", length, form.Content.size());
+        LoggingVM::Log("LocalStorage", "Finished compresssing {} length string to {} bytes", length,
+                       form.Content.size());
         return form;
     }
 
@@ -78,8 +79,12 @@ bool StoredForm::IsBinary(char letter) {
 
 StoredValue StoredForm::Value() const {
     const std::string_view text = AsText(Content);
+    if (FuzzSeeds::Enabled()) {
+        FuzzSeeds::Keep("local_storage", std::string(1, Letter) + std::string(text));
+    }
     switch (Letter) {
-        case 's': return std::string(text);
+        // A text is read as valid UTF-8 whether it was packed or not, so that writing it again keeps it.
+        case 's': return ToValidUtf8(text);
         case 'z': return CompressionUtility::DecompressString(Content);
         case 'a': return Content;
         case 'y': return CompressionUtility::DecompressBytes(Content);

@@ -41,7 +41,7 @@ BinaryIO BinaryIO::Reader(ByteSpan data, std::uint16_t version) {
 }
 
 void BinaryIO::UnexpectedToken(std::uint8_t token) {
-    throw InvalidOperationException(fmt::format("Unexpected token {}", token));
+    throw FormatError(fmt::format("Unexpected token {}", token));
 }
 
 void BinaryIO::Primitive(bool& value) {
@@ -152,7 +152,7 @@ std::optional<std::size_t> BinaryIO::ReadCount() {
         return std::nullopt;
     }
     if (count < 0) {
-        throw std::out_of_range(fmt::format("Invalid element count {}", count));
+        throw FormatError(fmt::format("Invalid element count {}", count));
     }
     // Every element takes at least a byte.
     if (static_cast<std::size_t>(count) > _unread.size()) {

@@ -308,7 +308,9 @@ bool BinaryIO::ReadElements(Collection& items) {
     for (std::size_t i = 0; i < *count; ++i) {
         if constexpr (requires { typename Collection::mapped_type; }) {
             auto key = Read<typename Collection::key_type>();
-            Assert::Fatal(items.count(key) == 0, "Dupe keys deserialized");
+            if (items.count(key) != 0) {
+                throw FormatError("Dupe keys deserialized");
+            }
             if (typename Collection::mapped_type value{}; ReadElement(value)) {
                 items.emplace(std::move(key), std::move(value));
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/date_time.hpp"
@@ -44,7 +45,12 @@ DateTime DecodeDate(double milliseconds) {
     if (std::abs(milliseconds) >= kExtremeDate) {
         return milliseconds > 0 ? DateTime::MaxValue : DateTime::MinValue;
     }
-    return DateTime(SharedUtility::BaseDateTime.Ticks() + ToTicks(milliseconds), DateTimeKind::Utc).ToLocalTime();
+    try {
+        return DateTime(SharedUtility::BaseDateTime.Ticks() + ToTicks(milliseconds), DateTimeKind::Utc).ToLocalTime();
+    } catch (const std::out_of_range&) {
+        // Read from outside, a date that no calendar holds is malformed rather than a fault of ours.
+        throw FormatError(fmt::format("A date of {} ms is out of range", milliseconds));
+    }
 }
 
 TimeSpan DecodeSpan(double milliseconds) {

@@ -25,7 +25,7 @@ public:
     /// card targets or, for a card without target players, the one who plays it.
     bool SwapPlayerIDs(const Dictionary<PlayerIDType, PlayerIDType>& pidMap);
 
-    /// "Player 4 plays Spy Card 77", and the card's own fields.
+    /// "Player 4 plays Spy card 77 targetting 2": each kind names its card and its targets.
     std::string ToString() const override;
     void Fields(BinaryIO& io) override;
 
@@ -54,7 +54,6 @@ void PlayedCardXml(SerializeHelper h, const char* name, std::shared_ptr<const Ga
 template <class Self, class Base = GameOrderPlayCard>
 class ListedCardPlay : public Base {
 public:
-    std::string ToString() const override;
     void Fields(BinaryIO& io) override;
 
 protected:

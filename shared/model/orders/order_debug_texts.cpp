@@ -92,7 +92,46 @@ std::string GameOrderEvent::ToString() const {
 }
 
 std::string GameOrderPlayCard::ToString() const {
-    return fmt::format("Player {} plays {} {}", PlayerID, CardType::GetByID(CardID()).Name, CardInstanceID);
+    const std::string by = fmt::format("Player {}", PlayerID);
+    switch (Kind()) {
+        case OrderKind::PlayCardReinforcement:
+            return fmt::format("GameOrderPlayCardReinforcement ID={}, PlayerID={}", CardInstanceID, PlayerID);
+        case OrderKind::PlayCardSpy:
+            return fmt::format("{} plays Spy card {} targetting {}", by, CardInstanceID,
+                               As<GameOrderPlayCardSpy>().TargetPlayerID);
+        case OrderKind::PlayCardAbandon:
+            return fmt::format("{} plays Emergency Blockade card {} targetting territory {}", by, CardInstanceID,
+                               As<GameOrderPlayCardAbandon>().TargetTerritoryID);
+        case OrderKind::PlayCardOrderPriority:
+            return fmt::format("{} plays Order Priority card {}", by, CardInstanceID);
+        case OrderKind::PlayCardOrderDelay: return fmt::format("{} plays Order Delay card {}", by, CardInstanceID);
+        case OrderKind::PlayCardGift: {
+            const auto& gift = As<GameOrderPlayCardGift>();
+            return fmt::format("{} plays gift card {} on territory {} to {}", by, CardInstanceID, gift.TerritoryID,
+                               gift.GiftTo);
+        }
+        case OrderKind::PlayCardDiplomacy: {
+            const auto& diplomacy = As<GameOrderPlayCardDiplomacy>();
+            return fmt::format("{} plays diplomacy card on {} and {}", by, diplomacy.PlayerOne, diplomacy.PlayerTwo);
+        }
+        case OrderKind::PlayCardSanctions:
+            return fmt::format("{} plays Sanctions card {} on {}", by, CardInstanceID,
+                               As<GameOrderPlayCardSanctions>().SanctionedPlayerID);
+        case OrderKind::PlayCardReconnaissance:
+            return fmt::format("{} played a Reconnaissance card {} targetting {}", by, CardInstanceID,
+                               As<GameOrderPlayCardReconnaissance>().TargetTerritory);
+        case OrderKind::PlayCardSurveillance:
+            return fmt::format("{} plays Surveillance card {} targetting {}", by, CardInstanceID,
+                               As<GameOrderPlayCardSurveillance>().TargetBonus);
+        case OrderKind::PlayCardBlockade:
+            return fmt::format("{} plays Blockade card {} targetting territory {}", by, CardInstanceID,
+                               As<GameOrderPlayCardBlockade>().TargetTerritoryID);
+        case OrderKind::PlayCardBomb:
+            return fmt::format("{} plays Bomb card {} targetting territory {}", by, CardInstanceID,
+                               As<GameOrderPlayCardBomb>().TargetTerritoryID);
+        default:
+            return fmt::format("{} plays {}, CardInstanceID={}", by, CardType::GetByID(CardID()).Name, CardInstanceID);
+    }
 }
 
 std::string GameOrderPlayCardAirlift::ToString() const {

@@ -6,7 +6,6 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
-#include "shared/foundation/records/fields_text.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
@@ -203,11 +202,6 @@ void GameOrderPlayCard::DoSerializeGameOrder(SerializeHelper h) {
 }
 
 void GameOrderPlayCard::DoSerializePlayCard(SerializeHelper) {}
-
-template <class Self, class Base>
-std::string ListedCardPlay<Self, Base>::ToString() const {
-    return fmt::format("{}: {}", GameOrderPlayCard::ToString(), FieldsText(static_cast<const Self&>(*this)));
-}
 
 template <class Self, class Base>
 void ListedCardPlay<Self, Base>::Fields(BinaryIO& io) {

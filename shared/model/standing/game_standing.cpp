@@ -38,6 +38,10 @@ template <class IO>
 void ActiveCard::Fields(IO& io) {
     io("Card", Card, XmlWith(PlayedCardXml));
     io("ExpiresAfterTurn", ExpiresAfterTurn);
+    if (!Card && io.IsReading()) {
+        // Bytes or a document from outside that leave the card out are malformed, not a fault of ours.
+        throw FormatError("Active card has no card play");
+    }
     Assert::Fatal(Card, "Active card has no card play");
 }
 

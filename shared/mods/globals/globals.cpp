@@ -175,6 +175,11 @@ void RegisterGlobals(LuaScript& script) {
     const auto newGuid = MakeHostFunction<0>([] { return LuaValue(Guid::NewGuid().ToString()); });
     script.RegisterGlobalObject("uuid", newGuid);
     script.RegisterGlobalObject("NewGuid", newGuid);
+    // The smallest proxy there is, for trying out how proxies read and refuse.
+    script.RegisterGlobalObject(
+        "TestProxy2", MakeHostFunction<1>([&script](const LuaValue& initial) {
+            return ModProxyRO(std::make_shared<const TestProxy2>(TestProxy2{ImportFromLua_String(initial)}), script);
+        }));
     script.RegisterGlobalObject("Zk", ZkTable(script));
 }
 

@@ -187,6 +187,9 @@ std::optional<Bytes> MessagePump::AnswerFailure(const HandleMessageContext& cont
         return BuildErrorReply(context, ErrorTypes::OutOfMemory, std::nullopt);
     } catch (const EndOfDataException& error) {
         return BuildErrorReply(context, ErrorTypes::IncompleteMessage, SharedUtility::FormatException(error));
+    } catch (const FormatError& error) {
+        // A frame whose bytes are not what its message holds, like one cut short, is the sender's fault.
+        return BuildErrorReply(context, ErrorTypes::IncompleteMessage, SharedUtility::FormatException(error));
     } catch (const ServerException& error) {
         return BuildErrorReply(context, error.ErrorType, error.ExtraInfo);
     } catch (const ProtocolException&) {

@@ -107,7 +107,13 @@ bool FogViewer::SeesCardPlay(const GameOrderPlayCard& play, const GameStanding* 
         return true;
     }
     const auto standing = [&]() -> const GameStanding& {
-        Assert::Fatal(standingOpt, "Standing null with {}", OrderTypeName(play.Kind()));
+        if (!standingOpt) {
+            switch (play.Kind()) {
+                case OrderKind::PlayCardAbandon: Assert::Fail("Standing null with abandon card");
+                case OrderKind::PlayCardBlockade: Assert::Fail("Standing null with blockade card");
+                default: Assert::Fail("Standing null with {}", OrderTypeName(play.Kind()));
+            }
+        }
         return *standingOpt;
     };
     // A change of owner shows wherever the territory or its new owner does.

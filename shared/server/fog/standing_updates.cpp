@@ -1,5 +1,9 @@
 #include "shared/server/fog/standing_updates.hpp"
 
+#include <algorithm>
+
+#include <fmt/ranges.h>
+
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -174,6 +178,23 @@ void StandingUpdateWriter::WriteStandingUpdates(const GameStanding& standingAfte
     if (!changed.Territories.empty()) {
         _order.StandingUpdates = SharedUtility::Select(
             changed.Territories, [&](TerritoryIDType id) { return _viewer.FogTerritory(id, standingAfter); });
+        RequireSpiedLandShown();
+    }
+}
+
+void StandingUpdateWriter::RequireSpiedLandShown() const {
+    const auto* spy = _order.TryAs<GameOrderPlayCardSpy>();
+    if (!spy || !_viewer.IsAlly(spy->PlayerID)) {
+        return;
+    }
+    const auto shown = [](const TerritoryStanding& update) {
+        return update.FogLevel == StandingFogLevel::You || update.FogLevel == StandingFogLevel::Visible;
+    };
+    if (std::ranges::none_of(*_order.StandingUpdates, shown)) {
+        throw std::runtime_error(
+            fmt::format("Spy territory not revealed, gameID={} order={} us={} upd={}", _viewer.Game().ID,
+                        _order.ToString(), *_viewer.PlayerID(),
+                        fmt::join(SharedUtility::Select(*_order.StandingUpdates, &TerritoryStanding::ToString), "\n")));
     }
 }
 

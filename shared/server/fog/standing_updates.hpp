@@ -15,6 +15,9 @@ public:
     void WriteStandingUpdates(const GameStanding& standingAfter);
 
 private:
+    /// A spy card shows its side at least one of the spied player's territories, or the fog has gone wrong.
+    void RequireSpiedLandShown() const;
+
     const FogViewer& _viewer;
     GameOrder& _order;
     /// The order is an attack that takes a territory for or from the viewer's side.

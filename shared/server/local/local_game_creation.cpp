@@ -162,6 +162,8 @@ GamePlayer* GetBySlot(GameZk& game, SlotType slot) {
 /// Changes the position from which a game that has not advanced yet starts.
 void AmendFirstStanding(ServerGame& server, const std::function<void(GameStanding&)>& amend) {
     Assert::Fatal(server.Game.NumberOfLogicalTurns() == 0, "Game already advanced");
+    Assert::Fatal(server.TurnZeroStanding != nullptr, "masterStanding is null");
+    Assert::Fatal(server.PreviousTurnStanding == nullptr, "PreviousTurnStanding already initialized");
     const auto standing = std::make_shared<GameStanding>(*server.TurnZeroStanding);
     amend(*standing);
     server.TurnZeroStanding = standing;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/platform/network/sockets.hpp"
@@ -34,8 +35,6 @@ constexpr const char* kPassword = "Correct-Horse-7731";
 
 /// Two clans of one player each, on devices of their own, in a season of the clan wars on this machine's server.
 struct AClanWar : test::OnlineFixture {
-    ~AClanWar() override { ClanWarIdle() = {}; }
-
     void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
     /// A clan of one, made on the server: founding clans by clicks is the clan journey's.
@@ -158,26 +157,35 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
         TimeSpan::FromSeconds(20));
     ProcessAt(SlotStart + TimeSpan::FromMinutes(30));
 
-    // Ada's season page shows the territory and its reward, which she claims into her Idle player.
-    const std::unique_ptr<KelvPlayer> made = KelvPlayer::Create(ada);
-    KelvPlayer& idle = *made;
-    int saves = 0;
+    // Ada's season page shows the territory and its reward. Before she has played Idle on this device the claim
+    // asks her to; once she has, it goes into her Idle player, which is uploaded at once.
     Start();
     SignInAs("ada@wars.example");
-    ClanWarIdle() = {.Exists = [] { return true; },
-                     .Current = [&idle]() -> KelvPlayer& { return idle; },
-                     .Save = [&saves](const std::string&) { ++saves; }};
     ClanWarScene& won = OpenSeason();
     Await();
     EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
               "Your clan has earned 1 territory and will earn its next in 1 more win");
     Game().Ui.WaitUntil([this] { return Game().Showing<ClanWarNewsDialog>() != nullptr; });
     EXPECT_TRUE(Game().Ui.HasTextContaining("2 multi-level powers"));
+    ASSERT_FALSE(KelvPlayerVM::Exists());
     Click("ClaimBtn");
     Await();
-    EXPECT_EQ(idle.Powers.at(KelvPowerType::MultiLevel), 2);
-    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Please click the Idle link on the main menu"));
+    Click("Okay");
+    KelvPlayerVM::Create();
+    Click("ClaimBtn");
+    Await();
+    EXPECT_EQ(KelvPlayerVM::Current().Powers.at(KelvPowerType::MultiLevel), 2);
     EXPECT_TRUE(Game().Ui.HasTextContaining("Claimed!"));
+    Game().Ui.WaitUntil(
+        [&] {
+            return Server->Core().Db.Read([&](server::Transaction& db) {
+                server::Rows rows =
+                    db.Query("SELECT source FROM kelv_players WHERE account = ?", {std::int64_t{ada.GetValue()}});
+                return rows.executeStep() && rows.getColumn(0).getString() == "ClanWarReward";
+            });
+        },
+        TimeSpan::FromSeconds(20));
 
     // The same claim from another of Ada's devices is refused, and the server still counts one.
     const GetClanWarReturn after = Server->Core().Db.Read([&](server::Transaction& db) {

@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include "engine/graphics/frame.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -24,15 +28,62 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Starts an X server for this process alone, which ends with its last client.
+/// An X server for this process alone, which ends with it, together with any client it still serves (such as a
+/// clipboard owner that outlived its test).
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        // The shell names the server at once; the server names its display once it is ready.
+        std::FILE* output = popen("Xvfb -displayfd 1 -screen 0 800x600x24 2>/dev/null & echo pid $!", "r");
+        _read = std::fscanf(output, " pid %d %d", &_server, &_number);
+        pclose(output);
+    }
+
+    ~PrivateDisplay() {
+        if (_server > 0) {
+            kill(_server, SIGTERM);
+        }
+    }
+
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    bool Started() const { return _read == 2; }
+    int Number() const { return _number; }
+
+private:
+    pid_t _server = -1;
+    int _number = -1;
+    int _read = 0;
+};
+
+/// Points this process at its private display, started for its first test that needs one: the windowing layer keeps
+/// its connection to the display that it first met.
 void StartPrivateDisplay() {
-    std::FILE* output = popen("Xvfb -displayfd 1 -terminate -screen 0 800x600x24 2>/dev/null &", "r");
-    int number = -1;
-    const int read = std::fscanf(output, "%d", &number);
-    pclose(output);
-    ASSERT_EQ(read, 1);
-    setenv("DISPLAY", fmt::format(":{}", number).c_str(), 1);
+    static const PrivateDisplay display;
+    ASSERT_TRUE(display.Started());
+    setenv("DISPLAY", fmt::format(":{}", display.Number()).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+/// Runs the current test again in a process of its own, for what a process can set up only once, and takes on its
+/// outcome.
+void RunAloneInAProcess() {
+    const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command =
+        fmt::format("'{}' --gtest_filter='{}.{}' 2>&1", std::filesystem::read_symlink("/proc/self/exe").string(),
+                    test.test_suite_name(), test.name());
+    std::FILE* output = popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    std::string said;
+    for (char part[512]; std::fgets(part, sizeof part, output);) {
+        said += part;
+    }
+    const int status = pclose(output);
+    if (status == 0 && said.find("[  SKIPPED ]") != std::string::npos) {
+        GTEST_SKIP() << said;
+    }
+    EXPECT_EQ(status, 0) << said;
 }
 
 struct Describe {
@@ -182,12 +233,12 @@ TEST(Window, ASoftwareRendererDrawsOnTheThreadsChosenForTheWindow) {
         EXPECT_EQ(DrawingThreadsFor(size, cores), threads) << size.x << "x" << size.y << " on " << cores;
     }
 
+    // The renderer chooses its threads once a process, for its first window.
+    if (SoftwareDrawingThreads() > 0) {
+        return RunAloneInAProcess();
+    }
     ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
     unsetenv("LP_NUM_THREADS");
-    const int before = SoftwareDrawingThreads();
-    if (before > 0) {
-        GTEST_SKIP() << "the renderer started for an earlier window of this process and keeps its threads";
-    }
     const auto window = Window::Open({.Title = "Threads", .Size = {400, 400}, .DrawingThreads = 3});
     Provoke(*window, "true", WindowEvent::Exposed);
     Frame frame;

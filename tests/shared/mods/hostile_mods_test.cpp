@@ -353,7 +353,7 @@ TEST(HostileMods, SeeNoGlobalThatIsNotDocumented) {
         "listed = table.concat(names, ' ')",
         "globals.lua");
     EXPECT_EQ(std::get<std::string>(script.GetGlobal("listed")),
-              "NewGuid Zk _G _VERSION assert bit32 collectgarbage error getmetatable ipairs math names next "
+              "NewGuid TestProxy2 Zk _G _VERSION assert bit32 collectgarbage error getmetatable ipairs math names next "
               "pairs print rawequal rawget rawlen rawset require select setmetatable string table tonumber tostring "
               "type uuid");
 }

@@ -28,15 +28,6 @@ struct ZkScript {
     LuaScript Script{{.LinePrinted = [this](const std::string& line) { Printed.push_back(line); }, .Token = Token}};
     int Runs = 0;
 
-    /// The smallest proxy, which mods never see.
-    ZkScript() {
-        Script.RegisterGlobalObject(
-            "TestProxy2", MakeHostFunction<1>([this](const LuaValue& initial) {
-                return ModProxyRO(std::make_shared<const TestProxy2>(TestProxy2{ImportFromLua_String(initial)}),
-                                  Script);
-            }));
-    }
-
     std::string Print(const std::string& expression) {
         Printed.clear();
         Script.LoadScript("print(" + expression + ")", "zk" + std::to_string(++Runs) + ".lua");
@@ -72,6 +63,8 @@ TEST(Zk, PublishesTheGamesEnumerationsAndIds) {
         {"#uuid(), uuid() ~= NewGuid()", "36\ttrue"},
         {"TestProxy2(42).StringField, TestProxy2(42).readonly, table.concat(TestProxy2('a').writableKeys)",
          "42\ttrue\tStringField"},
+        {"TestProxy2(true).StringField, TestProxy2('a').proxyType, #TestProxy2('a').readableKeys",
+         "True\tTestProxy2\t5"},
     };
     for (const auto& [expression, printed] : reads) {
         EXPECT_EQ(zk.Print(expression), printed) << expression;
@@ -84,6 +77,7 @@ TEST(Zk, PublishesTheGamesEnumerationsAndIds) {
         {"Zk.Armies.Create = 1", "Armies is not writable"},
         {"TestProxy2('a').StringField = 'b'", "TestProxy2 is not writable (attempted to write to StringField)"},
         {"local x = TestProxy2('a').Other", "Key Other does not exist for reading on TestProxy2"},
+        {"TestProxy2(nil)", "Found nil, expected string"},
     };
     for (const auto& [code, message] : refusals) {
         EXPECT_THAT(zk.ErrorOf(code), HasSubstr(message)) << code;

@@ -1,6 +1,7 @@
 #include "shared/model/units/bosses.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/server/fog/fog_turn.hpp"
+#include "shared/server/fog/standing_updates.hpp"
 #include "tests/shared/server/fixture.hpp"
 
 namespace quorvel::test {
@@ -58,6 +59,45 @@ TEST(Fog, CardsRevealUntilTheyWearOff) {
         EXPECT_TRUE(hosted.GetLatestGameInfo(Pid(2)).LatestTurn->Orders.empty());
         PlayTurn(hosted);
         EXPECT_EQ(SeenBy(hosted, 1), "1:1 ?:? ?:? ?:? ?:? ?:?");
+    }
+}
+
+TEST(Fog, ASpyCardThatShowsNoneOfItsTargetsLandIsAnError) {
+    const GameZk game = Duel(4, FogOf(ExtremeFog)).Card(CardGameSpy(1, 0, 1, 0, 1, true));
+    StandingBuilder builder = StandingBuilder(game).Own(1, {1}).Own(2, {3, 4});
+    const OrderPtr play = Hold<GameOrderPlayCardSpy>(builder, 1, Pid(2));
+    // A standing in which the card never took effect, as a fault elsewhere could leave it.
+    const GameStanding unspied = builder;
+    for (const int viewer : {1, 2}) {
+        const OrderPtr seen = play->Clone();
+        const FogViewer eyes(game, Pid(viewer));
+        StandingUpdateWriter updates(eyes, *seen, unspied);
+        if (viewer == 1) {
+            EXPECT_THAT([&] { updates.WriteStandingUpdates(unspied); },
+                        testing::ThrowsMessage<std::runtime_error>(testing::StartsWith(fmt::format(
+                            "Spy territory not revealed, gameID={} order=Player 1 plays Spy card ", game.ID))));
+        } else {
+            updates.WriteStandingUpdates(unspied);
+            EXPECT_FALSE(seen->StandingUpdates) << "the spied player is told nothing";
+        }
+    }
+}
+
+TEST(Fog, ABlockadeIsJudgedOnlyAgainstTheStandingBeforeIt) {
+    const GameZk game = Duel(4, [](GameSettings& s) {
+        s.FogLevel = ExtremeFog;
+        s.CardPlayingsFogged = true;
+    });
+    const FogViewer opponent(game, Pid(2));
+    const std::pair<OrderPtr, const char*> plays[] = {
+        {std::make_shared<GameOrderPlayCardBlockade>(CardInstanceIDType(Guid::NewGuid()), Pid(1), Tid(1)),
+         "Standing null with blockade card"},
+        {std::make_shared<GameOrderPlayCardAbandon>(CardInstanceIDType(Guid::NewGuid()), Pid(1), Tid(1)),
+         "Standing null with abandon card"},
+    };
+    for (const auto& [play, message] : plays) {
+        EXPECT_THAT([&] { opponent.SeesCardPlay(play->As<GameOrderPlayCard>(), nullptr); },
+                    testing::ThrowsMessage<AssertFailedException>(testing::StrEq(message)));
     }
 }
 

@@ -236,7 +236,11 @@ void KelvSceneHost::AbortDraftIndicator() {
     _scene.AbortDraftIndicator();
 }
 void KelvSceneHost::OpenBattleEndDialog(int finalRank) {
-    AlertVM::DoPopup(Stack(), "The battle end dialog is not available yet (rank " + std::to_string(finalRank) + ").");
+    if (OtherDialogs().BattleEnd) {
+        OtherDialogs().BattleEnd(_scene, finalRank);
+    } else {
+        NotAvailable(Stack());
+    }
 }
 
 // What the map and the other panels show again after an artifact acted.

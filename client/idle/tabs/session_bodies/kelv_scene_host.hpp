@@ -18,6 +18,8 @@ public:
     struct Openers {
         std::function<void(KelvSessionScene&)> ModifierBreakdown;
         std::function<void(KelvSessionScene&)> LevelStats;
+        /// The battle's end dialog with that final rank, as the battle widgets open it.
+        std::function<void(KelvSessionScene&, int finalRank)> BattleEnd;
     };
     static Openers& OtherDialogs();
 

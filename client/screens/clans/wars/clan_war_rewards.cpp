@@ -1,6 +1,7 @@
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -237,28 +238,34 @@ void ClanWarNewsDialog::Claim(Button& button, std::vector<ClanWarReward> rewards
                              "Please click the Idle link on the main menu, then try claiming this reward again.");
             return;
         }
-        Message::ClanWarClaimAsync(SignIn::AuthOpt(), warIDs, terrIDs, true,
-                                   WaitDialogVM::During(Stack(), "Claiming reward...", "ClanWarClaim",
-                                                        Bind([this, &button, rewards](const Reply<>& reply) {
-                                                            if (reply.Is(ErrorTypes::AlreadyClaimed)) {
-                                                                // Collected before, on this device or another: nothing
-                                                                // is given twice.
-                                                                AlertVM::DoPopup(
-                                                                    Stack(), "You have already claimed this reward.");
-                                                            } else {
-                                                                reply.ThrowIfError();
-                                                                ClanWarIdleHooks& hooks = ClanWarIdle();
-                                                                KelvPlayer& player = hooks.Current();
-                                                                for (const ClanWarReward& reward : rewards) {
-                                                                    AwardReward(reward, player);
-                                                                }
-                                                                if (hooks.Save) {
-                                                                    hooks.Save("ClanWarReward");
-                                                                }
-                                                            }
-                                                            button.SetText("Claimed!");
-                                                            button.SetInteractable(false);
-                                                        })));
+        Message::ClanWarClaimAsync(
+            SignIn::AuthOpt(), warIDs, terrIDs, true,
+            WaitDialogVM::During(
+                Stack(), "Claiming reward...", "ClanWarClaim", Bind([this, &button, rewards](const Reply<>& reply) {
+                    if (reply.Is(ErrorTypes::AlreadyClaimed)) {
+                        // Collected before, on this device or another: nothing
+                        // is given twice.
+                        AlertVM::DoPopup(Stack(), "You have already claimed this reward.");
+                    } else {
+                        reply.ThrowIfError();
+                        ClanWarIdleHooks& hooks = ClanWarIdle();
+                        KelvPlayer& player = hooks.Current();
+                        std::vector<std::shared_ptr<KelvArtifact>> granted;
+                        for (const ClanWarReward& reward : rewards) {
+                            std::ranges::move(AwardReward(reward, player), std::back_inserter(granted));
+                        }
+                        if (hooks.Save) {
+                            hooks.Save("ClanWarReward");
+                        }
+                        if (hooks.ShowClaimedArtifact) {
+                            for (auto& artifact : granted) {
+                                hooks.ShowClaimedArtifact(Stack(), std::move(artifact));
+                            }
+                        }
+                    }
+                    button.SetText("Claimed!");
+                    button.SetInteractable(false);
+                })));
     });
     if (ClanWarIdle().Refresh) {
         ClanWarIdle().Refresh(Stack(), "Claiming reward...", send,
@@ -268,14 +275,18 @@ void ClanWarNewsDialog::Claim(Button& button, std::vector<ClanWarReward> rewards
     }
 }
 
-void ClanWarNewsDialog::AwardReward(const ClanWarReward& reward, KelvPlayer& player) {
-    const auto addPower = [&](KelvPowerType type) { player.Powers[type] += SharedUtility::Round(reward.Value); };
+std::vector<std::shared_ptr<KelvArtifact>> ClanWarNewsDialog::AwardReward(const ClanWarReward& reward,
+                                                                          KelvPlayer& player) {
+    const auto addPower = [&](KelvPowerType type) {
+        player.Powers[type] += SharedUtility::Round(reward.Value);
+        return std::vector<std::shared_ptr<KelvArtifact>>{};
+    };
     if (IsBoost(reward.Type)) {
         // Before the server's clock is known the device's serves: the claim is already recorded by then, and
         // failing here would lose the reward.
         const DateTime now = ServerTimeVM::Available() ? ServerTimeVM::Now() : TimeZk::Now();
         player.ActiveClanRewards[reward.Type] = {.Value = reward.Value, .ExpirationDate = now + kBoostLasts};
-        return;
+        return {};
     }
     switch (reward.Type) {
         case ClanWarRewardType::PoorArtifact:
@@ -286,18 +297,19 @@ void ClanWarNewsDialog::AwardReward(const ClanWarReward& reward, KelvPlayer& pla
         case ClanWarRewardType::LegendaryArtifact: {
             const auto rarity = static_cast<KelvArtifactRarity>(static_cast<int>(reward.Type) -
                                                                 static_cast<int>(ClanWarRewardType::PoorArtifact));
+            std::vector<std::shared_ptr<KelvArtifact>> granted;
             for (int i = 0; i < reward.Value; ++i) {
-                player.CreateAndGrantArtifact(rarity);
+                granted.push_back(player.CreateAndGrantArtifact(rarity));
             }
-            return;
+            return granted;
         }
-        case ClanWarRewardType::FreeCoins: return;  // the server shares them out among the clan
+        case ClanWarRewardType::FreeCoins: return {};  // the server shares them out among the clan
         case ClanWarRewardType::EveryPower:
             for (int type = static_cast<int>(KelvPowerType::AdvanceTimeHour);
                  type <= static_cast<int>(KelvPowerType::MultiLevel); ++type) {
                 addPower(static_cast<KelvPowerType>(type));
             }
-            return;
+            return {};
         case ClanWarRewardType::MultiLevelPower: return addPower(KelvPowerType::MultiLevel);
         case ClanWarRewardType::InspireMercsPower: return addPower(KelvPowerType::InspireMercenaries);
         case ClanWarRewardType::TimeWarpPower: return addPower(KelvPowerType::AdvanceTimeHour);

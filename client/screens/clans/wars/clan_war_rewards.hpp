@@ -12,6 +12,7 @@
 
 namespace quorvel {
 
+class KelvArtifact;
 class KelvPlayer;
 struct MapDetails;
 
@@ -24,6 +25,8 @@ struct ClanWarIdleHooks {
     std::function<void(const std::string& source)> Save;
     /// Brings the device's Idle data up to date with the server's before `cont`; `onFailure` when it cannot connect.
     std::function<void(StackRef stack, const std::string& waitText, Action cont, Action onFailure)> Refresh;
+    /// Shows an artifact that a claim has just granted, for the player to claim.
+    std::function<void(StackRef stack, std::shared_ptr<KelvArtifact> artifact)> ShowClaimedArtifact;
 };
 ClanWarIdleHooks& ClanWarIdle();
 
@@ -68,8 +71,8 @@ public:
     void AddRow(const std::string& header, const std::vector<ClanWarReward>& rewards, std::optional<bool> claimed,
                 std::vector<int> warIDs, Dictionary<int, std::vector<TerritoryIDType>> terrIDs);
     void InitInternal();
-    /// Applies one reward to the Idle player.
-    static void AwardReward(const ClanWarReward& reward, KelvPlayer& player);
+    /// Applies one reward to the Idle player. Gives back the artifacts that it granted.
+    static std::vector<std::shared_ptr<KelvArtifact>> AwardReward(const ClanWarReward& reward, KelvPlayer& player);
     /// Whether this version knows how to apply every one of the rewards.
     static bool KnowsAll(const std::vector<ClanWarReward>& rewards);
 

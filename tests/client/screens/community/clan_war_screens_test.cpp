@@ -264,6 +264,25 @@ TEST_F(ClaimingNews, AClaimGrantsItsRewardsOnce) {
     EXPECT_EQ(Saves, 1);
 }
 
+TEST_F(ClaimingNews, EveryArtifactAClaimGrantsIsShownOnceItIsSaved) {
+    std::vector<std::shared_ptr<KelvArtifact>> shown;
+    ClanWarIdle().ShowClaimedArtifact = [&](StackRef, std::shared_ptr<KelvArtifact> artifact) {
+        EXPECT_EQ(Saves, 1) << "shown only once the player holding it is saved";
+        shown.push_back(std::move(artifact));
+    };
+    OpenNews(R"([{"NumTerritories":1,"Type":"RareArifact","Value":2},
+                 {"NumTerritories":1,"Type":"MultiLevelPower","Value":1}])");
+    Click("ClaimBtn");
+    Server.Take(Message::ClanWarClaimAsync).Answer();
+    Settle();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& artifact : shown) {
+        EXPECT_EQ(artifact->Rarity, KelvArtifactRarity::Rare);
+        EXPECT_TRUE(std::ranges::find(Player->EquippedArtifacts, artifact) != Player->EquippedArtifacts.end() ||
+                    std::ranges::find(Player->UnequippedArtifacts, artifact) != Player->UnequippedArtifacts.end());
+    }
+}
+
 TEST_F(ClaimingNews, AlreadyClaimedGrantsNothingAgain) {
     OpenNews(R"([{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}])");
     Click("ClaimBtn");

@@ -127,7 +127,7 @@ TEST(BinaryIO, CollectionsKeepTheirOrder) {
     ExpectField(Counts{{Narrow(9), {"a"}}, {Narrow::Two, {}}}, "01 #2  09 01 #1 01 'a'  02 01 #0");
     EXPECT_THAT(Read<HashSet<int>>("01 #2 #4 #4"), ElementsAre(4));
     EXPECT_THAT([] { Read<Counts>("01 #2 09 00 09"); },
-                ThrowsMessage<AssertFailedException>(StrEq("Dupe keys deserialized")));
+                ThrowsMessage<FormatError>(StrEq("Dupe keys deserialized")));
 }
 
 TEST(BinaryIO, AbsentRecordsStayInACollectionOnlyAsOptionals) {
@@ -147,18 +147,19 @@ TEST(BinaryIO, FamiliesTravelBehindTheirToken) {
     ExpectWire(frame, "02 01 01 03", 99);
     ExpectField<std::variant<Tagged<4>, Tagged<7>>>(Tagged<7>{{true}}, "01 07 01");
 
-    const auto unexpected = ThrowsMessage<InvalidOperationException>(StrEq("Unexpected token 2"));
+    const auto unexpected = ThrowsMessage<FormatError>(StrEq("Unexpected token 2"));
     EXPECT_THAT([] { Read<Circle>("01 02 00"); }, unexpected);
     EXPECT_THAT([] { Read<std::unique_ptr<Circle>>("01 02 00"); }, unexpected);
     EXPECT_THAT([] { Read<std::variant<Tagged<4>>>("01 02 00"); }, unexpected);
-    EXPECT_THROW(Read<std::unique_ptr<Shape>>("01 03"), InvalidOperationException);
+    EXPECT_THROW(Read<std::unique_ptr<Shape>>("01 03"), FormatError);
 }
 
 TEST(BinaryIO, HostileSizesFailBeforeAnythingIsAllocated) {
     EXPECT_THROW(Read<std::vector<std::string>>("01 FFFFFF7F 00"), EndOfDataException);
     EXPECT_THROW(Read<Bytes>("01 FFFFFF7F 00"), EndOfDataException);
     EXPECT_THROW(Read<std::string>("01 FFFFFFFF07 00"), EndOfDataException);
-    EXPECT_THROW(Read<std::vector<int>>("01 #-2"), std::out_of_range);
+    // A negative count is not in the form, and is refused as such rather than as an internal fault.
+    EXPECT_THROW(Read<std::vector<int>>("01 #-2"), FormatError);
 
     std::string nested;
     for (int depth = 0; depth < 100'000; ++depth) {

@@ -32,7 +32,7 @@ TEST_P(BinaryTimes, NeverAndForEverSurvive) {
 
 TEST_P(BinaryTimes, SpansRoundHalvesAwayAndImpossibleTimesFail) {
     EXPECT_EQ(DeserializeBinaryHelper<TimeSpan>(Hex("~-1.5")), TimeSpan::FromMilliseconds(-2));
-    EXPECT_THROW(DeserializeBinaryHelper<DateTime>(Hex("~-70000000000000")), std::out_of_range);
+    EXPECT_THROW(DeserializeBinaryHelper<DateTime>(Hex("~-70000000000000")), FormatError);
     EXPECT_THROW(DeserializeBinaryHelper<DateTime>(Hex("~nan")), FormatError);
     EXPECT_THROW(DeserializeBinaryHelper<TimeSpan>(Hex("~nan")), FormatError);
 }

@@ -156,6 +156,32 @@ TEST(OrderBinaryForm, DamagedBytesGiveAnErrorOrAnOrderThatCanBeUsed) {
     EXPECT_GT(refused, 0);
 }
 
+TEST(OrderDebugText, EachCardPlayNamesItsCardAndTargets) {
+    const Dictionary<OrderKind, const char*> texts = {
+        {OrderKind::PlayCardReinforcement, "GameOrderPlayCardReinforcement ID=$, PlayerID=1"},
+        {OrderKind::PlayCardSpy, "Player 1 plays Spy card $ targetting 3"},
+        {OrderKind::PlayCardAbandon, "Player 1 plays Emergency Blockade card $ targetting territory 2"},
+        {OrderKind::PlayCardOrderPriority, "Player 1 plays Order Priority card $"},
+        {OrderKind::PlayCardOrderDelay, "Player 1 plays Order Delay card $"},
+        {OrderKind::PlayCardAirlift, "Player 1 airlifts (NumArmies=6, Fogged=False, No specials) using $ from 2 to 4"},
+        {OrderKind::PlayCardGift, "Player 1 plays gift card $ on territory 2 to 3"},
+        {OrderKind::PlayCardDiplomacy, "Player 1 plays diplomacy card on 2 and 3"},
+        {OrderKind::PlayCardSanctions, "Player 1 plays Sanctions card $ on 3"},
+        {OrderKind::PlayCardReconnaissance, "Player 1 played a Reconnaissance card $ targetting 9"},
+        {OrderKind::PlayCardSurveillance, "Player 1 plays Surveillance card $ targetting 3"},
+        {OrderKind::PlayCardBlockade, "Player 1 plays Blockade card $ targetting territory 2"},
+        {OrderKind::PlayCardBomb, "Player 1 plays Bomb card $ targetting territory 3"},
+    };
+    int seen = 0;
+    for (const OrderPtr& order : OneOfEachKind()) {
+        if (GameOrderPlayCard::Includes(order->Kind())) {
+            EXPECT_EQ(order->ToString(), Xml(texts.at(order->Kind())));
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, static_cast<int>(texts.size()));
+}
+
 using OrderXmlForm = InEveryRegion;
 INSTANTIATE_TEST_SUITE_P(, OrderXmlForm, kRegions, RegionName);
 

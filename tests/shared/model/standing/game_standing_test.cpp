@@ -98,7 +98,8 @@ TEST(GameStanding, BinaryForm) {
                "01 #2 #1 01 02 #1 00 #5 00 #7 01 #1 #1 #2 "  // Territories
                "#2 01 04 #2 01 #0 00 #-1 00");
     EXPECT_THAT(DeserializeBinaryHelper<GameStanding>(Hex("00 00 00 00 00 00 00")).Territories, IsEmpty());
-    EXPECT_THROW(DeserializeBinaryHelper<ActiveCard>(Hex("00 #7")), AssertFailedException);
+    // Read from outside, a card left out is malformed input; only writing one without its card is a fault of ours.
+    EXPECT_THROW(DeserializeBinaryHelper<ActiveCard>(Hex("00 #7")), FormatError);
     ExpectWire(GameTurn{{}, {Pid(2), Pid(1)}, 4, SharedUtility::BaseDateTime}, "01 #2 #2 #1 01 #0 #4 ~0");
 }
 

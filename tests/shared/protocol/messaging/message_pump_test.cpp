@@ -46,6 +46,8 @@ TEST_F(MessagePumpTest, FailuresBecomeErrorReplies) {
     EXPECT_EQ(ReplyTo(ServerException(ErrorTypes::NotHost, "abc")), Hex("C880 #7 #64 00 05 #9 01 'NotHost: abc'"));
     EXPECT_EQ(ReplyTo(std::bad_alloc()), Hex("C880 #7 #64 00 05 #231 00"));
     EXPECT_THAT(ErrorFor(EndOfDataException()), StartsWith("IncompleteMessage: Unable to read"));
+    // Bytes that are not the message they claim to be are the sender's fault, not the server's.
+    EXPECT_THAT(ErrorFor(FormatError("Unexpected token 9")), StartsWith("IncompleteMessage: Unexpected token 9"));
     EXPECT_EQ(ErrorFor(std::system_error(make_error_code(std::errc::timed_out))), "ServerTimeout: TimeoutException");
     EXPECT_THAT(ErrorFor(NetworkException("Connection establishment timeout")), StartsWith("ServerTimeout: Conn"));
     EXPECT_THAT(ErrorFor(std::logic_error("oops")), StartsWith("ServerError: #41 oops"));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/ui/content.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
@@ -294,18 +296,17 @@ TEST_F(AConquestsReward, ADraftFloatsUpAndGoes) {
 namespace quorvel {
 namespace {
 
-TEST_F(AConquestsReward, ABonusCaptureGlowsFliesToTheBonusAndThenTellsWhatItEarns) {
-    KelvSessionScene& scene = Open();
+/// A bonus that pays money only, with all but its last territory already held.
+const BonusDetails& AlmostHeldBonus(KelvSessionScene& scene) {
     KelvSessionPlayer& player = *scene.SessionPlayer;
     const MapDetails& map = scene.Session->Map();
-    // A bonus that pays money only, with all but one of its territories already held.
     const BonusDetails* bonus = nullptr;
     for (const auto& [id, reward] : scene.Session->Level().BonusReward) {
         if (!bonus && reward.IsEmpty() && reward.MoneyPerSec >= 1 && map.Bonuses.at(id).Territories.size() > 1) {
             bonus = &map.Bonuses.at(id);
         }
     }
-    ASSERT_NE(bonus, nullptr);
+    Assert::Fatal(bonus != nullptr, "No bonus that pays money only");
     HashSet<TerritoryIDType> owned = player.TerritoriesOwned();
     const TerritoryIDType last = bonus->Territories.back();
     for (const TerritoryIDType t : bonus->Territories) {
@@ -316,8 +317,15 @@ TEST_F(AConquestsReward, ABonusCaptureGlowsFliesToTheBonusAndThenTellsWhatItEarn
     owned.erase(last);
     player.SetTerritoriesOwned(owned);
     scene.UpdateAllTerritories();
+    return *bonus;
+}
+
+TEST_F(AConquestsReward, ABonusCaptureGlowsFliesToTheBonusAndThenTellsWhatItEarns) {
+    KelvSessionScene& scene = Open();
+    const BonusDetails* bonus = &AlmostHeldBonus(scene);
+    const TerritoryIDType last = bonus->Territories.back();
     Settle();
-    ASSERT_TRUE(player.CanConquer(last, true));
+    ASSERT_TRUE(scene.SessionPlayer->CanConquer(last, true));
     Conquer(scene, last);
 
     Ui.Step(3);
@@ -332,6 +340,23 @@ TEST_F(AConquestsReward, ABonusCaptureGlowsFliesToTheBonusAndThenTellsWhatItEarn
     Click(balloon->CloseBtn);
     Settle();
     EXPECT_EQ(Titled(scene, "Captured Bonus"), nullptr);
+}
+
+TEST_F(AConquestsReward, ABonusGlowGoesOutAsSoonAsTheMapHighlightsSomethingElse) {
+    KelvSessionScene& scene = Open();
+    const BonusDetails& bonus = AlmostHeldBonus(scene);
+    Settle();
+    Conquer(scene, bonus.Territories.back());
+    Ui.Step(3);
+    ASSERT_EQ(Sparks(scene), 1);
+
+    // Another territory tapped while the camera flies to the bonus takes the highlight, and the glow with it.
+    const TerritoryIDType elsewhere = *std::ranges::find_if(scene.SessionPlayer->TerritoriesOwned(), [&](auto t) {
+        return std::ranges::find(bonus.Territories, t) == bonus.Territories.end();
+    });
+    scene.TerritoryClicked(elsewhere);
+    Ui.Step(3);
+    EXPECT_EQ(Sparks(scene), 0);
 }
 
 }  // namespace

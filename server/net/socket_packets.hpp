@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How the server reads what a socket sends: Socket.IO, version 1, packets "type:id:endpoint:data".
+
+namespace quorvel::server::SocketPackets {
+
+/// A message's data that asks for a heartbeat's answer: "F00D" and a number of four hexadecimal digits.
+inline constexpr std::string_view kHeartbeatAsk = "F00D";
+
+struct Packet {
+    /// '\0' for text that is no packet.
+    char Type = '\0';
+    std::string_view Data;
+};
+
+/// Splits "type:id:endpoint:data" and gives the type and the data.
+Packet Parse(std::string_view packet);
+
+/// Whether the text is whole bytes in hexadecimal, as a frame travels.
+bool IsHex(std::string_view text);
+
+/// The number that a heartbeat's ask carries, as it was written, or nothing for one that carries none.
+std::optional<std::string> HeartbeatID(std::string_view data);
+
+}  // namespace quorvel::server::SocketPackets
