@@ -341,7 +341,17 @@ void Live::InstallLevelBalloons() {
                 return ActiveVM() && _vm->IsLoaded() ? &_vm->Standing().DisplayingStanding() : nullptr;
             },
             .Us = _options.Links->Us() ? _options.Links->RequireUs().PlayerID.value_or(PlayerIDType()) : PlayerIDType(),
-            .CloseGame = _vm->Bind([this] { CloseGame(false); })});
+            .CloseGame = _vm->Bind([this] { CloseGame(false); }),
+            // The intro says what the level is about; the phase's balloons wait until the player goes on.
+            .IntroShown =
+                [live = Handle<Live>(*this)](bool shown) {
+                    if (!live || !live->BuildingTurnCurrentStatus ||
+                        !live->BuildingTurnCurrentStatus->PlayingContainer) {
+                        return;
+                    }
+                    PlayingCurrentStatus& status = *live->BuildingTurnCurrentStatus->PlayingContainer;
+                    status.SetIntroShown(shown);
+                }});
 }
 
 Object* Live::BalloonTarget(BalloonPointAt pointAt) const {

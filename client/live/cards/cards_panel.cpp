@@ -6,6 +6,8 @@
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
@@ -40,6 +42,21 @@ struct BesideMap {
             cards.CloseDialogsForMap();
         }
         Live& live = cards.Screen();
+        Handle<PlayingCurrentStatus> status;
+        if (live.BuildingTurnCurrentStatus) {
+            status = live.BuildingTurnCurrentStatus->PlayingContainer;
+        }
+        if (status) {
+            status->HoldBalloons();
+            closed = [status, closed = std::move(closed)] {
+                if (status) {
+                    status->ReleaseBalloons();
+                }
+                if (closed) {
+                    closed();
+                }
+            };
+        }
         Panel& panel =
             MakeDialog<Panel>(live.GenericContainer(), live.Stack(), *live.VM(), std::move(done), std::move(closed));
         panel.StartDialog();

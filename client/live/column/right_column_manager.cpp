@@ -4,10 +4,13 @@
 #include "client/live/column/players_list_panel.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/orders/orders_list_panel.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/ui/navigation/scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -65,7 +68,7 @@ void RightColumnManager::Build() {
 
 Node RightColumnManager::Tab(ButtonRef& button, std::string name) {
     // It hangs off the panel's left edge, so that it stays in sight while the panel is away.
-    return Row(Line(">").Bold().Centered())
+    return Row(Glyph("chevron_right").Tint(Theme::kStrongText))
         .Align(Alignment::MiddleCenter)
         .Background(Theme::kRaised)
         .Border(Theme::kStrongBorder)
@@ -190,9 +193,15 @@ void RightColumnManager::SetHorizontal(Object& panel, bool open, bool animate) {
         rest();
         RefreshCamera();
     }
-    OrdersListCollapseButton->SetText(_ordersListExpanded ? ">" : "<");
-    PlayersListCollapseButton->SetText(_playersListExpanded ? ">" : "<");
+    // The tab's chevron points the way the panel goes when it is clicked.
+    OrdersListCollapseButton->Owner().GetInChildren<Icon>()->SetName(_ordersListExpanded ? "chevron_right"
+                                                                                         : "chevron_left");
+    PlayersListCollapseButton->Owner().GetInChildren<Icon>()->SetName(_playersListExpanded ? "chevron_right"
+                                                                                           : "chevron_left");
     const bool expanded = _ordersListExpanded || _playersListExpanded;
+    if (_root && _root->BuildingTurnCurrentStatus && _root->BuildingTurnCurrentStatus->PlayingContainer) {
+        _root->BuildingTurnCurrentStatus->PlayingContainer->SetColumnOverMap(expanded && Utility::IsPhone());
+    }
     if (_root && _root->ChatDrawer) {
         _root->ChatDrawer->RefreshRightColumn(expanded, ColumnWidth(), OpenCloseTweenDuration, EaseType, animate);
     }

@@ -2,8 +2,8 @@
 
 #include "client/live/live_screen.hpp"
 #include "client/live/mods/client_mod_host.hpp"
-#include "client/map/view/army_number_atlas.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/assets.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -18,6 +18,15 @@ namespace {
 
 constexpr float kWidth = 440;
 constexpr float kCitySize = 40;
+
+// The price rule for 0 has no full stop of its own, the others end in "etc.".
+std::string ArmiesText(int costMultiplier) {
+    std::string rule = GameSettings::ComerceArmyMultiplierExplanation(costMultiplier);
+    if (!rule.ends_with('.')) {
+        rule += '.';
+    }
+    return rule + "  Armies are automatically purchased as you deploy.";
+}
 
 }  // namespace
 
@@ -45,10 +54,7 @@ void CommercePurchaseDialog::Build() {
     const GameSettings& settings = *_live.VM()->Links.Settings;
     DialogWindow("Buy with gold",
                  Row(IconTile("monetization_on", Tone::Warning),
-                     Paragraph(ArmiesLabel, GameSettings::ComerceArmyMultiplierExplanation(
-                                                settings.CommerceArmyCostMultiplier.value_or(0)) +
-                                                "  Armies are automatically purchased as you deploy.")
-                         .Share()),
+                     Paragraph(ArmiesLabel, ArmiesText(settings.CommerceArmyCostMultiplier.value_or(0))).Share()),
                  CitiesSection(), Column().Gap(Theme::kGroupGap).As(Content))
         .Width(kWidth)
         .Named("CommercePurchaseDialog");
@@ -59,15 +65,12 @@ Node CommercePurchaseDialog::CitiesSection() {
     const std::optional<int> baseCost = _live.VM()->Links.Settings->CommerceCityBaseCost;
     const Node section =
         CardPanel(
-            Row(Picture(CityImage).Size(kCitySize, kCitySize),
+            Row(Picture(CityImage, Assets::GetSprite("ArmyNumbers_City")).Size(kCitySize, kCitySize),
                 Paragraph(CityText, baseCost ? GameSettings::CommerceCityCostExplanation(*baseCost) : "").Share()),
             Row(Spacer(), PrimaryButton(BuildCityBtn, "Build cities").WithIcon("location_city")))
             .Named("CitiesContainer")
             .As(CitiesContainer);
     CitiesContainer->SetActive(baseCost.has_value());
-    CityImage->SetTexture(ArmyNumberTextureCoords::TextureOf(ArmyNumberTextureCoords::City()),
-                          ArmyNumbersExtenz::RegionOf(ArmyNumberTextureCoords::City()));
-    CityImage->SetFit(ImageFit::Contain);
     BuildCityBtn->Clicked.Add([this] {
         if (_buildCitiesClicked) {
             _buildCitiesClicked();

@@ -154,17 +154,47 @@ void PlayingCurrentStatus::RefreshBalloons() {
     }
 }
 
+void PlayingCurrentStatus::HoldBalloons() {
+    ++_balloonHolds;
+    RefreshBalloons();
+}
+
+void PlayingCurrentStatus::ReleaseBalloons() {
+    _balloonHolds = std::max(0, _balloonHolds - 1);
+    RefreshBalloons();
+}
+
+void PlayingCurrentStatus::SetIntroShown(bool shown) {
+    _introShown = shown;
+    for (const Handle<PhaseBalloon>* balloon : {&InspectBalloon, &DeploymentBalloon, &AttackTransferBalloon}) {
+        if (*balloon && (shown || (*balloon)->IsOpenOrOpening())) {
+            (*balloon)->Owner().SetActive(!shown);
+        }
+    }
+}
+
+void PlayingCurrentStatus::SetColumnOverMap(bool over) {
+    if (over != _columnOverMap) {
+        _columnOverMap = over;
+        RefreshBalloons();
+    }
+}
+
 void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
     // Confirming while armies are left to place is still about deploying them.
     if (phase == TakingTurnPhase::Confirmation && !FullyDeployed()) {
         phase = TakingTurnPhase::Deploying;
     }
-    const bool allowed = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities();
+    const bool allowed = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities() &&
+                         _balloonHolds == 0 && !_columnOverMap;
     const Player* player = SignIn::CurrentPlayerOpt();
     const bool experienced = player && player->Level >= 6;
     Move(InspectBalloon, allowed && phase == TakingTurnPhase::Inspecting);
     Move(DeploymentBalloon, allowed && phase == TakingTurnPhase::Deploying);
     Move(AttackTransferBalloon, allowed && phase == TakingTurnPhase::AttackTransfer && !experienced);
+    if (_introShown) {
+        SetIntroShown(true);
+    }
     PositionBalloons();
 }
 

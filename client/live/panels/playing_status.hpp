@@ -67,6 +67,15 @@ public:
     void SetCardsHeld(std::optional<int> held);
     /// The balloons of the phase that the game is in.
     void RefreshBalloons();
+    /// A card's panel beside the map explains what to pick where the balloons would stand, and holds them back
+    /// while it is open.
+    void HoldBalloons();
+    void ReleaseBalloons();
+    /// A level's intro covers them while it holds the game back. They stay as they are beneath it, hidden, and show
+    /// again at once when the player goes on.
+    void SetIntroShown(bool shown);
+    /// On a phone the lists of the right column open over the map, where the balloons are: they make way too.
+    void SetColumnOverMap(bool over);
     void RefreshGoldLabel();
     /// Keeps the balloons on their buttons; each frame, through the panel.
     void PositionBalloons();
@@ -91,6 +100,9 @@ private:
     std::string _deployInstruction;
     /// The balloons show the deploying phase while Ctrl is held in the attack phase, where Ctrl-clicks deploy.
     bool _simulatingDeployPhase = false;
+    int _balloonHolds = 0;
+    bool _columnOverMap = false;
+    bool _introShown = false;
     /// Since start-up, in seconds.
     double _lastPhaseSwitchTime = 0;
     double _lastAttackInserted = -1e9;

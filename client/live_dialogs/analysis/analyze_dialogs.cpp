@@ -5,10 +5,12 @@
 
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/links.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/probability_graph_vm.hpp"
@@ -18,6 +20,13 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+/// The help page on reading these graphs.
+Node HelpButton(ButtonRef& button) {
+    const Node node = IconButton(button, "help_outline");
+    button->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Analyze_Graphs"));
+    return node;
+}
 
 // The chart of kills: its two legends, which their texts fill, and a bar as tall as a caption's line.
 constexpr float kLegendLeftWidth = 80;
@@ -76,7 +85,8 @@ void AnalyzeAttackDialog::Build() {
     DialogWindow("Attack analysis", Slider.Build("Defending armies:", _initialDefenders, _lifetime.Bind([this] {
         BuildGraphs(Slider.NumDefenders());
     })),
-                 Caption("The chance of taking the territory for each number of attacking armies."),
+                 Row(Caption("The chance of taking the territory for each number of attacking armies.").Grow(),
+                     HelpButton(WikiBtn)),
                  LineChartWithLegend(LuckGraph, {}, 280))
         .Width(Theme::kWideDialogWidth);
     BuildGraphs(_initialDefenders);
@@ -154,28 +164,30 @@ std::vector<std::pair<int, int>> AnalyzeNoLuckDialog::Kills(int n, double killRa
 }
 
 void AnalyzeNoLuckDialog::Build() {
-    auto page = [](AnalyzeDefendersSlider& slider, ObjectRef& container, const std::string& label, int initial,
-                   std::function<void()> recalculate) {
-        return Column(slider.Build(label, initial, std::move(recalculate)), Column().Gap(Theme::kItemGap).As(container))
+    auto page = [](AnalyzeDefendersSlider& slider, ObjectRef& container, ButtonRef& wiki, const std::string& label,
+                   int initial, std::function<void()> recalculate) {
+        return Column(slider.Build(label, initial, std::move(recalculate)), Column().Gap(Theme::kItemGap).As(container),
+                      Row(Spacer(), HelpButton(wiki)))
             .Gap(Theme::kGroupGap);
     };
     DialogWindow(
         "Attack analysis",
-        TabPages(Tabs,
-                 {{"Attacking", page(AttackingSlider, AttackingGraphContainer, "Attacking armies:", _initialDefenders,
-                                     [this] {
-                                         const int n = AttackingSlider.NumDefenders();
-                                         AttackingSlider.SetRange(n);
-                                         BuildGraph(n, *AttackingGraphContainer, _offenseKillRate, "Attackers",
-                                                    "Defenders Killed", FormulaText(true, _offenseKillRate));
-                                     })},
-                  {"Defending", page(DefendingSlider, DefendingGraphContainer, "Defending armies:", _initialDefenders,
-                                     [this] {
-                                         const int n = DefendingSlider.NumDefenders();
-                                         DefendingSlider.SetRange(n);
-                                         BuildGraph(n, *DefendingGraphContainer, _defenseKillRate, "Defenders",
-                                                    "Attackers Killed", FormulaText(false, _defenseKillRate));
-                                     })}}))
+        TabPages(Tabs, {{"Attacking", page(AttackingSlider, AttackingGraphContainer, AttackingWikiBtn,
+                                           "Attacking armies:", _initialDefenders,
+                                           [this] {
+                                               const int n = AttackingSlider.NumDefenders();
+                                               AttackingSlider.SetRange(n);
+                                               BuildGraph(n, *AttackingGraphContainer, _offenseKillRate, "Attackers",
+                                                          "Defenders Killed", FormulaText(true, _offenseKillRate));
+                                           })},
+                        {"Defending", page(DefendingSlider, DefendingGraphContainer, DefendingWikiBtn,
+                                           "Defending armies:", _initialDefenders,
+                                           [this] {
+                                               const int n = DefendingSlider.NumDefenders();
+                                               DefendingSlider.SetRange(n);
+                                               BuildGraph(n, *DefendingGraphContainer, _defenseKillRate, "Defenders",
+                                                          "Attackers Killed", FormulaText(false, _defenseKillRate));
+                                           })}}))
         .Width(Theme::kWideDialogWidth);
     BuildGraph(_initialDefenders, *AttackingGraphContainer, _offenseKillRate, "Attackers", "Defenders Killed",
                FormulaText(true, _offenseKillRate));

@@ -42,6 +42,8 @@ public:
 
     engine::Handle<LineChart> LuckGraph;
     AnalyzeDefendersSlider Slider;
+    /// The help page on reading these graphs.
+    engine::ButtonRef WikiBtn;
 
     void BuildGraphs(int defenders);
 
@@ -65,6 +67,8 @@ public:
     engine::ObjectRef DefendingGraphContainer;
     AnalyzeDefendersSlider AttackingSlider;
     AnalyzeDefendersSlider DefendingSlider;
+    engine::ButtonRef AttackingWikiBtn;
+    engine::ButtonRef DefendingWikiBtn;
 
     /// "Defenders killed = Attacking Armies * 0.6"
     static std::string FormulaText(bool attacking, double killRate);

@@ -153,6 +153,7 @@ BalloonHost MapBalloonHost(BalloonScreenParts parts) {
     // Where each target lies on the map is looked up once; where it shows follows the camera.
     auto cache = std::make_shared<Dictionary<std::string, std::pair<Rect, RectangleVM>>>();
     BalloonHost host;
+    host.IntroShown = parts.IntroShown;
     host.FlyTo = [parts](const RectangleVM& spot) {
         // On a phone the target lands clear of the status panel at the foot of the screen.
         std::optional<Vector2> screenPos;

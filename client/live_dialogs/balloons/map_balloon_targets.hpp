@@ -26,6 +26,8 @@ struct BalloonScreenParts {
     std::function<const GameStanding*()> Displaying;
     PlayerIDType Us;
     std::function<void()> CloseGame;
+    /// A level's intro has opened (true) or gone (false).
+    std::function<void(bool)> IntroShown;
 };
 
 /// Where a rectangle of the map (world units) shows on the canvas; the drawing's bounds go with it.

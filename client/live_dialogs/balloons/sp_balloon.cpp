@@ -240,6 +240,17 @@ void SPBalloon::SkipTutorial() {
 void SPBalloon::Start() {
     Dialog::Start();
     ForceLayoutPass();
+    if (!_toldIntroShown && _step.Type == BalloonType::Play && _host && _host->IntroShown) {
+        _toldIntroShown = true;
+        _host->IntroShown(true);
+    }
+}
+
+void SPBalloon::OnDestroy() {
+    if (std::exchange(_toldIntroShown, false) && _host->IntroShown) {
+        _host->IntroShown(false);
+    }
+    Dialog::OnDestroy();
 }
 
 void SPBalloon::Update() {

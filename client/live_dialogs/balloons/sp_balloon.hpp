@@ -45,6 +45,8 @@ struct BalloonHost {
     std::function<void(const RectangleVM&)> FlyTo;
     /// Leaves the game: skipping the tutorial of an Idle arena, and finishing the surrender tutorial.
     std::function<void()> CloseGame;
+    /// A level's intro, which holds the game back until the player goes on, has opened (true) or gone (false).
+    std::function<void(bool)> IntroShown;
 };
 
 /// Each game's screen attaches itself while it is open.
@@ -97,6 +99,7 @@ private:
     void Build() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void InitButtons();
     void Sleep();
     void StepFlash();
@@ -108,6 +111,7 @@ private:
     BalloonManager& _manager;
     const BalloonStep& _step;
     std::shared_ptr<BalloonHost> _host;
+    bool _toldIntroShown = false;
     bool _highlighted = false;
     /// Whether it has found its target once, which lights the target up and brings it into view.
     bool _found = false;

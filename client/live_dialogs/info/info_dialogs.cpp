@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/links.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/income/player_income.hpp"
@@ -71,7 +73,8 @@ ShowCycleDialog::ShowCycleDialog(StackRef stack, std::string cycle, std::vector<
 void ShowCycleDialog::Build() {
     DialogWindow("Move order", Paragraph(Label, _cycle).Plain(),
                  Section("Time taken over the first turn", List().As(DetailsContainer)),
-                 Actions(PrimaryButton("Close", [this] { Close(); })));
+                 Actions(IconButton(HelpBtn, "help_outline"), PrimaryButton("Close", [this] { Close(); })));
+    HelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Move Order"));
     for (const Detail& detail : _details) {
         Column(Line(detail.Text).Plain(), Caption(detail.Tooltip).Plain())
             .Gap(Theme::kTightGap)

@@ -54,6 +54,8 @@ public:
 
     engine::LabelRef Label;
     engine::ObjectRef DetailsContainer;
+    /// The help page on the order of moves.
+    engine::ButtonRef HelpBtn;
 
 private:
     void Build() override;

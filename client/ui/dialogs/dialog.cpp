@@ -85,6 +85,11 @@ void Dialog::StartOrClose(bool open) {
     }
 }
 
+void Dialog::StopBeingModal() {
+    IsModal = false;
+    RemoveBackdrop();
+}
+
 void Dialog::Center() {
     RectTransform().Pin(kMiddle);
 }
@@ -154,7 +159,7 @@ void Dialog::RemoveBackdrop() {
 void Dialog::KeepInSight() {
     const auto* panel = Owner().Get<DockablePanel>();
     const bool isDocked = panel && panel->Docked() != SideDockedTo::None;
-    if (_started && Owner().Parent() && !isDocked) {
+    if (_started && KeepsInSight && Owner().Parent() && !isDocked) {
         Utility::ClampToParent(Owner(), false, Theme::kPageMargin);
     }
 }

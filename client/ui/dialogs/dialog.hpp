@@ -28,6 +28,8 @@ public:
     bool DestroyOnClose = true;
     /// Opens beneath the other windows of its container, as a hint does, so that it never covers one of them.
     bool StaysBeneath = false;
+    /// Otherwise it may stand partly outside its container, as a window moved aside for the map does.
+    bool KeepsInSight = true;
     EaseType EaseInType = EaseType::EaseOutBack;
     EaseType EaseOutType = EaseType::EaseOutQuad;
     float AnimationDuration = 0.15f;
@@ -41,6 +43,8 @@ public:
     /// Does nothing, and drops the continuation, unless the dialog is open.
     void CloseDialog(Action cont = {}, std::optional<float> overrideClosingSpeed = std::nullopt);
     void StartOrClose(bool open);
+    /// Stops dimming and blocking the rest of its container, for a window that steps aside for the map.
+    void StopBeingModal();
     /// What the X and Escape do.
     virtual void Close() { CloseDialog(); }
     /// For a dialog that outlasts screens: returns whether it took the back button.

@@ -28,7 +28,8 @@ Node ColorSquare(const Utility::ColorOrGameColor& color) {
 
 Node OptionButton(Node contents, std::optional<Color> buttonColorOpt, bool horizontal,
                   std::optional<Alignment> alignmentOpt = std::nullopt) {
-    const ButtonKind kind = buttonColorOpt ? ButtonKind{*buttonColorOpt, kWhite} : SecondaryButton;
+    const ButtonKind kind =
+        buttonColorOpt ? ButtonKind{*buttonColorOpt, Theme::TextOn(*buttonColorOpt)} : SecondaryButton;
     ButtonRef button;
     const Node node = kind(button).MinHeight(PromptFromList::kOptionHeight);
     const Node inner =
@@ -121,7 +122,11 @@ Node PromptFromList::CreateButton(std::string text, std::optional<Utility::Color
     if (colorSquareOpt) {
         ColorSquare(*colorSquareOpt).AddTo(contents.Get());
     }
-    Line(std::move(text)).Grow(alignmentOpt ? 0 : 1).AddTo(contents.Get());
+    const Node label = Line(std::move(text)).Grow(alignmentOpt ? 0 : 1);
+    if (buttonColorOpt) {
+        label.Tint(Theme::TextOn(*buttonColorOpt));
+    }
+    label.AddTo(contents.Get());
     const Node node = OptionButton(contents, buttonColorOpt, true, alignmentOpt);
     if (onClickOpt) {
         node.Get().Require<Button>().Clicked.Add(std::move(onClickOpt));

@@ -16,10 +16,14 @@
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/picking_status.hpp"
 #include "client/live/panels/playing_status.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/openers/live_game.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/utility/assets.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -153,7 +157,9 @@ TEST_F(TurnBuilding, ACommerceGameBuysCitiesAndArmiesWithItsGold) {
     Click(Commerce().GoldContainer);
     ASSERT_NE(Commerce().PurchaseDialog(), nullptr);
     EXPECT_TRUE(
-        Ui.HasTextContaining("Armies always cost 1 gold each  Armies are automatically purchased as you deploy."));
+        Ui.HasTextContaining("Armies always cost 1 gold each.  Armies are automatically purchased as you deploy."));
+    // The city is drawn from its own picture, not from the atlas's ink channels.
+    EXPECT_EQ(Commerce().PurchaseDialog()->CityImage->Sprite().Source, Assets::GetSprite("ArmyNumbers_City").Source);
     EXPECT_TRUE(Ui.HasTextContaining("cost 3 gold plus 1 additional for each city already on that territory"));
     Click("Build cities");
     ASSERT_TRUE(Commerce().IsBuildingCities());
@@ -742,6 +748,40 @@ TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     EXPECT_EQ(open, 1);
     EXPECT_TRUE(Ui.HasTextContaining("You have not deployed all of your armies yet."));
     EXPECT_EQ(VM().Links.GameDetails().NumberOfTurns, 0);
+}
+
+TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {
+    Open(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template());
+    Open::GameStatistics(Stack(), VM(), false);
+    Settle();
+    StatisticsDialog& statistics = Shown<StatisticsDialog>();
+    ASSERT_TRUE(statistics.PlayersTableOpt);
+    const std::string ourRow = fmt::format("Player_{}", Us().GetValue());
+    const auto armiesShown = [&] {
+        for (const TableRow* row : statistics.PlayersTableOpt->TableView->Rows()) {
+            if (row->RowID == ourRow) {
+                return row->Owner().Find("Armies")->RequireInChildren<engine::Label>().Text();
+            }
+        }
+        return std::string("(no row)");
+    };
+    int ours = 0;
+    for (const TerritoryStanding& territory : Values(Standing().Territories)) {
+        ours += territory.OwnerPlayerID == Us() ? territory.NumArmies.NumArmies() : 0;
+    }
+    EXPECT_EQ(armiesShown(), std::to_string(ours));
+
+    // Our magnifier moves the window aside and selects our land; the map can then be played beside it.
+    for (const TableRow* row : statistics.PlayersTableOpt->TableView->Rows()) {
+        if (row->RowID == ourRow) {
+            Click(*row->Owner().Find("HighlightBtnContainer"));
+        }
+    }
+    Advance(600);
+    EXPECT_TRUE(statistics.TweenedPlayersOrTeams);
+    EXPECT_NE(Screen()->Map().RenderRootOpt()->Owner().Find("LocatorIndicator"), nullptr);
+    Player.DeployOn(OneOf(Us()), 2);
+    EXPECT_EQ(armiesShown(), std::to_string(ours + 2));
 }
 
 }  // namespace

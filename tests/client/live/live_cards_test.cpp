@@ -434,6 +434,8 @@ TEST_F(LiveCards, ReceivedCardsShowBesideTheStripAndAReleaseOutsideClosesThem) {
 
 TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {
     OpenGame();
+    Settle();
+    ASSERT_TRUE(Ui.Has("DeploymentBalloon"));
     PlayFromHand("Bomb Card");
     PlayBombCard* first = Showing<PlayBombCard>();
     ASSERT_NE(first, nullptr);
@@ -442,11 +444,16 @@ TEST_F(LiveCards, PlayingTheSameCardAgainReplacesItsOpenPanel) {
     PlayBombCard* second = Showing<PlayBombCard>();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
+    // The panel explains what to pick, where the phase's balloon would stand.
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    EXPECT_FALSE(Ui.Has("DeploymentBalloon"));
     EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->Open<PickBombSpotVM>(), &second->VM());
     // Cancel tells the playing state that the panel is gone, once.
     Click(second->CancelBtn);
     EXPECT_EQ(Screen()->CardsStrip->VM()->PlayingState->Open<PickBombSpotVM>(), nullptr);
     EXPECT_FALSE(Screen()->CardsStrip->VM()->IgnoreTerritoryClicks());
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    EXPECT_TRUE(Ui.Has("DeploymentBalloon")) << "and comes back when the panel goes";
 }
 
 }  // namespace

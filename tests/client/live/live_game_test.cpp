@@ -39,6 +39,7 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/slider_helpers.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
@@ -578,8 +579,11 @@ TEST_F(LiveGame, ALevelsIntroIsPlayedPastOnceInEachRunOfTheGame) {
         return VM().BalloonsActive() && Ui.Has("Play");
     };
     ASSERT_TRUE(opensWithItsIntro());
+    EXPECT_FALSE(Ui.Has("DeploymentBalloon")) << "the phase's balloon waits behind the intro";
     Click("Play");
     Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+    Advance(500);
+    EXPECT_TRUE(Ui.Has("DeploymentBalloon")) << "and comes once the player goes on";
     EXPECT_FALSE(opensWithItsIntro()) << "the same run remembers that the intro was seen";
 
     Restart();
@@ -620,7 +624,8 @@ TEST_F(LiveGame, TheTerritoryUnderTheMouseIsNamedBesideIt) {
 struct RightColumn : LiveGame {
     explicit RightColumn(const ScreenInfo& screen = test::kDesktopScreen) : LiveGame(screen) {}
 
-    static std::string Caption(const ButtonRef& button) { return button->Owner().GetInChildren<Label>()->PlainText(); }
+    /// Which way the tab's chevron points.
+    static std::string Caption(const ButtonRef& button) { return button->Owner().GetInChildren<Icon>()->Name(); }
     float Reserved() const { return Screen()->GetScene()->ReservedSpace.Right; }
     /// Waits out the slide.
     void Slide() {
@@ -657,7 +662,7 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     EXPECT_LE(players.Height, playersInSight.Height + 1);
     EXPECT_GT(column.OrdersList->RectTransform().Height(), column.PlayersList->RectTransform().Height());
     EXPECT_TRUE(column.OrdersListExpanded() && column.PlayersListExpanded());
-    EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), "chevron_right");
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
     EXPECT_LT(zoomX(), -width);
     // A game on the device waits for nobody but its player, so nobody is starred as waited for.
@@ -667,7 +672,7 @@ TEST_F(RightColumn, EachPanelSlidesAwayByItsTabAndTheOtherTakesTheWholeHeight) {
     // The orders go; the players reach up over their half, and still keep the camera away.
     Click(column.OrdersListCollapseButton);
     Slide();
-    EXPECT_EQ(Caption(column.OrdersListCollapseButton), "<");
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), "chevron_left");
     EXPECT_TRUE(spansTheColumn(*column.PlayersList));
     EXPECT_NEAR(InSight(*column.OrdersList), column.PokeOutOffset, 1);
     EXPECT_FLOAT_EQ(Reserved(), width * scale);
@@ -698,10 +703,13 @@ TEST_F(RightColumnOnAPhone, StartsAwayAndOpensOverTheMapByItsTab) {
     EXPECT_FALSE(column.PlayersListExpanded());
     EXPECT_FLOAT_EQ(Reserved(), 0.f);
     EXPECT_NEAR(InSight(*column.OrdersList), column.PokeOutOffset, 1);
+    ASSERT_TRUE(Ui.Has("DeploymentBalloon"));
 
     Click(column.OrdersListCollapseButton);
     Slide();
-    EXPECT_EQ(Caption(column.OrdersListCollapseButton), ">");
+    EXPECT_EQ(Caption(column.OrdersListCollapseButton), "chevron_right");
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    EXPECT_FALSE(Ui.Has("DeploymentBalloon")) << "the phase's balloon makes way for the list over the map";
     EXPECT_NEAR(column.OrdersList->RectTransform().ScreenRect().Y, column.Owner().RectTransform().ScreenRect().Y, 1)
         << "the orders reach down over the players' half";
     EXPECT_GT(InSight(*column.OrdersList), column.ColumnWidth() - 1);

@@ -3,6 +3,9 @@
 #include "client/live_dialogs/end_game/end_game_choices.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/live_dialogs/statistics/statistics_search.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "engine/canvas/graphic.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/dropdown.hpp"
 #include "engine/controls/input_field.hpp"
@@ -11,6 +14,8 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/standing/territory_standing.hpp"
+#include "shared/model/units/armies.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
 #include "shared/viewmodels/live/end_game_window_vm.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -246,6 +251,187 @@ TEST(StatisticsGraphs, AGameWithoutAHistoryToDrawSaysWhy) {
     auto& dialog = client.Show<StatisticsDialog>(std::move(input), true);
     EXPECT_TRUE(client.Ui.HasTextContaining("Graphs cannot be used until after territory distribution."));
     EXPECT_TRUE(dialog.GroupTeamsBox->Owner().IsActiveInHierarchy());
+}
+
+// A team game of three players as the tables see it, with the standing on display held by the test.
+struct StatisticsTables {
+    std::vector<StatisticsPlayerData> Rows{
+        {.PlayerID = PlayerIDType(1),
+         .Name = "Ann",
+         .NumTerritories = 4,
+         .NumArmies = 10,
+         .Income = 5,
+         .State = GamePlayerState::Playing,
+         .Color = GameColor{3}},
+        {.PlayerID = PlayerIDType(2),
+         .Name = "Bob",
+         .NumTerritories = 6,
+         .NumArmies = 30,
+         .Income = 7,
+         .State = GamePlayerState::Playing,
+         .Color = GameColor{9}},
+        {.PlayerID = PlayerIDType(3),
+         .Name = "Cal",
+         .NumTerritories = 2,
+         .NumArmies = 20,
+         .Income = 3,
+         .State = GamePlayerState::Playing,
+         .Color = GameColor{5}},
+        {.PlayerID = TerritoryStanding::NeutralPlayerID, .Name = "Neutral", .NumTerritories = 3, .NumArmies = 6}};
+    StatisticsWatchers Watchers;
+    std::vector<std::string> Highlighted;
+
+    StatisticsInput Input(bool teams) {
+        StatisticsInput input;
+        input.Metrics = {Statistics::GraphMetric::ArmiesControlled};
+        input.Players = {{1, "Ann", GameColor{3}}, {2, "Bob", GameColor{9}}, {3, "Cal", GameColor{5}}};
+        if (teams) {
+            input.Teams = {{0, "Team A", GameColor{3}}, {1, "Team B", GameColor{5}}};
+            input.TeamMembers = {{TeamIDType(0), {PlayerIDType(1), PlayerIDType(2)}},
+                                 {TeamIDType(1), {PlayerIDType(3)}}};
+        }
+        input.RenderGraph = [](Statistics::GraphMetric metric, const std::vector<int>&, bool) {
+            return Statistics::Graph{.Metric = metric};
+        };
+        input.CurrentRows = [this] { return Rows; };
+        // Territory n is held by player n.
+        input.OwnerOf = [](TerritoryIDType territory) { return PlayerIDType(territory.GetValue()); };
+        input.Highlight = [this](const StatisticsPlayerData& row) { Highlighted.push_back(row.Name); };
+        input.Watch = [this](const LifetimeToken&, StatisticsWatchers watchers) { Watchers = std::move(watchers); };
+        return input;
+    }
+
+    static std::vector<std::string> Column(const StatisticsPlayersOrTeams& table, std::string_view cell) {
+        std::vector<std::string> texts;
+        for (const TableRow* row : table.TableView->Rows()) {
+            const engine::Object* found = row->Owner().Find(cell);
+            texts.push_back(found ? found->RequireInChildren<engine::Label>().Text() : "(none)");
+        }
+        return texts;
+    }
+};
+
+TEST(StatisticsTables, AFreeForAllHasNoTeamsAndATeamGameATableOfItsTeams) {
+    StatisticsTables game;
+    {
+        TestClient client;
+        auto& dialog = client.Show<StatisticsDialog>(game.Input(false), false);
+        EXPECT_FALSE(client.Ui.Has("Teams"));
+        ASSERT_TRUE(dialog.PlayersTableOpt);
+        EXPECT_FALSE(dialog.PlayersTableOpt->TeamsHeaderOpt);
+        EXPECT_EQ(StatisticsTables::Column(*dialog.PlayersTableOpt, "Name"),
+                  (std::vector<std::string>{"Ann", "Bob", "Cal", "Neutral"}));
+    }
+    TestClient client;
+    auto& dialog = client.Show<StatisticsDialog>(game.Input(true), false);
+    const StatisticsPlayersOrTeams& players = *dialog.PlayersTableOpt;
+    EXPECT_EQ(StatisticsTables::Column(players, "Team"), (std::vector<std::string>{"Team A", "Team A", "Team B", ""}));
+    EXPECT_FALSE(dialog.TeamsTableOpt) << "made on first use";
+
+    client.Click("Teams");
+    ASSERT_TRUE(dialog.TeamsTableOpt);
+    const StatisticsPlayersOrTeams& teams = *dialog.TeamsTableOpt;
+    EXPECT_FALSE(teams.ColorHeader);
+    EXPECT_FALSE(teams.StateHeader);
+    EXPECT_FALSE(teams.TeamsHeaderOpt);
+    EXPECT_EQ(StatisticsTables::Column(teams, "Name"), (std::vector<std::string>{"Team A", "Team B", "Neutral"}));
+    EXPECT_EQ(StatisticsTables::Column(teams, "Armies"), (std::vector<std::string>{"40", "20", "6"}));
+    EXPECT_EQ(StatisticsTables::Column(teams, "Income"), (std::vector<std::string>{"12", "3", "0"}));
+}
+
+TEST(StatisticsTables, OpeningOnTheGraphsMakesNoTableUntilOneIsChosen) {
+    StatisticsTables game;
+    TestClient client;
+    auto& dialog = client.Show<StatisticsDialog>(game.Input(true), true);
+    EXPECT_EQ(dialog.Tabs->Value(), 2);
+    EXPECT_FALSE(dialog.PlayersTableOpt);
+    EXPECT_FALSE(dialog.TeamsTableOpt);
+    client.Click("Players");
+    EXPECT_TRUE(dialog.PlayersTableOpt);
+}
+
+TEST(StatisticsTables, FollowTheStandingOneCellAtATimeOrWhollyAndResorted) {
+    StatisticsTables game;
+    TestClient client;
+    auto& dialog = client.Show<StatisticsDialog>(game.Input(true), false);
+    client.Click("Teams");
+    client.Click("Players");
+    StatisticsPlayersOrTeams& players = *dialog.PlayersTableOpt;
+    client.Click(players.ArmiesHeader);
+    EXPECT_EQ(StatisticsTables::Column(players, "Name"), (std::vector<std::string>{"Bob", "Cal", "Ann", "Neutral"}));
+
+    // Armies deployed on one territory change that cell and leave the order alone.
+    game.Watchers.ArmiesChanged(TerritoryIDType(1), Armies(25), true);
+    game.Watchers.ArmiesChanged(TerritoryIDType(2), Armies(5), false);
+    EXPECT_EQ(StatisticsTables::Column(players, "Armies"), (std::vector<std::string>{"25", "20", "35", "6"}));
+    EXPECT_EQ(StatisticsTables::Column(players, "Name"), (std::vector<std::string>{"Bob", "Cal", "Ann", "Neutral"}));
+    // Fogged armies and land that nobody can be seen to hold count for no one.
+    game.Watchers.ArmiesChanged(TerritoryIDType(3), Armies::CreateFogged(), true);
+    game.Watchers.ArmiesChanged(TerritoryIDType(TerritoryStanding::FogPlayerID.GetValue()), Armies(4), true);
+    EXPECT_EQ(StatisticsTables::Column(players, "Armies"), (std::vector<std::string>{"25", "20", "35", "6"}));
+    // The teams' table is worked out again.
+    game.Rows[0].NumArmies = 35;
+    game.Rows[1].NumArmies = 25;
+    game.Watchers.ArmiesChanged(TerritoryIDType(1), Armies(25), true);
+    EXPECT_EQ(StatisticsTables::Column(*dialog.TeamsTableOpt, "Armies"), (std::vector<std::string>{"60", "20", "6"}));
+
+    // A new standing rebuilds every row under the sort in effect.
+    game.Rows[2].NumArmies = 90;
+    game.Watchers.Rebuild();
+    EXPECT_EQ(StatisticsTables::Column(players, "Name"), (std::vector<std::string>{"Cal", "Ann", "Bob", "Neutral"}));
+    EXPECT_EQ(StatisticsTables::Column(players, "Armies"), (std::vector<std::string>{"90", "35", "25", "6"}));
+}
+
+TEST(StatisticsTables, TheFirstMagnifierSlidesTheWindowAsideAndLaterOnesPointAtOnce) {
+    for (const engine::ScreenInfo& screen : {kDesktopScreen, kPhoneScreen}) {
+        StatisticsTables game;
+        TestClient client(screen);
+        auto& dialog = client.Show<StatisticsDialog>(game.Input(false), false);
+        const StatisticsPlayersOrTeams& players = *dialog.PlayersTableOpt;
+        EXPECT_FALSE(dialog.BottomLeftCloseBtn->Owner().IsActiveInHierarchy());
+        const auto rowOf = [&](int index) { return players.TableView->Rows().at(static_cast<std::size_t>(index)); };
+
+        client.Click(*rowOf(1)->Owner().Find("HighlightBtnContainer"));
+        EXPECT_TRUE(game.Highlighted.empty()) << "only once the window has moved";
+        client.Advance(600);
+        client.Settle();
+        EXPECT_EQ(game.Highlighted, std::vector<std::string>{"Bob"});
+        EXPECT_TRUE(dialog.BottomLeftCloseBtn->Owner().IsActiveInHierarchy());
+        // The name column starts at the screen's right edge, with the magnifiers and colours just inside it.
+        const float right = dialog.Owner().Parent()->RectTransform().ScreenRect().XMax();
+        EXPECT_NEAR(players.NameHeader->Owner().RectTransform().ScreenRect().X, right, 2.f);
+        EXPECT_LT(players.HighlightHeader->Owner().RectTransform().ScreenRect().X, right);
+
+        client.Click(*rowOf(3)->Owner().Find("HighlightBtnContainer"));
+        EXPECT_EQ(game.Highlighted, (std::vector<std::string>{"Bob", "Neutral"}));
+        client.Click(dialog.BottomLeftCloseBtn);
+        client.Settle();
+        EXPECT_EQ(client.Showing<StatisticsDialog>(), nullptr);
+    }
+}
+
+TEST(StatisticsTables, ANewColourShowsInTheTableAndTheGraphsBoxesWhichStayAsTheyWereChecked) {
+    StatisticsTables game;
+    TestClient client;
+    auto& dialog = client.Show<StatisticsDialog>(game.Input(false), false);
+    const auto swatch = [&](std::string_view where, const engine::Object& in) {
+        return in.Find(where)->RequireInChildren<engine::Panel>().Style().Fill;
+    };
+    const engine::Object& annRow = dialog.PlayersTableOpt->TableView->Rows().front()->Owner();
+    EXPECT_EQ(swatch("ColorContainer", annRow), Utility::ColorFromGameColor(GameColor{3}));
+    client.Click("Graphs");
+    client.Click("Bob");
+
+    game.Rows[0].Color = GameColor{12};
+    game.Watchers.ColorChanged(PlayerIDType(1));
+    const engine::Object& newAnnRow = dialog.PlayersTableOpt->TableView->Rows().front()->Owner();
+    EXPECT_EQ(swatch("ColorContainer", newAnnRow), Utility::ColorFromGameColor(GameColor{12}));
+    EXPECT_EQ(swatch("Player_1", *dialog.PlayersContainer), Utility::ColorFromGameColor(GameColor{12}));
+    std::vector<bool> checked;
+    for (const engine::Object* box : dialog.PlayersContainer->Children()) {
+        checked.push_back(box->RequireInChildren<engine::Toggle>().IsOn());
+    }
+    EXPECT_EQ(checked, (std::vector<bool>{true, false, true}));
 }
 
 }  // namespace

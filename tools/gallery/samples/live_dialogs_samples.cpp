@@ -171,6 +171,21 @@ const Sample kStatisticsPlayers("live/statistics-players", [](Driver& ui) {
     ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), false);
 });
 
+/// The same four players in two teams of two.
+StatisticsInput SampleTeamStatistics() {
+    StatisticsInput input = SampleStatistics();
+    input.Teams = {{0, "Team A", std::nullopt}, {1, "Team B", std::nullopt}};
+    input.TeamMembers = {{TeamIDType(0), {PlayerIDType(1), PlayerIDType(2)}},
+                         {TeamIDType(1), {PlayerIDType(3), PlayerIDType(4)}}};
+    return input;
+}
+
+const Sample kStatisticsTeams("live/statistics-teams", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.Show<StatisticsDialog>(SampleTeamStatistics(), false);
+    client.Click("Teams");
+});
+
 const Sample kStatisticsGraphs("live/statistics-graphs", [](Driver& ui) {
     ui.Keep<TestClient>(ui).Show<StatisticsDialog>(SampleStatistics(), true);
 });
