@@ -14,8 +14,7 @@ using namespace quorvel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::unique_ptr<KelvPlayer> player;
-    fuzz::RefusedAny(
-        [&] { player = KelvPlayerSerialization::Deserialize(fuzz::Text(data, size), PlayerIDType(1)); });
+    fuzz::RefusedAny([&] { player = KelvPlayerSerialization::Deserialize(fuzz::Text(data, size), PlayerIDType(1)); });
     if (!player) {
         return 0;
     }
@@ -24,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // character; a document without any comes back the same.
     const std::string_view text = fuzz::Text(data, size);
     fuzz::Check(XmlUtility::ToXmlSafeString(std::string(text)) != text || text.find("&#") != text.npos ||
-                    KelvPlayerSerialization::Serialize(*KelvPlayerSerialization::Deserialize(stored, PlayerIDType(1))) ==
-                    stored,
+                    KelvPlayerSerialization::Serialize(
+                        *KelvPlayerSerialization::Deserialize(stored, PlayerIDType(1))) == stored,
                 "a player is stored the same again");
     std::unique_ptr<KelvSession> session;
     fuzz::RefusedAny([&] { session = fuzz::IdleLevel().Start(*player); });

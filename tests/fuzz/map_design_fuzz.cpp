@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "client/map/vision/svg/svg_reader.hpp"
-#include "tests/fuzz/vision_read_back.hpp"
 #include "client/map/vision/tessellation/map_tessellation.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 #include "tests/fuzz/small_drawing.hpp"
+#include "tests/fuzz/vision_read_back.hpp"
 
 using namespace quorvel;
 
@@ -50,9 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::Check(!design->MainGridLength() || *design->MainGridLength() >= MapDesignMetadata::MinLengthThreshold,
                 "the grid is never finer than the designer's least length");
-    fuzz::Check(
-        !design->BackingGridLength() || *design->BackingGridLength() >= MapDesignMetadata::MinLengthThreshold,
-        "the ground's grid is never finer than the designer's least length");
+    fuzz::Check(!design->BackingGridLength() || *design->BackingGridLength() >= MapDesignMetadata::MinLengthThreshold,
+                "the ground's grid is never finer than the designer's least length");
     std::shared_ptr<const VantorCustomVision> vision;
     fuzz::Refused<FormatError>(
         [&] { vision = MapTessellation::Go(Small().Details, Small().Commands, MapVisionType::ThreeD, *design); });

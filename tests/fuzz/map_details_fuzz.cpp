@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     fuzz::Refused<UserConsumeableException>([&] {
-        ServerGameSP game = test::StartLocalGame(
-            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), *map);
+        ServerGameSP game =
+            test::StartLocalGame(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), *map);
         game.TakeAiTurns();
     });
     return 0;

@@ -14,8 +14,12 @@ using namespace quorvel;
 
 namespace {
 
-bool Finite(engine::Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-bool Finite(engine::Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(engine::Vector2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+bool Finite(engine::Vector3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool Within(int start, int count, std::size_t size) {
     return start >= 0 && count >= 0 && static_cast<std::size_t>(start) + static_cast<std::size_t>(count) <= size;

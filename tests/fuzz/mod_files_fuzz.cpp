@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::optional<ModCodeFiles> files;
         fuzz::RefusedAny([&] { files = UnpackCodeFiles(CompressionUtility::CompressString(code)); });
         if (files) {
-            fuzz::RefusedAny(
-                [&] { mods::VerifyHookFiles(*files); });
+            fuzz::RefusedAny([&] { mods::VerifyHookFiles(*files); });
             // XML cannot hold some characters, which the writer drops; anything else must come back as it went.
             if (std::ranges::all_of(*files, XmlCanHold)) {
                 fuzz::Check(UnpackCodeFiles(PackCodeFiles(*files)) == *files, "code files pack and unpack unchanged");

@@ -18,8 +18,8 @@ namespace {
 
 /// The map of the saves that the tests make; a save of any other map is refused before it is checked.
 const std::shared_ptr<const MapDetails>& Map() {
-    static const auto map = std::make_shared<const MapDetails>(
-        test::MapBuilder::Line(5).Bonus(1, 3, {1, 2}).Bonus(2, 2, {4, 5}).Build());
+    static const auto map =
+        std::make_shared<const MapDetails>(test::MapBuilder::Line(5).Bonus(1, 3, {1, 2}).Bonus(2, 2, {4, 5}).Build());
     return map;
 }
 

@@ -17,7 +17,8 @@ struct SmallDrawing {
 
 inline SmallDrawing MakeSmallDrawing(int territories) {
     SmallDrawing made;
-    made.Svg = fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="120">)", 20 + 80 * territories);
+    made.Svg =
+        fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{}" height="120">)", 20 + 80 * territories);
     made.Details.ID = MapIDType(4321);
     for (int id = 1; id <= territories; ++id) {
         made.Svg += fmt::format(R"(<path id="Territory_{}" fill="white" stroke="black" stroke-width="2" )"

@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "client/map/vision/svg/svg_reader.hpp"
-#include "tests/fuzz/vision_read_back.hpp"
 #include "client/map/vision/tessellation/map_tessellation.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 #include "tests/fuzz/small_drawing.hpp"
+#include "tests/fuzz/vision_read_back.hpp"
 
 using namespace quorvel;
 

@@ -69,7 +69,8 @@ public:
 
     static KelvSessionIDTypeNew GenerateID();
     /// Without a generator of its own, the session draws from the shared one. Throws `FormatError` for a level that
-    /// does not fit the map: one that starts on or prices a territory that the map lacks, or prices one without a reward.
+    /// does not fit the map: one that starts on or prices a territory that the map lacks, or prices one without a
+    /// reward.
     static std::unique_ptr<KelvSession> Start(std::optional<PlayerIDType> playerID,
                                               std::shared_ptr<const KelvLevel> level,
                                               std::shared_ptr<const MapDetails> map, KelvPlayer& player,

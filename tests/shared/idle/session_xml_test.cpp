@@ -216,8 +216,8 @@ TEST_F(IdleSessionXml, ASessionThatOwnsWhatItsMapLacksIsRefusedWhenAttached) {
     } catch (const FormatError& error) {
         EXPECT_STREQ(error.what(), "The session owns territory 3, which map 1 does not have");
     }
-    EXPECT_NO_THROW(Xml::Deserialize(saved, PlayerIDType(1), false)->PostDeserialize(
-        builder.Build().Level, builder.Build().Map, *player));
+    EXPECT_NO_THROW(Xml::Deserialize(saved, PlayerIDType(1), false)
+                        ->PostDeserialize(builder.Build().Level, builder.Build().Map, *player));
 }
 
 TEST_F(IdleSessionXml, ASavedSessionGoesOnAsTheOneThatWasSaved) {
