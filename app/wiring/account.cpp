@@ -17,6 +17,7 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/account/sign_in/warning_scenes.hpp"
+#include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/screens/settings/settings_openers.hpp"
 #include "client/shell/app_controller.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -28,6 +29,25 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel::Wiring {
+namespace {
+
+/// The first game on the stack whose settings are known.
+const GameRoot* FirstGameOf(StackRef stack) {
+    for (const auto& root : StackOf(stack).EntriesOf<GameRoot>()) {
+        if (root->Links && root->Links->Settings) {
+            return root.get();
+        }
+    }
+    return nullptr;
+}
+
+/// The player still has orders to send for the turn, and should not be interrupted.
+bool IsMidTurn(const GameRoot& root) {
+    const GamePlayer* us = root.Links->Us();
+    return us && us->State == GamePlayerState::Playing && !us->HasCommittedOrders;
+}
+
+}  // namespace
 
 void WireAccount() {
     Open::SignInScreen.Fill(
@@ -58,22 +78,20 @@ void WireAccount() {
     AppController::Installed().EveryMinute.Add(
         [](StackRef stack) { CoinWheelDialog::CheckLaunch(stack, std::nullopt, false, false); });
     CoinWheelDialog::Installed().BusyElsewhere = [](StackRef stack) -> std::optional<std::string> {
-        const auto roots = StackOf(stack).EntriesOf<GameRoot>();
-        for (const auto& root : roots) {
-            if (!root->Links || !root->Links->Settings) {
-                continue;
-            }
-            if (const GamePlayer* us = root->Links->Us();
-                us && us->State == GamePlayerState::Playing && !us->HasCommittedOrders) {
+        if (const GameRoot* root = FirstGameOf(stack)) {
+            if (IsMidTurn(*root)) {
                 return "No launch since we're in the middle of playing game " + root->ToString();
             }
             if (root->LiveOpt && root->LiveOpt->VM() &&
                 dynamic_cast<const WatchingLatestTurnState*>(&root->LiveOpt->VM()->CurrentState())) {
                 return std::string("Not launching while in watching latest turn state");
             }
-            break;
         }
         return std::nullopt;
+    };
+    RatingAskDialog::IsMidTurn() = [](StackRef stack) {
+        const GameRoot* root = FirstGameOf(stack);
+        return root && IsMidTurn(*root);
     };
     hooks.OfferCoinWheel.Add([](StackRef stack) { CoinWheelDialog::CheckLaunch(stack, std::nullopt, false, false); });
     Open::PlayerSearch.Fill(PlayerSearchScene::Open);

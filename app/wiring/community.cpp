@@ -16,6 +16,7 @@
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/screens/tournaments/tournaments_scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 
 namespace quorvel::Wiring {
 
@@ -51,6 +52,10 @@ void WireCommunity() {
     Open::Tournaments.Fill(TournamentsScene::Init);
     Open::Tournament.Fill([](StackRef stack, int tournamentID) { TournamentScene::Init(stack, tournamentID); });
     PushNotifications::Installed().RefreshOpenTournament = TournamentScene::RefreshOpen;
+    // A push about a real-time tournament counts down to its start in the tab in front.
+    PushNotifications::Installed().ShowTournamentBanner.Add([](int, const std::string&, DateTime start) {
+        BannerNotification::StartRealTimeTournamentNotification({}, start);
+    });
 }
 
 }  // namespace quorvel::Wiring

@@ -5,6 +5,7 @@
 #include "client/shell/vm_shared.hpp"
 #include "engine/services/files.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/live/session/order_keepers.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 
@@ -20,6 +21,8 @@ void WireDevice() {
                 AdManagerVM::Launch(AdLaunchedFrom::SinglePlayerGameStart, AdTypeEnum::Interstitial, std::move(shown));
             },
         // A level left on its first turn is worth resuming only for the orders kept on the device.
+        // A level that cannot be made is explained in the words of the create screen.
+        .HandleCreateGameErrorOpt = CreateVM::StaticHandleCreateGameError,
         .HasOrdersInLocalStorageOpt = BuildingTurnPersister::HasOrdersInLocalStorage,
         .SubscribeToDevModUpdatesOpt = VMShared::SubscribeToDevModUpdates,
     });

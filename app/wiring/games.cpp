@@ -16,11 +16,16 @@
 namespace quorvel::Wiring {
 
 void WireGames() {
+    // A game that was being prepared while its tab closed opens nowhere.
     Open::SinglePlayerGame.Fill([](StackRef stack, std::shared_ptr<ServerGameSP> game) {
-        StackOf(stack).Push(GameRoot::Create(stack, std::move(game)));
+        if (SceneStack* on = TryStackOf(stack)) {
+            on->Push(GameRoot::Create(stack, std::move(game)));
+        }
     });
     Open::MultiPlayerGame.Fill([](StackRef stack, GameIDType gameID, std::string debugText, bool isKelvArena) {
-        StackOf(stack).Push(GameRoot::Create(stack, gameID, debugText, false, isKelvArena));
+        if (SceneStack* on = TryStackOf(stack)) {
+            on->Push(GameRoot::Create(stack, gameID, debugText, false, isKelvArena));
+        }
     });
     GameRoot::Installed().BuildLobby = [](GameRoot& root,
                                           std::optional<std::vector<GameMessage>> initialChat) -> LobbyScreen& {

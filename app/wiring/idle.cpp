@@ -23,7 +23,9 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/application/device.hpp"
+#include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -84,6 +86,15 @@ void WireIdle() {
     KelvClanRequests::Install(ShownSession);
     KelvSessionSync::InstallSyncEntry(ShownSession);
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
+    // A player who has played the Idle mode on this device starts in it, unless they chose otherwise.
+    StartupScreenSetting::KelvPlayerExists() = KelvPlayerVM::Exists;
+    // Coins spent are part of what the Idle mode saves.
+    SignInUtility::Installed().CoinsChanged.Add([] { KelvPersistence::MarkDirty("PurchasedCoins"); });
+    // The wheel of coins does not break into the Idle mode.
+    CoinWheelDialog::Installed().KelvInStack = [](StackRef stack) {
+        const SceneStack& found = StackOf(stack);
+        return !found.EntriesOf<KelvMainMenuSceneInfo>().empty() || !found.EntriesOf<KelvSessionSceneInfo>().empty();
+    };
     Open::Kelv.Fill([](StackRef stack) {
         const auto& entries = StackOf(stack).Entries();
         if (std::ranges::none_of(entries, [](const auto& entry) { return IsMenu(*entry); })) {

@@ -42,6 +42,8 @@
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/scene/stage.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -400,10 +402,15 @@ void Live::MapLoaded() {
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
         MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
         MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *root);
-        // On a phone the status panel fills the foot of the screen, and fingers pinch.
+        // On a phone the status panel fills the foot of the screen, and fingers pinch. On a screen as narrow as a
+        // phone's the panels leave the map no room for the buttons either, and the wheel zooms.
         const auto showZoomButtons = [this] {
             if (MagnifyingButtonsContainer) {
-                MagnifyingButtonsContainer->SetActive(!Utility::IsPhonePortrait());
+                constexpr float kNarrowestWithZoomButtons = 600;
+                const float width =
+                    static_cast<float>(ControllerOf(Stack()).Owner().Stage().Screen().Size.x) / UIScale::CanvasScale();
+                MagnifyingButtonsContainer->SetActive(!Utility::IsPhonePortrait() &&
+                                                      width >= kNarrowestWithZoomButtons);
             }
         };
         showZoomButtons();

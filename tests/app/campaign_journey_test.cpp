@@ -14,6 +14,7 @@
 #include "client/platform/services/clean_memory.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/controls/button.hpp"
@@ -27,14 +28,18 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/players/player.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
+#include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/test_app.hpp"
 
@@ -302,6 +307,32 @@ TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {
         EXPECT_EQ(AlertText(), std::nullopt);
         Quit();
     }
+}
+
+TEST_F(TheCampaign, DoesNotAskForARatingWhileTheTurnIsStillBeingPlayed) {
+    OpenFromThePath(BuiltInTemplate::First);
+    SignIn::DoSignIn(quorvel::Player::Create(PlayerIDType(5), std::nullopt, "Ada"),
+                     EncodedAuth("ada@example.com", "t"));
+    RatingAskDialog::RatingAsk() = true;
+    Advance(11'000);
+    EXPECT_FALSE(RatingAskDialog::CheckLaunch(Stack(), false));
+    EXPECT_EQ(Showing<RatingAskDialog>(), nullptr);
+
+    // Back on the menu, the ask comes at once.
+    Quit();
+    EXPECT_NE(Showing<RatingAskDialog>(), nullptr);
+}
+
+TEST_F(TheCampaign, ExplainsALevelThatCannotBeMadeInTheWordsOfTheCreateScreen) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template().Clone();
+    level.ID = TemplateIDType(987654);
+    level.TemplateCategory = TemplateCategoryType::SinglePlayerLevel;
+    level.NumberOfWastelands = 5000;
+    bool made = false;
+    SPEManager::CreateLevelWithoutSaveCheck(Stack(), level, [&](LocalGamePtr) { made = true; });
+    Settle();
+    EXPECT_FALSE(made);
+    EXPECT_THAT(AlertText().value_or(""), testing::StartsWith("Whoops!  It appears that there are so many wastelands"));
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 #include <gmock/gmock.h>
 
+#include "client/chat/profile/mini_profile.hpp"
+#include "client/screens/mods/mod_cache.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
+#include "client/shell/vm_shared.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/server/local/local_host.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -44,6 +50,27 @@ end)"}}};
     Click("Close");
     Click("Break");
     EXPECT_NE(Showing<ModErrorDialog>(), nullptr);
+}
+
+TEST_F(AModsInterface, TakesANewVersionThatTheServerTellsOfInPlaceOfTheOneOnTheDevice) {
+    ModCache::UpdatedMod(std::make_shared<const Mod>(Mod::Create(ModIDType(44), PlayerIDType(7), "Rivers", {})));
+    VMShared::ModUpdated().Raise(Mod::Create(ModIDType(44), PlayerIDType(7), "Rivers and lakes", {}));
+    const auto& cached = LocalHost::Current().ModCache;
+    ASSERT_TRUE(cached.contains(ModIDType(44)));
+    EXPECT_EQ(cached.at(ModIDType(44))->Name, "Rivers and lakes");
+}
+
+TEST_F(AModsInterface, NamesItsAuthorWithACardToOpen) {
+    const ModInfo mod{.ID = ModIDType(12),
+                      .Name = "Fog Lifter",
+                      .CreatedBy = PlayerIDType(100),
+                      .CreatedByInfo = PlayerInfo2{.Name = "Ada", .Level = 31}};
+    ModInfoDialog::Init(Stack(), mod, GenericContainerOf(Stack()));
+    Settle();
+    EXPECT_TRUE(Ui.Has("Ada"));
+    Click("InspectImage");
+    ASSERT_NE(Showing<MiniProfile>(), nullptr);
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/openers/account.hpp"
+#include "client/platform/openers/games.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/settings_scene.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/app_controller.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/shell/dialogs/error_dialogs.hpp"
@@ -18,15 +25,18 @@
 #include "client/shell/stack_tabs.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -194,6 +204,32 @@ TEST_F(TheGame, RunsItsMinuteListAMinuteAfterStartingAndLivesThroughATimersError
     EXPECT_EQ(SceneName(), "After");
 }
 
+TEST_F(TheGame, CountsDownToARealTimeTournamentThatAPushTellsOf) {
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
+    PushNotifications::Installed().ShowTournamentBanner.Raise(9, "Cup", ServerTimeVM::Now() + TimeSpan::FromMinutes(4));
+    Settle();
+    const BannerNotification* banner = BannerNotification::ActiveOpt();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_THAT(banner->MainLabel->Text(), testing::StartsWith("Real-time tournament starts in 4 minutes"));
+}
+
+TEST_F(TheGame, OpensOnTheIdleModeForWhoeverHasPlayedItHereUnlessTheyChoseTheMainGame) {
+    ASSERT_NE(Showing<MainMenuScene>(), nullptr);
+    KelvPlayerVM::Create();
+    Restart();
+    Ui.WaitUntil([&] { return Showing<KelvMainMenu>() != nullptr || Showing<KelvSessionScene>() != nullptr; });
+
+    StartupScreenSetting::SetSetting(StartupScreen::Quorc);
+    Restart();
+    EXPECT_NE(Showing<MainMenuScene>(), nullptr);
+}
+
+TEST_F(TheGame, SavesTheIdleModeAgainOnceCoinsAreSpent) {
+    KelvPersistence::SetIsDirty(false);
+    SignInUtility::Installed().CoinsChanged.Raise();
+    EXPECT_TRUE(KelvPersistence::IsDirty());
+}
+
 TEST_F(TheGame, CountsAButtonHeldDownAsActivity) {
     Ui.Pointer(PointerPhase::Down, {640, 400});
     Skip(TimeSpan::FromSeconds(60));
@@ -245,6 +281,19 @@ TEST_F(TheGame, ClosesEveryTabButTheLast) {
     Settle();
     ASSERT_EQ(SceneControllers::All().size(), 1u);
     EXPECT_EQ(SceneName(), "Fifth");
+}
+
+TEST_F(TheGame, OpensAGameThatArrivesForATabThatHasBegunToCloseNowhere) {
+    OpenTabs({"Second"});
+    SceneController& closing = Controller();
+    const StackRef stack = closing.Stack();
+    closing.Owner().Destroy();
+    // The tab goes at the end of the frame; a game that was being prepared for it may come in the meantime.
+    Open::SinglePlayerGame(stack, nullptr);
+    Open::MultiPlayerGame(stack, GameIDType(5), "late", false);
+    Settle();
+    EXPECT_EQ(SceneControllers::All().size(), 1u);
+    EXPECT_EQ(SceneName(), "Main Menu");
 }
 
 TEST_F(TheGame, RunsTheIdleModeInOneTabAtATime) {

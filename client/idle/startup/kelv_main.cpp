@@ -290,6 +290,7 @@ void InstallPersistence(std::function<StackRef()> stack, std::function<SessionRe
                                  upload.TotalAPEarned, std::move(upload.Source), upload.CheckGifts,
                                  std::move(upload.LogOpt), upload.CheckBattle, std::move(reply));
     };
+    hooks.GotServerTime = ServerTimeVM::GotServerTime;
     hooks.ForceRetrieve = [stack] { ForceRetrieve(stack()); };
     hooks.RevTokenIncorrect = [stack, topmostSession] {
         if (const SessionRevisionCheck check = topmostSession ? topmostSession() : nullptr) {

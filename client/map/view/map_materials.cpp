@@ -11,6 +11,7 @@
 #include "client/map/view/dynamic_textures.hpp"
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/shapes.hpp"
+#include "engine/graphics/texture.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 
@@ -29,7 +30,7 @@ constexpr float kTileSize = 0.16f;
 // The fill's pattern is chosen by number, as the layer of `_Patterns` in the order of `kPatterns`; the fog's tile
 // brings its own colour, and the others darken the fill. The one lookup comes before any branch: a software renderer
 // pays for every branch at every pixel.
-constexpr Shader kLayerShader{"MapLayer", R"(
+constexpr char kLayerFill[] = R"(
     uniform sampler2DArray _Patterns;
     uniform float _TileSize, _Lit;
     float LayerOf(float t) {
@@ -41,7 +42,7 @@ constexpr Shader kLayerShader{"MapLayer", R"(
         if (t > 35.5 && t < 39.5) return t - 27.0;
         return -1.0;
     }
-    vec4 Shade() {
+    vec4 LayerFill() {
         vec4 fill = vColor * _Color;
         fill.rgb *= mix(vec3(1.0), vLight, _Lit);
         float t = floor(vUV1.x + 0.5);
@@ -52,7 +53,37 @@ constexpr Shader kLayerShader{"MapLayer", R"(
         float mark = layer < 0.0 ? 0.0 : texel.a;
         return vec4(mix(fill.rgb, fill.rgb * 0.35, clamp(mark * 1.6, 0.0, 1.0)), fill.a);
     }
-)"};
+)";
+
+/// Two sources as one, at compile time, so that shaders can share their functions.
+template <std::size_t First, std::size_t Second>
+constexpr std::array<char, First + Second - 1> Join(const char (&first)[First], const char (&second)[Second]) {
+    std::array<char, First + Second - 1> joined{};
+    std::copy_n(first, First - 1, joined.begin());
+    std::copy_n(second, Second, joined.begin() + First - 1);
+    return joined;
+}
+
+constexpr auto kLayerSource = Join(kLayerFill, "vec4 Shade() { return LayerFill(); }");
+constexpr Shader kLayerShader{"MapLayer", {kLayerSource.data(), kLayerSource.size() - 1}};
+
+// The terrain picture spans the drawing through the third texture channel, which runs on the faces of the map from
+// (0, 0) at the drawing's top left to (1, -1) at its bottom right, and is zero on walls and outlines, which it leaves
+// alone. The picture's top row lies along the top of the map. `_TextureAmount` of it is mixed into the
+// fill, and its own transparency lets the fill through, so a clear picture changes nothing.
+constexpr auto kTerrainLayerSource = Join(kLayerFill, R"(
+    uniform sampler2D _TexturesTex;
+    uniform float _TextureAmount;
+    vec4 Shade() {
+        vec4 fill = LayerFill();
+        vec4 picture = Sample(_TexturesTex, vec2(vUV2.x, 1.0 + vUV2.y));
+        float onFace = vUV2.x != 0.0 || vUV2.y != 0.0 ? 1.0 : 0.0;
+        float amount = clamp(_TextureAmount, 0.0, 1.0) * picture.a * onFace;
+        vec3 ground = picture.rgb * mix(vec3(1.0), vLight, _Lit);
+        return vec4(mix(fill.rgb, ground, amount), fill.a);
+    }
+)");
+constexpr Shader kTerrainLayerShader{"MapLayerTerrain", {kTerrainLayerSource.data(), kTerrainLayerSource.size() - 1}};
 
 // The atlas holds data: for plain glyphs red is the glyph and green its outline, which takes the vertex colour; the
 // pictures that have colours of their own are flagged in the third channel, which also names their page: 0 the atlas's
@@ -130,8 +161,8 @@ std::shared_ptr<const Texture> Patterns() {
     });
 }
 
-std::shared_ptr<Material> MakeLayer(MaterialOptions options, int queue) {
-    auto material = Make(kLayerShader, options, queue);
+std::shared_ptr<Material> MakeLayer(MaterialOptions options, int queue, const Shader& shader = kLayerShader) {
+    auto material = Make(shader, options, queue);
     material->SetFloat("_TileSize", kTileSize);
     material->SetTexture("_Patterns", Patterns());
     return material;
@@ -158,6 +189,25 @@ std::shared_ptr<Material> Layer(SVGAsset::SVGShader shader) {
                                    [] { return MakeLayer({.Blend = BlendMode::Alpha}, SetRenderQueue::Map); });
     }
     Assert::Fail("Shader {}", EnumName(shader));
+}
+
+std::shared_ptr<Material> ThreeDObject(SVGAsset::SVGShader shader, std::shared_ptr<const Texture> terrain,
+                                       float amount) {
+    const std::shared_ptr<const Material> like = Layer(shader);
+    auto material = MakeLayer(like->Options(), like->RenderQueue(), kTerrainLayerShader);
+    material->SetFloat("_Lit", like->GetFloat("_Lit"));
+    material->SetTexture("_TexturesTex", std::move(terrain));
+    material->SetFloat("_TextureAmount", amount);
+    return material;
+}
+
+std::shared_ptr<const Texture> TerrainTexture(std::optional<ByteSpan> image) {
+    if (image) {
+        if (auto decoded = Texture::Decoded({image->begin(), image->end()})) {
+            return decoded;
+        }
+    }
+    return std::make_shared<const Texture>(Bitmap(Vector2Int(2)));
 }
 
 std::shared_ptr<Material> BonusLinks() {

@@ -70,7 +70,7 @@ void MapRenderRoot::LoadComplete() {
     _vision = vision.get();
     _rootContainer = Object::Create("RootContainer", &Owner());
     _rootContainer->SetActive(false);
-    _objects = std::make_unique<SvgObjectManager>(std::move(vision), *_rootContainer);
+    _objects = std::make_unique<SvgObjectManager>(std::move(vision), *_rootContainer, IsMapDesigner());
     _picker = std::make_unique<MapPicker>(*_vision);
 
     for (SvgObjectVM* object : _vm->ServerObjectsList()) {
@@ -352,6 +352,10 @@ RectangleVM MapRenderRoot::GetBonusLinkBoundsSVG(const BonusLinkSvgObjectVM& lin
     const Rect world = GetBonusLinkBoundsWorld(link);
     return {world.XMin() * kSvgUnitsPerWorldUnit, world.YMax() * -kSvgUnitsPerWorldUnit,
             world.XMax() * kSvgUnitsPerWorldUnit, world.YMin() * -kSvgUnitsPerWorldUnit};
+}
+
+bool MapRenderRoot::IsMapDesigner() const {
+    return Owner().Name() == "DesignerScene";
 }
 
 float MapRenderRoot::WorldUnits(float svgUnits) {

@@ -47,6 +47,8 @@ public:
     engine::Object* RootContainer() const { return _rootContainer.Get(); }
     /// Null until the map has loaded.
     const SvgObjectManager* Objects() const { return _objects.get(); }
+    /// Whether it is the map designer's view, which hangs on the world named "DesignerScene".
+    bool IsMapDesigner() const;
     ArmyNumberManager* ArmyNumbers() const { return _armyNumbers.get(); }
     /// Pictures of territories and bonuses as the map shows them. Throws until the map has loaded.
     quorvel::Snapshots& Snapshots();

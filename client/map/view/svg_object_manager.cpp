@@ -171,9 +171,10 @@ bool SvgObjectMesh::LateUpdate() {
     return changed;
 }
 
-SvgObjectManager::SvgObjectManager(std::shared_ptr<const VantorCustomVision> vision, engine::Object& container)
+SvgObjectManager::SvgObjectManager(std::shared_ptr<const VantorCustomVision> vision, engine::Object& container,
+                                   bool isMapDesigner)
     : _vis(*vision) {
-    LoadMap(vision, container);
+    LoadMap(vision, container, isMapDesigner);
 }
 
 SvgObjectManager::~SvgObjectManager() = default;
@@ -182,7 +183,19 @@ Vector3 SvgObjectManager::SvgPositionToPosition(Vector2 svgPos, float z) {
     return {svgPos.x / kSvgUnitsPerWorldUnit, svgPos.y / -kSvgUnitsPerWorldUnit, z};
 }
 
-void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& vision, engine::Object& container) {
+std::shared_ptr<Material> SvgObjectManager::GetMaterial(SVGAsset::SVGShader shader, bool isMapDesigner) {
+    if (_vis.VisionType() != MapVisionType::ThreeD || (!_vis.TextureImageOpt && !isMapDesigner)) {
+        return MapMaterials::Layer(shader);
+    }
+    if (!_threeDObjectMaterial) {
+        _threeDObjectMaterial = MapMaterials::ThreeDObject(shader, MapMaterials::TerrainTexture(_vis.TextureImageOpt),
+                                                           static_cast<float>(_vis.TextureImageStrength) / 100);
+    }
+    return _threeDObjectMaterial;
+}
+
+void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& vision, engine::Object& container,
+                               bool isMapDesigner) {
     LoggingVM::Log("SvgObjectManager", "LoadMap starting");
     const bool threeD = _vis.VisionType() == MapVisionType::ThreeD;
     std::vector<float> depths;
@@ -200,6 +213,10 @@ void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& 
         if (!asset.mesh.UV0.empty()) {
             mesh->SetUVs(0, asset.mesh.UV0);
         }
+        // Where the terrain picture lies on a 3D map.
+        if (threeD && !asset.mesh.UV2.empty()) {
+            mesh->SetUVs(2, asset.mesh.UV2);
+        }
         for (std::size_t subMesh = 0; subMesh < asset.mesh.SubMeshes.size(); ++subMesh) {
             mesh->ShareTriangles({vision, &asset.mesh.SubMeshes[subMesh]}, static_cast<int>(subMesh));
         }
@@ -207,10 +224,11 @@ void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& 
         const bool holdsBonusLink = HoldsBonusLink(asset);
         MeshRenderer::MaterialList materials;
         for (const SVGAsset::SVGShader shader : asset.Shaders) {
-            materials.push_back(holdsBonusLink && !threeD ? MapMaterials::BonusLinks() : MapMaterials::Layer(shader));
+            materials.push_back(holdsBonusLink && !threeD ? MapMaterials::BonusLinks()
+                                                          : GetMaterial(shader, isMapDesigner));
         }
         if (materials.empty()) {
-            materials.push_back(MapMaterials::Layer(SVGAsset::SVGShader::Transparent));
+            materials.push_back(GetMaterial(SVGAsset::SVGShader::Transparent, isMapDesigner));
         }
         auto& renderer = object.Add<MeshRenderer>(mesh, materials.front());
         renderer.SetMaterials(std::move(materials));
@@ -238,7 +256,8 @@ void SvgObjectManager::LoadMap(const std::shared_ptr<const VantorCustomVision>& 
         }
     }
     if (_vis.BackingOpt) {
-        ThreeDMapBacking::Create(*_vis.BackingOpt, container);
+        ThreeDMapBacking::Create(
+            *_vis.BackingOpt, {static_cast<float>(_vis.GetWidth()), static_cast<float>(_vis.GetHeight())}, container);
     }
     if (!threeD) {
         _mapAverageZ =
@@ -327,6 +346,7 @@ std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObj
     std::vector<Vector3> vertices;
     std::vector<Color32> colors;
     std::vector<Vector2> patterns;
+    std::vector<Vector2> terrain;
     std::vector<std::uint32_t> triangles;
     records.clear();
     for (const SvgObjectMeshObject* object : objects) {
@@ -345,6 +365,8 @@ std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObj
                 colors.push_back(color);
                 const std::vector<Vector2>& sourcePatterns = source.Mesh()->UVs(1);
                 patterns.push_back(sourcePatterns.empty() ? Vector2(0) : sourcePatterns[index]);
+                const std::vector<Vector2>& sourceTerrain = source.Mesh()->UVs(2);
+                terrain.push_back(sourceTerrain.empty() ? Vector2(0) : sourceTerrain[index]);
             }
         };
         copy(from.fillVertexStart, from.fillVertexCount);
@@ -379,6 +401,9 @@ std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObj
     mesh->SetVertices(std::move(vertices));
     mesh->SetColors(std::move(colors));
     mesh->SetUVs(1, std::move(patterns));
+    if (std::ranges::any_of(terrain, [](Vector2 uv) { return uv != Vector2(0); })) {
+        mesh->SetUVs(2, std::move(terrain));
+    }
     mesh->SetTriangles(std::move(triangles));
     if (_vis.VisionType() == MapVisionType::ThreeD) {
         mesh->RecalculateNormals();
@@ -387,6 +412,9 @@ std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObj
 }
 
 std::shared_ptr<Material> SvgObjectManager::CopyMaterial() const {
+    if (_threeDObjectMaterial) {
+        return _threeDObjectMaterial;
+    }
     return MapMaterials::Layer(_vis.VisionType() == MapVisionType::ThreeD ? SVGAsset::SVGShader::ThreeD
                                                                           : SVGAsset::SVGShader::Transparent);
 }

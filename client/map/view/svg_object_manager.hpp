@@ -63,8 +63,10 @@ private:
 class SvgObjectManager {
 public:
     /// Builds the layers under `container` at once. Their positions and triangles are read from the drawing, which
-    /// they hold, rather than copied.
-    SvgObjectManager(std::shared_ptr<const VantorCustomVision> vision, engine::Object& container);
+    /// they hold, rather than copied. The map designer always draws a 3D map with its terrain picture, even an empty
+    /// one, so that it can show a picture or a strength as soon as they are chosen.
+    SvgObjectManager(std::shared_ptr<const VantorCustomVision> vision, engine::Object& container,
+                     bool isMapDesigner = false);
     ~SvgObjectManager();
 
     static engine::Vector3 SvgPositionToPosition(engine::Vector2 svgPos, float z);
@@ -74,6 +76,9 @@ public:
     /// Of the layers other than those of the bonus links.
     float MapAverageZ() const { return _mapAverageZ; }
     float MapBonusLinkZ() const { return _mapBonusLinkZ; }
+    /// What every layer of a 3D map with a terrain picture is drawn with, and of any 3D map in the map designer;
+    /// null otherwise. Its "_TexturesTex" is the picture and its "_TextureAmount" the strength, from 0 to 1.
+    const std::shared_ptr<engine::Material>& ThreeDObjectMaterial() const { return _threeDObjectMaterial; }
 
     /// Throws for an id that the map lacks.
     SvgObjectMeshObject& ObjectFromKey(const std::string& id) const;
@@ -101,7 +106,9 @@ public:
     std::shared_ptr<engine::Material> CopyMaterial() const;
 
 private:
-    void LoadMap(const std::shared_ptr<const VantorCustomVision>& vision, engine::Object& container);
+    void LoadMap(const std::shared_ptr<const VantorCustomVision>& vision, engine::Object& container,
+                 bool isMapDesigner);
+    std::shared_ptr<engine::Material> GetMaterial(SVGAsset::SVGShader shader, bool isMapDesigner);
     std::unique_ptr<SvgObjectMesh> CreateSvgObjectMesh(std::span<SvgObjectMeshObject* const> objects,
                                                        engine::Object& parent, engine::Vector2 offset);
 
@@ -111,6 +118,7 @@ private:
     std::vector<std::unique_ptr<SvgObjectMesh>> _separatedTerrsMesh;
     float _mapAverageZ = 0;
     float _mapBonusLinkZ = 0;
+    std::shared_ptr<engine::Material> _threeDObjectMaterial;
 };
 
 }  // namespace quorvel

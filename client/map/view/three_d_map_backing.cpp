@@ -46,8 +46,9 @@ Bitmap Stitch(const std::vector<Bytes>& images) {
 
 }  // namespace
 
-engine::Object& Create(const ThreeDMapBackingData& backing, engine::Object& parent) {
-    LoggingVM::Log("ThreeDMapBacking", "images={}", backing.ImageOpt.size());
+engine::Object& Create(const ThreeDMapBackingData& backing, Vector2 visionSize, engine::Object& parent) {
+    LoggingVM::Log("ThreeDMapBacking", "visionSize=({}, {}) images={}", visionSize.x, visionSize.y,
+                   backing.ImageOpt.size());
     auto mesh = std::make_shared<Mesh>("ThreeDMapBacking");
     mesh->SetVertices(backing.Mesh.Vertices);
     mesh->SetUVs(0, backing.Mesh.UV0);

@@ -26,9 +26,13 @@ Bytes PaintBacking(SvgMapCommands drawing) {
 
 std::shared_ptr<const VantorCustomVision> MakeBuiltInVision(const MapDetails& map, ByteSpan drawing,
                                                             MapVisionType type) {
+    return MakeBuiltInVisionOfDesign(map, drawing, type, {});
+}
+
+std::shared_ptr<const VantorCustomVision> MakeBuiltInVisionOfDesign(const MapDetails& map, ByteSpan drawing,
+                                                                    MapVisionType type, MapDesignMetadata design) {
     const auto commands = DeserializeBinaryHelper<SvgMapCommands>(drawing);
-    MapDesignMetadata design;
-    if (type == MapVisionType::ThreeD) {
+    if (type == MapVisionType::ThreeD && !design.BackgroundImageOpt) {
         design.BackgroundImageOpt.emplace().push_back(PaintBacking(commands));
     }
     return MapTessellation::Go(map, commands, type, design);

@@ -5,6 +5,7 @@
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "engine/math/color.hpp"
 #include "engine/ui/theme.hpp"
+#include "shared/protocol/map_design/map_design_metadata.hpp"
 #include "shared/protocol/map_design/svg_map_commands.hpp"
 
 namespace quorvel {
@@ -16,5 +17,9 @@ inline constexpr engine::Color kSeaColor = engine::Theme::kSea;
 /// device. Install it as `VisionCacheManager`'s `MakeBuiltInVision`.
 std::shared_ptr<const VantorCustomVision> MakeBuiltInVision(const MapDetails& map, ByteSpan drawing,
                                                             MapVisionType type);
+/// The same with the 3D settings of a design: its heightmaps and terrain picture, and its ground pictures when it
+/// has any rather than the painted sea.
+std::shared_ptr<const VantorCustomVision> MakeBuiltInVisionOfDesign(const MapDetails& map, ByteSpan drawing,
+                                                                    MapVisionType type, MapDesignMetadata design);
 
 }  // namespace quorvel

@@ -8,7 +8,6 @@ namespace quorvel::Open {
 inline constexpr Opener<> OpenGames{"The open games"};
 inline constexpr Opener<> PastGames{"Your past games"};
 inline constexpr Opener<> Quickmatch{"Quick-match"};
-inline constexpr Opener<> CommunityTab{"The community"};
 /// Every week of the map of the week, newest first.
 inline constexpr Opener<> MapsOfTheWeek{"The maps of the week"};
 

@@ -48,7 +48,10 @@ void QuickmatchScene::Open(StackRef stack) {
     Message::GetQuickmatchSettingsAsync(
         SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting quickmatch settings...", "GetQuickmatchSettings",
                                                 [stack](Reply<std::optional<GetQuickmatchSettingsReturn>> reply) {
-                                                    PushScreen<QuickmatchScene>(stack, std::move(reply.Require()));
+                                                    // The tab may have begun to close while the settings came.
+                                                    if (TryStackOf(stack)) {
+                                                        PushScreen<QuickmatchScene>(stack, std::move(reply.Require()));
+                                                    }
                                                 }));
 }
 

@@ -9,6 +9,7 @@
 #include "client/platform/openers/tournaments.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
@@ -18,6 +19,7 @@
 #include "shared/model/settings/pure_skill.hpp"
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/tournaments/tournament_info.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 
 namespace quorvel::SettingsIcons {
 namespace {
@@ -27,6 +29,7 @@ using namespace engine;
 /// A setting's icon stands in a row of many beside a heading, a step smaller than an icon beside text.
 constexpr float kSettingIconSize = 18;
 using enum SettingsPanelCategory;
+using Create = CreateSettingInfoCategory;
 
 constexpr Color kPrizeColor = Theme::kPrize;
 
@@ -62,87 +65,90 @@ std::vector<SettingIcon> IconsFor(const GameSettingsBase& s, std::optional<bool>
                                   std::optional<std::string> teamsText, bool isSinglePlayer,
                                   std::optional<int> tournamentID) {
     std::vector<SettingIcon> icons;
-    const auto add = [&](std::string id, SettingsPanelCategory category, std::optional<std::string> tooltip = {}) {
-        icons.push_back({std::move(id), std::move(tooltip), std::nullopt, category});
+    // Each icon names the page of the create screen that changes it, then its section of the settings panel.
+    const auto add = [&](std::string id, std::optional<Create> createCategory, SettingsPanelCategory category,
+                         std::optional<std::string> tooltip) {
+        icons.push_back({std::move(id), std::move(tooltip), std::nullopt, createCategory, category});
     };
     if (tournamentID) {
-        icons.push_back({"Tournament", "Tournament game", tournamentID, Tournament});
+        icons.push_back({"Tournament", "Tournament game", tournamentID, std::nullopt, Tournament});
     }
     if (pureSkill.value_or(false)) {
-        add("AllSkill", Basic, "Pure skill");
+        add("AllSkill", std::nullopt, Basic, "Pure skill");
     }
     if (s.UsesCustomScenario()) {
-        add("CustomScenario", InitialDistribution, "Custom Scenario");
+        add("CustomScenario", Create::InitialDistribution, InitialDistribution, "Custom Scenario");
     } else {
-        add(s.AutomaticTerritoryDistribution ? "AutoDist" : "ManualDistribution", InitialDistribution,
-            s.AutomaticTerritoryDistribution ? "Automatic Distribution" : "Manual Distribution");
+        add(s.AutomaticTerritoryDistribution ? "AutoDist" : "ManualDistribution", Create::InitialDistribution,
+            InitialDistribution, s.AutomaticTerritoryDistribution ? "Automatic Distribution" : "Manual Distribution");
     }
     if (s.Commanders) {
-        add("Commander", Army, "Commanders");
+        add("Commander", Create::Army, Army, "Commanders");
     }
     if (!s.Cards.empty()) {
-        add("Cards", Cards, CardNames(s));
+        add("Cards", Create::Card, Cards, CardNames(s));
     }
     if (teamsText) {
-        add("Teams", Basic, teamsText->empty() ? std::nullopt : teamsText);
+        add("Teams", Create::Players, Basic, teamsText->empty() ? std::nullopt : teamsText);
     }
     if (s.CommerceArmyCostMultiplier) {
-        add("Commerce", Army, CommerceText(*s.CommerceArmyCostMultiplier));
+        add("Commerce", Create::Army, Army, CommerceText(*s.CommerceArmyCostMultiplier));
     }
     if (s.InitialBank > TimeSpan::Zero) {
-        add("BankingBoot", BootSurrender,
+        add("BankingBoot", Create::BootSurrender, BootSurrender,
             "Start with " + SharedUtility::BootTimeFriendlyString(s.InitialBank, false, true, false) + " banked");
     }
     if (s.NumberOfWastelands > 0 && !s.UsesCustomScenario()) {
-        add("Wastelands", InitialDistribution, "Wastelands");
+        add("Wastelands", Create::InitialDistribution, InitialDistribution, "Wastelands");
     }
     if (s.OneArmyStandsGuard) {
-        add("OneArmyStandGuard", Army, "One army must stand guard");
+        add("OneArmyStandGuard", Create::Army, Army, "One army must stand guard");
     }
     if (s.LuckModifier != 0 || s.RoundingMode != RoundingModeEnum::StraightRound) {
-        add("LuckModifier", Army, LuckText(s));
+        add("LuckModifier", Create::Army, Army, LuckText(s));
     }
     if (!isSinglePlayer && !s.RankedGame) {
-        add("PracticeGame", Basic, "Practice Game (no points/achievements)");
+        add("PracticeGame", Create::BootSurrender, Basic, "Practice Game (no points/achievements)");
     }
     if (s.MinimumArmyBonus != 5) {
-        add("MinArmies", Army, fmt::format("Minimum armies per turn is {} (normally 5)", s.MinimumArmyBonus));
+        add("MinArmies", Create::Army, Army,
+            fmt::format("Minimum armies per turn is {} (normally 5)", s.MinimumArmyBonus));
     }
     if (s.FogLevel != GameFogLevel::Foggy) {
-        add("Fog", Army, "Fog level: " + ZkUtility::ToFriendlyStringGameFogLevel(s.FogLevel));
+        add("Fog", Create::Army, Army, "Fog level: " + ZkUtility::ToFriendlyStringGameFogLevel(s.FogLevel));
     }
     if (s.BonusArmyPer > 0) {
-        add("BonusArmiesPer", Army,
+        add("BonusArmiesPer", Create::Army, Army,
             fmt::format("Extra army for every {} {}", s.BonusArmyPer,
                         s.BonusArmyPer == 1 ? "territory" : "territories"));
     }
     if (!s.OverriddenBonuses.empty()) {
-        add("OverriddenBonuses", Army, "Overridden bonuses");
+        add("OverriddenBonuses", Create::Army, Army, "Overridden bonuses");
     }
     if (s.AllowAttackOnly || s.AllowTransferOnly) {
-        add("AttackTransferOnly", Army,
+        add("AttackTransferOnly", Create::Army, Army,
             s.AllowAttackOnly && s.AllowTransferOnly ? "Can attack-only and transfer-only"
             : s.AllowAttackOnly                      ? "Can attack-only"
                                                      : "Can transfer-only");
     }
     if (!s.Mods.empty()) {
-        add("Mods", Mods, "Has mods");
+        add("Mods", Create::Mods, Mods, "Has mods");
     }
     if (s.LocalDeployments) {
-        add("LocalDeployment", Army, "Local Deployments");
+        add("LocalDeployment", Create::Army, Army, "Local Deployments");
     }
     if (s.NoSplit) {
-        add("NoSplit", Army, "No-split mode");
+        add("NoSplit", Create::Army, Army, "No-split mode");
     }
     if (s.ArmyCap) {
-        add("ArmyCap", Army, "Army cap");
+        add("ArmyCap", Create::Army, Army, "Army cap");
     }
     if (s.OffenseKillRate != GameSettingsBase::DefaultOffensiveKillRatio ||
         s.DefenseKillRate != GameSettingsBase::DefaultDefensiveKillRatio) {
-        add("KillRate", Army, "Non-default kill rates");
+        add("KillRate", Create::Army, Army, "Non-default kill rates");
     }
     if (s.MultiAttack) {
-        add("MultiAttack", Army, "Multi-attack");
+        add("MultiAttack", Create::Army, Army, "Multi-attack");
     }
     return icons;
 }
@@ -152,6 +158,8 @@ std::vector<SettingIcon> IconsFor(const GameSettingsBase& s, std::optional<bool>
 std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDetails* mapOpt,
                                  std::optional<std::string> teamsText, bool isSinglePlayer,
                                  std::optional<int> tournamentID) {
+    // Another map would answer for it whether the game is pure skill.
+    Assert::Fatal(!mapOpt || mapOpt->ID == settings.MapID, "MapID mismatch");
     return IconsFor(settings, mapOpt ? std::optional(IsPureSkill(settings, *mapOpt)) : std::nullopt,
                     std::move(teamsText), isSinglePlayer, tournamentID);
 }

@@ -15,20 +15,23 @@ class GameSettingsBase;
 struct GameInfo;
 struct TournamentInfo;
 struct MapDetails;
+enum class CreateSettingInfoCategory;
 
 /// One picture of the row that sums up a game's unusual settings.
 struct SettingIcon {
     std::string ID;
     std::optional<std::string> TooltipOpt;
     std::optional<int> LinkToTournamentID;
+    /// The page of the create screen that changes it, where there is one.
+    std::optional<CreateSettingInfoCategory> CreateCategory;
     SettingsPanelCategory Category = SettingsPanelCategory::Basic;
 };
 
 /// The row of small pictures that sums up the unusual settings of a game, tournament or template.
 namespace SettingsIcons {
 
-/// In the order they show. Without a map, what needs the map is left out. A teams text, even an empty one, adds the
-/// teams icon.
+/// In the order they show. Without a map, what needs the map is left out; a map must be the settings' own. A teams
+/// text, even an empty one, adds the teams icon.
 std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDetails* mapOpt,
                                  std::optional<std::string> teamsText, bool isSinglePlayer,
                                  std::optional<int> tournamentID = std::nullopt);

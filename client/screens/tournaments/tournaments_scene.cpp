@@ -46,6 +46,10 @@ MyTournamentsFilter TournamentsScene::Filter() {
 
 void TournamentsScene::Init(StackRef stack) {
     RefreshMyTournamentsMessage(stack, [stack](MyTournamentsReturn reply) {
+        // The tab may have begun to close while they came.
+        if (!TryStackOf(stack)) {
+            return;
+        }
         TournamentsScene& scene = MakeScreen<TournamentsScene>(stack);
         scene.RefreshMyTournaments(reply);
         scene.RefreshOpenTournaments(reply.OpenTournaments);

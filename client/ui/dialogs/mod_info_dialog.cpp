@@ -23,7 +23,7 @@ using namespace engine;
 namespace {
 
 struct ModInfoHooks {
-    std::function<void(StackRef, Object&, PlayerIDType, const PlayerInfo2&)> AddMiniProfile;
+    ModInfoDialog::AddProfile AddMiniProfile;
 };
 
 PlayerInfo2 AuthorOf(const ModInfo& mod) {
@@ -42,7 +42,7 @@ PlayerInfo2 AuthorOf(const ModInfo& mod) {
 
 }  // namespace
 
-std::function<void(StackRef, Object&, PlayerIDType, const PlayerInfo2&)>& ModInfoDialog::AddMiniProfile() {
+ModInfoDialog::AddProfile& ModInfoDialog::AddMiniProfile() {
     return RunState<ModInfoHooks>().AddMiniProfile;
 }
 
@@ -75,7 +75,7 @@ void ModInfoDialog::Build() {
 
     const PlayerInfo2 author = AuthorOf(_mod);
     if (const auto& addMiniProfile = AddMiniProfile()) {
-        addMiniProfile(Stack(), *CreatorContainer, _mod.CreatedBy, author);
+        addMiniProfile(Stack(), *CreatorContainer, *_genericContainer, _mod.CreatedBy, author);
     } else {
         Append(*CreatorContainer, {Glyph("person"), Line(RichTextUtility::Literal(author.Name)),
                                    Badge(fmt::format("Level {}", author.Level))});

@@ -23,10 +23,11 @@ public:
     static ModInfoDialog& Init(StackRef stack, const ModInfo& mod, engine::Object& genericContainer);
     static std::string GetCategoryString(const ModInfo& mod);
 
-    /// Fills the author's row; the profiles of the main menu put theirs here. Without it the row shows the author's
-    /// name and level.
-    static std::function<void(StackRef, engine::Object& container, PlayerIDType player, const PlayerInfo2& info)>&
-    AddMiniProfile();
+    /// Fills the author's row with the player's line, whose card opens in the generic container. Without it the row
+    /// shows the author's name and level.
+    using AddProfile = std::function<void(StackRef, engine::Object& container, engine::Object& genericContainer,
+                                          PlayerIDType player, const PlayerInfo2& info)>;
+    static AddProfile& AddMiniProfile();
 
 private:
     void Build() override;

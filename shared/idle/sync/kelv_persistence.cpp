@@ -1,7 +1,5 @@
 #include "shared/idle/sync/kelv_persistence.hpp"
 
-#include <chrono>
-
 #include <fmt/format.h>
 
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -104,7 +102,7 @@ void CheckSession(const KelvSession& session, PlayerIDType signedIn) {
 }
 
 void OnReply(Reply<std::optional<KelvUpdateReturn>> reply, std::vector<std::shared_ptr<KelvSession>> sessions,
-             const std::string& newRevToken, std::chrono::steady_clock::time_point sent, GiftHandler getGiftsOpt,
+             const std::string& newRevToken, const Stopwatch& sent, GiftHandler getGiftsOpt,
              BattleHandler checkBattleOpt) {
     if (reply.Error) {
         const ServerException& error = *reply.Error;
@@ -132,8 +130,7 @@ void OnReply(Reply<std::optional<KelvUpdateReturn>> reply, std::vector<std::shar
     Log("KelvUpdate returned successfully");
     KelvRevisionTracker::RevTokenConfirmed(newRevToken);
     if (H().GotServerTime) {
-        H().GotServerTime(result.ServerTime,
-                          std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count());
+        H().GotServerTime(result.ServerTime, sent);
     }
     if (!result.FinishedSessions.empty()) {
         HandleFinishedSessions(sessions, result.FinishedSessions);
@@ -288,7 +285,7 @@ void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int
     // From here the change counts as handed over; a failed reply marks it again.
     SetIsDirty(false);
     upload.NewRevToken = KelvRevisionTracker::GenerateRevToken();
-    const auto sent = std::chrono::steady_clock::now();
+    const Stopwatch sent;
 
     std::vector<std::string> ids, tokens(currRevTokens.begin(), currRevTokens.end());
     for (const auto& session : sessions) {

@@ -18,6 +18,7 @@ namespace quorvel {
 
 class KelvPlayer;
 class KelvSession;
+class Stopwatch;
 
 /// Whether the Idle data on the device holds changes that the server lacks, when to upload it, the upload of the
 /// lasting player with every session in progress, and what its reply sets going. What needs a screen, the sign-in
@@ -74,8 +75,8 @@ struct Hooks {
     std::function<std::optional<Bytes>()> LogForKelvUpdate;
     /// Sends `KelvUpdate` with the sign-in; the reply comes later.
     std::function<void(Upload, MessageReply<std::optional<KelvUpdateReturn>>)> Send;
-    /// The server's clock of a reply, and the seconds that the reply took.
-    std::function<void(DateTime serverTime, double secondsTaken)> GotServerTime;
+    /// The server's clock of a reply, and the time that the reply took.
+    std::function<void(DateTime serverTime, const Stopwatch& roundTrip)> GotServerTime;
     /// Brings the server's copy back after it named sessions that this device does not hold as finished.
     std::function<void()> ForceRetrieve;
     /// The server refused the upload's tokens: the open session screen's revision check, else the main menu's.

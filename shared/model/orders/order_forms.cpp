@@ -287,6 +287,10 @@ void GameOrderPlayCardFogged::DoSerializeGameOrder(SerializeHelper) {
 
 void ActiveCardWoreOff::Fields(BinaryIO& io) {
     ListedOrder::Fields(io);
+    if (!Card && io.IsReading()) {
+        // Bytes from outside that leave the card out are malformed, not a fault of ours.
+        throw FormatError("Card is null");
+    }
     Assert::Fatal(Card, "Card is null");
 }
 

@@ -32,7 +32,12 @@ public:
             },
             [](const GameOrderPlayCardBomb&) {},
             [&](const GameOrderPlayCardOnTerritory& blockade) {
-                AddLostWithCommanders(_standing.Territories.at(blockade.TargetTerritoryID).NumArmies);
+                const Armies& lost = _standing.Territories.at(blockade.TargetTerritoryID).NumArmies;
+                AddLostWithCommanders(lost);
+                // Everyone sees a boss, and so its territory; a blockade that takes it may take that sight too.
+                if (std::ranges::any_of(lost.SpecialUnits(), &SpecialUnit::IsAlwaysVisible)) {
+                    Territories.insert(blockade.TargetTerritoryID);
+                }
             },
             [](const GameOrder&) {});
     }

@@ -63,7 +63,10 @@ struct AnIdleArena : test::OnlineFixture {
 
     /// The first level counts as won, and the second is opened, or resumed, from the level path.
     KelvSessionScene& OpenTheSecondLevel() {
-        Click(Game().Shown<MainMenuScene>().KelvBtn);
+        // After a restart the game opens on the Idle mode by itself, as Ann has played it here.
+        if (MainMenuScene* menu = Game().Showing<MainMenuScene>()) {
+            Click(menu->KelvBtn);
+        }
         Game().Ui.WaitUntil(
             [&] { return Game().Showing<KelvSessionScene>() != nullptr || Game().Showing<KelvMainMenu>() != nullptr; },
             TimeSpan::FromSeconds(20));

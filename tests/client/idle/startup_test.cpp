@@ -14,6 +14,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/idle_store/idle_device.hpp"
@@ -237,6 +238,10 @@ TEST_F(IdleRetrieve, AChangeMarksTheStoreAndAnUploadCarriesTheLevelsInProgress) 
     KelvPersistence::ForceSave(nullptr, std::nullopt, {}, "Test");
     auto upload = Server.Take(Message::KelvUpdateAsync);
     EXPECT_EQ(std::get<4>(upload.Arguments).size(), 1u) << "the one session in progress";
+    // Its reply's clock corrects the device's.
+    upload.Answer(KelvUpdateReturn{.ServerTime = TimeZk::UtcNow() + TimeSpan::FromMinutes(90)});
+    ASSERT_TRUE(ServerTimeVM::Available());
+    EXPECT_NEAR(ServerTimeVM::OffsetMS(), 90 * 60'000, 1'000);
     KelvPersistence::SetHooks({});
 }
 

@@ -17,6 +17,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
+#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 
@@ -89,6 +90,33 @@ TEST(SettingsIcons, SayWhatIsUnusualInTheGamesOwnWords) {
     EXPECT_EQ(SettingsIcons::TeamsText(game), "Team Game");
     game.AtStartDivideIntoTeamsOfIfOpenGame = 2;
     EXPECT_EQ(SettingsIcons::TeamsText(game), "Team Game (random teams of 2)");
+}
+
+TEST(SettingsIcons, NameThePageOfTheCreateScreenThatChangesThem) {
+    GameSettings settings;
+    settings.RankedGame = false;
+    settings.InitialBank = TimeSpan::FromMinutes(30);
+    settings.CommerceArmyCostMultiplier = 2;
+    settings.Cards.emplace(CardIDType(1), nullptr);
+    std::vector<std::pair<std::string, std::optional<CreateSettingInfoCategory>>> pages;
+    for (const SettingIcon& icon : SettingsIcons::IconsOf(settings, nullptr, "Team Game", false, 4)) {
+        pages.emplace_back(icon.ID, icon.CreateCategory);
+    }
+    using enum CreateSettingInfoCategory;
+    // Teams and practice games are told on the panel's first section but changed on pages of their own.
+    EXPECT_THAT(pages, ElementsAre(std::pair("Tournament", std::nullopt), std::pair("AutoDist", InitialDistribution),
+                                   std::pair("Cards", Card), std::pair("Teams", Players), std::pair("Commerce", Army),
+                                   std::pair("BankingBoot", BootSurrender), std::pair("PracticeGame", BootSurrender)));
+}
+
+TEST(SettingsIcons, RefuseAMapThatIsNotTheSettingsOwn) {
+    const MapIDType first = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template().MapID;
+    const auto map = test::PackagedMap(first);
+    GameSettings settings;
+    settings.MapID = first;
+    EXPECT_NO_THROW(SettingsIcons::IconsOf(settings, map.get(), std::nullopt, true));
+    settings.MapID = MapIDType(first.GetValue() + 1);
+    EXPECT_THROW(SettingsIcons::IconsOf(settings, map.get(), std::nullopt, true), std::exception);
 }
 
 TEST(SettingsIcons, ReadTheSameFromTheSummaryThatAListCarries) {

@@ -13,13 +13,16 @@
 #include "client/shell/vm_shared.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/model/map/grid_map.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
 
 namespace quorvel {
@@ -157,6 +160,28 @@ TEST_F(Links, APushedUpdateReachesItsGameOnceTheWaitIsOver) {
     WaitDialogVM::Stop(Stack(), "Busy");
     Advance(250);
     EXPECT_EQ(game->Refreshes, 1);
+}
+
+TEST_F(Links, APushedNewVersionOfAModIsFetchedAndHandedOn) {
+    VMShared::Init();
+    std::vector<std::string> heard;
+    VMShared::ModUpdated().Add([&](const Mod& mod) { heard.push_back(fmt::format("{} {}", mod.ID, mod.Name)); });
+
+    Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ModUpdated","ModID":44})"));
+    Settle();
+    const auto fetch = Server.Take(Message::GetModsByIDAsync);
+    EXPECT_EQ(std::get<1>(fetch.Arguments), std::vector{ModIDType(44)});
+    EXPECT_TRUE(heard.empty());
+    fetch.Answer(std::vector{Mod::Create(ModIDType(44), PlayerIDType(7), "Rivers", std::nullopt)});
+    Settle();
+    EXPECT_EQ(heard, std::vector<std::string>{"44 Rivers"});
+
+    // Other commands are only logged, and nobody signed in fetches nothing.
+    Server.Push(Message::HandleGenericDown, std::string(R"({"command":"Reboot","ModID":44})"));
+    SignIn::DoSignOut();
+    Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ModUpdated","ModID":44})"));
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <thread>
 
 #include <gmock/gmock.h>
 
+#include "server/store/store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -41,10 +46,11 @@ protected:
         Wire = std::make_unique<PostClient>(Program->Port());
     }
 
-    Player Silent(const std::string& name) {
-        auto made = Wire->Ask(Message::CreateSilentAccountAsync, std::optional(name), std::optional(GameColor{3}),
-                              Platform::Tests, std::optional<std::string>(), std::optional<std::string>(),
-                              std::optional<Bytes>());
+    Player Silent(const std::string& name) { return Silent(*Wire, name); }
+    static Player Silent(PostClient& wire, const std::string& name) {
+        auto made = wire.Ask(Message::CreateSilentAccountAsync, std::optional(name), std::optional(GameColor{3}),
+                             Platform::Tests, std::optional<std::string>(), std::optional<std::string>(),
+                             std::optional<Bytes>());
         const SignUpReturn& account = made.Require();
         const PlayerIDType id = account.PlayerInstance->ID;
         return {id, EncodedAuth::CreateSilent(id, account.AuthToken),
@@ -257,6 +263,262 @@ TEST_F(KilledServer, AKillWhileTurnsArePlayedLosesNoCommitThatWasAnswered) {
     Commit(*Wire, ann, game, true);
     Commit(*Wire, bob, game, true);
     EXPECT_GT(Seen(ann, game).NumberOfTurns, played);
+}
+
+/// Fewer than a chat shows at once, so that every message can be found again.
+constexpr int kMostMessagesInAGame = 80;
+
+int SoakSeconds() {
+    const char* text = std::getenv("QUORVEL_SERVER_SOAK_SECONDS");
+    return text ? SharedUtility::ParseIntOr(text, 6) : 6;
+}
+
+/// Three players' devices, each on a thread of its own, play their games, chat, make new accounts and take the seats
+/// they are invited to at a bounded pace, while the server is killed at random moments and started again; at the end,
+/// everything that it answered is there. QUORVEL_SERVER_SOAK_SECONDS sets how long the clients play (6 s).
+TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothingTheyWereAnswered) {
+    /// What the server answered that it had done, told by every client as it heard it.
+    struct Ledger {
+        struct Game {
+            GameIDType ID;
+            std::vector<PlayerIDType> Humans;
+        };
+        struct Commit {
+            GameIDType Game;
+            PlayerIDType Who;
+            int Turn = 0;
+        };
+        struct Said {
+            GameIDType Game;
+            std::string Text;
+        };
+
+        std::mutex Lock;
+        std::vector<Player> Accounts;
+        std::vector<Game> Games;
+        std::vector<Commit> Commits;
+        std::vector<Said> Chat;
+        /// Seats that the clients were invited to and have yet to take.
+        std::vector<std::pair<PlayerIDType, GameIDType>> Invitations;
+        /// Refusals of what the rules allow, which are faults whatever the kills did.
+        std::vector<std::string> Refused;
+    };
+
+    Start();
+    const std::vector<Player> players{Silent("Ann"), Silent("Bob"), Silent("Cat")};
+    Ledger ledger;
+    ledger.Accounts = players;
+    std::atomic<int> port = Program->Port();
+    std::atomic<bool> stop = false;
+    std::atomic<int> actions = 0;
+    std::atomic<int> interrupted = 0;
+
+    const auto invite = [](PlayerIDType id) { return PlayerInvite{.InviteString = fmt::format("{}", id)}; };
+    const auto seatedIn = [&](PlayerIDType who) {
+        std::vector<GameIDType> games;
+        for (const Ledger::Game& game : ledger.Games) {
+            if (std::ranges::find(game.Humans, who) != game.Humans.end()) {
+                games.push_back(game.ID);
+            }
+        }
+        return games;
+    };
+
+    const auto play = [&](std::size_t seat) {
+        const Player& me = players[seat];
+        std::mt19937 random(static_cast<unsigned>(seat) + 1);
+        const auto draw = [&](int least, int most) { return std::uniform_int_distribution(least, most)(random); };
+        std::unique_ptr<PostClient> wire;
+        int on = 0;
+        int made = 0;
+        while (!stop) {
+            const int live = port;
+            if (live == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            if (!wire || on != live) {
+                wire = std::make_unique<PostClient>(live);
+                on = live;
+            }
+            const int kind = draw(1, 100);
+            std::string doing;
+            try {
+                if (kind <= 8) {
+                    doing = "signing up";
+                    const Player account = Silent(*wire, fmt::format("P{}n{}", seat, ++made));
+                    const std::scoped_lock lock(ledger.Lock);
+                    ledger.Accounts.push_back(account);
+                } else if (kind <= 20) {
+                    doing = "making a game";
+                    std::vector<PlayerInvite> invites{invite(me.ID)};
+                    std::vector<PlayerIDType> humans{me.ID};
+                    // A game with bots needs two people; with only people, an AI is left out.
+                    const bool all = draw(0, 1) == 0;
+                    for (std::size_t other = 1; other <= (all ? 2U : 1U); ++other) {
+                        const PlayerIDType id = players[(seat + other) % players.size()].ID;
+                        invites.push_back(invite(id));
+                        humans.push_back(id);
+                    }
+                    if (!all || draw(0, 1) == 0) {
+                        invites.push_back(AI());
+                    }
+                    const GameIDType game =
+                        wire->Ask(Message::CreateGameAsync, me.Login, invites, 0, Rules()).Require().GameID;
+                    const std::scoped_lock lock(ledger.Lock);
+                    ledger.Games.push_back({game, humans});
+                    for (std::size_t other = 1; other < humans.size(); ++other) {
+                        ledger.Invitations.emplace_back(humans[other], game);
+                    }
+                } else if (kind <= 30) {
+                    doing = "taking a seat";
+                    std::optional<GameIDType> game;
+                    {
+                        const std::scoped_lock lock(ledger.Lock);
+                        const auto mine =
+                            std::ranges::find(ledger.Invitations, me.ID, &std::pair<PlayerIDType, GameIDType>::first);
+                        if (mine != ledger.Invitations.end()) {
+                            game = mine->second;
+                        }
+                    }
+                    if (game) {
+                        const auto taken =
+                            wire->Ask(Message::AcceptGameAsync, me.Login, *game, std::optional<GameColor>(), false);
+                        // Refused only when an earlier try was taken, and its answer lost to a kill.
+                        if (taken.Error && Seen(*wire, me, *game).Players.at(me.ID).State != GamePlayerState::Playing) {
+                            taken.ThrowIfError();
+                        }
+                        const std::scoped_lock lock(ledger.Lock);
+                        std::erase(ledger.Invitations, std::pair(me.ID, *game));
+                    }
+                } else if (kind <= 75) {
+                    doing = "committing";
+                    std::vector<GameIDType> games;
+                    {
+                        const std::scoped_lock lock(ledger.Lock);
+                        games = seatedIn(me.ID);
+                    }
+                    if (!games.empty()) {
+                        const GameIDType game =
+                            games[static_cast<std::size_t>(draw(0, static_cast<int>(games.size()) - 1))];
+                        const GameZk zk = Seen(*wire, me, game);
+                        const GamePlayer& seatOf = zk.Players.at(me.ID);
+                        if (zk.State == GameState::Playing && seatOf.State == GamePlayerState::Playing &&
+                            !seatOf.HasCommittedOrders) {
+                            const int turn = Commit(*wire, me, game, draw(0, 3) != 0);
+                            const std::scoped_lock lock(ledger.Lock);
+                            ledger.Commits.push_back({game, me.ID, turn});
+                        }
+                    }
+                } else {
+                    doing = "chatting";
+                    std::optional<GameIDType> game;
+                    {
+                        const std::scoped_lock lock(ledger.Lock);
+                        for (const GameIDType id : seatedIn(me.ID)) {
+                            const auto said = std::ranges::count(ledger.Chat, id, &Ledger::Said::Game);
+                            if (said < kMostMessagesInAGame && draw(0, 2) == 0) {
+                                game = id;
+                            }
+                        }
+                    }
+                    if (game) {
+                        std::string text = fmt::format("{} says {}", me.ID, draw(0, 1'000'000));
+                        wire->Ask(Message::SendChatAsync, me.Login, *game, text, NoTeam, std::optional<PlayerIDType>(),
+                                  std::int64_t{-1}, std::int64_t{-1}, std::optional<Message::PrivateChatViews>())
+                            .ThrowIfError();
+                        const std::scoped_lock lock(ledger.Lock);
+                        ledger.Chat.push_back({*game, std::move(text)});
+                    }
+                }
+                ++actions;
+            } catch (const ServerException& error) {
+                const std::scoped_lock lock(ledger.Lock);
+                ledger.Refused.push_back(fmt::format("{} {}: {}", me.ID, doing, error.what()));
+            } catch (const std::exception&) {
+                // The server went down under the request: whether it was done is not known, so nothing is counted.
+                ++interrupted;
+                wire.reset();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(draw(2, 20)));
+        }
+    };
+
+    std::vector<std::thread> clients;
+    for (std::size_t seat = 0; seat < players.size(); ++seat) {
+        clients.emplace_back(play, seat);
+    }
+    std::mt19937 random(11);
+    int kills = 0;
+    int crashes = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SoakSeconds());
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(100, 4000)(random)));
+        crashes += Program->Kill() ? 0 : 1;
+        port = 0;
+        ++kills;
+        Start();
+        port = Program->Port();
+    }
+    stop = true;
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    crashes += Program->Kill() ? 0 : 1;
+    Start();
+
+    fmt::print("{} kills, {} actions answered, {} cut short; {} accounts, {} games, {} commits, {} messages\n", kills,
+               actions.load(), interrupted.load(), ledger.Accounts.size(), ledger.Games.size(), ledger.Commits.size(),
+               ledger.Chat.size());
+    EXPECT_EQ(crashes, 0) << "The server ended by itself";
+    EXPECT_THAT(ledger.Refused, IsEmpty());
+    EXPECT_GE(kills, 1);
+    EXPECT_GT(ledger.Commits.size(), 0U);
+    EXPECT_GT(ledger.Chat.size(), 0U);
+
+    for (const Player& account : ledger.Accounts) {
+        EXPECT_TRUE(Wire->Ask(Message::SignInAsync, account.Login, false, false, false, Platform::Tests,
+                              std::optional<PlayerIDType>())
+                        .Value)
+            << "account " << account.ID.GetValue();
+    }
+    std::map<GameIDType, GameZk> seen;
+    for (const Ledger::Game& game : ledger.Games) {
+        const auto& host = *std::ranges::find(players, game.Humans.front(), &Player::ID);
+        const GameZk& zk = seen[game.ID] = Seen(host, game.ID);
+        for (const PlayerIDType human : game.Humans) {
+            EXPECT_TRUE(zk.Players.contains(human)) << "game " << game.ID.GetValue();
+        }
+    }
+    for (const Ledger::Commit& commit : ledger.Commits) {
+        const GameZk& after = seen.at(commit.Game);
+        const GamePlayer& seat = after.Players.at(commit.Who);
+        const bool kept =
+            after.NumberOfTurns >= commit.Turn || (after.NumberOfTurns == commit.Turn - 1 && seat.HasCommittedOrders);
+        EXPECT_TRUE(kept) << "turn " << commit.Turn << " of " << commit.Who.GetValue() << " in game "
+                          << commit.Game.GetValue() << ", with " << after.NumberOfTurns << " played";
+    }
+    std::map<GameIDType, std::set<std::string>> chats;
+    for (const Ledger::Said& said : ledger.Chat) {
+        if (!chats.contains(said.Game)) {
+            const Ledger::Game& game = *std::ranges::find(ledger.Games, said.Game, &Ledger::Game::ID);
+            const auto& reader = *std::ranges::find(players, game.Humans.front(), &Player::ID);
+            auto refreshed =
+                Wire->Ask(Message::GameRefreshAsync, reader.Login, said.Game, true, false, std::int64_t{-1},
+                          std::int64_t{-1}, false, std::optional<Message::PrivateChatViews>());
+            for (const GameMessage& message : refreshed.Require().Chat.value_or(std::vector<GameMessage>())) {
+                chats[said.Game].insert(message.Message);
+            }
+        }
+        EXPECT_TRUE(chats[said.Game].contains(said.Text)) << "\"" << said.Text << "\" in game " << said.Game.GetValue();
+    }
+    EXPECT_TRUE(Program->Stop());
+    server::Store store(Data.Path() / "killed" / "quorvel.db");
+    store.Read([&](server::Transaction& db) {
+        server::Rows integrity = db.Query("PRAGMA integrity_check");
+        ASSERT_TRUE(integrity.executeStep());
+        EXPECT_EQ(integrity.getColumn(0).getString(), "ok");
+    });
 }
 
 }  // namespace

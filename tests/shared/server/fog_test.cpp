@@ -62,6 +62,24 @@ TEST(Fog, CardsRevealUntilTheyWearOff) {
     }
 }
 
+TEST(Fog, ABossBlockadedOutOfTheWayTakesItsTerritoryOutOfSightAsTheTurnIsWatched) {
+    const GameZk game = Duel(4, FogOf(ExtremeFog)).Card(CardGameAbandon(1, 0, 1, 0, 3));
+    StandingBuilder standing = StandingBuilder(game).Own(1, {1}, 3).Own(2, {3, 4}, 4).Unit(4, Boss1::Create(Pid(2)));
+    const OrderPtr blockade = Hold<GameOrderPlayCardAbandon>(standing, 2, Tid(4));
+    ServerGameSP hosted = HostGame(game, standing);
+    EXPECT_EQ(SeenBy(hosted, 1), "1:3 ?:? ?:? 2:4*");
+    PlayTurn(hosted, {blockade});
+
+    // Everyone sees a boss; once the blockade has taken it, its territory is as far out of sight as any other.
+    const LatestGameInfo view = hosted.GetLatestGameInfo(Pid(1));
+    EXPECT_EQ(Shown(*view.LatestStanding), "1:3 ?:? ?:? ?:?");
+    GameStanding watched = *view.PreviousTurnStanding;
+    for (const OrderPtr& order : view.LatestTurn->Orders) {
+        watched.ApplyOrder(hosted.Game, *view.LatestTurn, *order);
+    }
+    EXPECT_EQ(Shown(watched), Shown(*view.LatestStanding));
+}
+
 TEST(Fog, ASpyCardThatShowsNoneOfItsTargetsLandIsAnError) {
     const GameZk game = Duel(4, FogOf(ExtremeFog)).Card(CardGameSpy(1, 0, 1, 0, 1, true));
     StandingBuilder builder = StandingBuilder(game).Own(1, {1}).Own(2, {3, 4});

@@ -88,11 +88,14 @@ ServerProcess::~ServerProcess() {
     Kill();
 }
 
-void ServerProcess::Kill() {
-    if (const pid_t pid = std::exchange(_pid, 0)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+bool ServerProcess::Kill() {
+    const pid_t pid = std::exchange(_pid, 0);
+    if (!pid) {
+        return true;
     }
+    kill(pid, SIGKILL);
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 bool ServerProcess::Stop() {

@@ -19,8 +19,8 @@ public:
     int Port() const { return _port; }
     /// The program's process, for reading what it uses of the machine.
     pid_t Pid() const { return _pid; }
-    /// SIGKILL, and waits for the end.
-    void Kill();
+    /// SIGKILL, and waits for the end. False when the program had already ended by itself, as in a crash.
+    bool Kill();
     /// SIGTERM; true when it ended by itself with status 0.
     bool Stop();
 

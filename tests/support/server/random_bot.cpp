@@ -47,9 +47,14 @@ private:
         return ToVector(Keys(_view.Map.Territories.at(id).ConnectedTo));
     }
 
-    PlayerIDType RandomEnemy() const {
+    /// Nothing when every player still in the game is on our side, as in a level whose opponents have yet to join.
+    std::optional<PlayerIDType> RandomEnemy() const {
         const auto isEnemy = [&](const GamePlayer* other) { return !_view.Game.AreTeammates(other->ID(), _me); };
-        return RandomUtility::RandomWhere(_view.Game.PlayingPlayers(), isEnemy)->ID();
+        const auto playing = _view.Game.PlayingPlayers();
+        if (std::ranges::none_of(playing, isEnemy)) {
+            return std::nullopt;
+        }
+        return RandomUtility::RandomWhere(playing, isEnemy)->ID();
     }
 
     void MeasureDistanceToFront() {
@@ -108,14 +113,18 @@ private:
                 return Make<GameOrderPlayCardReinforcement>(card);
             case CardKind::Spy: {
                 const bool onNeutral = _settings.GetCard<CardGameSpy>().CanSpyOnNeutral && OneIn(3);
-                return Make<GameOrderPlayCardSpy>(card, onNeutral ? TerritoryStanding::NeutralPlayerID : RandomEnemy());
+                const std::optional<PlayerIDType> target =
+                    onNeutral ? std::optional(TerritoryStanding::NeutralPlayerID) : RandomEnemy();
+                return target ? Make<GameOrderPlayCardSpy>(card, *target) : nullptr;
             }
             case CardKind::EmergencyBlockade:
                 return _givenUp.insert(own).second ? Make<GameOrderPlayCardAbandon>(card, own) : nullptr;
-            case CardKind::Gift:
-                return !At(own).NumArmies.HasSpecialUnits() && _givenUp.insert(own).second
-                           ? Make<GameOrderPlayCardGift>(card, own, RandomEnemy())
+            case CardKind::Gift: {
+                const std::optional<PlayerIDType> enemy = RandomEnemy();
+                return enemy && !At(own).NumArmies.HasSpecialUnits() && _givenUp.insert(own).second
+                           ? Make<GameOrderPlayCardGift>(card, own, *enemy)
                            : nullptr;
+            }
             case CardKind::Airlift:
                 return IsOurs(other) && other != own
                            ? Make<GameOrderPlayCardAirlift>(card, own, other, Armies(At(own).NumArmies.NumArmies()))
@@ -126,8 +135,14 @@ private:
             }
             case CardKind::OrderPriority: return Make<GameOrderPlayCardOrderPriority>(card);
             case CardKind::OrderDelay: return Make<GameOrderPlayCardOrderDelay>(card);
-            case CardKind::Diplomacy: return Make<GameOrderPlayCardDiplomacy>(card, _me, RandomEnemy());
-            case CardKind::Sanctions: return Make<GameOrderPlayCardSanctions>(card, RandomEnemy());
+            case CardKind::Diplomacy: {
+                const std::optional<PlayerIDType> enemy = RandomEnemy();
+                return enemy ? Make<GameOrderPlayCardDiplomacy>(card, _me, *enemy) : nullptr;
+            }
+            case CardKind::Sanctions: {
+                const std::optional<PlayerIDType> enemy = RandomEnemy();
+                return enemy ? Make<GameOrderPlayCardSanctions>(card, *enemy) : nullptr;
+            }
             case CardKind::Reconnaissance: return Make<GameOrderPlayCardReconnaissance>(card, other);
             case CardKind::Blockade: return Make<GameOrderPlayCardBlockade>(card, own);
             case CardKind::Bomb: return IsOurs(near) ? nullptr : Make<GameOrderPlayCardBomb>(card, near);

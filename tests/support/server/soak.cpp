@@ -1,17 +1,27 @@
 #include "tests/support/server/soak.hpp"
 
+#include <array>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/bytes/fingerprint.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
+#include "shared/server/local/local_host.hpp"
+#include "shared/singleplayer/saves/saved_spe_game.hpp"
+#include "tests/support/paths.hpp"
 #include "tests/support/server/local_game.hpp"
+#include "tests/support/server/random_bot.hpp"
+#include "tools/sim/core/game_setup.hpp"
+#include "tools/sim/core/mod_folders.hpp"
+#include "tools/sim/core/options.hpp"
 #include "tools/sim/core/simulator.hpp"
 
 namespace quorvel::test {
@@ -73,10 +83,10 @@ void DrawStart(GameTemplate& rules, int players) {
     rules.AtStartDivideIntoTeamsOf = players > 2 && OneIn(2) ? 2 : 0;
 }
 
-void DrawIncome(GameTemplate& rules) {
+void DrawIncome(GameTemplate& rules, BonusIDType overridden = Bid(1)) {
     rules.MinimumArmyBonus = Between(3, 8);
     rules.BonusArmyPer = OneIn(3) ? Between(1, 4) : 0;
-    rules.OverriddenBonuses[Bid(1)] = Between(1, 9);
+    rules.OverriddenBonuses[overridden] = Between(1, 9);
     rules.ArmyCap = OneIn(6) ? std::optional<double>(Between(3, 8)) : std::nullopt;
     rules.LocalDeployments = OneIn(5);
     if (OneIn(4)) {
@@ -120,7 +130,9 @@ Dictionary<TerritoryIDType, StandingFogLevel> SightOf(PlayerIDType viewer, const
         if (game.AreTeammates(viewer, territory.OwnerPlayerID)) {
             reveal(std::array{id}, You);
             reveal(Keys(map.Territories.at(id).ConnectedTo), kNearby[fog]);
-        } else if (Contains(spiedOn, territory.OwnerPlayerID)) {
+        } else if (Contains(spiedOn, territory.OwnerPlayerID) ||
+                   std::ranges::any_of(territory.NumArmies.SpecialUnits(), &SpecialUnit::IsAlwaysVisible)) {
+            // A boss is seen by everyone, wherever it stands.
             reveal(std::array{id}, Visible);
         }
     }
@@ -149,14 +161,24 @@ public:
         CheckStanding(*view.LatestStanding, *_server.LatestTurnStanding);
 
         GameStanding watched = *view.PreviousTurnStanding;
+        // What last changed each territory, to say where a difference came from.
+        Dictionary<TerritoryIDType, std::string> changedBy;
         for (const OrderPtr& order : view.LatestTurn->Orders) {
             CheckOrder(*order, watched);
+            const GameStanding before = watched;
             watched.ApplyOrder(_game, *view.LatestTurn, *order);
+            for (const auto& [id, now] : watched.Territories) {
+                const TerritoryStanding& was = before.Territories.at(id);
+                if (now.OwnerPlayerID != was.OwnerPlayerID || now.NumArmies != was.NumArmies) {
+                    changedBy[id] = order->ToString();
+                }
+            }
         }
         for (const auto& [id, seen] : view.LatestStanding->Territories) {
             const TerritoryStanding& ended = watched.Territories.at(id);
             if (ended.OwnerPlayerID != seen.OwnerPlayerID || ended.NumArmies != seen.NumArmies) {
-                Assert::Fail("Watching the turn leaves {}, not {}", ended.ToString(), seen.ToString());
+                Assert::Fail("Watching the turn leaves {}, not {}; last changed by {}", ended.ToString(),
+                             seen.ToString(), changedBy.contains(id) ? changedBy.at(id) : "nothing");
             }
         }
     }
@@ -173,7 +195,8 @@ private:
                 shown.NumArmies == (ZkUtility::AreArmiesVisible(level) ? real.NumArmies : Armies::CreateFogged()) &&
                     shown.OwnerPlayerID == (hidesOwner ? TerritoryStanding::FogPlayerID : real.OwnerPlayerID) &&
                     !(hidesOwner && shown.Structures),
-                "Territory {} is shown wrongly", id);
+                "Territory {} is shown as {} where the fog lets {} see it {}: {}", id, shown.ToString(), _viewer,
+                static_cast<int>(level), real.ToString());
         }
         const auto isOurs = [&](PlayerIDType playerID) { return IsOurs(playerID); };
         Assert::Fatal(std::ranges::all_of(Keys(seen.Resources), isOurs), "An enemy's gold shows");
@@ -234,14 +257,55 @@ void CheckEveryMoveCarriesSomething(const GameTurn& turn) {
     }
 }
 
+/// A standing as its replay must give it. Orders do not record what they cost, and a turn restates the gold only of
+/// those who play on after it, so gold is compared only for them, and not at all after the last turn.
+Bytes Comparable(const ServerGame& server, GameStanding standing, bool lastOfFinished) {
+    for (const PlayerIDType playerID : ToVector(Keys(standing.Resources))) {
+        if (lastOfFinished || standing.GetPlayerState(playerID, server.Game) != GamePlayerState::Playing) {
+            standing.Resources.erase(playerID);
+        }
+    }
+    return SerializeBinaryHelper(standing);
+}
+
+/// Saves the game as a player's device does, loads it again and replays its record from the start: each turn must
+/// give the standing that play gave after it.
+void CheckRecord(const ServerGameSP& server, const std::vector<GameStanding>& played) {
+    const ServerGameSP loaded =
+        SavedSPEGame::LoadGameFromBody(SerializeSPEGame::SerializeBody(server), server.Game.SharedMap());
+    Assert::Fatal(loaded.Game.NumberOfTurns == server.Game.NumberOfTurns && loaded.Game.State == server.Game.State,
+                  "The saved game loads at turn {} in state {}, not turn {}", loaded.Game.NumberOfTurns,
+                  static_cast<int>(loaded.Game.State), server.Game.NumberOfTurns);
+    Assert::Fatal(loaded.Turns.size() == played.size(), "The save holds {} turns of {}", loaded.Turns.size(),
+                  played.size());
+    Assert::Fatal(SerializeBinaryHelper(*loaded.TurnZeroStanding) == SerializeBinaryHelper(*server.TurnZeroStanding),
+                  "The saved game starts differently");
+    const bool finished = server.Game.State == GameState::Finished;
+    GameStanding replayed = *loaded.TurnZeroStanding;
+    for (std::size_t turn = 0; turn < played.size(); ++turn) {
+        Assert::Fatal(loaded.Turns[turn] != nullptr, "The save lacks turn {}", turn);
+        replayed.ApplyTurn(loaded.Game, *loaded.Turns[turn]);
+        const bool last = finished && turn + 1 == played.size();
+        Assert::Fatal(Comparable(server, replayed, last) == Comparable(server, played[turn], last),
+                      "The saved record replays turn {} differently", turn + 1);
+    }
+    Assert::Fatal(Comparable(server, *loaded.LatestTurnStanding, finished) ==
+                      Comparable(server, *server.LatestTurnStanding, finished),
+                  "The saved game ends differently");
+}
+
 /// True when the game came to its end by itself.
-bool PlayAndCheck(ServerGameSP& server, const BotMaker& makeBot) {
+bool PlayAndCheck(ServerGameSP& server, const BotMaker& makeBot, bool checkRecord = false) {
     sim::PlayGame(server, {makeBot, makeBot}, 0);
     GameStanding replayed = *server.TurnZeroStanding;
+    std::vector<GameStanding> played;
     while (server.Game.State == GameState::Playing && server.Game.NumberOfTurns < kMaxTurns) {
         sim::PlayStep(server, {makeBot, makeBot});
         CheckEveryMoveCarriesSomething(*server.LatestTurn());
         CheckReplay(server, replayed);
+        if (checkRecord) {
+            played.push_back(*server.LatestTurnStanding);
+        }
         for (const PlayerIDType viewer : Keys(server.Game.Players)) {
             if (server.Game.State == GameState::Playing) {
                 ViewCheck(server, viewer).Run();
@@ -249,6 +313,9 @@ bool PlayAndCheck(ServerGameSP& server, const BotMaker& makeBot) {
         }
     }
     const bool hasEnded = server.Game.State == GameState::Finished;
+    if (checkRecord && server.Game.State != GameState::DistributingTerritories) {
+        CheckRecord(server, played);
+    }
     Assert::Fatal(hasEnded || server.Surrender(server.Game.Players.front().first, true), "The surrender was not taken");
     return hasEnded;
 }
@@ -295,6 +362,141 @@ void Soak(const BotMaker& makeBot, int games) {
     }
     fmt::print("{} games, {} turns; {} ended within {} turns\n", games, turns, ended, kMaxTurns);
     EXPECT_GE(ended * 2, games) << "Most games should end by themselves";
+}
+
+namespace {
+
+/// The mods that come with the game, each of which runs under any rules.
+constexpr std::array<const char*, 3> kOurMods{"fortified_start", "veterans", "war_chest"};
+
+struct DrawnGame {
+    ServerGameSP Game;
+    std::string Kind;
+};
+
+/// A built-in template on its own map, with what a player may change before starting it drawn at random.
+std::optional<DrawnGame> DrawTemplateGame(const ISendrakAI& bot) {
+    const auto templates = BuiltInTemplate::All();
+    const LazyLoadGameTemplate& chosen =
+        templates[static_cast<std::size_t>(Between(0, static_cast<int>(templates.size()) - 1))];
+    const GameTemplate& builtIn = chosen.Template();
+    const auto map = sim::MapFor({}, builtIn.MapID);
+    const int players = Between(2, 5);
+    std::string whyNot;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        GameTemplate rules = builtIn;
+        if (OneIn(2)) {
+            rules.FogLevel = static_cast<GameFogLevel>(Between(1, 6));
+        }
+        if (OneIn(2)) {
+            DrawCards(rules);
+        }
+        if (OneIn(3)) {
+            DrawCombat(rules);
+        }
+        if (OneIn(3) && !map->Bonuses.empty()) {
+            const auto bonuses = Keys(map->Bonuses);
+            DrawIncome(rules, bonuses[static_cast<std::size_t>(Between(0, static_cast<int>(bonuses.size()) - 1))]);
+        }
+        if (!bot.SupportsSettings(rules, whyNot)) {
+            continue;
+        }
+        try {
+            ServerGameSP game = sim::StartGame(std::move(rules), map, players);
+            return DrawnGame{std::move(game), fmt::format("template {} on map {}", chosen.ID, builtIn.MapID)};
+        } catch (const ServerException&) {
+            // Rules that the game refuses to start, as it would tell a player who set them.
+        }
+    }
+    return std::nullopt;
+}
+
+/// Random rules on a generated map, with one or two of our mods half of the time.
+DrawnGame DrawGridGame(const ISendrakAI& bot, bool withMods) {
+    const MapDetails map = CreateGridMap({.Territories = Between(12, 60), .BonusWidth = Between(2, 4)});
+    const int players = Between(2, 6);
+    GameTemplate rules;
+    std::string whyNot;
+    std::vector<std::string> mods;
+    do {
+        rules = GameTemplate();
+        rules.TemplateName = "Random rules";
+        rules.MapID = map.ID;
+        DrawStart(rules, players);
+        DrawIncome(rules);
+        DrawCombat(rules);
+        DrawCards(rules);
+        mods.clear();
+        if (withMods) {
+            for (std::size_t place = 0; place < kOurMods.size(); ++place) {
+                if (OneIn(2)) {
+                    const ModIDType id = sim::ModIDOfFolder(place);
+                    rules.Mods[id] = ModGame{.ModID = id};
+                    mods.emplace_back(kOurMods[place]);
+                }
+            }
+        }
+        if (!bot.SupportsSettings(rules, whyNot)) {
+            continue;
+        }
+        try {
+            ServerGameSP game = StartLocalGame(rules, map, players);
+            std::string kind = fmt::format("{} territories", map.Territories.size());
+            if (!mods.empty()) {
+                kind += fmt::format(" with {}", fmt::join(mods, ", "));
+            }
+            return {std::move(game), std::move(kind)};
+        } catch (const ServerException&) {
+            // Rules that the game refuses to start, as it would tell a player who set them.
+        }
+    } while (true);
+}
+
+/// The bot of every seat: one of the game's, or the one that plays anything the rules allow.
+BotMaker DrawBot() {
+    const std::vector<Bot> bots = BotFactory::All();
+    const int drawn = Between(0, static_cast<int>(bots.size()));
+    return drawn == static_cast<int>(bots.size()) ? BotMaker(MakeRandomBot)
+                                                  : BotFactory::MakerOf(bots[static_cast<std::size_t>(drawn)]);
+}
+
+}  // namespace
+
+void LoadOurMods() {
+    std::vector<std::string> folders;
+    for (const char* name : kOurMods) {
+        folders.push_back((SourceDir() / "assets/mods" / name).string());
+    }
+    sim::LoadModFolders(folders);
+}
+
+SoakCounts SoakEverySetting(int games, int firstSeed) {
+    const ManualClock clock;
+    firstSeed = FromEnvironment("QUORVEL_SOAK_SEED", firstSeed);
+    games = FromEnvironment("QUORVEL_SOAK_GAMES", games);
+    SoakCounts counts;
+    for (int seed = firstSeed; seed < firstSeed + games; ++seed) {
+        const ScopedRandomSeed seeded(seed);
+        const BotMaker makeBot = DrawBot();
+        const auto bot = makeBot();
+        const int where = Between(1, 10);
+        std::optional<DrawnGame> drawn = where <= 4 ? DrawTemplateGame(*bot) : std::nullopt;
+        if (!drawn) {
+            drawn = DrawGridGame(*bot, where >= 8);
+        }
+        ++counts.Games;
+        try {
+            counts.Ended += PlayAndCheck(drawn->Game, makeBot, true) ? 1 : 0;
+        } catch (const std::exception& error) {
+            ++counts.Failures;
+            ADD_FAILURE() << "Seed " << seed << " (" << drawn->Kind << "), turn " << drawn->Game.Game.NumberOfTurns
+                          << ": " << error.what();
+        }
+        counts.Turns += drawn->Game.Game.NumberOfTurns;
+    }
+    fmt::print("{} games from seed {}, {} turns; {} ended within {} turns; {} failures\n", counts.Games, firstSeed,
+               counts.Turns, counts.Ended, kMaxTurns, counts.Failures);
+    return counts;
 }
 
 }  // namespace quorvel::test

@@ -9,6 +9,7 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/designer/designer_session.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
 
 namespace quorvel::gallery {
@@ -105,6 +106,25 @@ const Sample kLinks("maps/designer-links", [](Driver& ui) {
 const Sample kThreeD("maps/designer-3d-settings", [](Driver& ui) {
     DesignerScene& designer = OpenDesigner(ui, true);
     ui.Click(designer.ThreeDSettingsDialogBtn);
+    ui.Settle();
+});
+
+// A terrain picture just uploaded, which the map behind shows at once at the strength typed.
+Designer3dSettingsDialog& UploadTexture(Driver& ui, DesignerScene& designer) {
+    ui.Click(designer.ThreeDSettingsDialogBtn);
+    ui.Settle();
+    Designer3dSettingsDialog& dialog = *designer.ThreeDSettingsDialogOpt();
+    dialog.TextureImagePicked(test::PaintTerrainPicture());
+    dialog.TextureStrengthBox->SetText("40");
+    ui.Settle();
+    return dialog;
+}
+
+const Sample kThreeDTexture("maps/designer-3d-texture", [](Driver& ui) { UploadTexture(ui, OpenDesigner(ui, true)); });
+
+// The map once the dialog has closed.
+const Sample kThreeDTextured("maps/designer-3d-textured", [](Driver& ui) {
+    ui.Click(UploadTexture(ui, OpenDesigner(ui, true)).CancelBtn);
     ui.Settle();
 });
 

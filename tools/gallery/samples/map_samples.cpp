@@ -3,6 +3,7 @@
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/magnifying_buttons.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/protocol/map_design/map_design_metadata.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
@@ -11,9 +12,8 @@
 namespace quorvel::gallery {
 namespace {
 
-void ShowMap(test::Driver& ui, int mapID, MapVisionType type = MapVisionType::UCustom) {
-    auto& stage =
-        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID), type));
+void ShowMap(test::Driver& ui, int mapID, std::shared_ptr<const VantorCustomVision> vision) {
+    auto& stage = ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), std::move(vision));
     const test::SampleGame& game = stage.PaintSample();
     // A phone opens on the player's own land, as the game does.
     if (ui.Offscreen().Screen().Size.x < ui.Offscreen().Screen().Size.y) {
@@ -22,10 +22,20 @@ void ShowMap(test::Driver& ui, int mapID, MapVisionType type = MapVisionType::UC
     }
 }
 
+void ShowMap(test::Driver& ui, int mapID, MapVisionType type = MapVisionType::UCustom) {
+    ShowMap(ui, mapID, test::PackagedVision(MapIDType(mapID), type));
+}
+
 const Sample kEarth("map/earth", [](test::Driver& ui) { ShowMap(ui, 34519); });
 const Sample kGreaterEurope("map/greater-europe", [](test::Driver& ui) { ShowMap(ui, 10895); });
 const Sample kCastle("map/castle", [](test::Driver& ui) { ShowMap(ui, 11704); });
 const Sample kCastle3d("map/castle-3d", [](test::Driver& ui) { ShowMap(ui, 11704, MapVisionType::ThreeD); });
+// The same under a terrain picture, faintly and at the strongest that the designer allows.
+const Sample kCastle3dTexture("map/castle-3d-texture",
+                              [](test::Driver& ui) { ShowMap(ui, 11704, test::TexturedVision(MapIDType(11704), 20)); });
+const Sample kCastle3dTextureStrong("map/castle-3d-texture-strong", [](test::Driver& ui) {
+    ShowMap(ui, 11704, test::TexturedVision(MapIDType(11704), MapDesignMetadata::MaxTextureStrength));
+});
 const Sample kWhorl("map/whorl", [](test::Driver& ui) { ShowMap(ui, 41941); });
 const Sample kSkullIsland("map/skull-island", [](test::Driver& ui) { ShowMap(ui, 71804); });
 const Sample kOldJerusalem("map/old-jerusalem", [](test::Driver& ui) { ShowMap(ui, 24843); });

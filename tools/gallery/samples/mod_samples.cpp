@@ -3,6 +3,7 @@
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "tests/support/app/test_app.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 using namespace engine;
 using namespace scriptui;
 using test::Driver;
+using test::TestApp;
 using test::TestClient;
 
 class ModMenuDialog final : public Dialog {
@@ -51,12 +53,13 @@ const Sample kModMenu("mods/menu", [](Driver& ui) {
     mod.Invoke("Client_PresentMenuUI", *dialog.Root);
 });
 
+// In the whole game, which names the author as players are named everywhere.
 const Sample kModInfo("mods/info", [](Driver& ui) {
-    auto& client = ui.Keep<TestClient>(ui);
-    client.SignInAs(100, "Ada");
+    auto& client = ui.Keep<TestApp>(ui);
     const ModInfo mod{.ID = ModIDType(12),
                       .Name = "Fog Lifter",
                       .CreatedBy = PlayerIDType(100),
+                      .CreatedByInfo = PlayerInfo2{.Name = "Ada", .Level = 31},
                       .Category = ModCategory::Standard,
                       .IsTrusted = true,
                       .GithubLink = "https://example.org/fog-lifter",

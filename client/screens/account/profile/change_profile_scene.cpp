@@ -285,6 +285,10 @@ void ChangeFavoriteGamesScene::Open(StackRef stack) {
     Message::GetFavoriteGamesAsync(
         SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting favorite games...", "GetFavoriteGames",
                                                 [stack](Reply<std::optional<GetFavoriteGamesReturn>> reply) {
+                                                    // The tab may have begun to close while the reply came.
+                                                    if (!TryStackOf(stack)) {
+                                                        return;
+                                                    }
                                                     PushScreen<ChangeFavoriteGamesScene>(stack, reply.Require());
                                                 }));
 }
@@ -341,6 +345,10 @@ void ChangeFavoriteTournamentsScene::Open(StackRef stack) {
     Message::GetFavoriteTournamentsAsync(
         SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting favorite tournaments...", "GetFavoriteTournaments",
                                                 [stack](Reply<std::optional<GetFavoriteTournamentsReturn>> reply) {
+                                                    // The tab may have begun to close while the reply came.
+                                                    if (!TryStackOf(stack)) {
+                                                        return;
+                                                    }
                                                     PushScreen<ChangeFavoriteTournamentsScene>(stack, reply.Require());
                                                 }));
 }
@@ -410,6 +418,10 @@ void ChangeLadderStatsScene::Open(StackRef stack) {
     Message::GetLadderStatsAsync(SignIn::AuthOpt(),
                                  WaitDialogVM::During(stack, "Getting ladder stats...", "GetLadderStats",
                                                       [stack](Reply<std::optional<std::vector<LadderStat>>> reply) {
+                                                          // The tab may have begun to close while the reply came.
+                                                          if (!TryStackOf(stack)) {
+                                                              return;
+                                                          }
                                                           PushScreen<ChangeLadderStatsScene>(stack, reply.Require());
                                                       }));
 }
@@ -458,6 +470,10 @@ void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
         SignIn::AuthOpt(),
         WaitDialogVM::During(stack, "Getting leaderboard stats...", "GetCoinLeaderboardStats",
                              [stack](Reply<std::optional<std::vector<CoinLeaderboardPlayer>>> reply) {
+                                 // The tab may have begun to close while the reply came.
+                                 if (!TryStackOf(stack)) {
+                                     return;
+                                 }
                                  PushScreen<ChangeCoinLeaderboardStatsScene>(stack, reply.Require());
                              }));
 }

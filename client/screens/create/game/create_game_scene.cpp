@@ -115,25 +115,6 @@ std::optional<std::string> TeamsText(const GameTemplate& settings) {
                : std::string("Team Game");
 }
 
-/// The part of the create screen that a setting's icon sums up: what its row changes.
-std::optional<CreateSettingInfoCategory> CreateCategoryOf(const SettingIcon& icon) {
-    using enum CreateSettingInfoCategory;
-    if (icon.ID == "Teams") {
-        return Players;
-    }
-    if (icon.ID == "PracticeGame") {
-        return BootSurrender;
-    }
-    switch (icon.Category) {
-        case SettingsPanelCategory::InitialDistribution: return InitialDistribution;
-        case SettingsPanelCategory::Army: return Army;
-        case SettingsPanelCategory::Cards: return Card;
-        case SettingsPanelCategory::BootSurrender: return BootSurrender;
-        case SettingsPanelCategory::Mods: return Mods;
-        default: return std::nullopt;
-    }
-}
-
 }  // namespace
 
 void CreateGame::Open(StackRef stack, CreateMode mode, const GameTemplate* initialTemplateOpt,
@@ -387,7 +368,7 @@ void CreateGame::RefreshHeaderRowIcons() {
           {ModIcons, CreateSettingInfoCategory::Mods}}) {
         std::vector<SettingIcon> mine;
         for (const SettingIcon& icon : icons) {
-            if (CreateCategoryOf(icon) == category) {
+            if (icon.CreateCategory == category) {
                 mine.push_back(icon);
             }
         }

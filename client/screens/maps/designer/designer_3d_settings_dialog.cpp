@@ -5,6 +5,7 @@
 
 #include "client/map/authoring/displacement_previews.hpp"
 #include "client/map/authoring/map_tessellation_cache.hpp"
+#include "client/map/view/map_materials.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/three_d/relief.hpp"
@@ -260,6 +261,9 @@ void Designer3dSettingsDialog::TextureStrengthChanged(const std::string& text) {
         static_cast<std::uint8_t>(std::clamp(whole, 0.0, double{MapDesignMetadata::MaxTextureStrength}));
     _parent.Metadata.TerrainTextureStrength = strength;
     SetDirtyAndRefresh();
+    if (Material* material = ThreeDObjectMaterialOpt()) {
+        material->SetFloat("_TextureAmount", static_cast<float>(strength) / 100);
+    }
 }
 
 void Designer3dSettingsDialog::PickImage(std::function<void(Bytes)> picked) {
@@ -310,11 +314,23 @@ void Designer3dSettingsDialog::TextureImagePicked(Bytes bytes) {
     }
     _parent.Metadata.TerrainTextureImageOpt = std::move(bytes);
     SetDirtyAndRefresh();
+    if (Material* material = ThreeDObjectMaterialOpt()) {
+        material->SetTexture("_TexturesTex", MapMaterials::TerrainTexture(*_parent.Metadata.TerrainTextureImageOpt));
+    }
 }
 
 void Designer3dSettingsDialog::ClearTextureImageClicked() {
     _parent.Metadata.TerrainTextureImageOpt.reset();
     SetDirtyAndRefresh();
+    if (Material* material = ThreeDObjectMaterialOpt()) {
+        material->SetTexture("_TexturesTex", MapMaterials::TerrainTexture(std::nullopt));
+    }
+}
+
+Material* Designer3dSettingsDialog::ThreeDObjectMaterialOpt() const {
+    const MapRenderRoot* view = _parent.MapRender();
+    const SvgObjectManager* objects = view ? view->Objects() : nullptr;
+    return objects ? objects->ThreeDObjectMaterial().get() : nullptr;
 }
 
 std::optional<Vector2Int> Designer3dSettingsDialog::TryParseImage(const Bytes& bytes) {

@@ -11,6 +11,10 @@
 
 namespace quorvel {
 
+namespace engine {
+class Material;
+}
+
 class DesignerScene;
 class PreviewBackgroundHeightmapDisplacement;
 class PreviewHeightmapDisplacement;
@@ -80,6 +84,8 @@ private:
                        engine::InputFieldRef& heightBox, engine::SliderRef& heightSlider,
                        engine::InputFieldRef& lengthBox, engine::SliderRef& lengthSlider);
     void PickImage(std::function<void(Bytes)> picked);
+    /// What the map shows its terrain picture with, once it has loaded.
+    engine::Material* ThreeDObjectMaterialOpt() const;
     engine::Node HeightmapSection(std::string title, std::string hint, engine::ButtonRef& upload,
                                   engine::ObjectRef& exists, engine::ButtonRef& clear, engine::InputFieldRef& heightBox,
                                   engine::SliderRef& heightSlider, engine::InputFieldRef& lengthBox,

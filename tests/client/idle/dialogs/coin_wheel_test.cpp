@@ -85,6 +85,15 @@ TEST_F(AnIdleSpinner, IsOfferedTheWheelAfterTheFirstLevelWhileTheServerAllowsASp
     EXPECT_TRUE(Offered(scene));
 }
 
+TEST_F(AnIdleSpinner, IsNotInterruptedByTheWheelOfItsOwnAccordButMayAskForIt) {
+    KelvSessionScene& scene = OpenLevel(2);
+    Advance(61'000);
+    EXPECT_EQ(Showing<CoinWheelDialog>(), nullptr);
+    EXPECT_FALSE(CoinWheelDialog::CheckLaunch(Stack(), std::nullopt, false, true));
+    Click(scene.CoinWheelBtn);
+    EXPECT_NE(Showing<CoinWheelDialog>(), nullptr);
+}
+
 TEST_F(AnIdleSpinner, KeepsThePowerThatASpinWinsOnceAndSeesItInThePowersTab) {
     KelvSessionScene& scene = OpenLevel(3);
     KelvPlayer& player = KelvPlayerVM::Current();

@@ -16,6 +16,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -374,6 +375,8 @@ TEST_F(AnIdleNewcomer, CatchesUpTheTimeAwayUpToTheLongestThatCounts) {
     const TimeSpan maxIdle = KelvPlayerVM::Current().MaxIdleTime();
     ASSERT_LT(maxIdle, TimeSpan::FromHours(3));
 
+    // The player chose the main game to open on, as its button is what brings the Idle mode back here.
+    StartupScreenSetting::SetSetting(StartupScreen::Quorc);
     Restart();
     Skip(TimeSpan::FromHours(3));
     KelvSessionScene& scene = OpenLevelOne();
@@ -399,6 +402,8 @@ TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
     Settle();
     ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 2u);
 
+    // The player chose the main game to open on, as its button is what brings the Idle mode back here.
+    StartupScreenSetting::SetSetting(StartupScreen::Quorc);
     Restart();
     LocalStorageVM::PlayerSpecificBucket()->SetValue(KelvLocalStoragePersistence::SessionKey(1),
                                                      std::string("<KelvSession broken"));

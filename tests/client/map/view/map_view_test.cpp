@@ -5,15 +5,20 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/built_in_vision.hpp"
+#include "client/map/vision/tessellation/map_tessellation.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "engine/graphics/texture.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/world/camera.hpp"
+#include "engine/world/mesh_renderer.hpp"
 #include "engine/world/world_passes.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
+#include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/generated_maps.hpp"
+#include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -506,6 +511,83 @@ TEST_F(MapView, AHiddenObjectTakesItsFillInvisibly) {
     EXPECT_EQ(colors[static_cast<std::size_t>(object.Object.fillVertexStart)].A, 0);
     object.Parent->HideOrUnHideObjects(std::span(&objectPointer, 1), false);
     EXPECT_TRUE(Near(colors[static_cast<std::size_t>(object.Object.fillVertexStart)], Drawn(kRed)));
+}
+
+/// Two territories, one above the other, on a 3D map.
+std::shared_ptr<const VantorCustomVision> TwoTerritories3d(std::optional<Bytes> picture, std::uint8_t strength) {
+    const SvgMapCommands drawing = SvgToCommands(R"(<svg width="400" height="400">
+        <path id="Territory_1" d="M50 20h300v160H50z"/><path id="Territory_2" d="M50 220h300v160H50z"/></svg>)");
+    return MapTessellation::Go(MapBuilder::Line(2), drawing, MapVisionType::ThreeD,
+                               {.TerrainTextureImageOpt = std::move(picture), .TerrainTextureStrength = strength});
+}
+
+/// Green in its top half and magenta in its bottom half.
+Bytes TwoColourPicture() {
+    engine::Bitmap picture({8, 8}, {0, 200, 0, 255});
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            picture.At(x, y) = {200, 0, 200, 255};
+        }
+    }
+    return picture.EncodePng();
+}
+
+TEST(ThreeDMapTexture, IsLaidOverTheFacesTopSideUpAndFollowsItsStrength) {
+    Driver ui;
+    const auto map = std::make_shared<const MapDetails>(MapBuilder::Line(2));
+    MapStage stage{ui, map, TwoTerritories3d(TwoColourPicture(), 50)};
+    const std::shared_ptr<engine::Material>& material = stage.Map.Objects()->ThreeDObjectMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_FLOAT_EQ(material->GetFloat("_TextureAmount"), 0.5f);
+    for (const auto& mesh : stage.Map.Objects()->Meshes()) {
+        for (const auto& used : mesh->Object().Require<engine::MeshRenderer>().Materials()) {
+            EXPECT_EQ(used, material) << "one material for every layer";
+        }
+    }
+
+    const PointVM top{200, 100};
+    const PointVM bottom{200, 300};
+    const auto pixels = [&](float amount) {
+        material->SetFloat("_TextureAmount", amount);
+        ui.Step();
+        return std::pair{stage.PixelAt(top), stage.PixelAt(bottom)};
+    };
+    // The white territories, lit, as they are without a picture.
+    const auto [plainTop, plainBottom] = pixels(0);
+    ASSERT_GT(plainTop.R, 100);
+    EXPECT_EQ(plainTop, plainBottom);
+    for (const float amount : {0.25f, 0.5f}) {
+        const auto [atTop, atBottom] = pixels(amount);
+        // The picture has no red at the top and no green at the bottom, so those fall by the amount.
+        EXPECT_NEAR(atTop.R, plainTop.R * (1 - amount), 6) << amount;
+        EXPECT_NEAR(atBottom.G, plainBottom.G * (1 - amount), 6) << amount;
+        EXPECT_GT(atTop.G, atTop.R + 20) << "green lies at the top of the map";
+        EXPECT_GT(atBottom.B, atBottom.G + 20) << "magenta at its bottom";
+    }
+}
+
+TEST(ThreeDMapTexture, OnlyA3dMapWithAPictureOrInTheDesignerHasOne) {
+    Driver ui;
+    const auto map = std::make_shared<const MapDetails>(MapBuilder::Line(2));
+    {
+        MapStage plain{ui, map, TwoTerritories3d(std::nullopt, 30)};
+        EXPECT_EQ(plain.Map.Objects()->ThreeDObjectMaterial(), nullptr);
+    }
+    ui.Step();
+    GeneratedMap flat = GridOfTerritories(2);
+    MapStage flatStage{ui, flat.Details, flat.Vision};
+    EXPECT_EQ(flatStage.Map.Objects()->ThreeDObjectMaterial(), nullptr);
+
+    // The designer can show a picture as soon as one is chosen; until then its picture is clear and shows nothing.
+    engine::Object& world = engine::Object::Create("DesignerScene");
+    SvgObjectManager designer(TwoTerritories3d(std::nullopt, 30), world, true);
+    ASSERT_NE(designer.ThreeDObjectMaterial(), nullptr);
+    EXPECT_FLOAT_EQ(designer.ThreeDObjectMaterial()->GetFloat("_TextureAmount"), 0.3f);
+    const auto clear = designer.ThreeDObjectMaterial()->GetTexture("_TexturesTex");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->Size(), engine::Vector2Int(2));
+    EXPECT_EQ(clear->Pixels().At(0, 0).A, 0);
+    world.Destroy();
 }
 
 struct ArmyNumberMeshes : MapView {

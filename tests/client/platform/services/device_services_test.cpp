@@ -15,7 +15,9 @@
 #include "engine/scene/object.hpp"
 #include "engine/services/audio.hpp"
 #include "engine/services/browser.hpp"
+#include "shared/foundation/core/lifetime.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
@@ -284,6 +286,27 @@ TEST_F(DeviceServices, EachPushGoesToItsScreenOnce) {
     EXPECT_THAT(push("h", false, {{"GameID", "5"}, {"GameAlert", "Your turn"}}), IsEmpty());
     Prompts.at(0).Chosen(0);
     EXPECT_THAT(Events, ElementsAre("Game 5"));
+}
+
+TEST_F(DeviceServices, APushAboutARealTimeTournamentAsksForItsCountdownInLocalTime) {
+    const auto service = std::make_shared<ScriptedPush>();
+    PushNotifications::Init(service);
+    SignInAs(5);
+    Open::Tournament.Fill([this](StackRef, int id) { Events.push_back(fmt::format("Tournament {}", id)); });
+    Lifetime listening;
+    PushNotifications::Installed().ShowTournamentBanner.Add(listening, [this](int id, const std::string& name,
+                                                                              DateTime start) {
+        Events.push_back(fmt::format("Banner {} {} in {} minutes", id, name, (start - TimeZk::Now()).TotalMinutes()));
+    });
+    const DateTime start = TimeZk::UtcNow() + TimeSpan::FromMinutes(4);
+    service->Message({.MessageId = "a",
+                      .NotificationOpened = true,
+                      .Data = {{"TournamentID", "9"},
+                               {"TournamentName", "Cup"},
+                               {"TournamentStartDate", std::to_string(start.Ticks())}}});
+    EXPECT_THAT(std::exchange(Events, {}), ElementsAre("Banner 9 Cup in 4 minutes", "Tournament 9"));
+    service->Message({.MessageId = "b", .NotificationOpened = false, .Data = {{"TournamentID", "9"}}});
+    EXPECT_THAT(Events, IsEmpty());
 }
 
 TEST_F(DeviceServices, RemindersShowWhenDueUnlessCancelled) {

@@ -6,6 +6,7 @@
 #include "client/screens/quickmatch/quickmatch_voting_scenes.hpp"
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
 #include "client/screens/quickmatch/templates_scene.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -63,6 +64,17 @@ protected:
         return std::ranges::find(pending, type) != pending.end();
     }
 };
+
+TEST_F(QuickmatchScreens, SettingsThatComeForATabThatHasBegunToCloseOpenNothing) {
+    SceneController& closing = SceneControllers::Create(Ui.Root());
+    closing.Stack().Start();
+    QuickmatchScene::Open(closing.Stack());
+    closing.Owner().Destroy();
+    Server.Take(Message::GetQuickmatchSettingsAsync)
+        .Answer(std::optional(GetQuickmatchSettingsReturn{.Settings = Fresh(), .TemplatesInfo = {Info(11, "Duel")}}));
+    Settle();
+    EXPECT_EQ(Showing<QuickmatchScene>(), nullptr);
+}
 
 TEST_F(QuickmatchScreens, ChangesAreSavedLaterCutToTheirRangeAndAFailedSaveKeepsThemToSaveAgain) {
     QuickmatchScene& screen = OpenSettings();

@@ -126,8 +126,7 @@ TEST(BinaryIO, CollectionsKeepTheirOrder) {
     ExpectField(HashSet<int>{3, 1, 2}, "01 #3 #3 #1 #2");
     ExpectField(Counts{{Narrow(9), {"a"}}, {Narrow::Two, {}}}, "01 #2  09 01 #1 01 'a'  02 01 #0");
     EXPECT_THAT(Read<HashSet<int>>("01 #2 #4 #4"), ElementsAre(4));
-    EXPECT_THAT([] { Read<Counts>("01 #2 09 00 09"); },
-                ThrowsMessage<FormatError>(StrEq("Dupe keys deserialized")));
+    EXPECT_THAT([] { Read<Counts>("01 #2 09 00 09"); }, ThrowsMessage<FormatError>(StrEq("Dupe keys deserialized")));
 }
 
 TEST(BinaryIO, AbsentRecordsStayInACollectionOnlyAsOptionals) {

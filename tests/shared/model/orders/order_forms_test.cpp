@@ -130,7 +130,8 @@ TEST(OrderBinaryForm, RefusesKindsThatAreUnknownOrOutOfPlace) {
     EXPECT_THAT([] { FromWire("02 #2 00 #5 #1 01 03 00"); }, FailsWith("GameOrderDeploy cannot have the result"));
     EXPECT_THAT([] { FromWire("07 01 07 01 07 01"); }, FailsWith("Unexpected token 7"));
     EXPECT_THAT([] { FromWire("07 01 13 $ #1 00 00 #1 00 00"); }, FailsWith("Unexpected token 19"));
-    EXPECT_THAT([] { FromWire("07 00 #1 00 00"); }, FailsWith("Card is null"));
+    // A card that wore off, read without its card, is malformed input rather than a fault of ours.
+    EXPECT_THAT([] { FromWire("07 00 #1 00 00"); }, testing::Throws<FormatError>());
     EXPECT_THROW(SerializeBinaryHelper(GameOrderPick(kAnn, Tid(1), 0)), InvalidOperationException);
 }
 

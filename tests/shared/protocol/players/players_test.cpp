@@ -154,7 +154,7 @@ TEST(Toasts, ReadEveryKindOfAward) {
               "ID=12, gid=5, pid=7, data=Award=NumPoints=100, metadata=GameID=5,PointsAwardedMetadata,"
               "PointsAwardedMetadata,PointsAwardedMetadata,PointsAwardedMetadata,Achievement=Win1Game,Level 50");
     ExpectWire(ToastData(ToastDataTemplateUnlocked{{TemplateIDType(4)}}), "03 01 #1 #4");
-    EXPECT_THROW(DeserializeBinaryHelper<ToastData>(Hex("04")), InvalidOperationException);
+    EXPECT_THROW(DeserializeBinaryHelper<ToastData>(Hex("04")), FormatError);
 }
 
 TEST(Toasts, ALevelUpChangesTheAccount) {

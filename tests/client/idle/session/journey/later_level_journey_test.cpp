@@ -24,6 +24,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/label.hpp"
@@ -365,6 +366,8 @@ TEST_F(ALaterLevel, IsPlayedThroughEveryTabAndDialogByTaps) {
 
     // Both levels are in progress when the game is left. The later one's saved file is damaged meanwhile: on the way
     // back it is reported and dropped from the list, and the first level resumes.
+    // The player chose the main game to open on, as its button is what brings the Idle mode back here.
+    StartupScreenSetting::SetSetting(StartupScreen::Quorc);
     Restart();
     LocalStorageVM::PlayerSpecificBucket()->SetValue(Store::SessionKey(1), std::string("not a saved session"));
     Click(Shown<MainMenuScene>().KelvBtn);

@@ -12,6 +12,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/settings/startup_screen_setting.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -278,6 +279,8 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksForAndThePlayerGoesOnTo
     Look("idle-main-menu");
     const TimeSpan maxIdle = KelvPlayerVM::Current().MaxIdleTime();
     ASSERT_LT(maxIdle, TimeSpan::FromHours(3));
+    // The player chose the main game to open on, as its button is what brings the Idle mode back here.
+    StartupScreenSetting::SetSetting(StartupScreen::Quorc);
     Restart();
     Skip(TimeSpan::FromHours(3));
     Click(Shown<MainMenuScene>().KelvBtn);

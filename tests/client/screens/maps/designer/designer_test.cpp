@@ -6,6 +6,7 @@
 
 #include "client/map/authoring/map_tessellation_cache.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/svg/svg_reader.hpp"
 #include "client/map/vision/tessellation/map_tessellation.hpp"
 #include "client/platform/services/file_picker.hpp"
@@ -22,6 +23,8 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/graphics/bitmap.hpp"
+#include "engine/graphics/material.hpp"
+#include "engine/graphics/texture.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/exceptions.hpp"
@@ -651,6 +654,40 @@ TEST_F(Designer, TheThreeDSettingsClampWhatIsTypedAndOfferToTessellateAgainOnlyW
     Click(dialog.ClearMainHeightmapBtn);
     EXPECT_FALSE(designer.Metadata.MainHeightmapOpt.has_value());
     EXPECT_FALSE(dialog.RetessellateAndApplyButton->Owner().IsActiveInHierarchy());
+}
+
+TEST_F(Designer, TheTerrainPictureAndItsStrengthShowOnTheMapAtOnce) {
+    DesignerScene& designer = Open(Drawing.Details, true);
+    Click(designer.ThreeDSettingsDialogBtn);
+    Designer3dSettingsDialog& dialog = Shown<Designer3dSettingsDialog>();
+    const std::shared_ptr<engine::Material>& material = designer.MapRender()->Objects()->ThreeDObjectMaterial();
+    ASSERT_NE(material, nullptr) << "the designer draws a 3-D map with its picture even before there is one";
+
+    dialog.TextureStrengthBox->SetText("75");
+    EXPECT_FLOAT_EQ(material->GetFloat("_TextureAmount"), 0.5f);
+    dialog.TextureStrengthBox->SetText("12.9");
+    EXPECT_FLOAT_EQ(material->GetFloat("_TextureAmount"), 0.12f);
+    dialog.TextureStrengthBox->SetText("x");
+    EXPECT_FLOAT_EQ(material->GetFloat("_TextureAmount"), 0.12f) << "what is not a number changes nothing";
+
+    engine::Bitmap picture({6, 4}, {10, 200, 30, 255});
+    dialog.TextureImagePicked(picture.EncodePng());
+    std::shared_ptr<const engine::Texture> shown = material->GetTexture("_TexturesTex");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Size(), engine::Vector2Int(6, 4));
+    EXPECT_EQ(shown->Pixels().At(1, 1), (engine::Color32{10, 200, 30, 255}));
+    EXPECT_TRUE(dialog.TextureImageExistsContainer->IsActiveInHierarchy());
+    EXPECT_FALSE(dialog.RetessNeeded()) << "a picture is shown without tessellating again";
+
+    dialog.TextureImagePicked(engine::Bitmap({3000, 10}).EncodePng());
+    DismissAlert();
+    EXPECT_EQ(material->GetTexture("_TexturesTex"), shown) << "a refused picture leaves the shown one";
+
+    Click(dialog.ClearTextureImageBtn);
+    shown = material->GetTexture("_TexturesTex");
+    EXPECT_EQ(shown->Size(), engine::Vector2Int(2));
+    EXPECT_EQ(shown->Pixels().At(0, 0).A, 0) << "a clear picture shows nothing";
+    EXPECT_FALSE(designer.Metadata.TerrainTextureImageOpt.has_value());
 }
 
 TEST_F(Designer, PicturesAreMeasuredBeforeTheyAreDecoded) {

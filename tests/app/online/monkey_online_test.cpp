@@ -1,0 +1,38 @@
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/unleash.hpp"
+
+// The monkey on the whole game signed in to a game server of its own, so that the screens that need one are open to
+// it. A long run: QUORVEL_MONKEY_ACTIONS=30000 tests_app_online --gtest_filter='OnlineMonkey.*', with
+// QUORVEL_MONKEY_SEED for another seed.
+namespace quorvel {
+namespace {
+
+constexpr int kActionsInCi = 200;
+constexpr std::uint64_t kSeedInCi = 5;
+
+struct OnlineMonkey : test::OnlineFixture {
+    void Unleash(std::uint64_t seed, int actions) {
+        Start();
+        SignUp("Monkey", "monkey@example.org", "a monkey's password");
+        const test::MonkeyOutcome outcome = test::Unleash(Game(), seed, actions);
+        RecordProperty("monkey", outcome.Summary);
+        std::cout << outcome.Summary
+                  << "\nScreens and dialogs reached: " << fmt::format("{}", fmt::join(outcome.Reached, ", ")) << "\n";
+        EXPECT_EQ(outcome.ActionsDone, actions) << "The game quit after: " << outcome.History;
+        for (const auto& [fault, where] : outcome.LayoutFaults) {
+            ADD_FAILURE() << fault << " (" << where << ")";
+        }
+    }
+};
+
+TEST_F(OnlineMonkey, WorksTheWholeGameSignedInWithoutBreakingIt) {
+    Unleash(test::FromEnvironment("QUORVEL_MONKEY_SEED", kSeedInCi),
+            test::FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
+}
+
+}  // namespace
+}  // namespace quorvel
