@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/ui/utility/screen_metrics.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -386,6 +387,18 @@ TEST_F(TheGame, LetsTheDebugMenuRaiseTheLargestInterfaceScale) {
         EXPECT_FLOAT_EQ(largest(), expected) << words;
     }
     EXPECT_NE(usual, 4.f);
+}
+
+TEST_F(TheGame, GivesTheScaleBackToTheScreenWhenTheDebugMenuResetsIt) {
+    Ui.Resize({.Size = {2560, 1600}, .Scale = 2});
+    Settle();
+    Press(KeyCode::E, kCtrlShift);
+    Click("Reset UI scale");
+    Click("Close");
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_FLOAT_EQ(UIScale::CanvasScale(), UIScale::BaseUIScale());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << "the main menu at the phone's size";
 }
 
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {
