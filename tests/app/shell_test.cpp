@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/ui/utility/screen_metrics.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -28,6 +27,7 @@
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
