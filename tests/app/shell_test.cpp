@@ -27,6 +27,7 @@
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/loop/frame_loop.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -386,6 +387,18 @@ TEST_F(TheGame, LetsTheDebugMenuRaiseTheLargestInterfaceScale) {
         EXPECT_FLOAT_EQ(largest(), expected) << words;
     }
     EXPECT_NE(usual, 4.f);
+}
+
+TEST_F(TheGame, GivesTheScaleBackToTheScreenWhenTheDebugMenuResetsIt) {
+    Ui.Resize({.Size = {2560, 1600}, .Scale = 2});
+    Settle();
+    Press(KeyCode::E, kCtrlShift);
+    Click("Reset UI scale");
+    Click("Close");
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_FLOAT_EQ(UIScale::CanvasScale(), UIScale::BaseUIScale());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << "the main menu at the phone's size";
 }
 
 TEST_F(TheGame, ListsStoredValuesButNeverTheSignIn) {

@@ -44,7 +44,7 @@ KelvBattleAttackAnimation::KelvBattleAttackAnimation(KelvSessionScene& root, Pla
                                                      PlayerIDType attackee)
     : _root(root), _attacker(attacker), _attackee(attackee) {
     Assert::Fatal(attacker != attackee, "Attacking self");
-    Object& container = _root.GenericContainer();
+    Object& container = _root.BattleLines();
     Object& line = Place("KelvBattleAttackAnimation", container, {0, 1});
     line.Add<Image>().SetColor(kRed);
     Object& icon = Place("icon", line, {kIconSize, kIconSize});
@@ -96,7 +96,7 @@ void KelvBattleAttackAnimation::Update(float percent) {
         return;
     }
     // Both ends are read again each step, so that the line follows rows that move.
-    const RectTransform& frame = _root.GenericContainer().RectTransform();
+    const RectTransform& frame = _root.BattleLines().RectTransform();
     const Rect local = frame.LocalRect();
     const Vector2 origin{local.X, local.Y};
     const Vector2 start = frame.ScreenToLocal(StartPosition()) - origin;

@@ -182,6 +182,10 @@ Object& KelvSessionScene::GenericContainer() const {
     return GenericContainerObj ? *GenericContainerObj : Owner();
 }
 
+Object& KelvSessionScene::BattleLines() const {
+    return BattleLinesContainer ? *BattleLinesContainer : GenericContainer();
+}
+
 bool KelvSessionScene::VideoMode() {
     return State().VideoMode;
 }
@@ -221,8 +225,9 @@ void KelvSessionScene::Build() {
             tabs)
             .Padding(Insets{.Left = Theme::kItemGap, .Right = Theme::kItemGap, .Top = Theme::kItemGap})
             .Stretched(),
-        Blank("BattleTopLeft").Stretched().Hidden().As(BattleTopLeft),
         Blank("BattlePanel").Stretched().Hidden().As(BattlePanel),
+        Blank("BattleLines").Stretched().As(BattleLinesContainer),
+        Blank("BattleTopLeft").Stretched().Hidden().As(BattleTopLeft),
         Blank("GenericContainerLow").Stretched().As(GenericContainerLow),
         Blank("AutoTooltipContainer").Stretched().As(AutoTooltipContainer),
         Blank("GenericContainer").Stretched().As(GenericContainerObj)));

@@ -94,7 +94,7 @@ public:
 
     // The screen's parts.
     engine::ObjectRef TopRightPlaceholder, GenericContainerLow, GenericContainerObj, MagnifyingButtonsContainer,
-        AutoTooltipContainer, BattlePanel, BattleTopLeft, MoneyContainer, ArmiesContainer;
+        BattleLinesContainer, AutoTooltipContainer, BattlePanel, BattleTopLeft, MoneyContainer, ArmiesContainer;
     engine::LabelRef GameNameLabel, SimTimeElapsedLabel, MoneyLabel, ArmiesLabel;
     engine::MeterRef MoneySlider, ArmiesSlider;
     engine::ButtonRef FindTerritoriesBtn, DismissAllBalloonsBtn, PauseResumeBtn, DailyBonusBtn, CoinWheelBtn,
@@ -104,6 +104,9 @@ public:
 
     /// Parent of every dialog, balloon and overlay that the screen opens.
     engine::Object& GenericContainer() const;
+    /// For the battle's attack lines: beneath the corner with the attack button, above the players' panel, so that a
+    /// line comes out from under the button and reaches the row of the player it hits.
+    engine::Object& BattleLines() const;
     /// The screen whose session this is, while it is open.
     static KelvSessionScene* Find(const KelvSession& session);
 

@@ -58,7 +58,8 @@ std::string DeviceFacts() {
 
 void ResetUIScale() {
     LocalStorageVM::SharedBucket()->DeleteValue(UIScale::kStorageKey);
-    UIScale::SetCanvasScale(UIScale::BaseUIScale());
+    // Pinning today's base scale would keep it after the window moves to a screen of another size or density.
+    UIScale::FollowScreen();
 }
 
 void WheelTyped(StackRef stack) {

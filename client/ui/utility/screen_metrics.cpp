@@ -106,6 +106,15 @@ void UIScale::SetCanvasScale(float scale) {
     Shell().ScreenLayoutChanged.Raise();
 }
 
+void UIScale::FollowScreen() {
+    LoggingVM::Log(kArea, "CanvasScale follows the screen");
+    auto& overrides = RunState<Overrides>();
+    overrides.Scale.reset();
+    overrides.HasReadStorage = true;
+    Refresh();
+    Shell().ScreenLayoutChanged.Raise();
+}
+
 void UIScale::Refresh() {
     const float scale = CanvasScale();
     Input().Pointers().DragThreshold = std::floor(scale * kDragThreshold + 0.5f);

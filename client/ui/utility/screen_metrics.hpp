@@ -27,6 +27,8 @@ float BaseUIScale();
 float CanvasScale();
 /// For this run. Storing it is the settings screen's job.
 void SetCanvasScale(float scale);
+/// Forgets the chosen scale for this run: the scale follows the screen again, through every later change of it.
+void FollowScreen();
 /// Applies the scale to the tabs' canvas.
 void Refresh();
 

@@ -173,10 +173,13 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     // It flies from the rival's row to the middle of Ida's screen, bursts there, and then the screen rests.
     KelvBattlePanel& panel = *KelvBattlePanel::Current();
     EXPECT_EQ(panel.AttacksFlying(), 1);
-    EXPECT_NE(scene.GenericContainer().Find("KelvBattleAttackAnimation"), nullptr);
+    ASSERT_NE(scene.BattleLines().Find("KelvBattleAttackAnimation"), nullptr);
+    // The line passes under the corner with the attack button and over the players' rows that it joins.
+    EXPECT_LT(scene.BattleLines().SiblingIndex(), scene.BattleTopLeft->SiblingIndex());
+    EXPECT_GT(scene.BattleLines().SiblingIndex(), scene.BattlePanel->SiblingIndex());
     Game().Advance(2000);
     EXPECT_EQ(panel.AttacksFlying(), 0);
-    EXPECT_EQ(scene.GenericContainer().Find("KelvBattleAttackAnimation"), nullptr);
+    EXPECT_EQ(scene.BattleLines().Find("KelvBattleAttackAnimation"), nullptr);
     EXPECT_EQ(scene.GenericContainer().Find("particle"), nullptr) << "the burst is gone";
     // The corner's clock still ticks, but no longer is every frame drawn.
     EXPECT_LT(Game().Ui.Step(60), 30) << "the screen rests after the attack";

@@ -299,6 +299,12 @@ TEST_F(NavigationTest, TheScaleFollowsTheScreenUntilOneIsChosen) {
     Ui.Resize(test::kDesktopScreen);
     EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 1.5);
     EXPECT_EQ(Input().Pointers().DragThreshold, 8);
+    // Given up, the choice no longer holds: the scale follows the screen again, through later changes too.
+    Ui.Resize({.Size = {2048, 1536}, .Dpi = 260});
+    UIScale::FollowScreen();
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 2);
+    Ui.Resize({.Size = {1080, 1920}, .Dpi = 390});
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 2.25);
 }
 
 TEST_F(NavigationTest, AnOpenerApologisesUntilItIsFilled) {
