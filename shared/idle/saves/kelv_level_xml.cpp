@@ -7,6 +7,7 @@
 
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -361,6 +362,7 @@ std::string Serialize(const KelvLevel& level) {
 }
 
 std::shared_ptr<const KelvLevel> Deserialize(std::string_view text) {
+    FuzzSeeds::Keep("idle_level", text);
     if (text.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A level document of {} bytes is larger than any level", text.size()));
     }

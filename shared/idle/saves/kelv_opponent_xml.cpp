@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
@@ -29,6 +30,7 @@ std::string Serialize(const std::vector<KelvOpponent>& opponents) {
 }
 
 std::vector<KelvOpponent> Deserialize(std::string_view serialized) {
+    FuzzSeeds::Keep("idle_opponents", serialized);
     if (serialized.size() > KelvPlayerSerialization::MaxDocumentSize) {
         throw FormatError(fmt::format("An opponents document of {} bytes is too large", serialized.size()));
     }

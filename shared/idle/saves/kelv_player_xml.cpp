@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 
 namespace quorvel::KelvPlayerSerialization {
@@ -17,6 +19,15 @@ void Go(SerializeHelper h, KelvPlayer& player) {
     if (!slotsPresent) {
         player.PadEquippedArtifacts();
     }
+    if (h.IsDeserializing()) {
+        // A speed is a share of the time taken off: at 100% or more, smelting and crafting would take no time at all.
+        for (const KelvAPType speed : {KelvAPType::SmelterSpeed, KelvAPType::CrafterSpeed}) {
+            if (const auto found = player.AP.find(speed); found != player.AP.end() && !(found->second.Value < 1)) {
+                throw FormatError(fmt::format("The advancement {} has the speed {}, which is 100% or more",
+                                              static_cast<int>(speed), found->second.Value));
+            }
+        }
+    }
 }
 
 std::string Serialize(const KelvPlayer& player) {
@@ -26,6 +37,7 @@ std::string Serialize(const KelvPlayer& player) {
 }
 
 std::unique_ptr<KelvPlayer> Deserialize(std::string_view text, std::optional<PlayerIDType> assertPlayerOpt) {
+    FuzzSeeds::Keep("idle_player", text);
     if (text.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A player document of {} bytes is larger than any player", text.size()));
     }

@@ -3,6 +3,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -153,6 +156,12 @@ void DoAsset(SerializeHelper h, KelvAsset& asset) {
                 h.Xml().SetAttribute("Type", kind.Name);
             }
             kind.Xml(h, asset);
+            // Camps, mines and hospitals start at level 1 and only go up: play works from that.
+            const bool leveled = kind.Kind == KelvAssetKind::ArmyCamp || kind.Kind == KelvAssetKind::Mine ||
+                                 kind.Kind == KelvAssetKind::Hospital;
+            if (h.IsDeserializing() && leveled && asset.Level() < 1) {
+                throw FormatError(fmt::format("The asset {} is at level {}, below the first", asset.ID, asset.Level()));
+            }
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 
@@ -27,6 +28,7 @@ std::string Serialize(const KelvSession& session) {
 
 std::unique_ptr<KelvSession> Deserialize(std::string_view serialized, std::optional<PlayerIDType> assertPlayerOpt,
                                          bool maintainNullSessionID) {
+    FuzzSeeds::Keep("idle_session", serialized);
     if (serialized.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A session document of {} bytes is larger than any session", serialized.size()));
     }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/core/idle_clock.hpp"
@@ -18,6 +19,32 @@ namespace quorvel {
 
 KelvSession::~KelvSession() = default;
 
+namespace {
+
+/// A level comes from the server apart from its map: one that names territories the map lacks, or a territory that
+/// can be taken but gives no reward, cannot be played on it.
+void CheckFits(const KelvLevel& level, const MapDetails& map) {
+    const auto refuse = [&](std::string_view what, TerritoryIDType territory) {
+        throw FormatError(fmt::format("Level {} does not fit map {}: {} {}", level.ID ? level.ID->GetValue() : 0,
+                                      map.ID.GetValue(), what, territory.GetValue()));
+    };
+    for (const TerritoryIDType territory : level.StartingTerritories) {
+        if (!map.Territories.contains(territory)) {
+            refuse("it starts on the missing territory", territory);
+        }
+    }
+    for (const auto& [territory, cost] : level.TerritoryCost) {
+        if (!map.Territories.contains(territory)) {
+            refuse("it prices the missing territory", territory);
+        }
+        if (!level.TerritoryReward.contains(territory)) {
+            refuse("it gives no reward for territory", territory);
+        }
+    }
+}
+
+}  // namespace
+
 KelvSessionIDTypeNew KelvSession::GenerateID() {
     return KelvSessionIDTypeNew(RandomUtility::GenerateToken(14, 20, true));
 }
@@ -26,6 +53,7 @@ std::unique_ptr<KelvSession> KelvSession::Start(std::optional<PlayerIDType> play
                                                 std::shared_ptr<const KelvLevel> level,
                                                 std::shared_ptr<const MapDetails> map, KelvPlayer& player,
                                                 std::optional<Rng> random, const std::vector<KelvOpponent>& opponents) {
+    CheckFits(*level, *map);
     std::unique_ptr<KelvSession> session(new KelvSession());
     session->ID = GenerateID();
     session->_level = std::move(level);
@@ -60,6 +88,16 @@ KelvSession& KelvSession::PostDeserialize(std::shared_ptr<const KelvLevel> level
     _random.reset();
     LastOwnedBy.clear();
     Assert::Fatal(Players.size() == 1, "Multiplayer");
+    // A kept session is the player's own document: one that is damaged, or names what its map lacks, is refused here
+    // rather than failing in the middle of play.
+    for (const auto& [id, sessionPlayer] : Players) {
+        for (const TerritoryIDType territory : sessionPlayer->TerritoriesOwned()) {
+            if (!_map->Territories.contains(territory)) {
+                throw FormatError(fmt::format("The session owns territory {}, which map {} does not have",
+                                              territory.GetValue(), _map->ID.GetValue()));
+            }
+        }
+    }
     for (auto& [id, sessionPlayer] : Players) {
         sessionPlayer->PostDeserialize(*this, player, id);
     }

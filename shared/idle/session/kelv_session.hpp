@@ -68,13 +68,16 @@ public:
     void Fields(IO& io);
 
     static KelvSessionIDTypeNew GenerateID();
-    /// Without a generator of its own, the session draws from the shared one.
+    /// Without a generator of its own, the session draws from the shared one. Throws `FormatError` for a level that
+    /// does not fit the map: one that starts on or prices a territory that the map lacks, or prices one without a
+    /// reward.
     static std::unique_ptr<KelvSession> Start(std::optional<PlayerIDType> playerID,
                                               std::shared_ptr<const KelvLevel> level,
                                               std::shared_ptr<const MapDetails> map, KelvPlayer& player,
                                               std::optional<Rng> random = std::nullopt,
                                               const std::vector<KelvOpponent>& opponents = {});
-    /// A session to be filled from a save, then attached by `PostDeserialize`.
+    /// A session to be filled from a save, then attached by `PostDeserialize`, which throws `FormatError` for one
+    /// that owns a territory that the map lacks.
     static std::unique_ptr<KelvSession> CreateForDeserialize();
     KelvSession& PostDeserialize(std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map,
                                  KelvPlayer& player);

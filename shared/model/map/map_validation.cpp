@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_texts.hpp"
@@ -294,6 +295,7 @@ std::optional<std::string> MapDetails::FindDamage() const {
 }
 
 MapDetails MapDetails::ReadChecked(ByteSpan bytes) {
+    FuzzSeeds::Keep("map_details", {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     MapDetails map;
     try {
         map = DeserializeBinaryHelper<MapDetails>(bytes);

@@ -8,6 +8,7 @@
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/xml/xml_utility.hpp"
 
@@ -62,7 +63,9 @@ Bytes PackOtherFiles(const ModOtherFiles& files) {
 
 ModCodeFiles UnpackCodeFiles(ByteSpan packed) {
     using XmlUtility::UserFriendlyAttribute;
-    const XmlDocument document = XmlUtility::Parse(CompressionUtility::DecompressString(packed));
+    const std::string text = CompressionUtility::DecompressString(packed);
+    FuzzSeeds::Keep("mod_files", text);
+    const XmlDocument document = XmlUtility::Parse(text);
     ModCodeFiles files;
     for (const XmlElement element : document.Root().Children()) {
         if (element.Name() == "File") {
@@ -76,7 +79,12 @@ ModCodeFiles UnpackCodeFiles(ByteSpan packed) {
 
 ModOtherFiles UnpackOtherFiles(ByteSpan packed) {
     using JsonValueUtility::GetStringOrThrow;
-    const JsonValue array = JsonValueUtility::Parse(CompressionUtility::DecompressString(packed));
+    const std::string text = CompressionUtility::DecompressString(packed);
+    if (FuzzSeeds::Enabled()) {
+        // Beside the code files in the one corpus, after the zero byte that ends them.
+        FuzzSeeds::Keep("mod_files", std::string(1, '\0') + text);
+    }
+    const JsonValue array = JsonValueUtility::Parse(text);
     ModOtherFiles files;
     for (const JsonValue& file : JsonValueUtility::AsArrayOfObjectsOrThrow(array)) {
         std::string name = GetStringOrThrow(file, "Name");

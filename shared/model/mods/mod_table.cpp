@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -161,6 +162,7 @@ std::string SerializeModTable(std::string_view keyForLog, const ModTable& table)
 }
 
 ModTable DeserializeModTable(std::string_view serialized) {
+    FuzzSeeds::Keep("mod_data", serialized);
     return ReadTable(XmlUtility::Parse(serialized).Root(), 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/protocol/map_design/finite_fields.hpp"
 
 namespace quorvel {
@@ -57,6 +58,10 @@ std::optional<float> MapDesignMetadata::BackingGridLength() const {
 }
 
 void MapDesignMetadata::Fields(BinaryIO& io) {
+    if (io.IsReading()) {
+        const ByteSpan record = io.Unread();
+        FuzzSeeds::Keep("map_design", {reinterpret_cast<const char*>(record.data()), record.size()});
+    }
     FiniteFields(io, BackingTessellationLengthThreshold);
     io("MainHeightmapOpt", MainHeightmapOpt);
     FiniteFields(io, MainTessellationLengthThreshold);

@@ -8,6 +8,7 @@
 #include <glm/common.hpp>
 
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/protocol/map_design/svg_path.hpp"
 #include "shared/protocol/map_design/svg_style.hpp"
@@ -247,6 +248,7 @@ FlattenedSprite SpriteOf(SvgShape shape) {
 }  // namespace
 
 SvgDrawing ReadSvg(std::string_view text) {
+    FuzzSeeds::Keep("svg_map", text);
     const XmlDocument document = ParseXml(text);
     return DrawingReader(document.Root()).Read();
 }

@@ -34,7 +34,8 @@ void DoClientPlayer(SerializeHelper h, ClientGamePlayer& client, GamePlayer& sea
     h.AttributeOr("State", seat.State, GamePlayerState{});
     h.AttributeOr("HasCommittedOrders", seat.HasCommittedOrders, false);
     h.AttributeOr("Team", seat.Team, TeamIDType(0));
-    h.AttributeOr("Color", seat.Color, std::nullopt, PaletteColorForm());
+    // Older files have seats without a colour, which are written back without one.
+    h.NullableAttribute("Color", seat.Color, PaletteColorForm());
     h.AttributeOr("ColorLockedIn", seat.ColorLockedIn, false);
 }
 

@@ -6,6 +6,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/player_info2.hpp"
@@ -166,6 +167,7 @@ std::string SerializeSPEGame::SerializeBodyForUpload(const ServerGameSP& game) {
 
 SavedSPEGame SavedSPEGame::CreateFromSerializedStrings(std::string_view rawHeader, std::function<std::string()> getBody,
                                                        std::optional<TemplateIDType> templateID) {
+    FuzzSeeds::Keep("saved_game_header", rawHeader);
     auto save = ReadXml<SavedSPEGame>(rawHeader, DoHeaderDocument);
     save.Header.AutoBoot = TimeSpan::MaxValue;
     save.Header.DirectBoot = TimeSpan::FromDays(2);
@@ -181,6 +183,7 @@ ServerGameSP SavedSPEGame::LoadGame(std::shared_ptr<const MapDetails> map) const
 
 ServerGameSP SavedSPEGame::LoadGameFromBody(std::string_view body, std::shared_ptr<const MapDetails> map,
                                             const GameInfo* headerOpt) {
+    FuzzSeeds::Keep("saved_game", body);
     Breadcrumb::Set("SavedSPEGame.DeserializeBody.start");
     const XmlDocument document = XmlDocument::Parse(body);
     const auto reader = SerializeHelper::Reading(document.Root());

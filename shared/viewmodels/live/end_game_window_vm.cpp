@@ -181,7 +181,8 @@ void EndGameWindowVM::InitSPE(LiveVM& root, SaveToProfileResult saveResult, Reco
     Assert::Fatal(us, "root.Links.Us is null");
     const bool won = us->State == GamePlayerState::Won;
 
-    SPEEndGameData& spe = SPEOpt.emplace();
+    // From a value: inside the class that holds it, clang cannot yet tell that the record can be made empty.
+    SPEEndGameData& spe = SPEOpt.emplace(SPEEndGameData{});
     spe.Game = root.Links.SinglePlayerGameOpt;
     Assert::Fatal(spe.Game, "g is null");
     spe.EndGameWindowDataSPEOpt = std::move(endGameDataOpt);
@@ -204,7 +205,7 @@ void EndGameWindowVM::InitSPE(LiveVM& root, SaveToProfileResult saveResult, Reco
     spe.HasShareButton = won && !spe.IsTutorial && level != BuiltInTemplate::First;
 
     Breadcrumb::Set("InitSPE.3");
-    StatsOpt.emplace();
+    StatsOpt.emplace(HistoryStats{});
     HistoryStats::Init(*this, std::move(cont));
     Breadcrumb::Set("InitSPE.end");
 }

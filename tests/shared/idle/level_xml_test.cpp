@@ -134,6 +134,16 @@ TEST(IdleLevelXml, BadDocumentsFailWithAReason) {
          "A dig site lists no odds"},
         {Document(R"(<di __k="2"><Asset ID="x" UpgradeCosts="" Type="KelvAssetCastle"/></di>)"),
          "AssetType KelvAssetCastle"},
+        // Play upgrades these from level 1 on.
+        {Document(R"(<di __k="2"><Asset ID="c" UpgradeCosts="" Type="KelvAssetArmyCamp" CampLevel="0" CampIndex="0")"
+                  R"( BaseLevel="0"/></di>)"),
+         "The asset c is at level 0, below the first"},
+        {Document(R"(<di __k="2"><Asset ID="m" UpgradeCosts="" Type="KelvAssetMine" MineIndex="1" MineLevel="-3">)"
+                  R"(<Resources/></Asset></di>)"),
+         "The asset m is at level -3, below the first"},
+        {Document(R"(<di __k="2"><Asset ID="h" UpgradeCosts="" Type="KelvAssetHospital" HospitalLevel="0")"
+                  R"( HospitalIndex="1" TicksLeftInUpgrade="0" BaseArmiesSaved="0.25"/></di>)"),
+         "The asset h is at level 0, below the first"},
         {R"(<h MapID="1" StartingTerritories="5,5" TerritoryOrder="1"><TerritoryCost/></h>)", "Duplicate key: 5"},
         {Document("", R"(TerritoryOrder="1,,2")"), ""},
         {R"(<h MapID="1" StartingTerritories="1" TerritoryOrder="1"><TerritoryCost/></h>)", ""},

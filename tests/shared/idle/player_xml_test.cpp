@@ -137,5 +137,15 @@ TEST_F(IdlePlayerXml, OlderAndLenientDocumentsRead) {
     EXPECT_THROW(Xml::Serialize(*player), AssertFailedException);
 }
 
+TEST_F(IdlePlayerXml, ASpeedOfAHundredPercentOrMoreIsRefused) {
+    for (const KelvAPType speed : {KelvAPType::SmelterSpeed, KelvAPType::CrafterSpeed}) {
+        player->AP[speed] = KelvAP{.Value = 0.5};
+        EXPECT_NO_THROW(Xml::Deserialize(Xml::Serialize(*player), std::nullopt));
+        player->AP[speed] = KelvAP{.Value = 1};
+        EXPECT_THROW(Xml::Deserialize(Xml::Serialize(*player), std::nullopt), FormatError);
+        player->AP.erase(speed);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

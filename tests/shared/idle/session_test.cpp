@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "tests/support/idle/level_builder.hpp"
@@ -18,6 +19,28 @@ protected:
     ManualClock clock;
     std::unique_ptr<KelvPlayer> player = KelvPlayer::Create(PlayerIDType(1));
 };
+
+TEST_F(IdleSession, ALevelThatDoesNotFitItsMapIsRefusedAtTheStart) {
+    const auto level = IdleLevelBuilder(MapBuilder::Line(3)).ID(4).Start(1).Build();
+    const auto smaller = std::make_shared<const MapDetails>(MapBuilder::Line(2).Build());
+    const auto starts = [&](std::shared_ptr<const KelvLevel> of, std::shared_ptr<const MapDetails> on) {
+        try {
+            KelvSession::Start(PlayerIDType(1), std::move(of), std::move(on), *player);
+            return std::string("started");
+        } catch (const FormatError& error) {
+            return std::string(error.what());
+        }
+    };
+    EXPECT_EQ(starts(level.Level, level.Map), "started");
+    EXPECT_EQ(starts(level.Level, smaller), "Level 4 does not fit map 1: it prices the missing territory 3");
+
+    auto unrewarded = std::make_shared<KelvLevel>(*level.Level);
+    unrewarded->TerritoryReward.erase(TerritoryIDType(2));
+    EXPECT_EQ(starts(unrewarded, level.Map), "Level 4 does not fit map 1: it gives no reward for territory 2");
+    auto elsewhere = std::make_shared<KelvLevel>(*level.Level);
+    elsewhere->StartingTerritories = {TerritoryIDType(9)};
+    EXPECT_EQ(starts(elsewhere, level.Map), "Level 4 does not fit map 1: it starts on the missing territory 9");
+}
 
 TEST_F(IdleSession, ATickIsSplitIntoAtMostFiftySteps) {
     const auto built = IdleLevelBuilder(MapBuilder::Line(3)).Start(1).Build();

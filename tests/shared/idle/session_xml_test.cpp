@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/autoplay/kelv_auto_play.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
@@ -197,6 +198,26 @@ TEST_F(IdleSessionXml, ReadingChecksTheAccountAndFillsInWhatOlderFilesLack) {
     EXPECT_TRUE(Xml::Deserialize(old, std::nullopt, true)->ID.GetValue().empty());
     EXPECT_EQ(Xml::TryDeserialize("<s", std::nullopt, false), nullptr);
     EXPECT_THROW(Xml::TryDeserialize("<s/>", std::nullopt, false), std::exception) << "no StartDate";
+}
+
+TEST_F(IdleSessionXml, ASessionThatOwnsWhatItsMapLacksIsRefusedWhenAttached) {
+    IdleLevelBuilder builder(MapBuilder::Line(3));
+    builder.Start(1);
+    auto session = builder.Build().Start(*player);
+    session->SP().AddTerritory(TerritoryIDType(3));
+    const std::string saved = Xml::Serialize(*session);
+
+    // The same level on a map of the same id that has lost territory 3.
+    const auto smaller = IdleLevelBuilder(MapBuilder::Line(2)).Start(1).Build();
+    const auto restored = Xml::Deserialize(saved, PlayerIDType(1), false);
+    try {
+        restored->PostDeserialize(smaller.Level, smaller.Map, *player);
+        ADD_FAILURE() << "attached";
+    } catch (const FormatError& error) {
+        EXPECT_STREQ(error.what(), "The session owns territory 3, which map 1 does not have");
+    }
+    EXPECT_NO_THROW(Xml::Deserialize(saved, PlayerIDType(1), false)
+                        ->PostDeserialize(builder.Build().Level, builder.Build().Map, *player));
 }
 
 TEST_F(IdleSessionXml, ASavedSessionGoesOnAsTheOneThatWasSaved) {

@@ -8,6 +8,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -211,6 +212,7 @@ void CheckLayers(const std::vector<SVGAsset>& assets) {
 }  // namespace
 
 std::shared_ptr<const VantorCustomVision> GetVantorCustomVision(ByteSpan data, MapVisionType type) {
+    FuzzSeeds::Keep("map_vision", {reinterpret_cast<const char*>(data.data()), data.size()});
     const TimeSpan began = TimeZk::Monotonic();
     LoggingVM::Log("GetVantorCustomVision", "Deserializing CustomVision format={}", EnumName(type));
     BinaryIO io = BinaryIO::Reader(data);

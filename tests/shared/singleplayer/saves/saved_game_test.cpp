@@ -153,6 +153,9 @@ TEST_F(SavedGame, ForgivesWhatOlderSavesHold) {
         {R"(ColorLockedIn="1"/>)", R"(ColorLockedIn="1"><Resources><di __k="1" __v="44"/></Resources></di>)",
          R"(<Resources><di __k="1" __v="44"/>)"},
         {R"(<ato pid="7"/>)", R"(<ato pid="2"/>)", "<ActiveTurnOrders/>"},
+        // A seat from before colours were kept is saved again without one.
+        {R"(Team="-1" Color="3" ColorLockedIn="1"/>)", R"(Team="-1" ColorLockedIn="1"/>)",
+         R"(Team="-1" ColorLockedIn="1"/>)"},
     };
     for (const auto& [from, to, written] : cases) {
         EXPECT_THAT(SerializeBody(Load(Edited(kBody, from, to))), HasSubstr(written)) << to;
