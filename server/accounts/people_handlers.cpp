@@ -97,7 +97,10 @@ void RemoveFromBlackList(Caller& who, PlayerIDType player) {
 /// Players whose name holds the text, those whose name starts with it first, each group in the order of names.
 std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& nameSearch) {
     const std::string text = Trim(nameSearch);
-    Require(!text.empty(), ErrorTypes::ArgumentError);
+    // The search screen sends what was typed as it stands; nothing typed finds no one.
+    if (text.empty()) {
+        return PlayerSearchReturn{};
+    }
     Require(text.size() <= kLongestSearch, ErrorTypes::StringTooLong);
     const std::string key = NameKey(text);
     PlayerSearchReturn reply;

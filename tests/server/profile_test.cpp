@@ -74,7 +74,8 @@ TEST_F(Players, SearchFindsNamesHoldingTheTextPrefixesFirst) {
 
     EXPECT_THAT(Found(ann, " an "), ElementsAre("Ann", "Anton", "Joanna"));
     EXPECT_THAT(Found(ann, "%"), IsEmpty()) << "the pattern's own characters are plain text";
-    EXPECT_TRUE(Client->Ask(Message::PlayerSearchAsync, ann.Login(), std::string("  ")).Is(ErrorTypes::ArgumentError));
+    EXPECT_THAT(Found(ann, "  "), IsEmpty()) << "a blank search is answered, with no one";
+    EXPECT_THAT(Found(ann, ""), IsEmpty());
 
     const auto byID = Client->Ask(Message::PlayerSearchByIDAsync, ann.Login(),
                                   std::vector<PlayerIDType>{gone.ID, ann.ID, PlayerIDType(5)});

@@ -232,6 +232,13 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     const PlayerIDType brannoc = SignIn::CurrentPlayer().ID;
     Click("Community");
     Click("Find players");
+    // Searching before typing anything, or only blanks, finds no one, and says so.
+    for (const char* typed : {"", "   "}) {
+        Game().Fill(Game().Shown<PlayerSearchScene>().NameBox, typed);
+        Click("Search");
+        ASSERT_EQ(Game().Shown<PlayerSearchScene>().ResultsLabel->Text(), "Returned 0 players") << '"' << typed << '"';
+        ASSERT_FALSE(Game().AlertText()) << '"' << typed << '"';
+    }
     Game().Fill(Game().Shown<PlayerSearchScene>().NameBox, "ada scr");
     Click("Search");
     ASSERT_EQ(Game().Shown<PlayerSearchScene>().ResultsLabel->Text(), "Returned 1 player");

@@ -11,7 +11,7 @@
 namespace quorvel {
 namespace {
 
-constexpr int kActionsInCi = 200;
+constexpr int kActionsInCi = 600;
 constexpr std::uint64_t kSeedInCi = 5;
 
 struct OnlineMonkey : test::OnlineFixture {
