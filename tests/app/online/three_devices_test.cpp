@@ -197,14 +197,24 @@ struct ThreeDevices : test::OnlineFixture {
 
     int Turn() { return _player->VM().Links.GameDetails().NumberOfTurns; }
 
+    /// A request that was under way while the server was down ends in the notice that the game could not connect,
+    /// which the player closes before going on.
+    void CloseAnOutageNotice() {
+        if (Game().Ui.HasTextContaining("could not connect to the Quorvel servers")) {
+            Game().Click("Close");
+        }
+    }
+
     /// Deploys every army of the turn on a territory of ours, by clicks, and commits.
     void DeployAndCommit() {
         test::LevelPlayer& player = *_player;
         player.PlayWholeCards();
         const TerritoryIDType home = *std::ranges::find_if(Keys(player.Standing().Territories),
                                                            [&](TerritoryIDType id) { return player.Ours(id); });
+        CloseAnOutageNotice();
         Game().Click("Deploy");
         player.DeployOn(home, player.Income());
+        CloseAnOutageNotice();
         Game().Click(player.Screen().BuildingTurnCurrentStatus->CommitButton());
         if (Game().Ui.Has("Yes, I don't need to attack this turn")) {
             Game().Click("Yes, I don't need to attack this turn");
