@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/app/test_app.hpp"
@@ -15,14 +13,7 @@ constexpr std::uint64_t kSeedInCi = 14;
 
 struct Monkey : testing::Test, test::TestApp {
     void Unleash(std::uint64_t seed, int actions, int layoutEvery = 10) {
-        const test::MonkeyOutcome outcome = test::Unleash(*this, seed, actions, layoutEvery);
-        RecordProperty("monkey", outcome.Summary);
-        std::cout << outcome.Summary
-                  << "\nScreens and dialogs reached: " << fmt::format("{}", fmt::join(outcome.Reached, ", ")) << "\n";
-        EXPECT_EQ(outcome.ActionsDone, actions) << "The game quit after: " << outcome.History;
-        for (const auto& [fault, where] : outcome.LayoutFaults) {
-            ADD_FAILURE() << fault << " (" << where << ")";
-        }
+        test::ExpectTheWholeRun(test::Unleash(*this, seed, actions, layoutEvery), actions);
     }
 };
 

@@ -1,5 +1,3 @@
-#include <iostream>
-
 #include <gtest/gtest.h>
 
 #include "tests/support/app/online_fixture.hpp"
@@ -20,14 +18,7 @@ struct OnlineMonkey : test::OnlineFixture {
     void Unleash(std::uint64_t seed, int actions) {
         Start();
         SignUp("Monkey", "monkey@example.org", "a monkey's password");
-        const test::MonkeyOutcome outcome = test::Unleash(Game(), seed, actions);
-        RecordProperty("monkey", outcome.Summary);
-        std::cout << outcome.Summary
-                  << "\nScreens and dialogs reached: " << fmt::format("{}", fmt::join(outcome.Reached, ", ")) << "\n";
-        EXPECT_EQ(outcome.ActionsDone, actions) << "The game quit after: " << outcome.History;
-        for (const auto& [fault, where] : outcome.LayoutFaults) {
-            ADD_FAILURE() << fault << " (" << where << ")";
-        }
+        test::ExpectTheWholeRun(test::Unleash(Game(), seed, actions), actions);
     }
 };
 

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
-#include <regex>
 #include <vector>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
 
 #include "client/shell/dialogs/error_dialogs.hpp"
 #include "client/ui/dialogs/wait_dialog.hpp"
@@ -14,6 +18,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "tests/support/driver/inspection.hpp"
@@ -125,7 +130,8 @@ bool IsWaiting() {
 
 /// Tabs are numbered as they are opened; one fault seen in two tabs is one fault.
 std::string WithoutTabNumbers(const std::string& problem) {
-    return std::regex_replace(problem, std::regex("/SC_[0-9]+/"), "/SC/");
+    static const Regex kTabNumber("/SC_[0-9]+/");
+    return kTabNumber.Replace(problem, "/SC/");
 }
 
 void NoteLayoutFaults(ClientDriver& game, std::uint64_t seed, int action, std::map<std::string, std::string>& faults) {
@@ -187,6 +193,16 @@ MonkeyOutcome Unleash(ClientDriver& game, std::uint64_t seed, int actions, int l
     outcome.Summary = monkey.Summary();
     outcome.History = fmt::format("{}", fmt::join(monkey.History(), "\n"));
     return outcome;
+}
+
+void ExpectTheWholeRun(const MonkeyOutcome& outcome, int actions) {
+    testing::Test::RecordProperty("monkey", outcome.Summary);
+    std::cout << outcome.Summary
+              << "\nScreens and dialogs reached: " << fmt::format("{}", fmt::join(outcome.Reached, ", ")) << "\n";
+    EXPECT_EQ(outcome.ActionsDone, actions) << "The game quit after: " << outcome.History;
+    for (const auto& [fault, where] : outcome.LayoutFaults) {
+        ADD_FAILURE() << fault << " (" << where << ")";
+    }
 }
 
 }  // namespace quorvel::test

@@ -31,6 +31,10 @@ struct MonkeyOutcome {
 /// first sighting is saved there.
 MonkeyOutcome Unleash(ClientDriver& game, std::uint64_t seed, int actions, int layoutEvery = 10);
 
+/// Prints what a run came to and where it went, and fails the test when it stopped before `actions` or found a
+/// layout fault, naming each.
+void ExpectTheWholeRun(const MonkeyOutcome& outcome, int actions);
+
 /// Reads a whole number from the environment, or gives the fallback.
 int FromEnvironment(const char* name, int fallback);
 

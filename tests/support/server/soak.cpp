@@ -325,6 +325,18 @@ int FromEnvironment(const char* name, int fallback) {
     return text ? ParseInt(text) : fallback;
 }
 
+/// Random rules for a game of `players` seats on `map`.
+GameTemplate DrawRules(const MapDetails& map, int players) {
+    GameTemplate rules;
+    rules.TemplateName = "Random rules";
+    rules.MapID = map.ID;
+    DrawStart(rules, players);
+    DrawIncome(rules);
+    DrawCombat(rules);
+    DrawCards(rules);
+    return rules;
+}
+
 }  // namespace
 
 ServerGameSP StartRandomGame(const ISendrakAI& bot) {
@@ -333,13 +345,7 @@ ServerGameSP StartRandomGame(const ISendrakAI& bot) {
     GameTemplate rules;
     std::string whyNot;
     do {
-        rules = GameTemplate();
-        rules.TemplateName = "Random rules";
-        rules.MapID = map.ID;
-        DrawStart(rules, players);
-        DrawIncome(rules);
-        DrawCombat(rules);
-        DrawCards(rules);
+        rules = DrawRules(map, players);
     } while (!bot.SupportsSettings(rules, whyNot));
     return StartLocalGame(rules, map, players);
 }
@@ -419,13 +425,7 @@ DrawnGame DrawGridGame(const ISendrakAI& bot, bool withMods) {
     std::string whyNot;
     std::vector<std::string> mods;
     do {
-        rules = GameTemplate();
-        rules.TemplateName = "Random rules";
-        rules.MapID = map.ID;
-        DrawStart(rules, players);
-        DrawIncome(rules);
-        DrawCombat(rules);
-        DrawCards(rules);
+        rules = DrawRules(map, players);
         mods.clear();
         if (withMods) {
             for (std::size_t place = 0; place < kOurMods.size(); ++place) {

@@ -1,6 +1,5 @@
 #include <cstdlib>
 #include <random>
-#include <regex>
 
 #include <gmock/gmock.h>
 

@@ -58,6 +58,8 @@ const io = require('socket.io').listen(server, {
 });
 
 server.on('upgrade', request => console.log(`upgrade cookie=${request.headers.cookie ?? ''};`));
+// A client that goes away may reset its connection, which is no fault of the server's; unheard, the reset would end it.
+server.on('connection', socket => socket.on('error', error => console.log(`reset ${error.code};`)));
 io.sockets.on('connection', socket => {
     const channels = new Set();
     socket.on('message', hex => {
