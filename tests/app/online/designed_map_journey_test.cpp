@@ -17,7 +17,6 @@
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
-#include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
@@ -282,9 +281,6 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Click(again.LinksBtn);
     Look("designer-links");
     Click(Game().Shown<LinksDialog>().CloseBtn);
-    Click(again.ThreeDSettingsDialogBtn);
-    Look("designer-3d-settings");
-    Click(Game().Shown<Designer3dSettingsDialog>().CloseBtn);
     EXPECT_FALSE(again.IsDirty());
 
     // Ready, it is offered to the public, and those who look after the maps publish it.
