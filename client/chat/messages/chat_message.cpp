@@ -110,13 +110,7 @@ void ChatMessage::ShowMessage(std::optional<GameColor> playerColorOpt) {
     if (playerColorOpt) {
         _bubbleColor = Utility::ColorFromGameColor(*playerColorOpt);
         BubbleImage->SetColor(*_bubbleColor);
-        // The bubble is drawn in the calmed colour, which is darker than the palette's: a pure red comes out deep
-        // enough that black on it cannot be read, so a colour whose palette text is black takes whichever of
-        // black and white reads on the bubble as drawn.
-        const int foreground = GameColor::ForegroundColorOrZero(playerColorOpt->IntColor());
-        const Color text = foreground != 0                                    ? Utility::ColorFromInt32(foreground)
-                           : Theme::TextOn(*_bubbleColor) == Theme::kOnAccent ? kBlack
-                                                                              : kWhite;
+        const Color text = Utility::TextOnGameColor(*playerColorOpt);
         Message->SetColor(text);
         TintTextAndIcons(BlacklistMessage->Owner(), text);
     } else {
