@@ -62,11 +62,6 @@ void CreateVM::Start(const GameTemplate* initialTemplateOpt, bool initialTemplat
         BuildingSettings = std::make_shared<GameTemplate>(
             BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone());
         BuildingSettings->TemplateDescription.clear();
-        // The default's seat stands for whoever plays at the device; in a game between people it is the signed-in
-        // player's, as it is in any template loaded later, and not an invitation to the stand-in's address.
-        if (!IsSinglePlayer()) {
-            ReplaceLocalPlayer(*BuildingSettings);
-        }
     }
     if (PostStartOpt) {
         PostStartOpt();

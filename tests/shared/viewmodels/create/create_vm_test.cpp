@@ -74,14 +74,6 @@ TEST_F(Create, StartsFromTheDefaultTemplateWithoutADescription) {
     EXPECT_NE(DefaultTemplate().TemplateDescription, "") << "The built-in template itself is left alone";
 }
 
-TEST_F(Create, GivesTheDefaultTemplatesSeatToTheSignedInPlayerInMultiPlayerOnly) {
-    SignInAs(7);
-    Start(CreateMode::MultiPlayer, nullptr);
-    EXPECT_THAT(Strings(VM.Settings().InvitedPlayers), ElementsAre("7"));
-    Start(CreateMode::CustomSinglePlayerGame, nullptr);
-    EXPECT_THAT(Strings(VM.Settings().InvitedPlayers), ElementsAre(PlayerInvite::LocalNonSignedInPlayer));
-}
-
 TEST_F(Create, KeepsOneSeatForThePlayerAtTheDeviceInSinglePlayer) {
     SignInAs(7);
     const GameTemplate t =
