@@ -469,6 +469,12 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     Back();
     Click(season.RewardsBtn);
     Look("clan-war-rewards");
+    Back();
+    Click("Notify me");
+    Look("clan-war-notify-me");
+    Back();
+    Click(season.AllSeasonsBtn);
+    Look("clan-war-all-seasons");
 }
 
 }  // namespace
