@@ -161,13 +161,21 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     Click("Community levels");
     ASSERT_EQ(Game().SceneName(), "Community Levels");
     // The newest first, before the levels of the path.
-    const std::vector<LevelInfoControl*> rows =
-        Game().Shown<CommunityLevelsScene>().Owner().GetAllInChildren<LevelInfoControl>();
-    ASSERT_FALSE(rows.empty());
-    LevelInfoControl& row = *rows.front();
-    EXPECT_EQ(row.GameNameLabel->Text(), RichTextUtility::Literal(name));
+    const auto firstRow = [this]() -> LevelInfoControl& {
+        const std::vector<LevelInfoControl*> rows =
+            Game().Shown<CommunityLevelsScene>().Owner().GetAllInChildren<LevelInfoControl>();
+        if (rows.empty()) {
+            throw std::runtime_error("No levels are listed");
+        }
+        return *rows.front();
+    };
+    EXPECT_EQ(firstRow().GameNameLabel->Text(), RichTextUtility::Literal(name));
     Look("community-levels");
-    Click(row.PlayBtn);
+    // Its details, and back to the list, which is listed anew.
+    Click(firstRow().InfoBtn);
+    Look("level-details");
+    Back();
+    Click(firstRow().PlayBtn);
     test::LevelPlayer player(Game());
     EnterTheGame(player);
     EXPECT_EQ(player.VM().Links.Settings->PersonalMessage, "Hold the ridge until the last army.");
