@@ -187,6 +187,9 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("create-game");
     Click(create.ChangePlayersBtn);
     ASSERT_NE(Game().Showing<ManagePlayersScene>(), nullptr);
+    // Her own seat is shown by her name, not as an invitation to the address that stands for the device's player.
+    AwaitText("Ada Screens");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("LocalPlayer"));
     Look("create-game-players");
     Back();
     Click(create.PlayersModeCode);
