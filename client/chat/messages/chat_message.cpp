@@ -110,9 +110,9 @@ void ChatMessage::ShowMessage(std::optional<GameColor> playerColorOpt) {
     if (playerColorOpt) {
         _bubbleColor = Utility::ColorFromGameColor(*playerColorOpt);
         BubbleImage->SetColor(*_bubbleColor);
-        const int foreground = GameColor::ForegroundColorOrZero(playerColorOpt->IntColor());
-        Message->SetColor(foreground != 0 ? Utility::ColorFromInt32(foreground) : kBlack);
-        TintTextAndIcons(BlacklistMessage->Owner(), foreground != 0 ? Utility::ColorFromInt32(foreground) : kBlack);
+        const Color text = Utility::TextOnGameColor(*playerColorOpt);
+        Message->SetColor(text);
+        TintTextAndIcons(BlacklistMessage->Owner(), text);
     } else {
         _bubbleColor.reset();
     }

@@ -93,9 +93,10 @@ void OpenClansScene::Open(StackRef stack) {
 }
 
 void OpenClansScene::Build() {
-    ScreenPage(
-        HeaderTools(PrimaryButton(CreateBtn, "Create a clan").WithIcon("add").Small(), TopRightControlPlaceholder()),
-        Column(List().As(ClansContainer), Embed(_paging)));
+    // The action sits under the header, which on a phone leaves no room beside the title for it.
+    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
+               Subheader(Row(Spacer(), PrimaryButton(CreateBtn, "Create a clan").WithIcon("add").Small())),
+               Column(List().As(ClansContainer), Embed(_paging)));
     CreateBtn->Clicked.Add(*this, [this] { PurchaseClanScene::Open(Stack()); });
     if (_clans.empty()) {
         EmptyState("group_add", "No open clans",

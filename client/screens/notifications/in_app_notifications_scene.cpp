@@ -138,7 +138,8 @@ void InAppNotificationsScene::CreateRow(const InAppNotification& notification) {
     ObjectRef row, unread;
     ButtonRef view, remove;
     Overlay(Blank("unreadHighlight").Background(kUnreadHighlight).Radius(Theme::kPanelRadius).As(unread),
-            Row(Line(RichTextUtility::Literal(notification.Subject)).Grow(),
+            // The whole subject wraps, since a phone's row leaves room for only a few words of it on one line.
+            Row(Paragraph(RichTextUtility::Literal(notification.Subject)).Tint(Theme::kStrongText).Grow(),
                 PrimaryButton(view, "View").Small().Named("viewBtn").MinWidth(kRowButtonWidth),
                 DangerButton(remove, "Delete").Small().Named("delBtn").MinWidth(kRowButtonWidth))
                 .Gap(Theme::kItemGap)

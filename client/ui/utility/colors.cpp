@@ -50,6 +50,13 @@ Color Utility::ColorFromGameColor(GameColor color) {
     return Calm(ColorFromInt32(color.IntColor(), color.A()));
 }
 
+Color Utility::TextOnGameColor(GameColor color) {
+    if (const int foreground = GameColor::ForegroundColorOrZero(color.IntColor()); foreground != 0) {
+        return ColorFromInt32(foreground);
+    }
+    return Theme::TextOn(ColorFromGameColor(color)) == Theme::kOnAccent ? kBlack : kWhite;
+}
+
 Color Utility::Calm(const Color& color) {
     constexpr float kTowardLightness = 0.3f;
     constexpr float kDarker = 0.18f;

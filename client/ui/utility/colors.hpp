@@ -15,6 +15,9 @@ namespace quorvel::Utility {
 
 /// A player's colour as the game draws it, on the map and off it: `Calm` of the colour that the player chose.
 engine::Color ColorFromGameColor(GameColor color);
+/// Text on a player's colour as drawn, such as a chat bubble's: the palette's light grey on its dark colours, and
+/// on the others black, or white where the calmed colour is too deep for black to be read, as a pure red's is.
+engine::Color TextOnGameColor(GameColor color);
 /// Pure, bright colours glare beside each other on a map. Each is drawn a little toward its own lightness and a
 /// little darker, the more so the purer it is, so that it keeps its hue and stays told apart from the others; greys
 /// are left as they are.

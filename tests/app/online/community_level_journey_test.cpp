@@ -109,16 +109,21 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     SignUp("Ada Author", "ada@levels.example", "Level-Password-8812");
     Click("Community levels");
     ASSERT_EQ(Game().SceneName(), "Community Levels");
+    Look("community-levels-empty");
     Click("My levels");
     ASSERT_EQ(Game().SceneName(), "My Levels");
+    Look("my-levels-empty");
     Click(Game().Shown<MyLevelsScene>().CreateBtn);
     Game().Fill(Game().Shown<CreateLevelDialog>().NameBox, name);
+    Look("create-level");
     Click(Game().Shown<CreateLevelDialog>().SubmitBtn);
     ASSERT_TRUE(Game().Ui.HasTextContaining(name));
+    Look("my-levels");
 
     Click(Game().Shown<MyLevelControlVersion>().EditBtn);
     CreateGame& editor = Game().Shown<CreateGame>();
     Game().Fill(editor.PersonalMessageBox, "Hold the ridge until the last army.");
+    Look("level-editor");
     // One AI against the player, rather than the three that a new level starts with.
     Click(editor.ChangePlayersBtn);
     ASSERT_EQ(BubblesOf(Game().Shown<ManagePlayersScene>(), "AI").size(), 3U);
@@ -147,6 +152,7 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     Win(author);
     Game().Ui.WaitUntil([this] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(30));
     ASSERT_EQ(Game().AlertText(), "Congratuations!  Your level is now published!");
+    Look("level-published");
     Click("Okay");
 
     // Another account on another device finds it among the community's levels, plays it and wins.
@@ -155,12 +161,21 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     Click("Community levels");
     ASSERT_EQ(Game().SceneName(), "Community Levels");
     // The newest first, before the levels of the path.
-    const std::vector<LevelInfoControl*> rows =
-        Game().Shown<CommunityLevelsScene>().Owner().GetAllInChildren<LevelInfoControl>();
-    ASSERT_FALSE(rows.empty());
-    LevelInfoControl& row = *rows.front();
-    EXPECT_EQ(row.GameNameLabel->Text(), RichTextUtility::Literal(name));
-    Click(row.PlayBtn);
+    const auto firstRow = [this]() -> LevelInfoControl& {
+        const std::vector<LevelInfoControl*> rows =
+            Game().Shown<CommunityLevelsScene>().Owner().GetAllInChildren<LevelInfoControl>();
+        if (rows.empty()) {
+            throw std::runtime_error("No levels are listed");
+        }
+        return *rows.front();
+    };
+    EXPECT_EQ(firstRow().GameNameLabel->Text(), RichTextUtility::Literal(name));
+    Look("community-levels");
+    // Its details, and back to the list, which is listed anew.
+    Click(firstRow().InfoBtn);
+    Look("level-details");
+    Back();
+    Click(firstRow().PlayBtn);
     test::LevelPlayer player(Game());
     EnterTheGame(player);
     EXPECT_EQ(player.VM().Links.Settings->PersonalMessage, "Hold the ridge until the last army.");
@@ -177,6 +192,7 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     ASSERT_EQ(Game().SceneName(), "Community Levels");
     Click("Played");
     EXPECT_TRUE(Game().Ui.HasTextContaining(name));
+    Look("community-levels-played");
     const PlayerIDType brannoc = SignIn::CurrentPlayer().ID;
     const std::optional<std::int64_t> wins = Server->Core().Db.Read([&](server::Transaction& db) {
         return db.Integer("SELECT wins FROM level_results WHERE account = ?", {std::int64_t{brannoc.GetValue()}});

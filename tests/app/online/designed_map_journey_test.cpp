@@ -19,6 +19,8 @@
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
+#include "client/screens/maps/designer/distributions_dialogs.hpp"
+#include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/maps/map_scene.hpp"
@@ -261,6 +263,25 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     EXPECT_EQ(again.Map->Bonuses.size(), 1u);
     EXPECT_EQ(again.Map->Territories.at(Tid(7)).Name, "Isle 7");
     std::filesystem::rename(kept, drawing);
+    Look("designer-named-and-connected");
+
+    // The designer's pages, each opened and closed without a change.
+    Click(again.BonusesBtn);
+    Look("designer-bonuses");
+    Click(Game().Shown<BonusesDialog>().AddBonusBtn);
+    Look("designer-bonus");
+    Click(Game().Shown<BonusDialog>().CloseBtn);
+    Click(Game().Shown<BonusesDialog>().CloseBtn);
+    Click(again.DistributionsBtn);
+    Look("designer-distributions");
+    Click(Game().Shown<DistributionsDialog>().AddBtn);
+    Look("designer-distribution");
+    Click(Game().Shown<DistributionDialog>().CloseBtn);
+    Click(Game().Shown<DistributionsDialog>().CloseBtn);
+    Click(again.LinksBtn);
+    Look("designer-links");
+    Click(Game().Shown<LinksDialog>().CloseBtn);
+    EXPECT_FALSE(again.IsDirty());
 
     // Ready, it is offered to the public, and those who look after the maps publish it.
     Click(again.CloseBtn);
@@ -289,6 +310,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Game().Ui.Advance(TimeSpan::FromSeconds(2));
     Game().Settle();
     ASSERT_TRUE(Game().Ui.HasTextContaining("Dozen Isles")) << "the published map is listed";
+    Look("map-browser-search");
     Click(Game().Ui.Find("MapBrowserMap").GetAllInChildren<engine::Button>().at(1)->Owner());
     Await();
     ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
@@ -349,6 +371,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     auto& rating = Game().Shown<RateAndReviewMapDialog>();
     Click(rating.StarBtns[3]);
     Await();
+    Look("end-game-rate-map");
     Click(rating.MapPageBtn);
     Await();
     ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");

@@ -116,6 +116,11 @@ void OnlineFixture::SignUp(const std::string& name, const std::string& email, co
 
 void OnlineFixture::Look(const std::string& name, const std::function<void()>& open) {
     Await();
+    // What slides into place, such as the main menu's tabs, is looked at once it has come to rest.
+    const auto rest = [this] {
+        Game().Ui.Advance(TimeSpan::FromSeconds(1));
+        Await();
+    };
     const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
     for (const auto& [size, screen] : {std::pair{"1280x800", kDesktopScreen}, std::pair{"390x844", kPhoneScreen}}) {
         if (open) {
@@ -127,6 +132,7 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
             open();
             Await();
         }
+        rest();
         EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << name << " at " << size;
         if (folder) {
             Game().Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));

@@ -110,8 +110,7 @@ void ChatRoomMessageControl::Build() {
     if (_msg.FromPlayerInfo && _msg.FromPlayerInfo->ColorOpt) {
         const GameColor color = *_msg.FromPlayerInfo->ColorOpt;
         BubbleImage->SetColor(Utility::ColorFromGameColor(color));
-        const int foreground = GameColor::ForegroundColorOrZero(color.IntColor());
-        Message->SetColor(foreground != 0 ? Utility::ColorFromInt32(foreground) : kBlack);
+        Message->SetColor(Utility::TextOnGameColor(color));
     }
     if (SignIn::IsSignedIn() && _msg.Url && ContainsText(*_msg.Url, kClanRequestMarker)) {
         ViewBtn->Owner().SetActive(true);

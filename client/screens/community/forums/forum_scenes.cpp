@@ -114,8 +114,9 @@ void ForumScene::Open(StackRef stack, std::optional<PublicForum> forumOpt, bool 
 }
 
 void ForumScene::Build() {
-    ScreenPage(HeaderTools(IconButton(RefreshBtn, "refresh"),
-                           PrimaryButton(CreateNewBtn, "New").Small().WithIcon("add"), TopRightControlPlaceholder()),
+    // The new thread's button sits under the header, which on a phone leaves the forum's name no room beside it.
+    ScreenPage(HeaderTools(IconButton(RefreshBtn, "refresh"), TopRightControlPlaceholder()),
+               Subheader(Row(Spacer(), PrimaryButton(CreateNewBtn, "New").Small().WithIcon("add"))),
                Column(List().As(ThreadsContainer), Embed(_paging).As(PagingContainer)).Gap(Theme::kGroupGap));
     CreateNewBtn->Clicked.Add(*this, [this] { CreateNewClicked(); });
     RefreshBtn->Clicked.Add(*this, [this] { Refresh(_offset, {}); });

@@ -156,6 +156,11 @@ CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemp
     _createVM->BuildingSettings = BuildingSettings;
     _createVM->TemplateCustomized = customized;
     _createVM->Main = [this] { return _mainVM.get(); };
+    // A template's seat for whoever plays at the device is, in a game between people, the signed-in player's: the
+    // players' page shows them by name, rather than as an invitation to the stand-in's address.
+    if (!_createVM->IsSinglePlayer()) {
+        CreateVM::ReplaceLocalPlayer(*BuildingSettings);
+    }
 }
 
 CreateGame::~CreateGame() = default;

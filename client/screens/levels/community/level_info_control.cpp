@@ -60,8 +60,10 @@ void LevelInfoControl::Build() {
     Content(ListRow(
         Picture(MapThumbnail).Width(Theme::kThumbnailWidth).Aspect(Theme::kThumbnailAspect),
         Column(
-            Line({GameNameLabel, RichTextUtility::Literal(level.Name)}), Row().As(CreatorContainer),
-            Row().As(RecordHolderContainer),
+            // Two lines for the name, which beside the thumbnail and the buttons of a phone's row would otherwise
+            // show only its first word or two.
+            Paragraph({GameNameLabel, RichTextUtility::Literal(level.Name)}).Tint(Theme::kStrongText).MaxLines(2),
+            Row().As(CreatorContainer), Row().As(RecordHolderContainer),
             Row(Glyph("check_circle").Tint(Theme::kSuccess).As(CheckImage), Caption({CompletedInTurnsLabel, ""}),
                 Caption("turns"))
                 .Gap(Theme::kTightGap),

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
@@ -136,6 +138,19 @@ TEST_F(UtilityTest, EveryPlayerColourCanBePainted) {
     EXPECT_FALSE(Assets::GetSprite("Missing"));
     EXPECT_EQ(Utility::Int32FromColor({0.999f, 0.5f, 0}), 0xFE7F00);
     EXPECT_EQ(Utility::ColorToHexString({255, 16, 0, 7}), "#FF1000");
+}
+
+// Text on a player's colour can be read on the colour as it is drawn, which is darker than the palette's.
+TEST_F(UtilityTest, TextOnAPlayersColourReadsOnItAsDrawn) {
+    for (const GameColor color : GameColor::AllColors()) {
+        const engine::Color fill = Utility::ColorFromGameColor(color);
+        const engine::Color text = Utility::TextOnGameColor(color);
+        const auto luminance = [](const engine::Color& c) { return 0.299f * c.R + 0.587f * c.G + 0.114f * c.B; };
+        EXPECT_GT(std::abs(luminance(text) - luminance(fill)), 0.3f) << color.Name();
+    }
+    EXPECT_EQ(Utility::TextOnGameColor(GameColor{5}), kWhite) << "red";
+    EXPECT_EQ(Utility::TextOnGameColor(GameColor{16}), kBlack) << "yellow";
+    EXPECT_EQ(Utility::TextOnGameColor(GameColor{2}), Utility::ColorFromInt32(0xCCCCCC)) << "purple";
 }
 
 TEST_F(UtilityTest, DeviceAndDeveloperSettingsAreStored) {

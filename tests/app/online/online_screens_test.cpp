@@ -1,0 +1,484 @@
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/chat/panel/chat_tab.hpp"
+#include "client/live/chat/live_chat.hpp"
+#include "client/live/live_screen.hpp"
+#include "client/live/menu/live_menu.hpp"
+#include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/screens/clans/clan_details.hpp"
+#include "client/screens/clans/clan_lists.hpp"
+#include "client/screens/clans/clan_management.hpp"
+#include "client/screens/clans/clan_scene.hpp"
+#include "client/screens/clans/create_clan.hpp"
+#include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/clans/wars/clan_war_timeslot.hpp"
+#include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/players/manage_players_scene.hpp"
+#include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
+#include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/games/open_games/open_games_scene.hpp"
+#include "client/screens/games/past_games/past_games_scene.hpp"
+#include "client/screens/main_menu/multi_player_tab.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/tab_strip.hpp"
+#include "engine/controls/toggle.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "server/community/clan_wars/clan_wars.hpp"
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/player_invite.hpp"
+#include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/level_player.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
+
+// Every screen that a signed-in player reaches online, but those of the account and of Idle, reached by clicks in
+// the whole game against a game server of its own and laid out without a fault at the desktop's size and the
+// phone's. With QUORVEL_SCREENSHOTS naming a folder, each is also saved there as a picture at both sizes.
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Screens-Password-4471";
+
+/// A player who plays on a wire of their own rather than on a device.
+struct WirePlayer {
+    std::unique_ptr<test::PostClient> Posts;
+    PlayerIDType ID;
+    Auth Login;
+};
+
+struct OnlineScreens : test::OnlineFixture {
+    WirePlayer SignUpOnTheWire(const std::string& name, const std::string& email) {
+        WirePlayer wire;
+        wire.Posts = std::make_unique<test::PostClient>(Server->Port());
+        const SignUpReturn made =
+            *wire.Posts
+                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{5},
+                       std::string(kPassword), std::optional<std::string>(), Platform::Tests,
+                       std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+                 .Value;
+        wire.ID = made.PlayerInstance->ID;
+        wire.Login = EncodedAuth(email, made.AuthToken);
+        return wire;
+    }
+
+    /// A game that the wire's player makes, and is in, with these invites.
+    GameIDType MakeGame(WirePlayer& host, const std::string& name, const std::vector<std::string>& others) {
+        GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate(name, host.ID), true);
+        settings.Name = name;
+        std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", host.ID)}};
+        for (const std::string& other : others) {
+            invites.push_back({.InviteString = other});
+        }
+        const GameIDType game =
+            host.Posts->Ask(Message::CreateGameAsync, host.Login, invites, 0, settings).Require().GameID;
+        return game;
+    }
+
+    /// Players sign up in a colour of chance: one whose colour another has already picks another.
+    void PickAColourIfAsked() {
+        if (!Game().Ui.HasTextContaining("Please pick your color for this game")) {
+            return;
+        }
+        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+            if (Game().Ui.Has(color)) {
+                Click(color);
+                break;
+            }
+        }
+        Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Please pick your color for this game"); },
+                            TimeSpan::FromSeconds(20));
+    }
+
+    void AwaitText(const std::string& text) {
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(text); }, TimeSpan::FromSeconds(20));
+        Await();
+    }
+
+    void AwaitLobby() {
+        Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr || Game().AlertText(); },
+                            TimeSpan::FromSeconds(30));
+        Await();
+        ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+    }
+
+    /// Says yes to the question that is showing, which must hold the text.
+    void Confirm(std::string_view question) {
+        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(question))));
+        Click("Yes");
+    }
+
+    /// The button of the row of a list that shows that player.
+    engine::Button& ButtonBeside(engine::Object& list, std::string_view name) {
+        for (engine::Object* row : list.Children()) {
+            for (const engine::Label* label : row->GetAllInChildren<engine::Label>()) {
+                if (ContainsText(label->PlainText(), name)) {
+                    return row->RequireInChildren<engine::Button>();
+                }
+            }
+        }
+        throw std::runtime_error("No row shows " + std::string(name));
+    }
+
+    /// A clan of one, made on the server for a player whose own clan is not the point.
+    ClanIDType ClanOf(PlayerIDType founder, const std::string& name) {
+        return Server->Core().Db.Write([&](server::Transaction& db) {
+            db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, 0)",
+                       {name, name, std::int64_t{founder.GetValue()}});
+            const ClanIDType clan(static_cast<int>(db.LastInsertRowID()));
+            db.Execute("INSERT INTO clan_members (account, clan, manager, joined) VALUES (?, ?, 1, 0)",
+                       {std::int64_t{founder.GetValue()}, std::int64_t{clan.GetValue()}});
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(founder);
+            account.Player.ClanID = clan;
+            account.Player.PointsInLast30Days = 1800;
+            accounts.Save(account);
+            return clan;
+        });
+    }
+};
+
+TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
+    Start();
+    SignUp("Ada Screens", "ada@games.example", kPassword);
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+
+    // A new player has no games, and no one has opened one.
+    Click("Multi-player");
+    ASSERT_TRUE(Game().Ui.HasTextContaining("You are not in any games."));
+    Look("multi-player-empty");
+    Click("AccountBtn");
+    Click("NotificationsBtn");
+    EXPECT_EQ(Game().SceneName(), "In App Notifications");
+    Look("notifications-empty");
+    BackToMenu();
+    Click("Multi-player");
+    Click("Open games");
+    ASSERT_EQ(Game().Shown<OpenGamesScene>().Header->Text(), "0 Open Games");
+    Look("open-games-empty");
+    Click("I have a code");
+    Look("invite-code");
+    Back();
+    Back();
+
+    // Making a game: its main page, its pages of players and settings.
+    Click("Create game");
+    CreateGame& create = Game().Shown<CreateGame>();
+    Look("create-game");
+    Click(create.ChangePlayersBtn);
+    ASSERT_NE(Game().Showing<ManagePlayersScene>(), nullptr);
+    // Her own seat is shown by her name, not as an invitation to the address that stands for the device's player.
+    AwaitText("Ada Screens");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("LocalPlayer"));
+    Look("create-game-players");
+    Back();
+    Click(create.PlayersModeCode);
+    Look("create-game-code");
+    Click(create.CreateGameBtn);
+    AwaitLobby();
+
+    // The lobby of a game that waits for players to take its code, as its host sees it.
+    Lobby& hosted = Game().Shown<Lobby>();
+    ASSERT_TRUE(hosted.CodeInstructionsContainer->IsActiveSelf());
+    Look("lobby-host");
+    Click(hosted.Tabs->Tab(Lobby::kSettingsTab));
+    Look("lobby-settings");
+    Click(hosted.Tabs->Tab(Lobby::kChatTab));
+    ChatTab& chat = Game().Shown<ChatTab>();
+    Game().Fill(chat.SendChatText, "Welcome, whoever comes with the code");
+    Click(chat.SendChatButton);
+    AwaitText("Welcome, whoever comes with the code");
+    Look("lobby-chat");
+    BackToMenu();
+
+    // Bob, on a wire of his own, opens games to all and invites Ada to two of his.
+    WirePlayer bob = SignUpOnTheWire("Bob Screens", "bob@games.example");
+    for (const char* name : {"Bob's open three-way", "Anyone for a quick game?", "Medium map, no cards"}) {
+        MakeGame(bob, name, {PlayerInvite::OpenSeat, PlayerInvite::OpenSeat});
+    }
+    MakeGame(bob, "Bob waits for three", {fmt::format("{}", ada), PlayerInvite::OpenSeat});
+    const GameIDType duel = MakeGame(bob, "Bob challenges Ada", {fmt::format("{}", ada)});
+    ASSERT_FALSE(bob.Posts
+                     ->Ask(Message::SendChatAsync, bob.Login, duel, std::string("Good luck, Ada!"), NoTeam,
+                           std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                           std::optional<Message::PrivateChatViews>())
+                     .Error);
+    Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+    AwaitText("Bob challenges Ada");
+    Look("multi-player-games");
+    Click("Open games");
+    AwaitText("Bob's open three-way");
+    Look("open-games");
+    Click(Game().Shown<OpenGamesScene>().FilterBtn);
+    ASSERT_NE(Game().Showing<OpenGamesFiltersDialog>(), nullptr);
+    Look("open-games-filters", [this] { Game().Click(Game().Shown<OpenGamesScene>().FilterBtn); });
+    BackToMenu();
+
+    // The lobby of a game that Ada is invited to, before she answers, and once she has joined it.
+    Click("Multi-player");
+    Click("Bob waits for three");
+    AwaitLobby();
+    AwaitText("This game is waiting for you to join or decline.");
+    Look("lobby-invited");
+    Click(Game().Shown<Lobby>().JoinBtn);
+    // The first game that a player joins asks them to agree to the rules.
+    Game().Ui.WaitFor("I agree");
+    Look("rules");
+    Click("I agree");
+    PickAColourIfAsked();
+    Await();
+    Look("lobby-joined");
+    // Bob's card, from his row.
+    for (PlayerRow* row : Game().Shown<Lobby>().Owner().GetAllInChildren<PlayerRow>()) {
+        if (std::ranges::any_of(row->Owner().GetAllInChildren<engine::Label>(),
+                                [](const engine::Label* label) { return label->PlainText() == "Bob Screens"; })) {
+            Click(row->InspectButton);
+            break;
+        }
+    }
+    Game().Ui.WaitFor("View full profile");
+    Await();
+    Look("lobby-player-card");
+    BackToMenu();
+
+    // The duel starts once she joins: the game, its chat, its menu, and its end.
+    Click("Multi-player");
+    Click("Bob challenges Ada");
+    AwaitLobby();
+    Click(Game().Shown<Lobby>().JoinBtn);
+    if (Game().Ui.Has("I agree")) {
+        Click("I agree");
+    }
+    PickAColourIfAsked();
+    test::LevelPlayer& player = EnterTheGame();
+    EXPECT_EQ(player.VM().Links.GameDetails().ID, duel);
+    Look("game");
+    Click(player.Screen().ChatDrawer->CollapseButton);
+    AwaitText("Good luck, Ada!");
+    Look("game-chat");
+    Click(player.Screen().ChatDrawer->CollapseButton);
+    Click(player.Screen().MenuBtn);
+    Look("game-menu", [&] { Game().Click(player.Screen().MenuBtn); });
+    Click("Game settings");
+    Look("game-settings");
+    Back();
+    Click(player.Screen().MenuBtn);
+    Click("Vote to end");
+    Look("game-vote-to-end");
+    Back();
+    DeployAndCommit();
+    Look("game-committed");
+    Click(player.Screen().MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Look("game-surrender", [&] {
+        Game().Click(player.Screen().MenuBtn);
+        Game().Click(std::string(LiveMenu::kSurrenderItem));
+    });
+    Click("Yes, I give up");
+    Game().Ui.WaitUntil([&] { return player.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    Game().Ui.WaitUntil([this] { return Game().Showing<EndGameDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Look("game-ended");
+    LeaveTheGame();
+    BackToMenu();
+
+    // Her past games, now that she has finished one.
+    Click("Multi-player");
+    Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+    Click("Past games");
+    ASSERT_EQ(Game().SceneName(), "Past Games");
+    AwaitText("Bob challenges Ada");
+    Look("past-games");
+    BackToMenu();
+
+    // The notifications, from the account menu: a nudge from Bob, and a long one from the game's staff.
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        for (const auto& [subject, data] :
+             {std::pair<std::string, std::optional<std::string>>{
+                  "Bob Screens nudged you in Bob challenges Ada: Your turn, please!",
+                  fmt::format(R"({{"GameID":{}}})", duel)},
+              std::pair<std::string, std::optional<std::string>>{
+                  "The spring tournament season starts on Monday. Sign up from the tournaments screen before the "
+                  "brackets are drawn, and bring a friend: teams of two are welcome this year.",
+                  std::nullopt}}) {
+            db.Execute("INSERT INTO in_app_notifications (account, created, subject, data) VALUES (?, ?, ?, ?)",
+                       {std::int64_t{ada.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}, subject,
+                        data ? server::SqlValue(*data) : server::SqlValue(nullptr)});
+        }
+    });
+    Click("AccountBtn");
+    Click("NotificationsBtn");
+    EXPECT_EQ(Game().SceneName(), "In App Notifications");
+    AwaitText("Your turn, please!");
+    Look("notifications");
+}
+
+TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
+    Start();
+    SignUp("Bob Clans", "bob@clans.example", kPassword);
+    Start();
+    SignUp("Ada Clans", "ada@clans.example", kPassword);
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    Server->Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(ada, 1000, server::CoinMovement::FreeGift); });
+
+    // No clan takes members yet; Ada buys one and names it.
+    Click("AccountBtn");
+    Click("Join a clan");
+    ASSERT_EQ(Game().SceneName(), "Open Clans");
+    Look("open-clans-empty");
+    Click("Create a clan");
+    ASSERT_EQ(Game().SceneName(), "Purchase Clan");
+    Look("purchase-clan");
+    Click("Buy a clan");
+    ASSERT_EQ(Game().SceneName(), "Create Clan");
+    Click("Okay");
+    Game().Fill(Game().Shown<CreateClanScene>().NameBox, "Wolves of the Northern Marches");
+    Look("create-clan");
+    Click("Create clan");
+    Confirm("can never be changed");
+    ASSERT_EQ(Game().SceneName(), "Clan: Wolves of the Northern Marches");
+    Look("clan-new");
+
+    // Its details, and the page that shows them.
+    Click("Edit clan");
+    auto& details = Game().Shown<ClanManagementDetailsScene>();
+    Game().Fill(details.TaglineBox, "We hunt together, we win together");
+    Game().Fill(details.LinkBox, "wolves.example.org");
+    Look("clan-edit");
+    Click("Save");
+    Click("Edit clan");
+    Click("Clan picture");
+    Look("clan-picture");
+    Back();
+    Back();
+
+    // Bob, found by his name, is invited.
+    Click("Invite players");
+    Game().Fill(Game().Shown<ClanManagementInvitePlayersScene>().SearchBox, "Bob Clans");
+    Click("Search");
+    Look("clan-invite-players");
+    Click(ButtonBeside(*Game().Shown<ClanManagementInvitePlayersScene>().SearchResults, "Bob Clans"));
+    AwaitText("invited!");
+    Click(Game().Shown<ClanManagementInvitePlayersScene>().PendingInvitesBtn);
+    Look("clan-pending-invites");
+    BackToMenu();
+
+    // Bob finds it among all the clans, with others, and accepts.
+    const std::vector<std::string> others{"Ravens", "The Badgers", "Owls of the Night"};
+    std::vector<WirePlayer> founders;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        founders.push_back(SignUpOnTheWire(others[i] + " Founder", fmt::format("founder{}@clans.example", i)));
+        ClanOf(founders.back().ID, others[i]);
+    }
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ada);
+        account.Player.PointsInLast30Days = 4200;
+        accounts.Save(account);
+    });
+    Start();
+    SignInWithEmail("bob@clans.example", kPassword);
+    Click("Community");
+    Look("menu-community");
+    Click("Clans");
+    ASSERT_EQ(Game().SceneName(), "Clans");
+    Look("clans");
+    Click(ButtonBeside(*Game().Shown<ClansScene>().ClansRepeater, "Wolves of the"));
+    ASSERT_TRUE(Game().Shown<ClanScene>().InvitedToClanSection->IsActiveInHierarchy());
+    Look("clan-invited");
+    Click("Accept invite");
+    Click("Okay");
+    Look("clan-member");
+    BackToMenu();
+
+    // Ada manages it: its managers, and removing a member.
+    Start();
+    SignInWithEmail("ada@clans.example", kPassword);
+    Click("AccountBtn");
+    Click("My clan");
+    Look("clan-manager");
+    Click("Managers");
+    Look("clan-managers");
+    Back();
+    Click("Remove players");
+    Look("clan-remove-players");
+    Back();
+    Click("Titles");
+    Look("clan-titles");
+    Back();
+    // Opened to all, the clan is listed for players who look for one.
+    Click("Open or close");
+    Look("clan-closed");
+    Click("Open clan");
+    AwaitText("Status: Open until");
+    Look("clan-open");
+    BackToMenu();
+    Click("AccountBtn");
+    Click("Join a clan");
+    ASSERT_EQ(Game().SceneName(), "Open Clans");
+    AwaitText("Wolves of the Northern Marches");
+    Look("open-clans");
+    BackToMenu();
+
+    // A season of clan wars, with an open timeslot.
+    int war = 0;
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        const GameTemplate played = PlayersTemplate("Clan war 1v1", ada);
+        const TemplateIDType used = server::Templates(db).Create(played);
+        std::vector<std::function<void()>> after;
+        war = server::ClanWars(Server->Core(), db, after)
+                  .StartSeason(fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{},)"
+                                           R"("Rewards":[{{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}}]}})",
+                                           played.MapID.GetValue()),
+                               {used}, TimeZk::UtcNow(), TimeSpan::FromDays(7));
+    });
+    ASSERT_GT(war, 0);
+    Click("Community");
+    Click("Clan wars");
+    ASSERT_EQ(Game().SceneName(), "Clan Wars");
+    Look("clan-wars");
+    Click("View");
+    ClanWarScene& season = Game().Shown<ClanWarScene>();
+    Look("clan-war-season");
+    Click(season.ActiveTimeslotBtn);
+    ClanWarTimeslotScene& slot = Game().Shown<ClanWarTimeslotScene>();
+    ASSERT_EQ(slot.Rows().size(), 1u);
+    Look("clan-war-timeslot");
+    Click(slot.Rows()[0]->SignupOrWithdrawBtn);
+    Look("clan-war-timeslot-signed-up");
+    Back();
+    Click(season.MapBtn);
+    Look("clan-war-map");
+    Back();
+    Click(season.RewardsBtn);
+    Look("clan-war-rewards");
+    Back();
+    Click("Notify me");
+    Look("clan-war-notify-me");
+    Back();
+    Click(season.AllSeasonsBtn);
+    Look("clan-war-all-seasons");
+}
+
+}  // namespace
+}  // namespace quorvel
