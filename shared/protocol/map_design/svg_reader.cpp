@@ -10,6 +10,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/xml/xml_utility.hpp"
 #include "shared/protocol/map_design/svg_path.hpp"
 #include "shared/protocol/map_design/svg_style.hpp"
 #include "shared/protocol/map_design/svg_syntax.hpp"
@@ -260,7 +261,8 @@ SvgMapCommands SvgToCommands(std::string_view text, int visionRevision) {
     std::set<std::string> ids;
     for (SvgShape& shape : drawing.Shapes) {
         const std::optional<std::string> id = commands.Sprites.emplace_back(SpriteOf(std::move(shape))).ID();
-        if (id && !ids.insert(*id).second) {
+        // As a document holds them, which is without the characters that XML cannot hold.
+        if (id && !ids.insert(XmlUtility::ToXmlSafeString(*id)).second) {
             throw FormatError(fmt::format("More than one element has the id \"{}\"", *id));
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <variant>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "client/map/vision/svg/svg_path.hpp"
 #include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 
 namespace quorvel {
@@ -97,14 +99,15 @@ public:
         }
     }
 
-    /// Adds nothing for a sprite without a shape.
-    void AddElementTo(XmlElement parent, int& objectIdentity) {
+    /// Adds nothing for a sprite without a shape. Returns the id of the territory or bonus link that it added, as the
+    /// document holds it.
+    std::optional<std::string> AddElementTo(XmlElement parent, int& objectIdentity) {
         if (!_pathText.empty()) {
             _type = "path";
             _attributes["d"] = _pathText.substr(1);
         }
         if (!_type) {
-            return;
+            return std::nullopt;
         }
         _style.insert({"fill", "none"});
         std::string style;
@@ -119,6 +122,10 @@ public:
         for (const auto& [name, value] : _attributes) {
             element.SetAttribute(name.c_str(), value);
         }
+        if (!isNamed) {
+            return std::nullopt;
+        }
+        return std::string(element.FindAttribute("id").value_or(""));
     }
 
 private:
@@ -213,12 +220,16 @@ XmlDocument CommandsToSvg::Go(const SvgMapCommands& root, const Overrides& overr
         document.Root().SetAttribute("xmlns", "http://www.w3.org/2000/svg");
     }
     int objectIdentity = 1;
+    // XML cannot hold every character of a bonus link's name, so two names may come out as one.
+    std::set<std::string> ids;
     for (const FlattenedSprite& sprite : root.Sprites) {
         ElementWriter writer(sprite, overrides);
         for (const SpriteGraphicsCommand& command : sprite.DrawCommands) {
             std::visit(writer, command);
         }
-        writer.AddElementTo(document.Root(), objectIdentity);
+        if (const auto id = writer.AddElementTo(document.Root(), objectIdentity); id && !ids.insert(*id).second) {
+            throw FormatError(fmt::format("More than one element has the id \"{}\"", *id));
+        }
     }
     return document;
 }

@@ -29,7 +29,8 @@ struct Overrides {
     std::function<std::optional<SvgColor>(const std::string& name)> BonusLinkFill;
 };
 
-/// Decorations are numbered "obj1", "obj2" and so on. A file for other programs needs `includeNamespaces`.
+/// Decorations are numbered "obj1", "obj2" and so on. A file for other programs needs `includeNamespaces`. Throws
+/// `FormatError` when two territories or bonus links would have one id in the document.
 XmlDocument Go(const SvgMapCommands& root, const Overrides& overrides = {}, bool includeNamespaces = false);
 
 }  // namespace CommandsToSvg

@@ -120,6 +120,8 @@ TEST(SvgReader, SaysWhatIsWrongWithADamagedDrawing) {
         {Document(deep), ""},
         {Document(R"(<circle id="Territory_x" r="1"/>)"), "Territory_x"},
         {Document(R"(<circle id="Territory_1" r="1"/><circle id="Territory_01" r="1"/>)"), "More than one"},
+        // The same once written again, without the characters that XML cannot hold.
+        {Document(R"(<circle id="BonusLink_N&#1;" r="1"/><circle id="BonusLink_N&#2;" r="1"/>)"), "More than one"},
     };
     for (const auto& [text, message] : cases) {
         EXPECT_THAT([&] { SvgToCommands(text); }, ThrowsMessage<FormatError>(HasSubstr(message))) << text;

@@ -156,6 +156,26 @@ TEST(MapTessellation, OverlappingBodiesGetDifferentOffsets) {
     EXPECT_THAT(offsets, ElementsAre(0, 1, 2, 2, 0));
 }
 
+TEST(MapTessellation, RefusesTwoBonusLinksThatTheDocumentWouldGiveOneId) {
+    // XML cannot hold the last character of either name, so both would be "BonusLink_North" in the document.
+    SvgMapCommands drawing{100, 20};
+    for (const char* name : {"North\x01", "North\xff"}) {
+        drawing.Sprites.push_back(
+            {{BeginFill{}, DrawRect{std::ssize(drawing.Sprites) * 30.f, 0, 20, 10}}, std::nullopt, name});
+    }
+    for (const MapVisionType type : {UCustom, ThreeD}) {
+        EXPECT_THAT([&] { MapTessellation::Go(SampleMap(), drawing, type); },
+                    testing::ThrowsMessage<FormatError>(HasSubstr("More than one element has the id")))
+            << EnumName(type);
+    }
+    // Alone, either reads back under the name that the document holds.
+    drawing.Sprites.pop_back();
+    const auto made = MapTessellation::Go(SampleMap(), drawing, UCustom);
+    const auto vision =
+        GetVantorCustomVision(CompressionUtility::DecompressBytes(MapTessellation::Serialize(*made)), UCustom);
+    EXPECT_EQ(vision->GetSprites().at(0)->GetBonusLinkName(), "North");
+}
+
 TEST(Relief, AddsSquaresOnlyWhollyInsideAShapeAndNearRaisedGround) {
     const auto squares = [](std::vector<Outline> shapes, float length, bool isRaised) {
         const MapDesignMetadata design{.MainHeightmapOpt = Heightmap(5, [=](int, int) { return isRaised; }),
