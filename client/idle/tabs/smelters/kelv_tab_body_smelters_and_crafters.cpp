@@ -351,11 +351,11 @@ KelvRecipeStatsDialog::KelvRecipeStatsDialog(StackRef stack, KelvPanelHost& root
 void KelvRecipeStatsDialog::Build() {
     DialogWindow("Recipes",
                  // Narrow enough that every column shows in the widest dialog; a phone scrolls across it.
-                 ScrollBoth(TableOf(TableView, {TableHeader({}, "Recipe", 112, Table::SortTMPStrings),
-                                                TableHeader({}, "Cost", 56, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Profit", 56, Table::SortTMPLargeNumbers),
+                 ScrollBoth(TableOf(TableView, {TableHeader({}, "Recipe", 108, Table::SortTMPStrings),
+                                                TableHeader({}, "Cost", 52, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Profit", 52, Table::SortTMPLargeNumbers),
                                                 TableHeader({}, "Profit/sec", 72, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Can make", 68, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Can make", 76, Table::SortTMPLargeNumbers),
                                                 TableHeader({}, "Have", 48, Table::SortTMPLargeNumbers),
                                                 TableHeader({}, "Making", 56, Table::SortTMPInts),
                                                 TableHeader({}, "For techs", 72, Table::SortTMPLargeNumbers)}))
