@@ -122,8 +122,7 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players"); }, TimeSpan::FromSeconds(20));
     Look("idle-online-battle-waiting");
     Click(Game().Shown<KelvBattleWaitingScene>().CancelBtn);
-    Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() == nullptr; },
-                        TimeSpan::FromSeconds(20));
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() == nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     Look("idle-online-battle-left");
 }
