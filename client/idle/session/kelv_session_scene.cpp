@@ -69,7 +69,7 @@ constexpr Color kMoneyColor = Theme::kMoneyTone;
 constexpr Color kArmiesColor = Theme::kArmiesTone;
 /// Room for the counters' longest text, "￦999.99M (99.99M/sec)", so that the bar does not jump as they change.
 constexpr float kCounterWidth = 190;
-constexpr float kCounterPhoneWidth = 150;
+constexpr float kCounterPhoneWidth = 164;
 /// The level's name gives way to the counters beside it in the top bar.
 constexpr float kNameWidth = 220;
 

@@ -15,7 +15,9 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/layout_element.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
 #include "engine/ui/containers.hpp"
 #include "engine/ui/content.hpp"
 #include "engine/ui/inputs.hpp"
@@ -42,6 +44,8 @@ constexpr float kLandscapeCap = 300;
 constexpr float kLeastOpenSize = 200;
 /// The red numbers sit on the corner of their buttons.
 constexpr float kRedNumberSize = 18;
+/// Below this width every tab's label with its icon would not fit on one line.
+constexpr float kLeastWidthForLabels = 720;
 /// The chosen tab's marker is a thin bar, which takes no room from the tab's icon and label.
 constexpr float kSelectedMarkerHeight = 3;
 
@@ -154,13 +158,17 @@ void KelvTabs::Init(StackRef stack, KelvSessionScene& root) {
 }
 
 void KelvTabs::ShowLabelsForScreen() {
-    // A phone held upright has room for the icons alone, and the window may become one or stop being one at any time.
-    const bool labels = !Utility::IsPhonePortrait();
+    // A phone held upright, or any window as narrow, has room for the icons alone, and the window may become one or
+    // stop being one at any time.
+    const float width = static_cast<float>(Owner().Stage().Screen().Size.x) / UIScale::CanvasScale();
+    const bool labels = !Utility::IsPhonePortrait() && width >= kLeastWidthForLabels;
     for (int index = ArmyCampsTabIndex; index < TabCount; ++index) {
-        if (const Button* button = ButtonOf(index)) {
+        if (Button* button = ButtonOf(index)) {
             if (Label* label = button->Owner().GetInChildren<Label>()) {
                 label->Owner().SetActive(labels);
             }
+            // Icons alone keep every tab and the close button on one line, however many tabs the level shows.
+            Node(button->Owner()).Padding(labels ? Theme::kControlPadding : Theme::kItemGap, Theme::kItemGap);
         }
     }
 }

@@ -126,7 +126,13 @@ KelvDigSiteDialog::KelvDigSiteDialog(StackRef stack, KelvPanelHost& root, const 
 void KelvDigSiteDialog::CreateProbabilities(const Dictionary<KelvArtifactRarity, double>& probs, Object& parent) {
     std::vector<std::pair<KelvArtifactRarity, double>> rows(probs.begin(), probs.end());
     std::ranges::stable_sort(rows, {}, &std::pair<KelvArtifactRarity, double>::first);
-    for (const auto& [rarity, chance] : rows) {
+    // A dig draws by weight, and the shipped levels give their weights out of 100; each is shown as its share.
+    double total = 0;
+    for (const auto& [rarity, weight] : rows) {
+        total += weight;
+    }
+    for (const auto& [rarity, weight] : rows) {
+        const double chance = total > 0 ? weight / total : 0;
         Node(Row(Line(RarityName(rarity))
                      .Bold()
                      .RightAligned()

@@ -350,13 +350,14 @@ KelvRecipeStatsDialog::KelvRecipeStatsDialog(StackRef stack, KelvPanelHost& root
 
 void KelvRecipeStatsDialog::Build() {
     DialogWindow("Recipes",
-                 ScrollBoth(TableOf(TableView, {TableHeader({}, "Recipe", 128, Table::SortTMPStrings),
-                                                TableHeader({}, "Cost", 60, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Profit", 60, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Profit/sec", 76, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Can make", 72, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Have", 56, Table::SortTMPLargeNumbers),
-                                                TableHeader({}, "Making", 64, Table::SortTMPInts),
+                 // Narrow enough that every column shows in the widest dialog; a phone scrolls across it.
+                 ScrollBoth(TableOf(TableView, {TableHeader({}, "Recipe", 108, Table::SortTMPStrings),
+                                                TableHeader({}, "Cost", 52, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Profit", 52, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Profit/sec", 72, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Can make", 76, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Have", 48, Table::SortTMPLargeNumbers),
+                                                TableHeader({}, "Making", 56, Table::SortTMPInts),
                                                 TableHeader({}, "For techs", 72, Table::SortTMPLargeNumbers)}))
                      .MaxHeight(kProfitsHeight),
                  Actions(SecondaryButton(RefreshBtn, "Refresh").WithIcon("refresh")))

@@ -1,0 +1,419 @@
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
+#include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
+#include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
+#include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
+#include "client/idle/tabs/army_camps/kelv_tab_body_army_camps.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/idle/tabs/resources/kelv_tab_body_resources.hpp"
+#include "client/idle/tabs/smelters/kelv_tab_body_smelters_and_crafters.hpp"
+#include "client/idle/tabs/tech_tree/kelv_tab_body_tech_tree.hpp"
+#include "client/map/view/map_camera.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/dialogs/dialog.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/protocol/idle/kelv_enums.hpp"
+#include "tests/support/app/idle_opening.hpp"
+#include "tests/support/app/test_app.hpp"
+
+// Every screen of the Idle mode that a player reaches by taps without a server, early in a level and far into a later
+// one, is laid out without a fault at the desktop's size and the phone's, each at 1x and 2x. With QUORVEL_SCREENSHOTS
+// naming a folder, each is also saved there at every size, to be looked at.
+
+namespace quorvel {
+namespace {
+
+using namespace engine;
+
+constexpr std::pair<const char*, ScreenInfo> kSizes[] = {
+    {"1280x800", test::kDesktopScreen},
+    {"390x844", test::kPhoneScreen},
+    {"2560x1600", ScreenInfo{.Size = {2560, 1600}, .Scale = 2}},
+    {"780x1688", ScreenInfo{.Size = {780, 1688}, .Scale = 2}},
+};
+
+struct IdleScreens : testing::Test, test::TestApp {
+    const ScopedRandomSeed Seed{1};
+    int Shots = 0;
+
+    KelvSessionScene& Scene() const { return Shown<KelvSessionScene>(); }
+    KelvTabs& Tabs() const { return *Scene().Tabs; }
+
+    void Rest() {
+        Settle();
+        Advance(500);
+        Settle();
+    }
+
+    /// Checks what is showing at every size and saves it. `open`, where given, opens again what a resize closes; it
+    /// is open when this is called, and left open.
+    void Look(const std::string& name, const std::function<void()>& open = {}) {
+        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
+        std::string file = fmt::format("idle-{:02}-{}", ++Shots, name);
+        std::ranges::replace(file, ' ', '-');
+        for (const auto& [size, screen] : kSizes) {
+            if (open) {
+                Press(KeyCode::Escape);
+            }
+            Ui.Resize(screen);
+            Rest();
+            if (open) {
+                open();
+                Rest();
+            }
+            EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << name << " at " << size;
+            if (folder) {
+                Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", file, size));
+            }
+        }
+        if (open) {
+            Press(KeyCode::Escape);
+        }
+        Ui.Resize(test::kDesktopScreen);
+        Rest();
+        if (open) {
+            open();
+            Rest();
+        }
+    }
+
+    /// Closes the dialogs open over the session screen, and no more.
+    void CloseDialogs() {
+        for (int step = 0; step < 6 && OpenDialog(); ++step) {
+            Press(KeyCode::Escape);
+            Rest();
+        }
+        ASSERT_EQ(OpenDialog(), nullptr) << OpenDialog()->Owner().Name();
+    }
+
+    /// A dialog that is open, leaving aside the balloons, which close by themselves or by their own buttons.
+    Dialog* OpenDialog() const {
+        for (Dialog* dialog : Controller().Owner().GetAllInChildren<Dialog>()) {
+            if (dialog->Owner().IsActiveInHierarchy() && !dynamic_cast<KelvBalloon*>(dialog)) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    bool Shows(const ButtonRef& button) const { return button && button->Owner().IsActiveInHierarchy(); }
+
+    /// Clicks the button where it shows, looks at what it opens, and closes that again.
+    void LookBehind(ButtonRef& button, const std::string& name) {
+        if (!Shows(button)) {
+            ADD_FAILURE() << "no button for " << name;
+            return;
+        }
+        Click(button);
+        Rest();
+        Look(name);
+        CloseDialogs();
+    }
+
+    /// Opens a tab by its button, as the player does, and hands back its page.
+    template <class Body>
+    Body& OpenTab(ButtonRef& button, const std::string& name) {
+        Click(button);
+        Rest();
+        Look(name);
+        // An earlier level's screen may stay below on the stack with pages of its own.
+        for (Body* body : Scene().Owner().template GetAllInChildren<Body>()) {
+            if (body->Owner().IsActiveInHierarchy()) {
+                return *body;
+            }
+        }
+        throw std::runtime_error("the tab's page is not showing: " + name);
+    }
+
+    template <class T>
+    T* FirstShowing(const View& within) const {
+        for (T* each : within.Owner().template GetAllInChildren<T>()) {
+            if (each->Owner().IsActiveInHierarchy()) {
+                return each;
+            }
+        }
+        return nullptr;
+    }
+
+    /// Taps a territory on the map, as the player does.
+    void TapTerritory(TerritoryIDType t) {
+        KelvSessionScene& scene = Scene();
+        const PointVM middle = scene.Session->Map().Territories.at(t).MiddlePoint();
+        scene.MapRender->MapCamera().AnimateTo(Rect::FromCenter({middle.X / 100, -middle.Y / 100}, {4, 4}), {}, true);
+        Rest();
+        Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+        Rest();
+    }
+
+    /// Every tab of the panel that the level shows, and the dialogs that its buttons open.
+    void LookAtEveryTab(const std::string& stage) {
+        KelvTabs& tabs = Tabs();
+
+        // The inspect tab, by a tap on the player's own territory.
+        TapTerritory(*Scene().SessionPlayer->TerritoriesOwned().begin());
+        Look(stage + "-tab-inspect");
+
+        auto& camps = OpenTab<KelvTabBodyArmyCamps>(tabs.ArmyCampsBtn, stage + "-tab-camps");
+        ASSERT_FALSE(camps.Rows().empty());
+        if (Shows(camps.Rows().front()->UpgradeInfo)) {
+            LookBehind(camps.Rows().front()->UpgradeInfo, stage + "-camp-upgrade");
+        }
+        if (Shows(camps.ModifiersBtn)) {
+            LookBehind(camps.ModifiersBtn, stage + "-camp-modifiers");
+        }
+        if (auto* hospital = FirstShowing<KelvTabBodyHospitalRow>(camps)) {
+            LookBehind(hospital->InfoBtn, stage + "-hospital");
+        }
+        if (auto* mercenaries = FirstShowing<KelvTabBodyMercenaryCampRow>(camps)) {
+            LookBehind(mercenaries->OpenDialogBtn, stage + "-mercenary-camp");
+        }
+
+        if (Shows(tabs.MinesBtn)) {
+            auto& mines = OpenTab<KelvTabBodyMines>(tabs.MinesBtn, stage + "-tab-mines");
+            if (!mines.Rows().empty()) {
+                LookBehind(mines.Rows().begin()->second->UpgradeInfo, stage + "-mine-upgrade");
+            }
+            for (auto& [button, name] :
+                 {std::pair{&mines.StatsBtn, "-mine-stats"}, std::pair{&mines.UnclaimedPowersBtn, "-unclaimed-powers"},
+                  std::pair{&mines.UndugdDigSitesBtn, "-undug-dig-sites"}}) {
+                if (Shows(*button)) {
+                    LookBehind(*button, stage + name);
+                }
+            }
+        }
+        if (Shows(tabs.ResourcesOreBtn)) {
+            OpenTab<KelvTabBodyResources>(tabs.ResourcesOreBtn, stage + "-tab-ore");
+        }
+        if (Shows(tabs.ResourcesItemsBtn)) {
+            auto& items = OpenTab<KelvTabBodyResources>(tabs.ResourcesItemsBtn, stage + "-tab-items");
+            if (!items.Markets().empty()) {
+                LookBehind(items.Markets().begin()->second->OpenBtn, stage + "-market");
+            }
+        }
+        if (Shows(tabs.SmeltersBtn)) {
+            auto& smelters = OpenTab<KelvTabBodySmeltersAndCrafters>(tabs.SmeltersBtn, stage + "-tab-smelters");
+            if (!smelters.Rows().empty()) {
+                LookBehind(smelters.Rows().begin()->second->SwitchRecipeBtn, stage + "-switch-recipe");
+            }
+            if (Shows(smelters.StatsBtn)) {
+                LookBehind(smelters.StatsBtn, stage + "-recipe-stats");
+            }
+        }
+        if (Shows(tabs.TechTreeBtn)) {
+            auto& tree = OpenTab<KelvTabBodyTechTree>(tabs.TechTreeBtn, stage + "-tab-techs");
+            for (const auto& node : tree.Nodes()) {
+                if (node->CanSee() && Shows(node->ClickHandler)) {
+                    LookBehind(node->ClickHandler, stage + "-tech");
+                    break;
+                }
+            }
+        }
+
+        auto& powers = OpenTab<KelvTabBodyIAP>(tabs.IAPBtn, stage + "-tab-powers");
+        if (Shows(powers.SuperpowersHelpBtn)) {
+            LookBehind(powers.SuperpowersHelpBtn, stage + "-superpowers-help");
+        }
+        ASSERT_FALSE(powers.Rows().empty());
+        if (KelvPlayerVM::Current().Powers[KelvPowerType::MultiLevel] == 0) {
+            // Signed out, with no coins, nothing is bought.
+            LookBehind(powers.Rows().begin()->second->UseBtn, stage + "-buy-power");
+        } else {
+            // Held powers that ask what to use them on.
+            for (const auto& [power, name] : {std::pair{KelvPowerType::SuperchargeMine5m, "-use-power-on-a-mine"},
+                                              std::pair{KelvPowerType::MultiLevel, "-use-power-multi-level"}}) {
+                LookBehind(powers.Rows().at(power)->UseBtn, stage + name);
+            }
+        }
+
+        auto& ap = OpenTab<KelvTabBodyAP>(tabs.APBtn, stage + "-tab-advancements");
+        for (auto& [button, name] :
+             {std::pair{&ap.ViewAllArtifactsBtn, "-artifacts"}, std::pair{&ap.PurchaseArtifactBtn, "-buy-artifact"},
+              std::pair{&ap.ArtifactsHelpBtn, "-artifacts-help"}, std::pair{&ap.StatsBtn, "-level-stats"},
+              std::pair{&ap.AbortLevelBtn, "-abort-level"}, std::pair{&ap.ResetSpentAPBtn, "-reset-advancements"},
+              std::pair{&ap.PurchaseDigFinishBtn, "-finish-dig"}}) {
+            if (Shows(*button)) {
+                LookBehind(*button, stage + name);
+            }
+        }
+        if (auto* row = FirstShowing<KelvTabBodyAPRow>(ap); row && Shows(row->AdditionalInfoBtn)) {
+            LookBehind(row->AdditionalInfoBtn, stage + "-advancement-info");
+        }
+        Click(tabs.CloseTabsBtn);
+        Rest();
+    }
+};
+
+TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
+    // Early: the first level as the main menu's button opens it, with its tutorial, and nothing bought.
+    KelvSessionScene& first = test::OpenIdleLevelOne(*this);
+    Rest();
+    Look("first-level-tutorial");
+    first.Tutorial()->AbortIfRunning();
+    first.DismissAllBalloons();
+    Rest();
+    Look("first-level");
+    for (auto& [button, name] : {std::pair{&first.DailyBonusBtn, "daily-bonus"},
+                                 std::pair{&first.ArmyCampProductionBtn, "army-camp-production"}}) {
+        if (Shows(*button)) {
+            LookBehind(*button, name);
+        }
+    }
+    LookAtEveryTab("early");
+
+    // The level won, and the way on.
+    first.WinLevel();
+    Rest();
+    ASSERT_NE(Showing<KelvVictoryDialog>(), nullptr);
+    Look("victory");
+    CloseDialogs();
+    Click(first.CloseBtn);
+    Rest();
+    ASSERT_NE(Showing<KelvMainMenu>(), nullptr);
+    Look("menu-levels");
+    KelvMainMenu& menu = Shown<KelvMainMenu>();
+    Click(menu.ChallengesBtn);
+    Look("menu-challenges-offline");
+    Click(menu.BattlesBtn);
+    Look("menu-battles-offline");
+    Click(menu.LevelsBtn);
+    Rest();
+
+    // Far into the mode: many levels won, advancements bought, powers held and artifacts found.
+    KelvPlayer& player = KelvPlayerVM::Current();
+    constexpr int kLater = 12;
+    for (const KelvLevelInfo& level : KelvLevelInfo::Path(false)) {
+        if (level.ID.GetValue() < kLater) {
+            player.Levels[level.ID].TimesWon = 2;
+            player.HighestLevelWon = level.ID;
+        }
+    }
+    player.AvailableAP = 2500;
+    player.TotalAPEarned = 4000;
+    for (const KelvAPTemplate& kind : KelvAPTemplate::All()) {
+        if (kind.Phase <= 2) {
+            player.AP[kind.ID] = KelvAP{.Value = kind.InitialValue + 3 * kind.ValueIncreasesBy,
+                                        .TimesUpgraded = 3,
+                                        .APSpentToUnlock = kind.APToUnlock,
+                                        .TotalAPSpentUpgrading = 3 * kind.APFirstUpgrade};
+        }
+    }
+    for (int power = static_cast<int>(KelvPowerType::AdvanceTimeHour);
+         power <= static_cast<int>(KelvPowerType::MultiLevel); ++power) {
+        player.Powers[static_cast<KelvPowerType>(power)] = 3;
+    }
+    player.EquippedArtifacts = {KelvArtifact::Create(KelvArtifactID::Active_FieldHospital, KelvArtifactRarity::Rare),
+                                KelvArtifact::Create(KelvArtifactID::TechDiscount, KelvArtifactRarity::Rare)};
+    for (const KelvArtifactID id : {KelvArtifactID::Active_GetMoneyCache, KelvArtifactID::Active_RevealTerritories,
+                                    KelvArtifactID::TechDiscount, KelvArtifactID::Active_AdvanceTimeByMinutes}) {
+        player.UnequippedArtifacts.push_back(KelvArtifact::Create(id, KelvArtifactRarity::Rare));
+    }
+    KelvPlayerVM::Save("screens", true);
+    menu.Refresh();
+    Rest();
+    Look("menu-levels-far");
+    if (Shows(menu.Levels->AscendBtn)) {
+        LookBehind(menu.Levels->AscendBtn, "ascend");
+    }
+    if (Shows(menu.Levels->UpdaterBtn)) {
+        LookBehind(menu.Levels->UpdaterBtn, "update-all");
+    }
+    ASSERT_TRUE(menu.Levels->LevelButtons().contains(kLater));
+    Click(menu.Levels->LevelButtons().at(kLater));
+    Rest();
+    Look("level-on-path");
+    Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(30));
+    Rest();
+    KelvSessionScene& later = Shown<KelvSessionScene>();
+    ASSERT_EQ(later.Session->LevelID, KelvLevelIDType(kLater));
+    later.DismissAllBalloons();
+    Look("later-level-start");
+
+    // Two in five of its territories taken, with money to spend.
+    KelvSessionPlayer& sp = *later.SessionPlayer;
+    sp.Money += 1e12;
+    sp.Armies = 1e15;
+    for (int round = 0; round < 6; ++round) {
+        for (const TerritoryIDType t : Keys(later.Session->Map().Territories)) {
+            if (sp.CanConquer(t, false) &&
+                sp.TerritoriesOwned().size() * 5 < later.Session->Map().Territories.size() * 2) {
+                later.TakeAction("ConquerTerritory", [&sp, t] { sp.ConquerTerritory(t, false, 0); });
+            }
+        }
+    }
+    sp.Armies = 1e9;
+    // The balloons of so many rewards at once come over a few seconds.
+    for (int wave = 0; wave < 3; ++wave) {
+        Advance(2000);
+        later.DismissAllBalloons();
+        Rest();
+    }
+    // What the rewards taken on the way opened: a dig site, whose odds add up to a whole, an arena, a mortar.
+    if (auto* dig = Showing<KelvDigSiteDialog>()) {
+        double odds = 0;
+        for (const Object* row : dig->ProbabilitiesContainer->Children()) {
+            odds += std::stod(row->GetAllInChildren<Label>().at(1)->Text());
+        }
+        EXPECT_NEAR(odds, 100, 0.1);
+        Look("far-dig-site");
+    }
+    CloseDialogs();
+    later.DismissAllBalloons();
+    Rest();
+    CloseDialogs();
+    Look("later-level");
+    LookAtEveryTab("far");
+
+    // The artifacts: one's card, its upgrade, and an active one used on a territory.
+    auto& ap = OpenTab<KelvTabBodyAP>(Tabs().APBtn, "far-artifact-slots");
+    Click(ap.ViewAllArtifactsBtn);
+    Rest();
+    KelvArtifactsDialog& artifacts = Shown<KelvArtifactsDialog>();
+    KelvArtifactCard& card = artifacts.EquippedCard[1]->RequireInChildren<KelvArtifactCard>();
+    Click(card.DescriptionBtn);
+    Rest();
+    Look("far-artifact-info");
+    Click(Shown<KelvArtifactInfoDialog>().UpgradeBtn);
+    Rest();
+    Look("far-artifact-upgrade");
+    CloseDialogs();
+    if (!ap.Slots().empty() && Shows(ap.Slots().front()->ActivateBtn)) {
+        LookBehind(ap.Slots().front()->ActivateBtn, "far-field-hospital");
+    }
+    Click(Tabs().CloseTabsBtn);
+    Rest();
+}
+
+}  // namespace
+}  // namespace quorvel
