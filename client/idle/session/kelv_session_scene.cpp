@@ -856,7 +856,7 @@ void KelvSessionScene::LoadScenario(StackRef stack, const std::string& json) {
     MapDetailsCacheManager::GetMap2(
         stack, level->MapID, [stack, level, session](std::shared_ptr<const MapDetails> map) {
             session->PostDeserialize(level, std::move(map), KelvPlayerVM::Current());
-            StackOf(stack).Push(std::make_shared<KelvSessionSceneInfo>(stack, session, std::nullopt));
+            PushOnto(stack, std::make_shared<KelvSessionSceneInfo>(stack, session, std::nullopt));
         });
 }
 

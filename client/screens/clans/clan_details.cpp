@@ -52,9 +52,9 @@ void ClanManagementDetailsScene::Open(StackRef stack) {
     Message::GetClanAsync(
         SignIn::AuthOpt(), *player->ClanID,
         WaitDialogVM::During(stack, "Loading...", "GetClan", [stack](Reply<std::optional<ClanForClient>> reply) {
-            auto& scene = MakeScreen<ClanManagementDetailsScene>(stack, reply.Require());
-            scene.GetScene()->SetName("Clan Management Details");
-            scene.Push();
+            if (auto* scene = PushScreen<ClanManagementDetailsScene>(stack, reply.Require())) {
+                scene->GetScene()->SetName("Clan Management Details");
+            }
         }));
 }
 

@@ -49,10 +49,6 @@ std::vector<Clan> ClansScene::Listed(std::vector<Clan> clans) {
 void ClansScene::Open(StackRef stack) {
     Message::GetClansAsync(WaitDialogVM::During(stack, "Getting clans...", "GetClans",
                                                 [stack](Reply<std::optional<std::vector<Clan>>> reply) {
-                                                    // The tab may have begun to close while the reply came.
-                                                    if (!TryStackOf(stack)) {
-                                                        return;
-                                                    }
                                                     PushScreen<ClansScene>(stack, Listed(reply.Require()));
                                                 }));
 }
@@ -84,10 +80,6 @@ void OpenClansScene::Open(StackRef stack) {
     Message::GetOpenClansAsync(WaitDialogVM::During(
         stack, "Getting clans...", "GetOpenClans", [stack](Reply<std::optional<std::vector<ClanInfo>>> reply) {
             std::vector<ClanInfo> clans = reply.Require();
-            // The tab may have begun to close while the reply came.
-            if (!TryStackOf(stack)) {
-                return;
-            }
             PushScreen<OpenClansScene>(stack, RandomUtility::OrderByRandom(clans));
         }));
 }

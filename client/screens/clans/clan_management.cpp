@@ -57,8 +57,12 @@ void ClanManagementScene::Load(StackRef stack, std::function<void(T&)> loaded) {
     Message::GetClanAsync(SignIn::AuthOpt(), *player->ClanID,
                           WaitDialogVM::During(stack, "Loading...", "GetClan",
                                                [stack, loaded](Reply<std::optional<ClanForClient>> reply) {
+                                                   ClanForClient data = reply.Require();
+                                                   if (!StackToOpenOn(stack)) {
+                                                       return;
+                                                   }
                                                    T& screen = MakeScreen<T>(stack);
-                                                   screen.Data = reply.Require();
+                                                   screen.Data = std::move(data);
                                                    loaded(screen);
                                                }));
 }

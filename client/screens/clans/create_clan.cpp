@@ -31,9 +31,9 @@ void PurchaseClanScene::Open(StackRef stack) {
                 return;
             }
             const GetProductsReturn products = reply.Require();
-            auto& scene = MakeScreen<PurchaseClanScene>(stack, products.Products.at(Product::ClanID));
-            scene.GetScene()->SetName("Purchase Clan");
-            scene.Push();
+            if (auto* scene = PushScreen<PurchaseClanScene>(stack, products.Products.at(Product::ClanID))) {
+                scene->GetScene()->SetName("Purchase Clan");
+            }
         }));
 }
 

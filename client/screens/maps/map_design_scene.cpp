@@ -33,10 +33,6 @@ void MapDesignScene::Open(StackRef stack) {
     Message::GetMyMapFamiliesAsync(
         SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting your maps...", "GetMyMapFamilies",
                                                 [stack](Reply<std::optional<std::vector<MapFamily>>> reply) {
-                                                    // The tab may have begun to close while the reply came.
-                                                    if (!TryStackOf(stack)) {
-                                                        return;
-                                                    }
                                                     PushScreen<MapDesignScene>(stack, std::move(reply.Require()));
                                                 }));
 }

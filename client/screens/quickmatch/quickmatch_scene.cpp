@@ -48,10 +48,7 @@ void QuickmatchScene::Open(StackRef stack) {
     Message::GetQuickmatchSettingsAsync(
         SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting quickmatch settings...", "GetQuickmatchSettings",
                                                 [stack](Reply<std::optional<GetQuickmatchSettingsReturn>> reply) {
-                                                    // The tab may have begun to close while the settings came.
-                                                    if (TryStackOf(stack)) {
-                                                        PushScreen<QuickmatchScene>(stack, std::move(reply.Require()));
-                                                    }
+                                                    PushScreen<QuickmatchScene>(stack, std::move(reply.Require()));
                                                 }));
 }
 

@@ -333,9 +333,12 @@ TournamentBracketScene::TournamentBracketScene(StackRef stack, Tournament tourn)
 TournamentBracketScene::~TournamentBracketScene() = default;
 
 void TournamentBracketScene::Init(const Tournament& tourn, StackRef stack) {
-    TournamentBracketScene& scene = PushScreen<TournamentBracketScene>(stack, tourn);
-    scene._following = std::make_unique<SocketSubscription>(fmt::format("Tournament_{}", tourn.ID));
-    OpenBrackets().emplace_back(scene);
+    TournamentBracketScene* scene = PushScreen<TournamentBracketScene>(stack, tourn);
+    if (!scene) {
+        return;
+    }
+    scene->_following = std::make_unique<SocketSubscription>(fmt::format("Tournament_{}", tourn.ID));
+    OpenBrackets().emplace_back(*scene);
 }
 
 bool TournamentBracketScene::ReloadOpen(int tournamentID) {

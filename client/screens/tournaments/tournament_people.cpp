@@ -264,12 +264,15 @@ TournamentInviteFromClanScene::TournamentInviteFromClanScene(StackRef stack, std
     : Screen(stack, "Tournament Invite From Clan"), _tourn(std::move(tourn)) {}
 
 void TournamentInviteFromClanScene::Init(std::shared_ptr<Tournament> tourn, StackRef stack) {
-    TournamentInviteFromClanScene& scene = PushScreen<TournamentInviteFromClanScene>(stack, std::move(tourn));
+    TournamentInviteFromClanScene* scene = PushScreen<TournamentInviteFromClanScene>(stack, std::move(tourn));
+    if (!scene) {
+        return;
+    }
     Message::GetClansAsync(WaitDialogVM::During(stack, "Getting clans...", "GetClans",
-                                                scene.Bind([&scene](Reply<std::optional<std::vector<Clan>>> reply) {
+                                                scene->Bind([scene](Reply<std::optional<std::vector<Clan>>> reply) {
                                                     std::vector<Clan> clans = reply.Require();
                                                     Clan::Sort(clans);
-                                                    scene.Show(clans);
+                                                    scene->Show(clans);
                                                 })));
 }
 
@@ -529,15 +532,17 @@ void TournamentChatScene::Init(Tournament tourn, StackRef stack) {
                                      return;
                                  }
                                  const std::vector<GameMessage> messages = r.Require();
-                                 TournamentChatScene& scene = MakeScreen<TournamentChatScene>(stack, tourn);
-                                 for (std::size_t i = 0; i < messages.size() && i < kChatShown; ++i) {
-                                     scene.AddMessage(messages[i], false);
+                                 TournamentChatScene* scene = PushScreen<TournamentChatScene>(stack, tourn);
+                                 if (!scene) {
+                                     return;
                                  }
-                                 scene.EndRefresh();
-                                 scene.ShowOlderChatBtn->Owner().SetActive(
+                                 for (std::size_t i = 0; i < messages.size() && i < kChatShown; ++i) {
+                                     scene->AddMessage(messages[i], false);
+                                 }
+                                 scene->EndRefresh();
+                                 scene->ShowOlderChatBtn->Owner().SetActive(
                                      messages.size() == static_cast<std::size_t>(kChatFirstPage) || seen > 0);
-                                 scene.Push();
-                                 scene.ScrollToBottom();
+                                 scene->ScrollToBottom();
                              }));
 }
 

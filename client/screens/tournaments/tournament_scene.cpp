@@ -97,22 +97,26 @@ bool TournamentScene::RefreshOpen(int tournamentID) {
 void TournamentScene::Init(StackRef stack, int tournamentID, std::function<void(TournamentScene&)> cont) {
     Message::GetTournamentDetailsAsync(
         SignIn::AuthOpt(), tournamentID, std::nullopt,
-        WaitDialogVM::During(
-            stack, "Loading tournament...", "GetTournamentDetails",
-            [stack, cont](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
-                if (reply.Is(ErrorTypes::TournamentKeyNotFound) ||
-                    (!reply.Error && (!reply.Value || !reply.Value->Tournament))) {
-                    AlertVM::DoPopup(stack, "Sorry, the tournament has been deleted or does not exist.");
-                    return;
-                }
-                TournamentScene& scene = MakeScreen<TournamentScene>(stack, std::move(*reply.Require().Tournament));
-                scene.Follow();
-                if (cont) {
-                    cont(scene);
-                } else {
-                    scene.Push();
-                }
-            }));
+        WaitDialogVM::During(stack, "Loading tournament...", "GetTournamentDetails",
+                             [stack, cont](Reply<std::optional<GetTournamentDetailsReturn>> reply) {
+                                 if (reply.Is(ErrorTypes::TournamentKeyNotFound) ||
+                                     (!reply.Error && (!reply.Value || !reply.Value->Tournament))) {
+                                     AlertVM::DoPopup(stack,
+                                                      "Sorry, the tournament has been deleted or does not exist.");
+                                     return;
+                                 }
+                                 Tournament tourn = std::move(*reply.Require().Tournament);
+                                 if (!StackToOpenOn(stack)) {
+                                     return;
+                                 }
+                                 TournamentScene& scene = MakeScreen<TournamentScene>(stack, std::move(tourn));
+                                 scene.Follow();
+                                 if (cont) {
+                                     cont(scene);
+                                 } else {
+                                     scene.Push();
+                                 }
+                             }));
 }
 
 bool TournamentScene::IsHost() const {

@@ -46,8 +46,7 @@ MyTournamentsFilter TournamentsScene::Filter() {
 
 void TournamentsScene::Init(StackRef stack) {
     RefreshMyTournamentsMessage(stack, [stack](MyTournamentsReturn reply) {
-        // The tab may have begun to close while they came.
-        if (!TryStackOf(stack)) {
+        if (!StackToOpenOn(stack)) {
             return;
         }
         TournamentsScene& scene = MakeScreen<TournamentsScene>(stack);

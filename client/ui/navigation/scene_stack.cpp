@@ -114,13 +114,17 @@ bool SceneStack::CanAddScene(const SceneInfo& info) const {
 void SceneStack::Push(SceneInfoPtr info) {
     Assert::Fatal(!info->Stack || info->Stack.Get() == this, "Wrong stack");
     info->Stack = *this;
-    const bool prevented = IsPushingPrevented();
-    if (prevented) {
+    // A screen built before its tab began to close may be pushed after, once the reply it waited for comes.
+    const bool closing = _controller.IsDisposed();
+    const bool prevented = !closing && IsPushingPrevented();
+    if (closing) {
+        Log("Eating push of {} since the tab is closing", info->ToString());
+    } else if (prevented) {
         Log("Eating push due to PreventPushingAnySceneOnTop");
     } else if (!CanAddScene(*info)) {
         Log("CanAddScene returned false for {}. Ignoring push", info->ToString());
     }
-    if (prevented || !CanAddScene(*info)) {
+    if (closing || prevented || !CanAddScene(*info)) {
         if (std::ranges::find(_stack, info) == _stack.end()) {
             Retire(*info);
         }
@@ -513,6 +517,20 @@ SceneStack& StackOf(const StackRef& stack) {
     SceneStack* found = TryStackOf(stack);
     Assert::Fatal(found, "There is no such scene stack");
     return *found;
+}
+
+SceneStack* StackToOpenOn(const StackRef& stack) {
+    SceneStack* found = TryStackOf(stack);
+    if (!found) {
+        Log("Dropping what was to open on a tab that has begun to close or has closed");
+    }
+    return found;
+}
+
+void PushOnto(const StackRef& stack, SceneInfoPtr info) {
+    if (SceneStack* found = StackToOpenOn(stack)) {
+        found->Push(std::move(info));
+    }
 }
 
 }  // namespace quorvel

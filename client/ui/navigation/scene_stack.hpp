@@ -107,5 +107,10 @@ private:
 SceneStack* TryStackOf(const StackRef& stack);
 /// The same, but throws when there is none.
 SceneStack& StackOf(const StackRef& stack);
+/// The stack on which something may be opened now. Null once its tab has begun to close, for what comes too late to
+/// it, such as a reply or a timer; that is written in the log and is no fault.
+SceneStack* StackToOpenOn(const StackRef& stack);
+/// Pushes an entry onto that stack, or drops it when there is none.
+void PushOnto(const StackRef& stack, SceneInfoPtr info);
 
 }  // namespace quorvel

@@ -66,11 +66,16 @@ T& MakeScreen(StackRef stack, Args&&... args) {
     return engine::CreateView<T>(nullptr, stack, std::forward<Args>(args)...);
 }
 
+/// Builds a screen and opens it. A reply or a timer may come after the tab it was meant for has begun to close: then
+/// nothing is built or opened, and the answer is null.
 template <class T, class... Args>
-T& PushScreen(StackRef stack, Args&&... args) {
+T* PushScreen(StackRef stack, Args&&... args) {
+    if (!StackToOpenOn(stack)) {
+        return nullptr;
+    }
     T& screen = MakeScreen<T>(stack, std::forward<Args>(args)...);
     screen.Push();
-    return screen;
+    return &screen;
 }
 
 /// Fills an opener whose arguments are the screen's: `Open::FullProfile.Fill(Pushes<FullProfileScene>)`.

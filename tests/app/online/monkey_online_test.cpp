@@ -9,9 +9,7 @@
 namespace quorvel {
 namespace {
 
-// Kept short: a reply that comes for a tab already closed can still open a screen on it from a few
-// places, which the long run finds.
-constexpr int kActionsInCi = 200;
+constexpr int kActionsInCi = 600;
 constexpr std::uint64_t kSeedInCi = 5;
 
 struct OnlineMonkey : test::OnlineFixture {

@@ -34,7 +34,11 @@ public:
     /// Pushes a screen and lets it slide in. The arguments go to its constructor, after the stack.
     template <class T, class... Args>
     T& Push(Args&&... args) {
-        return Settled(PushScreen<T>(Stack(), std::forward<Args>(args)...));
+        T* pushed = PushScreen<T>(Stack(), std::forward<Args>(args)...);
+        if (!pushed) {
+            throw std::logic_error("The tab in front is closing");
+        }
+        return Settled(*pushed);
     }
 
     /// Opens a dialog over the screen that is showing.

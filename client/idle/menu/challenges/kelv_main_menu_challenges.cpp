@@ -146,7 +146,7 @@ void KelvMainMenuChallengesRow::PlayClicked() {
             std::shared_ptr<KelvSession> session = KelvSession::Start(SignIn::PlayerIDOrNull(), level, std::move(map),
                                                                       KelvPlayerVM::Current(), Rng(Seed), opponents);
             session->ChallengeLevelID = id;
-            StackOf(stack).Push(std::make_shared<KelvSessionSceneInfo>(stack, std::move(session), std::nullopt));
+            PushOnto(stack, std::make_shared<KelvSessionSceneInfo>(stack, std::move(session), std::nullopt));
         });
 }
 

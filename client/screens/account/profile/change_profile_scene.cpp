@@ -117,12 +117,13 @@ void ChangeProfileScene::Open(StackRef stack) {
         WaitDialogVM::During(
             stack, "Loading...", "GetFullProfile", [stack](Reply<std::optional<FullProfileData>> reply) {
                 const FullProfileData& profile = reply.Require();
-                ChangeProfileScene& screen =
-                    MakeScreen<ChangeProfileScene>(stack, Profile::HasPhotoFromIncre(profile.ImageIncre));
-                screen.TaglineBox->SetTextSilently(profile.Tagline.value_or(""));
-                screen.LinkBox->SetTextSilently(profile.PlayerSuppliedLink.value_or(""));
-                screen.BioBox->SetTextSilently(profile.Bio.value_or(""));
-                screen.Push();
+                // It shows a frame later, filled.
+                if (auto* screen =
+                        PushScreen<ChangeProfileScene>(stack, Profile::HasPhotoFromIncre(profile.ImageIncre))) {
+                    screen->TaglineBox->SetTextSilently(profile.Tagline.value_or(""));
+                    screen->LinkBox->SetTextSilently(profile.PlayerSuppliedLink.value_or(""));
+                    screen->BioBox->SetTextSilently(profile.Bio.value_or(""));
+                }
             }));
 }
 
@@ -285,10 +286,6 @@ void ChangeFavoriteGamesScene::Open(StackRef stack) {
     Message::GetFavoriteGamesAsync(
         SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting favorite games...", "GetFavoriteGames",
                                                 [stack](Reply<std::optional<GetFavoriteGamesReturn>> reply) {
-                                                    // The tab may have begun to close while the reply came.
-                                                    if (!TryStackOf(stack)) {
-                                                        return;
-                                                    }
                                                     PushScreen<ChangeFavoriteGamesScene>(stack, reply.Require());
                                                 }));
 }
@@ -345,10 +342,6 @@ void ChangeFavoriteTournamentsScene::Open(StackRef stack) {
     Message::GetFavoriteTournamentsAsync(
         SignIn::AuthOpt(), WaitDialogVM::During(stack, "Getting favorite tournaments...", "GetFavoriteTournaments",
                                                 [stack](Reply<std::optional<GetFavoriteTournamentsReturn>> reply) {
-                                                    // The tab may have begun to close while the reply came.
-                                                    if (!TryStackOf(stack)) {
-                                                        return;
-                                                    }
                                                     PushScreen<ChangeFavoriteTournamentsScene>(stack, reply.Require());
                                                 }));
 }
@@ -418,10 +411,6 @@ void ChangeLadderStatsScene::Open(StackRef stack) {
     Message::GetLadderStatsAsync(SignIn::AuthOpt(),
                                  WaitDialogVM::During(stack, "Getting ladder stats...", "GetLadderStats",
                                                       [stack](Reply<std::optional<std::vector<LadderStat>>> reply) {
-                                                          // The tab may have begun to close while the reply came.
-                                                          if (!TryStackOf(stack)) {
-                                                              return;
-                                                          }
                                                           PushScreen<ChangeLadderStatsScene>(stack, reply.Require());
                                                       }));
 }
@@ -470,10 +459,6 @@ void ChangeCoinLeaderboardStatsScene::Open(StackRef stack) {
         SignIn::AuthOpt(),
         WaitDialogVM::During(stack, "Getting leaderboard stats...", "GetCoinLeaderboardStats",
                              [stack](Reply<std::optional<std::vector<CoinLeaderboardPlayer>>> reply) {
-                                 // The tab may have begun to close while the reply came.
-                                 if (!TryStackOf(stack)) {
-                                     return;
-                                 }
                                  PushScreen<ChangeCoinLeaderboardStatsScene>(stack, reply.Require());
                              }));
 }

@@ -23,7 +23,7 @@ public:
 /// Pushes an entry of the kind `Info`, whose screen's constructor takes the arguments after the stack.
 template <class Info, class... Args>
 void PushInfo(StackRef stack, Args... args) {
-    StackOf(stack).Push(std::make_shared<Info>(stack, std::move(args)...));
+    PushOnto(stack, std::make_shared<Info>(stack, std::move(args)...));
 }
 
 /// Removes every screen of the sign-in flow from the stack.

@@ -65,7 +65,9 @@ void ClanWarMapScene::Init(int warID, StackRef stack) {
                                  const MapIDType mapID = data.War.MapID();
                                  MapDetailsCacheManager::GetMap2(
                                      stack, mapID, [stack, data](std::shared_ptr<const MapDetails> map) {
-                                         MakeScreen<ClanWarMapScene>(stack, data, std::move(map)).StartLoading();
+                                         if (StackToOpenOn(stack)) {
+                                             MakeScreen<ClanWarMapScene>(stack, data, std::move(map)).StartLoading();
+                                         }
                                      });
                              }));
 }

@@ -71,10 +71,6 @@ ClanWarsScene::ClanWarsScene(StackRef stack, std::vector<ClanWarInfo> seasons)
 void ClanWarsScene::Init(StackRef stack) {
     Message::GetClanWarsAsync(WaitDialogVM::During(stack, "Getting seasons...", "GetClanWars",
                                                    [stack](Reply<std::optional<std::vector<ClanWarInfo>>> reply) {
-                                                       // The tab may have begun to close while they came.
-                                                       if (!TryStackOf(stack)) {
-                                                           return;
-                                                       }
                                                        std::vector<ClanWarInfo> seasons = reply.Require();
                                                        std::ranges::sort(seasons, {}, &ClanWarInfo::WarID);
                                                        PushScreen<ClanWarsScene>(stack, std::move(seasons));

@@ -166,10 +166,6 @@ void MapOfTheWeeksScene::Open(StackRef stack) {
     Message::GetAllMapsOfTheWeekAsync(
         WaitDialogVM::During(stack, "Getting map of the weeks...", "GetAllMapsOfTheWeek",
                              [stack](Reply<std::optional<std::vector<MapOfTheWeekInfo>>> reply) {
-                                 // The tab may have begun to close while the reply came.
-                                 if (!TryStackOf(stack)) {
-                                     return;
-                                 }
                                  PushScreen<MapOfTheWeeksScene>(stack, std::move(reply.Require()));
                              }));
 }

@@ -38,9 +38,7 @@ std::optional<std::vector<std::string>>& AllTags() {
 
 void MapBrowserScene::Open(StackRef stack, std::function<void(MapIDType)> mapSelected) {
     MapsCacheManager::GetMaps(stack, true, [stack, mapSelected](std::vector<MapInfo>, std::vector<MapInfo> all) {
-        if (stack) {
-            MakeScreen<MapBrowserScene>(stack, mapSelected, std::move(all)).Push();
-        }
+        PushScreen<MapBrowserScene>(stack, mapSelected, std::move(all));
     });
 }
 

@@ -12,10 +12,9 @@ namespace quorvel {
 
 using namespace engine;
 
-SaveTemplateScene& SaveTemplateScene::Open(StackRef stack, CreateVM& createVM,
-                                           std::shared_ptr<GameTemplate> existingForEditOpt,
-                                           std::function<void()> postSave) {
-    return PushScreen<SaveTemplateScene>(stack, createVM, std::move(existingForEditOpt), std::move(postSave));
+void SaveTemplateScene::Open(StackRef stack, CreateVM& createVM, std::shared_ptr<GameTemplate> existingForEditOpt,
+                             std::function<void()> postSave) {
+    PushScreen<SaveTemplateScene>(stack, createVM, std::move(existingForEditOpt), std::move(postSave));
 }
 
 std::string SaveTemplateScene::OverwriteText(const GameTemplate& settings) {

@@ -18,8 +18,8 @@ class SaveTemplateScene final : public Screen {
 public:
     /// Without `existingForEditOpt` it saves a new template; with one it renames it. `postSave` runs after success,
     /// before the screen closes.
-    static SaveTemplateScene& Open(StackRef stack, CreateVM& createVM, std::shared_ptr<GameTemplate> existingForEditOpt,
-                                   std::function<void()> postSave);
+    static void Open(StackRef stack, CreateVM& createVM, std::shared_ptr<GameTemplate> existingForEditOpt,
+                     std::function<void()> postSave);
     /// "Do you want to overwrite your existing template, ..."
     static std::string OverwriteText(const GameTemplate& settings);
     /// Saves the settings being built over the template of the player's that they came from.

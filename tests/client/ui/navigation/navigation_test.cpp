@@ -213,7 +213,7 @@ TEST_F(NavigationTest, WhateverLeavesTheStackIsDestroyed) {
 
 TEST_F(NavigationTest, PoppingAScreenThatNeverShowedKeepsTheOneThatDoes) {
     PushScreen<NamedScene>(Stack(), "A");
-    PushScreen<NamedScene>(Stack(), "B").Close();
+    PushScreen<NamedScene>(Stack(), "B")->Close();
     EXPECT_THAT(Names(), ElementsAre("Home", "A"));
     Stack().Pop();
     EXPECT_THAT(Names(), ElementsAre("Home"));
@@ -255,6 +255,37 @@ TEST_F(NavigationTest, TabsAreIndependent) {
         WaitDialogVM::Stop(closed, "Too late");
     }
     EXPECT_EQ(AlertText(), std::nullopt);
+}
+
+// A reply or a timer may come for a tab after it has begun to close, in the same frame or later ones.
+TEST_F(NavigationTest, WhatComesForATabThatHasBegunToCloseOpensNothing) {
+    SceneController& first = Controller();
+    auto& early = MakeScreen<NamedScene>(first.Stack(), "Early");
+    const StackRef closing = first.Stack();
+    Action reply = WaitDialogVM::During(closing, "Loading...", "Late",
+                                        [closing] { EXPECT_EQ(PushScreen<NamedScene>(closing, "Late"), nullptr); });
+    SceneControllers::Create(Ui.Root()).Stack().Start();
+    first.Owner().Destroy();
+
+    early.Push();
+    EXPECT_THAT(Log, HasSubstr("Eating push of NonSerialized-Early since the tab is closing"));
+    for (int frame = 0; frame < 2; ++frame, Ui.Step()) {
+        EXPECT_EQ(TryStackOf(closing), nullptr);
+        reply();
+        EXPECT_EQ(PushScreen<NamedScene>(closing, "Later"), nullptr);
+        PushOnto(closing, std::make_shared<GameInfo>(1));
+        PushOnto(closing, std::make_shared<SceneInfoFor<NamedScene>>(closing, std::string("Entry")));
+    }
+    EXPECT_THAT(Log, HasSubstr("Dropping what was to open on a tab that has begun to close or has closed"));
+
+    // The tab that is still open opens what comes for it, by any of the same ways.
+    NamedScene* open = PushScreen<NamedScene>(Stack(), "Open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_THAT(Names(), ElementsAre("Home", "Open"));
+    EXPECT_EQ(&open->Stack(), &Stack());
+    PushOnto(Stack(), std::make_shared<GameInfo>(1));
+    PushOnto({}, std::make_shared<SceneInfoFor<NamedScene>>(Stack(), std::string("Entry")));
+    EXPECT_THAT(Names(), ElementsAre("Home", "Open", "?", "Entry"));
 }
 
 TEST_F(NavigationTest, HotkeysRepeatAndYieldToTypingAndAlerts) {
