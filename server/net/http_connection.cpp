@@ -92,13 +92,7 @@ void HttpConnection::Route(Request request) {
                          fmt::format("{}:{}:{}:websocket", _core.Sockets.Handshake(),
                                      seconds(_core.Options.HeartbeatTimeout), seconds(_core.Options.SessionTimeout))));
     }
-    auto file = FindStaticFile(_core.Options.FileRoots, Std(request.target()));
-    if (!file) {
-        // The server paints no map pictures itself: those of the maps that ship with the game come with their pack.
-        if (const std::optional<std::string> packed = PackedMapPictureOf(Std(request.target()))) {
-            file = FindStaticFile(_core.Options.FileRoots, *packed);
-        }
-    }
+    const auto file = FindStaticFile(_core.Options.FileRoots, Std(request.target()));
     beast::error_code error;
     http::file_body::value_type body;
     if (file) {

@@ -12,10 +12,6 @@ namespace quorvel::server {
 std::optional<std::filesystem::path> FindStaticFile(const std::vector<std::filesystem::path>& roots,
                                                     std::string_view target);
 
-/// The path of the picture that the map pack painted for a map thumbnail's path ("Data/Thumbs/Maps/ID/REV_Big.jpg",
-/// "_Fogged", "_DistN"), below whatever folder the clients' file root names. Nothing for any other path.
-std::optional<std::string> PackedMapPictureOf(std::string_view target);
-
 std::string_view ContentTypeOf(const std::filesystem::path& file);
 
 }  // namespace quorvel::server

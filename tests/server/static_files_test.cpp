@@ -48,30 +48,5 @@ TEST_F(Files, TheDataFoldersFilesAreServedAndTheDatabaseIsNot) {
     EXPECT_EQ(Client->Get("/../quorvel.db").Status, 404);
 }
 
-TEST_F(Files, AMapThumbnailIsAnsweredWithThePictureItsPackHolds) {
-    Write(Data.Path() / "files/Maps/12_big.jpg", "big picture");
-    Write(Data.Path() / "files/Maps/12.jpg", "small picture");
-    Write(Data.Path() / "files/Maps/12_3.jpg", "distribution picture");
-    const auto body = [this](const std::string& target) {
-        const auto served = Client->Get(target);
-        return served.Status == 200 ? std::string(served.Body.begin(), served.Body.end())
-                                    : std::to_string(served.Status);
-    };
-    EXPECT_EQ(body("/Data/Thumbs/Maps/12/4_Big.jpg"), "big picture");
-    EXPECT_EQ(body("/s3/Data/Thumbs/Maps/12/4_Big.jpg?v=1"), "big picture");
-    EXPECT_EQ(body("/Data/Thumbs/Maps/12/4_Fogged.jpg"), "small picture");
-    EXPECT_EQ(body("/Data/Thumbs/Maps/12/4_Dist3.jpg"), "distribution picture");
-    // A map that has no packed picture, or a name that is no thumbnail's, is not found.
-    for (const char* target :
-         {"/Data/Thumbs/Maps/13/4_Big.jpg", "/Data/Thumbs/Maps/12/4_Dist7.jpg", "/Data/Thumbs/Maps/12/4_Small.jpg",
-          "/Data/Thumbs/Maps/12/x_Big.jpg", "/Data/Thumbs/Maps/../12/4_Big.jpg", "/Data/Thumbs/Maps/12/4_Dist.jpg",
-          "/XData/Thumbs/Maps/12/4_Big.jpg"}) {
-        EXPECT_EQ(body(target), "404") << target;
-    }
-    // A picture that the server stores for a thumbnail's own path is served as it is.
-    Write(Data.Path() / "files/Data/Thumbs/Maps/12/4_Big.jpg", "stored picture");
-    EXPECT_EQ(body("/Data/Thumbs/Maps/12/4_Big.jpg"), "stored picture");
-}
-
 }  // namespace
 }  // namespace quorvel::test
