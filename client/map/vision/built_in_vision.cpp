@@ -38,4 +38,23 @@ std::shared_ptr<const VantorCustomVision> MakeBuiltInVisionOfDesign(const MapDet
     return MapTessellation::Go(map, commands, type, design);
 }
 
+std::optional<engine::Bitmap> PaintMapPicture(ByteSpan drawing, engine::Vector2Int box) {
+    try {
+        SvgMapCommands commands = DeserializeBinaryHelper<SvgMapCommands>(drawing);
+        if (commands.Width <= 0 || commands.Height <= 0 || box.x <= 0 || box.y <= 0) {
+            return std::nullopt;
+        }
+        const float scale = std::min(static_cast<float>(box.x) / static_cast<float>(commands.Width),
+                                     static_cast<float>(box.y) / static_cast<float>(commands.Height));
+        // The sea first, then the whole drawing over it.
+        const engine::Color32 sea = kSeaColor.ToBytes();
+        commands.Sprites.insert(commands.Sprites.begin(),
+                                FlattenedSprite{{BeginFill{sea.R << 16 | sea.G << 8 | sea.B},
+                                                 DrawRect{-1, -1, commands.Width + 2.f, commands.Height + 2.f}}});
+        return engine::Bitmap::FromSvg(CommandsToSvg::Go(commands, {}, true).ToString(), scale);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace quorvel

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "client/map/vision/format/vantor_custom_vision.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "engine/math/color.hpp"
 #include "engine/ui/theme.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
@@ -21,5 +23,9 @@ std::shared_ptr<const VantorCustomVision> MakeBuiltInVision(const MapDetails& ma
 /// has any rather than the painted sea.
 std::shared_ptr<const VantorCustomVision> MakeBuiltInVisionOfDesign(const MapDetails& map, ByteSpan drawing,
                                                                     MapVisionType type, MapDesignMetadata design);
+
+/// A map's picture drawn from its drawing commands over the sea, as large as fits within `box`: for a map of which
+/// there is no painted picture. Nothing for a drawing that cannot be read or drawn.
+std::optional<engine::Bitmap> PaintMapPicture(ByteSpan drawing, engine::Vector2Int box);
 
 }  // namespace quorvel

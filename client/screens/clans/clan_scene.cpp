@@ -102,7 +102,8 @@ void ClanScene::Build() {
                             SecondaryButton(OpenOrCloseClanBtn, "Open or close").WithIcon("lock_open").Small()))
                    .As(ManagerSection),
                Section("About",
-                       CardPanel(Paragraph({TaglineLabel, ""}), Paragraph({BioLabel, ""}), Paragraph({LinkLabel, ""}))),
+                       CardPanel(Paragraph({TaglineLabel, ""}), Paragraph({BioLabel, ""}), Paragraph({LinkLabel, ""}),
+                                 Caption({NoAboutLabel, "This clan has not written about itself yet."}))),
                Section("Members", List().As(MembersContainer), Embed(_paging).As(MembersPagingContainer)),
                Section("Past clan wars", List().As(PastWarPerformanceContainer)))
             .Gap(Theme::kGroupGap));
@@ -152,9 +153,15 @@ void ClanScene::Refreshed() {
     const auto members = static_cast<int>(Data.PlayerIDs.size());
     NumMembersLabel->SetText(fmt::format("{} member{}", members, members == 1 ? "" : "s"));
     CreatedLabel->SetText(Muted("Created:") + RichTextUtility::Literal(ToShortDateString(clan.CreatedDate)));
-    TaglineLabel->SetText(Muted("Tagline:") + Typed(data.Tagline));
-    BioLabel->SetText(Muted("Bio:") + Typed(data.Bio));
+    // A clan that wrote no tagline or bio shows no empty row for it.
+    const bool hasTagline = !Trim(data.Tagline).empty();
+    const bool hasBio = !Trim(data.Bio).empty();
     const bool hasLink = !Trim(data.Link).empty();
+    TaglineLabel->Owner().SetActive(hasTagline);
+    TaglineLabel->SetText(Muted("Tagline:") + Typed(data.Tagline));
+    BioLabel->Owner().SetActive(hasBio);
+    BioLabel->SetText(Muted("Bio:") + Typed(data.Bio));
+    NoAboutLabel->Owner().SetActive(!hasTagline && !hasBio && !hasLink);
     LinkLabel->Owner().SetActive(hasLink);
     if (hasLink) {
         const std::string link = Utility::MakeLink(data.Link);

@@ -28,7 +28,8 @@ public:
     engine::ImageRef ProfileImage, Icon;
     engine::ObjectRef PictureSection, IconSection, MembersContainer, MembersPagingContainer,
         PastWarPerformanceContainer, RecoverClanSection, JoinOpenSection, InvitedToClanSection, ManagerSection;
-    engine::LabelRef ClanNameLabel, NumMembersLabel, TaglineLabel, LinkLabel, CreatedLabel, BioLabel, WarRatingLabel;
+    engine::LabelRef ClanNameLabel, NumMembersLabel, TaglineLabel, LinkLabel, CreatedLabel, BioLabel, WarRatingLabel,
+        NoAboutLabel;
     engine::ButtonRef ViewOnWebsiteBtn, ClanForumBtn, LeaveClanBtn, RecoverClanBtn, JoinOpenBtn, AcceptInviteBtn,
         DeclineInviteBtn, InvitePlayersBtn, PlayerTitlesBtn, RemovePlayersBtn, ChangeManagersBtn, EditClanBtn,
         OpenOrCloseClanBtn;

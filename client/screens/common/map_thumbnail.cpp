@@ -2,11 +2,16 @@
 
 #include <memory>
 
+#include <fmt/format.h>
+
+#include "client/map/vision/built_in_vision.hpp"
 #include "client/platform/network/downloads.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/graphics/texture.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/caches/map_images.hpp"
+#include "shared/viewmodels/facades/files.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 
 namespace quorvel {
@@ -42,7 +47,37 @@ void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, 
 }
 
 void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {
-    ShowMapImage(ResourcesVM::ShowBigMapImage, image, mapID, mapRevision, {});
+    auto show = image.Bind([&image](const Bytes& bytes) {
+        if (auto texture = engine::Texture::Decoded(bytes)) {
+            image.SetTexture(std::move(texture));
+        }
+    });
+    // The server paints no map pictures: the device shows the one that ships with the game, or else draws one from
+    // the map's drawing, which the server keeps for a map that a player made.
+    const Thumbnail box = MapDetails::BigThumbnail(mapID, mapRevision);
+    auto draw = image.Bind([&image, size = engine::Vector2Int{box.Width, box.Height}](const Bytes& drawing) {
+        if (auto picture = PaintMapPicture(drawing, size)) {
+            image.SetTexture(std::make_shared<engine::Texture>(std::move(*picture)));
+        }
+    });
+    const std::string drawingUrl = ConfigurationVM::Settings().DynamicCDNHttpRoot +
+                                   MapDetails::BinaryPath(mapID, mapRevision, MapVisionType::Desktop);
+    ResourcesVM::ShowBigMapImage(
+        mapID, mapRevision,
+        [show, draw, drawingUrl, mapID](const std::string& url) mutable {
+            if (ConfigurationVM::HasServer()) {
+                Downloads::GetHttp({}, url, show, [show, draw, drawingUrl, mapID](const std::string&) {
+                    ResourcesVM::TryGetBinary({}, fmt::format("Maps/{}_big.jpg", mapID),
+                                              [show, draw, drawingUrl](std::optional<Bytes> shipped) mutable {
+                                                  if (shipped) {
+                                                      return show(*shipped);
+                                                  }
+                                                  Downloads::GetHttp({}, drawingUrl, draw, [](const std::string&) {});
+                                              });
+                });
+            }
+        },
+        [show](Bytes bytes) mutable { show(bytes); });
 }
 
 }  // namespace quorvel

@@ -14,7 +14,8 @@ class Image;
 /// placeholder when neither can be had, and nothing happens once it is gone.
 /// `shown` runs once the picture is on the image.
 void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, std::function<void()> shown = {});
-/// The same for the map's large picture, as a map's or a level's page shows it.
+/// The same for the map's large picture, as a map's or a level's page shows it; for a map that has none, the picture
+/// is drawn from the map's drawing.
 void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision);
 
 }  // namespace quorvel

@@ -1,6 +1,8 @@
 #include "client/screens/scenarios/scenario_map.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/map_input.hpp"
@@ -10,6 +12,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/layout/layout_element.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/world/camera.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -144,13 +147,62 @@ void ScenarioMap::ForwardTaps(std::function<void(TerritoryIDType)> territory,
     }
 }
 
+namespace {
+
+/// Keeps the panel beside the map, or below it on a phone held upright, as the screen turns or changes size.
+class PanelPlacement final : public Component {
+public:
+    PanelPlacement(Object& panel, Object& beside, Object& below, float width, float phoneHeight)
+        : _panel(panel),
+          _beside(beside),
+          _below(below),
+          _width(width),
+          _phoneHeight(phoneHeight),
+          _natural{panel.GetOrAdd<LayoutElement>().Along(kHorizontal),
+                   panel.GetOrAdd<LayoutElement>().Along(kVertical)} {}
+
+    void Place() {
+        const bool phone = Utility::IsPhonePortrait();
+        if (_phone == phone || !_panel || !_beside || !_below) {
+            return;
+        }
+        _phone = phone;
+        auto& element = _panel->GetOrAdd<LayoutElement>();
+        element.Set(kHorizontal, _natural[0]);
+        element.Set(kVertical, _natural[1]);
+        if (phone) {
+            _panel->SetParent(_below.Get());
+            _panel->SetAsLastSibling();
+            Node(*_panel).MaxHeight(_phoneHeight);
+        } else {
+            _panel->SetParent(_beside.Get());
+            _panel->SetAsFirstSibling();
+            Node(*_panel).Width(_width).PlaceVertically(Placement::Stretch);
+        }
+        _beside->SetActive(!phone);
+        _below->SetActive(phone);
+    }
+
+protected:
+    void OnResized() override { Place(); }
+
+private:
+    ObjectRef _panel, _beside, _below;
+    float _width;
+    float _phoneHeight;
+    std::array<SizeOverride, 2> _natural;
+    std::optional<bool> _phone;
+};
+
+}  // namespace
+
 Node ScenarioMap::MapWithPanel(ObjectRef& mapArea, Node panel, float width, float phoneHeight) {
-    return Overlay(
-        Blank("MapArea").Stretched().As(mapArea),
-        (Utility::IsPhonePortrait() ? Column(Spacer(), std::move(panel).MaxHeight(phoneHeight))
-                                    : Row(std::move(panel).Width(width).PlaceVertically(Placement::Stretch), Spacer()))
-            .Padding(Theme::kPanelPadding)
-            .Stretched());
+    const Node beside = Row(Spacer()).Padding(Theme::kPanelPadding).Stretched();
+    const Node below = Column(Spacer()).Padding(Theme::kPanelPadding).Stretched();
+    const Node root = Overlay(Blank("MapArea").Stretched().As(mapArea), beside, below);
+    panel.Get().SetParent(&beside.Get());
+    root.Get().Add<PanelPlacement>(panel.Get(), beside.Get(), below.Get(), width, phoneHeight).Place();
+    return root;
 }
 
 std::string ScenarioMap::SlotLetters(SlotType slot) {

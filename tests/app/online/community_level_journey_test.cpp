@@ -7,6 +7,7 @@
 #include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/levels/community/community_levels_scene.hpp"
 #include "client/screens/levels/community/level_info_control.hpp"
+#include "client/screens/levels/details/level_details_scene.hpp"
 #include "client/screens/levels/mine/my_levels_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -174,6 +175,8 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
     // Its details, and back to the list, which is listed anew.
     Click(firstRow().InfoBtn);
     Look("level-details");
+    // The level's map ships with the game, and so does its large picture.
+    EXPECT_NE(Game().Shown<LevelDetailsScene>().MapImage->Sprite().Source, nullptr);
     Back();
     Click(firstRow().PlayBtn);
     test::LevelPlayer player(Game());

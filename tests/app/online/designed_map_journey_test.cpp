@@ -17,6 +17,7 @@
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/designer/bonuses_dialogs.hpp"
+#include "client/screens/maps/designer/designer_3d_settings_dialog.hpp"
 #include "client/screens/maps/designer/designer_overlay.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
@@ -144,13 +145,13 @@ struct DesignedMapJourney : test::OnlineFixture {
     }
 
     /// The version's row on the family's screen, as the designer opens it.
-    DesignerScene& Design() {
+    DesignerScene& Design(const std::string& mode = "2d") {
         const std::vector<MapFamilyRow*> rows =
             Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>();
         Click(rows.at(0)->EditBtn);
         Await();
         EXPECT_THAT(Game().AlertText(), testing::Optional(std::string("Do you want to enable 3d mode?")));
-        Click("2d");
+        Click(mode);
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt);
         return Game().Shown<DesignerScene>();
@@ -282,9 +283,18 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Look("designer-links");
     Click(Game().Shown<LinksDialog>().CloseBtn);
     EXPECT_FALSE(again.IsDirty());
+    Click(again.CloseBtn);
+
+    // In 3-D the designer also offers the ground's settings.
+    DesignerScene& raised = Design("3d");
+    Click(raised.ThreeDSettingsDialogBtn);
+    Look("designer-3d-settings");
+    Click(Game().Shown<Designer3dSettingsDialog>().CancelBtn);
+    EXPECT_FALSE(raised.IsDirty());
+    Click(raised.CloseBtn);
+    ASSERT_EQ(Game().SceneName(), "Map versions");
 
     // Ready, it is offered to the public, and those who look after the maps publish it.
-    Click(again.CloseBtn);
     Click("Change state");
     Click(Game().Shown<ChangeStateScene>().PublicBtn);
     auto& checklist = Game().Shown<GoPublicChecklistScene>();

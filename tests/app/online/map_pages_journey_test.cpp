@@ -152,6 +152,8 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
     EXPECT_TRUE(Game().Ui.HasTextContaining("12 territories, 1 bonus, 0 distribution modes"));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Rated TBD (0 ratings)"));
     Look("page");
+    // The server paints no picture of an uploaded map, so the page draws one from the map's drawing.
+    EXPECT_NE(Game().Shown<MapScene>().MapThumbnail->Sprite().Source, nullptr);
     Click("+ Favorite");
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("- Favorite"));

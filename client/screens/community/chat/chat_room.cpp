@@ -1,7 +1,10 @@
 #include "client/screens/community/chat/chat_room.hpp"
 
+#include <utility>
+
 #include "client/screens/community/chat/chat_room_tab.hpp"
 #include "client/ui/docking/dockable_panel.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/tabs.hpp"
@@ -69,6 +72,8 @@ void ChatRoom::OpenIfClosed(StackRef stack) {
     const std::uint32_t identity = ++State().CloseChatRoomIdentity;
     LoggingVM::Log("TopRightControl", "OpenIfClosed.  identity={}", identity);
     if (ChatRoom* open = Of(stack)) {
+        open->_screenOpenedOver = false;
+        open->_screenInFront = ControllerOf(stack).ActiveScene().get();
         if (!open->Owner().IsActiveSelf()) {
             open->Owner().SetActive(true);
             open->RefreshPosition();
@@ -104,6 +109,8 @@ void ChatRoom::Init(std::function<void()> cont) {
             }
         });
     }
+    _screenInFront = ControllerOf(_stack).ActiveScene().get();
+    Shell().SceneShown.Add(*this, [this] { ScreenShown(); });
     if (!State().StartOnClanChat) {
         State().StartOnClanChat = PlayersClan().has_value();
     }
@@ -158,10 +165,27 @@ void ChatRoom::RefreshPosition() {
         panel.SetDock(SideDockedTo::Right, false);
         return;
     }
+    if (_screenOpenedOver) {
+        return Close();
+    }
     panel.SetDock(SideDockedTo::None, true);
     // It floats along the right edge, over the screen, as tall as it.
     RectTransform().SetAnchors({1, 0}, {1, 1});
     RectTransform().SetOffsets({-kWidth, 0}, {0, 0});
+}
+
+void ChatRoom::ScreenShown() {
+    const void* front = ControllerOf(_stack).ActiveScene().get();
+    if (front == std::exchange(_screenInFront, front) || !Owner().IsActiveSelf()) {
+        return;
+    }
+    _screenOpenedOver = true;
+    const Canvas* canvas = Owner().GetInParents<Canvas>();
+    const float width =
+        canvas ? canvas->RectTransform().Width() : ControllerOf(_stack).PersistantDialogs().RectTransform().Width();
+    if (width <= kDockWidth) {
+        Close();
+    }
 }
 
 void ChatRoom::Opened() {

@@ -63,8 +63,14 @@ private:
     void Init(std::function<void()> cont);
     ChatRoomTab& CreateTab(std::string name, Tab& tab, std::string placeholder, std::optional<int> chatRoomID);
     void TabChanged() const;
+    /// A screen opened while the window is shown: on a screen too narrow to dock the window beside it, the window
+    /// gives way to it, since it would float over the screen that the player just opened.
+    void ScreenShown();
 
     StackRef _stack;
+    /// The screen that was in front when the window last looked, and whether another opened since it was shown.
+    const void* _screenInFront = nullptr;
+    bool _screenOpenedOver = false;
     engine::Handle<Tabs> _tabs;
     engine::Handle<ChatRoomTab> _globalChat, _clanChat;
 };

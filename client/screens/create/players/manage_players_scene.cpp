@@ -34,7 +34,8 @@ using RichTextUtility::Literal;
 namespace {
 
 constexpr int kBubbleNameLength = 15;
-constexpr float kBubbleWidth = 152;
+/// Room for the longest name a bubble shows, its colour and its buttons.
+constexpr float kBubbleWidth = 200;
 constexpr float kColorDot = 12;
 /// A player's tag stands greyed after the name.
 constexpr Color kTagColor = Theme::kTagText;
@@ -104,6 +105,10 @@ void ManagePlayersScene::Build() {
                 .Gap(Theme::kGroupGap)
                 .As(TabContentsContainer)),
         Footer(GhostButton(CancelBtn, "Cancel").Cancels(), PrimaryButton(OkayBtn, "OK").Default()));
+    // Five tabs side by side fit the width of a phone only with narrower sides.
+    for (int tab = 0; tab < Tabs->Count(); ++tab) {
+        Node(Tabs->Tab(tab).Owner()).Padding(Theme::kItemGap, Theme::kItemGap);
+    }
     CancelBtn->Clicked.Add([this] { Close(); });
     EmailBtn->Clicked.Add([this] { EmailClicked(); });
     SortFriendsBtn->Clicked.Add([this] { SortFriendsClicked(); });

@@ -7,6 +7,8 @@
 #include "client/screens/community/chat/chat_room_message_control.hpp"
 #include "client/screens/community/chat/chat_room_tab.hpp"
 #include "client/ui/docking/dockable_panel.hpp"
+#include "client/ui/navigation/screen.hpp"
+#include "client/ui/screen_kit.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -286,6 +288,36 @@ TEST_F(ChatRoomScreen, TheWindowDocksOnAWideScreenAndFloatsOnANarrowOneAsTheScre
     Ui.Resize(test::kDesktopScreen);
     Settle();
     EXPECT_EQ(docked(), SideDockedTo::Right);
+}
+
+/// A screen that a player opens from the window, such as a player's profile.
+class OpenedScreen final : public Screen {
+public:
+    explicit OpenedScreen(StackRef stack) : Screen(stack, "Opened") {}
+
+private:
+    void Build() override { ScreenPage(engine::Paragraph("What the player opened")); }
+};
+
+TEST_F(ChatRoomScreen, AFloatingWindowGivesWayToAScreenOpenedOverItAndADockedOneStaysBesideIt) {
+    Open({Said(1, 2, "hello")});
+    Push<OpenedScreen>();
+    EXPECT_TRUE(Window().IsOpen());
+    // Made narrow, the window would float over the screen opened after it.
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    EXPECT_FALSE(Window().IsOpen());
+
+    // Opened again on the phone, it floats until the next screen opens.
+    ChatRoom::OpenIfClosed(Stack());
+    Settle();
+    EXPECT_TRUE(Window().IsOpen());
+    EXPECT_EQ(Window().Owner().Require<DockablePanel>().Docked(), SideDockedTo::None);
+    Push<OpenedScreen>();
+    EXPECT_FALSE(Window().IsOpen());
+    ChatRoom::OpenIfClosed(Stack());
+    Settle();
+    EXPECT_TRUE(Window().IsOpen());
 }
 
 TEST_F(ChatRoomScreen, TheChosenRoomStaysShownThroughResizesWhileTheOtherRoomsLinesWaitUnread) {

@@ -108,9 +108,31 @@ TEST_F(ClanScreens, TypedTextsStayLiteralAndLinksGetAScheme) {
     Settle();
 
     clan.ClanData.Link = "https://example.org/a";
-    EXPECT_EQ(OpenPage(clan).LinkLabel->PlainText(), "Link: https://example.org/a");
+    ClanScene& secure = OpenPage(clan);
+    EXPECT_EQ(secure.LinkLabel->PlainText(), "Link: https://example.org/a");
+    secure.Close();
+    Settle();
     clan.ClanData.Link.clear();
-    EXPECT_FALSE(Showing(OpenPage(clan).LinkLabel->Owner()));
+    ClanScene& noLink = OpenPage(clan);
+    EXPECT_FALSE(Showing(noLink.LinkLabel->Owner()));
+    EXPECT_FALSE(Showing(noLink.NoAboutLabel->Owner()));
+    noLink.Close();
+    Settle();
+
+    // A clan that wrote nothing about itself shows one line that says so, and no empty rows.
+    clan.ClanData.Tagline = " ";
+    clan.ClanData.Bio.clear();
+    ClanScene& silent = OpenPage(clan);
+    EXPECT_FALSE(Showing(silent.TaglineLabel->Owner()));
+    EXPECT_FALSE(Showing(silent.BioLabel->Owner()));
+    EXPECT_TRUE(Showing(silent.NoAboutLabel->Owner()));
+    silent.Close();
+    Settle();
+    clan.ClanData.Bio = "Hunters";
+    ClanScene& bioOnly = OpenPage(clan);
+    EXPECT_FALSE(Showing(bioOnly.TaglineLabel->Owner()));
+    EXPECT_TRUE(Showing(bioOnly.BioLabel->Owner()));
+    EXPECT_FALSE(Showing(bioOnly.NoAboutLabel->Owner()));
 }
 
 TEST_F(ClanScreens, ATitleColumnShowsOnlyOnPagesWithATitle) {
