@@ -59,8 +59,8 @@ using namespace engine;
 constexpr std::pair<const char*, ScreenInfo> kSizes[] = {
     {"1280x800", test::kDesktopScreen},
     {"390x844", test::kPhoneScreen},
-    {"2560x1600", ScreenInfo{.Size = {2560, 1600}, .Scale = 2}},
-    {"780x1688", ScreenInfo{.Size = {780, 1688}, .Scale = 2}},
+    {"2560x1600", test::kDesktopScreen2x},
+    {"780x1688", test::kPhoneScreen2x},
 };
 
 struct IdleScreens : testing::Test, test::TestApp {
@@ -263,6 +263,8 @@ struct IdleScreens : testing::Test, test::TestApp {
               std::pair{&ap.AbortLevelBtn, "-abort-level"}, std::pair{&ap.ResetSpentAPBtn, "-reset-advancements"},
               std::pair{&ap.PurchaseDigFinishBtn, "-finish-dig"}}) {
             if (Shows(*button)) {
+                // A level that is still being played can be given up; the prompt asks first.
+                EXPECT_TRUE(button != &ap.AbortLevelBtn || (*button)->IsInteractable()) << "the level is over";
                 LookBehind(*button, stage + name);
             }
         }
@@ -372,7 +374,8 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
             }
         }
     }
-    sp.Armies = 1e9;
+    // Without armies to spare, so that the automatic conquests of its advancements do not win the level meanwhile.
+    sp.Armies = 0;
     // The balloons of so many rewards at once come over a few seconds.
     for (int wave = 0; wave < 3; ++wave) {
         Advance(2000);
@@ -413,6 +416,12 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     }
     Click(Tabs().CloseTabsBtn);
     Rest();
+
+    // The later level won, with its rewards and the way on.
+    later.WinLevel();
+    Rest();
+    ASSERT_NE(Showing<KelvVictoryDialog>(), nullptr);
+    Look("far-victory");
 }
 
 }  // namespace
