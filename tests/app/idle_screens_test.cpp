@@ -426,7 +426,11 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
         TapTerritory(*target);
         ASSERT_EQ(Shown<MortarFireDialog>().Selected(), target);
         EXPECT_TRUE(Shown<MortarFireDialog>().FireBtn->IsInteractable());
-        Look("far-mortar-target");
+        Look("far-mortar-target", [&] {
+            reopen();
+            Rest();
+            TapTerritory(*target);
+        });
         CloseDialogs();
     }
     Look("later-level");
