@@ -1,7 +1,6 @@
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 
 #include <algorithm>
-#include <vector>
 
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -134,7 +133,6 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
         PointAt(*point);
     }
     StartDialog();
-    StayBeneathDialogs();
     if (fadeOut) {
         const Handle<KelvBalloon> self(*this);
         TimerVM::Delay("KelvBalloon-DontPauseTests", kFadeDelayMs, [self] {
@@ -155,22 +153,6 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
         });
     }
     return *this;
-}
-
-void KelvBalloon::StayBeneathDialogs() {
-    // A reward that comes while a dialog is open waits beneath it, above the balloons before it.
-    const std::vector<Object*> siblings = Owner().Parent()->Children();
-    int lowest = Owner().SiblingIndex();
-    for (int at = 0; at < lowest; ++at) {
-        const Dialog* dialog = siblings[at]->Get<Dialog>();
-        if (dialog && !dynamic_cast<const KelvBalloon*>(dialog) && dialog->IsOpenOrOpening()) {
-            // A modal dialog's backdrop lies just beneath it, and the balloon goes beneath that too.
-            lowest = at > 0 && !siblings[at - 1]->Get<Dialog>() ? at - 1 : at;
-        }
-    }
-    if (lowest < Owner().SiblingIndex()) {
-        Owner().SetSiblingIndex(lowest);
-    }
 }
 
 void KelvBalloon::PointAt(Vector2 point) {

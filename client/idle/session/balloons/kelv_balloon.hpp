@@ -42,8 +42,6 @@ public:
 private:
     void Build() override;
     engine::Object* ArrowObject(Arrow arrow) const;
-    /// Moves it beneath the dialogs open in its container, which it must never cover.
-    void StayBeneathDialogs();
 
     struct Placement {
         engine::Vector2 Point;

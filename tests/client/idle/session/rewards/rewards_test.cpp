@@ -176,34 +176,6 @@ TEST_F(AConquestsReward, AMortarWithARecipeShowsTheRecipeBalloonAndTheMortarDial
     EXPECT_NE(Showing<MortarDialog>(), nullptr);
 }
 
-// The balloons of a large capture used to pop up over the dialog that its rewards opened: they wait beneath it.
-TEST_F(AConquestsReward, ABalloonThatComesWhileADialogIsOpenStaysBeneathIt) {
-    KelvSessionScene& scene = Open();
-    auto mortar = std::make_shared<KelvAssetMortar>();
-    mortar->ID = "Big Bertha";
-    mortar->ShotCosts = {100, 200};
-    Conquer(scene, Holding(scene, KelvReward{.Asset = mortar}));
-    MortarDialog* dialog = Showing<MortarDialog>();
-    ASSERT_NE(dialog, nullptr);
-
-    scene.CreateBonusBalloon("You captured a bonus!");
-    scene.CreateBonusBalloon("And another.");
-    Settle();
-    const std::vector<KelvBalloon*> balloons = scene.Balloons();
-    ASSERT_EQ(balloons.size(), 2u);
-    for (const KelvBalloon* balloon : balloons) {
-        EXPECT_EQ(balloon->Owner().Parent(), dialog->Owner().Parent());
-        EXPECT_LT(balloon->Owner().SiblingIndex(), dialog->Owner().SiblingIndex());
-    }
-
-    dialog->CloseDialog();
-    Settle();
-    ASSERT_EQ(scene.Balloons().size(), 2u) << "still there once the dialog has closed";
-    for (const KelvBalloon* balloon : scene.Balloons()) {
-        EXPECT_TRUE(balloon->Owner().IsActiveInHierarchy());
-    }
-}
-
 TEST_F(AConquestsReward, EachKindOfRewardHasItsOwnBalloon) {
     KelvSessionScene& scene = Open();
     auto camp = std::make_shared<KelvAssetArmyCamp>();
