@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
+#include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -37,6 +39,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
+#include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -59,8 +62,8 @@ using namespace engine;
 constexpr std::pair<const char*, ScreenInfo> kSizes[] = {
     {"1280x800", test::kDesktopScreen},
     {"390x844", test::kPhoneScreen},
-    {"2560x1600", ScreenInfo{.Size = {2560, 1600}, .Scale = 2}},
-    {"780x1688", ScreenInfo{.Size = {780, 1688}, .Scale = 2}},
+    {"2560x1600", test::kDesktopScreen2x},
+    {"780x1688", test::kPhoneScreen2x},
 };
 
 struct IdleScreens : testing::Test, test::TestApp {
@@ -263,6 +266,8 @@ struct IdleScreens : testing::Test, test::TestApp {
               std::pair{&ap.AbortLevelBtn, "-abort-level"}, std::pair{&ap.ResetSpentAPBtn, "-reset-advancements"},
               std::pair{&ap.PurchaseDigFinishBtn, "-finish-dig"}}) {
             if (Shows(*button)) {
+                // A level that is still being played can be given up; the prompt asks first.
+                EXPECT_TRUE(button != &ap.AbortLevelBtn || (*button)->IsInteractable()) << "the level is over";
                 LookBehind(*button, stage + name);
             }
         }
@@ -372,7 +377,8 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
             }
         }
     }
-    sp.Armies = 1e9;
+    // Without armies to spare, so that the automatic conquests of its advancements do not win the level meanwhile.
+    sp.Armies = 0;
     // The balloons of so many rewards at once come over a few seconds.
     for (int wave = 0; wave < 3; ++wave) {
         Advance(2000);
@@ -388,10 +394,45 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
         EXPECT_NEAR(odds, 100, 0.1);
         Look("far-dig-site");
     }
+    // The mortar taken on the way: what it does, then, loaded, its aim over the map and a target picked.
+    KelvAssetMortar* mortar = nullptr;
+    for (const auto& [id, asset] : sp.AssetsOwned) {
+        if (auto* each = dynamic_cast<KelvAssetMortar*>(asset.get()); each && !mortar) {
+            mortar = each;
+        }
+    }
+    if (Showing<MortarDialog>()) {
+        Look("far-mortar");
+    }
     CloseDialogs();
     later.DismissAllBalloons();
     Rest();
     CloseDialogs();
+    if (mortar) {
+        mortar->IsLoaded = true;
+        const auto reopen = [&] { later.OpenMortarDialog(*mortar); };
+        reopen();
+        Rest();
+        ASSERT_NE(Showing<MortarFireDialog>(), nullptr);
+        Look("far-mortar-aim", reopen);
+        // A territory in its reach, over which it shows the odds to hit.
+        std::optional<TerritoryIDType> target;
+        for (const TerritoryIDType t : later.FrontierTerritories()) {
+            if (!target && Shown<MortarFireDialog>().OddsLabelOf(t)) {
+                target = t;
+            }
+        }
+        ASSERT_TRUE(target) << "nothing in the mortar's reach";
+        TapTerritory(*target);
+        ASSERT_EQ(Shown<MortarFireDialog>().Selected(), target);
+        EXPECT_TRUE(Shown<MortarFireDialog>().FireBtn->IsInteractable());
+        Look("far-mortar-target", [&] {
+            reopen();
+            Rest();
+            TapTerritory(*target);
+        });
+        CloseDialogs();
+    }
     Look("later-level");
     LookAtEveryTab("far");
 
@@ -413,6 +454,12 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     }
     Click(Tabs().CloseTabsBtn);
     Rest();
+
+    // The later level won, with its rewards and the way on.
+    later.WinLevel();
+    Rest();
+    ASSERT_NE(Showing<KelvVictoryDialog>(), nullptr);
+    Look("far-victory");
 }
 
 }  // namespace

@@ -17,6 +17,10 @@ namespace quorvel::test {
 
 inline constexpr engine::ScreenInfo kDesktopScreen{.Size = {1280, 800}};
 inline constexpr engine::ScreenInfo kPhoneScreen{.Size = {390, 844}};
+// The same two at twice the density, as a window reports them: the size and the dots per inch count physical pixels,
+// so the screen is as wide in centimetres as at 1x.
+inline constexpr engine::ScreenInfo kDesktopScreen2x{.Size = {2560, 1600}, .Scale = 2, .Dpi = 192};
+inline constexpr engine::ScreenInfo kPhoneScreen2x{.Size = {780, 1688}, .Scale = 2, .Dpi = 192};
 
 /// What to act on: an object, a component or a handle, or else a name, a whole text or a field's placeholder.
 class Target {
