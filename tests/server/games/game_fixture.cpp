@@ -13,8 +13,8 @@
 
 namespace quorvel::test {
 
-GamesTest::GamesTest() {
-    MapDetails grid = CreateGridMap({.Territories = 24, .ID = kMap});
+GamesTest::GamesTest(int territories) {
+    MapDetails grid = CreateGridMap({.Territories = territories, .ID = kMap});
     grid.FamilyForClient.emplace();
     Map = std::make_shared<const MapDetails>(grid);
     std::filesystem::create_directories(Data.Path() / "files" / "Maps");

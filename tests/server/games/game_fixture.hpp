@@ -16,7 +16,8 @@ class GamesTest : public ServerTest {
 protected:
     static constexpr MapIDType kMap{4242};
 
-    GamesTest();
+    /// The map is a grid of this many territories.
+    explicit GamesTest(int territories = 24);
 
     /// The default template moved to the grid map, its territories dealt out.
     /// The default rules on the test map, its territories dealt out, unranked: as a template, and as the settings

@@ -29,6 +29,10 @@ using testing::Pair;
 
 class Play : public GamesTest {
 protected:
+    // Large enough that, with every territory dealt out among three, the fog still hides some of the map from each
+    // after a few turns of conquest; on a small grid one player's lands and their borders can come to cover it all.
+    Play() : GamesTest(80) {}
+
     const Account Ann = MakeAccount("ann@example.org", "Ann");
     const Account Bob = MakeAccount("bob@example.org", "Bob");
     const Account Cat = MakeAccount("cat@example.org", "Cat");
