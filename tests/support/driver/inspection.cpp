@@ -27,6 +27,18 @@ bool SticksOut(const Rect& inner, const Rect& outer, Axis axis) {
     return inner.Min()[axis] < outer.Min()[axis] - kTolerance || inner.Max()[axis] > outer.Max()[axis] + kTolerance;
 }
 
+/// Whether a clipping panel above it is shut to nothing, as a tab panel slid closed is: what it holds is not on the
+/// screen, so it is not judged.
+bool IsShutAway(const Object& object) {
+    for (const Object* above = object.Parent(); above; above = above->Parent()) {
+        const Vector2 size = above->RectTransform().Size();
+        if (EffectOf(*above).Clips && (size.x < 1 || size.y < 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsControlOrText(const Object& object) {
     return object.Get<Control>() || !TextOf(object).empty();
 }
@@ -140,7 +152,8 @@ std::string TextOf(const Object& object) {
 }
 
 std::vector<std::string> FindLayoutProblems() {
-    const auto objects = ActiveUiObjects();
+    auto objects = ActiveUiObjects();
+    std::erase_if(objects, [](const Object* object) { return IsShutAway(*object); });
     std::vector<std::string> problems;
     for (const Object* object : objects) {
         if (const auto problem = ProblemOf(*object)) {
