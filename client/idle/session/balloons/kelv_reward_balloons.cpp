@@ -99,6 +99,13 @@ void AddRow(Object& additional, std::optional<KelvResourceType> icon, const std:
     row.Gap(Theme::kDenseGap).Padding(Theme::kDenseGap, 0).Named("ResourceLabelContainer").AddTo(additional);
 }
 
+/// The balloon of something gained, which gives way to the windows and balloons already up.
+KelvBalloon& RewardBalloon(Object& container, StackRef stack) {
+    KelvBalloon& balloon = KelvBalloon::Create(container, std::move(stack));
+    balloon.GivesWay = true;
+    return balloon;
+}
+
 std::string ProductName(const KelvRecipe& recipe) {
     return KelvResource::Get(recipe.Produces).Name;
 }
@@ -129,7 +136,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
         if (!flag.Get()) {
             return;
         }
-        KelvBalloon::Create(GenericContainer(), Stack())
+        RewardBalloon(GenericContainer(), Stack())
             .Init(
                 fade, point, arrow, std::move(icon), header, prefix + message, std::move(rows),
                 [this] { PostCreateOrDismissBalloon(); }, true);
@@ -259,7 +266,7 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
             }
         };
     }
-    KelvBalloon::Create(GenericContainer(), Stack())
+    RewardBalloon(GenericContainer(), Stack())
         .Init(
             FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(CacheIconType(cache)), "Cache",
             prefix + sentence, std::move(rows), [this] { PostCreateOrDismissBalloon(); }, true);
@@ -282,7 +289,7 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
                                " power, but you're already at the max.  Use one and then claim it by tapping it."
                          : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
     // A power that waits to be claimed stays up until it is read.
-    KelvBalloon::Create(GenericContainer(), Stack())
+    RewardBalloon(GenericContainer(), Stack())
         .Init(
             !needsToBeClaimed && FadeBalloons(), TopOf(Tabs->IAPBtn), KelvBalloon::Arrow::RightDown,
             AtlasIcon(StructureType::Power), "Power: " + powerName, message, {},
@@ -291,7 +298,7 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
 }
 
 void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
-    KelvBalloon::Create(GenericContainer(), Stack())
+    RewardBalloon(GenericContainer(), Stack())
         .Init(
             FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None,
             [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message,
@@ -300,7 +307,7 @@ void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
 }
 
 void KelvSessionScene::PopMercenaryBalloon(double mercs) {
-    KelvBalloon::Create(GenericContainer(), Stack())
+    RewardBalloon(GenericContainer(), Stack())
         .Init(
             false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MercenaryCamp),
             "Inspire Mercenaries", "You acquired " + Money(mercs, true) + " mercenaries from the mercenary camp!", {},
@@ -319,7 +326,7 @@ void KelvSessionScene::PopMercenaryBalloon(double mercs) {
 }
 
 void KelvSessionScene::PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& resourcesRaided) {
-    KelvBalloon::Create(GenericContainer(), Stack())
+    RewardBalloon(GenericContainer(), Stack())
         .Init(
             false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::Market), "Market Raid",
             "You acquired the following resources from the market:",
