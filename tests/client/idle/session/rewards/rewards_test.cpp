@@ -8,6 +8,7 @@
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/particles/slider_tweener.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -552,6 +553,36 @@ TEST_F(AConquestsReward, TheConquestThatWinsTheLevelShowsTheVictoryAndNoAnimatio
     Ui.Step(3);
     EXPECT_TRUE(scene.DisplayedVictoryDialog());
     EXPECT_EQ(Sparks(scene), 0) << "no burst over the victory";
+}
+
+// The far-in victory used to stand over the dialog that a find on the way had opened, and over its darkening too.
+TEST_F(AConquestsReward, TheVictoryStandsAloneOverOneDarkeningOfTheMap) {
+    KelvSessionScene& scene = Open();
+    auto mortar = std::make_shared<KelvAssetMortar>();
+    mortar->ID = "Big Bertha";
+    mortar->ShotCosts = {100, 200};
+    Conquer(scene, Holding(scene, KelvReward{.Asset = mortar}));
+    ASSERT_NE(Showing<MortarDialog>(), nullptr);
+
+    scene.WinLevel();
+    Advance(1000);
+    Settle();
+    std::vector<std::string> windows;
+    int backdrops = 0;
+    for (const Object* child : scene.GenericContainer().Children()) {
+        if (!child->IsActiveInHierarchy()) {
+            continue;
+        }
+        const Dialog* dialog = child->Get<Dialog>();
+        if (dialog && !dynamic_cast<const KelvBalloon*>(dialog)) {
+            windows.push_back(child->Name());
+        }
+        backdrops += child->Name() == "Backdrop";
+    }
+    EXPECT_EQ(windows.size(), 1u) << testing::PrintToString(windows);
+    EXPECT_NE(Showing<KelvVictoryDialog>(), nullptr);
+    EXPECT_EQ(Showing<MortarDialog>(), nullptr);
+    EXPECT_EQ(backdrops, 1);
 }
 
 }  // namespace
