@@ -210,6 +210,12 @@ std::optional<Vector2> KelvBalloon::FreePlace() const {
     if (_point) {
         return std::nullopt;
     }
+    const Affine2 toParent = parent.RectTransform().FlatToScreen().Inverse();
+    for (const ObjectRef& control : KeepsClearOf) {
+        if (control && control->IsActiveInHierarchy()) {
+            taken.push_back(toParent.Bounds(control->RectTransform().ScreenRect()).Expanded(Theme::kItemGap));
+        }
+    }
     const Rect area = parent.RectTransform().LocalRect().Inset(Insets::All(Theme::kPageMargin));
     const Vector2 size = own.Size();
     std::optional<Rect> best;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/ui/node.hpp"
@@ -42,6 +43,8 @@ public:
     /// A reward's balloon gives way: it opens only where it covers no window and no other balloon of its container,
     /// beside the middle when it points at nothing, and otherwise waits until there is room. Set before `Init`.
     bool GivesWay = false;
+    /// Controls of the screen that such a balloon, moved aside, keeps clear of.
+    std::vector<engine::ObjectRef> KeepsClearOf;
     /// Made, and waiting for room to open.
     bool IsWaiting() const { return _waiting; }
 
