@@ -693,12 +693,24 @@ std::vector<KelvBalloon*> KelvSessionScene::Balloons() const {
     return found;
 }
 
+std::vector<KelvBalloon*> KelvSessionScene::BalloonsUpOrWaiting() const {
+    std::vector<KelvBalloon*> found;
+    for (Object* child : GenericContainer().Children()) {
+        if (KelvBalloon* balloon = child->Get<KelvBalloon>();
+            balloon && (balloon->IsOpenOrOpening() || balloon->IsWaiting())) {
+            found.push_back(balloon);
+        }
+    }
+    return found;
+}
+
 void KelvSessionScene::PostCreateOrDismissBalloon() {
-    DismissAllBalloonsBtn->Owner().SetActive(Balloons().size() > 2);
+    DismissAllBalloonsBtn->Owner().SetActive(BalloonsUpOrWaiting().size() > 2);
 }
 
 void KelvSessionScene::DismissAllBalloons() {
-    for (KelvBalloon* balloon : Balloons()) {
+    // Those still waiting for room go too: the player has asked for none of them.
+    for (KelvBalloon* balloon : BalloonsUpOrWaiting()) {
         balloon->Close();
     }
     DismissAllBalloonsBtn->Owner().SetActive(false);

@@ -210,6 +210,8 @@ public:
     bool FadeBalloons() const;
     /// The balloons open under the dialog container, oldest first.
     std::vector<KelvBalloon*> Balloons() const;
+    /// Those and the balloons of rewards still waiting for room to open.
+    std::vector<KelvBalloon*> BalloonsUpOrWaiting() const;
     /// The balloon of what a reward brought: its asset, else its recipe, else its cache, else its attack. The
     /// prefix goes before the message, as "You captured Chile!  " does for the rewards of a bonus.
     void CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt, const std::shared_ptr<const KelvRecipe>& recipeOpt,

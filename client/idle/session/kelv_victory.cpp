@@ -1,4 +1,5 @@
 #include <limits>
+#include <vector>
 
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -74,6 +75,15 @@ bool KelvSessionScene::CheckForVictory() {
         apNextWin = player.APForNextWin(KelvLevelInfo::GetLevelByID(*Session->LevelID), false);
     }
     Session->FinishedDateOpt = ServerTimeVM::UtcNowST();
+    // The level is over, and what was open over the map (a find's dialog, opened by a conquest on the way) gives way,
+    // so that the victory stands alone over one darkening of the map.
+    const std::vector<Object*> open = GenericContainer().Children();
+    for (Object* child : open) {
+        if (Dialog* dialog = child->Get<Dialog>();
+            dialog && dialog->IsOpenOrOpening() && !dynamic_cast<KelvBalloon*>(dialog)) {
+            dialog->CloseDialog({}, 0.f);
+        }
+    }
     _impl->VictoryDialog =
         ShowDialog<KelvVictoryDialog>(GenericContainer(), Stack(), *this, apEarned, apNextWin, rewards);
     _impl->DisplayedVictoryDialog = true;

@@ -1,6 +1,7 @@
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -22,6 +23,18 @@ constexpr float kPictureSize = 35;
 constexpr float kTipOut = kArrowSize * 0.7071f;
 constexpr int kFadeDelayMs = 6000;
 constexpr float kFadeSeconds = 1;
+/// A balloon that gives way looks again this often for room to open.
+constexpr int kWaitMs = 250;
+
+/// Where a child of the container stands at its full size, in the container's units: one that is opening is still
+/// scaled down.
+Rect FullRect(const Object& child) {
+    return child.RectTransform().LocalRect().Moved(Vector2(child.Transform().LocalPosition()));
+}
+
+bool Inside(const Rect& area, const Rect& rect) {
+    return rect.X >= area.X && rect.Y >= area.Y && rect.XMax() <= area.XMax() && rect.YMax() <= area.YMax();
+}
 
 /// Where along the balloon's edge each pointer sits: x from the left, y 0 at the foot and 1 at the top.
 Vector2 ArrowAnchor(KelvBalloon::Arrow arrow) {
@@ -128,12 +141,103 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
         // A tap anywhere on the balloon closes it too.
         Owner().GetOrAdd<Button>().Clicked.Add(*this, [this] { Close(); });
     }
+    _point = point;
+    _fadeOut = fadeOut;
     ForceLayoutPass();
     if (point) {
         PointAt(*point);
     }
-    StartDialog();
-    if (fadeOut) {
+    if (GivesWay) {
+        OpenWhenThereIsRoom();
+    } else {
+        StartDialog();
+        Opened();
+    }
+    return *this;
+}
+
+void KelvBalloon::OpenWhenThereIsRoom() {
+    _waiting = true;
+    if (!_point) {
+        Center();
+    }
+    // Laid out only while active: it is measured so, and hidden again within the frame when it must wait.
+    Owner().SetActive(true);
+    ForceLayoutPass();
+    const std::optional<Vector2> place = FreePlace();
+    Owner().SetActive(false);
+    if (place) {
+        _waiting = false;
+        if (*place != Vector2(Transform().LocalPosition())) {
+            PlaceAt(Owner().Parent()->RectTransform().FlatToScreen().Apply(*place), RectTransform().Pivot());
+        }
+        StartDialog();
+        Opened();
+        return;
+    }
+    const Handle<KelvBalloon> self(*this);
+    TimerVM::Delay("KelvBalloon-DontPauseTests", kWaitMs, [self] {
+        if (self && self->_waiting && !self->_closing) {
+            self->OpenWhenThereIsRoom();
+        }
+    });
+}
+
+std::optional<Vector2> KelvBalloon::FreePlace() const {
+    const Object& parent = *Owner().Parent();
+    std::vector<Rect> taken;
+    for (const Object* child : parent.Children()) {
+        const Dialog* dialog = child->Get<Dialog>();
+        if (child == &Owner() || !dialog || !dialog->IsOpenOrOpening() || !child->IsActiveInHierarchy()) {
+            continue;
+        }
+        // A modal window has the whole container to itself.
+        if (dialog->IsModal) {
+            return std::nullopt;
+        }
+        taken.push_back(FullRect(*child).Expanded(Theme::kItemGap));
+    }
+    const auto free = [&taken](const Rect& rect) {
+        return std::ranges::none_of(taken, [&rect](const Rect& each) { return each.Overlaps(rect); });
+    };
+    const Rect own = FullRect(Owner());
+    const Vector2 pivotOffset = RectTransform().Pivot() * own.Size();
+    if (free(own)) {
+        return own.Min() + pivotOffset;
+    }
+    // One that points must stand where it points from; one that does not goes beside what is in the way, as near
+    // the middle as there is room.
+    if (_point) {
+        return std::nullopt;
+    }
+    const Affine2 toParent = parent.RectTransform().FlatToScreen().Inverse();
+    for (const ObjectRef& control : KeepsClearOf) {
+        if (control && control->IsActiveInHierarchy()) {
+            taken.push_back(toParent.Bounds(control->RectTransform().ScreenRect()).Expanded(Theme::kItemGap));
+        }
+    }
+    const Rect area = parent.RectTransform().LocalRect().Inset(Insets::All(Theme::kPageMargin));
+    const Vector2 size = own.Size();
+    std::optional<Rect> best;
+    const auto distance = [&own](const Rect& rect) { return glm::length(rect.Center() - own.Center()); };
+    for (const Rect& each : taken) {
+        const Vector2 middle = each.Center() - size / 2.f;
+        for (const Vector2 corner : {Vector2(each.XMax(), middle.y), Vector2(each.X - size.x, middle.y),
+                                     Vector2(middle.x, each.YMax()), Vector2(middle.x, each.Y - size.y)}) {
+            const Rect candidate{corner.x, corner.y, size.x, size.y};
+            if (Inside(area, candidate) && free(candidate) && (!best || distance(candidate) < distance(*best))) {
+                best = candidate;
+            }
+        }
+    }
+    if (!best) {
+        return std::nullopt;
+    }
+    return best->Min() + pivotOffset;
+}
+
+void KelvBalloon::Opened() {
+    if (_fadeOut) {
         const Handle<KelvBalloon> self(*this);
         TimerVM::Delay("KelvBalloon-DontPauseTests", kFadeDelayMs, [self] {
             if (!self || self->_closing) {
@@ -152,7 +256,6 @@ KelvBalloon& KelvBalloon::Init(bool fadeOut, std::optional<Vector2> point, Arrow
                                    self.Get());
         });
     }
-    return *this;
 }
 
 void KelvBalloon::PointAt(Vector2 point) {
@@ -182,6 +285,15 @@ void KelvBalloon::Close() {
         return;
     }
     _closing = true;
+    if (_waiting) {
+        // It never opened, so there is no animation to wait for.
+        _waiting = false;
+        Owner().Destroy();
+        if (_closeOpt) {
+            _closeOpt();
+        }
+        return;
+    }
     _fade.Stop(false, true);
     CloseDialog([close = _closeOpt] {
         if (close) {

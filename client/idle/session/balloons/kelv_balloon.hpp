@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/ui/node.hpp"
@@ -39,9 +40,21 @@ public:
     Arrow ShownArrow() const { return _arrow; }
     bool AllowClosing() const { return _allowClosing; }
 
+    /// A reward's balloon gives way: it opens only where it covers no window and no other balloon of its container,
+    /// beside the middle when it points at nothing, and otherwise waits until there is room. Set before `Init`.
+    bool GivesWay = false;
+    /// Controls of the screen that such a balloon, moved aside, keeps clear of.
+    std::vector<engine::ObjectRef> KeepsClearOf;
+    /// Made, and waiting for room to open.
+    bool IsWaiting() const { return _waiting; }
+
 private:
     void Build() override;
     engine::Object* ArrowObject(Arrow arrow) const;
+    void OpenWhenThereIsRoom();
+    /// Where in its container it can open, its pivot in the container's units; none while it must wait.
+    std::optional<engine::Vector2> FreePlace() const;
+    void Opened();
 
     struct Placement {
         engine::Vector2 Point;
@@ -51,10 +64,13 @@ private:
     };
 
     std::function<void()> _closeOpt;
+    std::optional<engine::Vector2> _point;
     std::optional<Placement> _placed;
     Arrow _arrow = Arrow::None;
     bool _allowClosing = true;
     bool _closing = false;
+    bool _fadeOut = false;
+    bool _waiting = false;
     TweenRunnerZk _fade;
 };
 

@@ -99,6 +99,20 @@ void AddRow(Object& additional, std::optional<KelvResourceType> icon, const std:
     row.Gap(Theme::kDenseGap).Padding(Theme::kDenseGap, 0).Named("ResourceLabelContainer").AddTo(additional);
 }
 
+/// The balloon of something gained, which gives way to the windows and balloons already up, and, moved aside, keeps
+/// clear of the top bar and the tabs.
+KelvBalloon& RewardBalloon(KelvSessionScene& scene) {
+    KelvBalloon& balloon = KelvBalloon::Create(scene.GenericContainer(), scene.Stack());
+    balloon.GivesWay = true;
+    if (Object* topBar = scene.Owner().Find("TopBar")) {
+        balloon.KeepsClearOf.emplace_back(*topBar);
+    }
+    if (scene.Tabs) {
+        balloon.KeepsClearOf.emplace_back(scene.Tabs->Owner());
+    }
+    return balloon;
+}
+
 std::string ProductName(const KelvRecipe& recipe) {
     return KelvResource::Get(recipe.Produces).Name;
 }
@@ -129,10 +143,9 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
         if (!flag.Get()) {
             return;
         }
-        KelvBalloon::Create(GenericContainer(), Stack())
-            .Init(
-                fade, point, arrow, std::move(icon), header, prefix + message, std::move(rows),
-                [this] { PostCreateOrDismissBalloon(); }, true);
+        RewardBalloon(*this).Init(
+            fade, point, arrow, std::move(icon), header, prefix + message, std::move(rows),
+            [this] { PostCreateOrDismissBalloon(); }, true);
         PostCreateOrDismissBalloon();
     };
     const std::string recipeSentence =
@@ -259,10 +272,9 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
             }
         };
     }
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(CacheIconType(cache)), "Cache",
-            prefix + sentence, std::move(rows), [this] { PostCreateOrDismissBalloon(); }, true);
+    RewardBalloon(*this).Init(
+        FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(CacheIconType(cache)), "Cache",
+        prefix + sentence, std::move(rows), [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 
@@ -282,29 +294,26 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
                                " power, but you're already at the max.  Use one and then claim it by tapping it."
                          : prefix + "You acquired the " + powerName + " power!  Use it now or save it for later";
     // A power that waits to be claimed stays up until it is read.
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            !needsToBeClaimed && FadeBalloons(), TopOf(Tabs->IAPBtn), KelvBalloon::Arrow::RightDown,
-            AtlasIcon(StructureType::Power), "Power: " + powerName, message, {},
-            [this] { PostCreateOrDismissBalloon(); }, true);
+    RewardBalloon(*this).Init(
+        !needsToBeClaimed && FadeBalloons(), TopOf(Tabs->IAPBtn), KelvBalloon::Arrow::RightDown,
+        AtlasIcon(StructureType::Power), "Power: " + powerName, message, {}, [this] { PostCreateOrDismissBalloon(); },
+        true);
     PostCreateOrDismissBalloon();
 }
 
 void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None,
-            [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message,
-            {}, [this] { PostCreateOrDismissBalloon(); }, true);
+    RewardBalloon(*this).Init(
+        FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None,
+        [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message, {},
+        [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 
 void KelvSessionScene::PopMercenaryBalloon(double mercs) {
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MercenaryCamp),
-            "Inspire Mercenaries", "You acquired " + Money(mercs, true) + " mercenaries from the mercenary camp!", {},
-            [this] { PostCreateOrDismissBalloon(); }, true);
+    RewardBalloon(*this).Init(
+        false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::MercenaryCamp), "Inspire Mercenaries",
+        "You acquired " + Money(mercs, true) + " mercenaries from the mercenary camp!", {},
+        [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
     const std::pair<double, AchievementEnum> thresholds[] = {{1e6, AchievementEnum::KelvInspire1M},
                                                              {1e7, AchievementEnum::KelvInspire10M},
@@ -319,16 +328,15 @@ void KelvSessionScene::PopMercenaryBalloon(double mercs) {
 }
 
 void KelvSessionScene::PopMarketRaidBalloon(const Dictionary<KelvResourceType, double>& resourcesRaided) {
-    KelvBalloon::Create(GenericContainer(), Stack())
-        .Init(
-            false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::Market), "Market Raid",
-            "You acquired the following resources from the market:",
-            [resourcesRaided](Object& additional) {
-                for (const auto& [type, amount] : resourcesRaided) {
-                    AddRow(additional, type, Money(amount) + " " + KelvResource::Get(type).Name);
-                }
-            },
-            [this] { PostCreateOrDismissBalloon(); }, true);
+    RewardBalloon(*this).Init(
+        false, std::nullopt, KelvBalloon::Arrow::None, AtlasIcon(StructureType::Market), "Market Raid",
+        "You acquired the following resources from the market:",
+        [resourcesRaided](Object& additional) {
+            for (const auto& [type, amount] : resourcesRaided) {
+                AddRow(additional, type, Money(amount) + " " + KelvResource::Get(type).Name);
+            }
+        },
+        [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 

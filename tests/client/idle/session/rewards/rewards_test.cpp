@@ -8,6 +8,7 @@
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/particles/slider_tweener.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -174,6 +175,69 @@ TEST_F(AConquestsReward, AMortarWithARecipeShowsTheRecipeBalloonAndTheMortarDial
     EXPECT_EQ(recipe->ShownArrow(), KelvBalloon::Arrow::MidDown);
     EXPECT_EQ(Rows(*recipe), 3) << "what it consumes, what it produces and how long it takes";
     EXPECT_NE(Showing<MortarDialog>(), nullptr);
+}
+
+// The balloons of a large capture used to pop up over the dialog that its rewards opened: they wait for it to close,
+// and the dismiss-all button takes those still waiting too.
+TEST_F(AConquestsReward, ABalloonThatComesWhileADialogIsOpenWaitsForItToClose) {
+    KelvSessionScene& scene = Open();
+    auto mortar = std::make_shared<KelvAssetMortar>();
+    mortar->ID = "Big Bertha";
+    mortar->ShotCosts = {100, 200};
+    Conquer(scene, Holding(scene, KelvReward{.Asset = mortar}));
+    MortarDialog* dialog = Showing<MortarDialog>();
+    ASSERT_NE(dialog, nullptr);
+
+    scene.CreateBonusBalloon("You captured a bonus!");
+    scene.CreateBonusBalloon("And another.");
+    Advance(1000);
+    Settle();
+    EXPECT_TRUE(scene.Balloons().empty()) << "nothing over the open dialog";
+    EXPECT_EQ(scene.BalloonsUpOrWaiting().size(), 2u);
+
+    dialog->CloseDialog();
+    Advance(1000);
+    Settle();
+    ASSERT_EQ(scene.Balloons().size(), 2u) << "both open once the dialog has closed";
+}
+
+// Balloons that come together used to open one on another in the middle of the screen: each opens beside the
+// others, or waits for room, and none lies on another, on a desktop and on a phone.
+TEST_F(AConquestsReward, BalloonsThatComeTogetherNeverLieOnEachOther) {
+    KelvSessionScene& scene = Open();
+    for (const ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Settle();
+        KelvCache cache;
+        cache.Armies = 100;
+        scene.CreateBonusBalloon("You captured Chile!  It earns you ￦5 money per second");
+        for (int each = 0; each < 8; ++each) {
+            scene.PopCacheBalloon(cache, "");
+        }
+        for (int wait = 0; wait < 3; ++wait) {
+            Advance(500);
+            Settle();
+            const std::vector<KelvBalloon*> up = scene.Balloons();
+            EXPECT_EQ(scene.BalloonsUpOrWaiting().size(), 9u) << "none is lost while it waits";
+            for (size_t a = 0; a < up.size(); ++a) {
+                for (size_t b = a + 1; b < up.size(); ++b) {
+                    EXPECT_FALSE(up[a]->RectTransform().ScreenRect().Overlaps(up[b]->RectTransform().ScreenRect()))
+                        << up[a]->Header->Text() << " and " << up[b]->Header->Text() << " at " << screen.Size.x;
+                }
+            }
+        }
+        const size_t before = scene.Balloons().size();
+        EXPECT_GE(before, 3u) << "those that have room open at once, at " << screen.Size.x;
+        // Closing one makes room for the next, where there is a next.
+        Click(scene.Balloons().back()->CloseBtn);
+        Advance(1000);
+        Settle();
+        EXPECT_EQ(scene.BalloonsUpOrWaiting().size(), 8u);
+        EXPECT_EQ(scene.Balloons().size(), std::min<size_t>(before, 8)) << screen.Size.x;
+        scene.DismissAllBalloons();
+        Settle();
+        EXPECT_TRUE(scene.BalloonsUpOrWaiting().empty());
+    }
 }
 
 TEST_F(AConquestsReward, EachKindOfRewardHasItsOwnBalloon) {
@@ -489,6 +553,36 @@ TEST_F(AConquestsReward, TheConquestThatWinsTheLevelShowsTheVictoryAndNoAnimatio
     Ui.Step(3);
     EXPECT_TRUE(scene.DisplayedVictoryDialog());
     EXPECT_EQ(Sparks(scene), 0) << "no burst over the victory";
+}
+
+// The far-in victory used to stand over the dialog that a find on the way had opened, and over its darkening too.
+TEST_F(AConquestsReward, TheVictoryStandsAloneOverOneDarkeningOfTheMap) {
+    KelvSessionScene& scene = Open();
+    auto mortar = std::make_shared<KelvAssetMortar>();
+    mortar->ID = "Big Bertha";
+    mortar->ShotCosts = {100, 200};
+    Conquer(scene, Holding(scene, KelvReward{.Asset = mortar}));
+    ASSERT_NE(Showing<MortarDialog>(), nullptr);
+
+    scene.WinLevel();
+    Advance(1000);
+    Settle();
+    std::vector<std::string> windows;
+    int backdrops = 0;
+    for (const Object* child : scene.GenericContainer().Children()) {
+        if (!child->IsActiveInHierarchy()) {
+            continue;
+        }
+        const Dialog* dialog = child->Get<Dialog>();
+        if (dialog && !dynamic_cast<const KelvBalloon*>(dialog)) {
+            windows.push_back(child->Name());
+        }
+        backdrops += child->Name() == "Backdrop";
+    }
+    EXPECT_EQ(windows.size(), 1u) << testing::PrintToString(windows);
+    EXPECT_NE(Showing<KelvVictoryDialog>(), nullptr);
+    EXPECT_EQ(Showing<MortarDialog>(), nullptr);
+    EXPECT_EQ(backdrops, 1);
 }
 
 }  // namespace
