@@ -273,7 +273,9 @@ std::string Monkey::Drag() {
                                          : from + Vector2(static_cast<float>(_rng.Next(241) - 120),
                                                           static_cast<float>(_rng.Next(241) - 120));
     std::string description = (target ? Named(*target) + " " : "") + At(from) + " to " + At(to);
-    _ui.Drag(from, to);
+    if (!AvoidsAt(from)) {
+        _ui.Drag(from, to);
+    }
     return description;
 }
 
