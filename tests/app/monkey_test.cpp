@@ -30,5 +30,11 @@ TEST_F(Monkey, Seed21ClosesAGameUnderItsOpenMenu) {
     Unleash(21, 24673, 0);
 }
 
+// The debug menu's time scale, set by a click on its slider to a fiftieth of real time, held every later screen in
+// the middle of its animation, where the look at the layout found it clipped; the monkey leaves that slider alone.
+TEST_F(Monkey, Seed20LeavesTheDebugMenusTimeScaleAlone) {
+    Unleash(20, 3400);
+}
+
 }  // namespace
 }  // namespace quorvel

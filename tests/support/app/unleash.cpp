@@ -16,6 +16,7 @@
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/controls/slider.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
@@ -98,12 +99,23 @@ private:
     std::map<int, Since> _since;
 };
 
-/// The debug menu's tool that throws on purpose: the error dialog it brings is the tool doing its job. A button's
-/// caption is a label below it, so the button is known by the labels it holds.
-bool IsTheErrorTool(const Object& object) {
-    for (const Label* label : object.GetAllInChildren<Label>()) {
-        if (TextOf(label->Owner()) == "Cause error") {
-            return true;
+/// The debug menu's tools that work against the run on purpose: the one that throws, whose error dialog is the tool
+/// doing its job, and the time scale, at a small fraction of which no animation finishes while the run waits for the
+/// screen to come to rest. A button's caption is a label below it, so the button is known by the labels it holds, and
+/// the slider by the name of its row.
+bool IsADeveloperTool(const Object& object) {
+    const auto says = [](const Object& holder, std::string_view text) {
+        return std::ranges::any_of(holder.GetAllInChildren<Label>(),
+                                   [&](const Label* label) { return TextOf(label->Owner()) == text; });
+    };
+    if (says(object, "Cause error")) {
+        return true;
+    }
+    if (object.Get<Slider>()) {
+        for (const Object* above = object.Parent(); above; above = above->Parent()) {
+            if (above->Name() == "FormRow") {
+                return says(*above, "Time scale");
+            }
         }
     }
     return false;
@@ -183,7 +195,7 @@ MonkeyOutcome Unleash(ClientDriver& game, std::uint64_t seed, int actions, int l
             }
         }
     };
-    monkey.Avoids = IsTheErrorTool;
+    monkey.Avoids = IsADeveloperTool;
     monkey.BackButton = [&game]() -> Object* {
         const Screen* screen = game.Showing<Screen>();
         return screen && screen->CloseBtn ? &screen->CloseBtn->Owner() : nullptr;

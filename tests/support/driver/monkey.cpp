@@ -103,11 +103,7 @@ constexpr std::array kKeys{
 };
 
 constexpr std::array<ScreenInfo, 5> kScreens{
-    kDesktopScreen,
-    kPhoneScreen,
-    ScreenInfo{.Size = {2560, 1600}, .Scale = 2},
-    ScreenInfo{.Size = {780, 1688}, .Scale = 2},
-    ScreenInfo{.Size = {844, 390}},
+    kDesktopScreen, kPhoneScreen, kDesktopScreen2x, kPhoneScreen2x, ScreenInfo{.Size = {844, 390}},
 };
 
 std::string Named(const Object& object) {
@@ -277,7 +273,9 @@ std::string Monkey::Drag() {
                                          : from + Vector2(static_cast<float>(_rng.Next(241) - 120),
                                                           static_cast<float>(_rng.Next(241) - 120));
     std::string description = (target ? Named(*target) + " " : "") + At(from) + " to " + At(to);
-    _ui.Drag(from, to);
+    if (!AvoidsAt(from)) {
+        _ui.Drag(from, to);
+    }
     return description;
 }
 

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
+#include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/colors.hpp"
-#include "engine/platform/window.hpp"
+#include "engine/layout/layout_element.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/services/browser.hpp"
 #include "engine/ui/theme.hpp"
 #include "engine/ui/ui.hpp"
@@ -79,9 +83,11 @@ struct MapInspectorModel {
     std::vector<Section> Sections;
     /// What the encyclopedia says of it, where there is anything to say.
     std::optional<std::string> WikipediaAddress;
-    /// Of the screen point beside which the panel stands, in the canvas's units from its bottom left.
-    Vector2 Anchor{0};
-    bool OnTheLeft = false;
+    /// Where the left and right edges of what it shows are on the screen now, in pixels from the bottom left; none
+    /// once the map is gone.
+    std::function<std::optional<std::pair<Vector2, Vector2>>()> Edges;
+    /// What it shows, in the world.
+    Rect World;
     std::function<void()> Close;
 };
 
@@ -95,32 +101,69 @@ public:
 
 private:
     void Build() override {
-        const Vector2 screen = Vector2(Owner().Stage().Screen().Size) / std::max(Owner().Stage().Screen().Scale, 1.f);
         Node panel =
             FloatingPanel(Node(engine::Row(Picture({}, _model.Main).Size(kMainPictureSize),
                                            Titled(_model.Name, _model.ControlledBy).Grow(),
                                            IconButton(WikipediaBtn, "open_in_new"), IconButton(CloseBtn, "close"))),
-                          Paragraph(_model.Details), Sections());
+                          Paragraph(_model.Details), Sections())
+                .Width(kPanelWidth)
+                .Pinned({0, 0});
+        _panel = panel.Get();
+        Content(panel);
         CloseBtn->Clicked.Add([close = _model.Close] { close(); });
         WikipediaBtn->Owner().SetActive(_model.WikipediaAddress.has_value());
         if (_model.WikipediaAddress) {
             Utility::SetTooltip(WikipediaBtn->Owner(), "Read about it on Wikipedia");
             WikipediaBtn->Clicked.Add([address = *_model.WikipediaAddress] { Browser::Open(address); });
         }
-        if (screen.x < kPhoneWidth) {
-            // On a phone the panel is a sheet along the bottom, which leaves the top of the map to look at.
-            Content(panel.Width(screen.x - 2 * kMargin).MaxHeight(screen.y * 0.45f).Pinned({0.5f, 0}, {0, kMargin}));
+        Place();
+    }
+
+    // The panel covers the map view, so it is resized with the screen, and then stands beside the territory again
+    // where the camera now shows it.
+    void OnResized() override { Place(); }
+
+    /// Everything in the panel's own units, measured on its own rectangle: the canvas may be scaled otherwise than
+    /// the screen's pixels, and the map view need not start at the screen's corner.
+    void Place() {
+        const engine::RectTransform& area = Owner().RectTransform();
+        const Vector2 size = area.Size();
+        const auto edges = _model.Edges ? _model.Edges() : std::nullopt;
+        if (!_panel || size.x <= 0 || size.y <= 0 || !edges) {
             return;
         }
+        const Vector2 corner = area.LocalRect().Min();
+        const Vector2 left = area.ScreenToLocal(edges->first) - corner;
+        const Vector2 right = area.ScreenToLocal(edges->second) - corner;
+        LayoutElement& element = _panel->GetOrAdd<LayoutElement>();
+        if (size.x < kPhoneWidth) {
+            // On a phone the panel is a sheet along the bottom, which leaves the top of the map to look at.
+            element.SetFixed(kHorizontal, size.x - 2 * kMargin);
+            _panel->RectTransform().SetSize(kHorizontal, size.x - 2 * kMargin);
+            element.SetMax(kVertical, size.y * 0.45f);
+            _panel->RectTransform().Pin({0.5f, 0}, {0, kMargin});
+            return;
+        }
+        const bool onTheLeft = size.x - right.x < kRoomToTheRight;
+        const Vector2 centre = _model.World.Center();
+        LoggingVM::Log("MapInspectorOverlay",
+                       "SetPosition center=({}, {}) size=({}, {}) rightSideInWorldCoordinates=({}, {}, 0) "
+                       "rightSideInScreenCoordinates=({}, {}) topRight={}",
+                       centre.x, centre.y, _model.World.Width, _model.World.Height, centre.x + _model.World.Width / 2,
+                       centre.y, right.x, right.y, onTheLeft ? "True" : "False");
         // A corner of the panel stands level with the middle of what it shows, on the side with more room above or
-        // below, and the panel stays on the screen.
-        const bool hangs = _model.Anchor.y > screen.y / 2;
-        const float x = _model.OnTheLeft ? std::max(_model.Anchor.x, kPanelWidth + kMargin)
-                                         : std::min(_model.Anchor.x, screen.x - kPanelWidth - kMargin);
-        const float room = hangs ? _model.Anchor.y - kMargin : screen.y - _model.Anchor.y - kMargin;
-        const Vector2 anchor(_model.OnTheLeft ? 1 : 0, hangs ? 1 : 0);
-        const Vector2 offset(_model.OnTheLeft ? x - screen.x : x, hangs ? _model.Anchor.y - screen.y : _model.Anchor.y);
-        Content(panel.Width(kPanelWidth).MaxHeight(std::max(room, screen.y * 0.4f)).Pinned(anchor, offset));
+        // below. What it shows may have been panned off the screen, and the panel stays on it whole all the same.
+        const Vector2 point = onTheLeft ? left : right;
+        const float y = std::clamp(point.y, kMargin, size.y - kMargin);
+        const bool hangs = y > size.y / 2;
+        const float x = onTheLeft ? std::clamp(point.x, kPanelWidth + kMargin, size.x - kMargin)
+                                  : std::clamp(point.x, kMargin, size.x - kPanelWidth - kMargin);
+        const float room = hangs ? y - kMargin : size.y - y - kMargin;
+        element.SetFixed(kHorizontal, kPanelWidth);
+        _panel->RectTransform().SetSize(kHorizontal, kPanelWidth);
+        element.SetMax(kVertical, std::max(room, size.y * 0.4f));
+        _panel->RectTransform().Pin({onTheLeft ? 1.f : 0.f, hangs ? 1.f : 0.f},
+                                    {onTheLeft ? x - size.x : x, hangs ? y - size.y : y});
     }
 
     Node Sections() {
@@ -139,6 +182,7 @@ private:
     }
 
     MapInspectorModel _model;
+    ObjectRef _panel;
 };
 
 MapInspectorManager::MapInspectorManager(MapRenderRoot& map, engine::Object& canvasParent)
@@ -210,18 +254,22 @@ private:
 };
 
 void MapInspectorManager::PlaceAndShow(MapInspectorModel model, const Rect& world) {
-    const MapCamera& camera = _map.MapCamera();
     const Vector2 centre = world.Center();
-    const Vector2 right = camera.MapToScreen({centre.x + world.Width / 2, centre.y, 0});
-    const Vector2 left = camera.MapToScreen({centre.x - world.Width / 2, centre.y, 0});
-    const ScreenInfo screen = _map.Owner().Stage().Screen();
-    model.OnTheLeft = static_cast<float>(screen.Size.x) - right.x < kRoomToTheRight * screen.Scale;
-    model.Anchor = (model.OnTheLeft ? left : right) / std::max(screen.Scale, 1.f);
-    LoggingVM::Log("MapInspectorOverlay", "SetPosition center=({}, {}) size=({}, {}) topRight={}", centre.x, centre.y,
-                   world.Width, world.Height, model.OnTheLeft ? "True" : "False");
+    model.World = world;
+    model.Edges = [map = Handle<MapRenderRoot>(_map), centre,
+                   half = world.Width / 2]() -> std::optional<std::pair<Vector2, Vector2>> {
+        if (!map) {
+            return std::nullopt;
+        }
+        const MapCamera& camera = map->MapCamera();
+        return std::pair(camera.MapToScreen({centre.x - half, centre.y, 0}),
+                         camera.MapToScreen({centre.x + half, centre.y, 0}));
+    };
     model.Close = [this] { Deselect(); };
     _overlay = CreateView<MapInspectorOverlay>(_canvasParent.Get(), std::move(model));
-    // Over the whole screen, through which the map takes the pointer where the panel is not.
+    // Over the whole of the map view whatever the layout of the screen beneath, through which the map takes the
+    // pointer where the panel is not.
+    _overlay->Owner().GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
     _overlay->Owner().RectTransform().Stretch();
 }
 
