@@ -1,13 +1,9 @@
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include <fmt/format.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
@@ -48,6 +44,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/idle/kelv_enums.hpp"
 #include "tests/support/app/idle_opening.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 // Every screen of the Idle mode that a player reaches by taps without a server, early in a level and far into a later
@@ -58,13 +55,6 @@ namespace quorvel {
 namespace {
 
 using namespace engine;
-
-constexpr std::pair<const char*, ScreenInfo> kSizes[] = {
-    {"1280x800", test::kDesktopScreen},
-    {"390x844", test::kPhoneScreen},
-    {"2560x1600", test::kDesktopScreen2x},
-    {"780x1688", test::kPhoneScreen2x},
-};
 
 struct IdleScreens : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
@@ -82,33 +72,8 @@ struct IdleScreens : testing::Test, test::TestApp {
     /// Checks what is showing at every size and saves it. `open`, where given, opens again what a resize closes; it
     /// is open when this is called, and left open.
     void Look(const std::string& name, const std::function<void()>& open = {}) {
-        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
-        std::string file = fmt::format("idle-{:02}-{}", ++Shots, name);
-        std::ranges::replace(file, ' ', '-');
-        for (const auto& [size, screen] : kSizes) {
-            if (open) {
-                Press(KeyCode::Escape);
-            }
-            Ui.Resize(screen);
-            Rest();
-            if (open) {
-                open();
-                Rest();
-            }
-            EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << name << " at " << size;
-            if (folder) {
-                Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", file, size));
-            }
-        }
-        if (open) {
-            Press(KeyCode::Escape);
-        }
-        Ui.Resize(test::kDesktopScreen);
-        Rest();
-        if (open) {
-            open();
-            Rest();
-        }
+        test::LookAtEachSize(*this, test::kEverySize, name, fmt::format("idle-{:02}-{}", ++Shots, name),
+                             {.Rest = [this] { Rest(); }, .Open = open});
     }
 
     /// Closes the dialogs open over the session screen, and no more.

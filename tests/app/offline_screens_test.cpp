@@ -1,10 +1,6 @@
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 
 #include <fmt/format.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/live/live_screen.hpp"
@@ -25,6 +21,7 @@
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/level_player.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 
 // Every offline screen that the journeys of a new player do not pass through, reached by clicks from a fresh start,
@@ -57,34 +54,8 @@ struct OfflineScreens : testing::Test, test::TestApp {
     /// Checks what is showing at both sizes and saves it. A popup, which closes as the window changes, is closed
     /// with Escape and opened again by `open` at each size; it is open when this is called, and left open.
     void Look(const std::string& name, const std::function<void()>& open = {}) {
-        const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
-        std::string file = fmt::format("offline-{:02}-{}", ++Shots, name);
-        std::ranges::replace(file, ' ', '-');
-        for (const auto& [size, screen] :
-             {std::pair{"1280x800", test::kDesktopScreen}, std::pair{"390x844", test::kPhoneScreen}}) {
-            if (open) {
-                Press(KeyCode::Escape);
-            }
-            Ui.Resize(screen);
-            Rest();
-            if (open) {
-                open();
-                Rest();
-            }
-            EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << name << " at " << size;
-            if (folder) {
-                Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", file, size));
-            }
-        }
-        if (open) {
-            Press(KeyCode::Escape);
-        }
-        Ui.Resize(test::kDesktopScreen);
-        Rest();
-        if (open) {
-            open();
-            Rest();
-        }
+        test::LookAtEachSize(*this, test::kBothSizes, name, fmt::format("offline-{:02}-{}", ++Shots, name),
+                             {.Rest = [this] { Rest(); }, .Open = open});
     }
 
     void Back() {

@@ -70,6 +70,14 @@ constexpr Color kArmiesColor = Theme::kArmiesTone;
 /// Room for the counters' longest text, "￦999.99M (99.99M/sec)", so that the bar does not jump as they change.
 constexpr float kCounterWidth = 190;
 constexpr float kCounterPhoneWidth = 164;
+
+/// A counter's figure, which on a phone's narrower counter gets a little smaller before it is cut short.
+constexpr TextStyle CounterType() {
+    TextStyle type = Theme::OneLine(Theme::kBodyType);
+    type.MinAutoSize = Theme::kCaptionType.Size;
+    return type;
+}
+constexpr TextKind kCounterText{CounterType(), Theme::kStrongText};
 /// The level's name gives way to the counters beside it in the top bar.
 constexpr float kNameWidth = 220;
 
@@ -103,7 +111,7 @@ void CloseOpen(ObjectRef& dialog) {
 /// A counter of the top bar: its icon, its amount and the bar that shows how near it is to the most seen.
 Node Counter(ObjectRef& container, LabelRef& label, MeterRef& meter, std::string icon, const Color& tint,
              std::string name) {
-    return Column(Row(Glyph(std::move(icon)).Tint(tint), Line(label, "").Grow()).Gap(Theme::kTightGap),
+    return Column(Row(Glyph(std::move(icon)).Tint(tint), kCounterText(label, "").Grow()).Gap(Theme::kTightGap),
                   Progress(meter, 0).Height(Theme::kTightGap))
         .Gap(Theme::kTightGap)
         .Width(kCounterWidth)

@@ -52,6 +52,8 @@ constexpr const char* kPassword = "Arena-Sands-5521";
 /// An Idle player on the second level, the first whose arenas stand on the path, played against Bob on the duel of
 /// the server's own quick-match pool.
 struct AnIdleArena : test::OnlineFixture {
+    AnIdleArena() { LookSizes = test::kEverySize; }
+
     KelvSessionScene& OpenIdle() {
         Click(Game().Shown<MainMenuScene>().KelvBtn);
         Game().Ui.WaitUntil(

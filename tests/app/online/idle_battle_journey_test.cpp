@@ -89,6 +89,7 @@ struct IdleBattler : test::OnlineFixture {
     using OnlineFixture::OnlineFixture;
 
     void OpenIdle(const std::string& name, const std::string& email, const std::string& password) {
+        LookSizes = test::kEverySize;
         Start();
         SignUp(name, email, password);
         Click(Game().Shown<MainMenuScene>().KelvBtn);

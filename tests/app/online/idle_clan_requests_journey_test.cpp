@@ -31,6 +31,8 @@ constexpr const char* kPassword = "Clan-Helps-3318";
 
 /// Ann plays Idle on her device; Bea, her clanmate, plays on another, of which only the requests matter.
 struct AnIdleClan : test::OnlineFixture {
+    AnIdleClan() { LookSizes = test::kEverySize; }
+
     void FoundBeasClan() {
         test::PostClient& bea = Bea.emplace(Server->Port());
         const SignUpReturn made =

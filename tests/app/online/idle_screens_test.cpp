@@ -1,4 +1,5 @@
 #include <chrono>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,35 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_session.hpp"
+#include "shared/protocol/players/player_flags.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 
 // Every screen of the Idle mode that asks the server for what it shows, reached by clicks while signed in, is laid
-// out without a fault at the desktop's size and the phone's. With QUORVEL_SCREENSHOTS naming a folder, each is also
-// saved there at both sizes. The battle itself, the arenas, the clan's requests, super-ascending and the gifts are
-// looked at by their own journeys beside this file.
+// out without a fault at the desktop's size and the phone's, each at 1x and 2x; so are the developers' page and the
+// coin wheel. With QUORVEL_SCREENSHOTS naming a folder, each is also saved there at every size. The battle itself,
+// the arenas, the clan's requests, super-ascending and the gifts are looked at, at the same sizes, by their own
+// journeys beside this file.
 
 namespace quorvel {
 namespace {
@@ -36,7 +48,9 @@ struct IdleScreens : test::OnlineFixture {
               options.IdleBattles.DesiredPlayers = 2;
               options.IdleBattles.Countdown = std::chrono::seconds(2);
               options.IdleBattles.GameLengthMinutes = 1;
-          }) {}
+          }) {
+        LookSizes = test::kEverySize;
+    }
 
     bool Shows(const engine::ButtonRef& button) const { return button && button->Owner().IsActiveInHierarchy(); }
 
@@ -46,6 +60,17 @@ struct IdleScreens : test::OnlineFixture {
         KelvMainMenu& menu = Game().Shown<KelvMainMenu>();
         Game().Ui.WaitUntil([&] { return !menu.MainContainer->IsAnimating(); });
         Await();
+    }
+
+    /// The page of that class that shows within the screen; an earlier one may stay below with pages of its own.
+    template <class Body>
+    Body& ShowingIn(const KelvSessionScene& scene) {
+        for (Body* each : scene.Owner().template GetAllInChildren<Body>()) {
+            if (each->Owner().IsActiveInHierarchy()) {
+                return *each;
+            }
+        }
+        throw std::runtime_error("the page is not showing");
     }
 
     void CloseDialogs() {
@@ -58,6 +83,8 @@ struct IdleScreens : test::OnlineFixture {
 TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Start();
     SignUp("Ivo Screens", "ivo@idle-screens.example", "Idle-Screens-5521");
+    // A developer's account, for which the panel has a page of its own.
+    SignIn::CurrentPlayer().Flags.Enable(PlayerFlags::KelvDebugMode);
     Click(Game().Shown<MainMenuScene>().KelvBtn);
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
@@ -70,23 +97,25 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Click(scene.Tabs->IAPBtn);
     Game().Advance(400);
     Look("idle-online-tab-powers");
-    KelvTabBodyIAP* powers = nullptr;
-    for (KelvTabBodyIAP* each : scene.Owner().GetAllInChildren<KelvTabBodyIAP>()) {
-        if (each->Owner().IsActiveInHierarchy()) {
-            powers = each;
-        }
-    }
-    ASSERT_NE(powers, nullptr);
-    EXPECT_EQ(powers->NumCoinsLabel->Text().rfind("You have ", 0), 0u) << powers->NumCoinsLabel->Text();
-    Click(powers->Rows().begin()->second->UseBtn);
+    KelvTabBodyIAP& powers = ShowingIn<KelvTabBodyIAP>(scene);
+    EXPECT_EQ(powers.NumCoinsLabel->Text().rfind("You have ", 0), 0u) << powers.NumCoinsLabel->Text();
+    Click(powers.Rows().begin()->second->UseBtn);
     Look("idle-online-buy-power");
     CloseDialogs();
+
+    // The developers' page, and what it opens that a player otherwise meets only after a long wait.
+    ASSERT_TRUE(Shows(scene.Tabs->DebugBtn));
+    Click(scene.Tabs->DebugBtn);
+    Game().Advance(400);
+    KelvTabBodyDebug& debug = ShowingIn<KelvTabBodyDebug>(scene);
+    Look("idle-online-tab-debug");
+    Click(debug.DebugIdleTimeDialog);
+    Look("idle-online-idle-time");
+    CloseDialogs();
+    Click(debug.TestNag);
+    Look("idle-online-sign-up-nag");
+    CloseDialogs();
     Click(scene.Tabs->CloseTabsBtn);
-    if (Shows(scene.CoinWheelBtn)) {
-        Click(scene.CoinWheelBtn);
-        Look("idle-online-coin-wheel");
-        CloseDialogs();
-    }
 
     // The menu's pages, which the server fills.
     Click(scene.CloseBtn);
@@ -125,6 +154,46 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() == nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     Look("idle-online-battle-left");
+
+    // A later level, where the coin wheel is offered once the server allows a spin; a test stands in for the
+    // rewarded advert that it asks for.
+    const PlayerIDType ivo = SignIn::CurrentPlayer().ID;
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ivo);
+        account.Player.NextPossibleWheelSpin = TimeZk::UtcNow() - TimeSpan::FromHours(1);
+        accounts.Save(account);
+    });
+    SignIn::CurrentPlayer().CanSpinWheel = true;
+    CoinWheelDialog::EnabledInAutomatedTests() = true;
+    ConfigurationVM::SetAutomatedTest(true);
+    KelvPlayer& player = KelvPlayerVM::Current();
+    player.Levels[KelvLevelIDType(1)].TimesWon = 1;
+    player.HighestLevelWon = KelvLevelIDType(1);
+    KelvPlayerVM::Save("screens", true);
+    OpenPage(menu.LevelsBtn);
+    menu.Refresh();
+    Await();
+    ASSERT_TRUE(menu.Levels->LevelButtons().contains(2));
+    Click(menu.Levels->LevelButtons().at(2));
+    Click(Game().Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown->Session->LevelID == KelvLevelIDType(2);
+        },
+        TimeSpan::FromSeconds(30));
+    Await();
+    KelvSessionScene& second = Game().Shown<KelvSessionScene>();
+    second.DismissAllBalloons();
+    Game().Ui.WaitUntil([&] { return Shows(second.CoinWheelBtn); }, TimeSpan::FromSeconds(20));
+    Click(second.CoinWheelBtn);
+    Look("idle-online-coin-wheel");
+    Click(Game().Shown<CoinWheelDialog>().SpinBtn);
+    Click("Wheel");
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("You won!"); }, TimeSpan::FromSeconds(20));
+    Look("idle-online-coin-wheel-result");
+    Click("Okay");
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ namespace {
 
 /// A player at the end of the advancements, on the Idle menu with the first level in progress.
 struct AnIdleSuperAscend : test::OnlineFixture {
+    AnIdleSuperAscend() { LookSizes = test::kEverySize; }
+
     void ReachTheEnd() {
         Start();
         Click(Game().Shown<MainMenuScene>().KelvBtn);

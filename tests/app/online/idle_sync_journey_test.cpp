@@ -41,6 +41,8 @@ const std::string kWarning =
     "before opening it here.  Having Idle open in multiple places at the same time can cause you to lose progress.";
 
 struct AnIdlePlayer : test::OnlineFixture {
+    AnIdlePlayer() { LookSizes = test::kEverySize; }
+
     KelvSessionScene& OpenIdle() {
         Click(Game().Shown<MainMenuScene>().KelvBtn);
         Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));

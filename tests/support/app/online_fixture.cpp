@@ -1,7 +1,6 @@
 #include "tests/support/app/online_fixture.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -118,35 +117,11 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
     Await();
     // What slides into place, such as the main menu's tabs, is looked at once it has come to rest.
     const auto rest = [this] {
+        Game().Settle();
         Game().Ui.Advance(TimeSpan::FromSeconds(1));
         Await();
     };
-    const char* folder = std::getenv("QUORVEL_SCREENSHOTS");
-    for (const auto& [size, screen] : {std::pair{"1280x800", kDesktopScreen}, std::pair{"390x844", kPhoneScreen}}) {
-        if (open) {
-            Game().Press(engine::KeyCode::Escape);
-        }
-        Game().Ui.Resize(screen);
-        Game().Settle();
-        if (open) {
-            open();
-            Await();
-        }
-        rest();
-        EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << name << " at " << size;
-        if (folder) {
-            Game().Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", name, size));
-        }
-    }
-    if (open) {
-        Game().Press(engine::KeyCode::Escape);
-    }
-    Game().Ui.Resize(kDesktopScreen);
-    Game().Settle();
-    if (open) {
-        open();
-        Await();
-    }
+    LookAtEachSize(Game(), LookSizes, name, name, {.Rest = rest, .Open = open});
 }
 
 void OnlineFixture::Dismiss(std::string_view popup) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/messaging/reply.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
 
@@ -58,9 +60,8 @@ protected:
     void BackToMenu();
     /// Signs up from the account menu with the sign-up form, as a new player would.
     void SignUp(const std::string& name, const std::string& email, const std::string& password);
-    /// Looks at what is on screen at the desktop's size and the phone's: no layout fault at either, and with
-    /// QUORVEL_SCREENSHOTS naming a folder, a picture of each saved there. What a resize closes, such as a menu,
-    /// `open` opens again.
+    /// Looks at what is on screen at each of `LookSizes`: no layout fault at any, and with QUORVEL_SCREENSHOTS naming
+    /// a folder, a picture of each saved there. What a resize closes, such as a menu, `open` opens again.
     void Look(const std::string& name, const std::function<void()>& open = {});
     /// Signs in from the account menu with an e-mail address and a password, as a returning player would.
     void SignInWithEmail(const std::string& email, const std::string& password);
@@ -93,6 +94,8 @@ protected:
 
     /// The screen that devices start on.
     engine::ScreenInfo Screen = kDesktopScreen;
+    /// The sizes that `Look` looks at: the desktop's and the phone's, and for a fixture that asks, both at 2x too.
+    std::span<const LookSize> LookSizes = kBothSizes;
 
     TempDir ServerData;
     /// Where `PickFile` writes.

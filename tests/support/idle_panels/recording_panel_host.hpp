@@ -51,8 +51,8 @@ public:
     void OpenLevelStats() override { Asked.push_back("OpenLevelStats"); }
     void RefreshTechTreeVisibility() override { Asked.push_back("RefreshTechTreeVisibility"); }
 
-    std::size_t NumUndugDigSites() const override { return 0; }
-    std::size_t NumUnclaimedPowers() const override { return 0; }
+    std::size_t NumUndugDigSites() const override { return UndugDigSites; }
+    std::size_t NumUnclaimedPowers() const override { return UnclaimedPowers; }
     void OpenUndugDigSitesDialog() override { Asked.push_back("OpenUndugDigSites"); }
     void OpenUnclaimedPowersDialog() override { Asked.push_back("OpenUnclaimedPowers"); }
     void OpenMortarDialog(KelvAssetMortar&) override { Asked.push_back("OpenMortar"); }
@@ -76,6 +76,8 @@ public:
     KelvTabBodyIAP* IAPBody() const override { return nullptr; }
 
     bool SuperCampShows = true;
+    std::size_t UndugDigSites = 0;
+    std::size_t UnclaimedPowers = 0;
     std::function<bool(TerritoryIDType)> TerritoryTaps;
     /// Fills the body that `RefreshArtifacts` reaches.
     std::function<void(bool)> OnRefreshArtifacts;

@@ -9,6 +9,8 @@
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/assets/market.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -60,6 +62,17 @@ KelvAssetMarket& FirstMarket(PanelHost& host) {
 const Sample kMines("idle/tab-mines", [](Driver& ui) {
     Setup setup = Start(ui);
     ShowBody<KelvTabBodyMines>(setup).SetNumUpgradesAvailable(2);
+});
+
+// The page's head at its fullest: dig sites and powers left behind, and the statistics bought.
+const Sample kMinesEveryButton("idle/tab-mines-every-button", [](Driver& ui) {
+    Setup setup = Start(ui);
+    setup.Host.UndugDigSites = 2;
+    setup.Host.UnclaimedPowers = 1;
+    setup.Host.SessionPlayer().Player().AP[KelvAPType::Statistics].Value = 2;
+    auto& page = ShowBody<KelvTabBodyMines>(setup);
+    page.Refresh();
+    page.SetNumUpgradesAvailable(1);
 });
 
 const Sample kMineStats("idle/tab-mines-statistics", [](Driver& ui) {

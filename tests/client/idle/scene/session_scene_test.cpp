@@ -22,6 +22,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/text/text_layout.hpp"
 #include "engine/ui/inputs.hpp"
 #include "engine/ui/theme.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -137,6 +138,11 @@ TEST_F(AnIdleNewcomer, LaysItsTopBarOutForThePhoneWhenTheWindowShrinksAndBackWhe
     EXPECT_LT(money.Width, desktopCounter) << "narrower counters";
     EXPECT_LT(rect(*scene.Owner().Find("TopBar")).Width, test::kPhoneScreen.Size.x);
     EXPECT_GT(rect(scene.GameNameLabel->Owner()).Width, 0) << "the name takes what the line leaves";
+    // A figure in the thousands with its rate in the thousands too is read whole there.
+    for (const LabelRef* label : {&scene.MoneyLabel, &scene.ArmiesLabel}) {
+        (*label)->SetText("₳340.6K (4.76K/sec)");
+        EXPECT_FALSE((*label)->Shown().IsTruncated()) << (*label)->Owner().Name();
+    }
 
     Ui.Resize(test::kDesktopScreen);
     Settle();
