@@ -26,6 +26,8 @@
 
 namespace quorvel {
 
+class KelvAssetMine;
+
 class KelvAssetMarket;
 class KelvPlayer;
 class KelvSession;
@@ -351,6 +353,22 @@ private:
     /// The assets, in the order held, that `_assetsByKind` was sorted from; held here, so that an asset given up
     /// since cannot be mistaken for a new one made where it stood.
     std::vector<std::shared_ptr<KelvAsset>> _assetsSortedFrom;
+    /// The assets other than army camps that a step ticks one by one, in the order held, sorted with the others:
+    /// markets and mercenary camps make nothing in a step and are left out.
+    std::vector<std::pair<KelvAssetKind, KelvAsset*>> _assetsTickedInTurn;
+    /// Whether `_assetsSortedFrom` is still the assets held, in the order held.
+    bool AssetsStillSorted() const;
+    /// The army camps' step, in the order held. Nothing else that a step ticks touches the armies, so the camps go
+    /// on apart from the other assets, with the armies and their sums held in locals.
+    void TickArmyCamps(double numSeconds);
+    /// What the mines of a step share.
+    struct MinesStep {
+        std::optional<int> LevelRevision;
+        double Age = 0;
+        double AdWatchModifier = 0;  ///< Read while the ad bonus runs.
+    };
+    /// A mine's step, as its own `Tick`.
+    void TickMine(KelvAssetMine& mine, double numSeconds, const MinesStep& step);
     /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
     /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has
     /// nothing to buy.
