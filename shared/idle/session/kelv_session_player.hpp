@@ -292,7 +292,10 @@ private:
         /// By smelted and bonus, the seconds that they were worked out for and the ticks; filled on first use.
         mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
-    std::optional<StepFactors> _stepFactors;
+    /// The factors of the step that runs, or null between steps; they stand in `_stepFactorsKept`, which each step
+    /// fills again in place.
+    StepFactors* _stepFactors = nullptr;
+    StepFactors _stepFactorsKept;
     /// The value of each kind of tech, kept from its first use until a tech is bought or the techs are loaded
     /// again; a set bit of `_techValuesKept`, by the kind's number, says that its value is kept.
     static constexpr std::size_t kTechKinds = static_cast<std::size_t>(KelvTechType::HospitalEffect) + 1;

@@ -221,13 +221,15 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
         const double mineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction);
         const KelvCraftFactors smelting = CraftFactorsNow(true);
         const KelvCraftFactors crafting = CraftFactorsNow(false);
-        // From a value: inside the class that holds it, clang cannot yet tell that the record can be made empty.
-        StepFactors& factors = _stepFactors.emplace(StepFactors{});
+        StepFactors& factors = _stepFactorsKept;
+        factors.MineByOre.fill(std::nullopt);
+        factors.CraftTicks.fill(std::nullopt);
         factors.ArmyCamp = armyCamp;
         factors.MineTech = mineTech;
         factors.MineArtifact = mineArtifact;
         factors.Smelting = smelting;
         factors.Crafting = crafting;
+        _stepFactors = &factors;
     }
     // The assets sorted by kind, for the automatic behaviours after them and for the step itself, stay sorted while
     // the player holds the same assets in the same order.
@@ -250,10 +252,10 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
             }
         }
     } catch (...) {
-        _stepFactors.reset();
+        _stepFactors = nullptr;
         throw;
     }
-    _stepFactors.reset();
+    _stepFactors = nullptr;
     TickSuperCamp(numSeconds);
     if (skipAutos) {
         return;
