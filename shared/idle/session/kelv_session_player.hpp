@@ -356,8 +356,9 @@ private:
     /// The assets, in the order held, that `_assetsByKind` was sorted from; held here, so that an asset given up
     /// since cannot be mistaken for a new one made where it stood.
     std::vector<std::shared_ptr<KelvAsset>> _assetsSortedFrom;
-    /// The assets other than army camps that a step ticks one by one, in the order held, sorted with the others:
-    /// markets and mercenary camps make nothing in a step and are left out.
+    /// The mines, smelters and crafters, in the order held, sorted with the others: a step ticks them in turn, since
+    /// the mines make what the smelters and crafters use. The other kinds touch nothing that these do, and markets
+    /// and mercenary camps make nothing in a step.
     std::vector<std::pair<KelvAssetKind, KelvAsset*>> _assetsTickedInTurn;
     /// Whether `_assetsSortedFrom` is still the assets held, in the order held.
     bool AssetsStillSorted() const;

@@ -9,8 +9,10 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/assets/mine.hpp"
+#include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -176,7 +178,8 @@ void KelvSessionPlayer::AwardIncome(const std::vector<double>& rates, std::optio
     earnedSoFar = earned;
 }
 
-inline void KelvSessionPlayer::TickMine(KelvAssetMine& mine, double numSeconds, const MinesStep& step) {
+[[gnu::always_inline]] inline void KelvSessionPlayer::TickMine(KelvAssetMine& mine, double numSeconds,
+                                                               const MinesStep& step) {
     const double levelRate = KelvAssetMine::ResourcesPerSecForLevel(mine.MineLevel, 0, step.LevelRevision);
     const KelvAssetMine::Boosts boosts{.Supercharged = mine.SuperchargedUntil.has_value(),
                                        .Doubled = DoubledMineID == mine.ID,
@@ -236,6 +239,8 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
     if (!AssetsStillSorted()) {
         SortAssetsByKind();
     }
+    // The step walks the lists by kind, which stay as they are while it runs, whatever its hooks ask for.
+    _assetsSorted = true;
     try {
         TickArmyCamps(numSeconds);
         const MinesStep mines{.LevelRevision = _session->Level().LevelRevision,
@@ -243,19 +248,31 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
                               .AdWatchModifier = OreBonusUntil ? _player->AdWatchModifier() : 0};
         for (const auto& [kind, asset] : _assetsTickedInTurn) {
             // Called by their own classes, which the compiler can call directly.
-            switch (kind) {
-                case KelvAssetKind::Mine: TickMine(static_cast<KelvAssetMine&>(*asset), numSeconds, mines); break;
-                case KelvAssetKind::SmelterOrCrafter:
-                    static_cast<KelvAssetSmelterOrCrafter*>(asset)->KelvAssetSmelterOrCrafter::Tick(*this, numSeconds);
-                    break;
-                default: asset->Tick(*this, numSeconds); break;
+            if (kind == KelvAssetKind::Mine) {
+                TickMine(static_cast<KelvAssetMine&>(*asset), numSeconds, mines);
+            } else {
+                static_cast<KelvAssetSmelterOrCrafter*>(asset)->KelvAssetSmelterOrCrafter::Tick(*this, numSeconds);
+            }
+        }
+        // The hospitals and mortars wait out timers of their own, which nothing else in a step reads, and most of
+        // them have none running: a step passes over those, as their own steps would do.
+        for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Hospital)]) {
+            if (auto& hospital = static_cast<KelvAssetHospital&>(*asset); !(hospital.TicksLeftInUpgrade <= 0)) {
+                hospital.KelvAssetHospital::Tick(*this, numSeconds);
+            }
+        }
+        for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Mortar)]) {
+            if (auto& mortar = static_cast<KelvAssetMortar&>(*asset); !(mortar.TicksRemainingToLoad <= 0)) {
+                mortar.KelvAssetMortar::Tick(*this, numSeconds);
             }
         }
     } catch (...) {
         _stepFactors = nullptr;
+        _assetsSorted = false;
         throw;
     }
     _stepFactors = nullptr;
+    _assetsSorted = false;
     TickSuperCamp(numSeconds);
     if (skipAutos) {
         return;
@@ -306,7 +323,7 @@ void KelvSessionPlayer::SortAssetsByKind() {
         const KelvAssetKind kind = asset->Kind();
         _assetsByKind.at(static_cast<std::size_t>(kind)).push_back(asset.get());
         _assetsSortedFrom.push_back(asset);
-        if (kind != KelvAssetKind::ArmyCamp && kind != KelvAssetKind::Market && kind != KelvAssetKind::MercenaryCamp) {
+        if (kind == KelvAssetKind::Mine || kind == KelvAssetKind::SmelterOrCrafter) {
             _assetsTickedInTurn.emplace_back(kind, asset.get());
         }
     }
