@@ -34,14 +34,8 @@ double KelvAssetArmyCamp::ArmiesPerSecondWithoutMultiplier(const KelvSessionPlay
 }
 
 double KelvAssetArmyCamp::ArmiesPerSecond(const KelvSessionPlayer& player, int addLevels) const {
-    double rate = ArmiesPerSecondWithoutMultiplier(player, addLevels) * player.ArmyCampMultiplier();
-    if (player.ArmyCampProductionUntil) {
-        rate *= 1 + player.Player().AdWatchModifier();
-    }
-    if (SuperchargedUntil) {
-        rate *= 20;
-    }
-    return rate;
+    return RateWith(ArmiesPerSecondWithoutMultiplier(player, addLevels), player.ArmyCampMultiplier(),
+                    player.ArmyCampProductionUntil ? std::optional(player.Player().AdWatchModifier()) : std::nullopt);
 }
 
 void KelvAssetArmyCamp::Tick(KelvSessionPlayer& player, double numSeconds) {

@@ -32,6 +32,17 @@ public:
         }
         return 3 * x * x + x + 3;
     }
+    /// The camp's rate from the rate of its level, the camps' multiplier and the ad bonus's share while it runs.
+    double RateWith(double levelRate, double multiplier, std::optional<double> adWatch) const {
+        double rate = levelRate * multiplier;
+        if (adWatch) {
+            rate *= 1 + *adWatch;
+        }
+        if (SuperchargedUntil) {
+            rate *= 20;
+        }
+        return rate;
+    }
     static double Multiplier(const KelvSessionPlayer& player);
     /// Never below 5 % of the listed cost. Also the Supercamp's.
     static double CostToUpgradeMultiplier(const KelvSessionPlayer& player);

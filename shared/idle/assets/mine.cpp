@@ -37,8 +37,8 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
 }
 
 void KelvAssetMine::Tick(KelvSessionPlayer& player, double numSeconds) {
-    // Every mine passes here at every step: what is the same for each of its ores is worked out once, and the level
-    // is found through the session, inline.
+    // The player's step ticks its mines in the same way, with what they share found once for all of them
+    // (`KelvSessionPlayer::TickMine`); what is the same for each of the mine's ores is worked out once.
     const double levelRate = ResourcesPerSecForLevel(MineLevel, 0, player.Session().Level().LevelRevision);
     const Boosts boosts = BoostsNow(player);
     for (const auto& [ore, share] : Resources) {

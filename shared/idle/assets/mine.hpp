@@ -62,6 +62,9 @@ protected:
     std::shared_ptr<KelvAsset> CloneSpecific() const override;
 
 private:
+    // The player's step ticks its mines through `Rate` and `Boosts`, with what is the same for all of them found once.
+    friend class KelvSessionPlayer;
+
     double ResourcesPerSec(const KelvSessionPlayer& player, KelvResourceType type, double share, int level,
                            bool skipTechsAndAP) const;
 

@@ -26,6 +26,8 @@
 
 namespace quorvel {
 
+class KelvAssetMine;
+
 class KelvAssetMarket;
 class KelvPlayer;
 class KelvSession;
@@ -290,7 +292,10 @@ private:
         /// By smelted and bonus, the seconds that they were worked out for and the ticks; filled on first use.
         mutable std::array<std::optional<std::pair<double, double>>, 4> CraftTicks;
     };
-    std::optional<StepFactors> _stepFactors;
+    /// The factors of the step that runs, or null between steps; they stand in `_stepFactorsKept`, which each step
+    /// fills again in place.
+    StepFactors* _stepFactors = nullptr;
+    StepFactors _stepFactorsKept;
     /// The value of each kind of tech, kept from its first use until a tech is bought or the techs are loaded
     /// again; a set bit of `_techValuesKept`, by the kind's number, says that its value is kept.
     static constexpr std::size_t kTechKinds = static_cast<std::size_t>(KelvTechType::HospitalEffect) + 1;
@@ -351,6 +356,23 @@ private:
     /// The assets, in the order held, that `_assetsByKind` was sorted from; held here, so that an asset given up
     /// since cannot be mistaken for a new one made where it stood.
     std::vector<std::shared_ptr<KelvAsset>> _assetsSortedFrom;
+    /// The mines, smelters and crafters, in the order held, sorted with the others: a step ticks them in turn, since
+    /// the mines make what the smelters and crafters use. The other kinds touch nothing that these do, and markets
+    /// and mercenary camps make nothing in a step.
+    std::vector<std::pair<KelvAssetKind, KelvAsset*>> _assetsTickedInTurn;
+    /// Whether `_assetsSortedFrom` is still the assets held, in the order held.
+    bool AssetsStillSorted() const;
+    /// The army camps' step, in the order held. Nothing else that a step ticks touches the armies, so the camps go
+    /// on apart from the other assets, with the armies and their sums held in locals.
+    void TickArmyCamps(double numSeconds);
+    /// What the mines of a step share.
+    struct MinesStep {
+        std::optional<int> LevelRevision;
+        double Age = 0;
+        double AdWatchModifier = 0;  ///< Read while the ad bonus runs.
+    };
+    /// A mine's step, as its own `Tick`.
+    void TickMine(KelvAssetMine& mine, double numSeconds, const MinesStep& step);
     /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
     /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has
     /// nothing to buy.

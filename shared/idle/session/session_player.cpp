@@ -9,7 +9,11 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
+#include "shared/idle/assets/mine.hpp"
+#include "shared/idle/assets/mortar.hpp"
+#include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
@@ -174,6 +178,24 @@ void KelvSessionPlayer::AwardIncome(const std::vector<double>& rates, std::optio
     earnedSoFar = earned;
 }
 
+[[gnu::always_inline]] inline void KelvSessionPlayer::TickMine(KelvAssetMine& mine, double numSeconds,
+                                                               const MinesStep& step) {
+    const double levelRate = KelvAssetMine::ResourcesPerSecForLevel(mine.MineLevel, 0, step.LevelRevision);
+    const KelvAssetMine::Boosts boosts{.Supercharged = mine.SuperchargedUntil.has_value(),
+                                       .Doubled = DoubledMineID == mine.ID,
+                                       .AdWatch = OreBonusUntil ? std::optional(step.AdWatchModifier) : std::nullopt};
+    for (const auto& [ore, share] : mine.Resources) {
+        AwardResources(ore, KelvAssetMine::Rate(levelRate, share, MineMultiplier(ore), boosts) * numSeconds);
+    }
+    // The ad bonus, once ended by a mine, no longer counts for the mines after it.
+    if (mine.SuperchargedUntil && *mine.SuperchargedUntil < step.Age) {
+        mine.SuperchargedUntil.reset();
+    }
+    if (OreBonusUntil && *OreBonusUntil < step.Age) {
+        OreBonusUntil.reset();
+    }
+}
+
 void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double secondsBehind) {
     Assert::Fatal(Money >= 0, "Money={}", Money);
     Assert::Fatal(Armies >= 0, "Armies={}", Armies);
@@ -202,34 +224,55 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
         const double mineArtifact = _player->GetArtifactValue(KelvArtifactID::MineProduction);
         const KelvCraftFactors smelting = CraftFactorsNow(true);
         const KelvCraftFactors crafting = CraftFactorsNow(false);
-        // From a value: inside the class that holds it, clang cannot yet tell that the record can be made empty.
-        StepFactors& factors = _stepFactors.emplace(StepFactors{});
+        StepFactors& factors = _stepFactorsKept;
+        factors.MineByOre.fill(std::nullopt);
+        factors.CraftTicks.fill(std::nullopt);
         factors.ArmyCamp = armyCamp;
         factors.MineTech = mineTech;
         factors.MineArtifact = mineArtifact;
         factors.Smelting = smelting;
         factors.Crafting = crafting;
+        _stepFactors = &factors;
     }
-    // The assets sorted by kind, for the automatic behaviours after them, stay sorted while the player holds the
-    // same assets in the same order, which the step sees as it ticks them.
-    bool sorted = _assetsSortedFrom.size() == AssetsOwned.size();
-    try {
-        const std::shared_ptr<KelvAsset>* const sortedFrom = _assetsSortedFrom.data();
-        std::size_t i = 0;
-        for (const auto& [id, asset] : AssetsOwned) {
-            asset->Tick(*this, numSeconds);
-            // Read only while the sizes agree, so within the list.
-            sorted = sorted && sortedFrom[i] == asset;
-            ++i;
-        }
-    } catch (...) {
-        _stepFactors.reset();
-        throw;
-    }
-    _stepFactors.reset();
-    if (!sorted) {
+    // The assets sorted by kind, for the automatic behaviours after them and for the step itself, stay sorted while
+    // the player holds the same assets in the same order.
+    if (!AssetsStillSorted()) {
         SortAssetsByKind();
     }
+    // The step walks the lists by kind, which stay as they are while it runs, whatever its hooks ask for.
+    _assetsSorted = true;
+    try {
+        TickArmyCamps(numSeconds);
+        const MinesStep mines{.LevelRevision = _session->Level().LevelRevision,
+                              .Age = _session->Age,
+                              .AdWatchModifier = OreBonusUntil ? _player->AdWatchModifier() : 0};
+        for (const auto& [kind, asset] : _assetsTickedInTurn) {
+            // Called by their own classes, which the compiler can call directly.
+            if (kind == KelvAssetKind::Mine) {
+                TickMine(static_cast<KelvAssetMine&>(*asset), numSeconds, mines);
+            } else {
+                static_cast<KelvAssetSmelterOrCrafter*>(asset)->KelvAssetSmelterOrCrafter::Tick(*this, numSeconds);
+            }
+        }
+        // The hospitals and mortars wait out timers of their own, which nothing else in a step reads, and most of
+        // them have none running: a step passes over those, as their own steps would do.
+        for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Hospital)]) {
+            if (auto& hospital = static_cast<KelvAssetHospital&>(*asset); !(hospital.TicksLeftInUpgrade <= 0)) {
+                hospital.KelvAssetHospital::Tick(*this, numSeconds);
+            }
+        }
+        for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Mortar)]) {
+            if (auto& mortar = static_cast<KelvAssetMortar&>(*asset); !(mortar.TicksRemainingToLoad <= 0)) {
+                mortar.KelvAssetMortar::Tick(*this, numSeconds);
+            }
+        }
+    } catch (...) {
+        _stepFactors = nullptr;
+        _assetsSorted = false;
+        throw;
+    }
+    _stepFactors = nullptr;
+    _assetsSorted = false;
     TickSuperCamp(numSeconds);
     if (skipAutos) {
         return;
@@ -275,10 +318,65 @@ void KelvSessionPlayer::SortAssetsByKind() {
         list.clear();
     }
     _assetsSortedFrom.clear();
+    _assetsTickedInTurn.clear();
     for (const auto& [id, asset] : AssetsOwned) {
-        _assetsByKind.at(static_cast<std::size_t>(asset->Kind())).push_back(asset.get());
+        const KelvAssetKind kind = asset->Kind();
+        _assetsByKind.at(static_cast<std::size_t>(kind)).push_back(asset.get());
         _assetsSortedFrom.push_back(asset);
+        if (kind == KelvAssetKind::Mine || kind == KelvAssetKind::SmelterOrCrafter) {
+            _assetsTickedInTurn.emplace_back(kind, asset.get());
+        }
     }
+}
+
+bool KelvSessionPlayer::AssetsStillSorted() const {
+    if (_assetsSortedFrom.size() != AssetsOwned.size()) {
+        return false;
+    }
+    const std::shared_ptr<KelvAsset>* sortedFrom = _assetsSortedFrom.data();
+    for (const auto& [id, asset] : AssetsOwned) {
+        if (*sortedFrom++ != asset) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void KelvSessionPlayer::TickArmyCamps(double numSeconds) {
+    const std::vector<KelvAsset*>& camps = _assetsByKind[static_cast<std::size_t>(KelvAssetKind::ArmyCamp)];
+    if (camps.empty()) {
+        return;
+    }
+    // Each camp awards its armies as `AwardArmies` would, in the same order, and then ends the boosts that have
+    // run out, as its own step does: the ad bonus, once ended by a camp, no longer counts for the camps after it.
+    const std::optional<int> revision = _session->LevelRevision;
+    const double multiplier = ArmyCampMultiplier();
+    const double age = _session->Age;
+    const double tick = Stats.Tick;
+    const double adWatchModifier = ArmyCampProductionUntil ? _player->AdWatchModifier() : 0;
+    double& madeSoFar = EntryOf(ArmySources, _armySourceHints, KelvArmySource::ArmyCamp);
+    double armies = Armies;
+    double perSecond = Stats.ArmiesPerSecond;
+    double made = madeSoFar;
+    for (KelvAsset* const asset : camps) {
+        auto& camp = static_cast<KelvAssetArmyCamp&>(*asset);
+        const double award =
+            camp.RateWith(KelvAssetArmyCamp::ArmiesPerSecondForLevel(camp.CampLevel, camp.BaseLevel, revision),
+                          multiplier, ArmyCampProductionUntil ? std::optional(adWatchModifier) : std::nullopt) *
+            numSeconds;
+        armies += award;
+        perSecond += award / tick;
+        made += award;
+        if (camp.SuperchargedUntil && *camp.SuperchargedUntil < age) {
+            camp.SuperchargedUntil.reset();
+        }
+        if (ArmyCampProductionUntil && *ArmyCampProductionUntil < age) {
+            ArmyCampProductionUntil.reset();
+        }
+    }
+    Armies = armies;
+    Stats.ArmiesPerSecond = perSecond;
+    madeSoFar = made;
 }
 
 const std::vector<KelvAsset*>& KelvSessionPlayer::AssetsOfKind(KelvAssetKind kind) {

@@ -154,6 +154,38 @@ TEST_F(IdleAssets, MinesYieldByLevelAndRevision) {
     EXPECT_NEAR(sp.Resources.at(R::Copper), 3.3 * 48 * 10, 1e-9);
 }
 
+TEST_F(IdleAssets, ABoostThatRunsOutInAStepCountsForTheAssetsBeforeTheOneThatEndsIt) {
+    IdleLevelBuilder builder(MapBuilder::Line(4));
+    builder.Start(1).Start(2).Start(3).Start(4).Revision(std::nullopt);
+    builder.ArmyCamp(1, "camp1");
+    builder.ArmyCamp(2, "camp2");
+    builder.Mine(3, "mine3", {{R::Copper, 1}});
+    builder.Mine(4, "mine4", {{R::Copper, 1}});
+    auto session = builder.Build().Start(*player);
+    KelvSessionPlayer& sp = session->SP();
+    auto& camp2 = Owned<KelvAssetArmyCamp>(*session, "camp2");
+    // 7 armies and 0.99 copper a second each; the ad bonus adds a fifth, a supercharge makes twenty times as much.
+    sp.ArmyCampProductionUntil = 5;
+    sp.OreBonusUntil = 5;
+    camp2.SuperchargedUntil = 5;
+    const double armies = sp.Armies;
+    session->Tick(10, true, true);
+    EXPECT_NEAR(sp.Armies - armies, 7 * 1.2 * 10 + 7 * 1.2 * 20 * 10, 1e-9);
+    EXPECT_NEAR(sp.Resources.at(R::Copper), 2 * 0.99 * 1.2 * 10, 1e-9);
+    // At age 10 the boosts have run out: each ends once the first asset that it counts for has made its share.
+    session->Tick(10, true, true);
+    EXPECT_FALSE(sp.ArmyCampProductionUntil.has_value());
+    EXPECT_FALSE(sp.OreBonusUntil.has_value());
+    EXPECT_FALSE(camp2.SuperchargedUntil.has_value());
+    EXPECT_NEAR(sp.Armies - armies, 7 * 1.2 * 10 + 7 * 1.2 * 20 * 10 + 7 * 1.2 * 10 + 7 * 20 * 10, 1e-9);
+    EXPECT_NEAR(sp.Resources.at(R::Copper), 2 * 0.99 * 1.2 * 10 + 0.99 * 1.2 * 10 + 0.99 * 10, 1e-9);
+    session->Tick(10, true, true);
+    EXPECT_NEAR(sp.Armies - armies, 7 * 1.2 * 10 + 7 * 1.2 * 20 * 10 + 7 * 1.2 * 10 + 7 * 20 * 10 + 2 * 7 * 10, 1e-9);
+    EXPECT_NEAR(sp.Stats.ArmiesPerSecond, 14, 1e-12);
+    EXPECT_NEAR(sp.ArmySources.at(KelvArmySource::ArmyCamp), sp.Armies - armies, 1e-9);
+    EXPECT_NEAR(sp.Stats.ResourcesPerSec.at(R::Copper), 2 * 0.99, 1e-12);
+}
+
 class IdleSmelting : public IdleAssets {
 protected:
     void SetUp() override {
