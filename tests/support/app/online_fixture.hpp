@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/protocol/messaging/reply.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
@@ -70,6 +71,14 @@ protected:
     void DeployAndCommit();
     /// Lets go of the seat, before its device quits.
     void LeaveTheGame();
+    /// Players join in a colour of chance: one whose colour another has already taken picks another.
+    void PickAColourIfAsked();
+
+    /// A clan of one, made on the server for a player whose founding of it is not the point. The clans are listed
+    /// by their members' points of the last 30 days, which the founder is given.
+    ClanIDType ClanOf(PlayerIDType founder, const std::string& name, int pointsInLast30Days = 0);
+    /// Brings the clan wars' seasons to that moment, as the server's own timer would when it comes.
+    void ProcessClanWarsAt(DateTime now);
 
     /// The built-in default rules as a template that a player saved, for a game between people online: no level's
     /// data, the territories dealt out, unranked.
@@ -93,6 +102,9 @@ protected:
 
     /// The screen that devices start on.
     engine::ScreenInfo Screen = kDesktopScreen;
+    /// The moment at which devices started from now on find their clocks, and so the server in this process too,
+    /// when it is not the clock's usual start.
+    std::optional<DateTime> WallClock;
 
     TempDir ServerData;
     /// Where `PickFile` writes.
