@@ -345,7 +345,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("notifications");
 }
 
-TEST_F(OnlineScreens, AGamesDialogsAreReachedByClicksAndLaidOutAtBothSizes) {
+TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) {
     Start();
     SignUp("Ada Dialogs", "ada@dialogs.example", kPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
@@ -353,6 +353,7 @@ TEST_F(OnlineScreens, AGamesDialogsAreReachedByClicksAndLaidOutAtBothSizes) {
     Grant(PlayerFlags::CanUseStatisticsPanel, "ada@dialogs.example");
 
     // Bob's game of two teams plays its moves in a cycle and deals every card, and each sees what the other holds.
+    // He has unlocked every card, which a new player has not, and hands out more than a hand usually holds.
     WirePlayer bob = SignUpOnTheWire("Bob Dialogs", "bob@dialogs.example");
     Server->Core().Db.Write([&](server::Transaction& db) {
         server::Accounts accounts(db);
