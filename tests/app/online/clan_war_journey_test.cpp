@@ -46,11 +46,6 @@ struct AClanWar : test::OnlineFixture {
         return Game().Shown<ClanWarScene>();
     }
 
-    void Dismiss(std::string_view popup) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
-        Click("Okay");
-    }
-
     TemplateIDType Template;
     int War = 0;
     DateTime SlotStart;

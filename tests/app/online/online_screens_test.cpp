@@ -124,12 +124,6 @@ struct OnlineScreens : test::OnlineFixture {
         ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
     }
 
-    /// Says yes to the question that is showing, which must hold the text.
-    void Confirm(std::string_view question) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(question))));
-        Click("Yes");
-    }
-
     /// Gives the signed-in player of this device a right of the account, which comes with signing in again.
     void Grant(PlayerFlags right, const std::string& email) {
         const PlayerIDType player = SignIn::CurrentPlayer().ID;
@@ -156,18 +150,6 @@ struct OnlineScreens : test::OnlineFixture {
         }
         PickAColourIfAsked();
         return EnterTheGame();
-    }
-
-    /// The button of the row of a list that shows that player.
-    engine::Button& ButtonBeside(engine::Object& list, std::string_view name) {
-        for (engine::Object* row : list.Children()) {
-            for (const engine::Label* label : row->GetAllInChildren<engine::Label>()) {
-                if (ContainsText(label->PlainText(), name)) {
-                    return row->RequireInChildren<engine::Button>();
-                }
-            }
-        }
-        throw std::runtime_error("No row shows " + std::string(name));
     }
 };
 

@@ -13,6 +13,8 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/services/files.hpp"
 #include "server/accounts/accounts.hpp"
@@ -158,6 +160,22 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
 void OnlineFixture::Dismiss(std::string_view popup) {
     ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
     Click("Okay");
+}
+
+void OnlineFixture::Confirm(std::string_view question) {
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(question))));
+    Click("Yes");
+}
+
+engine::Button& OnlineFixture::ButtonBeside(engine::Object& list, std::string_view name) {
+    for (engine::Object* row : list.Children()) {
+        for (const engine::Label* label : row->GetAllInChildren<engine::Label>()) {
+            if (ContainsText(label->PlainText(), name)) {
+                return row->RequireInChildren<engine::Button>();
+            }
+        }
+    }
+    throw std::runtime_error("No row shows " + std::string(name));
 }
 
 void OnlineFixture::PickFile(const std::string& name, const std::string& contents) {

@@ -20,6 +20,11 @@ namespace quorvel {
 class GameTemplate;
 }
 
+namespace quorvel::engine {
+class Button;
+class Object;
+}  // namespace quorvel::engine
+
 namespace quorvel::server {
 class GameServer;
 struct ServerOptions;
@@ -94,6 +99,10 @@ protected:
     }
     /// The popup that says this, which the player closes.
     void Dismiss(std::string_view popup);
+    /// Says yes to the question that is showing, which must hold the text.
+    void Confirm(std::string_view question);
+    /// The button of the row of a list that shows that name.
+    static engine::Button& ButtonBeside(engine::Object& list, std::string_view name);
     /// The file that the next file dialog picks, written with the contents into a folder of the test's own.
     void PickFile(const std::string& name, const std::string& contents);
 
