@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_dialog.hpp"
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
@@ -28,6 +30,7 @@
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/games/past_games/past_games_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -42,18 +45,26 @@
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_type.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/maps/map_of_the_week.hpp"
 #include "shared/protocol/players/player_flags.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
@@ -418,12 +429,47 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
     Look("game-statistics-search-results");
     Back();
 
-    // Once she has committed her first turn, the move order tells how long she took over it.
+    // Ada puts sanctions on Bob, which last beyond the turn, and commits: the move order tells how long she took.
+    Click(player.Screen().BuildingTurnCurrentStatus->PlayingContainer->CardsBtn);
+    for (CardStackBig* stack : Game().Shown<CardsDialog>().Owner().GetAllInChildren<CardStackBig>()) {
+        if (stack->CardID == CardType::Sanctions.CardID) {
+            Click(stack->Btn);
+            break;
+        }
+    }
+    Click(Game().Shown<PlayCardDialog>().PlayCardBtn);
+    Click(ButtonBeside(*Game().Shown<PromptFromList>().Content, "Bob Dialogs"));
+    Game().Ui.WaitUntil([this] { return !Game().Showing<PromptFromList>(); }, TimeSpan::FromSeconds(5));
+    if (Game().Showing<CardsDialog>()) {
+        Back();
+    }
     DeployAndCommit();
     Click(player.Screen().MenuBtn);
     Click("Move order");
     AwaitText("Ada Dialogs in ");
     Look("game-move-order-committed", fromTheMenu("Move order"));
+    Back();
+
+    // Bob commits too, and the sanctions are in force for the turns they last.
+    const GameIDType game = player.VM().Links.GameDetails().ID;
+    const GameStanding bobSees = bob.Posts->Ask(Message::BeginFirstTurnAsync, bob.Login, game).Require();
+    const LatestGameInfo latest =
+        bob.Posts->Ask(Message::GetLatestGameInfoAuthenticatedAsync, bob.Login, game).Require();
+    const auto home = std::ranges::find_if(
+        bobSees.Territories, [&](const auto& territory) { return territory.second.OwnerPlayerID == bob.ID; });
+    ASSERT_TRUE(home != bobSees.Territories.end());
+    const int income = player.VM().Links.GameDetails().Players.at(bob.ID).Income(0, bobSees).FreeArmies;
+    const OrderList deploy{std::make_shared<GameOrderDeploy>(bob.ID, income, home->first)};
+    bob.Posts->Ask(Message::SendOrdersAsync, bob.Login, game, deploy, latest.TurnNumber + 1, false, false).Require();
+    Game().Ui.WaitUntil([this] { return Game().Ui.Has("Skip"); }, TimeSpan::FromSeconds(30));
+    Click("Skip");
+    Game().Ui.WaitUntil([&] { return !player.VM().Standing().DisplayingStanding().ActiveCards.empty(); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    Click(player.Screen().MenuBtn);
+    Click("Active cards");
+    AwaitText("(Expires turn");
+    Look("game-active-cards-in-force", fromTheMenu("Active cards"));
     Back();
     LeaveTheGame();
 }
