@@ -146,8 +146,12 @@ void Live::Build() {
 }
 
 Node Live::TopBar() {
-    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"), Subheading(GameNameLabel, "").MaxLines(2).Share(),
-                             Badge({CycleLabel, ""}).As(CycleBadge), Badge({GoldStarLabel, ""}, Tone::Warning),
+    // Who moves first this turn stands under the game's name, which a phone's width leaves no room beside.
+    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"),
+                             Column(Subheading(GameNameLabel, "").MaxLines(2), Caption({CycleLabel, ""}).As(CycleBadge))
+                                 .Gap(Theme::kTightGap)
+                                 .Share(),
+                             Badge({GoldStarLabel, ""}, Tone::Warning),
                              Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
                              Caption(ClockLabel, "").Named("Clock"),
                              SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),

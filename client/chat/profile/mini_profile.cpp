@@ -213,11 +213,12 @@ void MiniProfile::AddLevelLabel(Object& row, int level, std::optional<float> fon
     if (App().Profile.IsKelv) {
         return;
     }
-    Node label = Line(fmt::format("L{}", level)).Tint(kLevelColor).Centered().Named("Unnamed");
-    if (fontSize) {
-        label.FontSize(*fontSize);
-    }
-    AddTo(row, label);
+    // As large as the name beside it.
+    AddTo(row, Line(fmt::format("L{}", level))
+                   .Tint(kLevelColor)
+                   .Centered()
+                   .FontSize(fontSize.value_or(kNameFontSize))
+                   .Named("Unnamed"));
 }
 
 Object& MiniProfile::AddColorRect(std::optional<GameColor> color, Object& row) {

@@ -62,8 +62,10 @@ void PlayingCurrentStatus::Build() {
                                   .Share(),
                               PulsingRing(PrimaryButton(CommitBtn, "Commit").WithIcon("check"), HighlightConfirm,
                                           "HighlightConfirm", Theme::kControlRadius)),
-                          Row(Subheading(TurnNumberLabel, "Turn 1"), Caption(DeployLabel, "").Share(),
-                              Caption(MustUseCardsLabel, ""),
+                          // The cards that must be used sit under the armies deployed, which a phone's width
+                          // leaves no room for beside them.
+                          Row(Subheading(TurnNumberLabel, "Turn 1"),
+                              Column(Caption(DeployLabel, ""), Caption(MustUseCardsLabel, "").Hidden()).Share(),
                               SecondaryButton(CardsBtn, "Cards").WithIcon("style").Small().Hidden(),
                               IconButton(IncomeBreakdownBtn, "info"))
                               .As(DeployRow),
@@ -244,6 +246,7 @@ bool PlayingCurrentStatus::RefreshHighlight() {
 
 void PlayingCurrentStatus::SetCardText(const std::string& text, bool mustUse) {
     MustUseCardsLabel->SetText(mustUse ? RichTextUtility::Literal(text) : std::string());
+    MustUseCardsLabel->Owner().SetActive(mustUse);
 }
 
 void PlayingCurrentStatus::SetCardsHeld(std::optional<int> held) {

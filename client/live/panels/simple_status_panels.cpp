@@ -108,7 +108,7 @@ BeginFirstTurnDialog::BeginFirstTurnDialog(StackRef stack, Live& live, BeginFirs
 void BeginFirstTurnDialog::Build() {
     DialogWindow(
         "Your first turn", Paragraph(HeaderLabel, RichTextUtility::Literal(_instructionLabel)),
-        Row(Spacer(), Blank("TimerContainer").As(TimerContainer), Spacer()),
+        Row(Spacer(), Row().Named("TimerContainer").As(TimerContainer), Spacer()),
         Actions(IconButton(WikiBtn, "help_outline"), Spacer(), PrimaryButton(BeginBtn, "Begin").WithIcon("play_arrow")))
         .Width(kBeginDialogWidth)
         .Named("BeginFirstTurnDialog");

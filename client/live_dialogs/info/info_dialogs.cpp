@@ -71,9 +71,12 @@ ShowCycleDialog::ShowCycleDialog(StackRef stack, std::string cycle, std::vector<
     : Dialog(stack), _cycle(std::move(cycle)), _details(std::move(details)) {}
 
 void ShowCycleDialog::Build() {
-    DialogWindow("Move order", Paragraph(Label, _cycle).Plain(),
-                 Section("Time taken over the first turn", List().As(DetailsContainer)),
-                 Actions(IconButton(HelpBtn, "help_outline"), PrimaryButton("Close", [this] { Close(); })));
+    // Until the first turn is over there is no cycle yet, which an empty line would leave unsaid.
+    DialogWindow(
+        "Move order",
+        Paragraph(Label, _cycle.empty() ? "The move order is set once the first turn is over." : _cycle).Plain(),
+        Section("Time taken over the first turn", List().As(DetailsContainer)),
+        Actions(IconButton(HelpBtn, "help_outline"), PrimaryButton("Close", [this] { Close(); })));
     HelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Move Order"));
     for (const Detail& detail : _details) {
         Column(Line(detail.Text).Plain(), Caption(detail.Tooltip).Plain())
@@ -83,7 +86,7 @@ void ShowCycleDialog::Build() {
             .AddTo(*DetailsContainer);
     }
     if (_details.empty()) {
-        Caption("Nobody has finished a first turn yet.")
+        Column(Caption("Nobody has finished a first turn yet."))
             .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
             .AddTo(*DetailsContainer);
     }

@@ -27,9 +27,9 @@ using namespace engine;
 namespace {
 
 constexpr float kNumberWidth = 84;
-constexpr float kStateWidth = 100;
+constexpr float kStateWidth = 88;
 constexpr float kHighlightWidth = 36;
-constexpr float kNameWidth = 140;
+constexpr float kNameWidth = 128;
 constexpr float kTeamWidth = 80;
 constexpr float kSlideSeconds = 0.5f;
 constexpr float kChartHeight = 300;
@@ -210,8 +210,11 @@ void StatisticsDialog::Build() {
     pages.push_back({"Search", SearchPage()});
     DialogWindow("Statistics", TabPages(Tabs, pages).MinHeight(IsNarrow() ? kNarrowPagesHeight : kPagesHeight),
                  Row(Spacer(), IconButton(WikiBtn, "help_outline")))
-        .Width(Theme::kWideDialogWidth);
+        // As wide as a page, so that a team game's table of players shows every column where the screen has room.
+        .Width(Theme::kPageWidth);
     WikiBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Statistics_Window"));
+    // A team game draws its teams at first.
+    GroupTeamsBox->SetIsOnSilently(HasTeams());
     Metric->ValueChanged.Add([this](int) { RenderGraph(); });
     GroupTeamsBox->ValueChanged.Add([this](bool) {
         RefreshPlayersList();
@@ -567,32 +570,37 @@ void StatisticsDialog::PresentGraphMessage(const std::string& message) {
 
 Node StatisticsDialog::SearchPage() {
     return Column(Caption(_input.SearchTotals), SearchField(SearchBox, "Search bonuses and territories"),
-                  Scroll(List().As(SearchResults)).Height(kSearchResultsHeight), Caption(SearchCount, ""))
+                  Scroll(List().As(SearchResults)).Height(kSearchResultsHeight), Caption(SearchCount, "").Hidden(),
+                  Embed(SearchPaging))
         .Gap(Theme::kGroupGap);
 }
 
 void StatisticsDialog::RefreshSearch(std::string_view text) {
-    // A page of rows at most: the rest are found by typing more.
-    constexpr std::size_t kMostRows = 50;
+    constexpr int kItemsPerPage = 50;
+    _found = _input.Search ? _input.Search(text) : std::vector<StatisticsSearchItem>();
+    SearchCount->SetText(_found.empty() ? "Nothing on this map has that name." : "");
+    SearchCount->Owner().SetActive(_found.empty());
+    SearchPaging->Owner().SetActive(!_found.empty());
+    SearchPaging->Init<StatisticsSearchItem>(
+        Stack(), "Items", _found, kItemsPerPage,
+        [this](std::span<const StatisticsSearchItem> page) { ShowSearchPage(page); });
+}
+
+void StatisticsDialog::ShowSearchPage(std::span<const StatisticsSearchItem> page) {
     SearchResults->DestroyChildren();
-    const std::vector<StatisticsSearchItem> found =
-        _input.Search ? _input.Search(text) : std::vector<StatisticsSearchItem>();
-    for (std::size_t i = 0; i < found.size() && i < kMostRows; ++i) {
+    for (const StatisticsSearchItem& item : page) {
         Row(IconButton("search",
-                       [this, item = found[i]] {
+                       [this, item] {
                            if (_input.Locate) {
                                _input.Locate(item);
                                Close();
                            }
                        }),
-            Line(found[i].Text).Plain().Grow())
+            Paragraph(item.Text).Plain().Grow())
             .Padding(Theme::kRowPaddingAcross, Theme::kTightGap)
             .Named("SearchRow")
             .AddTo(*SearchResults);
     }
-    SearchCount->SetText(found.size() > kMostRows ? fmt::format("Showing {} of {} matches", kMostRows, found.size())
-                         : found.empty()          ? "Nothing on this map has that name."
-                                         : fmt::format("{} {}", found.size(), found.size() == 1 ? "match" : "matches"));
 }
 
 }  // namespace quorvel

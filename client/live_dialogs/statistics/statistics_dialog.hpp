@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "client/live_dialogs/statistics/statistics_search.hpp"
 #include "client/ui/animation/tween.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/tables/paging.hpp"
 #include "client/ui/tables/table.hpp"
 #include "shared/foundation/core/lifetime.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -150,6 +152,7 @@ public:
     engine::InputFieldRef SearchBox;
     engine::ObjectRef SearchResults;
     engine::LabelRef SearchCount;
+    engine::Handle<Paging> SearchPaging;
 
 private:
     bool IsNarrow() const;
@@ -164,6 +167,7 @@ private:
     void PresentGraphMessage(const std::string& message);
     engine::Node SearchPage();
     void RefreshSearch(std::string_view text);
+    void ShowSearchPage(std::span<const StatisticsSearchItem> page);
 
     StatisticsInput _input;
     bool _goToGraphs;
@@ -172,6 +176,8 @@ private:
     /// Set while all the boxes are set at once, which draws once at the end.
     bool _ignoreCallbacks = false;
     TweenRunnerZk _slide;
+    /// What the search text matches, which its pager reads page by page.
+    std::vector<StatisticsSearchItem> _found;
 };
 
 }  // namespace quorvel

@@ -44,17 +44,6 @@ struct AClan : test::OnlineFixture {
 
     ~AClan() override { FilePicker::SetPathForTests(std::nullopt); }
 
-    /// Says yes to the question that is showing, which must hold the text.
-    void Confirm(std::string_view question) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(question))));
-        Click("Yes");
-    }
-
-    void Dismiss(std::string_view popup) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
-        Click("Okay");
-    }
-
     void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
     /// The clan of the player, as the server has it.
@@ -71,18 +60,6 @@ struct AClan : test::OnlineFixture {
             change(account.Player);
             accounts.Save(account);
         });
-    }
-
-    /// The button of the row of a list that shows that player.
-    engine::Button& ButtonBeside(engine::Object& list, std::string_view name) {
-        for (engine::Object* row : list.Children()) {
-            for (const engine::Label* label : row->GetAllInChildren<engine::Label>()) {
-                if (ContainsText(label->PlainText(), name)) {
-                    return row->RequireInChildren<engine::Button>();
-                }
-            }
-        }
-        throw std::runtime_error("No row shows " + std::string(name));
     }
 
     ClanScene& Page() { return Game().Shown<ClanScene>(); }

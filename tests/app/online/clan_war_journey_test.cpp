@@ -37,32 +37,6 @@ constexpr const char* kPassword = "Correct-Horse-7731";
 struct AClanWar : test::OnlineFixture {
     void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
 
-    /// A clan of one, made on the server: founding clans by clicks is the clan journey's.
-    ClanIDType ClanOf(PlayerIDType founder, const std::string& name) {
-        return Server->Core().Db.Write([&](server::Transaction& db) {
-            db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, 0)",
-                       {name, name, std::int64_t{founder.GetValue()}});
-            const ClanIDType clan(static_cast<int>(db.LastInsertRowID()));
-            db.Execute("INSERT INTO clan_members (account, clan, manager, joined) VALUES (?, ?, 1, 0)",
-                       {std::int64_t{founder.GetValue()}, std::int64_t{clan.GetValue()}});
-            server::Accounts accounts(db);
-            server::Account account = accounts.Get(founder);
-            account.Player.ClanID = clan;
-            accounts.Save(account);
-            return clan;
-        });
-    }
-
-    /// Brings the seasons to that moment, as the server's own timer would when it comes.
-    void ProcessAt(DateTime now) {
-        std::vector<std::function<void()>> after;
-        Server->Core().Db.Write(
-            [&](server::Transaction& db) { server::ClanWars(Server->Core(), db, after).Process(now); });
-        for (const auto& push : after) {
-            push();
-        }
-    }
-
     /// From the main menu's community tab to the current season's page.
     ClanWarScene& OpenSeason() {
         Click("Community");
@@ -70,11 +44,6 @@ struct AClanWar : test::OnlineFixture {
         EXPECT_EQ(Game().SceneName(), "Clan Wars");
         Click("View");
         return Game().Shown<ClanWarScene>();
-    }
-
-    void Dismiss(std::string_view popup) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(popup))));
-        Click("Okay");
     }
 
     TemplateIDType Template;
@@ -131,7 +100,7 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
 
     // The timeslot starts: the push tells Bob's open screen that his game is ready, and he opens it.
-    ProcessAt(SlotStart + TimeSpan::FromSeconds(1));
+    ProcessClanWarsAt(SlotStart + TimeSpan::FromSeconds(1));
     Game().Ui.WaitUntil([this] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
     ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
     Click("Yes");
@@ -155,7 +124,7 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
             });
         },
         TimeSpan::FromSeconds(20));
-    ProcessAt(SlotStart + TimeSpan::FromMinutes(30));
+    ProcessClanWarsAt(SlotStart + TimeSpan::FromMinutes(30));
 
     // Ada's season page shows the territory and its reward. Before she has played Idle on this device the claim
     // asks her to; once she has, it goes into her Idle player, which is uploaded at once.

@@ -59,21 +59,6 @@ struct OnlineGames : test::OnlineFixture {
         Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
         Await();
     }
-
-    /// Players sign up in a colour of chance: one whose colour another has already picks another.
-    void PickAColourIfAsked() {
-        if (!Game().Ui.HasTextContaining("Please pick your color for this game")) {
-            return;
-        }
-        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
-            if (Game().Ui.Has(color)) {
-                Click(color);
-                break;
-            }
-        }
-        Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Please pick your color for this game"); },
-                            TimeSpan::FromSeconds(20));
-    }
 };
 
 TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {

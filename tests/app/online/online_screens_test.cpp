@@ -4,17 +4,25 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/live/cards/card_stack_big.hpp"
+#include "client/live/cards/cards_dialog.hpp"
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/screens/clans/clan_details.hpp"
 #include "client/screens/clans/clan_lists.hpp"
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/clans/clan_scene.hpp"
 #include "client/screens/clans/create_clan.hpp"
+#include "client/screens/clans/wars/clan_war_lists.hpp"
+#include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/clans/wars/clan_war_timeslot.hpp"
+#include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
@@ -22,6 +30,7 @@
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/games/past_games/past_games_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -30,25 +39,38 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
+#include "server/community/map_of_the_week.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_type.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/model/standing/game_standing.hpp"
+#include "shared/protocol/games/latest_game_info.hpp"
+#include "shared/protocol/maps/map_of_the_week.hpp"
+#include "shared/protocol/players/player_flags.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/standing_manager.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/model/card_builders.hpp"
 #include "tests/support/paths.hpp"
 
 // Every screen that a signed-in player reaches online, but those of the account and of Idle, reached by clicks in
@@ -82,32 +104,23 @@ struct OnlineScreens : test::OnlineFixture {
         return wire;
     }
 
-    /// A game that the wire's player makes, and is in, with these invites.
-    GameIDType MakeGame(WirePlayer& host, const std::string& name, const std::vector<std::string>& others) {
+    /// A game that the wire's player makes, and is in, with these invites, on the rules that `adjust` changes. Given
+    /// `teams`, the host plays on team 0 and each other on the team after the one before.
+    GameIDType MakeGame(WirePlayer& host, const std::string& name, const std::vector<std::string>& others,
+                        const std::function<void(GameStartSettings&)>& adjust = {}, bool teams = false) {
         GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate(name, host.ID), true);
         settings.Name = name;
-        std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", host.ID)}};
+        if (adjust) {
+            adjust(settings);
+        }
+        const auto team = [teams](int seat) { return teams ? TeamIDType(seat) : PlayerInvite::NoTeam; };
+        std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", host.ID), .Team = team(0)}};
         for (const std::string& other : others) {
-            invites.push_back({.InviteString = other});
+            invites.push_back({.InviteString = other, .Team = team(static_cast<int>(invites.size()))});
         }
         const GameIDType game =
             host.Posts->Ask(Message::CreateGameAsync, host.Login, invites, 0, settings).Require().GameID;
         return game;
-    }
-
-    /// Players sign up in a colour of chance: one whose colour another has already picks another.
-    void PickAColourIfAsked() {
-        if (!Game().Ui.HasTextContaining("Please pick your color for this game")) {
-            return;
-        }
-        for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
-            if (Game().Ui.Has(color)) {
-                Click(color);
-                break;
-            }
-        }
-        Game().Ui.WaitUntil([this] { return !Game().Ui.HasTextContaining("Please pick your color for this game"); },
-                            TimeSpan::FromSeconds(20));
     }
 
     void AwaitText(const std::string& text) {
@@ -122,39 +135,32 @@ struct OnlineScreens : test::OnlineFixture {
         ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
     }
 
-    /// Says yes to the question that is showing, which must hold the text.
-    void Confirm(std::string_view question) {
-        ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(question))));
-        Click("Yes");
-    }
-
-    /// The button of the row of a list that shows that player.
-    engine::Button& ButtonBeside(engine::Object& list, std::string_view name) {
-        for (engine::Object* row : list.Children()) {
-            for (const engine::Label* label : row->GetAllInChildren<engine::Label>()) {
-                if (ContainsText(label->PlainText(), name)) {
-                    return row->RequireInChildren<engine::Button>();
-                }
-            }
-        }
-        throw std::runtime_error("No row shows " + std::string(name));
-    }
-
-    /// A clan of one, made on the server for a player whose own clan is not the point.
-    ClanIDType ClanOf(PlayerIDType founder, const std::string& name) {
-        return Server->Core().Db.Write([&](server::Transaction& db) {
-            db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, 0)",
-                       {name, name, std::int64_t{founder.GetValue()}});
-            const ClanIDType clan(static_cast<int>(db.LastInsertRowID()));
-            db.Execute("INSERT INTO clan_members (account, clan, manager, joined) VALUES (?, ?, 1, 0)",
-                       {std::int64_t{founder.GetValue()}, std::int64_t{clan.GetValue()}});
+    /// Gives the signed-in player of this device a right of the account, which comes with signing in again.
+    void Grant(PlayerFlags right, const std::string& email) {
+        const PlayerIDType player = SignIn::CurrentPlayer().ID;
+        Server->Core().Db.Write([&](server::Transaction& db) {
             server::Accounts accounts(db);
-            server::Account account = accounts.Get(founder);
-            account.Player.ClanID = clan;
-            account.Player.PointsInLast30Days = 1800;
+            server::Account account = accounts.Get(player);
+            account.Player.Flags.Enable(right);
             accounts.Save(account);
-            return clan;
         });
+        Start();
+        SignInWithEmail(email, kPassword);
+    }
+
+    /// Joins the game that Ada is invited to from the multi-player tab, and plays her seat in it.
+    test::LevelPlayer& JoinAndEnter(const std::string& game) {
+        Click("Multi-player");
+        Click(Game().Shown<MultiPlayerTab>().RefreshBtn);
+        AwaitText(game);
+        Click(game);
+        AwaitLobby();
+        Click(Game().Shown<Lobby>().JoinBtn);
+        if (Game().Ui.Has("I agree")) {
+            Click("I agree");
+        }
+        PickAColourIfAsked();
+        return EnterTheGame();
     }
 };
 
@@ -332,6 +338,191 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("notifications");
 }
 
+TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) {
+    Start();
+    SignUp("Ada Dialogs", "ada@dialogs.example", kPassword);
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    // The statistics come with membership.
+    Grant(PlayerFlags::CanUseStatisticsPanel, "ada@dialogs.example");
+
+    // Bob's game of two teams plays its moves in a cycle and deals every card, and each sees what the other holds.
+    // He has unlocked every card, which a new player has not, and hands out more than a hand usually holds.
+    WirePlayer bob = SignUpOnTheWire("Bob Dialogs", "bob@dialogs.example");
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(bob.ID);
+        for (const PlayerFlags card :
+             {PlayerFlags::CanUseDiplomacyCard, PlayerFlags::CanUseAbandonCard, PlayerFlags::CanUseAirliftCard,
+              PlayerFlags::CanUseSanctionsCard, PlayerFlags::CanUseBlockadeCard, PlayerFlags::CanUseSpyLikeCards,
+              PlayerFlags::CanUseGiftCard, PlayerFlags::CanUseOrderPriorityAndOrderDelayCards,
+              PlayerFlags::CanUseBombCard}) {
+            account.Player.Flags.Enable(card);
+        }
+        accounts.Save(account);
+    });
+    MakeGame(
+        bob, "Cards on the table", {fmt::format("{}", ada)},
+        [](GameStartSettings& settings) {
+            settings.MoveOrder = MoveOrderEnum::NoLuckCycle;
+            settings.Cards = test::EveryCardInHand();
+            settings.MaxCardsHold = 20;
+            settings.CardHoldingsAndReceivesFogged = false;
+        },
+        true);
+    test::LevelPlayer& player = JoinAndEnter("Cards on the table");
+    // Who enters the first turn's orders the fastest moves first in the cycle, so the clock starts at Begin.
+    Look("game-begin-first-turn");
+    Click("Begin");
+    Look("game-teams");
+    Click(player.Screen().BuildingTurnCurrentStatus->PlayingContainer->CardsBtn);
+    Look("game-cards", [&] { Game().Click(player.Screen().BuildingTurnCurrentStatus->PlayingContainer->CardsBtn); });
+    Back();
+
+    const auto fromTheMenu = [&](const std::string& item) {
+        return [this, &player, item] {
+            Game().Click(player.Screen().MenuBtn);
+            Game().Click(item);
+        };
+    };
+    for (const auto& [item, name] :
+         {std::pair{"Move order", "game-move-order"}, std::pair{"Other players' cards", "game-other-players-cards"},
+          std::pair{"Active cards", "game-active-cards"}}) {
+        Click(player.Screen().MenuBtn);
+        Click(item);
+        Look(name, fromTheMenu(item));
+        Back();
+    }
+    // Bob's cards, which the game lets every player see.
+    const std::string bobs = fmt::format("Player_{}", bob.ID);
+    Click(player.Screen().MenuBtn);
+    Click("Other players' cards");
+    Click(bobs);
+    AwaitText("Bob Dialogs's cards");
+    Look("game-other-players-cards-bob", [&, open = fromTheMenu("Other players' cards")] {
+        open();
+        Game().Click(bobs);
+    });
+    Back();
+
+    // The statistics, tab by tab.
+    Click(player.Screen().MenuBtn);
+    Click("Statistics");
+    Game().Ui.WaitUntil([this] { return Game().Showing<StatisticsDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    const auto onTab = [&](int tab) {
+        return [this, &player, tab] {
+            Game().Click(player.Screen().MenuBtn);
+            Game().Click("Statistics");
+            Game().Ui.WaitUntil([this] { return Game().Showing<StatisticsDialog>() != nullptr; },
+                                TimeSpan::FromSeconds(20));
+            Game().Settle();
+            Game().Click(Game().Shown<StatisticsDialog>().Tabs->Tab(tab));
+        };
+    };
+    ASSERT_TRUE(Game().Shown<StatisticsDialog>().HasTeams());
+    for (const auto& [tab, name] : {std::pair{0, "game-statistics-players"}, std::pair{1, "game-statistics-teams"},
+                                    std::pair{2, "game-statistics-graphs"}, std::pair{3, "game-statistics-search"}}) {
+        Click(Game().Shown<StatisticsDialog>().Tabs->Tab(tab));
+        Look(name, onTab(tab));
+    }
+    Game().Fill(Game().Shown<StatisticsDialog>().SearchBox, "a");
+    Game().Ui.Advance(TimeSpan::FromSeconds(1));
+    Look("game-statistics-search-results");
+    Back();
+
+    // Ada puts sanctions on Bob, which last beyond the turn, and commits: the move order tells how long she took.
+    Click(player.Screen().BuildingTurnCurrentStatus->PlayingContainer->CardsBtn);
+    for (CardStackBig* stack : Game().Shown<CardsDialog>().Owner().GetAllInChildren<CardStackBig>()) {
+        if (stack->CardID == CardType::Sanctions.CardID) {
+            Click(stack->Btn);
+            break;
+        }
+    }
+    Click(Game().Shown<PlayCardDialog>().PlayCardBtn);
+    Click(ButtonBeside(*Game().Shown<PromptFromList>().Content, "Bob Dialogs"));
+    Game().Ui.WaitUntil([this] { return !Game().Showing<PromptFromList>(); }, TimeSpan::FromSeconds(5));
+    if (Game().Showing<CardsDialog>()) {
+        Back();
+    }
+    DeployAndCommit();
+    Click(player.Screen().MenuBtn);
+    Click("Move order");
+    AwaitText("Ada Dialogs in ");
+    Look("game-move-order-committed", fromTheMenu("Move order"));
+    Back();
+
+    // Bob commits too, and the sanctions are in force for the turns they last.
+    const GameIDType game = player.VM().Links.GameDetails().ID;
+    const GameStanding bobSees = bob.Posts->Ask(Message::BeginFirstTurnAsync, bob.Login, game).Require();
+    const LatestGameInfo latest =
+        bob.Posts->Ask(Message::GetLatestGameInfoAuthenticatedAsync, bob.Login, game).Require();
+    const auto home = std::ranges::find_if(
+        bobSees.Territories, [&](const auto& territory) { return territory.second.OwnerPlayerID == bob.ID; });
+    ASSERT_TRUE(home != bobSees.Territories.end());
+    const int income = player.VM().Links.GameDetails().Players.at(bob.ID).Income(0, bobSees).FreeArmies;
+    const OrderList deploy{std::make_shared<GameOrderDeploy>(bob.ID, income, home->first)};
+    bob.Posts->Ask(Message::SendOrdersAsync, bob.Login, game, deploy, latest.TurnNumber + 1, false, false).Require();
+    Game().Ui.WaitUntil([this] { return Game().Ui.Has("Skip"); }, TimeSpan::FromSeconds(30));
+    Click("Skip");
+    Game().Ui.WaitUntil([&] { return !player.VM().Standing().DisplayingStanding().ActiveCards.empty(); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    Click(player.Screen().MenuBtn);
+    Click("Active cards");
+    AwaitText("(Expires turn");
+    Look("game-active-cards-in-force", fromTheMenu("Active cards"));
+    Back();
+    LeaveTheGame();
+}
+
+TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
+    // Weeks are counted from the first Monday of 2026, so the eighth has just been decided.
+    WallClock = DateTime::Utc({.Year = 2026, .Month = 3, .Day = 4, .Hour = 12});
+    Start();
+    SignUp("Ada Weeks", "ada@weeks.example", kPassword);
+    // Last week's vote has a winner, and so has one three weeks ago; the week between had no votes. Players voted
+    // for a few of each week's candidates, as the server offers them.
+    std::vector<WirePlayer> voters;
+    for (int i = 0; i < 3; ++i) {
+        voters.push_back(SignUpOnTheWire(fmt::format("Voter {}", i), fmt::format("voter{}@weeks.example", i)));
+    }
+    const int last = server::CurrentWeek() - 1;
+    ASSERT_EQ(last, 8);
+    for (const auto& [week, ballots] :
+         {std::pair{last, std::vector<std::size_t>{0, 0, 1}}, std::pair{last - 2, std::vector<std::size_t>{2}}}) {
+        const MapOfTheWeekData data =
+            voters[0].Posts->Ask(Message::GetMapOfTheWeekDataAsync, voters[0].Login, week).Require();
+        ASSERT_GE(data.Maps.size(), 3U);
+        Server->Core().Db.Write([&](server::Transaction& db) {
+            for (std::size_t i = 0; i < ballots.size(); ++i) {
+                db.Execute("INSERT INTO motw_votes (week, account, family) VALUES (?, ?, ?)",
+                           {std::int64_t{week}, std::int64_t{voters[i].ID.GetValue()},
+                            std::int64_t{data.Maps[ballots[i]].Map.GetValue()}});
+            }
+        });
+    }
+
+    Start();
+    SignInWithEmail("ada@weeks.example", kPassword);
+    Click("Community");
+    AwaitText("Won with");
+    Look("community-map-of-the-week");
+    Click("Vote on Next Week!");
+    ASSERT_EQ(Game().SceneName(), "Map Of The Week");
+    AwaitText("Select the map you'd like to see win!");
+    Look("map-of-the-week-vote");
+    Click(Game().Shown<MapOfTheWeekScene>().Owner().RequireInChildren<MapOfTheWeekItem>().VoteBtn);
+    AwaitText("Thanks for voting!");
+    Look("map-of-the-week-voted");
+    Back();
+    Click("All weeks");
+    ASSERT_EQ(Game().SceneName(), "Map Of The Weeks");
+    AwaitText("TBD");
+    Look("maps-of-the-week");
+    Click("View");
+    ASSERT_EQ(Game().SceneName(), "Map Of The Week");
+    Look("map-of-the-week-finished");
+}
+
 TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
     Start();
     SignUp("Bob Clans", "bob@clans.example", kPassword);
@@ -388,7 +579,7 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     std::vector<WirePlayer> founders;
     for (std::size_t i = 0; i < others.size(); ++i) {
         founders.push_back(SignUpOnTheWire(others[i] + " Founder", fmt::format("founder{}@clans.example", i)));
-        ClanOf(founders.back().ID, others[i]);
+        ClanOf(founders.back().ID, others[i], 1800);
     }
     Server->Core().Db.Write([&](server::Transaction& db) {
         server::Accounts accounts(db);
@@ -466,6 +657,7 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     Look("clan-war-timeslot");
     Click(slot.Rows()[0]->SignupOrWithdrawBtn);
     Look("clan-war-timeslot-signed-up");
+    const DateTime slotStart = slot.Data().Timeslot.StartTime.ToUniversalTime();
     Back();
     Click(season.MapBtn);
     Look("clan-war-map");
@@ -478,6 +670,28 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     Back();
     Click(season.AllSeasonsBtn);
     Look("clan-war-all-seasons");
+    BackToMenu();
+
+    // No other clan signed up, so the timeslot gives Ada's a free win, which earns it a territory: the news of it,
+    // and the clan on the war's map with its games and players.
+    ProcessClanWarsAt(slotStart + TimeSpan::FromSeconds(1));
+    Click("Community");
+    Click("Clan wars");
+    Click("View");
+    Game().Ui.WaitUntil([this] { return Game().Showing<ClanWarNewsDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Look("clan-war-news");
+    Back();
+    Click(Game().Shown<ClanWarScene>().MapBtn);
+    AwaitText("Wolves of the Northern Marches");
+    Look("clan-war-map-held");
+    Click("GamesBtn");
+    ASSERT_NE(Game().Showing<ClanWarGamesScene>(), nullptr);
+    Look("clan-war-games");
+    Back();
+    Click("PlayersBtn");
+    ASSERT_NE(Game().Showing<ClanWarPlayersScene>(), nullptr);
+    AwaitText("Ada Clans");
+    Look("clan-war-players");
 }
 
 }  // namespace

@@ -251,6 +251,42 @@ TEST(StatisticsGraphs, AGameWithoutAHistoryToDrawSaysWhy) {
     auto& dialog = client.Show<StatisticsDialog>(std::move(input), true);
     EXPECT_TRUE(client.Ui.HasTextContaining("Graphs cannot be used until after territory distribution."));
     EXPECT_TRUE(dialog.GroupTeamsBox->Owner().IsActiveInHierarchy());
+    // A team game lists its teams to draw at first.
+    EXPECT_TRUE(dialog.GroupTeamsBox->IsOn());
+    EXPECT_EQ(dialog.PlayersOrTeamsLabel->PlainText(), "Teams:");
+}
+
+TEST(StatisticsSearch, ListsItsMatchesFiftyToAPage) {
+    TestClient client;
+    StatisticsInput input;
+    input.Metrics = {Statistics::GraphMetric::ArmiesControlled};
+    input.Players = {{1, "Ann", GameColor{3}}};
+    input.RenderGraph = [](Statistics::GraphMetric metric, const std::vector<int>&, bool) {
+        return Statistics::Graph{.Metric = metric};
+    };
+    input.Search = [](std::string_view text) {
+        std::vector<StatisticsSearchItem> found;
+        for (int i = 1; i <= (text.empty() ? 120 : 0); ++i) {
+            found.push_back({.Text = fmt::format("Territory: Place {}", i)});
+        }
+        return found;
+    };
+    auto& dialog = client.Show<StatisticsDialog>(std::move(input), false);
+    dialog.Tabs->SetValue(2);
+    client.Settle();
+    const auto rows = [&] { return dialog.SearchResults->Children().size(); };
+    EXPECT_EQ(rows(), 50u);
+    EXPECT_TRUE(client.Ui.HasTextContaining("Items 1 - 50 of 120"));
+    client.Click("Next >>");
+    client.Click("Next >>");
+    EXPECT_EQ(rows(), 20u);
+    EXPECT_TRUE(client.Ui.Has("Territory: Place 120"));
+    EXPECT_FALSE(client.Ui.Has("Territory: Place 100"));
+
+    dialog.SearchBox->SetText("nowhere");
+    client.Settle();
+    EXPECT_EQ(rows(), 0u);
+    EXPECT_TRUE(client.Ui.HasTextContaining("Nothing on this map has that name."));
 }
 
 // A team game of three players as the tables see it, with the standing on display held by the test.

@@ -12,9 +12,14 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/services/files.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/community/clan_wars/clan_wars.hpp"
 #include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -71,6 +76,9 @@ DeploymentSettings OnlineFixture::Online() const {
 TestApp& OnlineFixture::Start(Options options) {
     App.reset();
     App.emplace(Screen, std::move(options), Online());
+    if (WallClock) {
+        App->Ui.SetWallClock(*WallClock);
+    }
     return *App;
 }
 
@@ -129,6 +137,22 @@ void OnlineFixture::Dismiss(std::string_view popup) {
     Click("Okay");
 }
 
+void OnlineFixture::Confirm(std::string_view question) {
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr(std::string(question))));
+    Click("Yes");
+}
+
+engine::Button& OnlineFixture::ButtonBeside(engine::Object& list, std::string_view name) {
+    for (engine::Object* row : list.Children()) {
+        for (const engine::Label* label : row->GetAllInChildren<engine::Label>()) {
+            if (ContainsText(label->PlainText(), name)) {
+                return row->RequireInChildren<engine::Button>();
+            }
+        }
+    }
+    throw std::runtime_error("No row shows " + std::string(name));
+}
+
 void OnlineFixture::PickFile(const std::string& name, const std::string& contents) {
     std::ofstream(PickedFiles.Path() / name, std::ios::binary) << contents;
     FilePicker::SetPathForTests(PickedFiles.Path() / name);
@@ -183,6 +207,45 @@ void OnlineFixture::DeployAndCommit() {
 
 void OnlineFixture::LeaveTheGame() {
     _player.reset();
+}
+
+void OnlineFixture::PickAColourIfAsked() {
+    constexpr std::string_view kQuestion = "Please pick your color for this game";
+    if (!Game().Ui.HasTextContaining(kQuestion)) {
+        return;
+    }
+    for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+        if (Game().Ui.Has(color)) {
+            Click(color);
+            break;
+        }
+    }
+    Game().Ui.WaitUntil([this, kQuestion] { return !Game().Ui.HasTextContaining(kQuestion); },
+                        TimeSpan::FromSeconds(20));
+}
+
+ClanIDType OnlineFixture::ClanOf(PlayerIDType founder, const std::string& name, int pointsInLast30Days) {
+    return Server->Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, 0)",
+                   {name, name, std::int64_t{founder.GetValue()}});
+        const ClanIDType clan(static_cast<int>(db.LastInsertRowID()));
+        db.Execute("INSERT INTO clan_members (account, clan, manager, joined) VALUES (?, ?, 1, 0)",
+                   {std::int64_t{founder.GetValue()}, std::int64_t{clan.GetValue()}});
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(founder);
+        account.Player.ClanID = clan;
+        account.Player.PointsInLast30Days = pointsInLast30Days;
+        accounts.Save(account);
+        return clan;
+    });
+}
+
+void OnlineFixture::ProcessClanWarsAt(DateTime now) {
+    std::vector<std::function<void()>> after;
+    Server->Core().Db.Write([&](server::Transaction& db) { server::ClanWars(Server->Core(), db, after).Process(now); });
+    for (const auto& push : after) {
+        push();
+    }
 }
 
 }  // namespace quorvel::test

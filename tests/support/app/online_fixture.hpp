@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/protocol/messaging/reply.hpp"
 #include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -20,6 +21,11 @@
 namespace quorvel {
 class GameTemplate;
 }
+
+namespace quorvel::engine {
+class Button;
+class Object;
+}  // namespace quorvel::engine
 
 namespace quorvel::server {
 class GameServer;
@@ -71,6 +77,14 @@ protected:
     void DeployAndCommit();
     /// Lets go of the seat, before its device quits.
     void LeaveTheGame();
+    /// Players join in a colour of chance: one whose colour another has already taken picks another.
+    void PickAColourIfAsked();
+
+    /// A clan of one, made on the server for a player whose founding of it is not the point. The clans are listed
+    /// by their members' points of the last 30 days, which the founder is given.
+    ClanIDType ClanOf(PlayerIDType founder, const std::string& name, int pointsInLast30Days = 0);
+    /// Brings the clan wars' seasons to that moment, as the server's own timer would when it comes.
+    void ProcessClanWarsAt(DateTime now);
 
     /// The built-in default rules as a template that a player saved, for a game between people online: no level's
     /// data, the territories dealt out, unranked.
@@ -86,6 +100,10 @@ protected:
     }
     /// The popup that says this, which the player closes.
     void Dismiss(std::string_view popup);
+    /// Says yes to the question that is showing, which must hold the text.
+    void Confirm(std::string_view question);
+    /// The button of the row of a list that shows that name.
+    static engine::Button& ButtonBeside(engine::Object& list, std::string_view name);
     /// The file that the next file dialog picks, written with the contents into a folder of the test's own.
     void PickFile(const std::string& name, const std::string& contents);
 
@@ -96,6 +114,9 @@ protected:
     engine::ScreenInfo Screen = kDesktopScreen;
     /// The sizes that `Look` looks at: the desktop's and the phone's, and for a fixture that asks, both at 2x too.
     std::span<const LookSize> LookSizes = kBothSizes;
+    /// The moment at which devices started from now on find their clocks, and so the server in this process too,
+    /// when it is not the clock's usual start.
+    std::optional<DateTime> WallClock;
 
     TempDir ServerData;
     /// Where `PickFile` writes.

@@ -79,6 +79,8 @@ public:
     }
 
     // Time.
+    /// Sets the wall clock, as a player might, or as the days go by; monotonic time goes on as it was.
+    void SetWallClock(DateTime now) { _clock.SetWallClock(now); }
     /// Frames of a sixtieth of a second. Returns how many of them drew.
     int Step(int frames = 1);
     int Advance(TimeSpan duration);

@@ -52,21 +52,24 @@ float MapOfTheWeekItem::BarWidth(int votes, int maxVotes) {
 void MapOfTheWeekItem::Build() {
     Content(ListRow(
         Picture(MapThumbnail).Width(Theme::kThumbnailWidth).Aspect(Theme::kThumbnailAspect),
-        Column(Line({MapNameLabel, ""}), Caption({CreatedByLabel, ""}), Caption({RatingLabel, ""}))
+        Column(Paragraph({MapNameLabel, ""}).Tint(Theme::kStrongText), Caption({CreatedByLabel, ""}),
+               Caption({RatingLabel, ""}))
             .Gap(Theme::kTightGap)
             .Grow(),
-        Column(Row(PrimaryButton(VoteBtn, "Vote").Small().WithIcon("how_to_vote"),
-                   Row(Glyph("check_circle").Tint(Theme::kSuccess), Caption("Your vote"))
-                       .Gap(Theme::kTightGap)
-                       .As(VotedLabel))
-                   .As(VoteBtnContainer),
-               Row(Caption({VotesLabel, ""}).Width(kVotesWidth).RightAligned(),
-                   Overlay(Blank("VotesBar").Background(Theme::kAccent).Radius(Theme::kSmallRadius).Hug().As(VotesBar))
-                       .Width(kBarWidth)
-                       .Height(Theme::kSwatchSize))
-                   .Gap(Theme::kItemGap)
-                   .As(BarContainer),
-               SecondaryButton(ViewMapBtn, "View map").Small().WithIcon("map"))
+        // The vote, or the votes once the week is decided, beside the map's button: at the row's end where there
+        // is room, under the map's name on a phone.
+        Row(Row(PrimaryButton(VoteBtn, "Vote").Small().WithIcon("how_to_vote"),
+                Row(Glyph("check_circle").Tint(Theme::kSuccess), Caption("Your vote"))
+                    .Gap(Theme::kTightGap)
+                    .As(VotedLabel))
+                .As(VoteBtnContainer),
+            Row(Caption({VotesLabel, ""}).Width(kVotesWidth).RightAligned(),
+                Overlay(Blank("VotesBar").Background(Theme::kAccent).Radius(Theme::kSmallRadius).Hug().As(VotesBar))
+                    .Width(kBarWidth)
+                    .Height(Theme::kSwatchSize))
+                .Gap(Theme::kItemGap)
+                .As(BarContainer),
+            SecondaryButton(ViewMapBtn, "View map").Small().WithIcon("map"))
             .Gap(Theme::kItemGap)));
     const bool finished = _data.Data.IsFinished();
     VoteBtnContainer->SetActive(!finished);
