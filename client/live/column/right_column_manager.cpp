@@ -215,11 +215,18 @@ void RightColumnManager::OnResized() {
 }
 
 void RightColumnManager::Split() {
-    const float column = Owner().RectTransform().Height();
-    if (column <= 0 || !PlayersListContent) {
+    // The layout pass can resize the column, which splits it again from within; the height is read after it, and
+    // that inner split is left to this one, so that a height from before the pass is never applied last.
+    if (_splitting || !PlayersListContent) {
         return;
     }
+    _splitting = true;
     ForceLayoutPass();
+    _splitting = false;
+    const float column = Owner().RectTransform().Height();
+    if (column <= 0) {
+        return;
+    }
     const float most = std::max(0.f, column * kMostPlayersShare - kPanelGap / 2);
     _playersHeight = std::clamp(PlayersListContent->WantedHeight(), std::min(most, column / 3), most);
     _ordersHeight = std::max(0.f, column - _playersHeight - kPanelGap);
