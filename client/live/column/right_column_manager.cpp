@@ -221,7 +221,12 @@ void RightColumnManager::Split() {
         return;
     }
     _splitting = true;
-    ForceLayoutPass();
+    try {
+        ForceLayoutPass();
+    } catch (...) {
+        _splitting = false;
+        throw;
+    }
     _splitting = false;
     const float column = Owner().RectTransform().Height();
     if (column <= 0) {
