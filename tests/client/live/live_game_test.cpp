@@ -893,6 +893,23 @@ INSTANTIATE_TEST_SUITE_P(LargeAndTall, RightColumnAfterAResize,
                              return fmt::format("{}x{}", info.param.Size.x, info.param.Size.y);
                          });
 
+/// A desktop window so short that the column beside the status panel has little height to share.
+struct RightColumnOnAShortWindow : RightColumn {
+    RightColumnOnAShortWindow() : RightColumn(ScreenInfo{.Size = {853, 533}}) {}
+};
+
+TEST_F(RightColumnOnAShortWindow, LeavesTheOrdersTheirRowsAndButtonsAndThePhaseBalloonStandsBesideIt) {
+    Live& live = OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    Click(live.OrdersList->RowsContainer->Child(0));
+    ASSERT_TRUE(live.OrdersList->EditButtons->IsActiveInHierarchy());
+    Settle();
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "right-column-short-window.png");
+    }
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
 TEST_F(RightColumnOnAPhone, TheAttackDialogOpenedAtEitherEdgeStandsWholeInTheMiddleOfTheScreen) {
     Live& live = OpenLevel();
     // For each edge, a territory of ours and a neighbour towards that edge, brought some 50 pixels from it, as a
