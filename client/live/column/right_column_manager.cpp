@@ -215,13 +215,33 @@ void RightColumnManager::OnResized() {
 }
 
 void RightColumnManager::Split() {
-    const float column = Owner().RectTransform().Height();
-    if (column <= 0 || !PlayersListContent) {
+    // The layout pass can resize the column, which splits it again from within; the height is read after it, and
+    // that inner split is left to this one, so that a height from before the pass is never applied last.
+    if (_splitting || !PlayersListContent) {
         return;
     }
-    ForceLayoutPass();
+    _splitting = true;
+    try {
+        ForceLayoutPass();
+    } catch (...) {
+        _splitting = false;
+        throw;
+    }
+    _splitting = false;
+    const float column = Owner().RectTransform().Height();
+    if (column <= 0) {
+        return;
+    }
     const float most = std::max(0.f, column * kMostPlayersShare - kPanelGap / 2);
     _playersHeight = std::clamp(PlayersListContent->WantedHeight(), std::min(most, column / 3), most);
+    // A short column still leaves the orders what they cannot do without, as long as the players keep theirs.
+    if (OrdersListContent && OrdersListContent->Owner().ChildCount() > 0) {
+        const float ordersLeast = MeasureOf(OrdersListContent->Owner().Child(0), kVertical).Min;
+        const float playersLeast = PlayersListContent->Owner().ChildCount() > 0
+                                       ? MeasureOf(PlayersListContent->Owner().Child(0), kVertical).Min
+                                       : 0.f;
+        _playersHeight = std::max(std::min(_playersHeight, column - kPanelGap - ordersLeast), playersLeast);
+    }
     _ordersHeight = std::max(0.f, column - _playersHeight - kPanelGap);
     PlayersListHalf->RectTransform().SetOffsets({0, 0}, {0, _playersHeight});
     OrdersListHalf->RectTransform().SetOffsets({0, _playersHeight + kPanelGap}, {0, 0});

@@ -72,6 +72,7 @@ private:
     bool _ordersListExpanded = true;
     bool _playersListExpanded = true;
     bool _onPhone = false;
+    bool _splitting = false;
     float _reservedRightSpace = 0;
     /// The height of the players' half and of the orders', as last split.
     float _playersHeight = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/live/cards/cards_panel.hpp"
+#include "client/live/column/right_column_manager.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -86,22 +87,48 @@ void PhaseBalloon::PointAt(const Object& control, const Object& bar) {
     const Live* live = bar.GetInParents<Live>();
     const Object* cards = live && live->CardsStrip ? &live->CardsStrip->Owner() : nullptr;
     const Rect cardsRect = cards && cards->IsActiveInHierarchy() ? cards->RectTransform().ScreenRect() : Rect();
-    if (target.IsEmpty() || (_placedAt && *_placedAt == target && _barAt == barRect && _cardsAt == cardsRect)) {
+    const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
+    const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
+    // Over the control, and over the whole bar, so that it hides none of the bar's other buttons.
+    const float barTop = barRect.YMax() + kBarClearance * scale;
+    // The right column, its tabs and the zoom buttons beside it stand where the balloon would reach up beside them.
+    const float reach = barTop + (RectTransform().Height() + kTipOut + kTipGap) * scale;
+    float clearRight = screen.XMax();
+    if (live && live->RightColumn) {
+        const RightColumnManager& column = *live->RightColumn;
+        std::vector<const Object*> beside{&column.OrdersListCollapseButton->Owner(),
+                                          &column.PlayersListCollapseButton->Owner()};
+        for (const Object* panel : {column.OrdersList.Get(), column.PlayersList.Get()}) {
+            beside.push_back(panel);
+        }
+        // The buttons' panel, not the view that holds it, which spans the map.
+        if (live->MagnifyingButtonsContainer && live->MagnifyingButtonsContainer->ChildCount() > 0) {
+            const Object& buttons = live->MagnifyingButtonsContainer->Child(0);
+            beside.push_back(buttons.ChildCount() > 0 ? &buttons.Child(0) : &buttons);
+        }
+        for (const Object* each : beside) {
+            const Rect rect = each && each->IsActiveInHierarchy() ? each->RectTransform().ScreenRect() : Rect();
+            if (!rect.IsEmpty() && rect.X < screen.XMax() && rect.Y < reach && rect.YMax() > barTop) {
+                clearRight = std::min(clearRight, rect.X);
+            }
+        }
+    }
+    if (target.IsEmpty() || (_placedAt && *_placedAt == target && _barAt == barRect && _cardsAt == cardsRect &&
+                             _clearRight == clearRight)) {
         return;
     }
     _placedAt = target;
     _barAt = barRect;
     _cardsAt = cardsRect;
-    const Rect screen = Owner().Parent()->RectTransform().ScreenRect();
-    const float scale = screen.Width / std::max(1.f, Owner().Parent()->RectTransform().Width());
-    // Over the control, and over the whole bar, so that it hides none of the bar's other buttons.
-    const float barTop = barRect.YMax() + kBarClearance * scale;
+    _clearRight = clearRight;
     Vector2 tip{target.X + target.Width / 2, std::max(target.YMax() + kTipGap * scale, barTop)};
-    // At an edge of the window the balloon stands clear of it and its arrow slides along, to stay over the control.
+    // At an edge of the window the balloon stands clear of it and its arrow slides along, to stay over the control;
+    // it keeps clear of the right column too where there is room for it beside the column.
     const float half = RectTransform().Width() * scale / 2;
     const float margin = Theme::kItemGap * scale;
     const float left = screen.X + margin + half;
-    const float right = screen.XMax() - margin - half;
+    const float besideColumn = clearRight - margin - half;
+    const float right = besideColumn >= left ? besideColumn : screen.XMax() - margin - half;
     const float middle = left <= right ? std::clamp(tip.x, left, right) : screen.X + screen.Width / 2;
     // The cards stand on the bar at the left; where they reach under the balloon, as on a narrow screen, the balloon
     // stands over them, so that neither hides the other.

@@ -37,6 +37,7 @@ private:
     std::optional<engine::Rect> _placedAt;
     engine::Rect _barAt;
     engine::Rect _cardsAt;
+    float _clearRight = 0;
 };
 
 /// Makes a bar's balloon, shut, over the screen that the bar is on.

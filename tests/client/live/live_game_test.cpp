@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/model/templates/template_definition.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
@@ -802,6 +804,110 @@ TEST_F(RightColumnOnAPhone, EndsAboveTheStatusPanelThatSpansTheScreen) {
 
 TEST_F(RightColumnOnAPhone, FiveOrdersOfATurnAreAllInSightOnceTheListIsOpened) {
     FiveOrdersAllInSight(*this, true);
+}
+
+/// A window that changes to a large desktop's or a tall one's size, each at twice the density, from a phone's, a
+/// desktop's or a short one's, or from the same size at the usual density.
+struct RightColumnAfterAResize : RightColumn, testing::WithParamInterface<ScreenInfo> {
+    RightColumnAfterAResize() : RightColumn(GetParam()) {}
+
+    /// Each panel that is open lies whole in the column, the two share it without overlapping, and the column and
+    /// the tabs stand below the top bar.
+    void ExpectTheColumnFits(const std::string& when) {
+        const RightColumnManager& column = *Screen()->RightColumn;
+        const Rect whole = column.Owner().RectTransform().ScreenRect();
+        const float topBar = Screen()->TopBarPanel->RectTransform().ScreenRect().Y;
+        EXPECT_LE(whole.YMax(), topBar + 0.5f) << when;
+        const Rect orders = column.OrdersList->RectTransform().ScreenRect();
+        const Rect players = column.PlayersList->RectTransform().ScreenRect();
+        for (const auto& [open, rect, name] : {std::tuple{column.OrdersListExpanded(), orders, "orders"},
+                                               std::tuple{column.PlayersListExpanded(), players, "players"}}) {
+            if (open) {
+                EXPECT_GT(rect.Height, 0) << when << ": the " << name;
+                EXPECT_GE(rect.Y, whole.Y - 0.5f) << when << ": the " << name;
+                EXPECT_LE(rect.YMax(), whole.YMax() + 0.5f) << when << ": the " << name;
+            }
+        }
+        if (column.OrdersListExpanded() && column.PlayersListExpanded()) {
+            EXPECT_GE(orders.Y, players.YMax()) << when << ": the orders stand above the players";
+            EXPECT_LE(players.Height, whole.Height * 0.67f + 1) << when << ": the players leave the orders a third";
+        }
+        for (const ButtonRef* tab : {&column.OrdersListCollapseButton, &column.PlayersListCollapseButton}) {
+            EXPECT_LE((*tab)->Owner().RectTransform().ScreenRect().YMax(), topBar + 0.5f) << when;
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << when;
+    }
+};
+
+TEST_P(RightColumnAfterAResize, FitsBelowTheTopBarWithItsOrdersOpenOrAway) {
+    // A level of the path, with three players and cards.
+    for (const BuiltInTemplate::Definition& definition : BuiltInTemplate::PathLevels()) {
+        if (definition.Name == "Getting Commercial") {
+            SPEManager::StartLevelWithoutSaveCheck(Stack(), BuiltInTemplate::Build(definition));
+        }
+    }
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn); }, TimeSpan::FromSeconds(60));
+    PanelsAtRest();
+    Live& live = *Screen();
+    // A scale chosen by hand and given back to the screen, as the debug menu does; a window changed after that is
+    // laid out at its new size before the canvas takes the scale of its new density.
+    UIScale::SetCanvasScale(3);
+    Settle();
+    UIScale::FollowScreen();
+    Settle();
+    DeployAllOn(OursBesideNeutral().first);
+    ASSERT_FALSE(VM().BuildingTurn().Orders().empty());
+    // The same window on a screen of half the density, too, which the canvas shows at the same scale until the
+    // window moves.
+    ScreenInfo lessDense = GetParam();
+    lessDense.Scale = 1;
+    for (const ScreenInfo& from :
+         {test::kPhoneScreen, test::kDesktopScreen, ScreenInfo{.Size = {844, 390}}, lessDense}) {
+        Ui.Resize(from);
+        Settle();
+        Ui.Advance(TimeSpan::FromSeconds(1));
+        Ui.Resize(GetParam());
+        Settle();
+        Ui.Advance(TimeSpan::FromSeconds(1));
+        Settle();
+        const std::string when = fmt::format("from {}x{} at {}x", from.Size.x, from.Size.y, from.Scale);
+        ExpectTheColumnFits(when);
+        Click(live.RightColumn->OrdersListCollapseButton);
+        Slide();
+        ExpectTheColumnFits(when + ", the orders away");
+        Click(live.RightColumn->OrdersListCollapseButton);
+        Slide();
+        ExpectTheColumnFits(when + ", the orders back");
+    }
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("right-column-after-a-resize-{}.png", GetParam().Size.x));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeAndTall, RightColumnAfterAResize,
+                         testing::Values(ScreenInfo{.Size = {2560, 1600}, .Scale = 2},
+                                         ScreenInfo{.Size = {780, 1688}, .Scale = 2}),
+                         [](const testing::TestParamInfo<ScreenInfo>& info) {
+                             return fmt::format("{}x{}", info.param.Size.x, info.param.Size.y);
+                         });
+
+/// A desktop window so short that the column beside the status panel has little height to share.
+struct RightColumnOnAShortWindow : RightColumn {
+    RightColumnOnAShortWindow() : RightColumn(ScreenInfo{.Size = {853, 533}}) {}
+};
+
+TEST_F(RightColumnOnAShortWindow, LeavesTheOrdersTheirRowsAndButtonsAndThePhaseBalloonStandsBesideIt) {
+    Live& live = OpenLevel();
+    DeployAllOn(OursBesideNeutral().first);
+    Click(live.OrdersList->RowsContainer->Child(0));
+    ASSERT_TRUE(live.OrdersList->EditButtons->IsActiveInHierarchy());
+    Settle();
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "right-column-short-window.png");
+    }
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
 TEST_F(RightColumnOnAPhone, TheAttackDialogOpenedAtEitherEdgeStandsWholeInTheMiddleOfTheScreen) {
