@@ -1,3 +1,5 @@
+#include <fmt/format.h>
+
 #include "client/live_dialogs/analysis/analyze_dialogs.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
@@ -177,6 +179,25 @@ StatisticsInput SampleTeamStatistics() {
     input.Teams = {{0, "Team A", std::nullopt}, {1, "Team B", std::nullopt}};
     input.TeamMembers = {{TeamIDType(0), {PlayerIDType(1), PlayerIDType(2)}},
                          {TeamIDType(1), {PlayerIDType(3), PlayerIDType(4)}}};
+    // Grouped by teams, a team's line is the sum of its two players' lines, players 1 and 2 making team 0.
+    input.RenderGraph = [byPlayers = input.RenderGraph](Statistics::GraphMetric metric, const std::vector<int>& ids,
+                                                        bool byTeams) {
+        if (!byTeams) {
+            return byPlayers(metric, ids, false);
+        }
+        Statistics::Graph graph = byPlayers(metric, {}, false);
+        for (const int team : ids) {
+            const Statistics::Graph members = byPlayers(metric, {2 * team + 1, 2 * team + 2}, false);
+            Statistics::Series line = members.Lines.at(0);
+            line.Name = fmt::format("Team {}", static_cast<char>('A' + team));
+            line.Color.reset();
+            for (std::size_t i = 0; i < line.Points.size() && i < members.Lines[1].Points.size(); ++i) {
+                line.Points[i].Y += members.Lines[1].Points[i].Y;
+            }
+            graph.Lines.push_back(std::move(line));
+        }
+        return graph;
+    };
     return input;
 }
 
