@@ -100,8 +100,11 @@ std::vector<Entry> Select(const Options& options) {
 std::vector<std::string> Open(const Entry& sample, engine::ScreenInfo screen, const Options& options) {
     std::string file = fmt::format("{}-{}x{}.png", sample.first, screen.Size.x, screen.Size.y);
     std::ranges::replace(file, '/', '-');
+    // A denser display of the same screen: the size and the density count physical pixels, so the screen stays as
+    // many centimetres wide and the game sees the same phone or desktop at every scale, as a window reports it.
     screen.Size *= options.Scale;
     screen.Scale = static_cast<float>(options.Scale);
+    screen.Dpi *= static_cast<float>(options.Scale);
     try {
         test::Driver ui(screen);
         sample.second(ui);

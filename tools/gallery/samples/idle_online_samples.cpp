@@ -71,6 +71,8 @@ const Sample kGift("idle/gift-received", [](Driver& ui) {
                                   {.Text = "₳320 Armies"},
                                   {.Text = "40 Copper Ore", .Resource = KelvResourceType::Copper},
                                   {.Text = "Received Power: Time Warp"}});
+    // Past the moment when the first lesson would come up: it waits for the gift to be read.
+    game.Advance(4000);
     game.Settle();
 });
 

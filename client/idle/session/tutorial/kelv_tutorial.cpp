@@ -1,5 +1,6 @@
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "client/idle/session/balloons/kelv_balloon.hpp"
@@ -9,6 +10,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/dialogs/dialog.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -183,6 +185,15 @@ std::optional<Vector2> KelvTutorial::TerritoryScreenPosition(TerritoryIDType ter
     return Vector2(screen.X + screen.Width / 2, screen.YMax());
 }
 
+bool KelvTutorial::AWindowIsOpen() const {
+    // A balloon stands beside the map; a window such as a gift received holds the player until it is closed, and the
+    // lesson is not laid over it.
+    return std::ranges::any_of(_root.GenericContainer().Children(), [](const Object* child) {
+        const Dialog* dialog = child->Get<Dialog>();
+        return dialog && dialog->IsModal && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
+    });
+}
+
 bool KelvTutorial::ShouldPositionBalloon(const KelvBalloon& balloon) const {
     return !balloon.IsAnimating();
 }
@@ -322,7 +333,7 @@ void KelvTutorial::Tick() {
         MoveOn();
         return;
     }
-    if (step.Launched || age < kQuietStartAge || !_root.Balloons().empty()) {
+    if (step.Launched || age < kQuietStartAge || !_root.Balloons().empty() || AWindowIsOpen()) {
         return;
     }
     if (step.IsReady()) {

@@ -68,6 +68,8 @@ private:
     std::optional<UpdateAction> LaunchUpgradeArmyCamp(StepComplete stepComplete);
     bool HasSoldResources() const;
     bool AnyCampAbove1() const;
+    /// A window of the scene that is not a balloon is open, which the next lesson waits for.
+    bool AWindowIsOpen() const;
 
     KelvSessionScene& _root;
     bool _active = false;

@@ -7,6 +7,7 @@
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/sync/kelv_gift_applied_dialog.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -329,6 +330,28 @@ TEST_F(ALevelOneTutorial, ResumesWhereTheSessionStandsAndWaitsForAnAffordableMin
     EXPECT_TRUE(scene.Balloons().empty()) << "a step closed by other means is not shown again";
     EXPECT_EQ(scene.Tutorial()->StepIndex(), 2);
     EXPECT_TRUE(scene.Tutorial()->Steps().back().Skip()) << "the closing step is skipped once shown early";
+}
+
+// A window that the lesson did not open, such as a gift received as the level opens, is read first: the lesson's
+// balloon waits for it to close rather than come up over it.
+TEST_F(ALevelOneTutorial, WaitsForAWindowOpenedBeforeItsFirstBalloonToClose) {
+    KelvSessionScene& scene = OpenLevelOne();
+    ASSERT_LT(scene.Session->Age, 3) << "the first lesson waits for the level to have run a while";
+    KelvGiftAppliedDialog& gift = quorvel::ShowDialog<KelvGiftAppliedDialog>(
+        scene.GenericContainer(), scene.Stack(), "A present!", std::vector<KelvGiftLine>{{.Text = "Received 5 AP"}});
+    Advance(6000);
+    EXPECT_TRUE(scene.Balloons().empty()) << "a lesson's balloon came up over the gift";
+    EXPECT_EQ(scene.Tutorial()->StepIndex(), 0);
+
+    Click(gift.OkayBtn);
+    KelvBalloon& welcome = WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    EXPECT_TRUE(welcome.IsOpenOrOpening());
+
+    // One that opens while the balloon is up stands above it.
+    KelvGiftAppliedDialog& later = quorvel::ShowDialog<KelvGiftAppliedDialog>(
+        scene.GenericContainer(), scene.Stack(), "Another!", std::vector<KelvGiftLine>{{.Text = "Received 2 AP"}});
+    Advance(1000);
+    EXPECT_GT(later.Owner().SiblingIndex(), welcome.Owner().SiblingIndex());
 }
 
 TEST_F(ALevelOneTutorial, BalloonsPastTwoBringTheDismissAllButtonWhichClosesThem) {
