@@ -62,16 +62,9 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     ClanOf(bob, "Ravens");
 
     // A season in which each win earns a territory, and the first territory an Idle power.
-    Server->Core().Db.Write([&](server::Transaction& db) {
-        const GameTemplate played = PlayersTemplate("Clan war 1v1", ada);
-        Template = server::Templates(db).Create(played);
-        std::vector<std::function<void()>> after;
-        War = server::ClanWars(Server->Core(), db, after)
-                  .StartSeason(fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{},)"
-                                           R"("Rewards":[{{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}}]}})",
-                                           played.MapID.GetValue()),
-                               {Template}, TimeZk::UtcNow(), TimeSpan::FromDays(7));
-    });
+    const ClanWarSeason started = StartClanWarSeason(ada);
+    Template = started.Template;
+    War = started.War;
     // Ada signs in anew, as a member of her clan.
     Start();
     SignInAs("ada@wars.example");

@@ -632,17 +632,7 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     BackToMenu();
 
     // A season of clan wars, with an open timeslot.
-    int war = 0;
-    Server->Core().Db.Write([&](server::Transaction& db) {
-        const GameTemplate played = PlayersTemplate("Clan war 1v1", ada);
-        const TemplateIDType used = server::Templates(db).Create(played);
-        std::vector<std::function<void()>> after;
-        war = server::ClanWars(Server->Core(), db, after)
-                  .StartSeason(fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{},)"
-                                           R"("Rewards":[{{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}}]}})",
-                                           played.MapID.GetValue()),
-                               {used}, TimeZk::UtcNow(), TimeSpan::FromDays(7));
-    });
+    const int war = StartClanWarSeason(ada).War;
     ASSERT_GT(war, 0);
     Click("Community");
     Click("Clan wars");

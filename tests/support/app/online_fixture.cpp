@@ -20,8 +20,10 @@
 #include "server/community/clan_wars/clan_wars.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
+#include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -246,6 +248,22 @@ void OnlineFixture::ProcessClanWarsAt(DateTime now) {
     for (const auto& push : after) {
         push();
     }
+}
+
+OnlineFixture::ClanWarSeason OnlineFixture::StartClanWarSeason(PlayerIDType templateOwner) {
+    ClanWarSeason season;
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        const GameTemplate played = PlayersTemplate("Clan war 1v1", templateOwner);
+        season.Template = server::Templates(db).Create(played);
+        std::vector<std::function<void()>> after;
+        season.War =
+            server::ClanWars(Server->Core(), db, after)
+                .StartSeason(fmt::format(R"({{"WinsPerTerritory":[1],"MinutesBetweenTimeslots":120,"MapID":{},)"
+                                         R"("Rewards":[{{"NumTerritories":1,"Type":"MultiLevelPower","Value":2}}]}})",
+                                         played.MapID.GetValue()),
+                             {season.Template}, TimeZk::UtcNow(), TimeSpan::FromDays(7));
+    });
+    return season;
 }
 
 }  // namespace quorvel::test

@@ -85,6 +85,13 @@ protected:
     ClanIDType ClanOf(PlayerIDType founder, const std::string& name, int pointsInLast30Days = 0);
     /// Brings the clan wars' seasons to that moment, as the server's own timer would when it comes.
     void ProcessClanWarsAt(DateTime now);
+    struct ClanWarSeason {
+        int War = 0;
+        TemplateIDType Template;
+    };
+    /// A week's season of one-on-one clan wars from now, on a template that the player saved, with a timeslot every
+    /// two hours; each win earns a territory, and the first territory an Idle power.
+    ClanWarSeason StartClanWarSeason(PlayerIDType templateOwner);
 
     /// The built-in default rules as a template that a player saved, for a game between people online: no level's
     /// data, the territories dealt out, unranked.
