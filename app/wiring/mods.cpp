@@ -9,9 +9,9 @@
 #include "client/shell/vm_shared.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/mods/mod_ui.hpp"
+#include "shared/authority/local/local_host.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/mods/context/mod_context.hpp"
-#include "shared/server/local/local_host.hpp"
 
 namespace quorvel::Wiring {
 

@@ -6,13 +6,13 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 
 // A level goes public once its creator has beaten it: the server first checks a new game of it, then the game that

@@ -9,8 +9,8 @@
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/authority/local/local_host.hpp"
 #include "shared/model/mods/mod.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {

@@ -1,12 +1,12 @@
 // A map's details as the device keeps them and the server hands them out: read and checked, then played on.
 #include <optional>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
-#include "tests/support/server/local_game.hpp"
+#include "tests/support/authority/local_game.hpp"
 
 using namespace quorvel;
 

@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
 #include "tests/support/model/builders.hpp"

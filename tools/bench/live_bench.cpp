@@ -14,6 +14,7 @@
 #include "engine/input/input_system.hpp"
 #include "engine/world/camera.hpp"
 #include "engine/world/world_passes.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/game/game_player.hpp"
@@ -21,7 +22,6 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/vision_cache.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
@@ -29,8 +29,8 @@
 #include "shared/viewmodels/singleplayer/local_game.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/authority/local_game.hpp"
 #include "tests/support/maps/generated_maps.hpp"
-#include "tests/support/server/local_game.hpp"
 
 // The live screen itself on a map of 4,000 territories: the game's own screen, panels and all, over a game hosted on
 // this device. A frame is our own work up to the finished draw list; the graphics driver's is left out.

@@ -1,8 +1,8 @@
 #include <iostream>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/mods/context/mod_context.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "tools/sim/core/simulator.hpp"
 
 int main(int argc, char** argv) {

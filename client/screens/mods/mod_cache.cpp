@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/containers.hpp"
@@ -11,7 +12,6 @@
 #include "shared/foundation/xml/xml_document.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_files.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel::ModCache {

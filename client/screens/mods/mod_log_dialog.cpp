@@ -9,10 +9,10 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/navigation/event_utility.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/core/concurrent_circular_buffer.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
-#include "shared/server/local/local_host.hpp"
 
 namespace quorvel {
 

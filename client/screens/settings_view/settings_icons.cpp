@@ -8,6 +8,7 @@
 
 #include "client/platform/openers/tournaments.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -19,7 +20,6 @@
 #include "shared/model/settings/pure_skill.hpp"
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/tournaments/tournament_info.hpp"
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
 
 namespace quorvel::SettingsIcons {
 namespace {

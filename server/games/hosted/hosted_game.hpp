@@ -4,10 +4,10 @@
 #include <optional>
 #include <vector>
 
+#include "shared/authority/game/server_game.hpp"
+#include "shared/authority/mods/mod_hooks.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/model/templates/bot.hpp"
-#include "shared/server/game/server_game.hpp"
-#include "shared/server/mods/mod_hooks.hpp"
 
 namespace quorvel::server {
 

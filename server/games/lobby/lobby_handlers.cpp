@@ -5,6 +5,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/authority/setup/server_game_validate.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
@@ -12,7 +13,6 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/coins.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
-#include "shared/server/setup/server_game_validate.hpp"
 
 // A game before it starts: made by its host, joined by those invited or by anyone into an open seat, and started
 // when full or by the host.

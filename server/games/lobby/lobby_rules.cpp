@@ -4,6 +4,7 @@
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/authority/setup/server_game_validate.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
@@ -13,7 +14,6 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/server/setup/server_game_validate.hpp"
 
 namespace quorvel::server {
 namespace {

@@ -2,13 +2,13 @@
 #include "server/games/play/running_game.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/authority/setup/picks.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
-#include "shared/server/setup/picks.hpp"
 
 // A running game: picks and orders, kept secret until the turn is played, and what players do besides.
 

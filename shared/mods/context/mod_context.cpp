@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -20,7 +21,6 @@
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/settings_proxies.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
-#include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
 namespace {

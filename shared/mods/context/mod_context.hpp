@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shared/server/mods/mod_hooks.hpp"
+#include "shared/authority/mods/mod_hooks.hpp"
 
 namespace quorvel::mods {
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/mods/mod_hooks.hpp"
 #include "shared/foundation/app/version.hpp"
 #include "shared/foundation/core/guid.hpp"
 #include "shared/model/cards/card_game.hpp"
@@ -12,7 +13,6 @@
 #include "shared/model/standing/territory_standing.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
-#include "shared/server/mods/mod_hooks.hpp"
 
 namespace quorvel::mods {
 namespace {

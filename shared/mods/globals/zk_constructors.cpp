@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -17,7 +18,6 @@
 #include "shared/mods/proxies/settings_proxies.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
 #include "shared/mods/proxies/unit_proxies.hpp"
-#include "shared/server/game/server_game.hpp"
 
 // The constructors of `Zk`: each converts its arguments in order, builds the object with the model's own factory
 // and hands back its proxy.

@@ -1,11 +1,11 @@
 #include "shared/mods/proxies/card_proxies.hpp"
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/mods/proxies/order_proxies.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
-#include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
 namespace {

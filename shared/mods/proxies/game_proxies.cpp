@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -11,7 +12,6 @@
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/settings_proxies.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
-#include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/units/special_unit.hpp"
@@ -11,7 +12,6 @@
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
 #include "shared/mods/proxies/unit_proxies.hpp"
-#include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/mods/host/mod_token.hpp"
-#include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
 

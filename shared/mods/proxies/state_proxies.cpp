@@ -1,5 +1,6 @@
 #include "shared/mods/proxies/state_proxies.hpp"
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/standing/territory_standing.hpp"
 #include "shared/model/units/armies.hpp"
@@ -7,7 +8,6 @@
 #include "shared/mods/proxies/order_proxies.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
 #include "shared/mods/proxies/unit_proxies.hpp"
-#include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
 namespace {

@@ -1,10 +1,10 @@
 #include "shared/mods/proxies/unit_proxies.hpp"
 
+#include "shared/authority/game/server_game.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "shared/mods/proxies/proxy_keys.hpp"
-#include "shared/server/game/server_game.hpp"
 
 namespace quorvel::mods {
 namespace {

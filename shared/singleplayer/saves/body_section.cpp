@@ -1,3 +1,4 @@
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
@@ -5,7 +6,6 @@
 #include "shared/foundation/xml/id_list_form.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/protocol/games/game_info.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/sections.hpp"
 
 namespace quorvel::SerializeSPEGame {

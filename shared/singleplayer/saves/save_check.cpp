@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 
 namespace quorvel {
 namespace {

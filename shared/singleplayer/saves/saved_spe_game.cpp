@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/local/local_host.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
@@ -12,8 +14,6 @@
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/server/local/local_host.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/save_check.hpp"
 #include "shared/singleplayer/saves/sections.hpp"
 

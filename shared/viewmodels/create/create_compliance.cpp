@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

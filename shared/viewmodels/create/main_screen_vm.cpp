@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -15,7 +16,6 @@
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/save_template.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"

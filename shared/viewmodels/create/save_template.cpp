@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

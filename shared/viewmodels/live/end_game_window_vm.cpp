@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "shared/authority/local/server_game_sp.hpp"
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -22,8 +24,6 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/singleplayer/levels/non_built_in_level_data.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"

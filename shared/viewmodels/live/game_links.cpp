@@ -1,5 +1,7 @@
 #include "shared/viewmodels/live/game_links.hpp"
 
+#include "shared/authority/local/local_host.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
@@ -8,8 +10,6 @@
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
-#include "shared/server/local/local_host.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"

@@ -1,10 +1,10 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/unicode.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_texts.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"

@@ -6,13 +6,13 @@
 #include <fmt/format.h>
 
 #include "shared/ai/bot_factory.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

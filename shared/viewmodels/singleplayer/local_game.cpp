@@ -1,6 +1,6 @@
 #include "shared/viewmodels/singleplayer/local_game.hpp"
 
-#include "shared/server/local/server_game_sp.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
 namespace quorvel {

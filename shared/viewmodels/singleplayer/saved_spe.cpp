@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"

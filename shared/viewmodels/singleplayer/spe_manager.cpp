@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/local/local_host.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
@@ -15,8 +17,6 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
-#include "shared/server/local/local_host.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/caches/levels_cache.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"

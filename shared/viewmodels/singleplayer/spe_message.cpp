@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -10,7 +11,6 @@
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

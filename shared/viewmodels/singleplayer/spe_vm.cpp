@@ -1,7 +1,7 @@
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/core/run_state.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
@@ -18,7 +19,6 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

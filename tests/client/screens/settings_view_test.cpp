@@ -7,6 +7,7 @@
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
@@ -17,7 +18,6 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/model/map/grid_map.hpp"
@@ -10,7 +11,6 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tests/server/server_fixture.hpp"
 

@@ -1,4 +1,4 @@
-#include "tests/support/server/soak.hpp"
+#include "tests/support/authority/soak.hpp"
 
 #include <gtest/gtest.h>
 

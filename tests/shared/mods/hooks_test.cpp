@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -8,10 +9,9 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/context/mod_context.hpp"
 #include "shared/mods/host/lua_script.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "tests/shared/mods/lua_mod.hpp"
+#include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
-#include "tests/support/server/local_game.hpp"
 
 namespace quorvel::mods {
 namespace {

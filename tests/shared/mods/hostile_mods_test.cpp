@@ -11,8 +11,8 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "tests/shared/mods/lua_mod.hpp"
+#include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
-#include "tests/support/server/local_game.hpp"
 
 // Mods that try to hurt the game: each must end in a clear error of its own, or be refused while the game goes on.
 namespace quorvel::mods {

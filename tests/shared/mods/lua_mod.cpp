@@ -4,11 +4,11 @@
 #include <optional>
 #include <utility>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/mods/context/mod_context.hpp"
-#include "shared/server/local/local_host.hpp"
+#include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
-#include "tests/support/server/local_game.hpp"
 
 namespace quorvel::mods {
 

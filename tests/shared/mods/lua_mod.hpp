@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/model/mods/mod.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 
 // One mod of real Lua files under the real host, for the tests that run a mod's hooks in a local game.
 namespace quorvel::mods {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/grid_map.hpp"
@@ -10,10 +11,9 @@
 #include "shared/model/orders/game_order_event.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/mods/host/lua_script.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "tests/shared/mods/lua_mod.hpp"
+#include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
-#include "tests/support/server/local_game.hpp"
 
 namespace quorvel::mods {
 namespace {

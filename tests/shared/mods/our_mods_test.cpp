@@ -3,12 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "shared/mods/context/mod_context.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "tests/support/paths.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/mod_folders.hpp"

@@ -1,9 +1,9 @@
-#include "tests/support/server/soak.hpp"
+#include "tests/support/authority/soak.hpp"
 
 #include <gtest/gtest.h>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/mods/context/mod_context.hpp"
-#include "shared/server/local/local_host.hpp"
 
 // A long run, split over three processes: tools/scripts/soak-games 10000.
 namespace quorvel::test {

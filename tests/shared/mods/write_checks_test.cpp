@@ -7,8 +7,8 @@
 #include "shared/mods/proxies/order_proxies.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
 #include "shared/mods/proxies/unit_proxies.hpp"
+#include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
-#include "tests/support/server/local_game.hpp"
 
 namespace quorvel::mods {
 namespace {

@@ -7,8 +7,8 @@
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
+#include "tests/support/authority/local_game.hpp"
 #include "tests/support/model/builders.hpp"
-#include "tests/support/server/local_game.hpp"
 
 namespace quorvel::mods {
 namespace {

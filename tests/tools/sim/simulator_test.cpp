@@ -10,14 +10,14 @@
 #include <sys/wait.h>
 
 #include "shared/ai/bot_factory.hpp"
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/server/local/local_host.hpp"
+#include "tests/support/authority/random_bot.hpp"
 #include "tests/support/paths.hpp"
-#include "tests/support/server/random_bot.hpp"
 
 namespace quorvel::test {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/server/local/server_game_sp.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "tools/sim/core/options.hpp"
 
 namespace quorvel::sim {

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/core/exceptions.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "tools/sim/core/files.hpp"
 
 namespace quorvel::sim {

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/map/map_details.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tools/sim/core/files.hpp"
 #include "tools/sim/core/game_setup.hpp"

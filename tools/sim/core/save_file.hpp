@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "shared/server/local/server_game_sp.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "tools/sim/core/options.hpp"
 
 /// A file holds the body of a saved game, as the application stores it.

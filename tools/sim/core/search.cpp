@@ -7,6 +7,7 @@
 
 #include "shared/ai/bot_factory.hpp"
 #include "shared/ai/common/seat.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -16,7 +17,6 @@
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "tools/sim/core/game_setup.hpp"
 #include "tools/sim/core/scripted_orders.hpp"
 #include "tools/sim/core/simulator.hpp"

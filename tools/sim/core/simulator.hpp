@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <optional>
 
-#include "shared/server/local/server_game_sp.hpp"
+#include "shared/authority/local/server_game_sp.hpp"
 
 namespace quorvel::sim {
 

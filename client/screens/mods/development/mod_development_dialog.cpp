@@ -13,6 +13,7 @@
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/graphics/bitmap.hpp"
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -23,7 +24,6 @@
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/model/settings/game_template.hpp"
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
 
 namespace quorvel {

@@ -1,13 +1,13 @@
 #include <string>
 #include <unordered_map>
 
+#include "shared/authority/setup/settings_table/row_support.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/game_template.hpp"
-#include "shared/server/setup/settings_table/row_support.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"

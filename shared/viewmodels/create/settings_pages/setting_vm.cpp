@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
+#include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/core/assert.hpp"
-#include "shared/server/setup/settings_table/create_setting_info.hpp"
 
 namespace quorvel {
 

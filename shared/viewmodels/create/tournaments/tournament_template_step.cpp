@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "shared/authority/setup/server_game_validate.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -13,7 +14,6 @@
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
-#include "shared/server/setup/server_game_validate.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"

@@ -1,8 +1,8 @@
 #include "shared/viewmodels/live/history/perspective_cache.hpp"
 
+#include "shared/authority/fog/fog_turn.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/model/orders/order_lists.hpp"
-#include "shared/server/fog/fog_turn.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 
 namespace quorvel {

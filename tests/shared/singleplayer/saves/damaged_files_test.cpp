@@ -10,7 +10,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
-#include "tests/support/server/local_game.hpp"
+#include "tests/support/authority/local_game.hpp"
 
 // Saves and maps damaged at random, from a fixed seed: each is refused with a message that says so, or is whole
 // enough to play on. No damage may reach one of the game's own assertions.

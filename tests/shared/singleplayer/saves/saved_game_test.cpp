@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -10,12 +11,11 @@
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/protocol/players/player.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
+#include "tests/support/authority/local_game.hpp"
+#include "tests/support/authority/random_bot.hpp"
+#include "tests/support/authority/soak.hpp"
 #include "tests/support/locale.hpp"
-#include "tests/support/server/local_game.hpp"
-#include "tests/support/server/random_bot.hpp"
-#include "tests/support/server/soak.hpp"
 #include "tools/sim/core/simulator.hpp"
 
 namespace quorvel::test {

@@ -3,13 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/viewmodels/notices/rules_vm.hpp"

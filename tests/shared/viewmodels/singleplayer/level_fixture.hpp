@@ -2,13 +2,13 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/templates/built_in_template.hpp"
-#include "shared/server/local/server_game_sp.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/singleplayer/local_results_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"

@@ -2,12 +2,12 @@
 
 #include <deque>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
-#include "shared/server/local/local_host.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/singleplayer/community_levels.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
