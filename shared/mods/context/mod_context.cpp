@@ -28,6 +28,10 @@ namespace {
 /// All that a mod's hooks may do in one turn together: the start, every order and the end. Each call has its own
 /// budget as well.
 constexpr std::int64_t kTurnInstructions = 500'000'000;
+/// The real time that they may take together, whatever they were charged.
+constexpr std::chrono::milliseconds kTurnTime{4000};
+/// The orders that one mod may add in one turn: each is kept in the turn's record and in the save.
+constexpr int kMostOrdersPerTurn = 5000;
 /// A report longer than this is cut: it is shown to the player whole.
 constexpr int kMostReportLength = 8000;
 
@@ -85,7 +89,7 @@ public:
                 const bool called = script.CallFunctionIfExists(functionName, [&] {
                     _perf.FunctionStart(modID, functionName);
                     std::vector<LuaValue> args{LuaGlobalPlaceholder{"__game"}};
-                    AppendArguments(args, script, game, arguments);
+                    AppendArguments(args, script, game, arguments, AddedCount(modID));
                     return args;
                 });
                 if (called) {
@@ -120,8 +124,9 @@ private:
         const bool inTurn = hook == ModHook::Server_AdvanceTurn_Order || hook == ModHook::Server_AdvanceTurn_End;
         if (hook == ModHook::Server_AdvanceTurn_Start || (inTurn && !_inTurn)) {
             for (const auto& entry : _scripts) {
-                entry.second->SetAllowance(kTurnInstructions, "in one turn");
+                entry.second->SetAllowance(kTurnInstructions, "in one turn", kTurnTime);
             }
+            _ordersAdded.clear();
             _inTurn = true;
         } else if (!inTurn && _inTurn) {
             for (const auto& entry : _scripts) {
@@ -129,6 +134,14 @@ private:
             }
             _inTurn = false;
         }
+    }
+
+    std::shared_ptr<int> AddedCount(ModIDType modID) {
+        std::shared_ptr<int>& count = _ordersAdded[modID];
+        if (!count) {
+            count = std::make_shared<int>(0);
+        }
+        return count;
     }
 
     void MakeScripts() {
@@ -149,7 +162,7 @@ private:
     }
 
     static void AppendArguments(std::vector<LuaValue>& args, LuaScript& script, ServerGame& game,
-                                const ModHookArguments& arguments) {
+                                const ModHookArguments& arguments, const std::shared_ptr<int>& added) {
         std::visit(
             [&]<class A>(const A& hookArguments) {
                 if constexpr (std::is_same_v<A, SettingsHookArguments>) {
@@ -157,7 +170,7 @@ private:
                 } else if constexpr (std::is_same_v<A, StandingHookArguments>) {
                     args.push_back(ModProxyRW(hookArguments.TurnZeroStanding, script));
                 } else if constexpr (std::is_same_v<A, TurnHookArguments>) {
-                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder, added));
                 } else if constexpr (std::is_same_v<A, CustomMessageHookArguments>) {
                     args.push_back(ToLua(hookArguments.SentBy));
                     args.push_back(ToLua(hookArguments.Payload));
@@ -177,34 +190,40 @@ private:
                     args.push_back(MakeHostFunction<1>([skip](const LuaValue& control) {
                         skip(static_cast<ModOrderControl>(FromLua<int>(control)));
                     }));
-                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder, added));
                 }
             },
             arguments);
     }
 
     /// Adds a copy of an order that the mod made. An event may belong to nobody; every other order to a player.
-    static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder) {
+    static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder,
+                                     std::shared_ptr<int> added) {
         LuaScript* owner = &script;
         ServerGame* server = &game;
-        return MakeHostFunction<2>([owner, server, addOrder](const LuaValue& proxy, const LuaValue& withThisOrder) {
-            const std::shared_ptr<GameOrder> order = OrderFromLua(*owner, proxy);
-            if (!order) {
-                Throw("GameOrder cannot be nil");
-            }
-            const bool isEvent = order->Is<GameOrderEvent>();
-            if (!server->Game.Players.contains(order->PlayerID) &&
-                !(isEvent && order->PlayerID == TerritoryStanding::NeutralPlayerID)) {
-                Throw(
-                    fmt::format("PlayerID of order invalid.  Must be a valid player in the game, or Neutral for "
-                                "GameOrderEvent.  Saw {}",
-                                order->PlayerID));
-            }
-            if (isEvent) {
-                CheckEvent(order->As<GameOrderEvent>(), *server);
-            }
-            addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
-        });
+        return MakeHostFunction<2>(
+            [owner, server, addOrder, added](const LuaValue& proxy, const LuaValue& withThisOrder) {
+                const std::shared_ptr<GameOrder> order = OrderFromLua(*owner, proxy);
+                if (!order) {
+                    Throw("GameOrder cannot be nil");
+                }
+                if (*added >= kMostOrdersPerTurn) {
+                    Throw(fmt::format("A mod may add at most {} orders in one turn", kMostOrdersPerTurn));
+                }
+                const bool isEvent = order->Is<GameOrderEvent>();
+                if (!server->Game.Players.contains(order->PlayerID) &&
+                    !(isEvent && order->PlayerID == TerritoryStanding::NeutralPlayerID)) {
+                    Throw(
+                        fmt::format("PlayerID of order invalid.  Must be a valid player in the game, or Neutral for "
+                                    "GameOrderEvent.  Saw {}",
+                                    order->PlayerID));
+                }
+                if (isEvent) {
+                    CheckEvent(order->As<GameOrderEvent>(), *server);
+                }
+                addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
+                ++*added;
+            });
     }
 
     /// What the turn would otherwise fail on later, far from the mod.
@@ -304,6 +323,9 @@ private:
     ModPerfTracker _perf;
     Dictionary<ModIDType, std::unique_ptr<LuaScript>> _scripts;
     HashSet<ModIDType> _createdGameGlobal;
+    /// The orders that each mod has added in the turn going on. The game outlives its context, whose hooks are
+    /// handed this count.
+    Dictionary<ModIDType, std::shared_ptr<int>> _ordersAdded;
     bool _inTurn = false;
 };
 

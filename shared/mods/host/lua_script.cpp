@@ -28,6 +28,7 @@
 #include "shared/mods/host/lua_patterns.hpp"
 #include "shared/mods/host/lua_ref.hpp"
 #include "shared/mods/host/lua_strings.hpp"
+#include "shared/mods/host/lua_watchdog.hpp"
 
 namespace quorvel::mods {
 
@@ -36,6 +37,8 @@ struct LuaScript::RunState {
     std::int64_t Used = 0;
     bool TimedOut = false;
     bool OutOfAllowance = false;
+    /// The deadline that passed was the one of the allowance's time.
+    bool OutOfAllowanceTime = false;
     bool MemoryExceeded = false;
     std::size_t Printed = 0;
     bool PrintCut = false;
@@ -46,7 +49,7 @@ struct LuaScript::RunState {
     std::string StoppedAt;
     std::exception_ptr HostError;
     std::vector<std::string> CallStack;
-    Stopwatch Timer;
+    LuaWatchdog::Clock::time_point Started = LuaWatchdog::Clock::now();
 };
 
 struct LuaScriptAccess {
@@ -59,12 +62,18 @@ struct LuaScriptAccess {
     static void PrintLine(lua_State* state, const std::string& line) { Of(state).PrintLine(line); }
     static void Require(lua_State* state, std::string_view name) { Of(state).Require(name); }
     static std::shared_ptr<HookScope>& CreationScope(lua_State* state) { return Of(state)._creationScope; }
-    static void CheckWallClock(lua_State* state) {
-        LuaScript::RunState& run = Run(state);
-        if (!run.TimedOut && run.Timer.Elapsed() > TimeSpan::FromSeconds(LuaScript::WallClockGuardSeconds)) {
-            run.StoppedAt = Of(state).CurrentLine();
+    /// True once the run is past its deadline, which the watchdog says.
+    static bool PastDeadline(lua_State* state) {
+        LuaScript& script = Of(state);
+        LuaScript::RunState& run = *script._run;
+        if (!script._deadlinePassed.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        if (!run.TimedOut) {
+            run.StoppedAt = script.CurrentLine();
             run.TimedOut = true;
         }
+        return true;
     }
     static bool Failing(LuaScript& script) { return script._run->Failing; }
     static void NoteWhereStopped(LuaScript& script) {
@@ -77,10 +86,20 @@ struct LuaScriptAccess {
     static bool ChargeQuietly(LuaScript& script, std::int64_t instructions) {
         return script.ChargeQuietly(instructions);
     }
+    static void HoldHostMemory(LuaScript& script, std::size_t bytes) { script.HoldHostMemory(bytes); }
+    static void ReleaseProxy(LuaScript& script, std::optional<int> proxyID, std::size_t bytes) {
+        if (proxyID) {
+            script.ForgetProxy(*proxyID);
+        }
+        script.ReleaseHostMemory(bytes);
+    }
 };
 
 namespace {
 
+/// What the host keeps for one proxy beyond Lua's heap: its registry entry, its callbacks and the shares of the
+/// object behind it.
+constexpr std::size_t kProxyHostBytes = 512;
 /// How often the count hook looks at the budget.
 constexpr int kHookStep = 1000;
 std::atomic<int> gProxyIdentity = 0;
@@ -128,8 +147,11 @@ constexpr std::size_t kShortStringLength = 40;
 /// bounded by the memory cap.
 constexpr std::int64_t kFullCollectionCharge = 10'000'000;
 constexpr std::int64_t kStepChargePerKilobyte = 100;
-/// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included.
+/// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included. It is
+/// charged as the bytes that it copies.
 constexpr std::size_t kCopiedEntryBytes = 160;
+/// The most that the host copies of one value: far more than stored data or any argument of the game needs.
+constexpr std::size_t kMostCopiedBytes = std::size_t{64} << 20;
 
 /// A refusal in the player's words: the game's own prefix for failed checks is dropped, and a long one is cut.
 std::string RefusalText(const std::exception& error) {
@@ -246,11 +268,35 @@ std::string KeyText(lua_State* state, int index) {
     }
 }
 
+/// What the host keeps for one proxy, counted against the mod's memory for as long as Lua can reach the proxy's
+/// callbacks: when they are collected, the object behind the proxy leaves the registry.
+class ProxyHold {
+public:
+    ProxyHold(LuaScript& owner, std::optional<int> proxyID) : _owner(&owner), _proxyID(proxyID) {
+        LuaScriptAccess::HoldHostMemory(owner, kProxyHostBytes);
+    }
+    ProxyHold(ProxyHold&& other) noexcept
+        : _owner(std::exchange(other._owner, nullptr)), _proxyID(std::exchange(other._proxyID, std::nullopt)) {}
+    ProxyHold(const ProxyHold&) = delete;
+    ProxyHold& operator=(const ProxyHold&) = delete;
+    ProxyHold& operator=(ProxyHold&&) = delete;
+    ~ProxyHold() {
+        if (_owner) {
+            LuaScriptAccess::ReleaseProxy(*_owner, _proxyID, kProxyHostBytes);
+        }
+    }
+
+private:
+    LuaScript* _owner;
+    std::optional<int> _proxyID;
+};
+
 struct ProxyCallbacks {
     LuaScript::Getter Get;
     LuaScript::Setter Set;
     LuaScript::Iterator Iterate;
     std::shared_ptr<HookScope> Scope;
+    ProxyHold Hold;
 };
 
 int ProxyIndex(lua_State* state) {
@@ -326,9 +372,16 @@ int MessageHandler(lua_State* state) {
     return 1;
 }
 
-void CountHook(lua_State* state, lua_Debug*) {
-    LuaScriptAccess::CheckWallClock(state);
-    LuaScriptAccess::Of(state).Charge(kHookStep);
+void CountHook(lua_State* state, lua_Debug* event) {
+    if (LuaScriptAccess::Failing(LuaScriptAccess::Of(state))) {
+        return;
+    }
+    if (LuaScriptAccess::PastDeadline(state)) {
+        luaL_error(state, "script timed out");
+    }
+    if (event->event == LUA_HOOKCOUNT) {
+        LuaScriptAccess::Of(state).Charge(kHookStep);
+    }
 }
 
 void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t newSize) {
@@ -555,14 +608,14 @@ void LuaScript::OpenSandbox() {
                  {"error", kFirst, LibraryWork::None, true},
                  {"tostring"},
                  {"select", kFirst, LibraryWork::None, true},
-                 {"tonumber", kSecond, LibraryWork::None, true},
+                 {"tonumber", kSecond, LibraryWork::Text, true},
                  {"ipairs"},
                  {"pairs"},
-                 {"next"},
+                 {"next", 0, LibraryWork::Key},
                  {"getmetatable"},
-                 {"rawget"},
-                 {"rawset"},
-                 {"rawequal"},
+                 {"rawget", 0, LibraryWork::Key},
+                 {"rawset", 0, LibraryWork::Key},
+                 {"rawequal", 0, LibraryWork::Compare},
                  {"rawlen"}},
                 _chargePatterns);
     lua_pushnil(state);
@@ -587,10 +640,10 @@ void LuaScript::OpenSandbox() {
                 {{"insert", kSecond, LibraryWork::Insert, true},
                  {"remove", kSecond, LibraryWork::Remove, true},
                  {"concat", kThird | kFourth, LibraryWork::Concat, true},
-                 {"sort", 0, LibraryWork::Sort},
                  {"pack"},
                  {"unpack", kSecond | kThird, LibraryWork::None, true}},
                 _chargePatterns);
+    InstallSort(state, lua_gettop(state), _chargePatterns);
     lua_setfield(state, globals, "table");
 
     CopyMetered(state, string,
@@ -701,7 +754,7 @@ bool LuaScript::ChargeQuietly(std::int64_t instructions) {
     }
     _run->Used += instructions;
     _allowanceUsed += instructions;
-    if (OverBudget() || _run->TimedOut) {
+    if (OverBudget() || _run->TimedOut || _deadlinePassed.load(std::memory_order_relaxed)) {
         if (!_run->TimedOut) {
             _run->StoppedAt = CurrentLine();
         }
@@ -718,9 +771,12 @@ void LuaScript::Charge(std::int64_t instructions) {
     }
 }
 
-void LuaScript::SetAllowance(std::optional<std::int64_t> instructions, std::string what) {
+void LuaScript::SetAllowance(std::optional<std::int64_t> instructions, std::string what,
+                             std::optional<std::chrono::milliseconds> time) {
     _allowance = instructions;
     _allowanceUsed = 0;
+    _allowanceTime = time;
+    _allowanceTimeUsed = {};
     _allowanceWhat = std::move(what);
 }
 
@@ -756,17 +812,41 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         },
         1);
     lua_sethook(_state, CountHook, LUA_MASKCOUNT, kHookStep);
-    const int status = lua_pcall(_state, 0, 0, top + 1);
+    int status = LUA_OK;
+    if (outermost) {
+        // The run's deadline is the sooner of its own guard and what is left of the allowance's time.
+        const auto started = _run->Started;
+        auto deadline = started + WallClockGuard;
+        bool allowanceBinds = false;
+        if (_allowanceTime) {
+            const auto left = started + *_allowanceTime - _allowanceTimeUsed;
+            allowanceBinds = left < deadline;
+            deadline = std::min(deadline, left);
+        }
+        _deadlinePassed = false;
+        {
+            const LuaWatchdog::Watch watch(_state, deadline, _deadlinePassed, CountHook);
+            status = lua_pcall(_state, 0, 0, top + 1);
+        }
+        _allowanceTimeUsed += LuaWatchdog::Clock::now() - started;
+        _run->OutOfAllowanceTime = _deadlinePassed && allowanceBinds;
+    } else {
+        status = lua_pcall(_state, 0, 0, top + 1);
+    }
     // A run that spent its budget in its last steps, before any check could stop it, has timed out all the same.
     if (status == LUA_OK && !_run->TimedOut) {
         return;
     }
     if (_run->TimedOut) {
-        std::string message = TimedOutMessage(_run->Timer.Elapsed());
+        std::string message = TimedOutMessage(TimeSpan::FromMilliseconds(
+            std::chrono::duration<double, std::milli>(LuaWatchdog::Clock::now() - _run->Started).count()));
         if (!_run->StoppedAt.empty()) {
             message = _run->StoppedAt + " " + message;
         }
-        if (_run->OutOfAllowance && _allowance) {
+        if (_run->OutOfAllowanceTime && _allowanceTime) {
+            message += fmt::format(": the mod used all of the {} seconds it may use {}",
+                                   std::chrono::duration<double>(*_allowanceTime).count(), _allowanceWhat);
+        } else if (_run->OutOfAllowance && _allowance) {
             message += fmt::format(": the mod used all of the {} million instructions it may use {}",
                                    *_allowance / 1'000'000, _allowanceWhat);
         }
@@ -904,7 +984,8 @@ LuaValue LuaScript::GetGlobal(const std::string& name) {
     RunProtected(
         [&] {
             PushGlobals(_state);
-            lua_getfield(_state, -1, name.c_str());
+            lua_pushlstring(_state, name.data(), name.size());
+            lua_rawget(_state, -2);
             value = Read(-1);
         },
         "a global");
@@ -948,7 +1029,8 @@ void LuaScript::Push(const LuaValue& value) {
                 lua_pushcclosure(state, CallHostFunction, 1);
             } else if constexpr (std::is_same_v<T, LuaGlobalPlaceholder>) {
                 PushGlobals(state);
-                lua_getfield(state, -1, held.GlobalName.c_str());
+                lua_pushlstring(state, held.GlobalName.data(), held.GlobalName.size());
+                lua_rawget(state, -2);
                 lua_remove(state, -2);
             }
         },
@@ -963,9 +1045,9 @@ struct LuaScript::ReadBudget {
     void Spend(std::size_t bytes, std::size_t limit) {
         if (bytes > Bytes) {
             throw ScriptError(fmt::format(
-                "The value is too large for the game to take: copying it would take more than the {} MB that a mod "
-                "may use (a table that holds one subtable many times is copied as many times)",
-                limit >> 20));
+                "The value is too large for the game to take: copying it would take more than the {} MB that the "
+                "game copies of a mod's value (a table that holds one subtable many times is copied as many times)",
+                std::min(limit, kMostCopiedBytes) >> 20));
         }
         Bytes -= bytes;
     }
@@ -973,7 +1055,7 @@ struct LuaScript::ReadBudget {
 
 LuaValue LuaScript::Read(int index) {
     const std::size_t used = _interpreter->Memory.Used;
-    ReadBudget budget{_options.MemoryLimit > used ? _options.MemoryLimit - used : 0};
+    ReadBudget budget{std::min(kMostCopiedBytes, _options.MemoryLimit > used ? _options.MemoryLimit - used : 0)};
     return Read(index, budget);
 }
 
@@ -1011,7 +1093,7 @@ LuaValue LuaScript::ReadTable(int index, int depth, std::vector<const void*>& pa
     auto map = std::make_shared<HostMap>();
     lua_pushnil(_state);
     while (lua_next(_state, index) != 0) {
-        Charge(1);
+        Charge(1 + TextWork(kCopiedEntryBytes));
         budget.Spend(kCopiedEntryBytes, _options.MemoryLimit);
         LuaValue key =
             lua_istable(_state, -2) ? ReadTable(lua_absindex(_state, -2), depth + 1, path, budget) : Read(-2, budget);
@@ -1036,7 +1118,8 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
         lua_createtable(_state, 0, 3);
         const bool hasSetter = static_cast<bool>(setter);
         const bool hasIterator = static_cast<bool>(iterator);
-        NewUserdata(_state, ProxyCallbacks{std::move(getter), std::move(setter), std::move(iterator), _creationScope});
+        NewUserdata(_state, ProxyCallbacks{std::move(getter), std::move(setter), std::move(iterator), _creationScope,
+                                           ProxyHold(*this, proxyID)});
         lua_pushvalue(_state, -1);
         lua_pushcclosure(_state, ProxyIndex, 1);
         lua_setfield(_state, -3, "__index");
@@ -1057,13 +1140,10 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
             lua_pushstring(_state, fmt::format("{}", *proxyID).c_str());
             lua_setfield(_state, -2, "__proxyID");
         }
-        // Whatever the mod holds as setmetatable makes the proxy.
-        PushGlobals(_state);
-        lua_getfield(_state, -1, "setmetatable");
-        lua_remove(_state, -2);
-        lua_insert(_state, -2);
+        // The host never calls what a mod may replace: no code of the mod runs while a proxy is made, so nothing
+        // that the host is walking to make it can change under its feet.
         lua_pushvalue(_state, metatable);
-        lua_call(_state, 2, 1);
+        lua_setmetatable(_state, -2);
         proxy = LuaHandle{LuaRef::Make(_state, -1, _alive)};
     };
     if (_run->Active) {
@@ -1077,6 +1157,30 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
         _proxyObjects.emplace(*proxyID, std::move(*real));
     }
     return proxy;
+}
+
+void LuaScript::HoldHostMemory(std::size_t bytes) {
+    MemoryAccount& account = _interpreter->Memory;
+    if (account.Used + bytes > account.Limit && _run->Active) {
+        // Proxies that the mod has dropped still hold their share until they are collected.
+        Charge(kFullCollectionCharge);
+        lua_gc(_state, LUA_GCCOLLECT, 0);
+    }
+    if (account.Used + bytes > account.Limit) {
+        LuaScriptAccess::NoteWhereStopped(*this);
+        _run->MemoryExceeded = true;
+        throw std::bad_alloc();
+    }
+    account.Used += bytes;
+}
+
+void LuaScript::ReleaseHostMemory(std::size_t bytes) {
+    MemoryAccount& account = _interpreter->Memory;
+    account.Used -= std::min(account.Used, bytes);
+}
+
+void LuaScript::ForgetProxy(int proxyID) {
+    _proxyObjects.erase(proxyID);
 }
 
 int LuaScript::NewProxyID() {
@@ -1111,7 +1215,7 @@ const ProxyEntry* LuaScript::GetProxyEntry(const LuaValue& luaTable) {
 
 void LuaScript::FreezeChildrenOfProxies() {
     for (auto it = _proxyObjects.begin(); it != _proxyObjects.end(); ++it) {
-        it.value().ChildrenReadOnly = true;
+        it->second.ChildrenReadOnly = true;
     }
 }
 
@@ -1120,7 +1224,7 @@ bool LuaScript::IsChildrenReadOnly(int proxyID) const {
     return !entry || entry->ChildrenReadOnly;
 }
 
-const ProxyEntry* LuaScript::FindProxy(const Dictionary<int, ProxyEntry>& entries, int id) {
+const ProxyEntry* LuaScript::FindProxy(const std::unordered_map<int, ProxyEntry>& entries, int id) {
     const auto found = entries.find(id);
     return found == entries.end() ? nullptr : &found->second;
 }
