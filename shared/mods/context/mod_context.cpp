@@ -11,6 +11,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/orders/order_validation.hpp"
 #include "shared/mods/context/mod_data.hpp"
 #include "shared/mods/context/mod_perf_tracker.hpp"
 #include "shared/mods/globals/globals.hpp"
@@ -151,13 +152,19 @@ private:
         for (const auto& [modID, mod] : _mods) {
             const ModIDType id = modID;
             const Mod* source = mod.get();
-            _scripts.emplace(
-                modID,
-                std::make_unique<LuaScript>(LuaScriptOptions{
-                    .LinePrinted = [this, id](const std::string& line) { _options.LinePrinted(id, line); },
-                    .GetExternalFile = [source](const std::string& name) { return source->CodeFiles().at(name).Code; },
-                    .Token = _token,
-                    .HookArgumentsExpire = true}));
+            _scripts.emplace(modID,
+                             std::make_unique<LuaScript>(LuaScriptOptions{
+                                 .LinePrinted = [this, id](const std::string& line) { _options.LinePrinted(id, line); },
+                                 .GetExternalFile =
+                                     [source](const std::string& name) {
+                                         const auto found = source->CodeFiles().find(name);
+                                         if (found == source->CodeFiles().end()) {
+                                             throw ScriptError(fmt::format("The mod has no file {}", name));
+                                         }
+                                         return found->second.Code;
+                                     },
+                                 .Token = _token,
+                                 .HookArgumentsExpire = true}));
         }
     }
 
@@ -221,6 +228,8 @@ private:
                 if (isEvent) {
                     CheckEvent(order->As<GameOrderEvent>(), *server);
                 }
+                // The turn takes it as it takes a player's order, so it keeps the rules of every order.
+                GameValidateOrders::ValidateModOrder(server->Game, *order);
                 addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
                 ++*added;
             });
@@ -303,9 +312,10 @@ private:
     [[noreturn]] void Report(const Mod& mod, const ServerGame& game, ModHook hook, const std::string& message,
                              const std::vector<std::string>& stack) {
         _token->ModExecuting = nullptr;
-        std::string report = message;
-        if (!stack.empty()) {
-            report += "\n" + fmt::format("{}", fmt::join(stack, "\n"));
+        // Each line of the mod's own text stays one line, written out plainly, so that none reads as the host's.
+        std::string report = ShownModText(message);
+        for (const std::string& line : stack) {
+            report += "\n" + ShownModText(line);
         }
         if (Utf16Length(report) > kMostReportLength) {
             report = std::string(Utf16Prefix(report, kMostReportLength)) + "\u2026";

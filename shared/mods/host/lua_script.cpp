@@ -355,7 +355,6 @@ int MessageHandler(lua_State* state) {
         lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
         lua_replace(state, 1);
     }
-    const std::string message = lua_tostring(state, 1);
     luaL_traceback(state, state, nullptr, 1);
     std::string trace = lua_tostring(state, -1);
     lua_pop(state, 1);
@@ -366,7 +365,7 @@ int MessageHandler(lua_State* state) {
         const std::size_t end = trace.find('\n', start + 1);
         std::string line = trace.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
         line.erase(0, line.find_first_not_of('\t'));
-        stack.push_back(std::move(line));
+        stack.push_back(ShownModText(line));
         start = end;
     }
     return 1;
@@ -729,7 +728,7 @@ void LuaScript::PrintLine(const std::string& line) {
         _printedByScript += size;
     }
     if (_options.LinePrinted) {
-        _options.LinePrinted(shown);
+        _options.LinePrinted(ShownModText(shown, true));
     }
 }
 
@@ -841,7 +840,7 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         std::string message = TimedOutMessage(TimeSpan::FromMilliseconds(
             std::chrono::duration<double, std::milli>(LuaWatchdog::Clock::now() - _run->Started).count()));
         if (!_run->StoppedAt.empty()) {
-            message = _run->StoppedAt + " " + message;
+            message = ShownModText(_run->StoppedAt) + " " + message;
         }
         if (_run->OutOfAllowanceTime && _allowanceTime) {
             message += fmt::format(": the mod used all of the {} seconds it may use {}",
@@ -856,12 +855,14 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         std::rethrow_exception(_run->HostError);
     }
     if (status == LUA_ERRMEM || _run->MemoryExceeded) {
-        throw LuaScriptError(fmt::format("{}{}Script ran out of memory in {}: mods may use {} MB", _run->StoppedAt,
-                                         _run->StoppedAt.empty() ? "" : " ", what, _options.MemoryLimit >> 20),
-                             {});
+        throw LuaScriptError(
+            fmt::format("{}{}Script ran out of memory in {}: mods may use {} MB", ShownModText(_run->StoppedAt),
+                        _run->StoppedAt.empty() ? "" : " ", what, _options.MemoryLimit >> 20),
+            {});
     }
-    const char* message = lua_tostring(_state, -1);
-    throw LuaScriptError(message ? message : "unknown error", std::move(_run->CallStack));
+    std::size_t length = 0;
+    const char* message = lua_tolstring(_state, -1, &length);
+    throw LuaScriptError(message ? ShownModText({message, length}) : "unknown error", std::move(_run->CallStack));
 }
 
 LuaScript& LuaScript::LoadScript(std::string_view luaCode, const std::string& filename) {
@@ -891,7 +892,9 @@ void LuaScript::Require(std::string_view name) {
     if (_scriptsLoaded.contains(filename)) {
         return;
     }
-    Assert::Fatal(static_cast<bool>(_options.GetExternalFile), "This script cannot require files");
+    if (!_options.GetExternalFile) {
+        throw ScriptError(fmt::format("{} cannot be required: this script has no files to require", filename));
+    }
     LoadScript(_options.GetExternalFile(filename), filename);
 }
 
@@ -1181,6 +1184,37 @@ void LuaScript::ReleaseHostMemory(std::size_t bytes) {
 
 void LuaScript::ForgetProxy(int proxyID) {
     _proxyObjects.erase(proxyID);
+}
+
+std::string ShownModText(std::string_view text, bool keepLines) {
+    constexpr std::size_t kMostBytes = 32'000;
+    const std::string_view kept = text.substr(0, kMostBytes);
+    std::string shown;
+    shown.reserve(kept.size());
+    for (std::size_t offset = 0; offset < kept.size();) {
+        const char32_t character = NextCodePoint(kept, offset);
+        const bool lineBreak = character == U'\n' || character == U'\t';
+        if (lineBreak && keepLines) {
+            AppendCodePoint(shown, character);
+        } else if (character == U'\n') {
+            shown += "\\n";
+        } else if (character == U'\t') {
+            shown += "\\t";
+        } else if (character == U'\r') {
+            shown += "\\r";
+        } else if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+            shown += fmt::format("\\x{:02X}", static_cast<std::uint32_t>(character));
+        } else if ((character >= 0x200E && character <= 0x200F) || (character >= 0x2028 && character <= 0x202E) ||
+                   (character >= 0x2066 && character <= 0x2069)) {
+            shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
+        } else {
+            AppendCodePoint(shown, character);
+        }
+    }
+    if (kept.size() < text.size()) {
+        shown += "\u2026";
+    }
+    return shown;
 }
 
 int LuaScript::NewProxyID() {

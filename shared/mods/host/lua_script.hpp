@@ -195,6 +195,12 @@ private:
     std::unordered_map<int, ProxyEntry> _proxyObjects;
 };
 
+/// A mod's own text as the host shows it in a report or a log: one line, whatever it holds, with each control
+/// character (line breaks, terminal escapes and the marks that turn the direction of text) written out as its code,
+/// broken UTF-8 replaced, and cut at a length that a report takes. `keepLines` keeps line breaks and tabs, for what
+/// a mod prints.
+std::string ShownModText(std::string_view text, bool keepLines = false);
+
 /// Makes a registry entry for an object of a checked kind.
 template <class T>
 ProxyEntry EntryOf(std::shared_ptr<T> object, std::string kind) {

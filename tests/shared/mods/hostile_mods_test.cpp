@@ -603,3 +603,95 @@ end)");
 
 }  // namespace
 }  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(HostileMods, OrdersWithoutEndNameTheModItsLineAndItsHook) {
+    const char* cascades[] = {
+        "function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)\n"
+        "  addOrder(Zk.GameOrderEvent.Create(0, 'again', nil, nil))\nend",
+        "function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)\n"
+        "  skip(Zk.ModOrderControl.Skip)\nend",
+    };
+    for (const char* code : cascades) {
+        LuaMod mod("Server_AdvanceTurn.lua", code);
+        ServerGameSP game = Hosted();
+        const std::optional<std::string> report = TurnFailure(game);
+        ASSERT_TRUE(report) << code;
+        EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << code;
+        EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:2:")) << code;
+        EXPECT_THAT(*report, HasSubstr("without end")) << code;
+        EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order")) << code;
+        EXPECT_EQ(game.Game.NumberOfTurns, 0) << code;
+    }
+}
+
+TEST(HostileMods, AnAnswerThatTheGameCannotKeepFailsInTheModsCall) {
+    LuaMod mod("Server_GameCustomMessage.lua", R"(
+function Server_GameCustomMessage(game, playerID, payload, setReturn)
+    setReturn({ text = string.rep('x', 2 * 10^6) })
+end)");
+    ServerGameSP game = Hosted();
+    try {
+        game.GameCustomMessage(Pid(1), kModID, "<m/>");
+        ADD_FAILURE() << "The answer was taken";
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed);
+        EXPECT_THAT(error.what(), HasSubstr("Sorry, the mod \"Lua test mod\" has failed"));
+        EXPECT_THAT(error.what(), HasSubstr("Server_GameCustomMessage.lua:3:"));
+        EXPECT_THAT(error.what(), HasSubstr("exceeded maximum size"));
+    }
+}
+
+TEST(HostileMods, AModsTextCannotPassForTheHostsReport) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    print('a\27[2Jb')
+    error('bad\n\nGameID=1\nHook=Server_Created\27[31m')
+end)");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("bad\\n\\nGameID=1\\nHook=Server_Created\\x1B[31m"));
+    EXPECT_THAT(*report, Not(HasSubstr("\x1b")));
+    EXPECT_THAT(*report, Not(HasSubstr("\nHook=Server_Created")));
+    EXPECT_THAT(*report, HasSubstr("\nHook=Server_AdvanceTurn_Start"));
+    EXPECT_EQ(mod.Printed.at(0), "a\\x1B[2Jb");
+}
+
+TEST(HostileMods, RequiringAFileThatTheModLacksNamesTheFile) {
+    LuaMod mod("Server_AdvanceTurn.lua",
+               "function Server_AdvanceTurn_Start(game, addOrder)\n  require('Missing')\nend");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:2: The mod has no file Missing.lua"));
+}
+
+TEST(HostileMods, OrdersThatAModMakesKeepTheRulesOfEveryOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Zk.GameOrderAttackTransfer.Create(1, 1, 2, 9, false, Zk.Armies.Create(1), false)",
+         "9 is not a kind of attack or transfer"},
+        {"Zk.GameOrderCustom.Create(1, 'x', '', nil, 200)", "200 is not a phase of the turn"},
+        {"Zk.GameOrderCustom.Create(1, 'x', '', {[Zk.ResourceType.Gold] = -1000})", "cost less than nothing"},
+        {"Zk.GameOrderDeploy.Create(1, -5, 1, true)", "cannot be of -5 armies"},
+        {"Zk.GameOrderDeploy.Create(1, 5, 99, true)", "Territory 99 is not on the map"},
+        {"Zk.GameOrderAttackTransfer.Create(1, 1, 77, 1, false, Zk.Armies.Create(1), false)",
+         "Territory 77 is not on the map"},
+    };
+    for (const auto& [order, message] : cases) {
+        const std::string file =
+            fmt::format("function Server_AdvanceTurn_End(game, addOrder)\n  addOrder({})\nend", order);
+        LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
+        ServerGameSP game = Hosted();
+        const std::optional<std::string> report = TurnFailure(game);
+        ASSERT_TRUE(report) << order;
+        EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:2:")) << order;
+        EXPECT_THAT(*report, HasSubstr(message)) << order;
+        EXPECT_EQ(game.Game.NumberOfTurns, 0) << order;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::mods
