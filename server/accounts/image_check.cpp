@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 
 namespace quorvel::server {

@@ -16,6 +16,7 @@
 #include "client/ui/utility/links.hpp"
 #include "engine/services/browser.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/distribution_mode.hpp"

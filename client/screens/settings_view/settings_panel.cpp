@@ -7,6 +7,7 @@
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/cards/card_type.hpp"

@@ -5,6 +5,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 

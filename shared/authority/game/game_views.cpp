@@ -3,6 +3,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/orders/order_lists.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 

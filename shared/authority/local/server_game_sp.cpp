@@ -9,6 +9,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/templates/built_in_template.hpp"

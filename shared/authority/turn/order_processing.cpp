@@ -3,6 +3,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"

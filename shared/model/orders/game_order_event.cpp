@@ -6,6 +6,7 @@
 #include "shared/foundation/collections/equality.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"

@@ -4,6 +4,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_texts.hpp"

@@ -9,6 +9,7 @@
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/joins.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/level_requests.hpp"

@@ -13,6 +13,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/templates/built_in_template.hpp"

@@ -8,6 +8,7 @@
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"

@@ -1,3 +1,4 @@
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "tests/shared/authority/fixture.hpp"
 

@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "shared/authority/setup/server_game_validate.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"

@@ -8,6 +8,7 @@
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_stock.hpp"

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "tests/shared/model/orders/order_fixture.hpp"
 

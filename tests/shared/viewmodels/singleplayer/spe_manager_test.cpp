@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/protocol/requests/level_requests.hpp"

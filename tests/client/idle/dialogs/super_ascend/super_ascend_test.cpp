@@ -13,6 +13,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
