@@ -53,6 +53,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"

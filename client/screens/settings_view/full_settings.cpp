@@ -18,6 +18,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/web/links.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_details.hpp"

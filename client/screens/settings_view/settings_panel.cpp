@@ -10,6 +10,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/game/game_zk.hpp"

@@ -7,6 +7,7 @@
 #include "shared/ai/common/settings_advice.hpp"
 #include "shared/ai/first_production_bot/steps.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/cards/card_game.hpp"
 
 namespace quorvel::Prod1 {
 namespace {

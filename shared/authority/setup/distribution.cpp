@@ -10,6 +10,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/orders/card_stock.hpp"
 #include "shared/model/settings/custom_scenario.hpp"

@@ -5,6 +5,7 @@
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/game_order_event.hpp"

@@ -11,6 +11,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/mods/script_error.hpp"

@@ -11,6 +11,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/map/map_details.hpp"

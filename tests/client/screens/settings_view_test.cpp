@@ -10,6 +10,7 @@
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/create_mode.hpp"

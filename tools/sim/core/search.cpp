@@ -11,6 +11,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"

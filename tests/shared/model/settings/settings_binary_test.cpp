@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"

@@ -20,6 +20,7 @@
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
