@@ -9,6 +9,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::server {
 namespace {

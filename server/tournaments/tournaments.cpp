@@ -23,6 +23,7 @@
 #include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 

@@ -25,6 +25,8 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 

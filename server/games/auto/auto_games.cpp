@@ -6,6 +6,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 
 namespace quorvel::server {

@@ -7,6 +7,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/mods/context/mod_context.hpp"
 
 namespace quorvel::server {

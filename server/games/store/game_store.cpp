@@ -9,6 +9,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::server {
 namespace {

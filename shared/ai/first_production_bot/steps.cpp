@@ -9,6 +9,7 @@
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/hand_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Prod1 {
 namespace {

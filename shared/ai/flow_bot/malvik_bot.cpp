@@ -9,6 +9,7 @@
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/hand_orders.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings_base.hpp"
 
 namespace quorvel::Malvik {
 namespace {

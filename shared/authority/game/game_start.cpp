@@ -7,6 +7,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 
 // From an empty game, through the distribution and the picks, to the first turn.

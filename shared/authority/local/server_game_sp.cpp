@@ -12,6 +12,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/players/player.hpp"

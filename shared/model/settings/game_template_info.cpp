@@ -11,6 +11,7 @@
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/pure_skill.hpp"
 
 namespace quorvel {

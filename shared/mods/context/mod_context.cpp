@@ -11,6 +11,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/mods/context/mod_data.hpp"
 #include "shared/mods/context/mod_perf_tracker.hpp"
 #include "shared/mods/globals/globals.hpp"

@@ -6,6 +6,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_texts.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"

@@ -11,6 +11,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"

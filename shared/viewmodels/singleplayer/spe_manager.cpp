@@ -16,6 +16,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"

@@ -16,6 +16,7 @@
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "tools/sim/core/game_setup.hpp"

@@ -9,6 +9,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

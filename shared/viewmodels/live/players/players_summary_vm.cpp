@@ -16,6 +16,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
