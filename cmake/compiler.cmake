@@ -69,9 +69,11 @@ endforeach()
 
 find_program(CCACHE ccache)
 if(CCACHE)
-    # Without this leniency ccache refuses every file that uses a precompiled header.
+    # Without this leniency ccache refuses every file that uses a precompiled header. With the tree as its base, the
+    # cache sees paths relative to the build, so a second checkout of the tree hits what the first one compiled,
+    # whatever the user's own ccache settings say.
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-                                    ${CCACHE})
+                                    CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${CCACHE})
 endif()
 
 # A program links the engine's backend (engine/qt) beside the engine, which calls it: mold resolves archives in any
