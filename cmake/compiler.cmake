@@ -48,8 +48,6 @@ if(QUORVEL_FUZZ)
     endif()
     # Enum names are read from a fold over every value, 768 for the error types, deeper than clang's usual limit.
     add_compile_options(-fbracket-depth=1024)
-    # The Idle levels are long constant texts, whose lengths take clang more steps than it allows at first.
-    add_compile_options(-fconstexpr-steps=100000000)
     # The other builds hold the code to its warnings; clang's own, such as mixing struct and class in declarations,
     # are shown but do not stop this one.
     add_compile_options(-Wno-error -Wno-mismatched-tags)
