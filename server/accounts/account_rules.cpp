@@ -1,6 +1,7 @@
 #include "server/accounts/account_rules.hpp"
 
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/accounts/account_checks.hpp"

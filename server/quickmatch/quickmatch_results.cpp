@@ -7,6 +7,7 @@
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/quickmatch/quickmatch.hpp"
 
 namespace quorvel::server {

@@ -8,6 +8,7 @@
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"

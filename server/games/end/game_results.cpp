@@ -14,6 +14,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
 namespace quorvel::server {

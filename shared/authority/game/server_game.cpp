@@ -5,6 +5,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/game_order_event.hpp"

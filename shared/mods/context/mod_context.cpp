@@ -12,6 +12,7 @@
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/order_validation.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/mods/context/mod_data.hpp"
 #include "shared/mods/context/mod_perf_tracker.hpp"
 #include "shared/mods/globals/globals.hpp"

@@ -7,6 +7,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/mods/mod_store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/game_order_event.hpp"
 #include "shared/protocol/requests/game_requests.hpp"

@@ -9,6 +9,7 @@
 #include "client/ui/utility/text.hpp"
 #include "client/ui/utility/web_picture.hpp"
 #include "engine/canvas/graphic.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/bbcode.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/time_text.hpp"

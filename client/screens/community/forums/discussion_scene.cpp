@@ -8,6 +8,7 @@
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/bbcode.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
