@@ -49,6 +49,10 @@ struct KelvSessionScene::Impl {
     bool PauseTicking = false;
     bool StopTicking = false;
     std::optional<DateTime> LastDidNegativeTimeRestore;
+    /// Since the last tick of a single-player level, by the clock that never runs backwards.
+    Stopwatch SinceTick;
+    /// The device's clock has run behind the session's last tick since this tick began.
+    bool ClockBehind = false;
     std::optional<DateTime> LastStartedMTM;
     bool CheckingRevision = false;
     std::optional<int> BattleIndicatorID;

@@ -91,7 +91,7 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     scene.UpdateAfterTick("EndInitialLoad");
     scene.RedNumbers->Refresh();
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
-    PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.Tick(); });
+    PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.TickOrStop(); });
     PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.Interval20Sec(); });
     if (!KelvSessionScene::Recording() && !scene.IsBattle()) {
         impl.Tutorial = std::make_unique<KelvTutorial>(scene);

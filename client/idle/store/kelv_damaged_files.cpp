@@ -43,7 +43,7 @@ void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> ke
     if (kind == Kind::Player) {
         St().PlayerSetAside = true;
         St().PlayerUntold = true;
-    } else {
+    } else if (kind == Kind::Level) {
         ++St().LevelsUntold;
     }
 }

@@ -17,7 +17,9 @@ namespace KelvDamagedFiles {
 
 inline constexpr std::string_view Prefix = "Damaged_";
 
-enum class Kind { Player, Level };
+/// What was set aside: the player, a level in progress that could not be read, or one that failed in play, of which
+/// the player is told at once by its screen.
+enum class Kind { Player, Level, FailedLevel };
 
 /// The key under which a damaged value of the key is kept.
 std::string SetAsideKey(std::string_view key);

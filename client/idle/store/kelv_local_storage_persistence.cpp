@@ -135,9 +135,7 @@ int HumanTerritories(const KelvSession& session) {
 /// Removes a slot that cannot be opened, ends the wait and tells the caller.
 void DropBroken(StackRef stack, int index, bool waiting, const std::string& reason, const LoadFailed& failed) {
     Log("Dropping index {}: {}", index, reason);
-    KelvDamagedFiles::SetAside(*Bucket(), {SessionKey(index), LevelKey(index)}, KelvDamagedFiles::Kind::Level,
-                               reason);
-    Delete(index);
+    SetAside(index, KelvDamagedFiles::Kind::Level, reason);
     if (waiting) {
         WaitDialogVM::Stop(stack, "KelvLocalStoragePersistence.Load");
     }
@@ -515,6 +513,11 @@ void Delete(int index) {
     if (std::erase_if(list, [&](const PresentIndex& e) { return e.Index == index; }) > 0) {
         SetPresentIndexes(std::move(list));
     }
+}
+
+void SetAside(int index, KelvDamagedFiles::Kind kind, std::string_view reason) {
+    KelvDamagedFiles::SetAside(*Bucket(), {SessionKey(index), LevelKey(index)}, kind, reason);
+    Delete(index);
 }
 
 void DeleteAll() {
