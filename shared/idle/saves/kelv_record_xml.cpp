@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -29,9 +30,9 @@ using Resources = Dictionary<KelvResourceType, double>;
 const auto kLenientResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
             [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, false)); }};
-const auto kParsedDouble = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kParsedDouble = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
-const auto kDoubleOrZero = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kDoubleOrZero = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }};
 const auto kLenientBool = XmlForm{KelvXml::Bool, [](std::string_view text) { return SharedUtility::ParseBool(text); }};
 
@@ -58,7 +59,7 @@ const auto kMarketResources = XmlForm{
     [](const Resources& resources) {
         std::vector<std::string> pieces;
         for (const auto& [type, rate] : resources) {
-            pieces.push_back(std::to_string(static_cast<int>(type)) + ";" + SharedUtility::DoubleToString(rate));
+            pieces.push_back(std::to_string(static_cast<int>(type)) + ";" + KelvXml::Number(rate));
         }
         return SharedUtility::JoinStrings(pieces, "|");
     },

@@ -260,6 +260,22 @@ TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttache
     }
 }
 
+TEST_F(IdleSessionXml, EveryNumberReadsBackAsTheOneWritten) {
+    const auto level = test::SampleLevel(16);
+    auto session = level.Start(*player);
+    // Fifteen digits would give back 12345678901234600, and a third of a second less than the age.
+    const double money = 12345678901234568;
+    session->SP().Money = money;
+    session->SP().Armies = 0.1 + 0.2;
+    session->SP().Resources[KelvResourceType::Tin] = 1.0 / 3;
+    session->Age = 86400.0 / 7;
+    const auto restored = Xml::Deserialize(Xml::Serialize(*session), PlayerIDType(1), false);
+    EXPECT_EQ(restored->SP().Money, money);
+    EXPECT_EQ(restored->SP().Armies, 0.1 + 0.2);
+    EXPECT_EQ(restored->SP().Resources.at(KelvResourceType::Tin), 1.0 / 3);
+    EXPECT_EQ(restored->Age, 86400.0 / 7);
+}
+
 TEST_F(IdleSessionXml, ASavedSessionGoesOnAsTheOneThatWasSaved) {
     const auto level = test::SampleLevel(120);
     auto session = level.Start(*player, 3);
