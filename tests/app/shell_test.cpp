@@ -231,7 +231,7 @@ TEST_F(TheGame, StartsTheIdleModeAfreshOverADamagedPlayerFileAndSaysSoOnce) {
     Restart();
     Ui.WaitUntil([&] { return AlertText().has_value(); });
     EXPECT_THAT(*AlertText(), HasSubstr("Your Idle progress on this device could not be read"));
-    Click("OK");
+    Click("Okay");
     Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
     EXPECT_TRUE(LocalStorageVM::PlayerSpecificBucket()->ValueExists("Damaged_KelvPlayer"));
 

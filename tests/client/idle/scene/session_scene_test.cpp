@@ -408,7 +408,7 @@ TEST_F(AnIdleNewcomer, SetsALevelWhoseStepFailsAsideAndGoesBackToTheMenu) {
     EXPECT_THAT(*AlertText(), testing::HasSubstr("This level ran into a problem and could not go on"));
     EXPECT_TRUE(LocalStorageVM::PlayerSpecificBucket()->ValueExists("Damaged_KelvSession_0"));
     EXPECT_TRUE(KelvLocalStoragePersistence::PresentIndexes().empty());
-    Click("OK");
+    Click("Okay");
     Settle();
     EXPECT_EQ(Showing<KelvSessionScene>(), nullptr);
     EXPECT_NE(Showing<KelvMainMenu>(), nullptr) << "the rest of the Idle mode plays on";
