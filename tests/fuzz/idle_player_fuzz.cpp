@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string stored = KelvPlayerSerialization::Serialize(*player);
     // The writer drops what XML cannot hold, such as malformed UTF-8 or a character reference to a control
     // character; a document without any comes back the same.
-    fuzz::Check(XmlUtility::ToXmlSafeString(std::string(text)) != text || text.find("&#") != text.npos ||
-                    KelvPlayerSerialization::Serialize(
-                        *KelvPlayerSerialization::Deserialize(stored, std::nullopt)) == stored,
-                "a player is stored the same again");
+    fuzz::Check(
+        XmlUtility::ToXmlSafeString(std::string(text)) != text || text.find("&#") != text.npos ||
+            KelvPlayerSerialization::Serialize(*KelvPlayerSerialization::Deserialize(stored, std::nullopt)) == stored,
+        "a player is stored the same again");
     std::unique_ptr<KelvSession> session;
     fuzz::RefusedAny([&] { session = fuzz::IdleLevel().Start(*player); });
     if (session) {

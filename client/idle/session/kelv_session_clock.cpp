@@ -12,8 +12,6 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
-#include "shared/viewmodels/session/error_handler_vm.hpp"
-#include "shared/foundation/errors/exception_report.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
@@ -25,6 +23,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -39,6 +38,7 @@
 #include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/idle/kelv_battle.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -204,11 +204,15 @@ bool KelvSessionScene::Tick() {
     return true;
 }
 
-bool KelvSessionScene::TickOrStop() {
+bool KelvSessionScene::StepOrStop(bool (KelvSessionScene::*step)()) {
+    if (_impl->StepFailed) {
+        return false;
+    }
     try {
-        return Tick();
+        return (this->*step)();
     } catch (const std::exception& error) {
         // A step that fails once fails again from the same state: the level cannot go on, but the game does.
+        _impl->StepFailed = true;
         StopTicking();
         Log("A tick failed, stopping the level: {}", SharedUtility::FormatException(error));
         ErrorHandlerVM::ReportError({.ErrorMsg = "KelvTickFailed: " + std::string(error.what()),

@@ -48,6 +48,8 @@ struct KelvSessionScene::Impl {
     Dictionary<BonusIDType, BonusLinkSvgObjectVM*> BonusLinksCache;
     bool PauseTicking = false;
     bool StopTicking = false;
+    /// A step of the clock failed, and the level is being left.
+    bool StepFailed = false;
     std::optional<DateTime> LastDidNegativeTimeRestore;
     /// Since the last tick of a single-player level, by the clock that never runs backwards.
     Stopwatch SinceTick;

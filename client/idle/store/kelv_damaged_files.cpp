@@ -67,9 +67,10 @@ std::string Message() {
         message += state.LevelsUntold == 1
                        ? "One of your Idle levels in progress could not be read: its file is damaged. It was set "
                          "aside, and your other levels are as you left them."
-                       : fmt::format("{} of your Idle levels in progress could not be read: their files are damaged. "
-                                     "They were set aside, and your other levels are as you left them.",
-                                     state.LevelsUntold);
+                       : fmt::format(
+                             "{} of your Idle levels in progress could not be read: their files are damaged. "
+                             "They were set aside, and your other levels are as you left them.",
+                             state.LevelsUntold);
     }
     return message;
 }

@@ -24,8 +24,7 @@ enum class Kind { Player, Level, FailedLevel };
 /// The key under which a damaged value of the key is kept.
 std::string SetAsideKey(std::string_view key);
 /// Moves the value of each key that exists out of the way, logs why and notes the kind for `Tell`.
-void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> keys, Kind kind,
-              std::string_view reason);
+void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> keys, Kind kind, std::string_view reason);
 /// Whether the player's file was set aside in this run: a player who had played here still starts in the Idle mode.
 bool PlayerSetAside();
 /// What the player is told of the files set aside since the last time, or nothing.

@@ -457,7 +457,8 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
     }
     Log("Loaded session id={} levelID={} level.ID={} level.MapID={} terrs={}", session->ID,
         LevelIDText(session->LevelID), LevelIDText(level->ID), level->MapID, HumanTerritories(*session));
-    if (session->LevelID && level->ID && *session->LevelID != *level->ID) {
+    // The slot's level is the session's own, to the same id or the lack of one.
+    if (session->LevelID != level->ID) {
         Log("Level IDs don't match, deleting");
         return DropBroken(stack, index, true, "LevelID mismatch", failed);
     }
@@ -590,8 +591,8 @@ void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(Kelv
         player = KelvPlayerSerialization::Deserialize(*playerText, std::nullopt);
     } catch (const std::exception& error) {
         // The account starts without the signed-out progress rather than failing its sign-up.
-        KelvDamagedFiles::SetAside(unauthBucket, {std::string(KelvPlayerVM::PlayerKey)},
-                                   KelvDamagedFiles::Kind::Player, error.what());
+        KelvDamagedFiles::SetAside(unauthBucket, {std::string(KelvPlayerVM::PlayerKey)}, KelvDamagedFiles::Kind::Player,
+                                   error.what());
         KelvPlayerVM::Reset();
         return;
     }

@@ -43,7 +43,8 @@ Setter Matching(std::string& field, std::string_view pattern, std::string_view w
 /// Groups of up to four hexadecimal digits, eight of them or fewer with one "::" for the rest, the last two of
 /// which may be written as an IPv4 address.
 bool IsIPv6(std::string_view text) {
-    static const Regex kGroups(R"(^(([0-9A-Fa-f]{1,4}:)*[0-9A-Fa-f]{1,4})?(::)?(([0-9A-Fa-f]{1,4}:)*[0-9A-Fa-f]{1,4})?$)");
+    static const Regex kGroups(
+        R"(^(([0-9A-Fa-f]{1,4}:)*[0-9A-Fa-f]{1,4})?(::)?(([0-9A-Fa-f]{1,4}:)*[0-9A-Fa-f]{1,4})?$)");
     static const Regex kIPv4Tail(R"(^(.*:)((25[0-5]|2[0-4]\d|1?\d?\d)(\.(25[0-5]|2[0-4]\d|1?\d?\d)){3})$)");
     std::string groups(text);
     int count = 0;

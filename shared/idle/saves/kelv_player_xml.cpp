@@ -10,9 +10,9 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
-#include "shared/idle/saves/kelv_document_checks.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/saves/kelv_document_checks.hpp"
 
 namespace quorvel::KelvPlayerSerialization {
 
@@ -42,10 +42,10 @@ void CheckPlayable(const KelvPlayer& player) {
     }
     // A speed or a discount is a share of the time or the price taken off: at 100% or more, smelting and crafting
     // would take no time at all, and the price nothing.
-    constexpr std::array kShares = {KelvAPType::SmelterSpeed,        KelvAPType::CrafterSpeed,
-                                    KelvAPType::MineUpgradeDiscount, KelvAPType::ArmyCampDiscount,
-                                    KelvAPType::MercenaryDiscount,   KelvAPType::TechDiscount,
-                                    KelvAPType::DigSpeed};
+    constexpr std::array kShares = {
+        KelvAPType::SmelterSpeed,     KelvAPType::CrafterSpeed,      KelvAPType::MineUpgradeDiscount,
+        KelvAPType::ArmyCampDiscount, KelvAPType::MercenaryDiscount, KelvAPType::TechDiscount,
+        KelvAPType::DigSpeed};
     for (const auto& [type, ap] : player.AP) {
         const std::string what = fmt::format("advancement {}", static_cast<int>(type));
         if (!(ap.Value >= 0) || ap.TimesUpgraded < 0) {

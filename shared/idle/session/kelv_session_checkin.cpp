@@ -3,16 +3,15 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "shared/idle/resources/kelv_xml_forms.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
 std::string KelvSessionCheckin::Serialize() const {
-    std::string text =
-        StartDate.Serialize() + " " + EndDate.Serialize() + " " + KelvXml::Number(StartAge);
+    std::string text = StartDate.Serialize() + " " + EndDate.Serialize() + " " + KelvXml::Number(StartAge);
     const double dateSpan = (EndDate.Date() - StartDate.Date()).TotalSeconds();
     if (std::abs((EndAge - StartAge) - dateSpan) > 2) {
         text += " " + KelvXml::Number(EndAge);

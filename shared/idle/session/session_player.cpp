@@ -147,8 +147,7 @@ void KelvSessionPlayer::CheckPlayable() const {
                     amount("a mine's share", share);
                 }
                 break;
-            case KelvAssetKind::ArmyCamp:
-                break;
+            case KelvAssetKind::ArmyCamp: break;
         }
     }
 }

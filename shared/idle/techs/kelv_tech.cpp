@@ -94,10 +94,8 @@ bool KelvTechList::IsShare(KelvTechType type) {
         case KelvTechType::ArmyCampUpgradeCost:
         case KelvTechType::MineUpgradeCost:
         case KelvTechType::MercenaryDiscount:
-        case KelvTechType::HospitalUpgradeCost:
-            return true;
-        default:
-            return false;
+        case KelvTechType::HospitalUpgradeCost: return true;
+        default: return false;
     }
 }
 

@@ -133,7 +133,8 @@ TEST_F(IdleStore, ACorruptedLevelInProgressIsDroppedAloneAndTheOtherResumes) {
         EXPECT_TRUE(Bucket()->ValueExists(KelvDamagedFiles::SetAsideKey(Store::LevelKey(broken))));
     }
     EXPECT_EQ(Bucket()->Get<std::string>(KelvDamagedFiles::SetAsideKey(Store::SessionKey(1))), "not a saved session");
-    EXPECT_THAT(KelvDamagedFiles::Message(), testing::StartsWith("2 of your Idle levels in progress could not be read"));
+    EXPECT_THAT(KelvDamagedFiles::Message(),
+                testing::StartsWith("2 of your Idle levels in progress could not be read"));
     EXPECT_THAT(Waits, IsEmpty());
     EXPECT_THAT(Entries(Store::PresentIndexes()), ElementsAre("0=4"));
 
@@ -223,8 +224,8 @@ TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsDropped) {
 }
 
 TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce) {
-    for (const StoredValue& damaged : std::vector<StoredValue>{std::string("<h AvailableAP=\"12\""),
-                                                                std::int32_t{7}, std::string("<x/>")}) {
+    for (const StoredValue& damaged :
+         std::vector<StoredValue>{std::string("<h AvailableAP=\"12\""), std::int32_t{7}, std::string("<x/>")}) {
         Bucket()->SetValue("KelvPlayer", damaged);
         KelvPlayerVM::Reset();
         KelvDamagedFiles::Reset();

@@ -157,7 +157,8 @@ TEST_F(IdlePlayerXml, APlayerThatPlayCannotStartFromIsRefused) {
              {"AP that is not a number", [&](KelvPlayer& p) { p.TotalAPEarned = nan; }},
              {"an infinite age", [&](KelvPlayer& p) { p.TotalSessionAge = infinity; }},
              {"a negative advancement", [](KelvPlayer& p) { p.AP[KelvAPType::AutoSell] = KelvAP{.Value = -2}; }},
-             {"an infinite advancement", [&](KelvPlayer& p) { p.AP[KelvAPType::AutoSell] = KelvAP{.Value = infinity}; }},
+             {"an infinite advancement",
+              [&](KelvPlayer& p) { p.AP[KelvAPType::AutoSell] = KelvAP{.Value = infinity}; }},
              {"an ore advancement that is not a number",
               [&](KelvPlayer& p) { p.OreAP[KelvResourceType::Tin] = KelvAP{.Value = nan}; }},
          }) {

@@ -246,7 +246,9 @@ TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttache
              {"a tech worth 100%", [&](KelvSession& s) { aTech(s, 1); }},
              {"a tech worth less than nothing", [&](KelvSession& s) { aTech(s, -0.25); }},
              {"a territory discounted by 100%",
-              [](KelvSession& s) { s.TerritoryDiscountOpt = Dictionary<TerritoryIDType, double>{{TerritoryIDType(2), 1}}; }},
+              [](KelvSession& s) {
+                  s.TerritoryDiscountOpt = Dictionary<TerritoryIDType, double>{{TerritoryIDType(2), 1}};
+              }},
          }) {
         auto session = level.Start(*player);
         aTech(*session, 0.25);

@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "client/platform/network/network_switches.hpp"
 #include "client/platform/settings/dev_configuration.hpp"
@@ -34,8 +33,9 @@ TEST_F(Configuration, AFaultIsReportedWithItsLineAndWithoutItsValue) {
         {"\n\ns3cret", "my.conf:3: expected \"name = value\""},
         {"sever = s3cret", "my.conf:1: there is no setting \"sever\""},
         {"#\nserver = file:///etc", "my.conf:2: \"server\" must be an address that starts with http:// or https://"},
-        {"server = http://[::1", "my.conf:1: \"server\" must be an address whose host is a name or an IP address, with "
-                                 "a port from 1 to 65535 if it has one"},
+        {"server = http://[::1",
+         "my.conf:1: \"server\" must be an address whose host is a name or an IP address, with "
+         "a port from 1 to 65535 if it has one"},
         {"server = http://play.example:99999999999/",
          "my.conf:1: \"server\" must be an address whose host is a name or an IP address, with a port from 1 to "
          "65535 if it has one"},
