@@ -109,6 +109,9 @@ public:
     /// A player to be filled from a save, then attached by `PostDeserialize`.
     static std::unique_ptr<KelvSessionPlayer> CreateForDeserialize();
     void PostDeserialize(KelvSession& session, KelvPlayer& player, PlayerIDType playerID);
+    /// Throws `FormatError` for a value that play cannot start from: a negative amount held, price or time left, or a
+    /// tech that takes 100% or more off a price or a time.
+    void CheckPlayable() const;
 
     KelvSession& Session() const { return *_session; }
     const KelvLevel& Level() const;

@@ -5,12 +5,15 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
+#include "shared/idle/assets/market.hpp"
+#include "shared/idle/assets/mercenary_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
@@ -73,6 +76,78 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
             if (const auto own = session.Level().Techs.find(tech->first); own != session.Level().Techs.end()) {
                 tech.value() = own->second;
             }
+        }
+    }
+}
+
+void KelvSessionPlayer::CheckPlayable() const {
+    const auto refuse = [this](std::string_view what, double value) {
+        throw FormatError(fmt::format("Player {} of the session has {} {}, which play cannot start from",
+                                      PlayerID.GetValue(), what, SharedUtility::DoubleToString(value)));
+    };
+    // Amounts held, prices and the time left on a timer only ever count down to nothing.
+    const auto amount = [&](std::string_view what, double value) {
+        if (!(value >= 0)) {
+            refuse(what, value);
+        }
+    };
+    amount("money", Money);
+    amount("armies", Armies);
+    for (const auto& [type, held] : Resources) {
+        amount(fmt::format("resource {}", static_cast<int>(type)), held);
+    }
+    for (const auto& [type, list] : Techs) {
+        for (const auto& [id, tech] : list.List) {
+            const std::string what = fmt::format("tech {} worth", id);
+            amount(what, tech->Value);
+            // A share of a price or a time of 100% or more would leave nothing to pay or to wait for.
+            if (KelvTechList::IsShare(type) && !(tech->Value < 1)) {
+                refuse(what, tech->Value);
+            }
+        }
+    }
+    for (const auto& [id, asset] : AssetsOwned) {
+        for (const double cost : asset->UpgradeCosts) {
+            amount("an upgrade of " + id + " costing", cost);
+        }
+        switch (asset->Kind()) {
+            case KelvAssetKind::MercenaryCamp: {
+                const auto& camp = static_cast<const KelvAssetMercenaryCamp&>(*asset);
+                amount("mercenaries left at " + id, camp.NumArmiesLeft);
+                amount("mercenaries costing", camp.CostPerArmy);
+                break;
+            }
+            case KelvAssetKind::Market: {
+                const auto& market = static_cast<const KelvAssetMarket&>(*asset);
+                amount("a market multiplier", market.Multiplier);
+                for (const auto& [type, rise] : market.Resources) {
+                    amount("a market rise", rise);
+                }
+                break;
+            }
+            case KelvAssetKind::Hospital: {
+                const auto& hospital = static_cast<const KelvAssetHospital&>(*asset);
+                amount("armies saved by " + id, hospital.BaseArmiesSaved);
+                amount("an upgrade under way for", hospital.TicksLeftInUpgrade);
+                break;
+            }
+            case KelvAssetKind::Mortar: {
+                const auto& mortar = static_cast<const KelvAssetMortar&>(*asset);
+                for (const double cost : mortar.ShotCosts) {
+                    amount("a shot costing", cost);
+                }
+                amount("a mortar loading for", mortar.TicksRemainingToLoad);
+                break;
+            }
+            case KelvAssetKind::SmelterOrCrafter:
+                amount("an item under way for", static_cast<const KelvAssetSmelterOrCrafter&>(*asset).TicksSmelted);
+                break;
+            case KelvAssetKind::Mine:
+                for (const auto& [type, share] : static_cast<const KelvAssetMine&>(*asset).Resources) {
+                    amount("a mine's share", share);
+                }
+                break;
+            case KelvAssetKind::ArmyCamp: break;
         }
     }
 }
