@@ -33,10 +33,6 @@ namespace {
 /// The claim of a final rank is kept under this in place of a territory.
 constexpr int kFinalRankClaim = -1;
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 DateTime Utc(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
 }

@@ -41,10 +41,6 @@ void StoreImage(Caller& who, const std::optional<Bytes>& image, bool icon) {
 
 // The Idle mode's requests for help from the clan.
 
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
 KelvClanRequest ReadRequest(Rows& rows) {
     KelvClanRequest request;
     request.ID = rows.getColumn(0).getInt64();

@@ -13,14 +13,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
-std::int64_t Id(ClanIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
 DateTime Utc(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
 }

@@ -9,10 +9,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 DateTime Utc(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
 }

@@ -20,10 +20,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 /// The game in its lobby, for one of its players.
 struct LobbyChange {
     GameStore Store;

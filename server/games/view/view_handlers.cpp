@@ -25,10 +25,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 std::vector<GamePlayerPlayer> References(const HostedGame& game) {
     std::vector<GamePlayerPlayer> profiles;
     for (const GamePlayer& seat : Values(game.Game.Players)) {
