@@ -93,7 +93,7 @@ int ChangeNameScene::LevelEligible() const {
 }
 
 bool ChangeNameScene::IsElligibleForNameChange() const {
-    return SignIn::CurrentPlayer().Level >= LevelEligible();
+    return SignIn::CurrentPlayer().MayChangeNameForFree();
 }
 
 void ChangeNameScene::Refresh() {
