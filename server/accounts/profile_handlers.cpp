@@ -8,6 +8,7 @@
 #include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -191,18 +192,16 @@ void WriteFile(const std::filesystem::path& file, ByteSpan bytes) {
 
 /// A new photo gets a new number, so that caches of the old one are never shown for it. Without an image the photo
 /// is removed.
-void StoreProfileImage(Caller& who, const std::optional<Bytes>& image) {
+/// The photo is decoded and kept as the JPEG that its address names, never as it was sent.
+void StoreProfileImage(Caller& who, const std::optional<CheckedImage>& image) {
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     const int old = account.Player.ProfileIncre;
     if (image) {
-        Require(image->size() <= kLargestImage, ErrorTypes::ImageTooBig);
-        const ImageShape shape = CheckImage(*image);
-        Require(shape.Width <= kWidestImage && shape.Height <= kWidestImage, ErrorTypes::ImageTooBig);
         account.Player.ProfileIncre = old + 1;
         // The client draws the photo at the size it needs.
         for (const ProfilePhotoSize size : {ProfilePhotoSize::ProfileSize, ProfilePhotoSize::InGamePopOut}) {
-            WriteFile(PhotoFile(who.Request.Server, who.ID, account.Player.ProfileIncre, size), *image);
+            WriteFile(PhotoFile(who.Request.Server, who.ID, account.Player.ProfileIncre, size), image->Encoded);
         }
     } else {
         account.Player.ProfileIncre = 0;
@@ -289,7 +288,20 @@ void AddProfileHandlers(HandlerTable& table) {
     table.OnReadWithOptionalLogin(Message::GetFullProfileAsync, GetFullProfile);
     table.OnRead(Message::GetCommonGamesAsync, GetCommonGames);
     table.On(Message::StoreProfileDataAsync, StoreProfileData);
-    table.On(Message::StoreProfileImageAsync, StoreProfileImage);
+    const auto pictures = std::make_shared<UploadSlots>();
+    table.OnOwn(Message::StoreProfileImageAsync,
+                [pictures](Call& call, const Auth& auth, const std::optional<Bytes>& image) {
+                    TakeUpload(
+                        call, auth, *pictures,
+                        [&]() -> std::optional<CheckedImage> {
+                            if (!image) {
+                                return std::nullopt;
+                            }
+                            Require(image->size() <= kLargestImage, ErrorTypes::ImageTooBig);
+                            return ReencodeImage(*image, kWidestImage, kWidestImage, ImageFormat::Jpeg);
+                        },
+                        StoreProfileImage);
+                });
     table.OnRead(Message::GetFavoriteGamesAsync, GetFavoriteGames);
     table.On(Message::SetFavoriteGameAsync, SetFavoriteGame);
     table.OnRead(Message::GetFavoriteTournamentsAsync,

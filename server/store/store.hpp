@@ -25,7 +25,8 @@
 #include "shared/foundation/core/bytes.hpp"
 
 // The server keeps everything in one SQLite file. Each request that changes state does so in one transaction, which
-// is on the disk before the request is answered, so that a crash loses nothing that anyone was told had happened.
+// is on the disk, synced there, before the request is answered, so that a crash of the server or of the machine loses
+// nothing that anyone was told had happened.
 
 namespace quorvel::server {
 

@@ -301,7 +301,13 @@ void Clans::SetOpen(PlayerIDType manager, ClanIDType clan, bool open) {
                 {(TimeZk::UtcNow() + TimeSpan::FromDays(kDaysOpen)).Ticks(), Id(clan)});
 }
 
-Clans::StoredImage Clans::StoreImage(PlayerIDType manager, const std::optional<Bytes>& image, bool icon) {
+CheckedImage Clans::CheckImage(const Bytes& image, bool icon) {
+    Require(image.size() <= kLargestImage, ErrorTypes::ImageTooBig);
+    const auto [width, height] = icon ? Clan::IconSize : ClanData::ImageSize;
+    return ReencodeImage(image, width, height, icon ? ImageFormat::Png : ImageFormat::Jpeg);
+}
+
+Clans::StoredImage Clans::StoreImage(PlayerIDType manager, bool hasImage, bool icon) {
     const ClanIDType clan = ManagedBy(manager);
     const char* column = icon ? "icon_incre" : "image_incre";
     const int old =
@@ -314,12 +320,7 @@ Clans::StoredImage Clans::StoreImage(PlayerIDType manager, const std::optional<B
         stored.OldFile = file(old);
     }
     int incre = 0;
-    if (image) {
-        // The header alone is read, before anything would decode it, and it must fit the size the page shows.
-        Require(image->size() <= kLargestImage, ErrorTypes::ImageTooBig);
-        const ImageShape shape = CheckImage(*image);
-        const auto [width, height] = icon ? Clan::IconSize : ClanData::ImageSize;
-        Require(shape.Width <= width && shape.Height <= height, ErrorTypes::ImageTooBig);
+    if (hasImage) {
         incre = old + 1;
         stored.NewFile = file(incre);
     }

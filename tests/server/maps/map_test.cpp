@@ -346,7 +346,7 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
          ErrorTypes::CannotHaveDuplicateTerritoryIDs},
         {R"(<svg><g id="Territory_2"/></svg>)", ErrorTypes::CannotUseGroupAsTerritory},
         {many, ErrorTypes::MapsMayOnlyContain4000Territories},
-        {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::StringTooLong},
+        {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::VisionTooBig},
     };
     for (const auto& [svg, error] : refused) {
         EXPECT_TRUE(
