@@ -81,7 +81,7 @@ void ChangeUsername(Caller& who, const std::string& newUsername) {
     Account account = accounts.Get(who.ID);
     const std::string name = CheckedName(newUsername);
     Player& player = account.Player;
-    Require(player.Level >= player.LevelElligibleForNameChange, ErrorTypes::CannotChangeUsernameSoQuickly);
+    Require(player.MayChangeNameForFree(), ErrorTypes::CannotChangeUsernameSoQuickly);
     if (player.Name != name) {
         if (player.Name) {
             who.Db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",

@@ -82,10 +82,9 @@ std::optional<Profile> GetProfile(Guest& guest, PlayerIDType playerID) {
 }
 
 /// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists.
-std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt, PlayerIDType playerID) {
-    Transaction& db = guest.Db;
-    const std::optional<PlayerIDType> reader =
-        authOpt ? std::optional(CheckLogin(guest.Request, db, authOpt).ID) : std::nullopt;
+std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType playerID) {
+    Transaction& db = who.Db;
+    const std::optional<PlayerIDType> reader = who.ID;
     const Account account = Shown(db, playerID);
     const Player player = PlayerRecord(db, account);
     const ProfileText text = LoadProfileText(db, playerID);
@@ -287,13 +286,7 @@ std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
 
 void AddProfileHandlers(HandlerTable& table) {
     table.OnRead(Message::GetProfileAsync, GetProfile);
-    // The login record is optional here, so the handler checks it itself.
-    table.OnOwn(Message::GetFullProfileAsync, [](Call& call, const Auth& authOpt, PlayerIDType playerID) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            Guest guest{call, db};
-            return GetFullProfile(guest, authOpt, playerID);
-        });
-    });
+    table.OnReadWithOptionalLogin(Message::GetFullProfileAsync, GetFullProfile);
     table.OnRead(Message::GetCommonGamesAsync, GetCommonGames);
     table.On(Message::StoreProfileDataAsync, StoreProfileData);
     const auto pictures = std::make_shared<UploadSlots>();

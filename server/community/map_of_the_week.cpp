@@ -169,13 +169,9 @@ bool HasVotedThisWeek(Transaction& db, PlayerIDType player) {
 
 void AddMapOfTheWeekHandlers(HandlerTable& table) {
     table.On(Message::VoteOnMapOfTheWeekAsync, Vote);
-    // Signed-out players see the weeks too, so the optional login record is checked here.
-    table.OnOwn(Message::GetMapOfTheWeekDataAsync, [](Call& call, const Auth& authOpt, int weekNumber) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> viewer =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return std::optional(WeekData(db, call.Server.Options, weekNumber, viewer));
-        });
+    // Signed-out players see the weeks too.
+    table.OnReadWithOptionalLogin(Message::GetMapOfTheWeekDataAsync, [](Visitor& who, int weekNumber) {
+        return std::optional(WeekData(who.Db, who.Request.Server.Options, weekNumber, who.ID));
     });
     table.OnRead(Message::GetAllMapsOfTheWeekAsync, AllMapsOfTheWeek);
 }

@@ -84,4 +84,15 @@ GamePlayer& CallersSeat(HostedGame& game, PlayerIDType caller) {
     return game.Seat(caller);
 }
 
+bool EndVacation(Caller& who) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    if (!account.Player.IsOnVacation()) {
+        return false;
+    }
+    account.Player.OnVacationUntil = DateTime::MinValue;
+    accounts.Save(account);
+    return true;
+}
+
 }  // namespace quorvel::server

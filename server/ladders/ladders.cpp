@@ -14,10 +14,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 constexpr double kStartingMean = 1500;
 constexpr double kStartingDeviation = 350;
 constexpr double kSettledDeviation = 50;

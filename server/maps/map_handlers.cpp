@@ -428,15 +428,11 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetMapFamilyAsync, [](Guest& guest, MapFamilyIDType id) {
         return std::optional(AnyFamily(guest.Request.Server.Options, guest.Db, id));
     });
-    // Signed-out players see a map's page too, so the optional login record is checked here.
-    table.OnOwn(Message::GetMapFamilyExtendedAsync,
-                [](Call& call, const Auth& authOpt, MapFamilyIDType id, bool getReviews) {
-                    return call.Server.Db.Read([&](Transaction& db) {
-                        const std::optional<PlayerIDType> viewer =
-                            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-                        return std::optional(ExtendedOf(call.Server.Options, db, id, viewer, getReviews));
-                    });
-                });
+    // Signed-out players see a map's page too.
+    table.OnReadWithOptionalLogin(
+        Message::GetMapFamilyExtendedAsync, [](Visitor& who, MapFamilyIDType id, bool getReviews) {
+            return std::optional(ExtendedOf(who.Request.Server.Options, who.Db, id, who.ID, getReviews));
+        });
     table.On(Message::AcknowledgeMapRejectionTextAsync, [](Caller& who, MapFamilyIDType id) {
         ChangeFamily(who, id, [](MapFamily& family) { family.PendingRejection.reset(); });
     });

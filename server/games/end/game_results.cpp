@@ -27,10 +27,6 @@ constexpr int kPointsPerLevelOfTheDefeated = 50;
 constexpr TimeSpan kDiminishingSpan = TimeSpan::FromDays(7);
 constexpr TimeSpan kRecentPointsSpan = TimeSpan::FromDays(30);
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 std::int64_t Ticks(DateTime time) {
     return std::int64_t{time.Ticks()};
 }

@@ -374,7 +374,7 @@ private:
         double Age = 0;
         double AdWatchModifier = 0;  ///< Read while the ad bonus runs.
     };
-    /// A mine's step, as its own `Tick`.
+    /// A mine's step: its ores at its rate, and then the boosts that have run out end.
     void TickMine(KelvAssetMine& mine, double numSeconds, const MinesStep& step);
     /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
     /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has

@@ -322,23 +322,22 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
                               .Age = _session->Age,
                               .AdWatchModifier = OreBonusUntil ? _player->AdWatchModifier() : 0};
         for (const auto& [kind, asset] : _assetsTickedInTurn) {
-            // Called by their own classes, which the compiler can call directly.
             if (kind == KelvAssetKind::Mine) {
                 TickMine(static_cast<KelvAssetMine&>(*asset), numSeconds, mines);
             } else {
-                static_cast<KelvAssetSmelterOrCrafter*>(asset)->KelvAssetSmelterOrCrafter::Tick(*this, numSeconds);
+                static_cast<KelvAssetSmelterOrCrafter*>(asset)->Tick(*this, numSeconds);
             }
         }
         // The hospitals and mortars wait out timers of their own, which nothing else in a step reads, and most of
         // them have none running: a step passes over those, as their own steps would do.
         for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Hospital)]) {
             if (auto& hospital = static_cast<KelvAssetHospital&>(*asset); !(hospital.TicksLeftInUpgrade <= 0)) {
-                hospital.KelvAssetHospital::Tick(*this, numSeconds);
+                hospital.Tick(*this, numSeconds);
             }
         }
         for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Mortar)]) {
             if (auto& mortar = static_cast<KelvAssetMortar&>(*asset); !(mortar.TicksRemainingToLoad <= 0)) {
-                mortar.KelvAssetMortar::Tick(*this, numSeconds);
+                mortar.Tick(*this, numSeconds);
             }
         }
     } catch (...) {
@@ -423,7 +422,7 @@ void KelvSessionPlayer::TickArmyCamps(double numSeconds) {
         return;
     }
     // Each camp awards its armies as `AwardArmies` would, in the same order, and then ends the boosts that have
-    // run out, as its own step does: the ad bonus, once ended by a camp, no longer counts for the camps after it.
+    // run out: the ad bonus, once ended by a camp, no longer counts for the camps after it.
     const std::optional<int> revision = _session->LevelRevision;
     const double multiplier = ArmyCampMultiplier();
     const double age = _session->Age;

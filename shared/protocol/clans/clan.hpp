@@ -32,6 +32,12 @@ struct Clan {
     int TotalPointsInThousands = 0;
     std::optional<std::string> WarRating;
 
+    /// A clan takes members up to `Constants::MaxPlayersInClan`.
+    static bool HasRoomBeside(int members);
+    /// Whether a player may join it without an invitation, beside the members it has: the page offers it and the
+    /// server refuses the rest.
+    bool IsOpenBeside(int members) const { return OpenUntil.has_value() && HasRoomBeside(members); }
+
     bool HasIcon() const { return IconIncre > 0; }
     std::string IconUrl(std::string_view root) const;
     static std::string IconUrlFromIncre(std::string_view root, ClanIDType clanID, int incre);

@@ -304,6 +304,10 @@ TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
     EXPECT_TRUE(Client->Ask(Message::GetClanForumThreadsAsync, eve.Login(), 0, 50).Is(ErrorTypes::NotInClan));
     EXPECT_TRUE(Client->Ask(Message::GetDiscussionAsync, eve.Login(), made.Value, 0, 20, false)
                     .Is(ErrorTypes::PermissionDenied));
+    // Its posts take the votes of its members, as the thread's screen offers them.
+    EXPECT_FALSE(Client->Ask(Message::ForumVoteAsync, ann.Login(), made.Value, 1, DiscussionVote::Up).Error);
+    EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, eve.Login(), made.Value, 1, DiscussionVote::Down)
+                    .Is(ErrorTypes::PermissionDenied));
     // The public forums do not list it.
     EXPECT_EQ(Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional<int>(), 0, 50).Value->TotalDiscussions,
               0);

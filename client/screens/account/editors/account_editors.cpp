@@ -94,7 +94,7 @@ int ChangeNameScene::LevelEligible() const {
 }
 
 bool ChangeNameScene::IsElligibleForNameChange() const {
-    return SignIn::CurrentPlayer().Level >= LevelEligible();
+    return SignIn::CurrentPlayer().MayChangeNameForFree();
 }
 
 void ChangeNameScene::Refresh() {
