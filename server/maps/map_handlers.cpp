@@ -124,6 +124,8 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     DesignedMap& stored = *found;
     const MapState current = stored.Details.StateForClient;
     const bool published = current == MapState::Public || current == MapState::Retired;
+    // A map that was taken out of use comes back only through those who look after the maps.
+    Require(admin || current != MapState::NonUsable, ErrorTypes::MapIsNotUsable);
     switch (newState) {
         case MapState::Development:
         case MapState::Testing:
