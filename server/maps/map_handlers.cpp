@@ -33,6 +33,11 @@ std::string CheckedText(const std::string& text, int longest, bool mayBeEmpty = 
     return trimmed;
 }
 
+/// What the designer of a map that a reviewer sent back reads.
+constexpr std::string_view kSentBack =
+    "A map admin looked at the version that you asked to make public and sent it back to development.  Check it "
+    "against the go-public checklist, mend what it needs and ask again.";
+
 bool IsMapAdmin(Caller& who) {
     return Accounts(who.Db).Get(who.ID).Player.Flags.IsEnabled(PlayerFlags::MapAdmin);
 }
@@ -138,6 +143,17 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     CheckReadyFor(who.Db, stored, newState);
     stored.Details.StateForClient = newState;
     Touch(stored);
+    const bool mine = stored.Details.FamilyForClient && stored.Details.FamilyForClient->CreatedBy == who.ID;
+    if (current == MapState::RequestPublic && newState == MapState::Development && !mine &&
+        stored.Details.FamilyForClient) {
+        // Sent back by a reviewer: the designer reads why on the family's page.
+        MapFamily family = *stored.Details.FamilyForClient;
+        family.PendingRejection = std::string(kSentBack);
+        stored.Details.FamilyForClient = family;
+        maps.Save(stored);
+        maps.SaveFamily(family);
+        return;
+    }
     if (newState == MapState::Public && stored.Details.FamilyForClient) {
         MapFamily family = *stored.Details.FamilyForClient;
         family.DateMadePublic = family.DateMadePublic.value_or(TimeZk::UtcNow());
@@ -414,11 +430,26 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetMapUnlockLevelCountsAsync, GetMapUnlockLevelCounts);
     table.On(Message::ChangeMapVersionAsync, ChangeMapVersion);
     table.On(Message::DeleteMapFamilyAsync, DeleteMapFamily);
-    table.OnRead(Message::GetMyMapFamiliesAsync,
-                 [](Caller& who) { return std::optional(DesignedMaps(who.Db).FamiliesOf(who.ID)); });
+    // Those who look after the maps find the families that wait for them among their own.
+    table.OnRead(Message::GetMyMapFamiliesAsync, [](Caller& who) {
+        DesignedMaps maps(who.Db);
+        std::vector<MapFamily> families = maps.FamiliesOf(who.ID);
+        if (IsMapAdmin(who)) {
+            for (MapFamily& waiting : maps.FamiliesAwaitingReview()) {
+                if (waiting.CreatedBy != who.ID) {
+                    families.push_back(std::move(waiting));
+                }
+            }
+        }
+        return std::optional(std::move(families));
+    });
     table.OnRead(Message::GetMapsInFamilyAsync, [](Caller& who, MapFamilyIDType id) {
         DesignedMaps maps(who.Db);
-        maps.OwnFamily(id, who.ID);
+        if (!IsMapAdmin(who)) {
+            maps.OwnFamily(id, who.ID);
+        } else {
+            maps.Family(id);
+        }
         return std::optional(maps.MapsIn(id));
     });
     table.OnRead(Message::GetMapFamilyAsync, [](Guest& guest, MapFamilyIDType id) {

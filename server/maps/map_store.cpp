@@ -85,6 +85,25 @@ std::vector<MapFamily> DesignedMaps::FamiliesOf(PlayerIDType designer) {
     return families;
 }
 
+std::vector<MapFamily> DesignedMaps::FamiliesAwaitingReview() {
+    std::vector<MapFamilyIDType> waiting;
+    {
+        Rows rows = _db.Query("SELECT family, details FROM designed_maps ORDER BY family, id");
+        while (rows.executeStep()) {
+            const MapFamilyIDType family(rows.getColumn(0).getInt());
+            if ((waiting.empty() || waiting.back() != family) &&
+                DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 1)).StateForClient == MapState::RequestPublic) {
+                waiting.push_back(family);
+            }
+        }
+    }
+    std::vector<MapFamily> families;
+    for (const MapFamilyIDType id : waiting) {
+        families.push_back(Family(id));
+    }
+    return families;
+}
+
 MapFamilyIDType DesignedMaps::CreateFamily(MapFamily family) {
     family.ID = MapFamilyIDType(static_cast<int>(NextID(_db, "map_families")));
     _db.Execute(

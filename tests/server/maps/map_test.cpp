@@ -12,6 +12,7 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -222,6 +223,46 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     EXPECT_TRUE(Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).Is(ErrorTypes::PermissionDenied));
     move(Ann, MapState::Retired).ThrowIfError();
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Retired);
+}
+
+// The operator makes a map admin with the server's program; the admin finds the maps that wait among their own,
+// reads their versions, and sends one back or publishes it.
+TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThem) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapIDType map = FirstMap(family.ID).ID;
+    MakeReady(map);
+    const MapFamily untouched = CreateFamily(Ann, "Still drawing");
+    const auto familiesOf = [&](const Account& who) {
+        std::vector<MapFamilyIDType> ids;
+        auto reply = Client->Ask(Message::GetMyMapFamiliesAsync, who.Login());
+        for (const MapFamily& each : reply.Require()) {
+            ids.push_back(each.ID);
+        }
+        return ids;
+    };
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    EXPECT_THAT(familiesOf(Bob), IsEmpty());
+    EXPECT_TRUE(
+        Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID).Is(ErrorTypes::MapFamilyKeyNotFound));
+
+    const ServerCommandResult granted = RunServerCommand(Data.Path(), {"--grant-map-admin", "bob@example.org"});
+    ASSERT_EQ(granted.Status, 0) << granted.Output;
+    EXPECT_THAT(familiesOf(Bob), ElementsAre(family.ID)) << "only the family that waits, not the one in development";
+    EXPECT_THAT(familiesOf(Ann), ElementsAre(family.ID, untouched.ID));
+    ASSERT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID).Require().size(), 1U);
+
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Development).ThrowIfError();
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Development);
+    const std::optional<std::string> note =
+        Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection;
+    ASSERT_TRUE(note.has_value());
+    EXPECT_THAT(*note, testing::HasSubstr("sent it back to development"));
+    EXPECT_THAT(familiesOf(Bob), IsEmpty());
+
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
+    EXPECT_FALSE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection.has_value());
 }
 
 TEST_F(DesignedMaps, AGameIsMadeOnADesignedMapOnlyOnceItIsPublicOrByItsDesignerWhileItIsTested) {

@@ -51,7 +51,8 @@ TEST_F(Operator, GrantsAndRevokesEachRightByItsRow) {
     for (const auto& [option, flag] : {std::pair{std::string("map-admin"), PlayerFlags::MapAdmin},
                                        std::pair{std::string("idle-debug"), PlayerFlags::KelvDebugMode}}) {
         EXPECT_FALSE(flags().IsEnabled(flag)) << option;
-        EXPECT_THAT(Do({"--grant-" + option, "ann@example.org"}), StartsWith(fmt::format("Ann (player {}) may now", Ann.ID)));
+        EXPECT_THAT(Do({"--grant-" + option, "ann@example.org"}),
+                    StartsWith(fmt::format("Ann (player {}) may now", Ann.ID)));
         EXPECT_TRUE(flags().IsEnabled(flag)) << option;
         EXPECT_THAT(Do({"--revoke-" + option, fmt::format("{}", Ann.ID)}), HasSubstr("may no longer"));
         EXPECT_FALSE(flags().IsEnabled(flag)) << option;
@@ -153,14 +154,14 @@ TEST_F(Operator, NoAccountIsGivenTheNumberThatClientsKnowAsTheCreators) {
 }
 
 TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
-    const DiscussionIDType mail =
-        Client
-            ->Ask(Message::CreatePrivateDiscussionAsync, Ann.Login(), std::string("Hi"),
-                  std::vector<PlayerIDType>{Bob.ID}, std::string("Something rude"))
-            .Require();
+    const DiscussionIDType mail = Client
+                                      ->Ask(Message::CreatePrivateDiscussionAsync, Ann.Login(), std::string("Hi"),
+                                            std::vector<PlayerIDType>{Bob.ID}, std::string("Something rude"))
+                                      .Require();
     Client->Ask(Message::CreatePostAsync, Bob.Login(), mail, std::string("Please stop")).ThrowIfError();
     EXPECT_THAT(Do({"--remove-post", fmt::format("{}", mail), "1"}), HasSubstr("is removed"));
-    const auto posts = Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts;
+    const auto posts =
+        Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts;
     ASSERT_EQ(posts.size(), 2U);
     EXPECT_EQ(posts[0].Text, "This post was removed by the server's operator.");
     EXPECT_EQ(posts[1].Text, "Please stop");
@@ -171,8 +172,7 @@ TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
     const std::string vision =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><path id="Territory_1" d="M0 0h9v9z"/></svg>)";
     const MapFamily family =
-        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Rude"), std::string(""), vision)
-            .Require();
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Rude"), std::string(""), vision).Require();
     const MapDetails map = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
     const std::string drawing = "/s3/" + MapDetails::BinaryPath(map.ID, map.VisionRevision, MapVisionType::Desktop);
     ASSERT_EQ(Client->Get(drawing).Status, 200);
