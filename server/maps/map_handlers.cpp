@@ -4,6 +4,7 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/maps/map_files.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
@@ -203,6 +204,7 @@ void DeleteMap(Caller& who, MapIDType mapID) {
 
 std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType mapID) {
     if (std::optional<DesignedMap> designed = DesignedMaps(who.Db).Find(mapID)) {
+        Require(MayReadMap(designed->Details, who.ID), ErrorTypes::ServerMapKeyNotFound);
         return std::move(designed->Backgrounds);
     }
     MapOf(who.Request.Server.Options, mapID);
@@ -289,18 +291,25 @@ std::optional<std::vector<int>> GetMapUnlockLevelCounts(Guest& guest) {
     return counts;
 }
 
-/// The version that players see: the newest public one, else the newest.
-std::shared_ptr<const MapDetails> CurrentMapOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id) {
+/// The version that players see: the newest public one, else the newest that the viewer may read. A family that is
+/// in development shows others none.
+std::shared_ptr<const MapDetails> CurrentMapOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id,
+                                               std::optional<PlayerIDType> viewer) {
     const std::vector<MapDetails> versions = DesignedMaps(db).MapsIn(id);
+    if (versions.empty()) {
+        return PackedMapOf(options, id);
+    }
     for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
         if (it->StateForClient == MapState::Public) {
             return std::make_shared<const MapDetails>(*it);
         }
     }
-    if (!versions.empty()) {
-        return std::make_shared<const MapDetails>(versions.back());
+    for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+        if (MayReadMap(*it, viewer)) {
+            return std::make_shared<const MapDetails>(*it);
+        }
     }
-    return PackedMapOf(options, id);
+    return nullptr;
 }
 
 MapReviewInfoPlayer ReviewPlayer(Transaction& db, PlayerIDType id, int rating) {
@@ -345,7 +354,7 @@ std::vector<MapReviewInfo> ReviewsOf(Transaction& db, const MapFamily& family, s
 MapFamilyExtended ExtendedOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id,
                              std::optional<PlayerIDType> viewer, bool getReviews) {
     MapFamilyExtended extended{.Family = AnyFamily(options, db, id)};
-    extended.Map = CurrentMapOf(options, db, id);
+    extended.Map = CurrentMapOf(options, db, id, viewer);
     extended.CreatorInfo = PlayerLine(db, extended.Family.CreatedBy).value_or(PlayerInfo2{});
     const std::int64_t familyID = id.GetValue();
     {

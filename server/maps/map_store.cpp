@@ -138,6 +138,11 @@ std::optional<DesignedMap> DesignedMaps::Find(MapIDType id) {
     return rows.executeStep() ? std::optional(MapOf(rows)) : std::nullopt;
 }
 
+std::optional<MapDetails> DesignedMaps::FindDetails(MapIDType id) {
+    Rows rows = _db.Query("SELECT details FROM designed_maps WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0))) : std::nullopt;
+}
+
 DesignedMap DesignedMaps::Own(MapIDType id, PlayerIDType designer) {
     std::optional<DesignedMap> map = Find(id);
     Require(map && map->Details.FamilyForClient && map->Details.FamilyForClient->CreatedBy == designer,

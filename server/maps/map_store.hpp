@@ -48,6 +48,8 @@ public:
     void DeleteFamily(MapFamilyIDType id);
 
     std::optional<DesignedMap> Find(MapIDType id);
+    /// The details alone, without the drawing and the images.
+    std::optional<MapDetails> FindDetails(MapIDType id);
     /// The map, which must be of one of the designer's families. Throws `ServerMapKeyNotFound` for another's.
     DesignedMap Own(MapIDType id, PlayerIDType designer);
     /// Oldest first.

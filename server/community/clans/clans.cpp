@@ -286,16 +286,11 @@ void Clans::SetManager(PlayerIDType manager, PlayerIDType playerID, bool isManag
 void Clans::Recover(PlayerIDType creatorID, ClanIDType clanID) {
     const std::optional<Clan> clan = Find(clanID);
     Require(clan.has_value(), ErrorTypes::ClanKeyNotFound);
-    Require(clan->CreatedBy == creatorID, ErrorTypes::NotClanCreator);
+    Require(clan->RecoverableBy(creatorID), ErrorTypes::NotClanCreator);
     Account creator = Accounts(_db).Get(creatorID);
-    if (creator.Player.ClanID != clanID) {
-        Require(NumMembers(clanID) < Constants::MaxPlayersInClan, ErrorTypes::ClanFull);
-        Leave(creator);
-        _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clanID), Id(creatorID)});
-        Join(creator, clanID, true, ClanJoinMethod::RecoverClan);
-    } else {
-        _db.Execute("UPDATE clan_members SET manager = 1 WHERE account = ?", {Id(creatorID)});
-    }
+    Leave(creator);
+    _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clanID), Id(creatorID)});
+    Join(creator, clanID, true, ClanJoinMethod::RecoverClan);
 }
 
 void Clans::SetOpen(PlayerIDType manager, ClanIDType clan, bool open) {

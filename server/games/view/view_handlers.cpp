@@ -6,6 +6,7 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/maps/map_handlers.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -49,11 +50,19 @@ std::optional<PlayerIDType> Seated(const HostedGame& game, std::optional<PlayerI
     return reader && game.Game.Players.contains(*reader) ? reader : std::nullopt;
 }
 
+/// The seated reader of a game, or none for one who may only look at it: while it is played, nobody else may. Throws
+/// `ServerException(NotInGame)`.
+std::optional<PlayerIDType> ReaderOf(const HostedGame& game, std::optional<PlayerIDType> reader) {
+    const std::optional<PlayerIDType> seated = Seated(game, reader);
+    Require(seated || !game.IsRunning(), ErrorTypes::NotInGame);
+    return seated;
+}
+
 std::optional<GameZk> GetGameDetails(Call& call, const Auth& authOpt, GameIDType gameID) {
     return call.Server.Db.Read([&](Transaction& db) {
         const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
         const HostedGame game = GameStore(call.Server, db).Load(gameID);
-        return std::optional(game.GetGameDetailsForClient(Seated(game, reader)));
+        return std::optional(game.GetGameDetailsForClient(ReaderOf(game, reader)));
     });
 }
 
@@ -61,7 +70,7 @@ std::optional<GameLinksReturn> GetGameLinks(Call& call, const Auth& authOpt, Gam
     return call.Server.Db.Read([&](Transaction& db) {
         const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
         const HostedGame game = GameStore(call.Server, db).Load(gameID);
-        const std::optional<PlayerIDType> seated = Seated(game, reader);
+        const std::optional<PlayerIDType> seated = ReaderOf(game, reader);
         GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
                               .PlayerReferences = References(game),
                               .Settings = game.Game.SharedSettings()};
@@ -136,8 +145,12 @@ std::optional<std::string> GameCustomMessage(Call& call, const Auth& authOpt, Ga
     });
 }
 
+/// A map in development is read by its designer alone, known here by the socket that asks, since the request
+/// carries no login record.
 std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
-    return *AnyMap(guest.Request.Server.Options, guest.Db, mapID);
+    const std::shared_ptr<const MapDetails> map = AnyMap(guest.Request.Server.Options, guest.Db, mapID);
+    Require(MayReadMap(*map, SocketReader(guest.Request)), ErrorTypes::ServerMapKeyNotFound);
+    return *map;
 }
 
 /// The maps that ship with the server, then those that players designed and published.

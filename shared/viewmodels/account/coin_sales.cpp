@@ -14,9 +14,9 @@ struct State {
 };
 
 /// How the game's messages of a shortfall end.
-constexpr std::array<std::string_view, 4> kAsks{
-    "Please purchase coins first.", "Please deposit coins and try again.", "Please deposit some coins and try again.",
-    "Please deposit coins into your account and try again."};
+constexpr std::array<std::string_view, 4> kAsks{"Please purchase coins first.", "Please deposit coins and try again.",
+                                                "Please deposit some coins and try again.",
+                                                "Please deposit coins into your account and try again."};
 
 constexpr std::string_view kNoSeller =
     "Coins cannot be bought on this server, since no payment provider is set up.  Win them in coin games, in "

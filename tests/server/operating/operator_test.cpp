@@ -175,10 +175,11 @@ TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
         Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Rude"), std::string(""), vision).Require();
     const MapDetails map = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
     const std::string drawing = "/s3/" + MapDetails::BinaryPath(map.ID, map.VisionRevision, MapVisionType::Desktop);
-    ASSERT_EQ(Client->Get(drawing).Status, 200);
+    const std::string designer = "AuthToken=" + Ann.Cookie();
+    ASSERT_EQ(Client->Get(drawing, designer).Status, 200);
 
     EXPECT_THAT(Do({"--remove-map", fmt::format("{}", map.ID)}), HasSubstr("\"Rude\" is removed"));
-    EXPECT_EQ(Client->Get(drawing).Status, 404);
+    EXPECT_EQ(Client->Get(drawing, designer).Status, 404);
     EXPECT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0).StateForClient,
               MapState::NonUsable);
     EXPECT_TRUE(Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map.ID, MapState::Development)
