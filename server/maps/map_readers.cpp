@@ -44,9 +44,9 @@ void GuardMapFiles(ServerCore& core) {
         }
         const std::optional<MapDetails> details =
             core.Db.Read([&](Transaction& db) { return DesignedMaps(db).FindDetails(*map); });
-        return !details || MayReadMap(*details, details->StateForClient == MapState::Development
-                                                    ? SocketPlayer(core, cookieHeader)
-                                                    : std::nullopt);
+        return !details ||
+               MayReadMap(*details, details->StateForClient == MapState::Development ? SocketPlayer(core, cookieHeader)
+                                                                                     : std::nullopt);
     });
 }
 
