@@ -373,11 +373,7 @@ TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
     openContact();
     Look("contact");
     Click("Mail the creator");
-    // A player who has no account yet gets a silent one first, with a name to sign the mail with.
-    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Prompt for Name and Color"; },
-                        TimeSpan::FromSeconds(20));
-    Game().Fill(Game().Shown<PromptForNameAndColorScene>().NameBox, "Ada Screens");
-    Click("Continue");
+    // A player who has no account yet gets a silent one first.
     Game().Ui.WaitUntil([this] { return Game().Showing<CreateDiscussionScene>() != nullptr; },
                         TimeSpan::FromSeconds(20));
     CreateDiscussionScene& mail = Game().Shown<CreateDiscussionScene>();
@@ -385,7 +381,7 @@ TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
     Game().Fill(mail.InputField, "For a fine game.");
     Click(mail.SubmitBtn);
     Await();
-    ASSERT_EQ(Game().AlertText(), std::nullopt);
+    ASSERT_EQ(Game().AlertText(), std::optional<std::string>("Sent!"));
 
     const std::optional<DiscussionInfos> brannocs = Server->Core().Db.Read(
         [&](server::Transaction& db) { return server::Discussions(db).PrivateMessages(brannoc, 0, 10); });
