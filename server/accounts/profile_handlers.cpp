@@ -10,6 +10,7 @@
 #include "server/net/server_core.hpp"
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "server/operating/server_settings.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -70,7 +71,8 @@ bool OnList(Transaction& db, std::string_view table, std::string_view column, Pl
         .has_value();
 }
 
-std::optional<Profile> GetProfile(Guest& guest, PlayerIDType playerID) {
+std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
+    const PlayerIDType playerID = AccountMeant(guest.Db, named);
     const Account account = Shown(guest.Db, playerID);
     const Player& player = account.Player;
     return Profile{.Country = player.Country,

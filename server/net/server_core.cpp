@@ -121,6 +121,10 @@ ServerCore::ServerCore(ServerOptions options)
     Db.AfterEachCommit([this] { HandOnCommitted(); });
 }
 
+bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const {
+    return std::ranges::all_of(FileGuards, [&](const FileGuard& guard) { return guard(file, cookieHeader); });
+}
+
 ServerCore::~ServerCore() {
     Background.clear();
     Workers.join();

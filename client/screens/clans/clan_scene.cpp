@@ -91,7 +91,8 @@ void ClanScene::Build() {
                CardPanel(Paragraph("This clan is open: anyone may join it now."),
                          Row(Spacer(), PrimaryButton(JoinOpenBtn, "Join clan").WithIcon("group_add")))
                    .As(JoinOpenSection),
-               CardPanel(Paragraph("You created this clan.  Recovering it makes you one of its managers again."),
+               CardPanel(Paragraph("You created this clan, and its last member has left it.  Recovering it makes you "
+                                   "its manager again."),
                          Row(Spacer(), SecondaryButton(RecoverClanBtn, "Recover clan").WithIcon("restore")))
                    .As(RecoverClanSection),
                Section("Manage",
@@ -184,7 +185,7 @@ void ClanScene::Refreshed() {
     }
     const bool manager = IsManager();
     ManagerSection->SetActive(manager);
-    RecoverClanSection->SetActive(viewer && clan.CreatedBy == *viewer && !manager);
+    RecoverClanSection->SetActive(viewer && clan.RecoverableBy(*viewer));
     InvitedToClanSection->SetActive(viewer &&
                                     std::ranges::find(Data.PendingInvites, *viewer) != Data.PendingInvites.end());
     PopulateMembers();

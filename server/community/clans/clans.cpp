@@ -279,7 +279,7 @@ void Clans::SetManager(PlayerIDType manager, PlayerIDType playerID, bool isManag
 void Clans::Recover(PlayerIDType creatorID, ClanIDType clanID) {
     const std::optional<Clan> clan = Find(clanID);
     Require(clan.has_value(), ErrorTypes::ClanKeyNotFound);
-    Require(clan->CreatedBy == creatorID, ErrorTypes::NotClanCreator);
+    Require(clan->RecoverableBy(creatorID), ErrorTypes::NotClanCreator);
     Account creator = Accounts(_db).Get(creatorID);
     if (creator.Player.ClanID != clanID) {
         Require(Clan::HasRoomBeside(NumMembers(clanID)), ErrorTypes::ClanFull);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "server/operating/server_settings.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -135,7 +136,8 @@ DiscussionIDType Discussions::CreatePrivateDiscussion(PlayerIDType authorID, con
                                                       const std::string& post) {
     Require(!players.empty() && players.size() <= kMostRecipients, ErrorTypes::ArgumentError);
     std::vector<PlayerIDType> members{authorID};
-    for (const PlayerIDType player : players) {
+    for (const PlayerIDType named : players) {
+        const PlayerIDType player = AccountMeant(_db, named);
         const std::optional<Account> account = Accounts(_db).Find(player);
         Require(account && !account->Deleted, ErrorTypes::ServerPlayerKeyNotFound);
         if (std::ranges::find(members, player) == members.end()) {
@@ -208,6 +210,18 @@ void Discussions::Watch(PlayerIDType player, DiscussionIDType discussion, bool w
         _db.Execute("DELETE FROM discussion_watchers WHERE discussion = ? AND account = ?",
                     {Id(discussion), Id(player)});
     }
+}
+
+bool Discussions::RemovePost(DiscussionIDType discussion, int post) {
+    const int changed = _db.Execute(
+        "UPDATE discussion_posts SET text = ?, edited = ?, visibility = ? WHERE discussion = ? AND number = ?",
+        {std::string(kRemovedText), TimeZk::UtcNow().Ticks(),
+         std::int64_t{static_cast<int>(DiscussionVisibility::Normal)}, Id(discussion), std::int64_t{post}});
+    if (changed == 0) {
+        return false;
+    }
+    _db.Execute("DELETE FROM discussion_votes WHERE discussion = ? AND post = ?", {Id(discussion), std::int64_t{post}});
+    return true;
 }
 
 std::vector<DiscussionInfo> Discussions::Infos(std::optional<PlayerIDType> reader, const std::string& where,

@@ -45,6 +45,12 @@ public:
     void EditPost(PlayerIDType editor, DiscussionIDType discussion, int post, const std::string& text);
     void Vote(PlayerIDType voter, DiscussionIDType discussion, int post, DiscussionVote vote);
     void Watch(PlayerIDType player, DiscussionIDType discussion, bool watch);
+    /// The operator takes a post's text away, and its votes, leaving a line that says so in its place so that the
+    /// thread's numbering stays. False when there is no such post.
+    bool RemovePost(DiscussionIDType discussion, int post);
+
+    /// What a removed post says.
+    static constexpr std::string_view kRemovedText = "This post was removed by the server's operator.";
 
     /// A page of the thread, with the players it shows; absent for one that does not exist. Throws
     /// `PermissionDenied` for a reader who may not read it.

@@ -6,6 +6,7 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/maps/map_handlers.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -41,14 +42,22 @@ std::optional<PlayerIDType> Seated(const HostedGame& game, std::optional<PlayerI
     return reader && game.Game.Players.contains(*reader) ? reader : std::nullopt;
 }
 
+/// The seated reader of a game, or none for one who may only look at it: while it is played, nobody else may. Throws
+/// `ServerException(NotInGame)`.
+std::optional<PlayerIDType> ReaderOf(const HostedGame& game, std::optional<PlayerIDType> reader) {
+    const std::optional<PlayerIDType> seated = Seated(game, reader);
+    Require(seated || !game.IsRunning(), ErrorTypes::NotInGame);
+    return seated;
+}
+
 std::optional<GameZk> GetGameDetails(Visitor& who, GameIDType gameID) {
     const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
-    return std::optional(game.GetGameDetailsForClient(Seated(game, who.ID)));
+    return std::optional(game.GetGameDetailsForClient(ReaderOf(game, who.ID)));
 }
 
 std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
     const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
-    const std::optional<PlayerIDType> seated = Seated(game, who.ID);
+    const std::optional<PlayerIDType> seated = ReaderOf(game, who.ID);
     GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
                           .PlayerReferences = References(game),
                           .Settings = game.Game.SharedSettings()};
@@ -118,8 +127,12 @@ std::optional<std::string> GameCustomMessage(Caller& who, GameIDType gameID, Mod
     return std::optional(std::move(answer));
 }
 
+/// A map in development is read by its designer alone, known here by the socket that asks, since the request
+/// carries no login record.
 std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
-    return *AnyMap(guest.Request.Server.Options, guest.Db, mapID);
+    const std::shared_ptr<const MapDetails> map = AnyMap(guest.Request.Server.Options, guest.Db, mapID);
+    Require(MayReadMap(*map, SocketReader(guest.Request)), ErrorTypes::ServerMapKeyNotFound);
+    return *map;
 }
 
 /// The maps that ship with the server, then those that players designed and published.

@@ -39,6 +39,9 @@ struct Clan {
     bool IsOpenBeside(int members) const { return OpenUntil.has_value() && HasRoomBeside(members); }
 
     bool HasIcon() const { return IconIncre > 0; }
+    /// Whether the player may take the clan up again: its creator, once its last member has left it. A creator
+    /// whom the managers removed, or who left a clan that goes on, does not come back by it.
+    bool RecoverableBy(PlayerIDType player) const { return Inactive && player == CreatedBy; }
     std::string IconUrl(std::string_view root) const;
     static std::string IconUrlFromIncre(std::string_view root, ClanIDType clanID, int incre);
 
