@@ -40,6 +40,8 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --files DIR       serve the files below DIR; may be given more than once, the first that has a file wins
   --code-host HOST  let mods name repositories on this code-hosting service, such as code.example.org
   --no-auto-games   make none of the games that are otherwise always open for anyone to join
+  --connections-per-address N
+                    let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
   --help            print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
@@ -94,6 +96,14 @@ Command ReadCommand(int argc, char** argv) {
             options.CodeHost = value();
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
+        } else if (argument == "--connections-per-address") {
+            const std::string text = value();
+            const auto count = quorvel::SharedUtility::TryParseInt(text);
+            if (!count || *count < 1) {
+                Fail(fmt::format("{} is no number of connections", text));
+            }
+            options.ConnectionsPerAddress = *count;
+            options.HandshakesPerAddress = *count;
         } else if (argument == "--grant-mod-developer" || argument == "--revoke-mod-developer") {
             if (command.Developer) {
                 Fail("give one account change at a time");

@@ -78,9 +78,12 @@ void AddClanWarHandlers(ServerCore& core) {
                     });
                 });
     // Anyone may follow a timeslot: what it pushes is what its page shows to everybody once it has started.
-    core.Sockets.Allow(ClanWars::kTimeslotChannel, [](Transaction&, std::optional<PlayerIDType>, const std::string&) {
-        return std::optional<ErrorTypes>();
-    });
+    core.Sockets.Allow(ClanWars::kTimeslotChannel,
+                       [](Transaction&, std::optional<PlayerIDType>, const std::string& channel) {
+                           return SocketHub::ChannelNumber(channel, ClanWars::kTimeslotChannel)
+                                      ? std::optional<ErrorTypes>()
+                                      : std::optional(ErrorTypes::PermissionDenied);
+                       });
     core.Every(kProcessInterval, "The clan wars could not be brought up to date", [&core] { ProcessNow(core); });
 }
 
