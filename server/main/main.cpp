@@ -42,6 +42,8 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --no-auto-games   make none of the games that are otherwise always open for anyone to join
   --connections-per-address N
                     let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
+  --socket-frames-per-second N
+                    let a socket send N frames a second, and three times as many at once (default 20)
   --help            print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
@@ -104,6 +106,14 @@ Command ReadCommand(int argc, char** argv) {
             }
             options.ConnectionsPerAddress = *count;
             options.HandshakesPerAddress = *count;
+        } else if (argument == "--socket-frames-per-second") {
+            const std::string text = value();
+            const auto count = quorvel::SharedUtility::TryParseInt(text);
+            if (!count || *count < 1) {
+                Fail(fmt::format("{} is no number of frames", text));
+            }
+            options.SocketFramesPerSecond = *count;
+            options.SocketFrameBurst = 3.0 * *count;
         } else if (argument == "--grant-mod-developer" || argument == "--revoke-mod-developer") {
             if (command.Developer) {
                 Fail("give one account change at a time");

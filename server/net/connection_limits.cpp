@@ -22,8 +22,8 @@ ConnectionLimits::Bounds ConnectionLimits::ForThisProcess() {
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        const rlim_t usable = limit.rlim_cur > 2 * kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors
-                                                                         : limit.rlim_cur / 2;
+        const rlim_t usable =
+            limit.rlim_cur > 2 * kReservedDescriptors ? limit.rlim_cur - kReservedDescriptors : limit.rlim_cur / 2;
         bounds.Total = static_cast<int>(std::min<rlim_t>(usable, 1'000'000));
     }
     return bounds;

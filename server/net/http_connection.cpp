@@ -76,15 +76,36 @@ void HttpConnection::Start() {
 void HttpConnection::ReadNext() {
     _parser.emplace();
     _parser->body_limit(kLargestPost);
+    _headerReads = 0;
     _stream.expires_after(_core.Options.RequestHeaderTimeout);
-    http::async_read_header(
-        _stream, _buffer, *_parser, [self = shared_from_this()](beast::error_code error, std::size_t) {
-            if (error) {
+    ReadHeader();
+}
+
+void HttpConnection::ReadHeader() {
+    // A client writes a request's header at once, which arrives in a read or two; one that comes in more pieces
+    // than this is a stranger's way to keep the network threads busy, and the connection closes. The parser takes
+    // a header only whole, so each piece is read here and the parser tried again.
+    constexpr int kMostHeaderReads = 16;
+    constexpr std::size_t kPiece = 4096;
+    beast::error_code error;
+    _buffer.consume(_parser->put(_buffer.data(), error));
+    if (!error && _parser->is_header_done()) {
+        return ReadBody();
+    }
+    if ((error && error != http::error::need_more) || _headerReads++ >= kMostHeaderReads) {
+        beast::error_code ignored;
+        _stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+        return;
+    }
+    _stream.async_read_some(
+        _buffer.prepare(kPiece), [self = shared_from_this()](beast::error_code failed, std::size_t read) {
+            if (failed) {
                 beast::error_code ignored;
                 self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
                 return;
             }
-            self->ReadBody();
+            self->_buffer.commit(read);
+            self->ReadHeader();
         });
 }
 

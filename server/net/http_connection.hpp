@@ -28,6 +28,7 @@ private:
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
     void ReadNext();
+    void ReadHeader();
     void ReadBody();
     /// Says "503 Service Unavailable" with the reason, and closes.
     void Busy(std::string reason, std::chrono::seconds retryAfter);
@@ -41,6 +42,8 @@ private:
     boost::beast::tcp_stream _stream;
     boost::beast::flat_buffer _buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> _parser;
+    /// The reads that the header being read took so far.
+    int _headerReads = 0;
     std::string _address;
     /// The connection's place among the address's, and the memory that the body being read may hold.
     ConnectionLimits::Slot _place;

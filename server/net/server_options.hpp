@@ -38,6 +38,11 @@ struct ServerOptions {
     /// Handshakes that no socket has taken up yet, from one address (`SocketHub`): a client makes one for each
     /// socket that it opens.
     int HandshakesPerAddress = 32;
+    /// Frames a socket may send a second, and at once after a pause: a player's screens send a few at a time, a
+    /// game opened some twenty. One past them is refused from its header alone with `DenialOfService`, which the
+    /// client shows, so that a flood costs the server little more than reading it.
+    double SocketFramesPerSecond = 20;
+    double SocketFrameBurst = 60;
     /// From the moment a connection waits for a request, kept alive or new, to the end of the request's header,
     /// however slowly its bytes come.
     std::chrono::milliseconds RequestHeaderTimeout{15'000};

@@ -46,7 +46,7 @@ constexpr std::chrono::seconds kClosingTimeout{5};
 SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, ConnectionLimits::Slot place,
                                    std::string session, std::optional<PlayerIDType> player)
     : _core(core),
-      _ws(std::move(stream)),
+      _ws(Stream(std::move(stream).release_socket())),
       _answers(boost::asio::make_strand(core.Workers.get_executor())),
       _heartbeat(_ws.get_executor()),
       _place(std::move(place)),
@@ -58,6 +58,9 @@ SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, C
 
 void SocketConnection::Start(Upgrade upgrade) {
     beast::get_lowest_layer(_ws).expires_never();
+    beast::get_lowest_layer(_ws).rate_policy().read_limit(kReadBytesPerSecond);
+    _framesCounted = std::chrono::steady_clock::now();
+    _framesLeft = _core.Options.SocketFrameBurst;
     _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     // A payload goes as one frame, in one write, however long: split into frames of a few kilobytes, a burst of
     // pushes would cost a socket a system call for each.
@@ -274,6 +277,23 @@ void SocketConnection::Received(const std::string& packet) {
 }
 
 void SocketConnection::ReceivedData(const std::string& data) {
+    if (!MaySendFrame()) {
+        // Refused from its header, the only part of it that is decoded; a heartbeat's question goes unanswered.
+        try {
+            const Bytes header =
+                SharedUtility::HexStringToByteArray(std::string_view(data).substr(0, 2 * FrameHeader::kSize));
+            if (!data.starts_with(SocketPackets::kHeartbeatAsk) && header.size() == FrameHeader::kSize &&
+                OpenedFrame(header).Header.Number != FrameHeader::kOneWayNumber) {
+                if (const auto refusal = _core.Refuse(header, ErrorTypes::DenialOfService,
+                                                      "Too many requests at once; try again in a few seconds")) {
+                    SendFrame(*refusal);
+                }
+            }
+        } catch (const std::exception&) {
+            // A header that cannot be read gets no answer, as for a frame that was decoded whole.
+        }
+        return;
+    }
     if (data.starts_with(SocketPackets::kHeartbeatAsk)) {
         AnswerHeartbeat(data);
         return;
@@ -320,6 +340,19 @@ void SocketConnection::ReceivedData(const std::string& data) {
         self->_frames.push_back(std::move(frame));
         self->AnswerInOrder();
     });
+}
+
+bool SocketConnection::MaySendFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> since = now - _framesCounted;
+    _framesCounted = now;
+    _framesLeft =
+        std::min(_core.Options.SocketFrameBurst, _framesLeft + since.count() * _core.Options.SocketFramesPerSecond);
+    if (_framesLeft < 1) {
+        return false;
+    }
+    _framesLeft -= 1;
+    return true;
 }
 
 void SocketConnection::AnswerInOrder() {

@@ -13,7 +13,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/basic_stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/rate_policy.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -38,6 +40,9 @@ class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
 public:
     using Upgrade = boost::beast::http::request<boost::beast::http::string_body>;
 
+    using Stream = boost::beast::basic_stream<boost::asio::ip::tcp, boost::asio::any_io_executor,
+                                              boost::beast::simple_rate_policy>;
+
     SocketConnection(ServerCore& core, boost::beast::tcp_stream stream, ConnectionLimits::Slot place,
                      std::string session, std::optional<PlayerIDType> player);
 
@@ -52,6 +57,9 @@ public:
     /// answered, and what it sends waits in its own connection's buffers rather than in the server's memory or
     /// queues. The client waits for a reply before most of its next requests.
     static constexpr int kMostUnanswered = 32;
+    /// What a socket's bytes are read at, at most (Beast's `simple_rate_policy`): four of the largest frames that
+    /// the client sends over it, each second.
+    static constexpr std::size_t kReadBytesPerSecond = 128 * 1024;
 
     static EncodedFrame Encode(const Bytes& frame);
 
@@ -84,6 +92,8 @@ private:
     void Answered();
     void Received(const std::string& packet);
     void ReceivedData(const std::string& data);
+    /// Takes one of the frames that the socket may send now, if it has one left.
+    bool MaySendFrame();
     /// Answers the frames that wait, one after another, on `_answers`.
     void AnswerInOrder();
     void AnswerNow(ByteSpan frame);
@@ -97,7 +107,7 @@ private:
     void Ended();
 
     ServerCore& _core;
-    boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
+    boost::beast::websocket::stream<Stream> _ws;
     /// Answers this socket's frames one after another, on the server's workers.
     boost::asio::strand<boost::asio::thread_pool::executor_type> _answers;
     /// On `_answers`: the frames not answered yet, which wait while a write before them is being committed.
@@ -115,6 +125,9 @@ private:
     std::atomic<std::size_t> _queuedBytes = 0;
     std::atomic<bool> _fellBehind = false;
     std::atomic<int> _unanswered = 0;
+    /// On the socket's thread: the frames it may still send at once, as of `_framesCounted`.
+    double _framesLeft = 0;
+    std::chrono::steady_clock::time_point _framesCounted;
     std::atomic<bool> _readingStopped = false;
     ConnectionLimits::Slot _place;
     bool _accepted = false;

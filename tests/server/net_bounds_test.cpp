@@ -65,12 +65,12 @@ TEST_F(NetBounds, ASocketFollowsABoundedNumberOfChannelsAndASignedOutOneFewer) {
 TEST_F(NetBounds, ASignedOutSocketFollowsOnlyPublicChannelsByTheNamesThatThePushesUse) {
     SocketClient stranger(Port());
     // Each room, timeslot or game has one name, so that a stranger cannot make one channel into a million.
-    const auto refused = *stranger
-                              .Ask(Message::SubscribeAsync,
-                                   std::vector<std::string>{"Timeslot_7", "ChatRoom_0", "Timeslot_abc", "Timeslot_007",
-                                                            "Timeslot_+7", "ChatRoom_00", "ChatRoom_ 0", "Game.1",
-                                                            "MyGames.1000001", "Tournament_x"})
-                              .Value;
+    const auto refused =
+        *stranger
+             .Ask(Message::SubscribeAsync,
+                  std::vector<std::string>{"Timeslot_7", "ChatRoom_0", "Timeslot_abc", "Timeslot_007", "Timeslot_+7",
+                                           "ChatRoom_00", "ChatRoom_ 0", "Game.1", "MyGames.1000001", "Tournament_x"})
+             .Value;
     std::vector<std::string> names;
     for (const auto& [channel, error] : refused) {
         EXPECT_EQ(error, ErrorTypes::PermissionDenied) << channel;
@@ -130,7 +130,8 @@ TEST_F(NetBounds, AnUnfinishedRequestIsClosedAtItsDeadlineHoweverSlowlyItsBytesC
     RawConnection slow(Port());
     const auto started = std::chrono::steady_clock::now();
     // A byte every 100 ms would stretch a deadline for each read forever.
-    const std::string request = "GET /socket.io/1/?t=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + std::string(200, 'a');
+    const std::string request =
+        "GET /socket.io/1/?t=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + std::string(200, 'a');
     bool closed = false;
     for (const char c : request) {
         if (!slow.Send(std::string(1, c)) || slow.ClosesWithin(std::chrono::milliseconds(100))) {
@@ -142,6 +143,17 @@ TEST_F(NetBounds, AnUnfinishedRequestIsClosedAtItsDeadlineHoweverSlowlyItsBytesC
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_GE(took, std::chrono::milliseconds(900));
     EXPECT_LT(took, std::chrono::milliseconds(5000));
+
+    // Well within its time, a header that comes in many pieces keeps the server busy for each: it is closed too.
+    Settings.RequestHeaderTimeout = std::chrono::seconds(60);
+    Restart();
+    RawConnection pieces(Port());
+    int sent = 0;
+    while (sent < 100 && pieces.Send(std::string(1, request[static_cast<std::size_t>(sent)])) &&
+           !pieces.ClosesWithin(std::chrono::milliseconds(20))) {
+        ++sent;
+    }
+    EXPECT_LT(sent, 20);
 }
 
 TEST_F(NetBounds, AServerOutOfDescriptorsWaitsToAcceptInsteadOfSpinningAndComesBack) {
@@ -242,20 +254,50 @@ TEST_F(NetBounds, ASocketThatNeverReadsIsDroppedAndItsClientComesBack) {
     EXPECT_EQ(back.NextPush(), Message::HandlePing.Frame("again"));
 }
 
+TEST_F(NetBounds, ASocketsFramesPastItsRateAreRefusedFromTheirHeaderAndItMaySendAgainLater) {
+    SocketClient socket(Port());
+    constexpr int kFrames = 200;
+    for (int n = 0; n < kFrames; ++n) {
+        socket.SendFrame(RequestFrame(Message::GetServerTimeAsync, 100 + n));
+    }
+    int answered = 0;
+    int refused = 0;
+    for (int n = 0; n < kFrames; ++n) {
+        const auto data = socket.ReceiveData();
+        ASSERT_TRUE(data) << n;
+        const Reply<DateTime> reply = ReadReply<DateTime>(SharedUtility::HexStringToByteArray(*data));
+        if (!reply.Error) {
+            ++answered;
+        } else {
+            EXPECT_TRUE(reply.Is(ErrorTypes::DenialOfService));
+            EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), HasSubstr("try again in a few seconds"));
+            ++refused;
+        }
+    }
+    // The burst, and what the rate adds while they are read.
+    EXPECT_GE(answered, static_cast<int>(Settings.SocketFrameBurst));
+    EXPECT_LT(answered, static_cast<int>(Settings.SocketFrameBurst) + 20);
+    EXPECT_EQ(answered + refused, kFrames);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
 TEST_F(NetBounds, ASocketThatSendsFasterThanItIsAnsweredIsReadOnlyAsItsAnswersGo) {
+    Settings.SocketFramesPerSecond = 1e9;
+    Settings.SocketFrameBurst = 1e9;
+    Restart();
     // Thousands of frames at once are answered, in order, and the next frame after them too.
     SocketClient socket(Port());
     constexpr int kFrames = 5000;
     for (int n = 0; n < kFrames; ++n) {
         socket.SendFrame(RequestFrame(Message::GetServerTimeAsync, 100 + n));
     }
-    int answered = 0;
-    while (answered < kFrames) {
+    for (int answered = 0; answered < kFrames; ++answered) {
         const auto data = socket.ReceiveData();
         ASSERT_TRUE(data) << answered;
         const Bytes reply = SharedUtility::HexStringToByteArray(*data);
         ASSERT_EQ(OpenReply(reply).Header.Number, 100 + answered);
-        ++answered;
+        ASSERT_FALSE(ReadReply<DateTime>(reply).Error) << answered;
     }
     EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
 }

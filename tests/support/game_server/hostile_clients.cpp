@@ -88,7 +88,8 @@ std::string RawConnection::Read(std::chrono::milliseconds wait) {
     std::string read;
     const auto until = std::chrono::steady_clock::now() + wait;
     while (_handle >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         pollfd polled{_handle, POLLIN, 0};
         if (left.count() <= 0 || poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
             break;
@@ -106,7 +107,8 @@ std::string RawConnection::Read(std::chrono::milliseconds wait) {
 bool RawConnection::ClosesWithin(std::chrono::milliseconds wait) {
     const auto until = std::chrono::steady_clock::now() + wait;
     while (_handle >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         pollfd polled{_handle, POLLIN, 0};
         if (left.count() <= 0 || poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
             return false;
