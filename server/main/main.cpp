@@ -80,6 +80,14 @@ Command ReadCommand(int argc, char** argv) {
             }
             return argv[++i];
         };
+        const auto positive = [&] {
+            const std::string text = value();
+            const auto count = quorvel::SharedUtility::TryParseInt(text);
+            if (!count || *count < 1) {
+                Fail(fmt::format("{} needs a whole number above 0, not {}", argument, text));
+            }
+            return *count;
+        };
         if (argument == "--data") {
             options.DataDir = value();
             hasData = true;
@@ -99,21 +107,13 @@ Command ReadCommand(int argc, char** argv) {
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
         } else if (argument == "--connections-per-address") {
-            const std::string text = value();
-            const auto count = quorvel::SharedUtility::TryParseInt(text);
-            if (!count || *count < 1) {
-                Fail(fmt::format("{} is no number of connections", text));
-            }
-            options.ConnectionsPerAddress = *count;
-            options.HandshakesPerAddress = *count;
+            const int count = positive();
+            options.ConnectionsPerAddress = count;
+            options.HandshakesPerAddress = count;
         } else if (argument == "--socket-frames-per-second") {
-            const std::string text = value();
-            const auto count = quorvel::SharedUtility::TryParseInt(text);
-            if (!count || *count < 1) {
-                Fail(fmt::format("{} is no number of frames", text));
-            }
-            options.SocketFramesPerSecond = *count;
-            options.SocketFrameBurst = 3.0 * *count;
+            const int count = positive();
+            options.SocketFramesPerSecond = count;
+            options.SocketFrameBurst = 3.0 * count;
         } else if (argument == "--grant-mod-developer" || argument == "--revoke-mod-developer") {
             if (command.Developer) {
                 Fail("give one account change at a time");

@@ -52,6 +52,13 @@ int Connect(int port, const std::string& from, int receiveBuffer) {
     return handle;
 }
 
+/// Whether something arrives to be read, or the connection ends, before `until`.
+bool Readable(int handle, std::chrono::steady_clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd polled{handle, POLLIN, 0};
+    return handle >= 0 && left.count() > 0 && poll(&polled, 1, static_cast<int>(left.count())) > 0;
+}
+
 bool Reset(int handle) {
     pollfd polled{handle, POLLRDHUP, 0};
     if (poll(&polled, 1, 0) > 0 && (polled.revents & (POLLERR | POLLHUP | POLLRDHUP)) != 0) {
@@ -87,18 +94,8 @@ bool RawConnection::Send(std::string_view bytes) {
 std::string RawConnection::Read(std::chrono::milliseconds wait) {
     std::string read;
     const auto until = std::chrono::steady_clock::now() + wait;
-    while (_handle >= 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd polled{_handle, POLLIN, 0};
-        if (left.count() <= 0 || poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
-            break;
-        }
-        char buffer[16384];
-        const ssize_t got = recv(_handle, buffer, sizeof buffer, 0);
-        if (got <= 0) {
-            break;
-        }
+    char buffer[16384];
+    for (ssize_t got = 0; Readable(_handle, until) && (got = recv(_handle, buffer, sizeof buffer, 0)) > 0;) {
         read.append(buffer, static_cast<std::size_t>(got));
     }
     return read;
@@ -106,19 +103,13 @@ std::string RawConnection::Read(std::chrono::milliseconds wait) {
 
 bool RawConnection::ClosesWithin(std::chrono::milliseconds wait) {
     const auto until = std::chrono::steady_clock::now() + wait;
-    while (_handle >= 0) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        pollfd polled{_handle, POLLIN, 0};
-        if (left.count() <= 0 || poll(&polled, 1, static_cast<int>(left.count())) <= 0) {
-            return false;
-        }
-        char buffer[4096];
+    char buffer[4096];
+    while (Readable(_handle, until)) {
         if (recv(_handle, buffer, sizeof buffer, 0) <= 0) {
             return true;
         }
     }
-    return true;
+    return _handle < 0;
 }
 
 std::optional<RawConnection::Response> RawConnection::Get(const std::string& target, std::chrono::milliseconds wait) {
