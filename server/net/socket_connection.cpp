@@ -13,6 +13,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"

@@ -251,42 +251,47 @@ struct Window {
 /// sign-in by password on a connection of its own. The requests take the sockets in turn, so that each sends
 /// fewer than a socket may a second, as a player's screens do.
 Window Measure(const Target& target, const std::vector<std::unique_ptr<SocketClient>>& sockets) {
+    // A request that fails counts as one that never came back.
+    constexpr Milliseconds kFailed{60'000};
     Window window;
-    std::atomic<bool> done = false;
-    std::thread signIns([&] {
-        // A sign-in that fails counts as one that never came back.
-        constexpr Milliseconds kFailed{60'000};
-        while (!done) {
+    std::vector<Milliseconds> signIns;
+    {
+        std::jthread signingIn([&](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                const auto started = Clock::now();
+                bool signedIn = false;
+                try {
+                    PostClient client(target.Port);
+                    signedIn =
+                        client
+                            .Ask(Message::SignInAsync, Auth(EncodedAuth(target.Victim.Email, target.Victim.Password)),
+                                 false, false, false, Platform::Tests, std::optional<PlayerIDType>())
+                            .Value.has_value();
+                } catch (const std::exception&) {
+                }
+                signIns.push_back(signedIn ? Milliseconds(Clock::now() - started) : kFailed);
+                std::this_thread::sleep_for(kSignInPace);
+            }
+        });
+        for (int n = 0; n < kSamples; ++n) {
+            SocketClient& socket = *sockets[static_cast<std::size_t>(n) % sockets.size()];
             const auto started = Clock::now();
-            bool signedIn = false;
+            bool answered = false;
             try {
-                PostClient client(target.Port);
-                const auto reply =
-                    client.Ask(Message::SignInAsync, Auth(EncodedAuth(target.Victim.Email, target.Victim.Password)),
-                               false, false, false, Platform::Tests, std::optional<PlayerIDType>());
-                signedIn = reply.Value.has_value();
+                answered = n % 2 == 0
+                               ? !socket.Ask(Message::GetProfileAsync, target.Victim.ID).Error
+                               : !socket
+                                      .Ask(Message::StoreProfileDataAsync, target.Victim.Login(),
+                                           std::optional<std::string>(), std::optional(fmt::format("Tagline {}", n)),
+                                           std::optional<std::string>(), true, true)
+                                      .Error;
             } catch (const std::exception&) {
             }
-            window.SignIns.push_back(signedIn ? Milliseconds(Clock::now() - started) : kFailed);
-            std::this_thread::sleep_for(kSignInPace);
+            window.Requests.push_back(answered ? Milliseconds(Clock::now() - started) : kFailed);
+            std::this_thread::sleep_for(kPace);
         }
-    });
-    for (int n = 0; n < kSamples; ++n) {
-        SocketClient& socket = *sockets[static_cast<std::size_t>(n) % sockets.size()];
-        const auto started = Clock::now();
-        if (n % 2 == 0) {
-            socket.Ask(Message::GetProfileAsync, target.Victim.ID).ThrowIfError();
-        } else {
-            socket
-                .Ask(Message::StoreProfileDataAsync, target.Victim.Login(), std::optional<std::string>(),
-                     std::optional(fmt::format("Tagline {}", n)), std::optional<std::string>(), true, true)
-                .ThrowIfError();
-        }
-        window.Requests.push_back(Clock::now() - started);
-        std::this_thread::sleep_for(kPace);
     }
-    done = true;
-    signIns.join();
+    window.SignIns = std::move(signIns);
     return window;
 }
 

@@ -5,6 +5,7 @@
 
 #include "server/net/socket_connection.hpp"
 #include "server/net/socket_hub.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/server_fixture.hpp"

@@ -3,6 +3,7 @@
 #include "server/community/community_handlers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 
