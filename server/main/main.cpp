@@ -131,6 +131,10 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --code-host HOST    let mods name repositories on this code-hosting service, such as code.example.org
   --starting-coins N  give each new account N coins (default 0)
   --no-auto-games     make none of the games that are otherwise always open for anyone to join
+  --connections-per-address N
+                      let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
+  --socket-frames-per-second N
+                      let a socket send N frames a second, and three times as many at once (default 20)
   --help              print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
@@ -172,6 +176,14 @@ Command ReadCommand(int argc, char** argv) {
             }
             return argv[++i];
         };
+        const auto positive = [&] {
+            const std::string text = value();
+            const auto count = quorvel::SharedUtility::TryParseInt(text);
+            if (!count || *count < 1) {
+                Fail(fmt::format("{} needs a whole number above 0, not {}", argument, text));
+            }
+            return *count;
+        };
         if (argument == "--data") {
             options.DataDir = value();
             hasData = true;
@@ -197,6 +209,14 @@ Command ReadCommand(int argc, char** argv) {
             options.StartingCoins = *coins;
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
+        } else if (argument == "--connections-per-address") {
+            const int count = positive();
+            options.ConnectionsPerAddress = count;
+            options.HandshakesPerAddress = count;
+        } else if (argument == "--socket-frames-per-second") {
+            const int count = positive();
+            options.SocketFramesPerSecond = count;
+            options.SocketFrameBurst = 3.0 * count;
         } else if (argument == "--help") {
             std::cout << kUsage << OperatorUsage();
             std::exit(0);

@@ -28,6 +28,15 @@ std::size_t ShareOf(const SocketConnection* socket, std::size_t shares) {
     return static_cast<std::size_t>(mixed >> 32) % shares;
 }
 
+ConnectionLimits::Bounds ConnectionBounds(const ServerOptions& options) {
+    ConnectionLimits::Bounds bounds = ConnectionLimits::ForThisProcess();
+    bounds.PerAddress = options.ConnectionsPerAddress;
+    if (options.MostConnections > 0) {
+        bounds.Total = options.MostConnections;
+    }
+    return bounds;
+}
+
 int WorkerCount(const ServerOptions& options) {
     return options.Workers > 0 ? options.Workers : static_cast<int>(std::max(2U, std::thread::hardware_concurrency()));
 }
@@ -111,7 +120,8 @@ private:
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
       Db(Options.DatabaseFile()),
-      Sockets(Options.SessionTimeout),
+      Sockets(Options.SessionTimeout, Options.HandshakesPerAddress),
+      Connections(ConnectionBounds(Options)),
       Workers(WorkerCount(Options)),
       Hashers(kHashesAtOnce),
       _afterCommits(boost::asio::make_strand(Workers.get_executor())) {

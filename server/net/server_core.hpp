@@ -16,6 +16,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "server/net/connection_limits.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_options.hpp"
 #include "server/net/socket_hub.hpp"
@@ -37,6 +38,7 @@ public:
     Store Db;
     HandlerTable Handlers;
     SocketHub Sockets;
+    ConnectionLimits Connections;
     boost::asio::thread_pool Workers;
     /// Answers the messages that hash a password.
     boost::asio::thread_pool Hashers;

@@ -31,6 +31,21 @@ struct ServerOptions {
     std::chrono::milliseconds HeartbeatTimeout{60'000};
     /// A handshake that no socket takes up within this is forgotten.
     std::chrono::milliseconds SessionTimeout{60'000};
+    /// Connections open at once from one address (`ConnectionLimits`), and in all; zero in all takes as many as the
+    /// process's file descriptors leave room for.
+    int ConnectionsPerAddress = 32;
+    int MostConnections = 0;
+    /// Handshakes that no socket has taken up yet, from one address (`SocketHub`): a client makes one for each
+    /// socket that it opens.
+    int HandshakesPerAddress = 32;
+    /// Frames a socket may send a second, and at once after a pause: a player's screens send a few at a time, a
+    /// game opened some twenty. One past them is refused from its header alone with `DenialOfService`, which the
+    /// client shows, so that a flood costs the server little more than reading it.
+    double SocketFramesPerSecond = 20;
+    double SocketFrameBurst = 60;
+    /// From the moment a connection waits for a request, kept alive or new, to the end of the request's header,
+    /// however slowly its bytes come.
+    std::chrono::milliseconds RequestHeaderTimeout{15'000};
     /// The code-hosting service whose repository links mods may name, such as "code.example.org"; none when empty.
     std::string CodeHost;
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves

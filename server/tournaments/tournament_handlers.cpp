@@ -80,8 +80,7 @@ void AddTournamentHandlers(ServerCore& core) {
                               });
     core.Sockets.Allow(Tournaments::kChannel,
                        [&core](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
-                           const std::optional<int> id = SharedUtility::TryParseInt(
-                               std::string_view(channel).substr(std::string_view(Tournaments::kChannel).size()));
+                           const std::optional<int> id = SocketHub::ChannelNumber(channel, Tournaments::kChannel);
                            AfterCommitActions none;
                            if (!id || !Tournaments(core, db, none).MayFollow(player, *id)) {
                                return std::optional(ErrorTypes::PermissionDenied);

@@ -61,14 +61,14 @@ void AddChatRoomHandlers(ServerCore& core) {
                 }
             });
         });
-    core.Sockets.Allow(
-        "ChatRoom_", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
-            const std::optional<int> room = SharedUtility::TryParseInt(std::string_view(channel).substr(9));
-            if (!room || !ChatRooms(db).MayRead(player, *room)) {
-                return std::optional(ErrorTypes::PermissionDenied);
-            }
-            return std::optional<ErrorTypes>();
-        });
+    core.Sockets.Allow("ChatRoom_",
+                       [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+                           const std::optional<int> room = SocketHub::ChannelNumber(channel, "ChatRoom_");
+                           if (!room || !ChatRooms(db).MayRead(player, *room)) {
+                               return std::optional(ErrorTypes::PermissionDenied);
+                           }
+                           return std::optional<ErrorTypes>();
+                       });
 }
 
 }  // namespace quorvel::server

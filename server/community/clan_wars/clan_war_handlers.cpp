@@ -3,6 +3,7 @@
 #include "server/community/community_handlers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 
@@ -56,9 +57,12 @@ void AddClanWarHandlers(ServerCore& core) {
         Message::ClanWarGetTerritoryInfoAsync,
         [](Visitor& who, int war, TerritoryIDType territory) { return Of(who).TerritoryInfo(war, territory, who.ID); });
     // Anyone may follow a timeslot: what it pushes is what its page shows to everybody once it has started.
-    core.Sockets.Allow(ClanWars::kTimeslotChannel, [](Transaction&, std::optional<PlayerIDType>, const std::string&) {
-        return std::optional<ErrorTypes>();
-    });
+    core.Sockets.Allow(ClanWars::kTimeslotChannel,
+                       [](Transaction&, std::optional<PlayerIDType>, const std::string& channel) {
+                           return SocketHub::ChannelNumber(channel, ClanWars::kTimeslotChannel)
+                                      ? std::optional<ErrorTypes>()
+                                      : std::optional(ErrorTypes::PermissionDenied);
+                       });
     core.Every(kProcessInterval, "The clan wars could not be brought up to date", [&core] { ProcessNow(core); });
 }
 
