@@ -40,6 +40,8 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --files DIR       serve the files below DIR; may be given more than once, the first that has a file wins
   --code-host HOST  let mods name repositories on this code-hosting service, such as code.example.org
   --no-auto-games   make none of the games that are otherwise always open for anyone to join
+  --no-rate-limits  lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
+                    needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
   --help            print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
@@ -94,6 +96,8 @@ Command ReadCommand(int argc, char** argv) {
             options.CodeHost = value();
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
+        } else if (argument == "--no-rate-limits") {
+            options.Limits = quorvel::server::RateLimits::Off();
         } else if (argument == "--grant-mod-developer" || argument == "--revoke-mod-developer") {
             if (command.Developer) {
                 Fail("give one account change at a time");
