@@ -299,7 +299,7 @@ void ChangeEmailScene::EndChangeEmail(const Reply<>& reply, const std::string& e
         AlertVM::DoPopup(Stack(), ChangeEmailVM::EmailInUseMessage);
         return;
     }
-    if (reply.Is(ErrorTypes::AuthFailed)) {
+    if (reply.Is(ErrorTypes::AuthFailed) || reply.Is(ErrorTypes::MustUseAuthWithPassword)) {
         AlertVM::DoPopup(Stack(), ChangePasswordVM::OldPasswordWrong);
         return;
     }
