@@ -10,6 +10,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -50,10 +51,12 @@ std::optional<LoginName> ReadLoginName(const Auth& auth) {
 
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) {
     // Every request comes through here, so the account's record is not read, only what tells who it is.
+    // A token that is over signs nobody in (`Sessions`); the next sign-in with a password clears it away.
+    const std::int64_t now = TimeZk::UtcNow().Ticks();
     Rows owner = db.Query(
         "SELECT a.id, a.email, a.silent, a.deleted FROM login_tokens t JOIN accounts a ON a.id = t.account "
-        "WHERE t.digest = ?",
-        {TokenDigest(login.Secret)});
+        "WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?",
+        {TokenDigest(login.Secret), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     if (!owner.executeStep()) {
         return std::nullopt;
     }

@@ -26,7 +26,8 @@ struct LoginName {
 /// What an e-mail record holds. Nothing for the other kinds, and for one that does not decode.
 std::optional<LoginName> ReadLoginName(const Auth& auth);
 
-/// The player whose token the record holds, or nothing. Throws `ServerException(PlayerDeleted)` for a deleted account.
+/// The player whose token the record holds, while the token lasts (`Sessions`), or nothing. Throws
+/// `ServerException(PlayerDeleted)` for a deleted account.
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
 
 struct SignedIn {

@@ -2,6 +2,7 @@
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/password_guard.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/accounts/toasts.hpp"
@@ -172,15 +173,22 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         throw;
     }
     std::string token = login->Secret;
-    if (!player) {
+    if (player) {
+        if (store.Read([&](Transaction& db) { return Accounts(db).TokenUseDue(token); })) {
+            store.Write([&](Transaction& db) { Accounts(db).NoteTokenUsed(token); });
+        }
+    } else if (login->SilentPlayer()) {
+        // A silent account has no password: the secret was a token, and one that is over or ended.
+        return std::nullopt;
+    } else {
+        // What is no token is taken for a typed password, guarded as every password is.
         const std::optional<Account> account =
-            login->SilentPlayer() ? std::nullopt
-                                  : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
-        if (!account || account->Deleted || !account->PasswordHash) {
+            store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
+        if (!account || account->Deleted) {
+            NoSuchAccount(call);
             return std::nullopt;
         }
-        call.BeforeHashing();
-        if (!VerifyPassword(*account->PasswordHash, login->Secret)) {
+        if (!CheckTypedPassword(call, *account, login->Secret)) {
             return std::nullopt;
         }
         player = account->ID();
@@ -239,6 +247,16 @@ void AddSignInHandlers(HandlerTable& table) {
     table.OnHashing(Message::SignUpSilentAsync, SignUpSilent);
     table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
     table.OnSometimesHashing(Message::SignInAsync, SignIn);
+    // Ends the token that signs the request in, or every token of the account. A socket opened with one keeps what
+    // it follows until it closes, as the client closes it when it signs out.
+    table.On(Message::SignOutAsync, [](Caller& who, bool everywhere) {
+        Accounts accounts(who.Db);
+        if (everywhere) {
+            accounts.RevokeTokens(who.ID);
+        } else {
+            accounts.EndToken(who.Token);
+        }
+    });
 }
 
 }  // namespace quorvel::server

@@ -135,6 +135,8 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
                       let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
   --socket-frames-per-second N
                       let a socket send N frames a second, and three times as many at once (default 20)
+  --no-rate-limits    lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
+                      needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
   --help              print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
@@ -217,6 +219,8 @@ Command ReadCommand(int argc, char** argv) {
             const int count = positive();
             options.SocketFramesPerSecond = count;
             options.SocketFrameBurst = 3.0 * count;
+        } else if (argument == "--no-rate-limits") {
+            options.Limits = quorvel::server::RateLimits::Off();
         } else if (argument == "--help") {
             std::cout << kUsage << OperatorUsage();
             std::exit(0);

@@ -33,7 +33,8 @@ public:
     template <class Result, class... Args, class F>
     void On(const Request<Result(Args...)>& request, F handler) {
         Add<Result, Args...>(request.Type, Kind::Writes, [handler](Call& call, auto& arguments, BinaryIO& reply) {
-            RunInTransaction(call, true, [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
+            RunInTransaction(call, true,
+                             [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply, true); });
         });
     }
 
@@ -50,7 +51,7 @@ public:
     void OnRead(const Request<Result(Args...)>& request, F handler) {
         Add<Result, Args...>(request.Type, Kind::Reads, [handler](Call& call, auto& arguments, BinaryIO& reply) {
             RunInTransaction(call, false,
-                             [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
+                             [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply, false); });
         });
     }
 
@@ -103,7 +104,7 @@ public:
     template <class... Args, class F>
     void On(const OneWayRequest<void(Args...)>& request, F handler) {
         Add<void, Args...>(request.Type, Kind::OneWay, [handler](Call& call, auto& arguments, BinaryIO&) {
-            RunInTransaction(call, true, [&](Transaction& db) { Invoke(call, db, handler, arguments); });
+            RunInTransaction(call, true, [&](Transaction& db) { Invoke(call, db, handler, arguments, true); });
         });
     }
 
@@ -119,7 +120,8 @@ public:
     bool HashesSometimes(MessageType type) const { return _sometimesSlow.contains(type); }
 
     /// Reads the arguments and writes the status and the result after the reply's header. Throws a
-    /// `ServerException(ServerError)` for a message that has no handler.
+    /// `ServerException(ServerError)` for a message that has no handler, and `(DenialOfService)` for one over the
+    /// rate limits (`RateLimiter::Admit`).
     void Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) const;
 
 private:
@@ -148,20 +150,29 @@ private:
         static_assert(kLeadsWithLogin<Args...>, "The request carries no login record");
         Add<Result, Args...>(request.Type, kind, [handler, kind](Call& call, auto& arguments, BinaryIO& reply) {
             RunInTransaction(call, kind == Kind::Writes, [&](Transaction& db) {
-                Answer<Result, Login::Optional>(call, db, handler, arguments, reply);
+                Answer<Result, Login::Optional>(call, db, handler, arguments, reply, kind == Kind::Writes);
             });
         });
     }
 
     static void RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work);
+    /// Spends what a write costs of its sender's budgets (`RateLimiter::AdmitWrite`), or refuses it.
+    static void AdmitWrite(Call& call, std::optional<PlayerIDType> player);
 
-    /// Calls the handler with the caller in place of a leading login record.
+    /// Calls the handler with the caller in place of a leading login record. A write is first admitted by the rate
+    /// limits, under its player once the login is checked.
     template <Login Signing = Login::Required, class F, class... Values>
-    static decltype(auto) Invoke(Call& call, Transaction& db, F& handler, std::tuple<Values...>& arguments) {
+    static decltype(auto) Invoke(Call& call, Transaction& db, F& handler, std::tuple<Values...>& arguments,
+                                 bool writes) {
         if constexpr (kLeadsWithLogin<Values...> && Signing == Login::Optional) {
             return std::apply(
                 [&](const Auth& auth, auto&... rest) {
-                    Visitor who{auth ? std::optional(CheckLogin(call, db, auth).ID) : std::nullopt, call, db};
+                    const std::optional<PlayerIDType> id =
+                        auth ? std::optional(CheckLogin(call, db, auth).ID) : std::nullopt;
+                    if (writes) {
+                        AdmitWrite(call, id);
+                    }
+                    Visitor who{id, call, db};
                     return handler(who, rest...);
                 },
                 arguments);
@@ -169,6 +180,9 @@ private:
             return std::apply(
                 [&](const Auth& auth, auto&... rest) {
                     SignedIn login = CheckLogin(call, db, auth);
+                    if (writes) {
+                        AdmitWrite(call, login.ID);
+                    }
                     Caller who{login.ID, std::move(login.Token), call, db};
                     return handler(who, rest...);
                 },
@@ -176,6 +190,9 @@ private:
         } else {
             return std::apply(
                 [&](auto&... values) {
+                    if (writes) {
+                        AdmitWrite(call, std::nullopt);
+                    }
                     Guest guest{call, db};
                     return handler(guest, values...);
                 },
@@ -184,12 +201,12 @@ private:
     }
 
     template <class Result, Login Signing = Login::Required, class F, class Arguments>
-    static void Answer(Call& call, Transaction& db, F& handler, Arguments& arguments, BinaryIO& reply) {
+    static void Answer(Call& call, Transaction& db, F& handler, Arguments& arguments, BinaryIO& reply, bool writes) {
         if constexpr (std::is_void_v<Result>) {
-            Invoke<Signing>(call, db, handler, arguments);
+            Invoke<Signing>(call, db, handler, arguments, writes);
             reply.Write(kSuccessStatus);
         } else {
-            const Result result = Invoke<Signing>(call, db, handler, arguments);
+            const Result result = Invoke<Signing>(call, db, handler, arguments, writes);
             reply.Write(kSuccessStatus, result);
         }
     }

@@ -195,31 +195,45 @@ void HttpConnection::Route(Request request) {
 }
 
 void HttpConnection::AnswerFrame(Request request) {
-    // The frame is answered on a worker, since it may wait for the database or hash a password.
-    const MessageType type = ZkUtility::MessageTypeFromByteArray(AsBytes(request.body()));
-    _core.Post(type, _core.Workers, [self = shared_from_this(), request = std::move(request)]() mutable {
-        http::response<http::vector_body<std::uint8_t>> response{http::status::ok, request.version()};
+    // The frame is answered on a worker, since it may wait for the database, or in the hashers' queue.
+    const auto held = std::make_shared<Request>(std::move(request));
+    const std::string& body = held->body();
+    const ByteSpan frame(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+    const auto answer = [self = shared_from_this(), held, frame](std::optional<std::optional<Bytes>> given) {
+        http::response<http::vector_body<std::uint8_t>> response{http::status::ok, held->version()};
+        // A frame too short to be refused gets no reply.
+        const bool unreadable = given && *given && (*given)->empty();
         try {
-            const std::string& body = request.body();
-            const ByteSpan frame(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-            if (auto answer = self->_core.Answer(frame, Origin{self->_address, nullptr})) {
-                response.body() = std::move(*answer);
+            if (auto reply = given ? std::move(*given) : self->_core.Answer(frame, Origin{self->_address, nullptr})) {
+                response.body() = std::move(*reply);
             }
             response.set(http::field::content_type, "application/octet-stream");
         } catch (const std::exception& error) {
             self->_core.Log("Post from {} held no frame: {}", self->_address, error.what());
             response.result(http::status::bad_request);
         }
+        if (unreadable) {
+            response.result(http::status::bad_request);
+        }
         const std::string& cookieName = self->_core.Options.LBCookieName;
-        if (!cookieName.empty() && !CookieValue(Std(request[http::field::cookie]), cookieName)) {
+        if (!cookieName.empty() && !CookieValue(Std((*held)[http::field::cookie]), cookieName)) {
             response.set(http::field::set_cookie,
                          fmt::format("{}={}; Path=/; HttpOnly", cookieName, self->_core.Options.InstanceName));
         }
-        response.keep_alive(request.keep_alive());
+        response.keep_alive(held->keep_alive());
         response.prepare_payload();
         boost::asio::dispatch(self->_stream.get_executor(),
                               [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
-    });
+    };
+    if (!_core.Handlers.IsSlow(ZkUtility::MessageTypeFromByteArray(frame))) {
+        boost::asio::post(_core.Workers, [answer] { answer(std::nullopt); });
+        return;
+    }
+    if (auto refused = _core.PostHashing(frame, _address, [answer] { answer(std::nullopt); })) {
+        boost::asio::post(_core.Workers, [answer, refused = std::move(*refused)]() mutable {
+            answer(std::optional<Bytes>(std::move(refused)));
+        });
+    }
 }
 
 void HttpConnection::Upgrade(Request request) {

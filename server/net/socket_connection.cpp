@@ -321,20 +321,14 @@ void SocketConnection::ReceivedData(const std::string& data) {
                 self->_core.Log("Socket from {} sent an unreadable frame: {}", self->_address, error.what());
                 return self->Answered();
             }
-            boost::asio::post(self->_core.Hashers, [self, frame = std::move(frame)] {
-                self->AnswerNow(frame);
-                self->Answered();
-            });
+            self->Hash(std::move(frame));
         });
         return;
     }
     if (_core.Handlers.IsSlow(type)) {
         // A password is hashed apart, beside the socket's other frames.
-        boost::asio::post(_core.Hashers, [self = shared_from_this(), frame = std::move(frame)] {
-            self->Note("received", frame);
-            self->AnswerNow(frame);
-            self->Answered();
-        });
+        Note("received", frame);
+        Hash(std::move(frame));
         return;
     }
     boost::asio::post(_answers, [self = shared_from_this(), frame = std::move(frame)]() mutable {
@@ -386,6 +380,20 @@ void SocketConnection::AnswerInOrder() {
                                          }
                                      });
                                  });
+    }
+}
+
+void SocketConnection::Hash(Bytes frame) {
+    const auto shared = std::make_shared<const Bytes>(std::move(frame));
+    if (const auto refused =
+            _core.PostHashing(*shared, _address, [self = shared_from_this(), shared] {
+                self->AnswerNow(*shared);
+                self->Answered();
+            })) {
+        if (!refused->empty()) {
+            SendFrame(*refused);
+        }
+        Answered();
     }
 }
 

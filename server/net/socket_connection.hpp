@@ -97,6 +97,8 @@ private:
     /// Answers the frames that wait, one after another, on `_answers`.
     void AnswerInOrder();
     void AnswerNow(ByteSpan frame);
+    /// Answers a frame that hashes a password in the hashers' queue, or refuses it when its address has its share.
+    void Hash(Bytes frame);
     void AnswerHeartbeat(const std::string& data);
     void Beat();
     void Note(std::string_view what, ByteSpan frame = {});

@@ -1,3 +1,6 @@
+#include <tuple>
+
+#include "server/accounts/look_alikes.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/text/unicode.hpp"
 
@@ -16,6 +19,35 @@ void FillNameKeys(Transaction& db) {
     }
     for (const auto& [id, name] : names) {
         db.Execute("UPDATE accounts SET name_key = ? WHERE id = ?", {NameKey(name), id});
+    }
+}
+
+/// The look-alike keys of the names and addresses kept before they were compared so.
+void FillLookAlikeKeys(Transaction& db) {
+    for (const char* table : {"accounts", "clans"}) {
+        const bool accounts = std::string_view(table) == "accounts";
+        std::vector<std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::string>>> rows;
+        {
+            Rows found = db.Query(fmt::format("SELECT id, name, {} FROM {}", accounts ? "email" : "NULL", table));
+            const auto text = [&](int column) {
+                return found.getColumn(column).isNull() ? std::nullopt
+                                                        : std::optional(found.getColumn(column).getString());
+            };
+            while (found.executeStep()) {
+                rows.emplace_back(found.getColumn(0).getInt64(), text(1), text(2));
+            }
+        }
+        const auto key = [](const std::optional<std::string>& text) {
+            return text ? SqlValue(LookAlikeKey(*text)) : SqlValue(nullptr);
+        };
+        for (const auto& [id, name, email] : rows) {
+            if (accounts) {
+                db.Execute("UPDATE accounts SET name_skeleton = ?, email_skeleton = ? WHERE id = ?",
+                           {key(name), key(email), id});
+            } else {
+                db.Execute("UPDATE clans SET name_skeleton = ? WHERE id = ?", {key(name), id});
+            }
+        }
     }
 }
 
@@ -803,6 +835,18 @@ const std::vector<Migration>& SchemaMigrations() {
                 value TEXT NOT NULL
             ) WITHOUT ROWID;
         )"},
+        // Names and addresses that look alike are compared by their skeletons (`LookAlikeKey`), and a login token
+        // is over when it has not signed in for a while (`Sessions`).
+        {26, R"(
+            ALTER TABLE accounts ADD COLUMN name_skeleton TEXT;
+            ALTER TABLE accounts ADD COLUMN email_skeleton TEXT;
+            CREATE INDEX accounts_by_name_skeleton ON accounts (name_skeleton) WHERE deleted IS NULL;
+            CREATE INDEX accounts_by_email_skeleton ON accounts (email_skeleton);
+            ALTER TABLE clans ADD COLUMN name_skeleton TEXT;
+            CREATE INDEX clans_by_name_skeleton ON clans (name_skeleton);
+            ALTER TABLE login_tokens ADD COLUMN last_used INTEGER;
+        )",
+         FillLookAlikeKeys},
     };
     return kSteps;
 }

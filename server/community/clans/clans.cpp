@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "server/accounts/image_check.hpp"
+#include "server/accounts/look_alikes.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -146,7 +147,8 @@ std::optional<ClanForClient> Clans::ForClient(ClanIDType clanID, std::optional<P
         const Player& player = account->Player;
         // The last sign-in stands for the last time the player was seen.
         const std::int64_t seen =
-            _db.Integer("SELECT MAX(created) FROM login_tokens WHERE account = ?", {Id(id)}).value_or(0);
+            _db.Integer("SELECT MAX(COALESCE(last_used, created)) FROM login_tokens WHERE account = ?", {Id(id)})
+                .value_or(0);
         const DateTime lastSeen = seen > 0 ? Utc(seen) : player.Created;
         page.PlayerMetadata.emplace(
             id, PlayerMetadataForClan{.CanJoinTournaments = true,
@@ -176,11 +178,14 @@ ClanIDType Clans::Create(PlayerIDType creatorID, const std::string& typed) {
     Require(creator.Player.Name.has_value() && CanCreate(creatorID), ErrorTypes::PermissionDenied);
     const std::string name = Limited(typed, kLongestName);
     Require(!name.empty(), ErrorTypes::ArgumentError);
-    Require(!_db.Integer("SELECT 1 FROM clans WHERE name_key = ?", {ToLower(name)}), ErrorTypes::ArgumentError);
+    // A name that only looks like another clan's is taken too (`LookAlikeKey`).
+    Require(!_db.Integer("SELECT 1 FROM clans WHERE name_key = ? OR name_skeleton = ?",
+                         {ToLower(name), LookAlikeKey(name)}),
+            ErrorTypes::ArgumentError);
     Leave(creator);
     _db.Execute("UPDATE clan_credits SET credits = credits - 1 WHERE account = ?", {Id(creatorID)});
-    _db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, ?)",
-                {name, ToLower(name), Id(creatorID), TimeZk::UtcNow().Ticks()});
+    _db.Execute("INSERT INTO clans (name, name_key, name_skeleton, created_by, created) VALUES (?, ?, ?, ?, ?)",
+                {name, ToLower(name), LookAlikeKey(name), Id(creatorID), TimeZk::UtcNow().Ticks()});
     const ClanIDType clan(static_cast<int>(_db.LastInsertRowID()));
     Join(creator, clan, true, ClanJoinMethod::Created);
     return clan;

@@ -297,6 +297,7 @@ enum class MessageType : std::int32_t {
     TagVote = 318,
     GetTagVotes = 319,
     UploadDevelopmentMod = 320,
+    SignOut = 321,
 };
 
 /// The type's name, or its number when it has none.

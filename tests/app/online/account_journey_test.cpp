@@ -98,9 +98,15 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     Click("Settings");
     Await();
     Click("ChangeEmailBtn");
-    Game().Fill(Game().Shown<ChangeEmailScene>().EmailBox, "ada@moved.example");
+    ChangeEmailScene& moving = Game().Shown<ChangeEmailScene>();
+    Game().Fill(moving.EmailBox, "ada@moved.example");
+    // A new address takes the password; the device signs in again with it.
+    Game().Fill(moving.PasswordBox, password);
     Click("Change e-mail");
     Click("Looks good");
+    Await();
+    ASSERT_EQ(Game().AlertText(), std::nullopt);
+    ASSERT_TRUE(SignIn::IsSignedIn());
     Click("ChangePasswordBtn");
     ChangePasswordScene& change = Game().Shown<ChangePasswordScene>();
     Game().Fill(change.OldPasswordBox, password);

@@ -79,7 +79,8 @@ TEST_F(Clans, AClanIsBoughtFoundedAndShownToAnyone) {
                            std::optional<std::string>())
                      .Error);
     for (const auto& [name, error] : std::vector<std::pair<std::string, ErrorTypes>>{
-             {"<B>WOLVES</B>", ErrorTypes::ArgumentError},  // another clan's name, in other case
+             {"<B>WOLVES</B>", ErrorTypes::ArgumentError},       // another clan's name, in other case
+             {"<b>W\u043Elves</b>", ErrorTypes::ArgumentError},  // and with a Cyrillic o that looks like it
              {"   ", ErrorTypes::ArgumentError},
              {std::string(31, 'x'), ErrorTypes::StringTooLong}}) {
         EXPECT_TRUE(Client->Ask(Message::CreateClanAsync, bob.Login(), name, std::optional<std::string>()).Is(error))
@@ -227,6 +228,9 @@ TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
 }
 
 TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {
+    // Forty accounts from one address, more than the limit on new accounts lets through.
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const ClanIDType clan = Found(ann, "Wolves");
     // Fill it to the brim behind the server's back, as forty players would have.

@@ -186,7 +186,8 @@ std::vector<Probe> EveryProbe() {
         AcknowledgeInAppNotificationsAsync, WatchForumThreadAsync, GetFavoriteGamesAsync, SetFavoriteGameAsync,
         GetFavoriteTournamentsAsync, SetFavoriteTournamentAsync, GetLadderStatsAsync, SetLadderShowOnProfileAsync,
         GetCoinLeaderboardStatsAsync, SetCoinLeaderboardShowOnProfileAsync, KelvCreateClanRequestAsync,
-        KelvFulfillClanRequestAsync, KelvGetClanRequestsAsync, GetTagsAsync, TagVoteAsync, GetTagVotesAsync>();
+        KelvFulfillClanRequestAsync, KelvGetClanRequestsAsync, GetTagsAsync, TagVoteAsync, GetTagVotesAsync,
+        SignOutAsync>();
     // clang-format on
 }
 
