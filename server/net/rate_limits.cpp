@@ -8,6 +8,7 @@
 #include <boost/asio/ip/address.hpp>
 
 #include "server/net/call.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"

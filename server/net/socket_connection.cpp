@@ -385,11 +385,10 @@ void SocketConnection::AnswerInOrder() {
 
 void SocketConnection::Hash(Bytes frame) {
     const auto shared = std::make_shared<const Bytes>(std::move(frame));
-    if (const auto refused =
-            _core.PostHashing(*shared, _address, [self = shared_from_this(), shared] {
-                self->AnswerNow(*shared);
-                self->Answered();
-            })) {
+    if (const auto refused = _core.PostHashing(*shared, _address, [self = shared_from_this(), shared] {
+            self->AnswerNow(*shared);
+            self->Answered();
+        })) {
         if (!refused->empty()) {
             SendFrame(*refused);
         }
