@@ -122,7 +122,8 @@ void HttpConnection::AnswerFrame(Request request) {
         try {
             const std::string& body = request.body();
             const ByteSpan frame(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-            if (auto answer = self->_core.Answer(frame, Origin{self->_address, nullptr})) {
+            const Origin from{self->_address, nullptr, std::string(Std(request[http::field::cookie]))};
+            if (auto answer = self->_core.Answer(frame, from)) {
                 response.body() = std::move(*answer);
             }
             response.set(http::field::content_type, "application/octet-stream");
