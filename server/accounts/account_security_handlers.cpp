@@ -5,6 +5,7 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -81,7 +82,7 @@ void ChangeUsername(Caller& who, const std::string& newUsername) {
     Account account = accounts.Get(who.ID);
     const std::string name = CheckedName(newUsername);
     Player& player = account.Player;
-    Require(player.Level >= player.LevelElligibleForNameChange, ErrorTypes::CannotChangeUsernameSoQuickly);
+    Require(player.MayChangeNameForFree(), ErrorTypes::CannotChangeUsernameSoQuickly);
     if (player.Name != name) {
         if (player.Name) {
             who.Db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",

@@ -6,6 +6,7 @@
 #include "server/accounts/secrets.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 

@@ -8,6 +8,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"

@@ -9,6 +9,8 @@
 #include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/upload_slots.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -24,7 +26,6 @@ namespace {
 constexpr int kLongestName = 100;
 constexpr int kLongestDescription = 4000;
 constexpr int kLongestVersion = 50;
-constexpr int kLongestVision = 3'000'000;
 constexpr int kHighestUnlockLevel = 56;
 
 std::string CheckedText(const std::string& text, int longest, bool mayBeEmpty = false) {
@@ -92,9 +93,7 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
 }
 
 /// Every drawing of the map is made from its SVG, so a new one is a new revision of each.
-void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision) {
-    Require(Utf16Length(newVision) <= kLongestVision, ErrorTypes::StringTooLong);
-    const UploadedSvg drawing = CheckUploadedSvg(newVision);
+void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, const UploadedSvg& drawing) {
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
     stored.Vision = newVision;
@@ -182,16 +181,11 @@ MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersi
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
     Touch(copy);
-    const std::string vision = copy.Vision;
     const int revision = copy.Details.VisionRevision;
     const MapIDType id = maps.Create(std::move(copy));
-    // The copy was checked when it was uploaded; one that was never drawn gives no drawing.
-    std::optional<SvgMapCommands> drawing;
-    try {
-        drawing = CheckUploadedSvg(vision).Drawing;
-    } catch (const ServerException&) {
-    }
-    WriteDrawingFile(who.Request.Server.Options, id, revision, drawing ? &*drawing : nullptr);
+    // The drawing was checked and made when it was uploaded, so the copy takes its file rather than reading it again
+    // inside the store's writer.
+    CopyDrawingFile(who.Request.Server.Options, mapID, id, revision);
     return id;
 }
 
@@ -214,9 +208,7 @@ std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType m
 // Families.
 
 std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, const std::string& description,
-                                         const std::string& initialVision) {
-    Require(Utf16Length(initialVision) <= kLongestVision, ErrorTypes::StringTooLong);
-    const UploadedSvg drawing = CheckUploadedSvg(initialVision);
+                                         const std::string& initialVision, const UploadedSvg& drawing) {
     const DateTime now = TimeZk::UtcNow();
     MapFamily family{.Name = CheckedText(name, kLongestName),
                      .Description = CheckedText(description, kLongestDescription, true),
@@ -408,8 +400,15 @@ std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transacti
 }
 
 void AddMapHandlers(HandlerTable& table) {
+    // The drawings that designers send are checked outside the store's writer, a few at a time.
+    const auto slots = std::make_shared<UploadSlots>();
     table.On(Message::UpdateMapDetailsAsync, UpdateMapDetails);
-    table.On(Message::UploadVisionAsync, UploadVision);
+    table.OnOwn(Message::UploadVisionAsync,
+                [slots](Call& call, const Auth& auth, MapIDType mapID, const std::string& newVision) {
+                    TakeUpload(
+                        call, auth, *slots, [&] { return CheckUploadedSvg(newVision); },
+                        [&](Caller& who, const UploadedSvg& drawing) { UploadVision(who, mapID, newVision, drawing); });
+                });
     table.OnRead(Message::DownloadVisionAsync, [](Caller& who, MapIDType mapID) {
         return std::optional(DesignedMaps(who.Db).Own(mapID, who.ID).Vision);
     });
@@ -421,7 +420,14 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetMapDesignMetadataAsync, GetMapDesignMetadata);
     table.OnRead(Message::GetMapBackgroundImageAsync, GetMapBackgroundImage);
 
-    table.On(Message::CreateMapFamilyAsync, CreateMapFamily);
+    table.OnOwn(Message::CreateMapFamilyAsync, [slots](Call& call, const Auth& auth, const std::string& name,
+                                                       const std::string& description, const std::string& vision) {
+        return TakeUpload(
+            call, auth, *slots, [&] { return CheckUploadedSvg(vision); },
+            [&](Caller& who, const UploadedSvg& drawing) {
+                return CreateMapFamily(who, name, description, vision, drawing);
+            });
+    });
     table.On(Message::UpdateMapFamilyAsync,
              [](Caller& who, MapFamilyIDType id, const std::string& name, const std::string& description) {
                  ChangeFamily(who, id, [&](MapFamily& family) {
@@ -464,15 +470,11 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetMapFamilyAsync, [](Guest& guest, MapFamilyIDType id) {
         return std::optional(AnyFamily(guest.Request.Server.Options, guest.Db, id));
     });
-    // Signed-out players see a map's page too, so the optional login record is checked here.
-    table.OnOwn(Message::GetMapFamilyExtendedAsync,
-                [](Call& call, const Auth& authOpt, MapFamilyIDType id, bool getReviews) {
-                    return call.Server.Db.Read([&](Transaction& db) {
-                        const std::optional<PlayerIDType> viewer =
-                            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-                        return std::optional(ExtendedOf(call.Server.Options, db, id, viewer, getReviews));
-                    });
-                });
+    // Signed-out players see a map's page too.
+    table.OnReadWithOptionalLogin(
+        Message::GetMapFamilyExtendedAsync, [](Visitor& who, MapFamilyIDType id, bool getReviews) {
+            return std::optional(ExtendedOf(who.Request.Server.Options, who.Db, id, who.ID, getReviews));
+        });
     table.On(Message::AcknowledgeMapRejectionTextAsync, [](Caller& who, MapFamilyIDType id) {
         ChangeFamily(who, id, [](MapFamily& family) { family.PendingRejection.reset(); });
     });

@@ -4,6 +4,7 @@
 
 #include "server/games/maps/game_maps.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 

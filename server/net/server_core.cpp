@@ -8,6 +8,7 @@
 
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"

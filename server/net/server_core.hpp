@@ -21,7 +21,7 @@
 #include "server/net/socket_hub.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
-#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/messaging/message_handler.hpp"
 

@@ -149,12 +149,13 @@ std::unique_ptr<Store::Connection> Store::Open(bool writing) {
     connection->Db = std::make_unique<SQLite::Database>(_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                         kBusyTimeoutMS);
     SQLite::Database& db = *connection->Db;
-    // With the log written ahead, readers never wait for the writer. A commit is in the log, and so in the system's
-    // hands, before it returns: a crash or kill of the server loses none. The log is synced to the disk at each
-    // checkpoint, so a crash of the whole machine can lose the last few commits, but never corrupts the file.
-    // Checkpoints run on a thread of their own, not inside a commit.
+    // With the log written ahead, readers never wait for the writer. A commit is in the log and the log synced to the
+    // disk before it returns, so that neither a kill of the server nor a crash of the whole machine loses a commit
+    // that anyone was told of. One commit carries every write that waits (`CommitTogether`), so the sync is paid once
+    // for all of them (docs/performance.md has its cost). Checkpoints run on a thread of their own, not inside a
+    // commit.
     db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA synchronous = NORMAL");
+    db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA wal_autocheckpoint = 0");
     db.exec("PRAGMA foreign_keys = ON");
     if (writing) {

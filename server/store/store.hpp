@@ -25,7 +25,8 @@
 #include "shared/foundation/core/bytes.hpp"
 
 // The server keeps everything in one SQLite file. Each request that changes state does so in one transaction, which
-// is on the disk before the request is answered, so that a crash loses nothing that anyone was told had happened.
+// is on the disk, synced there, before the request is answered, so that a crash of the server or of the machine loses
+// nothing that anyone was told had happened.
 
 namespace quorvel::server {
 
@@ -48,6 +49,16 @@ std::string NameKey(std::string_view name);
 
 /// A statement's values, bound in order.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Bytes>;
+
+/// An id as a statement binds it: the number of a typed id, or a plain integer.
+template <class ID>
+constexpr std::int64_t Id(ID id) {
+    if constexpr (std::is_integral_v<ID>) {
+        return static_cast<std::int64_t>(id);
+    } else {
+        return static_cast<std::int64_t>(id.GetValue());
+    }
+}
 
 /// Statements kept prepared on one connection, by their text.
 class StatementCache {

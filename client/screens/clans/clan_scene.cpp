@@ -18,6 +18,7 @@
 #include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -149,9 +150,9 @@ void ClanScene::Refreshed() {
     const ClanData& data = Data.ClanData;
     ClanForumBtn->Owner().SetActive(member);
     LeaveClanBtn->Owner().SetActive(member);
-    JoinOpenSection->SetActive(!member && clan.OpenUntil.has_value());
-    ClanNameLabel->SetText(Typed(clan.Name));
     const auto members = static_cast<int>(Data.PlayerIDs.size());
+    JoinOpenSection->SetActive(!member && clan.IsOpenBeside(members));
+    ClanNameLabel->SetText(Typed(clan.Name));
     NumMembersLabel->SetText(fmt::format("{} member{}", members, members == 1 ? "" : "s"));
     CreatedLabel->SetText(Muted("Created:") + RichTextUtility::Literal(ToShortDateString(clan.CreatedDate)));
     // A clan that wrote no tagline or bio shows no empty row for it.

@@ -2,6 +2,7 @@
 
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"

@@ -6,6 +6,7 @@
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"

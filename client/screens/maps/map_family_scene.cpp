@@ -11,6 +11,7 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"

@@ -13,6 +13,7 @@
 #include "client/ui/utility/text.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"

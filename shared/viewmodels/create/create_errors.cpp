@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

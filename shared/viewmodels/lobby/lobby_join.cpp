@@ -7,6 +7,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/requests/account_requests.hpp"

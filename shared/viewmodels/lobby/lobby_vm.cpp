@@ -7,6 +7,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/lobby_records.hpp"

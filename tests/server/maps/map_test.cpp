@@ -5,6 +5,7 @@
 #include "server/maps/map_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
@@ -397,7 +398,7 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
          ErrorTypes::CannotHaveDuplicateTerritoryIDs},
         {R"(<svg><g id="Territory_2"/></svg>)", ErrorTypes::CannotUseGroupAsTerritory},
         {many, ErrorTypes::MapsMayOnlyContain4000Territories},
-        {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::StringTooLong},
+        {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::VisionTooBig},
     };
     for (const auto& [svg, error] : refused) {
         EXPECT_TRUE(

@@ -6,6 +6,7 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/strings.hpp"

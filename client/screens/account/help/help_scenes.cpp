@@ -10,6 +10,7 @@
 #include "client/ui/utility/links.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/app/version.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"

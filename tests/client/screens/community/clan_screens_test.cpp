@@ -10,6 +10,7 @@
 #include "client/screens/clans/clan_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"

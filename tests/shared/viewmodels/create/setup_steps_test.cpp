@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/map/grid_map.hpp"
