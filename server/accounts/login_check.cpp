@@ -6,8 +6,8 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/cookies.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/foundation/errors/error_types.hpp"
 #include "server/operating/sanctions.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shared/foundation/errors/error_types.hpp"
 #include "server/operating/server_settings.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "shared/foundation/errors/error_types.hpp"
 #include "server/accounts/accounts.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
