@@ -78,18 +78,21 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth) {
     return {*player, login->Secret};
 }
 
-std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {
+std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader) {
     const std::optional<std::string> cookie = CookieValue(cookieHeader, "AuthToken");
     const std::size_t bar = cookie ? cookie->rfind('|') : std::string::npos;
     if (bar == std::string::npos) {
         return std::nullopt;
     }
-    const LoginName login{cookie->substr(0, bar), cookie->substr(bar + 1)};
     try {
-        return core.Db.Read([&](Transaction& db) { return TokenLogin(db, login); });
+        return TokenLogin(db, LoginName{cookie->substr(0, bar), cookie->substr(bar + 1)});
     } catch (const ServerException&) {
         return std::nullopt;
     }
+}
+
+std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {
+    return core.Db.Read([&](Transaction& db) { return CookiePlayer(db, cookieHeader); });
 }
 
 }  // namespace quorvel::server

@@ -41,5 +41,7 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth);
 
 /// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody.
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader);
+/// The same inside a transaction, for a request that carries the cookie.
+std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader);
 
 }  // namespace quorvel::server

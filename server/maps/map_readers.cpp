@@ -32,8 +32,8 @@ bool MayReadMap(const MapDetails& map, std::optional<PlayerIDType> reader) {
     return reader && map.FamilyForClient && map.FamilyForClient->CreatedBy == *reader;
 }
 
-std::optional<PlayerIDType> SocketReader(const Call& call) {
-    return call.From.Socket ? call.From.Socket->Player() : std::nullopt;
+std::optional<PlayerIDType> UnsignedReader(const Call& call, Transaction& db) {
+    return call.From.Socket ? call.From.Socket->Player() : CookiePlayer(db, call.From.Cookie);
 }
 
 void GuardMapFiles(ServerCore& core) {

@@ -17,13 +17,15 @@ struct MapDetails;
 namespace quorvel::server {
 
 class ServerCore;
+class Transaction;
 struct Call;
 
 /// Whether `reader` may read the map's version: its designer always, everyone once it has left development.
 bool MayReadMap(const MapDetails& map, std::optional<PlayerIDType> reader);
 
-/// The reader of a request that carries no login record: the player of the socket that carried it, if any.
-std::optional<PlayerIDType> SocketReader(const Call& call);
+/// The reader of a request that carries no login record: the player of the socket that carried it, or of the
+/// "AuthToken" cookie of the post, if any.
+std::optional<PlayerIDType> UnsignedReader(const Call& call, Transaction& db);
 
 /// Serves a drawing's file of a map in development only to a request whose "AuthToken" cookie names its designer.
 void GuardMapFiles(ServerCore& core);

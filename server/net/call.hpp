@@ -21,6 +21,8 @@ struct Origin {
     std::string Address;
     /// The socket that carried it; null for an HTTP post.
     std::shared_ptr<SocketConnection> Socket;
+    /// The cookie header of an HTTP post, by which a request without a login record may know its reader.
+    std::string Cookie;
 };
 
 using AfterCommitActions = std::vector<std::function<void()>>;

@@ -204,7 +204,8 @@ void HttpConnection::AnswerFrame(Request request) {
         // A frame too short to be refused gets no reply.
         const bool unreadable = given && *given && (*given)->empty();
         try {
-            if (auto reply = given ? std::move(*given) : self->_core.Answer(frame, Origin{self->_address, nullptr})) {
+            const Origin from{self->_address, nullptr, std::string(Std((*held)[http::field::cookie]))};
+            if (auto reply = given ? std::move(*given) : self->_core.Answer(frame, from)) {
                 response.body() = std::move(*reply);
             }
             response.set(http::field::content_type, "application/octet-stream");

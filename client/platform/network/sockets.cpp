@@ -15,6 +15,7 @@
 #include "shared/protocol/messaging/client_message_handler.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -219,6 +220,11 @@ void CheckInit() {
 }
 
 }  // namespace
+
+std::optional<engine::WebField> AuthCookieFor(const std::string& url) {
+    const std::string& server = ConfigurationVM::Settings().HttpRoot;
+    return !server.empty() && url.starts_with(server) ? AuthCookie() : std::nullopt;
+}
 
 std::optional<engine::WebField> AuthCookie() {
     const Auth auth = SignIn::AuthOpt();

@@ -38,6 +38,9 @@ void AuthChanged();
 
 /// The cookie that names the signed-in player to the game server, as the socket sends it; none when signed out.
 std::optional<engine::WebField> AuthCookie();
+/// The same for a request to that address, which the game server alone gets: none for any other host, such as a
+/// separate store of files.
+std::optional<engine::WebField> AuthCookieFor(const std::string& url);
 
 std::string DebugString();
 

@@ -17,6 +17,7 @@
 namespace quorvel {
 
 class FullSettingsContents;
+struct MapDetails;
 class Mod;
 class SocketSubscription;
 struct MapDetails;

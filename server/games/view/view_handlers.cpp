@@ -127,11 +127,11 @@ std::optional<std::string> GameCustomMessage(Caller& who, GameIDType gameID, Mod
     return std::optional(std::move(answer));
 }
 
-/// A map in development is read by its designer alone, known here by the socket that asks, since the request
-/// carries no login record.
+/// A map in development is read by its designer alone, known here by the socket or the cookie of the post that asks,
+/// since the request carries no login record.
 std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
     const std::shared_ptr<const MapDetails> map = AnyMap(guest.Request.Server.Options, guest.Db, mapID);
-    Require(MayReadMap(*map, SocketReader(guest.Request)), ErrorTypes::ServerMapKeyNotFound);
+    Require(MayReadMap(*map, UnsignedReader(guest.Request, guest.Db)), ErrorTypes::ServerMapKeyNotFound);
     return *map;
 }
 

@@ -496,6 +496,14 @@ TEST_F(DesignedMapFiles, AMapInDevelopmentIsReadByItsDesignerAlone) {
     EXPECT_EQ(annsSocket.Ask(Message::GetMapDetailsAsync, map.ID).Require().ID, map.ID);
     SocketClient bobsSocket(Port(), Bob.Cookie());
     EXPECT_TRUE(bobsSocket.Ask(Message::GetMapDetailsAsync, map.ID).Is(ErrorTypes::ServerMapKeyNotFound));
+    // And by a post that carries her cookie, as her device's posts to its own server do.
+    const auto postedBy = [&](const Account& who) {
+        const PostClient::Answer answer =
+            Client->Post(RequestFrame(Message::GetMapDetailsAsync, 7, map.ID), CookieOf(who));
+        return ReadReply<std::optional<MapDetails>>(answer.Body);
+    };
+    EXPECT_EQ(postedBy(Ann).Require().ID, map.ID);
+    EXPECT_TRUE(postedBy(Bob).Is(ErrorTypes::ServerMapKeyNotFound));
 
     MakeReady(map.ID);
     Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map.ID, MapState::Testing).ThrowIfError();
