@@ -12,6 +12,8 @@
 
 #include "server/store/store.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "tests/server/server_fixture.hpp"
 #include "tests/server/small_disk.hpp"
 #include "tests/support/paths.hpp"
 
@@ -117,6 +119,39 @@ TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTh
     disk.Resize(kSize * 4);
     Store again(file, kBlobs);
     EXPECT_EQ(Kept(again), acknowledged);
+}
+
+using ServerOnAFullDisk = ServerTest;
+
+// A player is told that the server's disk is full, and no more, for as long as it is; reads go on meanwhile; and the
+// same request is kept once there is room, with nobody restarting the server.
+TEST_F(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereIsRoom) {
+    constexpr std::uintmax_t kRoomy = std::uintmax_t{1} << 30;
+    SmallDisk disk(Data.Path(), kRoomy);
+    // The store opens its file through the small disk.
+    Restart();
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const auto saveBio = [&](const std::string& bio) {
+        return Client->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional(bio),
+                           std::optional<std::string>(), std::optional<std::string>(), true, true);
+    };
+    const auto bio = [&] {
+        return Client->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().Bio.value_or("");
+    };
+
+    disk.Resize(disk.Used());
+    const auto refused = saveBio("Written while the disk was full");
+    ASSERT_TRUE(refused.Is(ErrorTypes::TransactionRetryTimeout));
+    EXPECT_THAT(refused.Error->ExtraInfo.value_or(""), HasSubstr("disk is full"));
+    EXPECT_EQ(bio(), "") << "read while the disk is full, and nothing of the refused change";
+
+    disk.Resize(kRoomy);
+    const auto freed = std::chrono::steady_clock::now();
+    while (saveBio("Kept once there was room").Error) {
+        ASSERT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10)) << "The writes never came back";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(bio(), "Kept once there was room");
 }
 
 }  // namespace
