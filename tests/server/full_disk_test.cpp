@@ -107,7 +107,8 @@ TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTh
         disk.Resize(kSize + kFreed);
         const auto freed = std::chrono::steady_clock::now();
         while (!writer.WriteOne()) {
-            ASSERT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10)) << "The writes never came back";
+            ASSERT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10))
+                << "The writes never came back";
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         const int moreRows = 1 + writer.UntilFull();

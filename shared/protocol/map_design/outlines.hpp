@@ -42,10 +42,10 @@ struct OutlineLimits {
 };
 
 /// The pairs of edges that cross among closed polygons, each passing from one side of the other to its other side:
-/// edges that only touch are no crossing. Counting stops once it passes `most`. The edges are swept in order along one axis, then along the other if
-/// that went badly, against those that overlap them along it: n log n for drawings of many short edges, which maps
-/// are. An input on which both sweeps would pass a budget of work proportional to its edges is not counted to the
-/// end, and is too complex to tell: `Finished` is false.
+/// edges that only touch are no crossing. Counting stops once it passes `most`. The edges are swept in order along one
+/// axis, then along the other if that went badly, against those that overlap them along it: n log n for drawings of
+/// many short edges, which maps are. An input on which both sweeps would pass a budget of work proportional to its
+/// edges is not counted to the end, and is too complex to tell: `Finished` is false.
 struct CrossingCount {
     std::size_t Count = 0;
     bool Finished = true;
