@@ -260,12 +260,16 @@ std::exception_ptr InSavepoint(Transaction& transaction, const std::function<voi
         work(transaction);
     } catch (...) {
         std::exception_ptr error = std::current_exception();
-        if (LacksRoom(error)) {
-            // The transaction may be gone with its savepoints, so the whole commit is undone.
+        if (!transaction.IsOpen()) {
+            // SQLite ended the whole transaction with the failure, as it may for a full disk: the commit goes whole.
             throw;
         }
         transaction.Execute("ROLLBACK TO one_write");
         transaction.Execute("RELEASE one_write");
+        if (LacksRoom(error)) {
+            // The commit would find no room either, and each of its writes is told that the disk is full.
+            std::rethrow_exception(error);
+        }
         return error;
     }
     transaction.Execute("RELEASE one_write");
