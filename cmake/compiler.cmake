@@ -48,8 +48,6 @@ if(QUORVEL_FUZZ)
     endif()
     # Enum names are read from a fold over every value, 768 for the error types, deeper than clang's usual limit.
     add_compile_options(-fbracket-depth=1024)
-    # The Idle levels are long constant texts, whose lengths take clang more steps than it allows at first.
-    add_compile_options(-fconstexpr-steps=100000000)
     # The other builds hold the code to its warnings; clang's own, such as mixing struct and class in declarations,
     # are shown but do not stop this one.
     add_compile_options(-Wno-error -Wno-mismatched-tags)
@@ -69,9 +67,11 @@ endforeach()
 
 find_program(CCACHE ccache)
 if(CCACHE)
-    # Without this leniency ccache refuses every file that uses a precompiled header.
+    # Without this leniency ccache refuses every file that uses a precompiled header. With the tree as its base, the
+    # cache sees paths relative to the build, so a second checkout of the tree hits what the first one compiled,
+    # whatever the user's own ccache settings say.
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-                                    ${CCACHE})
+                                    CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} ${CCACHE})
 endif()
 
 # A program links the engine's backend (engine/qt) beside the engine, which calls it: mold resolves archives in any

@@ -3,12 +3,10 @@
 #
 #   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
 #   quorvel_program(<name> USES <folder>... LINKS <library>...)
-#   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>...)
+#   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>... TIMEOUT <seconds> SHARDS <n> ALONE <pattern>...)
 #   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz preset only
 #
 # USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
-
-include(GoogleTest)
 
 # Adds every folder below the given ones that has a CMakeLists.txt.
 function(quorvel_add_folders)
@@ -93,22 +91,52 @@ function(quorvel_program name)
     _quorvel_configure(${name} precompiled ${ARGN})
 endfunction()
 
-# Each test runs in a process of its own, labelled with the folder it tests (tests/shared/model is "model").
-# `TIMEOUT seconds` gives the folder's tests longer than the usual ten minutes each.
+# A test program runs under ctest in few processes: its tests are dealt out over SHARDS of them (one unless told),
+# named for the program and the share (tests_shared_model, tests_server/2of4) and labelled with the folder that it
+# tests (tests/shared/model is "model"). A process prints only the tests that fail, by name, and each of its tests
+# has ten minutes, or `TIMEOUT seconds`, after which the watchdog (tests/support/watchdog) ends the process, naming
+# the test. `ALONE pattern...` runs the tests that a gtest pattern names in a process of their own, started before
+# the others and named for the pattern, for a test so long that it would hold back the share that it falls in.
 function(quorvel_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 test "" "TIMEOUT" "")
+    cmake_parse_arguments(PARSE_ARGV 0 test "" "TIMEOUT;SHARDS" "ALONE")
     _quorvel_describe_folder()
     add_executable(${target} ${sources})
     _quorvel_configure_test_code(${target} ${test_UNPARSED_ARGUMENTS})
-    target_link_libraries(${target} PRIVATE tests_support GTest::gmock_main)
+    target_link_libraries(${target} PRIVATE tests_support tests_support_watchdog GTest::gmock_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin/tests")
     cmake_path(GET folder FILENAME label)
-    set(properties LABELS ${label})
+    set(seconds 600)
     if(test_TIMEOUT)
-        list(APPEND properties TIMEOUT ${test_TIMEOUT})
+        set(seconds ${test_TIMEOUT})
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
-                         PROPERTIES ${properties})
+    set(shards 1)
+    if(test_SHARDS)
+        set(shards ${test_SHARDS})
+    endif()
+    # The process's own limit only catches what the watchdog cannot, such as a hang after the last test.
+    math(EXPR process_seconds "${seconds} * 4")
+    set(run $<TARGET_FILE:${target}> --gtest_brief=1)
+    set(others)
+    foreach(pattern IN LISTS test_ALONE)
+        add_test(NAME ${pattern} COMMAND ${run} --gtest_filter=${pattern})
+        set_tests_properties(${pattern} PROPERTIES LABELS ${label} TIMEOUT ${process_seconds} COST 1000000
+                             ENVIRONMENT QUORVEL_TEST_TIMEOUT=${seconds})
+        string(APPEND others ":${pattern}")
+    endforeach()
+    if(others)
+        string(SUBSTRING "${others}" 1 -1 others)
+        list(APPEND run --gtest_filter=-${others})
+    endif()
+    foreach(index RANGE 1 ${shards})
+        set(name ${target})
+        if(shards GREATER 1)
+            set(name ${target}/${index}of${shards})
+        endif()
+        math(EXPR shard "${index} - 1")
+        add_test(NAME ${name} COMMAND ${run})
+        set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${process_seconds}
+                             ENVIRONMENT "QUORVEL_TEST_TIMEOUT=${seconds};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
 endfunction()
 
 # A libFuzzer program, fuzz_<format>, made from <format>_fuzz.cpp beside the list that declares it. The libraries it

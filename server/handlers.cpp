@@ -10,6 +10,7 @@
 #include "server/idle/kelv_saves.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "server/maps/map_handlers.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/mods/mod_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
@@ -33,6 +34,7 @@ void AddHandlers(ServerCore& core) {
     AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
     AddMapHandlers(core.Handlers);
+    GuardMapFiles(core);
     AddModHandlers(core.Handlers);
     AddTagHandlers(core.Handlers);
     AddCommunityTabHandlers(core.Handlers);

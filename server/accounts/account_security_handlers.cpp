@@ -5,6 +5,8 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -80,7 +82,7 @@ void ChangeUsername(Caller& who, const std::string& newUsername) {
     Account account = accounts.Get(who.ID);
     const std::string name = CheckedName(newUsername);
     Player& player = account.Player;
-    Require(player.Level >= player.LevelElligibleForNameChange, ErrorTypes::CannotChangeUsernameSoQuickly);
+    Require(player.MayChangeNameForFree(), ErrorTypes::CannotChangeUsernameSoQuickly);
     if (player.Name != name) {
         if (player.Name) {
             who.Db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
@@ -146,7 +148,9 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
     });
     table.OnRead(Message::GetSuspensionDataAsync, [](Caller& who) {
         const Player player = Accounts(who.Db).Get(who.ID).Player;
-        return std::optional(SuspensionData{.Lifted = !player.IsSuspended(), .Until = player.SuspendedUntil});
+        return std::optional(SuspensionData{.Lifted = !player.IsSuspended(),
+                                            .Reason = SuspensionReason(who.Db, who.ID),
+                                            .Until = player.SuspendedUntil});
     });
     table.On(Message::AcknowledgeWarningAsync,
              [](Caller& who) { ChangePlayer(who, [](Player& player) { player.PendingWarningText.reset(); }); });

@@ -2,6 +2,7 @@
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/net/handler_table.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 

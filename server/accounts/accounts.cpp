@@ -4,7 +4,9 @@
 
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 
@@ -71,7 +73,11 @@ bool Accounts::EmailInUse(std::string_view email, std::optional<PlayerIDType> ex
 }
 
 Account Accounts::Create(Account account) {
-    const std::int64_t id = _db.Integer("SELECT MAX(id) FROM accounts").value_or(kFirstPlayerID) + 1;
+    std::int64_t id = _db.Integer("SELECT MAX(id) FROM accounts").value_or(kFirstPlayerID) + 1;
+    // Every client knows that number as the game's creator's, which the operator gives to an account by name.
+    if (id == Constants::RootPlayerID.GetValue()) {
+        ++id;
+    }
     account.Player.ID = PlayerIDType(static_cast<int>(id));
     account.Player.Created = TimeZk::UtcNow();
     _db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (?, 1, ?, x'')",

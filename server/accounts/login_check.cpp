@@ -6,6 +6,8 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/cookies.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 
@@ -68,6 +70,7 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth) {
     const std::optional<LoginName> login = ReadLoginName(auth);
     const std::optional<PlayerIDType> player = login ? TokenLogin(db, *login) : std::nullopt;
     Require(player.has_value(), ErrorTypes::AuthFailed);
+    RequireNotSuspended(db, *player, call.Message.Header.Type);
     call.SignedIn = player;
     return {*player, login->Secret};
 }

@@ -34,8 +34,8 @@ struct SignedIn {
     std::string Token;
 };
 
-/// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in, and
-/// `(PlayerDeleted)` for an account that is gone.
+/// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in,
+/// `(PlayerDeleted)` for an account that is gone and `(YouAreSuspended)` for one that is suspended.
 SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth);
 
 /// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody.

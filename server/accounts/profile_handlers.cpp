@@ -9,6 +9,8 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/upload_slots.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "server/operating/server_settings.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -69,7 +71,8 @@ bool OnList(Transaction& db, std::string_view table, std::string_view column, Pl
         .has_value();
 }
 
-std::optional<Profile> GetProfile(Guest& guest, PlayerIDType playerID) {
+std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
+    const PlayerIDType playerID = AccountMeant(guest.Db, named);
     const Account account = Shown(guest.Db, playerID);
     const Player& player = account.Player;
     return Profile{.Country = player.Country,
@@ -81,10 +84,9 @@ std::optional<Profile> GetProfile(Guest& guest, PlayerIDType playerID) {
 }
 
 /// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists.
-std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt, PlayerIDType playerID) {
-    Transaction& db = guest.Db;
-    const std::optional<PlayerIDType> reader =
-        authOpt ? std::optional(CheckLogin(guest.Request, db, authOpt).ID) : std::nullopt;
+std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType playerID) {
+    Transaction& db = who.Db;
+    const std::optional<PlayerIDType> reader = who.ID;
     const Account account = Shown(db, playerID);
     const Player player = PlayerRecord(db, account);
     const ProfileText text = LoadProfileText(db, playerID);
@@ -286,13 +288,7 @@ std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
 
 void AddProfileHandlers(HandlerTable& table) {
     table.OnRead(Message::GetProfileAsync, GetProfile);
-    // The login record is optional here, so the handler checks it itself.
-    table.OnOwn(Message::GetFullProfileAsync, [](Call& call, const Auth& authOpt, PlayerIDType playerID) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            Guest guest{call, db};
-            return GetFullProfile(guest, authOpt, playerID);
-        });
-    });
+    table.OnReadWithOptionalLogin(Message::GetFullProfileAsync, GetFullProfile);
     table.OnRead(Message::GetCommonGamesAsync, GetCommonGames);
     table.On(Message::StoreProfileDataAsync, StoreProfileData);
     const auto pictures = std::make_shared<UploadSlots>();

@@ -1,11 +1,13 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -59,6 +61,7 @@ std::optional<SignUpReturn> SignUp(Call& call, const std::string& email, const s
         // Anyone with an account may design maps; what goes public is reviewed.
         account.Player.MapDevelopmentEnabled = true;
         account = accounts.Create(std::move(account));
+        GrantStartingCoins(db, call.Server.Options, account.ID());
         KeepProgressFromDevice(db, account.ID(), speLocalResultsOpt, kelvLocalResultsOpt);
         return SignedUp(db, accounts, account);
     });
@@ -79,6 +82,7 @@ std::optional<SignUpReturn> CreateSilentAccount(Guest& guest, const std::optiona
         account.Player.DefaultColor = CheckedColor(*defaultColorOpt);
     }
     account = accounts.Create(std::move(account));
+    GrantStartingCoins(guest.Db, guest.Request.Server.Options, account.ID());
     KeepProgressFromDevice(guest.Db, account.ID(), speLocalResultsOpt, kelvLocalResultsOpt);
     return SignedUp(guest.Db, accounts, account);
 }

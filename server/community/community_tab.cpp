@@ -33,13 +33,9 @@ CommunityTabData CommunityTab(Transaction& db, const ServerOptions& options, std
 }  // namespace
 
 void AddCommunityTabHandlers(HandlerTable& table) {
-    // Signed-out players see the tab too, so the optional login record is checked here.
-    table.OnOwn(Message::GetCommunityTabAsync, [](Call& call, const Auth& authOpt) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> viewer =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return std::optional(CommunityTab(db, call.Server.Options, viewer));
-        });
+    // Signed-out players see the tab too.
+    table.OnReadWithOptionalLogin(Message::GetCommunityTabAsync, [](Visitor& who) {
+        return std::optional(CommunityTab(who.Db, who.Request.Server.Options, who.ID));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/maps/map_info.hpp"
@@ -168,13 +169,9 @@ bool HasVotedThisWeek(Transaction& db, PlayerIDType player) {
 
 void AddMapOfTheWeekHandlers(HandlerTable& table) {
     table.On(Message::VoteOnMapOfTheWeekAsync, Vote);
-    // Signed-out players see the weeks too, so the optional login record is checked here.
-    table.OnOwn(Message::GetMapOfTheWeekDataAsync, [](Call& call, const Auth& authOpt, int weekNumber) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> viewer =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return std::optional(WeekData(db, call.Server.Options, weekNumber, viewer));
-        });
+    // Signed-out players see the weeks too.
+    table.OnReadWithOptionalLogin(Message::GetMapOfTheWeekDataAsync, [](Visitor& who, int weekNumber) {
+        return std::optional(WeekData(who.Db, who.Request.Server.Options, weekNumber, who.ID));
     });
     table.OnRead(Message::GetAllMapsOfTheWeekAsync, AllMapsOfTheWeek);
 }

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "server/net/handler_table.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/community/feedback.hpp"

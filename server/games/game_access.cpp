@@ -2,6 +2,7 @@
 
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
@@ -81,6 +82,17 @@ void AllowGameChannels(ServerCore& core) {
 
 GamePlayer& CallersSeat(HostedGame& game, PlayerIDType caller) {
     return game.Seat(caller);
+}
+
+bool EndVacation(Caller& who) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    if (!account.Player.IsOnVacation()) {
+        return false;
+    }
+    account.Player.OnVacationUntil = DateTime::MinValue;
+    accounts.Save(account);
+    return true;
 }
 
 }  // namespace quorvel::server

@@ -6,6 +6,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
@@ -21,10 +22,6 @@ constexpr std::size_t kLongestRevToken = 50;
 /// A player who never acknowledges is not sent an endless list.
 constexpr int kMostGiftsSent = 100;
 constexpr std::size_t kMostGiftsAcknowledged = 1000;
-
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
 
 ByteSpan Blob(const SQLite::Column& column) {
     return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));

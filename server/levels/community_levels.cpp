@@ -4,6 +4,7 @@
 #include "server/levels/level_progress.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/settings/game_template.hpp"
 

@@ -5,11 +5,13 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/maps/map_files.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/upload_slots.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -33,6 +35,11 @@ std::string CheckedText(const std::string& text, int longest, bool mayBeEmpty = 
     Require(Utf16Length(trimmed) <= longest, ErrorTypes::StringTooLong);
     return trimmed;
 }
+
+/// What the designer of a map that a reviewer sent back reads.
+constexpr std::string_view kSentBack =
+    "A map admin looked at the version that you asked to make public and sent it back to development.  Check it "
+    "against the go-public checklist, mend what it needs and ask again.";
 
 bool IsMapAdmin(Caller& who) {
     return Accounts(who.Db).Get(who.ID).Player.Flags.IsEnabled(PlayerFlags::MapAdmin);
@@ -136,6 +143,8 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     DesignedMap& stored = *found;
     const MapState current = stored.Details.StateForClient;
     const bool published = current == MapState::Public || current == MapState::Retired;
+    // A map that was taken out of use comes back only through those who look after the maps.
+    Require(admin || current != MapState::NonUsable, ErrorTypes::MapIsNotUsable);
     switch (newState) {
         case MapState::Development:
         case MapState::Testing:
@@ -148,6 +157,17 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     CheckReadyFor(who.Db, stored, newState);
     stored.Details.StateForClient = newState;
     Touch(stored);
+    const bool mine = stored.Details.FamilyForClient && stored.Details.FamilyForClient->CreatedBy == who.ID;
+    if (current == MapState::RequestPublic && newState == MapState::Development && !mine &&
+        stored.Details.FamilyForClient) {
+        // Sent back by a reviewer: the designer reads why on the family's page.
+        MapFamily family = *stored.Details.FamilyForClient;
+        family.PendingRejection = std::string(kSentBack);
+        stored.Details.FamilyForClient = family;
+        maps.Save(stored);
+        maps.SaveFamily(family);
+        return;
+    }
     if (newState == MapState::Public && stored.Details.FamilyForClient) {
         MapFamily family = *stored.Details.FamilyForClient;
         family.DateMadePublic = family.DateMadePublic.value_or(TimeZk::UtcNow());
@@ -192,6 +212,7 @@ void DeleteMap(Caller& who, MapIDType mapID) {
 
 std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType mapID) {
     if (std::optional<DesignedMap> designed = DesignedMaps(who.Db).Find(mapID)) {
+        Require(MayReadMap(designed->Details, who.ID), ErrorTypes::ServerMapKeyNotFound);
         return std::move(designed->Backgrounds);
     }
     MapOf(who.Request.Server.Options, mapID);
@@ -276,18 +297,25 @@ std::optional<std::vector<int>> GetMapUnlockLevelCounts(Guest& guest) {
     return counts;
 }
 
-/// The version that players see: the newest public one, else the newest.
-std::shared_ptr<const MapDetails> CurrentMapOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id) {
+/// The version that players see: the newest public one, else the newest that the viewer may read. A family that is
+/// in development shows others none.
+std::shared_ptr<const MapDetails> CurrentMapOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id,
+                                               std::optional<PlayerIDType> viewer) {
     const std::vector<MapDetails> versions = DesignedMaps(db).MapsIn(id);
+    if (versions.empty()) {
+        return PackedMapOf(options, id);
+    }
     for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
         if (it->StateForClient == MapState::Public) {
             return std::make_shared<const MapDetails>(*it);
         }
     }
-    if (!versions.empty()) {
-        return std::make_shared<const MapDetails>(versions.back());
+    for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+        if (MayReadMap(*it, viewer)) {
+            return std::make_shared<const MapDetails>(*it);
+        }
     }
-    return PackedMapOf(options, id);
+    return nullptr;
 }
 
 MapReviewInfoPlayer ReviewPlayer(Transaction& db, PlayerIDType id, int rating) {
@@ -332,7 +360,7 @@ std::vector<MapReviewInfo> ReviewsOf(Transaction& db, const MapFamily& family, s
 MapFamilyExtended ExtendedOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id,
                              std::optional<PlayerIDType> viewer, bool getReviews) {
     MapFamilyExtended extended{.Family = AnyFamily(options, db, id)};
-    extended.Map = CurrentMapOf(options, db, id);
+    extended.Map = CurrentMapOf(options, db, id, viewer);
     extended.CreatorInfo = PlayerLine(db, extended.Family.CreatedBy).value_or(PlayerInfo2{});
     const std::int64_t familyID = id.GetValue();
     {
@@ -436,25 +464,36 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetMapUnlockLevelCountsAsync, GetMapUnlockLevelCounts);
     table.On(Message::ChangeMapVersionAsync, ChangeMapVersion);
     table.On(Message::DeleteMapFamilyAsync, DeleteMapFamily);
-    table.OnRead(Message::GetMyMapFamiliesAsync,
-                 [](Caller& who) { return std::optional(DesignedMaps(who.Db).FamiliesOf(who.ID)); });
+    // Those who look after the maps find the families that wait for them among their own.
+    table.OnRead(Message::GetMyMapFamiliesAsync, [](Caller& who) {
+        DesignedMaps maps(who.Db);
+        std::vector<MapFamily> families = maps.FamiliesOf(who.ID);
+        if (IsMapAdmin(who)) {
+            for (MapFamily& waiting : maps.FamiliesAwaitingReview()) {
+                if (waiting.CreatedBy != who.ID) {
+                    families.push_back(std::move(waiting));
+                }
+            }
+        }
+        return std::optional(std::move(families));
+    });
     table.OnRead(Message::GetMapsInFamilyAsync, [](Caller& who, MapFamilyIDType id) {
         DesignedMaps maps(who.Db);
-        maps.OwnFamily(id, who.ID);
+        if (!IsMapAdmin(who)) {
+            maps.OwnFamily(id, who.ID);
+        } else {
+            maps.Family(id);
+        }
         return std::optional(maps.MapsIn(id));
     });
     table.OnRead(Message::GetMapFamilyAsync, [](Guest& guest, MapFamilyIDType id) {
         return std::optional(AnyFamily(guest.Request.Server.Options, guest.Db, id));
     });
-    // Signed-out players see a map's page too, so the optional login record is checked here.
-    table.OnOwn(Message::GetMapFamilyExtendedAsync,
-                [](Call& call, const Auth& authOpt, MapFamilyIDType id, bool getReviews) {
-                    return call.Server.Db.Read([&](Transaction& db) {
-                        const std::optional<PlayerIDType> viewer =
-                            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-                        return std::optional(ExtendedOf(call.Server.Options, db, id, viewer, getReviews));
-                    });
-                });
+    // Signed-out players see a map's page too.
+    table.OnReadWithOptionalLogin(
+        Message::GetMapFamilyExtendedAsync, [](Visitor& who, MapFamilyIDType id, bool getReviews) {
+            return std::optional(ExtendedOf(who.Request.Server.Options, who.Db, id, who.ID, getReviews));
+        });
     table.On(Message::AcknowledgeMapRejectionTextAsync, [](Caller& who, MapFamilyIDType id) {
         ChangeFamily(who, id, [](MapFamily& family) { family.PendingRejection.reset(); });
     });

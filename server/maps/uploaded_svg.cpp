@@ -8,6 +8,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"

@@ -11,6 +11,7 @@
 #include "server/mods/mod_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -298,13 +299,9 @@ void AddModHandlers(HandlerTable& table) {
     table.On(Message::DeleteModAsync, DeleteMod);
     table.OnRead(Message::GetModInfosAsync, GetModInfos);
     table.OnRead(Message::GetMyModDetailsAsync, GetMyModDetails);
-    // Signed-out players fetch the approved mods of the games they open, so the login record is checked here.
-    table.OnOwn(Message::GetModsByIDAsync, [](Call& call, const Auth& authOpt, const std::vector<ModIDType>& ids) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> viewer =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return GetModsByID(db, viewer, ids);
-        });
+    // Signed-out players fetch the approved mods of the games they open.
+    table.OnReadWithOptionalLogin(Message::GetModsByIDAsync, [](Visitor& who, const std::vector<ModIDType>& ids) {
+        return GetModsByID(who.Db, who.ID, ids);
     });
     table.OnOwn(Message::UploadDevelopmentModAsync, UploadDevelopmentMod);
     table.OnRead(Message::GetModReportsAsync, GetModReports);

@@ -1,6 +1,7 @@
 #include "server/mods/mod_store.hpp"
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 
 namespace quorvel::server {

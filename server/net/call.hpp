@@ -60,6 +60,14 @@ struct Guest {
     Transaction& Db;
 };
 
+/// The sender of a request whose login record may be absent, such as a page that signed-out players see too: signed
+/// in when a record came, which is checked as a `Caller`'s is.
+struct Visitor {
+    std::optional<PlayerIDType> ID;
+    Call& Request;
+    Transaction& Db;
+};
+
 /// The signed-in player who sent a request, checked against the login record that came with it.
 struct Caller {
     PlayerIDType ID;

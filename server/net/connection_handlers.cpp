@@ -3,6 +3,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/socket_connection.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"

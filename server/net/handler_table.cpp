@@ -1,6 +1,7 @@
 #include "server/net/handler_table.hpp"
 
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 
 namespace quorvel::server {

@@ -54,6 +54,19 @@ public:
         });
     }
 
+    /// A handler of a request whose login record may be absent. It gets a `Visitor` in place of the record, signed
+    /// in when the record came and was checked as every login is, and runs in one write transaction as `On` does.
+    template <class Result, class... Args, class F>
+    void OnWithOptionalLogin(const Request<Result(Args...)>& request, F handler) {
+        AddWithOptionalLogin(request, Kind::Writes, std::move(handler));
+    }
+
+    /// The same for a handler that only reads.
+    template <class Result, class... Args, class F>
+    void OnReadWithOptionalLogin(const Request<Result(Args...)>& request, F handler) {
+        AddWithOptionalLogin(request, Kind::Reads, std::move(handler));
+    }
+
     /// A handler that opens its own transactions, for work that must not hold one, such as hashing a password. It
     /// gets the `Call` and every argument, the login record included, and checks that record itself.
     template <class Result, class... Args, class F>
@@ -112,6 +125,8 @@ public:
 private:
     /// How a row meets the database.
     enum class Kind { Writes, Reads, Own, OneWay };
+    /// Whether a leading login record must sign a player in.
+    enum class Login { Required, Optional };
 
     struct Row {
         Kind Of = Kind::Reads;
@@ -128,12 +143,29 @@ private:
 
     void AddRow(MessageType type, Row row);
 
+    template <class Result, class... Args, class F>
+    void AddWithOptionalLogin(const Request<Result(Args...)>& request, Kind kind, F handler) {
+        static_assert(kLeadsWithLogin<Args...>, "The request carries no login record");
+        Add<Result, Args...>(request.Type, kind, [handler, kind](Call& call, auto& arguments, BinaryIO& reply) {
+            RunInTransaction(call, kind == Kind::Writes, [&](Transaction& db) {
+                Answer<Result, Login::Optional>(call, db, handler, arguments, reply);
+            });
+        });
+    }
+
     static void RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work);
 
     /// Calls the handler with the caller in place of a leading login record.
-    template <class F, class... Values>
+    template <Login Signing = Login::Required, class F, class... Values>
     static decltype(auto) Invoke(Call& call, Transaction& db, F& handler, std::tuple<Values...>& arguments) {
-        if constexpr (kLeadsWithLogin<Values...>) {
+        if constexpr (kLeadsWithLogin<Values...> && Signing == Login::Optional) {
+            return std::apply(
+                [&](const Auth& auth, auto&... rest) {
+                    Visitor who{auth ? std::optional(CheckLogin(call, db, auth).ID) : std::nullopt, call, db};
+                    return handler(who, rest...);
+                },
+                arguments);
+        } else if constexpr (kLeadsWithLogin<Values...>) {
             return std::apply(
                 [&](const Auth& auth, auto&... rest) {
                     SignedIn login = CheckLogin(call, db, auth);
@@ -151,13 +183,13 @@ private:
         }
     }
 
-    template <class Result, class F, class Arguments>
+    template <class Result, Login Signing = Login::Required, class F, class Arguments>
     static void Answer(Call& call, Transaction& db, F& handler, Arguments& arguments, BinaryIO& reply) {
         if constexpr (std::is_void_v<Result>) {
-            Invoke(call, db, handler, arguments);
+            Invoke<Signing>(call, db, handler, arguments);
             reply.Write(kSuccessStatus);
         } else {
-            const Result result = Invoke(call, db, handler, arguments);
+            const Result result = Invoke<Signing>(call, db, handler, arguments);
             reply.Write(kSuccessStatus, result);
         }
     }

@@ -98,7 +98,7 @@ void HttpConnection::Route(Request request) {
     if (file) {
         body.open(file->c_str(), beast::file_mode::scan, error);
     }
-    if (!file || error) {
+    if (!file || error || !_core.MayServe(*file, Std(request[http::field::cookie]))) {
         return Write(TextResponse(request, http::status::not_found, "Not found"));
     }
     http::response<http::file_body> response{http::status::ok, request.version()};

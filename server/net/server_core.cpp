@@ -8,6 +8,7 @@
 
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"
@@ -118,6 +119,10 @@ ServerCore::ServerCore(ServerOptions options)
         _deliverers.push_back(boost::asio::make_strand(Workers.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
+}
+
+bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const {
+    return std::ranges::all_of(FileGuards, [&](const FileGuard& guard) { return guard(file, cookieHeader); });
 }
 
 ServerCore::~ServerCore() {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -19,7 +21,7 @@
 #include "server/net/socket_hub.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
-#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/messaging/message_handler.hpp"
 
@@ -48,6 +50,12 @@ public:
     using ExtrasWriter =
         std::function<void(const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&)>;
     std::vector<ExtrasWriter> ExtrasDown;
+
+    /// Whether a file found below the file roots may be served to a request with that cookie header. Each feature
+    /// guards its own files, and a file is served when every guard lets it.
+    using FileGuard = std::function<bool(const std::filesystem::path& file, std::string_view cookieHeader)>;
+    std::vector<FileGuard> FileGuards;
+    bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
 
     /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>

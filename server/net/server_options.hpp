@@ -39,6 +39,9 @@ struct ServerOptions {
     /// Whether the series of games that the server makes by itself, which come with it, are kept open. The
     /// program asks for them; tests define their own.
     bool BuiltInAutoGames = false;
+    /// The coins that each new account starts with, as a gift.
+    int StartingCoins = 0;
+    static constexpr int kMostStartingCoins = 1'000'000;
     /// How the server runs timed battles between Idle players.
     struct IdleBattleRules {
         int DesiredPlayers = 4;

@@ -5,6 +5,7 @@
 
 #include "server/accounts/secrets.hpp"
 #include "server/net/socket_connection.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"

@@ -13,7 +13,7 @@
 #include "server/net/encoded_frame.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/date_time.hpp"
 

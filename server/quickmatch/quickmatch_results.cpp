@@ -7,14 +7,11 @@
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/quickmatch/quickmatch.hpp"
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 std::optional<QuickmatchPlayerSettings> Record(Transaction& db, PlayerIDType player) {
     Rows rows = db.Query("SELECT record FROM quickmatch_players WHERE account = ?", {Id(player)});

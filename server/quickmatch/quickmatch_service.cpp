@@ -16,18 +16,17 @@
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 std::int64_t Ticks(DateTime at) {
     return at.Ticks();

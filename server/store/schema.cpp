@@ -784,6 +784,25 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX kelv_battle_attacks_waiting ON kelv_battle_attacks (battle, acknowledged);
         )"},
+        // What the operator of the server decides: the end of each account's suspension, beside the record that
+        // holds it too, since every request asks; each warning and suspension with its reason; and the server's own
+        // settings, such as whose account players mail as the game's creator.
+        {25, R"(
+            ALTER TABLE accounts ADD COLUMN suspended_until INTEGER;
+            CREATE TABLE sanctions (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                kind INTEGER NOT NULL,
+                reason TEXT NOT NULL,
+                until INTEGER,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX sanctions_by_account ON sanctions (account, id);
+            CREATE TABLE server_settings (
+                name TEXT PRIMARY KEY,
+                value TEXT NOT NULL
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel::server {
 namespace {

@@ -52,6 +52,16 @@ std::string NameKey(std::string_view name);
 /// A statement's values, bound in order.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Bytes>;
 
+/// An id as a statement binds it: the number of a typed id, or a plain integer.
+template <class ID>
+constexpr std::int64_t Id(ID id) {
+    if constexpr (std::is_integral_v<ID>) {
+        return static_cast<std::int64_t>(id);
+    } else {
+        return static_cast<std::int64_t>(id.GetValue());
+    }
+}
+
 /// Statements kept prepared on one connection, by their text.
 class StatementCache {
 public:

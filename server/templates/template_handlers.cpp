@@ -2,6 +2,7 @@
 
 #include "server/net/handler_table.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"

@@ -4,6 +4,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/tournaments/tournaments.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
@@ -19,15 +20,10 @@ Tournaments Of(Caller& who) {
 }
 
 /// A tournament is brought up to date before it is read, so that its page shows the games as they are.
-template <class F>
-auto UpToDate(Call& call, const Auth& authOpt, int tournamentID, F read) {
-    return call.Server.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
-        const std::optional<PlayerIDType> viewer =
-            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-        Tournaments tournaments(call.Server, db, after);
-        tournaments.ProcessOne(tournamentID, TimeZk::UtcNow());
-        return read(tournaments, viewer);
-    });
+Tournaments UpToDate(Visitor& who, int tournamentID) {
+    Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
+    tournaments.ProcessOne(tournamentID, TimeZk::UtcNow());
+    return tournaments;
 }
 
 void ProcessNow(ServerCore& core) {
@@ -74,18 +70,14 @@ void AddTournamentHandlers(ServerCore& core) {
              [](Caller& who, int id, const std::string& message, std::int64_t highestKnownID) {
                  return std::optional(Of(who).PostChat(who.ID, id, message, highestKnownID));
              });
-    table.OnOwn(Message::GetTournamentChatAsync,
-                [](Call& call, const Auth& authOpt, int id, std::int64_t highestKnownID, int limit) {
-                    return UpToDate(call, authOpt, id, [&](Tournaments& t, std::optional<PlayerIDType> viewer) {
-                        return std::optional(t.Chat(id, viewer, highestKnownID, limit));
-                    });
-                });
-    table.OnOwn(Message::GetTournamentDetailsAsync,
-                [](Call& call, const Auth& authOpt, int id, const std::optional<std::int64_t>&) {
-                    return UpToDate(call, authOpt, id, [&](Tournaments& t, std::optional<PlayerIDType> viewer) {
-                        return std::optional(t.Details(id, viewer));
-                    });
-                });
+    table.OnWithOptionalLogin(Message::GetTournamentChatAsync,
+                              [](Visitor& who, int id, std::int64_t highestKnownID, int limit) {
+                                  return std::optional(UpToDate(who, id).Chat(id, who.ID, highestKnownID, limit));
+                              });
+    table.OnWithOptionalLogin(Message::GetTournamentDetailsAsync,
+                              [](Visitor& who, int id, const std::optional<std::int64_t>&) {
+                                  return std::optional(UpToDate(who, id).Details(id, who.ID));
+                              });
     core.Sockets.Allow(Tournaments::kChannel,
                        [&core](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
                            const std::optional<int> id = SharedUtility::TryParseInt(

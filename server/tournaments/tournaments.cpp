@@ -17,11 +17,13 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
@@ -30,10 +32,6 @@ namespace {
 
 constexpr int kClientVersion = 208;
 constexpr int kChatPage = 2000;
-
-std::int64_t Id(int value) {
-    return std::int64_t{value};
-}
 
 Tournament ReadRecord(Rows& rows, int column) {
     const SQLite::Column record = rows.getColumn(column);

@@ -8,7 +8,9 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 
 namespace quorvel::BotFactory {

@@ -27,6 +27,7 @@
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"

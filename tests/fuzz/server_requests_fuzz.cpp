@@ -7,6 +7,7 @@
 
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "server/store/store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/server_fixture.hpp"

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"

@@ -4,6 +4,7 @@
 
 #include "server/net/socket_hub.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"

@@ -7,6 +7,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"

@@ -18,7 +18,8 @@
 
 // Makes the Idle mode's built-in levels from the recipes in assets/idle and the maps in assets/maps.
 //
-//     quorvel-idle-levels generate [--root DIR]             writes the documents into the tree
+//     quorvel-idle-levels generate [--root DIR]             writes the level files that ship beside the game into the
+//                                                           tree; the build makes the documents compiled into it
 //     quorvel-idle-levels calibrate [--root DIR] [KEY...]   sets the scales in levels.json (keys: l2, l10005, c3, b1)
 //     quorvel-idle-levels xml FOLDER [--root DIR]           writes each document as text, for the level builder
 //

@@ -8,6 +8,7 @@
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"

@@ -11,6 +11,7 @@
 #include "client/ui/widgets/tabs.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/live/game_links.hpp"

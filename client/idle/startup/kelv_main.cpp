@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
@@ -10,6 +11,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -86,6 +88,14 @@ namespace KelvMain {
 
 void KelvStartup(StackRef stack, Action cont) {
     Log("KelvStartup");
+    const bool exists = KelvPlayerVM::Exists();
+    KelvDamagedFiles::Tell(stack);
+    if (!exists && !SignIn::IsSignedIn() && KelvDamagedFiles::PlayerSetAside() &&
+        !KelvLocalStoragePersistence::PresentIndexes().empty()) {
+        // The levels in progress outlive a damaged player: they go on with a new one.
+        Log("KelvStartup found the player damaged and levels in progress, keeping them with a new player");
+        KelvPlayerVM::Create();
+    }
     if (KelvPlayerVM::Exists()) {
         const auto& present = KelvLocalStoragePersistence::PresentIndexes();
         int index = 0;

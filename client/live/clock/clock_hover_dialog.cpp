@@ -8,6 +8,7 @@
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/session/clock_vm.hpp"

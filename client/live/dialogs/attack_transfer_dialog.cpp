@@ -19,6 +19,7 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/units/special_unit.hpp"
 #include "shared/viewmodels/live/game_links.hpp"

@@ -9,6 +9,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/layout/layout_pass.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"

@@ -16,6 +16,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_texts.hpp"

@@ -10,6 +10,7 @@
 #include "engine/controls/scroll_view.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/mods/proxies/settings_proxies.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

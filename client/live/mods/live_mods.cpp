@@ -23,6 +23,7 @@
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/order_validation.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/mods/context/mod_data.hpp"
 #include "shared/mods/host/lua_conversion.hpp"

@@ -7,6 +7,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"

@@ -9,6 +9,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_turn.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/current_status.hpp"

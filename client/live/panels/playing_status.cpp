@@ -13,6 +13,7 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"

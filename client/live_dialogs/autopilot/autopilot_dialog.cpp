@@ -6,6 +6,7 @@
 #include "shared/ai/bot_factory.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/autopilot/autopilot_vm.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"

@@ -12,6 +12,7 @@
 #include "client/ui/utility/links.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"

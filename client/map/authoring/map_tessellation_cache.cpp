@@ -7,6 +7,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/viewmodels/caches/vision_cache.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

@@ -10,6 +10,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/client_message_handler.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -165,15 +166,12 @@ std::string LoginName(const AuthBase& auth) {
     return encoded && SignIn::IsSignedInSilent() ? EncodedAuth::Decode(encoded->EncodedEmail) : SignIn::Email();
 }
 
-std::optional<engine::WebField> AuthCookie() {
-    const Auth auth = SignIn::AuthOpt();
-    if (!auth) {
-        return std::nullopt;
+std::optional<engine::WebField> SocketAuthCookie() {
+    std::optional<engine::WebField> cookie = AuthCookie();
+    if (cookie) {
+        Logging::Log(kArea, "Setting  AuthToken cookie. PlayerID={}", SignIn::CurrentPlayer().ID);
     }
-    const std::optional<std::string> secret = SignIn::AuthToken();
-    Assert::Fatal(secret, "Unexpected auth {}", auth->index());
-    Logging::Log(kArea, "Setting  AuthToken cookie. PlayerID={}", SignIn::CurrentPlayer().ID);
-    return engine::WebField{"AuthToken", LoginName(*auth) + "|" + *secret};
+    return cookie;
 }
 
 void CheckIdle() {
@@ -215,12 +213,22 @@ void ScheduleIdleChecker() {
 void CheckInit() {
     if (!std::exchange(Subs().Inited, true)) {
         Logging::Log(kArea, "Init");
-        Socket().SetListeners({OnMessageReceived, OnConnect, OnDisconnect, UpdateSubs, AuthCookie, DebugString});
+        Socket().SetListeners({OnMessageReceived, OnConnect, OnDisconnect, UpdateSubs, SocketAuthCookie, DebugString});
         ScheduleIdleChecker();
     }
 }
 
 }  // namespace
+
+std::optional<engine::WebField> AuthCookie() {
+    const Auth auth = SignIn::AuthOpt();
+    if (!auth) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> secret = SignIn::AuthToken();
+    Assert::Fatal(secret, "Unexpected auth {}", auth->index());
+    return engine::WebField{"AuthToken", LoginName(*auth) + "|" + *secret};
+}
 
 void Subscribe(const std::string& subID) {
     CheckInit();

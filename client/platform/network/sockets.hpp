@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/services/web_request.hpp"
 #include "shared/foundation/time/time_span.hpp"
 
 /// The channels on which the server pushes news, such as "Game.12". The socket stays connected while any is wanted
@@ -33,6 +35,9 @@ void SendMessage(std::string_view data);
 
 /// Connects anew as whoever is signed in now.
 void AuthChanged();
+
+/// The cookie that names the signed-in player to the game server, as the socket sends it; none when signed out.
+std::optional<engine::WebField> AuthCookie();
 
 std::string DebugString();
 

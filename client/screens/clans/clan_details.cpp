@@ -10,6 +10,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

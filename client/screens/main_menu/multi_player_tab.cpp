@@ -22,6 +22,7 @@
 #include "client/ui/utility/text.hpp"
 #include "client/ui/widgets/effects.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/time_text.hpp"

@@ -8,6 +8,7 @@
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -216,7 +217,12 @@ void MapReview::Build() {
         ResponseLabel->SetText(RichTextUtility::Literal(*_review.ResponseOpt));
         ResponseDateLabel->SetText(ToString(_review.ResponseDate));
     }
-    RespondBtn->Owner().SetActive(SignIn::IsSignedIn() && SignIn::PlayerIDOrNull() == _data->Family.CreatedBy);
+    const std::optional<PlayerIDType> us = SignIn::PlayerIDOrNull();
+    RespondBtn->Owner().SetActive(us && MapReviewInfo::MayRespond(*us, _data->Family.CreatedBy));
+    // A signed-out player is told to sign in on a click; one's own review takes no judgement.
+    const bool judges = !us || MapReviewInfo::MayJudge(*us, _review.Reviewer.PlayerID);
+    HelpfulBtn->Owner().SetActive(judges);
+    NotHelpfulBtn->Owner().SetActive(judges);
     RespondBtn->Clicked.Add(*this, [this] {
         PushScreen<RespondToMapReviewScene>(
             _stack, _data->Family.ID, _review,

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/map/map_details.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/model/map/map_family.hpp"
 
 namespace quorvel {

@@ -9,6 +9,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/foundation/time/time_text.hpp"

@@ -9,6 +9,7 @@
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/protocol/games/list_filters.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"

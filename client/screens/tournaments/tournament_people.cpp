@@ -15,6 +15,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/time_text.hpp"

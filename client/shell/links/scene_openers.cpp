@@ -7,6 +7,7 @@
 #include "client/ui/navigation/scene_controller.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/xml/xml_document.hpp"
 #include "shared/model/settings/create_mode.hpp"
 #include "shared/model/templates/built_in_template.hpp"

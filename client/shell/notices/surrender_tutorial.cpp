@@ -5,6 +5,7 @@
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/account_requests.hpp"

@@ -9,6 +9,7 @@
 #include "engine/controls/toggle.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

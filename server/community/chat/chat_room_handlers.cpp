@@ -3,6 +3,7 @@
 #include "server/community/community_handlers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -33,12 +34,8 @@ void ChatRoomTimeout(Caller& who, int room, PlayerIDType player, TimeSpan durati
 void AddChatRoomHandlers(ServerCore& core) {
     HandlerTable& table = core.Handlers;
     table.On(Message::SendChatRoomMessageAsync, SendChatRoomMessage);
-    table.OnOwn(Message::GetChatRoomAsync, [](Call& call, const Auth& authOpt, int room) {
-        return std::optional(call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> reader =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return ChatRooms(db).Read(reader, room);
-        }));
+    table.OnReadWithOptionalLogin(Message::GetChatRoomAsync, [](Visitor& who, int room) {
+        return std::optional(ChatRooms(who.Db).Read(who.ID, room));
     });
     table.On(Message::ChatRoomTimeoutAsync, ChatRoomTimeout);
     // Each reply tells a client which messages of the global room, and of its player's clan's room, are newer than

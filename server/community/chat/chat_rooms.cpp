@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -14,10 +15,6 @@ namespace {
 constexpr int kLongestMessage = 1000;
 /// The longest time-out that a moderator can give.
 constexpr TimeSpan kLongestTimeout = TimeSpan::FromDays(30);
-
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/upload_slots.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -24,10 +25,6 @@ constexpr int kLongestClanRequestMessage = 200;
 /// More than any session could ask for, so that a request is a number a clanmate can sensibly give.
 constexpr double kLargestClanRequest = 1e15;
 
-std::optional<PlayerIDType> Reader(Call& call, Transaction& db, const Auth& authOpt) {
-    return authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-}
-
 void StoreImage(Caller& who, const std::optional<CheckedImage>& image, bool icon) {
     const Clans::StoredImage stored = Clans(who.Db).StoreImage(who.ID, image.has_value(), icon);
     if (stored.NewFile) {
@@ -41,10 +38,6 @@ void StoreImage(Caller& who, const std::optional<CheckedImage>& image, bool icon
 }
 
 // The Idle mode's requests for help from the clan.
-
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
 
 KelvClanRequest ReadRequest(Rows& rows) {
     KelvClanRequest request;
@@ -153,10 +146,8 @@ void AddClanHandlers(ServerCore& core) {
     table.OnRead(Message::GetClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).All()); });
     table.OnRead(Message::GetOpenClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).Open()); });
     // Anyone may read a clan's page; a signed-in member reads its pending invitations too.
-    table.OnOwn(Message::GetClanAsync, [](Call& call, const Auth& authOpt, ClanIDType clan) {
-        return call.Server.Db.Read(
-            [&](Transaction& db) { return Clans(db).ForClient(clan, Reader(call, db, authOpt)); });
-    });
+    table.OnReadWithOptionalLogin(Message::GetClanAsync,
+                                  [](Visitor& who, ClanIDType clan) { return Clans(who.Db).ForClient(clan, who.ID); });
     table.OnRead(Message::CanCreateClanAsync, [](Caller& who) { return Clans(who.Db).CanCreate(who.ID); });
     table.On(Message::CreateClanAsync, [](Caller& who, const std::string& name, const std::optional<std::string>&) {
         return Clans(who.Db).Create(who.ID, name);

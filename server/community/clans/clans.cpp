@@ -6,20 +6,13 @@
 #include "server/accounts/image_check.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
-std::int64_t Id(ClanIDType id) {
-    return std::int64_t{id.GetValue()};
-}
 
 DateTime Utc(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
@@ -89,7 +82,7 @@ std::vector<ClanInfo> Clans::Open() {
                           {TimeZk::UtcNow().Ticks()});
     while (rows.executeStep()) {
         const int members = rows.getColumn(8).getInt();
-        if (members > 0 && members < Constants::MaxPlayersInClan) {
+        if (members > 0 && Clan::HasRoomBeside(members)) {
             open.push_back({ReadClan(rows), members});
         }
     }
@@ -221,7 +214,7 @@ void Clans::AcceptInvite(PlayerIDType playerID, ClanIDType clan) {
         _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clan), Id(playerID)});
         return;
     }
-    Require(NumMembers(clan) < Constants::MaxPlayersInClan, ErrorTypes::ClanFull);
+    Require(Clan::HasRoomBeside(NumMembers(clan)), ErrorTypes::ClanFull);
     Leave(player);
     _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clan), Id(playerID)});
     Join(player, clan, false, ClanJoinMethod::AcceptedInvite);
@@ -246,7 +239,7 @@ void Clans::JoinOpen(PlayerIDType playerID, ClanIDType clanID) {
     if (player.Player.ClanID == clanID) {
         return;
     }
-    Require(clan->OpenUntil.has_value() && NumMembers(clanID) < Constants::MaxPlayersInClan, ErrorTypes::ClanNotOpen);
+    Require(clan->IsOpenBeside(NumMembers(clanID)), ErrorTypes::ClanNotOpen);
     Require(!_db.Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
                          {Id(clan->CreatedBy), Id(playerID)}),
             ErrorTypes::Blacklisted);
@@ -286,10 +279,10 @@ void Clans::SetManager(PlayerIDType manager, PlayerIDType playerID, bool isManag
 void Clans::Recover(PlayerIDType creatorID, ClanIDType clanID) {
     const std::optional<Clan> clan = Find(clanID);
     Require(clan.has_value(), ErrorTypes::ClanKeyNotFound);
-    Require(clan->CreatedBy == creatorID, ErrorTypes::NotClanCreator);
+    Require(clan->RecoverableBy(creatorID), ErrorTypes::NotClanCreator);
     Account creator = Accounts(_db).Get(creatorID);
     if (creator.Player.ClanID != clanID) {
-        Require(NumMembers(clanID) < Constants::MaxPlayersInClan, ErrorTypes::ClanFull);
+        Require(Clan::HasRoomBeside(NumMembers(clanID)), ErrorTypes::ClanFull);
         Leave(creator);
         _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clanID), Id(creatorID)});
         Join(creator, clanID, true, ClanJoinMethod::RecoverClan);
@@ -304,7 +297,7 @@ void Clans::SetOpen(PlayerIDType manager, ClanIDType clan, bool open) {
         _db.Execute("UPDATE clans SET open_until = NULL WHERE id = ?", {Id(clan)});
         return;
     }
-    Require(NumMembers(clan) < Constants::MaxPlayersInClan, ErrorTypes::ClanFull);
+    Require(Clan::HasRoomBeside(NumMembers(clan)), ErrorTypes::ClanFull);
     _db.Execute("UPDATE clans SET open_until = ? WHERE id = ?",
                 {(TimeZk::UtcNow() + TimeSpan::FromDays(kDaysOpen)).Ticks(), Id(clan)});
 }
@@ -414,7 +407,7 @@ void Clans::Join(Account& account, ClanIDType clan, bool manager, ClanJoinMethod
     account.Player.ClanJoinDate = now;
     account.Player.ClanJoinMethod = how;
     Accounts(_db).Save(account);
-    if (NumMembers(clan) >= Constants::MaxPlayersInClan) {
+    if (!Clan::HasRoomBeside(NumMembers(clan))) {
         _db.Execute("UPDATE clans SET open_until = NULL WHERE id = ?", {Id(clan)});
     }
 }

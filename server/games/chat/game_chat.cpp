@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -17,10 +18,6 @@ constexpr int kLongestMessage = 2000;
 
 constexpr std::int64_t kPublicSeen = -1;
 constexpr std::int64_t kTeamSeen = -2;
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 }  // namespace
 

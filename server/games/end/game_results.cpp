@@ -14,6 +14,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
 namespace quorvel::server {
@@ -25,10 +26,6 @@ constexpr int kPointsPerLevelOfTheDefeated = 50;
 /// Each time the same player was beaten in this span halves what beating them again is worth.
 constexpr TimeSpan kDiminishingSpan = TimeSpan::FromDays(7);
 constexpr TimeSpan kRecentPointsSpan = TimeSpan::FromDays(30);
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 std::int64_t Ticks(DateTime time) {
     return std::int64_t{time.Ticks()};

@@ -1,6 +1,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/games/auto/auto_games.hpp"
+#include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/net/handler_table.hpp"
@@ -9,6 +10,7 @@
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/coins.hpp"
@@ -19,10 +21,6 @@
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 /// The game in its lobby, for one of its players.
 struct LobbyChange {
@@ -81,18 +79,6 @@ void DeleteGameFromLobby(Caller& who, GameIDType gameID) {
     lobby.RequireHost(who);
     GameRows(who.Db).Delete(gameID);
     TellGameChanged(who.Request, gameID, false, true);
-}
-
-/// Accepting a seat ends the player's vacation.
-bool EndVacation(Caller& who) {
-    Accounts accounts(who.Db);
-    Account account = accounts.Get(who.ID);
-    if (account.Player.OnVacationUntil <= TimeZk::Now()) {
-        return false;
-    }
-    account.Player.OnVacationUntil = DateTime::MinValue;
-    accounts.Save(account);
-    return true;
 }
 
 bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, bool) {

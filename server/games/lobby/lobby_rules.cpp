@@ -8,19 +8,17 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 /// AI seats are numbered apart from the accounts, as the client numbers its AIs.
 PlayerIDType NextAIID(HostedGame& game) {

@@ -8,6 +8,7 @@
 #include "server/net/server_options.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/maps/map_info.hpp"

@@ -4,6 +4,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/turn_clock.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -14,10 +15,6 @@
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 /// Only those in the game, or its host, may hurry one of its players, and never themselves or a bot.
 GamePlayer& SeatToHurry(Caller& who, HostedGame& game, PlayerIDType target) {

@@ -1,3 +1,4 @@
+#include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/net/handler_table.hpp"
@@ -5,6 +6,7 @@
 #include "shared/authority/setup/picks.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -14,18 +16,6 @@
 
 namespace quorvel::server {
 namespace {
-
-/// Acting in a game ends the player's vacation.
-bool EndVacation(Caller& who) {
-    Accounts accounts(who.Db);
-    Account account = accounts.Get(who.ID);
-    if (account.Player.OnVacationUntil <= TimeZk::Now()) {
-        return false;
-    }
-    account.Player.OnVacationUntil = DateTime::MinValue;
-    accounts.Save(account);
-    return true;
-}
 
 GamePlayer& PlayingSeat(HostedGame& game, PlayerIDType caller) {
     GamePlayer& seat = CallersSeat(game, caller);

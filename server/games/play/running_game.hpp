@@ -2,6 +2,7 @@
 
 #include "server/games/game_access.hpp"
 #include "server/net/call.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel::server {
 

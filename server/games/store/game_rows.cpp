@@ -1,6 +1,7 @@
 #include "server/games/store/game_rows.hpp"
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 
@@ -11,10 +12,6 @@ namespace {
 constexpr std::int64_t kFirstGameID = 1'000'000;
 
 constexpr auto kFinished = static_cast<std::int64_t>(GameState::Finished);
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 SqlValue Ticks(const std::optional<DateTime>& at) {
     return at ? SqlValue(at->Ticks()) : SqlValue(nullptr);

@@ -6,6 +6,7 @@
 #include "server/idle/battles/kelv_battles.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -39,14 +40,9 @@ void AddIdleBattleHandlers(ServerCore& core) {
         Battles(who).Join(who.ID, battleID, player);
     });
     table.On(Message::KelvBattleLeaveAsync, [](Caller& who, int battleID) { Battles(who).Leave(who.ID, battleID); });
-    table.OnOwn(Message::KelvBattleWaitingForStartAsync, [](Call& call, const Auth& authOpt, int battleID) {
-        RequireSocket(call);
-        return call.Server.Db.Read([&](Transaction& db) {
-            if (authOpt) {
-                CheckLogin(call, db, authOpt);
-            }
-            return std::optional(KelvBattles(call.Server, db, call.AfterCommit).Waiting(battleID));
-        });
+    table.OnReadWithOptionalLogin(Message::KelvBattleWaitingForStartAsync, [](Visitor& who, int battleID) {
+        RequireSocket(who.Request);
+        return std::optional(KelvBattles(who.Request.Server, who.Db, who.Request.AfterCommit).Waiting(battleID));
     });
     table.On(Message::KelvBattleUpdateAsync,
              [](Caller& who, int battleID, const std::optional<Bytes>& update, const std::optional<Bytes>& session,

@@ -12,6 +12,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -28,10 +29,6 @@ constexpr std::size_t kLargestSession = 4U << 20U;
 constexpr std::size_t kLargestUpdate = 256U << 10U;
 /// How often the players of a running battle are pinged.
 constexpr TimeSpan kPingEvery = TimeSpan::FromSeconds(30);
-
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
 
 ByteSpan Blob(const SQLite::Column& column) {
     return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));

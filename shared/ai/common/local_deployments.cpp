@@ -4,6 +4,7 @@
 
 #include "shared/ai/common/seat.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/placement_orders.hpp"

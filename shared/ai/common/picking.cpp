@@ -2,6 +2,7 @@
 
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Picking {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "shared/ai/common/map_search.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/hand_orders.hpp"
 

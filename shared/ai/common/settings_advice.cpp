@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/game_settings_base.hpp"
 
 namespace quorvel {

@@ -7,6 +7,8 @@
 #include "shared/ai/common/settings_advice.hpp"
 #include "shared/ai/first_production_bot/steps.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/cards/card_game.hpp"
+#include "shared/model/settings/game_settings_base.hpp"
 
 namespace quorvel::Prod1 {
 namespace {

@@ -6,8 +6,10 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/hand_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Prod1 {
 namespace {

@@ -3,6 +3,7 @@
 #include "shared/ai/ai_log.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Prod1 {
 

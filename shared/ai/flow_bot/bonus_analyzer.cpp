@@ -5,6 +5,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Malvik {
 namespace {

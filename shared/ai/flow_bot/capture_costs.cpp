@@ -3,6 +3,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Malvik {
 namespace {

@@ -5,9 +5,11 @@
 #include "shared/ai/common/settings_advice.hpp"
 #include "shared/ai/flow_bot/comparators/starting_territories.hpp"
 #include "shared/ai/flow_bot/move/turn_planner.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/hand_orders.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings_base.hpp"
 
 namespace quorvel::Malvik {
 namespace {

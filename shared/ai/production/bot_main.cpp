@@ -6,6 +6,9 @@
 #include "shared/ai/production/multi_attack_expand.hpp"
 #include "shared/ai/production/pick_territories.hpp"
 #include "shared/ai/production/stages.hpp"
+#include "shared/model/cards/card_game.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_settings_base.hpp"
 
 namespace quorvel::Prod {
 namespace {

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "shared/ai/production/stages.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Prod {
 namespace {

@@ -3,6 +3,7 @@
 #include "shared/ai/production/map_analysis.hpp"
 #include "shared/ai/production/weighted_draws.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Prod {
 namespace {

@@ -1,6 +1,7 @@
 #include "shared/ai/production/finishing.hpp"
 
 #include "shared/ai/common/map_search.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Prod {
 namespace {

@@ -1,5 +1,7 @@
 #include "shared/ai/production/map_analysis.hpp"
 
+#include "shared/model/settings/game_settings.hpp"
+
 namespace quorvel::Prod {
 namespace {
 

@@ -1,6 +1,7 @@
 #include "shared/ai/production/orders_manager.hpp"
 
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Prod {
 namespace {

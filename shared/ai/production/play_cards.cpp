@@ -1,5 +1,6 @@
 #include "shared/ai/production/map_analysis.hpp"
 #include "shared/ai/production/stages.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/hand_orders.hpp"
 

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"

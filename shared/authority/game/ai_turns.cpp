@@ -4,6 +4,7 @@
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"

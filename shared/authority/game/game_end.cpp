@@ -4,6 +4,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 // Players leaving, and the end of the game.
 namespace quorvel {

@@ -3,7 +3,9 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/orders/order_lists.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 
 // What the game tells each player.

@@ -5,6 +5,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/order_lists.hpp"
 #include "shared/model/orders/order_validation.hpp"

@@ -15,10 +15,12 @@
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/game_order.hpp"
-#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 
 namespace quorvel {
+
+class GameSettings;
+class GameStartSettings;
 
 /// A change of a player's state, which becomes an order at the start of the next turn.
 struct PendingStateTransition {

@@ -5,6 +5,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/map/map_details.hpp"

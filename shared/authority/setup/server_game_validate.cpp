@@ -4,6 +4,7 @@
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_zk.hpp"

@@ -3,6 +3,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/card_stock.hpp"
 #include "shared/model/orders/hand_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"

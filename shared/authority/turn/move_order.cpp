@@ -10,6 +10,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel {
 namespace {

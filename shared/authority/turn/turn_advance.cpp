@@ -4,6 +4,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/game_order_event.hpp"
 #include "shared/model/orders/hand_orders.hpp"

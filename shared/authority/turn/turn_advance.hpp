@@ -5,6 +5,7 @@
 #include "shared/authority/game/server_game.hpp"
 #include "shared/authority/turn/order_results.hpp"
 #include "shared/authority/turn/used_armies.hpp"
+#include "shared/model/cards/card_game.hpp"
 
 namespace quorvel {
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "shared/foundation/errors/error_types_fwd.hpp"
 
 namespace quorvel {
 
@@ -672,8 +673,5 @@ enum class ErrorTypes : std::int32_t {
     InvalidModState = 726,
     CannotIssueAttackTransferFromTerritoryYouDoNotControl = 727,
 };
-
-/// The error's name, or its number when it has none.
-std::string ToString(ErrorTypes type);
 
 }  // namespace quorvel

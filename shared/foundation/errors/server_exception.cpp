@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel {
 

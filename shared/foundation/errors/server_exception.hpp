@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 
 namespace quorvel {
 

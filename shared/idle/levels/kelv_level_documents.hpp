@@ -11,8 +11,9 @@ struct Entry {
     std::string_view Compressed;
 };
 
-/// Levels 1 to 32 and the hardened ones. tools/idlelevels makes them, and the files of the levels after 32, from
-/// the recipes in assets/idle; a level whose map is not drawn yet has none.
+/// Levels 1 to 32 and the hardened ones. The build makes them from the recipes in assets/idle with the program in
+/// tools/idlelevels/documents, and links them into every program that links this library; a level whose map is not
+/// drawn yet has none.
 std::span<const Entry> Levels();
 std::span<const Entry> ChallengeLevels();
 std::span<const Entry> ChallengeOpponents();

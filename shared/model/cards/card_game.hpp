@@ -8,6 +8,7 @@
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/records/fields.hpp"
 #include "shared/foundation/xml/xml_form.hpp"
+#include "shared/model/cards/card_game_fwd.hpp"
 #include "shared/model/cards/card_type.hpp"
 
 namespace quorvel {
@@ -82,9 +83,6 @@ protected:
     CardGame(const CardGame&) = default;
     CardGame& operator=(const CardGame&) = default;
 };
-
-/// The kinds of card in play; one without an entry is not.
-using CardGames = Dictionary<CardIDType, ClonePtr<CardGame>>;
 
 /// Ties a class of settings to its row of the card table.
 template <class Self, const CardType& Type>

@@ -5,6 +5,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/settings/game_settings.hpp"

@@ -10,6 +10,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/server_time.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/turn_clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/map/territory_borders.hpp"

@@ -4,6 +4,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/card_stock.hpp"

@@ -6,6 +6,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/settings/game_settings.hpp"

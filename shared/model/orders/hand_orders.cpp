@@ -4,6 +4,7 @@
 
 #include "shared/foundation/collections/equality.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/card_stock.hpp"

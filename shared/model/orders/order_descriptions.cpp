@@ -1,6 +1,7 @@
 // The sentences of the orders list.
 
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/game/game_zk.hpp"

@@ -9,6 +9,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/serialize_helper.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/equality.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/standing/game_standing.hpp"

@@ -3,6 +3,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/settings/coins.hpp"
 #include "shared/model/settings/game_template.hpp"

@@ -9,6 +9,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/clone_ptr.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/time/time_span.hpp"
-#include "shared/model/cards/card_game.hpp"
+#include "shared/model/cards/card_game_fwd.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/custom_scenario.hpp"

@@ -10,19 +10,12 @@
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/settings/game_settings_base.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/model/settings/template_category.hpp"
 #include "shared/model/templates/single_player_level_data.hpp"
 
 namespace quorvel {
 
 struct PlayerInfo2;
-
-enum class TemplateCategoryType : std::uint8_t {
-    BuiltInMP = 1,
-    BuiltInSPE,
-    PlayerOwnedMP,
-    PlayerOwnedSPE,
-    SinglePlayerLevel
-};
 
 enum class TeamConfiguration { NoTeams, FixedTeams, RandomTeams };
 

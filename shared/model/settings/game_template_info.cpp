@@ -8,8 +8,10 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/pure_skill.hpp"
 
 namespace quorvel {

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "shared/model/settings/game_template.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/time_span.hpp"
+#include "shared/model/game/game_enums.hpp"
+#include "shared/model/settings/template_category.hpp"
 
 // The summaries that lists of games and templates carry in place of whole settings.
 
 namespace quorvel {
+
+class GameSettingsBase;
+class GameTemplate;
+struct MapDetails;
+struct PlayerInfo2;
+enum class SinglePlayerLevelState : std::int32_t;
 
 /// As much of the rules as a list shows in icons.
 struct GameInfoSettings {

@@ -8,6 +8,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/units/special_unit.hpp"
 

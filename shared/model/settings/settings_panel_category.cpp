@@ -1,6 +1,7 @@
 #include "shared/model/settings/settings_panel_category.hpp"
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/model/cards/card_game.hpp"
 
 namespace quorvel {
 

@@ -11,6 +11,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"

@@ -1,3 +1,4 @@
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/templates/template_definition.hpp"
 
 namespace quorvel::BuiltInTemplate {

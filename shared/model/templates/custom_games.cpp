@@ -1,5 +1,6 @@
 // The templates from which players start games of their own.
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/templates/template_definition.hpp"
 
 namespace quorvel::BuiltInTemplate {

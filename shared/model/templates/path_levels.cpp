@@ -1,3 +1,4 @@
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/templates/template_definition.hpp"
 
 // The levels of the path that follow the campaign, in the order of the path. Each plays on a map of its own, drawn

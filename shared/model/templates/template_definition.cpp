@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 
 namespace quorvel::BuiltInTemplate {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/mods/mod_hook.hpp"
 #include "shared/mods/host/lua_script.hpp"

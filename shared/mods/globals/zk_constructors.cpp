@@ -8,6 +8,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "shared/model/units/special_unit.hpp"

@@ -1,6 +1,7 @@
 #include "shared/mods/proxies/state_proxies.hpp"
 
 #include "shared/authority/game/server_game.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/standing/territory_standing.hpp"
 #include "shared/model/units/armies.hpp"

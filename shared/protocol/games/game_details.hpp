@@ -10,13 +10,13 @@
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/mods/mod.hpp"
-#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_message.hpp"
 #include "shared/protocol/progress/toasts.hpp"
 
 namespace quorvel {
 
 class BinaryIO;
+class GameSettings;
 
 /// The answer to a refresh of an open game.
 struct GameDetailsAndChat {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 
 namespace quorvel {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/strings.hpp"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/protocol/messaging/message_handler.hpp"
 
 namespace quorvel {

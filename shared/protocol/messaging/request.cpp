@@ -1,5 +1,6 @@
 #include "shared/protocol/messaging/request.hpp"
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/messaging/client_message_handler.hpp"
 
 namespace quorvel::requests {

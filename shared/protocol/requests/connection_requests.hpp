@@ -6,7 +6,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/protocol/messaging/auth.hpp"

@@ -11,7 +11,6 @@
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/game/player_info2.hpp"
-#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_message.hpp"
 #include "shared/protocol/progress/toasts.hpp"
 #include "shared/protocol/tournaments/tournament_coin_structure.hpp"
@@ -20,6 +19,7 @@
 namespace quorvel {
 
 class BinaryIO;
+class TournamentSettings;
 
 struct TournamentGameInfo {
     Dictionary<PlayerIDType, GamePlayerState> Players;

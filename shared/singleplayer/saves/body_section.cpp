@@ -5,6 +5,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/id_list_form.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/singleplayer/saves/sections.hpp"
 

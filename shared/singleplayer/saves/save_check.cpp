@@ -11,6 +11,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel {
 namespace {

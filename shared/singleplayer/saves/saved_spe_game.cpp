@@ -13,6 +13,7 @@
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/singleplayer/saves/save_check.hpp"
 #include "shared/singleplayer/saves/sections.hpp"

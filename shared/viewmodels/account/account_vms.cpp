@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -16,7 +17,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kMaxUserNameLength = 50;
 constexpr int kBootsCounted = 100;
 /// Suspensions beyond it are for good.
 constexpr int kPermanentSuspensionYear = 3000;
@@ -197,7 +197,7 @@ std::optional<std::string> Validate(const std::optional<std::string>& name) {
     if (!name || Trim(*name).empty()) {
         return "Your name cannot be blank";
     }
-    if (Utf16Length(*name) > kMaxUserNameLength) {
+    if (Utf16Length(*name) > ZkUtility::LongestUserName) {
         return "You name cannot be longer than 50 characters";
     }
     if (!ZkUtility::IsValidUserName(*name)) {

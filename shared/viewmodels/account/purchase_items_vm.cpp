@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

@@ -6,6 +6,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/caches/cache_support.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"

@@ -3,6 +3,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/files.hpp"

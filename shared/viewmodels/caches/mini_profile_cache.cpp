@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"

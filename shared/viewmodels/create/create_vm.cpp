@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/templates/built_in_template.hpp"

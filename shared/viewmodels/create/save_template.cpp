@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"

@@ -10,12 +10,12 @@
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
-#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/messaging/reply.hpp"
 
 namespace quorvel {
 
+class GameSettings;
 class ServerGameSP;
 class Stopwatch;
 struct GameInfo;

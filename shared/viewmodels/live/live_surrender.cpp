@@ -1,6 +1,8 @@
 // The part of `LiveVM` that ends a player's game early.
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/messages/message_type.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 

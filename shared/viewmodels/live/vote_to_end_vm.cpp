@@ -1,5 +1,6 @@
 #include "shared/viewmodels/live/vote_to_end_vm.hpp"
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/game/game_player.hpp"

@@ -7,11 +7,13 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/lobby/lobby_vm.hpp"
@@ -251,8 +253,8 @@ void LobbyVM::EndJoin(std::shared_ptr<EndJoinToken> token, const std::optional<S
                         "game creator to open up your slot.");
                 break;
             case ErrorTypes::InsufficientCoins:
-                DoPopup(Stack,
-                        "You don't have enough coins to join this game.  Please deposit some coins and try again.");
+                CoinSales::TellShortfall(
+                    Stack, "You don't have enough coins to join this game.  Please deposit some coins and try again.");
                 break;
             default: throw *error;
         }

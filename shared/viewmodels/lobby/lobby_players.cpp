@@ -5,6 +5,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"

@@ -5,6 +5,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"

@@ -3,6 +3,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/game/player_info2.hpp"

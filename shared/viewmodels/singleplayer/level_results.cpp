@@ -7,6 +7,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/mods/mod.hpp"

@@ -18,6 +18,7 @@
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/model/settings/game_template.hpp"

@@ -17,6 +17,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/services/files.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"

@@ -45,6 +45,7 @@
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"

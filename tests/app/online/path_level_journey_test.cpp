@@ -11,6 +11,7 @@
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/levels/level_results.hpp"
 #include "shared/viewmodels/live/game_links.hpp"

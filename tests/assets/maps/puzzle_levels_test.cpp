@@ -8,6 +8,7 @@
 #include "shared/ai/bot_factory.hpp"
 #include "shared/ai/common/seat.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"

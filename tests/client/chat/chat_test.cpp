@@ -10,6 +10,7 @@
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"

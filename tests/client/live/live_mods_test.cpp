@@ -28,6 +28,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_table.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "shared/mods/host/lua_conversion.hpp"

@@ -7,6 +7,7 @@
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"

@@ -24,6 +24,7 @@
 #include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"

@@ -12,6 +12,7 @@
 #include "client/shell/open_game_scene.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "shared/foundation/collections/joins.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/create_mode.hpp"

@@ -11,6 +11,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/ui/theme.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"

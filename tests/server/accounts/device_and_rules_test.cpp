@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"

@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"

@@ -4,6 +4,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/image_check.hpp"
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -169,16 +170,34 @@ TEST_F(Clans, TheLastManagerCannotLeaveOthersUnmanaged) {
     EXPECT_THAT(page.ClanData.Managers, ElementsAre(bob.ID));
     EXPECT_FALSE(page.ClanData.PlayerTitles.contains(ann.ID));  // the title went with the member
 
-    // The creator takes it back, managing it again; alone, a manager may leave, and the clan lies dormant.
-    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, bob.Login(), clan).Is(ErrorTypes::NotClanCreator));
-    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
-    EXPECT_EQ(ClanOf(ann), clan);
-    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Error);
-    EXPECT_TRUE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Is(ErrorTypes::NotInClan));
-    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Error);
+    // While the clan goes on without her, its creator cannot take it back; alone, a manager may leave, and the
+    // clan lies dormant until she recovers it.
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_FALSE(ClanOf(ann));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), bob.ID).Error);
     page = Page(Auth(), clan);
     EXPECT_THAT(page.PlayerIDs, IsEmpty());
     EXPECT_TRUE(page.Clan.Inactive);
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, bob.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
+    EXPECT_EQ(ClanOf(ann), clan);
+    EXPECT_THAT(Page(ann.Login(), clan).ClanData.Managers, ElementsAre(ann.ID));
+}
+
+// The managers' word stands: a creator whom they removed, or whose rights they took, cannot undo it by recovering.
+TEST_F(Clans, ACreatorWhomTheManagersRemovedCannotRecoverTheClan) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const ClanIDType clan = Found(ann, "Wolves");
+    Join(ann, bob, clan);
+    ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), bob.ID, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, bob.Login(), ann.ID, false).Error);
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_THAT(Page(bob.Login(), clan).ClanData.Managers, ElementsAre(bob.ID));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), ann.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_FALSE(ClanOf(ann));
+    EXPECT_THAT(Page(bob.Login(), clan).PlayerIDs, ElementsAre(bob.ID));
 }
 
 TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
@@ -302,6 +321,10 @@ TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
     EXPECT_EQ(threads.Discussions.at(0).Subject, "Plans");
     EXPECT_TRUE(Client->Ask(Message::GetClanForumThreadsAsync, eve.Login(), 0, 50).Is(ErrorTypes::NotInClan));
     EXPECT_TRUE(Client->Ask(Message::GetDiscussionAsync, eve.Login(), made.Value, 0, 20, false)
+                    .Is(ErrorTypes::PermissionDenied));
+    // Its posts take the votes of its members, as the thread's screen offers them.
+    EXPECT_FALSE(Client->Ask(Message::ForumVoteAsync, ann.Login(), made.Value, 1, DiscussionVote::Up).Error);
+    EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, eve.Login(), made.Value, 1, DiscussionVote::Down)
                     .Is(ErrorTypes::PermissionDenied));
     // The public forums do not list it.
     EXPECT_EQ(Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional<int>(), 0, 50).Value->TotalDiscussions,

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/community_requests.hpp"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "server/mods/mod_store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "tests/server/server_fixture.hpp"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "server/games/store/game_rows.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"

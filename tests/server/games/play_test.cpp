@@ -7,6 +7,7 @@
 #include "server/games/store/game_store.hpp"
 #include "server/games/timers/game_timers.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/templates/built_in_template.hpp"

@@ -6,6 +6,7 @@
 #include "server/idle/battles/kelv_battles.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_documents.hpp"

@@ -2,6 +2,7 @@
 
 #include "server/idle/kelv_saves.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/levels/level_results_xml.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"

@@ -2,6 +2,7 @@
 
 #include "server/levels/level_progress.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/level_requests.hpp"

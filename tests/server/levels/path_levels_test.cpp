@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"

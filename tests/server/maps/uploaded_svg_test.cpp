@@ -13,6 +13,7 @@
 
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/map_design/outlines.hpp"
 #include "tests/support/paths.hpp"

@@ -7,6 +7,7 @@
 #include "shared/ai/search_bot/strategy/take_territories.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "tests/support/model/builders.hpp"

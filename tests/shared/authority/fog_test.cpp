@@ -1,5 +1,7 @@
 #include "shared/authority/fog/fog_turn.hpp"
 #include "shared/authority/fog/standing_updates.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "tests/shared/authority/fixture.hpp"

@@ -2,6 +2,8 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "tests/shared/authority/fixture.hpp"

@@ -7,6 +7,7 @@
 
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/map_family.hpp"
 #include "shared/model/mods/mod.hpp"

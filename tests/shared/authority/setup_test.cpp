@@ -6,6 +6,8 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"

@@ -1,5 +1,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/units/bosses.hpp"
 #include "tests/shared/authority/fixture.hpp"
 

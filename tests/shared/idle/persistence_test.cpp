@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"

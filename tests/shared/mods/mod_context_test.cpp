@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/grid_map.hpp"

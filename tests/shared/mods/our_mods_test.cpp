@@ -7,6 +7,7 @@
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "shared/mods/context/mod_context.hpp"
 #include "tests/support/paths.hpp"

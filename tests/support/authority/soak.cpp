@@ -12,6 +12,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"

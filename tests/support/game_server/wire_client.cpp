@@ -98,11 +98,14 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
     }
 }
 
-PostClient::Answer PostClient::Get(const std::string& target) {
+PostClient::Answer PostClient::Get(const std::string& target, const std::string& cookie) {
     Connection connection;
     connection.Stream.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
     http::request<http::empty_body> request{http::verb::get, target, 11};
     request.set(http::field::host, kHost);
+    if (!cookie.empty()) {
+        request.set(http::field::cookie, cookie);
+    }
     http::write(connection.Stream, request);
     http::response<http::vector_body<std::uint8_t>> response;
     http::read(connection.Stream, connection.Buffer, response);

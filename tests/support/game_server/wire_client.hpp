@@ -75,8 +75,8 @@ public:
         std::string SetCookie;
     };
     Answer Post(ByteSpan frame, const std::string& cookie = "");
-    /// A GET of any path; the body as text.
-    Answer Get(const std::string& target);
+    /// A GET of any path, with the cookie header if one is given; the body as text.
+    Answer Get(const std::string& target, const std::string& cookie = "");
 
     template <class Result, class... Args>
     Reply<Result> Ask(const Request<Result(Args...)>& request, const Args&... args) {

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/model/cards/card_game.hpp"
 
 namespace quorvel::test {
 

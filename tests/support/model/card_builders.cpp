@@ -1,5 +1,7 @@
 #include "tests/support/model/card_builders.hpp"
 
+#include "shared/model/cards/card_game.hpp"
+
 namespace quorvel::test {
 
 CardGames EveryCardInHand() {

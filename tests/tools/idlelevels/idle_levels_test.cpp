@@ -62,16 +62,29 @@ protected:
 };
 
 TEST_F(IdleLevels, TheShippedDocumentsAreWhatTheRecipesMake) {
-    // The rows that the game ships a document of: a map drawn since waits for the next run of the generator, with
-    // its calibration, and is listed below.
+    // The rows that the game ships a document of. The build compiles in one for every level of the path, hardened
+    // level and challenge whose map is drawn; a level after the path whose map is drawn since waits for the next run of
+    // the generator, with its calibration, and is listed below.
     HashSet<std::string> shipped;
     for (const ShippedLevel& level : Shipped()) {
         shipped.insert(level.Key);
     }
     const ShippedDocuments documents = MakeDocuments(
         TheRecipes(), Maps(), [&](const LevelRecipe& row) { return row.Battle || shipped.contains(row.Key()); });
-    EXPECT_EQ(DocumentsSource(documents), ReadText(test::SourceDir() / "shared/idle/levels/kelv_level_documents.cpp"))
-        << "Run quorvel-idle-levels generate";
+    for (const LevelRecipe& row : TheRecipes().Levels) {
+        if (!row.Battle && (row.Challenge || !ShipsAsFile(row.ID)) && Maps().Find(row.Map)) {
+            EXPECT_TRUE(shipped.contains(row.Key())) << row.Key() << " has its map but is not compiled in";
+        }
+    }
+    for (const ShippedLevel& level : Shipped()) {
+        SCOPED_TRACE(level.Key);
+        if (level.Challenge) {
+            EXPECT_EQ(level.Xml, documents.Challenges.at(*level.Challenge).first);
+            EXPECT_EQ(level.OpponentsXml, documents.Challenges.at(*level.Challenge).second);
+        } else {
+            EXPECT_EQ(level.Xml, documents.Levels.at(level.LevelID));
+        }
+    }
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(test::SourceDir() / "assets/idle/OldKelvLevels")) {
         const int id = std::stoi(entry.path().stem().string());
@@ -91,7 +104,8 @@ TEST_F(IdleLevels, TheShippedDocumentsAreWhatTheRecipesMake) {
     }
     EXPECT_EQ(documents.Battles.size(), 2u);
     for (const LevelRecipe& row : TheRecipes().Levels) {
-        if (!row.Battle && !shipped.contains(row.Key()) && Maps().Find(row.Map)) {
+        if (!row.Battle && !row.Challenge && ShipsAsFile(row.ID) && !shipped.contains(row.Key()) &&
+            Maps().Find(row.Map)) {
             std::cout << row.Key() << " has its map now: calibrate and generate it\n";
         }
     }

@@ -26,6 +26,7 @@
 #include "engine/services/files.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"

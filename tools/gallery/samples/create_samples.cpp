@@ -12,6 +12,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/mods/mod.hpp"

@@ -19,19 +19,18 @@
 namespace quorvel::idlelevels {
 namespace {
 
-constexpr std::string_view kSourceFile = "shared/idle/levels/kelv_level_documents.cpp";
-
 std::string Compressed(const std::string& text) {
     return SharedUtility::ToBase64String(CompressionUtility::CompressString(text));
 }
 
-/// A long text as adjacent literals of one line each.
+/// A long text as adjacent literals of one line each, with its length, so that no compiler counts it out at compile
+/// time.
 std::string Literal(const std::string& text) {
-    std::string literal;
+    std::string literal = "\n     {";
     for (std::size_t at = 0; at < text.size(); at += 112) {
-        literal += fmt::format("\n     \"{}\"", text.substr(at, 112));
+        literal += fmt::format("{}\"{}\"", at == 0 ? "" : "\n      ", text.substr(at, 112));
     }
-    return literal;
+    return literal + fmt::format(",\n      {}}}", text.size());
 }
 
 std::string Table(std::string_view name, const std::vector<std::pair<int, std::string>>& rows) {
@@ -131,8 +130,7 @@ std::string DocumentsSource(const ShippedDocuments& documents) {
         opponents.emplace_back(id, texts.second);
     }
     std::string source =
-        "// Made by tools/idlelevels from the recipes in assets/idle: change those and run it again.\n"
-        "// clang-format off\n"
+        "// Made by quorvel-idle-documents from the recipes in assets/idle as the game is built.\n"
         "#include \"shared/idle/levels/kelv_level_documents.hpp\"\n\n"
         "namespace quorvel::KelvLevelDocuments {\n"
         "namespace {\n\n";
@@ -156,7 +154,6 @@ std::vector<std::string> WriteDocuments(const ShippedDocuments& documents, const
             written.push_back(std::filesystem::relative(file, root).string());
         }
     };
-    write(root / kSourceFile, DocumentsSource(documents));
     for (const auto& [id, text] : documents.Levels) {
         if (ShipsAsFile(id)) {
             const Bytes bytes = CompressionUtility::CompressString(text);

@@ -46,15 +46,16 @@ ShippedDocuments MakeDocuments(const Recipes& recipes, const MapShelf& maps,
 std::string MakeLevelDocument(const LevelRecipe& row, const Recipes& recipes, const MapDetails& map);
 std::string MakeOpponentsDocument(const LevelRecipe& row, const Recipes& recipes, const MapDetails& map);
 
-/// The levels after 32 lie in files of their own; the others are compiled into the game.
+/// The levels after 32 lie in files of their own; the others are compiled into the game, from the source that the
+/// build makes with `DocumentsSource` (tools/idlelevels/documents).
 bool ShipsAsFile(int levelID);
 std::filesystem::path OldLevelFile(const std::filesystem::path& root, int levelID, int revision);
 /// Where a battle level lies in the tree; the server reads it from "Idle/BattleLevels/" below its file roots.
 std::filesystem::path BattleLevelFile(const std::filesystem::path& root, int battle);
 
-/// The generated source of the built-in documents, as `kelv_level_documents.cpp` holds it.
+/// The source of the built-in documents, which the build compiles into the game (`KelvLevelDocuments`).
 std::string DocumentsSource(const ShippedDocuments& documents);
-/// Writes the generated source and the level files below the tree's root. Tells what changed.
+/// Writes the level files that ship beside the game below the tree's root. Tells what changed.
 std::vector<std::string> WriteDocuments(const ShippedDocuments& documents, const std::filesystem::path& root);
 
 }  // namespace quorvel::idlelevels

@@ -4,6 +4,7 @@
 #include "shared/ai/common/seat.hpp"
 #include "shared/ai/common/settings_advice.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings_base.hpp"
 
 namespace quorvel::sim {
 namespace {

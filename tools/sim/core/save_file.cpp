@@ -9,6 +9,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tools/sim/core/files.hpp"
 #include "tools/sim/core/game_setup.hpp"

@@ -5,6 +5,7 @@
 #include "shared/ai/common/seat.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/text/regex.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"

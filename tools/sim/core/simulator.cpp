@@ -11,6 +11,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "tools/sim/core/deploy_only_bot.hpp"
 #include "tools/sim/core/files.hpp"

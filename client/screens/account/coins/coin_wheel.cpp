@@ -19,6 +19,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/players/player.hpp"

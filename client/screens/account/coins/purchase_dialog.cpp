@@ -6,12 +6,14 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/coins/products.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -80,7 +82,7 @@ void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optiona
             if (insufficient) {
                 insufficient();
             } else {
-                AlertVM::DoPopup(stack, "Sorry, you don't have enough coins.  Please purchase coins first.");
+                CoinSales::TellShortfall(stack, "Sorry, you don't have enough coins.  Please purchase coins first.");
             }
             return;
         }

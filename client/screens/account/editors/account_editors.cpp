@@ -8,6 +8,7 @@
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/accounts/account_checks.hpp"
@@ -93,7 +94,7 @@ int ChangeNameScene::LevelEligible() const {
 }
 
 bool ChangeNameScene::IsElligibleForNameChange() const {
-    return SignIn::CurrentPlayer().Level >= LevelEligible();
+    return SignIn::CurrentPlayer().MayChangeNameForFree();
 }
 
 void ChangeNameScene::Refresh() {

@@ -23,6 +23,7 @@
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"

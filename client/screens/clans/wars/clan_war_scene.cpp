@@ -20,6 +20,7 @@
 #include "engine/controls/button.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/web/links.hpp"

@@ -18,6 +18,7 @@
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"

@@ -15,6 +15,7 @@
 #include "engine/input/input_system.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"

@@ -4,6 +4,7 @@
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/paging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

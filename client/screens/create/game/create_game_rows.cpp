@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/distribution_mode.hpp"

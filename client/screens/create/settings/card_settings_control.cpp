@@ -10,6 +10,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/web/links.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/viewmodels/create/settings_pages/card_kind_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"

@@ -2,6 +2,7 @@
 
 #include "client/live/game_root.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"

@@ -11,6 +11,7 @@
 #include "shared/ai/bot.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/settings/game_template.hpp"

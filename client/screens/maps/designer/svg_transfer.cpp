@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/services/file_picker.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"

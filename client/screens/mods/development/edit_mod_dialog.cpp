@@ -12,6 +12,7 @@
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_lists.hpp"

@@ -15,6 +15,7 @@
 #include "engine/graphics/bitmap.hpp"
 #include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/regex.hpp"

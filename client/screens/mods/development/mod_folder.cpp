@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/services/files.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/mods/mod.hpp"

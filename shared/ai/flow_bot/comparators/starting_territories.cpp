@@ -6,6 +6,7 @@
 #include "shared/ai/common/map_search.hpp"
 #include "shared/ai/common/picking.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Malvik {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "shared/ai/ai_log.hpp"
 #include "shared/ai/search_bot/bot_main.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 
 namespace quorvel::Veduridevev {

@@ -2,6 +2,7 @@
 #include "shared/ai/search_bot/bot_main.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/hand_orders.hpp"

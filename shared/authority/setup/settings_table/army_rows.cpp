@@ -1,5 +1,6 @@
 #include "shared/authority/setup/settings_table/row_support.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template.hpp"
 

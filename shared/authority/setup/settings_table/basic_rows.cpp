@@ -1,4 +1,5 @@
 #include "shared/authority/setup/settings_table/row_support.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_template.hpp"
 

@@ -7,6 +7,7 @@
 #include "shared/authority/setup/settings_table/row_support.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "shared/model/settings/game_settings.hpp"

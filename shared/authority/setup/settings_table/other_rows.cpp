@@ -3,6 +3,7 @@
 
 #include "shared/authority/setup/settings_table/row_support.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/mod.hpp"

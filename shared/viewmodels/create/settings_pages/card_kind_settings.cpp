@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"
 
 namespace quorvel {

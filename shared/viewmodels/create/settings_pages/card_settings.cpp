@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"

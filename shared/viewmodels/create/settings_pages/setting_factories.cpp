@@ -5,6 +5,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/settings/game_template.hpp"

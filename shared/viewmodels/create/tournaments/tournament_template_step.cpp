@@ -6,9 +6,11 @@
 #include <fmt/ranges.h>
 
 #include "shared/authority/setup/server_game_validate.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/quickmatch/quickmatch_records.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"

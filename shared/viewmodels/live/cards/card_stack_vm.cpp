@@ -6,6 +6,7 @@
 
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 

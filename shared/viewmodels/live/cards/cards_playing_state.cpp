@@ -9,6 +9,7 @@
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/card_kinds.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/cards/card_stack_vm.hpp"
 #include "shared/viewmodels/live/cards/specific/card_pickers.hpp"

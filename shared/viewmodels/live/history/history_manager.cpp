@@ -3,6 +3,7 @@
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/history/history_retriever.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/visuals/attack_transfer_visual.hpp"

@@ -6,6 +6,7 @@
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/visuals/event_visuals.hpp"
 #include "shared/viewmodels/live/visuals/placement_visuals.hpp"

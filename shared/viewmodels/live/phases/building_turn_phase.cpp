@@ -2,6 +2,7 @@
 
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"

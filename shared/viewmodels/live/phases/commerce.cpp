@@ -4,6 +4,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/order_validation.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"

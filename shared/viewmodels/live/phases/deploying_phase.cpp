@@ -9,6 +9,7 @@
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/order_validation.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"

@@ -2,6 +2,7 @@
 
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 

@@ -4,6 +4,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/planned_orders.hpp"

@@ -1,5 +1,7 @@
 #include "shared/viewmodels/live/states/begin_first_turn_state.hpp"
 
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/history/history_manager.hpp"

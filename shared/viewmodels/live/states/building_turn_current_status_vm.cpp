@@ -1,6 +1,7 @@
 #include "shared/viewmodels/live/states/building_turn_current_status_vm.hpp"
 
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/phases/building_turn_phase.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"

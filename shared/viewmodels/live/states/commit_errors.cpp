@@ -2,6 +2,8 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"

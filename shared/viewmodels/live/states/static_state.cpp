@@ -4,6 +4,8 @@
 
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"

@@ -4,6 +4,7 @@
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/model/orders/hand_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"

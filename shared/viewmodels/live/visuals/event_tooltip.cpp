@@ -5,6 +5,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/game_order_event.hpp"
 #include "shared/viewmodels/live/game_links.hpp"

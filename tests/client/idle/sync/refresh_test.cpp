@@ -5,6 +5,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_refresh.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"

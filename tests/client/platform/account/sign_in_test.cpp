@@ -9,6 +9,7 @@
 #include "client/platform/storage/local_storage.hpp"
 #include "engine/services/preference_store.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"

@@ -9,6 +9,7 @@
 #include "client/platform/storage/stored_form.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"

@@ -15,6 +15,7 @@
 #include "client/platform/network/socket_io_manager.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"

@@ -12,6 +12,7 @@
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/local_game.hpp"

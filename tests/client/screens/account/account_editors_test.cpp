@@ -22,6 +22,7 @@
 #include "engine/services/preference_store.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/coins/products.hpp"
 #include "shared/protocol/games/game_lists.hpp"

@@ -13,6 +13,7 @@
 #include "engine/services/preference_store.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/codecs/zk_encoding.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/players/player.hpp"

@@ -7,6 +7,7 @@
 #include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_constants.hpp"

@@ -10,6 +10,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/graphics/bitmap.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"

@@ -20,6 +20,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -338,6 +339,15 @@ TEST_F(MapScreens, AReviewsVotesCountThePlayersOwnOnceAndTheRatingDialogSendsOnl
     EXPECT_EQ(review.HelpfulStatusLabel->Text(), "2 players of 4 found this review helpful");
     EXPECT_TRUE(review.HelpfulBtn->IsInteractable());
     EXPECT_FALSE(review.NotHelpfulBtn->IsInteractable());
+
+    // The server refuses a judgement of one's own review, so it is not offered.
+    data->Reviews.push_back(MapReviewInfo{.Review = "Mine.", .Reviewer = {.PlayerID = Pid(7)}});
+    Push<MapScene>(data);
+    const auto reviews = Shown<MapScene>().ReviewsContainer->GetAllInChildren<MapReview>();
+    ASSERT_EQ(reviews.size(), 2U);
+    EXPECT_TRUE(reviews[0]->NotHelpfulBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(reviews[1]->HelpfulBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(reviews[1]->NotHelpfulBtn->Owner().IsActiveSelf());
 
     RateAndReviewMapDialog& dialog = Show<RateAndReviewMapDialog>(data);
     Click(dialog.StarBtns[3]);

@@ -5,6 +5,7 @@
 #include "client/screens/notifications/in_app_notifications_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/games/game_lists.hpp"

@@ -14,6 +14,7 @@
 #include "engine/controls/slider.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"

@@ -5,6 +5,7 @@
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "tests/support/client/test_client.hpp"

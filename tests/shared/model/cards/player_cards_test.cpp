@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/orders/teammate_orders.hpp"
 #include "tests/support/binary.hpp"

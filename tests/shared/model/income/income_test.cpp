@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "tests/support/model/builders.hpp"

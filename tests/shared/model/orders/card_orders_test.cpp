@@ -1,6 +1,8 @@
 #include <limits>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_stock.hpp"
 #include "tests/shared/model/orders/order_fixture.hpp"

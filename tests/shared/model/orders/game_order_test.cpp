@@ -2,6 +2,7 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/order_lists.hpp"
 #include "tests/shared/model/orders/order_fixture.hpp"
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 
 namespace quorvel::test::orders {

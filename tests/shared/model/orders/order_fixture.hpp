@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "tests/support/model/builders.hpp"
 

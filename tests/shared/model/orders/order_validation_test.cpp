@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "tests/shared/model/orders/order_fixture.hpp"
 
 namespace quorvel::test::orders {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "tests/support/model/builders.hpp"

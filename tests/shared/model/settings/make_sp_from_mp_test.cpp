@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/units/custom_special_unit.hpp"
 #include "tests/support/model/builders.hpp"

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel {

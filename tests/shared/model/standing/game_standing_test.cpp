@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/orders/placement_orders.hpp"

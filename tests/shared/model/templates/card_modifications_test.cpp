@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "tests/support/binary.hpp"
 

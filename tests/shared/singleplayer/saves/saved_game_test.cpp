@@ -7,6 +7,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/xml/xml_document.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/orders/all_orders.hpp"

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/players/profile.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"

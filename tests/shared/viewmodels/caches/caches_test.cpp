@@ -4,6 +4,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/requests/level_requests.hpp"

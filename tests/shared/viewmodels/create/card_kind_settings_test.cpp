@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"
 
 namespace quorvel::test {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/map/map_family.hpp"
 #include "shared/model/settings/custom_scenario.hpp"

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"

@@ -1,5 +1,6 @@
 #include "shared/viewmodels/singleplayer/level_results.hpp"
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"

@@ -3,8 +3,10 @@
 #include <deque>
 
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"

@@ -13,12 +13,14 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/model/cards/card_game.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
