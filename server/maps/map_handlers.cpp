@@ -1,6 +1,7 @@
 #include "server/maps/map_handlers.hpp"
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/maps/map_files.hpp"
@@ -70,14 +71,27 @@ void Touch(DesignedMap& map) {
 
 // Maps.
 
-/// The designer saves the whole map; what the server keeps of it (its place, its drawing's revisions, its state and
-/// version) stays as it was.
-void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<MapDesignMetadata>& metadata) {
-    DesignedMaps maps(who.Db);
-    DesignedMap stored = maps.Own(map.ID, who.ID);
+/// What a designer saves of a map, read and checked outside the store's writer: a map that is whole, and a terrain
+/// texture that decodes within the designer's bounds, which is kept as the server encoded it again, in the format that
+/// it came in, so that devices are given only what the server wrote.
+std::optional<MapDesignMetadata> CheckMapSaved(const MapDetails& map, std::optional<MapDesignMetadata> metadata) {
     if (const std::optional<std::string> damage = map.FindDamage()) {
         throw ServerException(ErrorTypes::ArgumentError, *damage);
     }
+    if (metadata && metadata->TerrainTextureImageOpt) {
+        Bytes& texture = *metadata->TerrainTextureImageOpt;
+        Require(texture.size() <= static_cast<std::size_t>(MapDesignMetadata::MaxByteArraySize),
+                ErrorTypes::ImageTooBig);
+        texture = ReencodeImage(texture, MapDesignMetadata::MaxTextureSize, MapDesignMetadata::MaxTextureSize).Encoded;
+    }
+    return metadata;
+}
+
+/// The designer saves the whole map, checked by `CheckMapSaved`; what the server keeps of it (its place, its
+/// drawing's revisions, its state and version) stays as it was.
+void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<MapDesignMetadata>& metadata) {
+    DesignedMaps maps(who.Db);
+    DesignedMap stored = maps.Own(map.ID, who.ID);
     MapDetails next = map;
     next.FamilyID = stored.Details.FamilyID;
     next.CreatedOn = stored.Details.CreatedOn;
@@ -400,9 +414,14 @@ std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transacti
 }
 
 void AddMapHandlers(HandlerTable& table) {
-    // The drawings that designers send are checked outside the store's writer, a few at a time.
+    // The drawings and textures that designers send are checked outside the store's writer, a few at a time.
     const auto slots = std::make_shared<UploadSlots>();
-    table.On(Message::UpdateMapDetailsAsync, UpdateMapDetails);
+    table.OnOwn(Message::UpdateMapDetailsAsync, [slots](Call& call, const Auth& auth, const MapDetails& map,
+                                                        const std::optional<MapDesignMetadata>& metadata) {
+        TakeUpload(
+            call, auth, *slots, [&] { return CheckMapSaved(map, metadata); },
+            [&](Caller& who, const std::optional<MapDesignMetadata>& checked) { UpdateMapDetails(who, map, checked); });
+    });
     table.OnOwn(Message::UploadVisionAsync,
                 [slots](Call& call, const Auth& auth, MapIDType mapID, const std::string& newVision) {
                     TakeUpload(

@@ -12,6 +12,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/map_design/outlines.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
@@ -186,6 +187,8 @@ UploadedSvg CheckUploadedSvg(std::string_view svg) {
         TooCostly(fmt::format("The drawing is {} bytes long, more than the {} that the server takes", Count(svg.size()),
                               Count(DrawingLimits::kLargestText)));
     }
+    // The drawing's file keeps its texts, ids and styles, in UTF-8, as the reader takes them from the text.
+    Require(IsValidUtf8(svg), ErrorTypes::InvalidXml);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(svg.data(), svg.size(), pugi::parse_default);
     Require(static_cast<bool>(parsed), ErrorTypes::InvalidXml);

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
 #include "server/maps/map_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -14,6 +15,7 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/binary.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -163,6 +165,41 @@ TEST_F(DesignedMaps, SavingAMapKeepsWhatTheServerOwnsAndTheDesignMetadata) {
 
     Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
     EXPECT_EQ(Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Value, std::nullopt);
+}
+
+// A map's terrain texture is decoded whole and kept as the server encoded it again, in the format that it came in,
+// never as it was sent; one that does not decode within the designer's bounds is refused and the map stays as it was.
+TEST_F(DesignedMaps, ATerrainTextureIsDecodedAndServedAsTheServerEncodedIt) {
+    const MapDetails map = FirstMap(CreateFamily(Ann).ID);
+    Bytes png = PngOf(64, 32);
+    const std::string trailer = "<script>alert(1)</script>";
+    png.insert(png.end(), trailer.begin(), trailer.end());
+    MapDesignMetadata metadata{.TerrainTextureImageOpt = png, .TerrainTextureStrength = 20};
+    Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional(metadata)).ThrowIfError();
+    const MapDesignMetadata kept = Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Require();
+    EXPECT_EQ(kept.TerrainTextureStrength, 20);
+    ASSERT_TRUE(kept.TerrainTextureImageOpt.has_value());
+    const Bytes& served = *kept.TerrainTextureImageOpt;
+    ASSERT_GE(served.size(), 4U);
+    EXPECT_EQ(Bytes(served.begin(), served.begin() + 4), Hex("89 50 4E 47")) << "a PNG, as it came";
+    const server::CheckedImage again = server::ReencodeImage(served, 4096, 4096);
+    EXPECT_EQ(std::pair(again.Width, again.Height), std::pair(64, 32));
+    EXPECT_EQ(std::search(served.begin(), served.end(), trailer.begin(), trailer.end()), served.end());
+
+    Bytes damaged = PngOf(64, 32);
+    damaged.resize(damaged.size() / 2);
+    for (const auto& [image, error] : std::vector<std::pair<Bytes, ErrorTypes>>{
+             {damaged, ErrorTypes::ImageFailedToParse},
+             {Hex("47 49 46 38 39 61"), ErrorTypes::ImageFailedToParse},
+             {PngOf(MapDesignMetadata::MaxTextureSize + 1, 1), ErrorTypes::ImageTooBig},
+             {Bytes(2'000'001, 0), ErrorTypes::ImageTooBig}}) {
+        metadata.TerrainTextureImageOpt = image;
+        metadata.TerrainTextureStrength = 40;
+        EXPECT_TRUE(Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional(metadata)).Is(error))
+            << image.size();
+    }
+    EXPECT_EQ(Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Require(), kept)
+        << "a refused texture changes nothing";
 }
 
 TEST_F(DesignedMaps, AnotherPlayerCanNeitherReadNorChangeADesignersWork) {

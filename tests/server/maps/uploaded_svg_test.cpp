@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include "server/store/upload_slots.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/map_design/outlines.hpp"
@@ -29,7 +30,8 @@ std::string Islands() {
     return svg + R"(<g id="BonusLink_1"><rect width="4" height="4"/></g></svg>)";
 }
 
-// Every damaged drawing is refused with one of the reasons that designers are told, or is accepted; nothing else.
+// Every damaged drawing is refused with one of the reasons that designers are told, or is accepted with a drawing
+// that can be kept; nothing else.
 TEST(UploadedSvg, MutatedDrawingsGiveAKnownReasonOrPass) {
     const std::string original = Islands();
     ASSERT_EQ(server::CheckUploadedSvg(original).Territories.size(), 12U);
@@ -66,7 +68,10 @@ TEST(UploadedSvg, MutatedDrawingsGiveAKnownReasonOrPass) {
             }
         }
         try {
-            server::CheckUploadedSvg(svg);
+            // What is kept, devices read from its file.
+            if (const auto drawing = server::CheckUploadedSvg(svg).Drawing) {
+                EXPECT_NO_THROW(SerializeBinaryHelper(*drawing)) << "round " << round;
+            }
         } catch (const ServerException& error) {
             ++refused;
             EXPECT_NE(std::find(std::begin(known), std::end(known), error.ErrorType), std::end(known))
@@ -109,6 +114,23 @@ std::optional<ServerException> Refusal(const std::string& svg) {
     } catch (const ServerException& error) {
         return error;
     }
+}
+
+// The drawing's file keeps the texts of the drawing, a bonus link's id among them, and holds only UTF-8: a text that
+// is not is refused as no SVG, rather than kept and then failing to be written, and one that is stays as it was.
+TEST(UploadedSvg, TextThatIsNotUtf8IsRefusedAndTextThatIsIsKept) {
+    const auto link = [](std::string_view id) {
+        return Drawing(
+            fmt::format(R"(<path id="Territory_1" d="M10 10h90v90h-90z"/><path id="{}" d="M0 0h9v9z"/>)", id));
+    };
+    for (const std::string id : {"BonusLink_Territo\xffy_1", "BonusLink_\xc3", "BonusLink_\xed\xa0\x80"}) {
+        const std::optional<ServerException> refused = Refusal(link(id));
+        ASSERT_TRUE(refused.has_value()) << id;
+        EXPECT_EQ(refused->ErrorType, ErrorTypes::InvalidXml) << id;
+    }
+    const server::UploadedSvg kept = server::CheckUploadedSvg(link("BonusLink_\xc3\x8Ele"));
+    ASSERT_TRUE(kept.Drawing.has_value());
+    EXPECT_EQ(DeserializeBinaryHelper<SvgMapCommands>(SerializeBinaryHelper(*kept.Drawing)), *kept.Drawing);
 }
 
 // What would cost the server or the devices too much is refused with the limit it passes, and what stays just within
