@@ -227,6 +227,41 @@ TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
     }
 }
 
+// The lobby asks for the game's news before its player has a seat, which the server refuses to an onlooker; once
+// the seat is taken it must ask again, for the lobby refreshes itself only slowly, and in tests never.
+TEST_F(OnlineGames, OneWhoJoinsByCodeHearsTheGameAtOnce) {
+    Start();
+    SignUp("Ada");
+    Click("Multi-player");
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn made =
+        *brannoc
+             .Ask(Message::SignUpAsync, std::string("brannoc@lobby.example"), std::optional<std::string>(),
+                  std::string("Brannoc"), GameColor{5}, std::string("Lobby-Password-4471"),
+                  std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                  std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+    const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require()->Code;
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Brannoc's code game";
+    settings.GameInviteCode = code;
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)}};
+    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+
+    JoinWithTheCode(code);
+    PickAColourIfAsked();
+    Game().Ui.WaitUntil([this] { return Game().Shown<Lobby>().VM.Links->Us() != nullptr && !Game().WaitText(); },
+                        TimeSpan::FromSeconds(20));
+    Click(Game().Shown<Lobby>().Tabs->Tab(Lobby::kChatTab));
+    brannoc.Ask(Message::SendChatAsync, brannocs, game, std::string("Glad you came, Ada"), NoTeam,
+                std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                std::optional<Message::PrivateChatViews>());
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Glad you came, Ada"); },
+                        TimeSpan::FromSeconds(20));
+}
+
 TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {
     Start();
     SignUp("Ada");
