@@ -5,8 +5,8 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/foundation/errors/error_types.hpp"
 #include "server/operating/sanctions.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -144,7 +144,7 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
     // This server sends no mail, so it cannot prove that someone owns an address.
     table.OnRead(Message::RequestPasswordResetEmailAsync, [](Guest&, const std::string& email) {
         CheckedEmail(email);
-        throw ServerException(ErrorTypes::ServerError, "This server sends no e-mail; ask its operator");
+        throw ServerException(ErrorTypes::CannotSendEmail);
     });
     table.OnRead(Message::GetSuspensionDataAsync, [](Caller& who) {
         const Player player = Accounts(who.Db).Get(who.ID).Player;
