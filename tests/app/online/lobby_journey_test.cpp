@@ -97,6 +97,9 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     Click(lobby.Tabs->Tab(Lobby::kSettingsTab));
     Click(lobby.Tabs->Tab(Lobby::kChatTab));
     Click(lobby.Tabs->Tab(Lobby::kLobbyTab));
+    // The game took the form's place: going back from its lobby does not lead to a second game.
+    Back();
+    EXPECT_EQ(Game().Showing<CreateGame>(), nullptr) << Game().SceneName();
 
     // The code finds the same game.
     BackToMenu();
