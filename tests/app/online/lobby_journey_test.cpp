@@ -50,6 +50,16 @@ struct OnlineGames : test::OnlineFixture {
         OnlineFixture::SignUp(name, name + "@lobby.example", "Lobby-Password-4471");
     }
 
+    /// A second player, who signs up on the wire rather than by clicks.
+    static SignUpReturn SignUpBrannoc(test::PostClient& brannoc) {
+        return *brannoc
+                    .Ask(Message::SignUpAsync, std::string("brannoc@lobby.example"), std::optional<std::string>(),
+                         std::string("Brannoc"), GameColor{5}, std::string("Lobby-Password-4471"),
+                         std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                         std::optional<std::string>(), std::optional<Bytes>())
+                    .Value;
+    }
+
     /// From the multi-player tab, the lobby of the game that the invite code names.
     void JoinWithTheCode(const std::string& code) {
         Click("Open games");
@@ -166,13 +176,7 @@ TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
     Click("Multi-player");
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     test::PostClient brannoc(Server->Port());
-    const SignUpReturn made =
-        *brannoc
-             .Ask(Message::SignUpAsync, std::string("brannoc@lobby.example"), std::optional<std::string>(),
-                  std::string("Brannoc"), GameColor{5}, std::string("Lobby-Password-4471"),
-                  std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
-                  std::optional<std::string>(), std::optional<Bytes>())
-             .Value;
+    const SignUpReturn made = SignUpBrannoc(brannoc);
     const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(
         BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
@@ -237,13 +241,7 @@ TEST_F(OnlineGames, OneWhoJoinsByCodeHearsTheGameAtOnce) {
     SignUp("Ada");
     Click("Multi-player");
     test::PostClient brannoc(Server->Port());
-    const SignUpReturn made =
-        *brannoc
-             .Ask(Message::SignUpAsync, std::string("brannoc@lobby.example"), std::optional<std::string>(),
-                  std::string("Brannoc"), GameColor{5}, std::string("Lobby-Password-4471"),
-                  std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
-                  std::optional<std::string>(), std::optional<Bytes>())
-             .Value;
+    const SignUpReturn made = SignUpBrannoc(brannoc);
     const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
     const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require()->Code;
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(
