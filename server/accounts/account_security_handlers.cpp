@@ -158,7 +158,7 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
     // This server sends no mail, so it cannot prove that someone owns an address.
     table.OnRead(Message::RequestPasswordResetEmailAsync, [](Guest&, const std::string& email) {
         CheckedEmail(email);
-        throw ServerException(ErrorTypes::ServerError, "This server sends no e-mail; ask its operator");
+        throw ServerException(ErrorTypes::CannotSendEmail);
     });
     table.OnRead(Message::GetSuspensionDataAsync, [](Caller& who) {
         const Player player = Accounts(who.Db).Get(who.ID).Player;

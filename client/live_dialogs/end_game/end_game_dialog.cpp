@@ -186,7 +186,7 @@ Node EndGameDialog::Links() {
 Node EndGameDialog::WaysOnward() {
     // The way on that matters most comes last, where Enter finds it.
     const bool hasMain = _choices.NextLevel || _choices.TryAgain || _choices.Rematch || _choices.FinishVersusAI;
-    Node close = hasMain ? SecondaryButton(CloseBtn, "Close") : PrimaryButton(CloseBtn, "Close");
+    Node close = hasMain ? SecondaryButton(FooterCloseBtn, "Close") : PrimaryButton(FooterCloseBtn, "Close");
     Node tryAgain =
         _choices.NextLevel ? SecondaryButton(TryAgainBtn, "Try again") : PrimaryButton(TryAgainBtn, "Try again");
     return Actions(close, SecondaryButton(FinishVersusAIBtn, "Finish vs. AI").Hidden(!_choices.FinishVersusAI),
@@ -196,7 +196,7 @@ Node EndGameDialog::WaysOnward() {
 }
 
 void EndGameDialog::Wire() {
-    CloseBtn->Clicked.Add([this] { Close(); });
+    FooterCloseBtn->Clicked.Add([this] { Close(); });
     HistoryBtn->Clicked.Add([this] { HistoryClicked(); });
     AllGraphsBtn->Clicked.Add([this] { AllGraphsClicked(); });
     RateThisMapBtn->Clicked.Add([this] { RateThisMapClicked(); });

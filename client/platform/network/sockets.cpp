@@ -71,9 +71,9 @@ void HandleRefusals(const Dictionary<std::string, ErrorTypes>& refusals) {
             Socket().Disconnect(false);
             return;
         }
-        Subs().SubIDs.erase(id);
+        // Still wanted: a right the player lacks now (a seat in the game) may come, and then the channel is asked
+        // for again, at once through `Retry`, or with the next connection or heartbeat.
         Subs().SubIDsConnected.erase(id);
-        Subs().NeededWhileAway.erase(id);
     }
 }
 
@@ -132,7 +132,8 @@ void UpdateSubs(const Channels& subs) {
     if (const Channels missing = WantedButNotConnected(); !missing.empty()) {
         Logging::Log(kArea, "Need to sub to {}", JoinToStrings(missing, ","));
         DoSub(missing);
-    } else if (!extra.empty()) {
+    }
+    if (!extra.empty()) {
         Logging::Log(kArea, "Can unsub from {}", JoinToStrings(extra, ","));
         DoUnsub(extra);
     }
@@ -245,6 +246,13 @@ void Subscribe(const std::string& subID) {
         DoSub({subID});
     } else {
         Logging::Log(kArea, "Skipping sub to {} since we're not connected, will sub when we connect", subID);
+    }
+}
+
+void Retry(const std::string& subID) {
+    if (WantsToBeSubscribedTo(subID) && !Subs().SubIDsConnected.contains(subID) && IsConnected()) {
+        Logging::Log(kArea, "Asking again for {}", subID);
+        DoSub({subID});
     }
 }
 

@@ -15,6 +15,9 @@ namespace quorvel::Sockets {
 void Subscribe(const std::string& subID);
 void Unsubscribe(const std::string& subID);
 bool WantsToBeSubscribedTo(const std::string& subID);
+/// A channel that the server refused stays wanted, and is asked for again with each connection and heartbeat.
+/// `Retry` asks at once, for when the player has just gained the right to it (taken a seat in its game).
+void Retry(const std::string& subID);
 
 bool WantsToBeConnected();
 

@@ -181,6 +181,10 @@ void Submit(StackRef stack, const std::string& email, std::function<void(bool, c
                          "place yet.  Please visit the Sign-Up page to establish your account.");
             } else if (reply.Is(ErrorTypes::BruteForceLimitReached)) {
                 response(false, "Sorry, you've tried too many incorrect e-mails.  Please try again later.");
+            } else if (reply.Is(ErrorTypes::CannotSendEmail)) {
+                response(false,
+                         "Sorry, this server does not send e-mail, so it cannot send you a link to reset your "
+                         "password.");
             } else {
                 reply.ThrowIfError();
                 response(true, "Please check your e-mail at " + email +

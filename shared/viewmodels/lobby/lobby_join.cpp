@@ -259,6 +259,9 @@ void LobbyVM::EndJoin(std::shared_ptr<EndJoinToken> token, const std::optional<S
             default: throw *error;
         }
     }
+    if (!error && _callbacks.JoinedOpt) {
+        _callbacks.JoinedOpt();
+    }
     if (vacationEnded) {
         DoPopup(Stack,
                 "This action has ended your vacation.  Welcome back!  You will become bootable in one hour, so "

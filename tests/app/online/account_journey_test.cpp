@@ -88,6 +88,12 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     Click("Sign in");
     EXPECT_EQ(Game().AlertText(), "Sign in failed.  Please verify your email address and password are correct.");
     Click("Okay");
+    // This server sends no mail, and says so.
+    Click("Forgot your password?");
+    Click("Send the link");
+    EXPECT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("this server does not send e-mail")));
+    Click("Okay");
+    Back();
     Game().Fill(signIn.PasswordBox, password);
     Click("Sign in");
     ASSERT_TRUE(SignIn::IsSignedIn());
