@@ -297,6 +297,9 @@ enum class MessageType : std::int32_t {
     TagVote = 318,
     GetTagVotes = 319,
     UploadDevelopmentMod = 320,
+    GetLadder = 321,
+    JoinLadder = 322,
+    LeaveLadder = 323,
 };
 
 /// The type's name, or its number when it has none.
