@@ -108,6 +108,7 @@ std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt,
                             .Tag = player.NameTag,
                             .Tagline = text.Tagline};
     profile.RankedGameJson = RankedRecordJson(db, playerID);
+    AddPlayStatistics(db, playerID, profile);
     profile.LadderData = Ladders(db).ShownOnProfile(playerID);
     profile.AchievementsUnlocked = Earned(player);
     std::vector<Achievement> earned;

@@ -112,7 +112,8 @@ LadderTeam Ladders::TeamOf(LadderIDType ladder, int season, PlayerIDType player)
                     .TrueSkillMean = kStartingMean,
                     .TrueSkillStandardDeviation = kStartingDeviation};
     _db.Execute(
-        "INSERT INTO ladder_teams (ladder, season, account, record, rating) VALUES (?, ?, ?, ?, ?)",
+        // A new team shows on its player's profile until they hide it.
+        "INSERT INTO ladder_teams (ladder, season, account, record, rating, show_on_profile) VALUES (?, ?, ?, ?, ?, 1)",
         {Id(ladder), std::int64_t{season}, Id(player), SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}});
     team.ID = LadderTeamIDType(static_cast<int>(_db.LastInsertRowID()));
     Save(ladder, season, player, team);

@@ -786,7 +786,18 @@ const std::vector<Migration>& SchemaMigrations() {
         )"},
         // The games that the server makes for the ladders, with the teams of each side; the template that each
         // ladder's games are played on; the seasons of the seasonal ladder; and how many games each team finished.
+        // Each account's finished games, for the profile's statistics: whether in real time, and whether it was
+        // booted from them.
         {26, R"(
+            CREATE TABLE games_played (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER NOT NULL,
+                real_time INTEGER NOT NULL,
+                booted INTEGER NOT NULL,
+                finished INTEGER NOT NULL,
+                PRIMARY KEY (account, game)
+            ) WITHOUT ROWID;
+            CREATE INDEX games_played_recent ON games_played (account, finished DESC);
             ALTER TABLE ladder_teams ADD COLUMN games INTEGER NOT NULL DEFAULT 0;
             UPDATE ladder_teams SET games = 1;
             CREATE TABLE ladder_templates (

@@ -127,6 +127,15 @@ TEST_F(LaddersTest, TheServerPairsTwoPlayersWhoJoinedTheOneVersusOneLadderAndThe
     EXPECT_EQ(ended.Games[0].WinningTeam->ID, ended.Teams[0].ID);
     EXPECT_TRUE(ended.Games[0].Game.FinishedOn);
 
+    // Both profiles show the rating that the game gave.
+    for (const auto& [who, team] : {std::pair{&ann, ended.Teams[0]}, std::pair{&bob, ended.Teams[1]}}) {
+        const FullProfileData profile = Client->Ask(Message::GetFullProfileAsync, Auth(), who->ID).Require();
+        ASSERT_THAT(profile.LadderData, SizeIs(1));
+        EXPECT_EQ(profile.LadderData[0].Team.CurrentRating, team.CurrentRating);
+        EXPECT_EQ(profile.LadderData[0].Team.CurrentRank, team.CurrentRank);
+        EXPECT_EQ(profile.NumberOfMPGames, 1);
+    }
+
     // The community tab shows the same standings and the game won, with the teams' names.
     const CommunityTabData tab = Client->Ask(Message::GetCommunityTabAsync, Auth()).Require();
     const auto section = std::ranges::find(tab.Ladders, kOneVersusOne, &CommunityTabLadder::LadderID);
