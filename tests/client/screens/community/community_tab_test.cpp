@@ -5,8 +5,11 @@
 
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
+#include "client/screens/main_menu/ladder_scene.hpp"
+#include "client/shell/links/parse_url.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/tab_strip.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_constants.hpp"
@@ -15,6 +18,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/ladder_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -79,6 +83,40 @@ struct MapsOfTheWeek : testing::Test, test::TestApp {
         return names;
     }
 };
+
+TEST_F(MapsOfTheWeek, TheLadderLinkOpensTheLadderWhereThePlayerJoinsWithTheGamesTheyWantAndLeaves) {
+    const LadderIDType oneVersusOne(static_cast<int>(LadderEnum::OneVersusOne));
+    const LadderTeam ann{.CurrentRank = 1, .CurrentRating = 1532, .ID = LadderTeamIDType(4)};
+    LadderPage page{.LadderID = oneVersusOne,
+                    .NumTeams = 2,
+                    .TeamNames = {{LadderTeamIDType(4), "Ann"}},
+                    .Teams = {ann},
+                    .TemplateName = "Strategic 1v1"};
+    // The end-of-game button and the community tab link to the ladder as its page is addressed.
+    const std::vector<Action> actions =
+        SendrakSceneController::ParseUrl(Stack(), Ladder::LinkToLadder("/", oneVersusOne), false);
+    ASSERT_EQ(actions.size(), 1U);
+    actions[0]();
+    Server.Take(Message::GetLadderAsync).Answer(std::optional(page));
+    Settle();
+    auto& screen = Shown<LadderScene>();
+    EXPECT_FALSE(screen.LeaveBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(screen.SeasonLabel->Text(), "2 players · played on Strategic 1v1");
+
+    screen.GamesAtOnce->SetValue(1);
+    Click(screen.JoinBtn);
+    auto join = Server.Take(Message::JoinLadderAsync);
+    EXPECT_EQ(std::get<1>(join.Arguments), oneVersusOne);
+    EXPECT_EQ(std::get<2>(join.Arguments), 2);
+    join.Answer();
+    page.MyTeam = LadderTeam{.DesiredGamesAtOnce = 2, .ID = LadderTeamIDType(9)};
+    Server.Take(Message::GetLadderAsync).Answer(std::optional(page));
+    Settle();
+    EXPECT_TRUE(screen.LeaveBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(screen.JoinBtn->Text(), "Save");
+    EXPECT_EQ(screen.GamesAtOnce->Value(), 1);
+    EXPECT_THAT(LadderScene::StandingText(screen.Page()), testing::HasSubstr("ranked once your first game"));
+}
 
 TEST_F(MapsOfTheWeek, OfflineTheCommunityTabSaysSoAndAsksNothing) {
     Click("Community");
