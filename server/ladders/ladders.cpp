@@ -206,6 +206,16 @@ void Ladders::Leave(PlayerIDType player, LadderIDType ladderID) {
     Rank(ladderID, season);
 }
 
+bool Ladders::PlaysAny(PlayerIDType player) {
+    for (const Ladder& ladder : Ladder::All()) {
+        const std::optional<LadderTeam> team = FindTeam(ladder.ID(), LatestSeason(ladder.ID()), player);
+        if (team && LadderPage::IsPlaying(*team)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Results.
 
 void Ladders::RecordGame(const HostedGame& game, const std::vector<const GamePlayer*>& humans) {

@@ -62,6 +62,8 @@ public:
     void Join(PlayerIDType player, LadderIDType ladder, int gamesAtOnce);
     /// Throws `CannotLeaveLadderNotIn` unless the player's team plays the ladder.
     void Leave(PlayerIDType player, LadderIDType ladder);
+    /// Whether the player's team plays any ladder that makes games, in its current season.
+    bool PlaysAny(PlayerIDType player);
 
     LadderPage Page(LadderIDType ladder, std::optional<PlayerIDType> reader);
     /// The ladder's best teams and latest games, with the teams' names added to `names`.

@@ -57,9 +57,10 @@ std::string LadderScene::StandingText(const LadderPage& page) {
 std::string LadderScene::SeasonText(const LadderPage& page) {
     std::vector<std::string> parts;
     if (page.SeasonNumber > 0) {
-        parts.push_back(page.SeasonEndsOn ? fmt::format("Season {}, until {}", SharedUtility::RomanNumerals(page.SeasonNumber),
-                                                        ToShortDateString(*page.SeasonEndsOn))
-                                          : fmt::format("Season {}", SharedUtility::RomanNumerals(page.SeasonNumber)));
+        parts.push_back(page.SeasonEndsOn
+                            ? fmt::format("Season {}, until {}", SharedUtility::RomanNumerals(page.SeasonNumber),
+                                          ToShortDateString(*page.SeasonEndsOn))
+                            : fmt::format("Season {}", SharedUtility::RomanNumerals(page.SeasonNumber)));
     }
     parts.push_back(page.NumTeams == 1 ? std::string("1 player") : fmt::format("{} players", page.NumTeams));
     if (!page.TemplateName.empty()) {
@@ -137,9 +138,8 @@ void LadderScene::Show() {
                 SecondaryButton(view, "View").Small())
             .Named("LadderGame")
             .AddTo(*GamesContainer);
-        view->Clicked.Add(*this, [this, id = game.Game.GameID] {
-            Open::MultiPlayerGame(Stack(), id, "LadderScene", false);
-        });
+        view->Clicked.Add(*this,
+                          [this, id = game.Game.GameID] { Open::MultiPlayerGame(Stack(), id, "LadderScene", false); });
     }
     if (_page.Games.empty()) {
         EmptyState("sports_esports", "No games yet", "Games are made as soon as two teams have room for one.")
@@ -148,11 +148,12 @@ void LadderScene::Show() {
 }
 
 void LadderScene::Reload() {
-    Message::GetLadderAsync(SignIn::AuthOpt(), _page.LadderID,
-                            WaitDialogVM::During(Stack(), "Getting ladder...", "GetLadder", Bind([this](PageReply reply) {
-                                                     _page = std::move(reply.Require());
-                                                     Show();
-                                                 })));
+    Message::GetLadderAsync(
+        SignIn::AuthOpt(), _page.LadderID,
+        WaitDialogVM::During(Stack(), "Getting ladder...", "GetLadder", Bind([this](PageReply reply) {
+                                 _page = std::move(reply.Require());
+                                 Show();
+                             })));
 }
 
 void LadderScene::JoinClicked() {
@@ -173,12 +174,12 @@ void LadderScene::LeaveClicked() {
                           if (button != 0) {
                               return;
                           }
-                          Message::LeaveLadderAsync(SignIn::AuthOpt(), _page.LadderID,
-                                                    WaitDialogVM::During(Stack(), "Leaving...", "LeaveLadder",
-                                                                         Bind([this](Reply<> reply) {
-                                                                             reply.ThrowIfError();
-                                                                             Reload();
-                                                                         })));
+                          Message::LeaveLadderAsync(
+                              SignIn::AuthOpt(), _page.LadderID,
+                              WaitDialogVM::During(Stack(), "Leaving...", "LeaveLadder", Bind([this](Reply<> reply) {
+                                                       reply.ThrowIfError();
+                                                       Reload();
+                                                   })));
                       }));
 }
 

@@ -9,6 +9,7 @@
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -194,6 +195,12 @@ TEST_F(LaddersTest, JoiningAndLeavingRefuseWhatCannotBe) {
         EXPECT_EQ(reply.Error->ErrorType, c.Error) << c.Ladder.GetValue() << " " << c.GamesAtOnce;
     }
     EXPECT_SERVER_ERROR(Client->Ask(Message::LeaveLadderAsync, ann.Login(), kOneVersusOne), CannotLeaveLadderNotIn);
+    // Nobody goes on vacation while a ladder would go on making games for them.
+    Join(People[2], kTwoVersusTwo);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::ChangeVacationStatusAsync, People[2].Login(), 10),
+                        CannotGoOnVacationWhileStillInLadder);
+    ASSERT_FALSE(Client->Ask(Message::LeaveLadderAsync, People[2].Login(), kTwoVersusTwo).Error);
+    EXPECT_FALSE(Client->Ask(Message::ChangeVacationStatusAsync, People[2].Login(), 10).Error);
     // Without a template of its own the ladder takes players but makes no games.
     Join(ann, kOneVersusOne);
     Join(People[1], kOneVersusOne);
