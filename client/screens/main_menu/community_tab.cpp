@@ -449,10 +449,10 @@ void CommunityTab::ShowLadders() {
             });
         }
         if (ladder.Teams.empty()) {
-            Caption("None").Named("NoneLabel").Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown).AddTo(*teams);
+            ListRow(Caption("None").Named("NoneLabel")).AddTo(*teams);
         }
         if (ladder.Games.empty()) {
-            Caption("None").Named("NoneLabel").Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown).AddTo(*games);
+            ListRow(Caption("None").Named("NoneLabel")).AddTo(*games);
         }
     }
 }

@@ -97,7 +97,8 @@ CommunityTabData TabData() {
     game.Game.GameID = GameIDType(5'000'001);
     game.Game.FinishedOn = TimeZk::UtcNow() - TimeSpan::FromHours(20);
     block.Games = {game};
-    data.Ladders = {block};
+    // A ladder that nobody has played yet.
+    data.Ladders = {block, {.LadderID = Ladder::All()[1].ID()}};
     return data;
 }
 

@@ -176,6 +176,8 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     data.BlogPosts = {{.Link = "javascript:alert(1)", .Title = "Bad"},
                       {.Link = "https://example.com/b", .Title = "Good"}};
     data.CommunityEvents = {{.Name = "League", .Players = "8", .Url = "file:///etc/passwd"}};
+    // A ladder that nobody plays yet says so under both its headings.
+    data.Ladders = {{.LadderID = LadderIDType(static_cast<int>(LadderEnum::OneVersusOne))}};
     while (tabAsked()) {
         Server.Take(Message::GetCommunityTabAsync).Answer(data);
         Settle();
@@ -184,6 +186,9 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     EXPECT_EQ(tab.MapOfTheWeekRating->Text(), "TBD") << "no rating yet";
     EXPECT_FALSE(tab.MapOfTheWeekVoteOnNextWeekBtn->Owner().IsActiveSelf());
     EXPECT_TRUE(tab.ViewClansBtn->Owner().IsActiveSelf());
+    const auto ladderTexts = tab.LaddersContainer->GetAllInChildren<engine::Label>();
+    EXPECT_EQ(std::ranges::count_if(ladderTexts, [](const engine::Label* label) { return label->Text() == "None"; }),
+              2);
     const auto views = tab.BlogItemsContainer->GetAllInChildren<engine::Button>();
     ASSERT_EQ(views.size(), 2u);
     EXPECT_FALSE(views[0]->Owner().IsActiveSelf()) << "a script address gets no button";
