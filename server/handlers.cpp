@@ -8,6 +8,7 @@
 #include "server/games/game_handlers.hpp"
 #include "server/idle/battles/kelv_battles.hpp"
 #include "server/idle/kelv_saves.hpp"
+#include "server/ladders/ladder_handlers.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "server/maps/map_handlers.hpp"
 #include "server/maps/map_readers.hpp"
@@ -47,6 +48,7 @@ void AddHandlers(ServerCore& core) {
     AddClanWarHandlers(core);
     AddTournamentHandlers(core);
     AddQuickmatchHandlers(core);
+    AddLadderHandlers(core);
     AddIdleSyncHandlers(core);
     AddIdleBattleHandlers(core);
 }

@@ -4,6 +4,7 @@
 #include "server/accounts/login_check.hpp"
 #include "server/accounts/password_guard.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/operating/sanctions.hpp"
@@ -116,6 +117,8 @@ void ChangeVacationStatus(Caller& who, int vacationLength) {
     Account account = accounts.Get(who.ID);
     Player& player = account.Player;
     Require(player.NumVacationsUsed() < player.EffectiveNumVacationsPerYear(), ErrorTypes::TooManyVacationsInOneYear);
+    // A ladder would go on making games for a player who is away.
+    Require(!Ladders(who.Db).PlaysAny(who.ID), ErrorTypes::CannotGoOnVacationWhileStillInLadder);
     const DateTime now = TimeZk::Now();
     player.NumVacationsUsedThisYear = player.NumVacationsUsed() + 1;
     player.VacationYear = now.Year();

@@ -110,6 +110,7 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType playerI
                             .Tag = player.NameTag,
                             .Tagline = text.Tagline};
     profile.RankedGameJson = RankedRecordJson(db, playerID);
+    AddPlayStatistics(db, playerID, profile);
     profile.LadderData = Ladders(db).ShownOnProfile(playerID);
     profile.AchievementsUnlocked = Earned(player);
     std::vector<Achievement> earned;

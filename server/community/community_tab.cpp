@@ -2,6 +2,7 @@
 
 #include "server/accounts/login_check.hpp"
 #include "server/community/map_of_the_week.hpp"
+#include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
@@ -13,8 +14,8 @@ namespace {
 
 constexpr int kNewLevelsShown = 5;
 
-/// This server keeps no blog, forum, ladder or event of its own, so the tab shows the map of the week and the newest
-/// published levels.
+/// This server keeps no blog, forum or event of its own, so the tab shows the map of the week, the newest published
+/// levels and the ladders.
 CommunityTabData CommunityTab(Transaction& db, const ServerOptions& options, std::optional<PlayerIDType> viewer) {
     CommunityTabData tab{.MapOfTheWeek = CurrentMapOfTheWeek(db, options)};
     if (viewer) {
@@ -27,6 +28,11 @@ CommunityTabData CommunityTab(Transaction& db, const ServerOptions& options, std
     for (const auto& level : levels) {
         tab.NewLevels.push_back(InfoOf(*level));
     }
+    Ladders ladders(db);
+    for (const Ladder& ladder : Ladder::All()) {
+        tab.Ladders.push_back(ladders.Section(ladder.ID(), tab.LadderTeamNames));
+    }
+    tab.Ladders.push_back(ladders.Section(Ladder::RealTimeLadder().ID(), tab.LadderTeamNames));
     return tab;
 }
 

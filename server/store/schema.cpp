@@ -847,6 +847,49 @@ const std::vector<Migration>& SchemaMigrations() {
             ALTER TABLE login_tokens ADD COLUMN last_used INTEGER;
         )",
          FillLookAlikeKeys},
+        // The games that the server makes for the ladders, with the teams of each side; the template that each
+        // ladder's games are played on; the seasons of the seasonal ladder; and how many games each team finished.
+        // Each account's finished games, for the profile's statistics: whether in real time, and whether it was
+        // booted from them.
+        {27, R"(
+            CREATE TABLE games_played (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER NOT NULL,
+                real_time INTEGER NOT NULL,
+                booted INTEGER NOT NULL,
+                finished INTEGER NOT NULL,
+                PRIMARY KEY (account, game)
+            ) WITHOUT ROWID;
+            CREATE INDEX games_played_recent ON games_played (account, finished DESC);
+            ALTER TABLE ladder_teams ADD COLUMN games INTEGER NOT NULL DEFAULT 0;
+            UPDATE ladder_teams SET games = 1;
+            CREATE TABLE ladder_templates (
+                ladder INTEGER PRIMARY KEY,
+                template INTEGER NOT NULL
+            );
+            CREATE TABLE ladder_seasons (
+                ladder INTEGER NOT NULL,
+                number INTEGER NOT NULL,
+                started INTEGER NOT NULL,
+                PRIMARY KEY (ladder, number)
+            );
+            CREATE TABLE ladder_matches (
+                game INTEGER PRIMARY KEY,
+                ladder INTEGER NOT NULL,
+                season INTEGER NOT NULL,
+                created INTEGER NOT NULL,
+                finished INTEGER,
+                winner INTEGER REFERENCES ladder_teams (id)
+            );
+            CREATE INDEX ladder_matches_recent ON ladder_matches (ladder, season, created DESC);
+            CREATE TABLE ladder_match_teams (
+                game INTEGER NOT NULL REFERENCES ladder_matches (game),
+                team INTEGER NOT NULL REFERENCES ladder_teams (id),
+                side INTEGER NOT NULL,
+                PRIMARY KEY (game, team)
+            );
+            CREATE INDEX ladder_match_teams_by_team ON ladder_match_teams (team);
+        )"},
     };
     return kSteps;
 }

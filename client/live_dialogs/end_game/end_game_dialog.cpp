@@ -10,6 +10,7 @@
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
+#include "client/ui/utility/text.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -210,7 +211,7 @@ void EndGameDialog::Wire() {
     }
     ExportToYouTubeBtn->Owner().Add<ExternalLinkButton>().Init(_choices.ExportUrl);
     if (_choices.LadderUrl) {
-        ViewLadderBtn->Owner().Add<ExternalLinkButton>().Init(*_choices.LadderUrl);
+        Utility::MakeLink(*ViewLadderBtn, Stack(), *_choices.LadderUrl);
     }
     if (_vm->Root) {
         _vm->Root->ColorChanged.Add(Both(_lifetime, *_vm->Root),
