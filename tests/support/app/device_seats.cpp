@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -66,8 +67,13 @@ void DeviceSeats::StartOthers(const std::vector<std::string>& seats, const std::
         for (std::string& variable : variables) {
             environment.push_back(variable.data());
         }
+        // The other device runs its one test whole, whatever shard of the program this process runs.
         for (char** each = environ; *each; ++each) {
-            environment.push_back(*each);
+            const std::string_view variable(*each);
+            if (!variable.starts_with("GTEST_SHARD_INDEX=") && !variable.starts_with("GTEST_TOTAL_SHARDS=") &&
+                !variable.starts_with("GTEST_SHARD_STATUS_FILE=")) {
+                environment.push_back(*each);
+            }
         }
         environment.push_back(nullptr);
         const std::string log = (_folder / (seat + ".log")).string();
