@@ -180,4 +180,46 @@ void Ladders::ShowOnProfile(PlayerIDType player, LadderTeamIDType team, bool sho
             ErrorTypes::LadderTeamKeyNotFound);
 }
 
+std::vector<CommunityTabLadder> Ladders::Standings(int most, Dictionary<LadderTeamIDType, std::string>& names) {
+    std::vector<CommunityTabLadder> standings;
+    // A team is named for its player; on a team ladder each player keeps a team of their own.
+    const auto named = [&](const SQLite::Column& record, const SQLite::Column& name) {
+        LadderTeam team = FromBlob(record);
+        names.emplace(team.ID, name.getString());
+        return team;
+    };
+    for (const Ladder& ladder : Ladder::All()) {
+        CommunityTabLadder shown{.LadderID = ladder.ID(), .SeasonID = LadderSeasonIDType(kSeason)};
+        Rows teams = _db.Query(
+            "SELECT t.record, a.name FROM ladder_teams t JOIN accounts a ON a.id = t.account "
+            "WHERE t.ladder = ? AND t.season = ? ORDER BY t.rating DESC, t.id LIMIT ?",
+            {Id(ladder.ID()), std::int64_t{kSeason}, std::int64_t{most}});
+        while (teams.executeStep()) {
+            shown.Teams.push_back(named(teams.getColumn(0), teams.getColumn(1)));
+        }
+        Rows games = _db.Query(
+            "SELECT game, finished, winner FROM ladder_games WHERE ladder = ? AND season = ? "
+            "ORDER BY finished DESC, id DESC LIMIT ?",
+            {Id(ladder.ID()), std::int64_t{kSeason}, std::int64_t{most}});
+        while (games.executeStep()) {
+            LadderGameInfo info{.Game = {.FinishedOn = DateTime(games.getColumn(1).getInt64(), DateTimeKind::Utc),
+                                         .GameID = GameIDType(games.getColumn(0).getInt())}};
+            Rows sides = _db.Query(
+                "SELECT t.record, a.name FROM game_members m JOIN ladder_teams t ON t.account = m.account "
+                "JOIN accounts a ON a.id = m.account WHERE m.game = ? AND t.ladder = ? AND t.season = ? ORDER BY t.id",
+                {Id(info.Game.GameID), Id(ladder.ID()), std::int64_t{kSeason}});
+            while (sides.executeStep()) {
+                LadderTeam team = named(sides.getColumn(0), sides.getColumn(1));
+                if (!games.getColumn(2).isNull() && team.ID.GetValue() == games.getColumn(2).getInt()) {
+                    info.WinningTeam = team;
+                }
+                info.Teams.push_back(std::move(team));
+            }
+            shown.Games.push_back(std::move(info));
+        }
+        standings.push_back(std::move(shown));
+    }
+    return standings;
+}
+
 }  // namespace quorvel::server

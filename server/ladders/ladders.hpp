@@ -4,6 +4,7 @@
 
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/store/store.hpp"
+#include "shared/protocol/community/community_tab.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
 
 // Ladders are standing competitions: each player has a team on a ladder, whose rating its ranked games move and
@@ -32,6 +33,9 @@ public:
     void ShowOnProfile(PlayerIDType player, LadderTeamIDType team, bool show);
     /// The teams that the player shows on the profile.
     std::vector<LadderStat> ShownOnProfile(PlayerIDType player);
+
+    /// Every ladder's best teams and latest games, at most `most` of each, with the names of the teams they show.
+    std::vector<CommunityTabLadder> Standings(int most, Dictionary<LadderTeamIDType, std::string>& names);
 
 private:
     LadderTeam TeamOf(LadderIDType ladder, PlayerIDType player);

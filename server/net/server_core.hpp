@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,11 @@ public:
     using FileGuard = std::function<bool(const std::filesystem::path& file, std::string_view cookieHeader)>;
     std::vector<FileGuard> FileGuards;
     bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
+
+    /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
+    /// document, from the address's query, or nothing when that names nothing. They are made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query)>;
+    std::map<std::string, PageMaker, std::less<>> Pages;
 
     /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
     template <class Executor, class Work>

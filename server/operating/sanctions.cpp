@@ -4,6 +4,7 @@
 #include <array>
 
 #include "server/store/store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"

@@ -1,5 +1,6 @@
 #include "server/store/upload_slots.hpp"
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 
 namespace quorvel::server {

@@ -7,6 +7,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
