@@ -104,7 +104,8 @@ std::optional<std::string> ClanPage(Transaction& db, std::string_view query) {
     if (!clan->ClanData.Bio.empty()) {
         paragraphs.push_back(clan->ClanData.Bio);
     }
-    std::string members = fmt::format("{} {}:", clan->PlayerIDs.size(), clan->PlayerIDs.size() == 1 ? "member" : "members");
+    std::string members =
+        fmt::format("{} {}:", clan->PlayerIDs.size(), clan->PlayerIDs.size() == 1 ? "member" : "members");
     for (const PlayerIDType member : clan->PlayerIDs) {
         members += "\n" + NameOf(db, member.GetValue());
     }
@@ -154,7 +155,8 @@ std::optional<std::string> ProfilePage(Transaction& db, std::string_view query) 
         return std::nullopt;
     }
     const std::optional<int> id = SharedUtility::TryParseInt(token->substr(2, token->size() - 4));
-    const std::optional<int> digits = SharedUtility::TryParseInt(token->substr(0, 2) + token->substr(token->size() - 2));
+    const std::optional<int> digits =
+        SharedUtility::TryParseInt(token->substr(0, 2) + token->substr(token->size() - 2));
     const std::optional<Account> account = id ? Accounts(db).Find(PlayerIDType(*id)) : std::nullopt;
     if (!account || account->Player.ProfileToken != digits || !account->Player.Name) {
         return std::nullopt;

@@ -16,6 +16,7 @@
 
 namespace quorvel {
 
+struct MapDetails;
 class FullSettingsContents;
 class Mod;
 class SocketSubscription;

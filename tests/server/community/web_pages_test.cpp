@@ -36,8 +36,9 @@ TEST_F(WebPages, EachLinkOfTheGameIsAPageOfTheServer) {
 
     Core().Db.Write(
         [&](server::Transaction& db) { server::Coins(db).Grant(Ann.ID, 1000, server::CoinMovement::FreeGift); });
-    ASSERT_FALSE(Client->Ask(Message::PurchaseWithCoinsAsync, Ann.Login(), Product::ClanID, 1000,
-                             std::string("ForSelf"), std::optional<std::string>())
+    ASSERT_FALSE(Client
+                     ->Ask(Message::PurchaseWithCoinsAsync, Ann.Login(), Product::ClanID, 1000, std::string("ForSelf"),
+                           std::optional<std::string>())
                      .Error);
     const ClanIDType clan =
         Client->Ask(Message::CreateClanAsync, Ann.Login(), std::string("Ravens"), std::optional<std::string>())
@@ -46,17 +47,18 @@ TEST_F(WebPages, EachLinkOfTheGameIsAPageOfTheServer) {
     EXPECT_THAT(page, HasSubstr("<h1>Ravens</h1>"));
     EXPECT_THAT(page, HasSubstr("1 member:<br>\nAnn"));
 
-    const int token = Core().Db.Read(
-        [&](server::Transaction& db) { return server::Accounts(db).Get(Ann.ID).Player.ProfileToken; });
+    const int token =
+        Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(Ann.ID).Player.ProfileToken; });
     const std::string profile = Body("/" + ZkUtility::OldProfUrl(token, Ann.ID));
     EXPECT_THAT(profile, HasSubstr("<h1>Ann</h1>"));
     EXPECT_THAT(profile, HasSubstr("Member of the clan Ravens."));
     EXPECT_THAT(Body("/Ladder?Ladder=OneVersusOne"), HasSubstr("No team has played yet."));
 
-    for (const std::string& target : {fmt::format("/Clans/?ID={}", clan.GetValue() + 1), std::string("/Clans/"),
-                                     "/" + ZkUtility::OldProfUrl(token == 9999 ? 1000 : token + 1, Ann.ID),
-                                     std::string("/Profile?p=12"), std::string("/Ladder?Ladder=Nothing"),
-                                     std::string("/LadderTeam?LadderTeamID=1"), std::string("/LadderTeam?LadderTeamID=x")}) {
+    for (const std::string& target :
+         {fmt::format("/Clans/?ID={}", clan.GetValue() + 1), std::string("/Clans/"),
+          "/" + ZkUtility::OldProfUrl(token == 9999 ? 1000 : token + 1, Ann.ID), std::string("/Profile?p=12"),
+          std::string("/Ladder?Ladder=Nothing"), std::string("/LadderTeam?LadderTeamID=1"),
+          std::string("/LadderTeam?LadderTeamID=x")}) {
         EXPECT_THAT(Body(target, 404), Not(HasSubstr("<h1>"))) << target;
     }
 }
