@@ -4,6 +4,7 @@
 #include "server/community/map_feedback.hpp"
 #include "server/community/map_of_the_week.hpp"
 #include "server/community/tags.hpp"
+#include "server/community/web_pages.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/idle/battles/kelv_battles.hpp"
@@ -41,6 +42,7 @@ void AddHandlers(ServerCore& core) {
     AddCommunityTabHandlers(core.Handlers);
     AddMapFeedbackHandlers(core.Handlers);
     AddMapOfTheWeekHandlers(core.Handlers);
+    AddWebPages(core);
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);

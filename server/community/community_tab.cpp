@@ -1,6 +1,7 @@
 #include "server/community/community_tab.hpp"
 
 #include "server/accounts/login_check.hpp"
+#include "server/community/forums/discussions.hpp"
 #include "server/community/map_of_the_week.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
@@ -13,14 +14,16 @@ namespace quorvel::server {
 namespace {
 
 constexpr int kNewLevelsShown = 5;
+constexpr int kThreadsShown = 5;
 
-/// This server keeps no blog, forum or event of its own, so the tab shows the map of the week, the newest published
-/// levels and the ladders.
+/// This server keeps no blog or event of its own, so the tab shows the map of the week, the threads last posted in,
+/// the newest published levels and the ladders.
 CommunityTabData CommunityTab(Transaction& db, const ServerOptions& options, std::optional<PlayerIDType> viewer) {
     CommunityTabData tab{.MapOfTheWeek = CurrentMapOfTheWeek(db, options)};
     if (viewer) {
         tab.VotedInNextWeek = HasVotedThisWeek(db, *viewer);
     }
+    tab.NotableForumPosts = Discussions(db).ForumThreads(viewer, std::nullopt, 0, kThreadsShown)->Discussions;
     const auto levels = Templates(db).Where(
         "category = ? AND level_state = ? ORDER BY published DESC, id DESC LIMIT ?",
         {std::int64_t{static_cast<int>(TemplateCategoryType::SinglePlayerLevel)},

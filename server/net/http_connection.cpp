@@ -172,6 +172,9 @@ void HttpConnection::Route(Request request) {
                                   fmt::format("{}:{}:{}:websocket", *session, seconds(_core.Options.HeartbeatTimeout),
                                               seconds(_core.Options.SessionTimeout))));
     }
+    if (const auto page = _core.Pages.find(path); page != _core.Pages.end()) {
+        return AnswerPage(std::move(request), page->second);
+    }
     const auto file = FindStaticFile(_core.Options.FileRoots, Std(request.target()));
     beast::error_code error;
     http::file_body::value_type body;
@@ -235,6 +238,32 @@ void HttpConnection::AnswerFrame(Request request) {
             answer(std::optional<Bytes>(std::move(refused)));
         });
     }
+}
+
+void HttpConnection::AnswerPage(Request request,
+                                const std::function<std::optional<std::string>(std::string_view)>& make) {
+    boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &make]() mutable {
+        const beast::string_view target = request.target();
+        const std::size_t mark = target.find('?');
+        std::optional<std::string> page;
+        try {
+            page = make(mark == beast::string_view::npos ? std::string_view() : Std(target.substr(mark + 1)));
+        } catch (const std::exception& error) {
+            self->_core.Log("Page {} failed: {}", Std(target), error.what());
+        }
+        http::response<http::string_body> response = page ? TextResponse(request, http::status::ok, std::move(*page))
+                                                          : TextResponse(request, http::status::not_found, "Not found");
+        if (page) {
+            response.set(http::field::content_type, "text/html; charset=utf-8");
+        }
+        boost::asio::dispatch(self->_stream.get_executor(), [self, head = request.method() == http::verb::head,
+                                                             response = std::move(response)]() mutable {
+            if (head) {
+                return self->Write(http::response<http::empty_body>{response.base()});
+            }
+            self->Write(std::move(response));
+        });
+    });
 }
 
 void HttpConnection::Upgrade(Request request) {

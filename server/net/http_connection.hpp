@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -34,6 +37,8 @@ private:
     void Busy(std::string reason, std::chrono::seconds retryAfter);
     void Route(Request request);
     void AnswerFrame(Request request);
+    /// Makes the page on a worker; `make` is one of the core's pages, which live as long as it.
+    void AnswerPage(Request request, const std::function<std::optional<std::string>(std::string_view)>& make);
     void Upgrade(Request request);
     template <class Response>
     void Write(Response response);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,11 @@ public:
     /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`).
     ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
                                const std::exception_ptr& error) const;
+
+    /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
+    /// document, from the address's query, or nothing when that names nothing. They are made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query)>;
+    std::map<std::string, PageMaker, std::less<>> Pages;
 
     /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header. What the
     /// handler leaves for after its commit runs before this returns, or, when it is answered inside a commit that is

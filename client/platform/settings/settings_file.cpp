@@ -210,8 +210,9 @@ void FillInRoots(DeploymentSettings& settings) {
     };
     orBelow(settings.StaticFiles, settings.Server, "");
     orBelow(settings.DynamicFiles, settings.StaticFiles, "s3/");
-    orBelow(settings.WebSite, settings.Server, "");
+    // The game's own server keeps no wiki: one lies below a web site only when the settings name that site.
     orBelow(settings.Wiki, settings.WebSite, "wiki/");
+    orBelow(settings.WebSite, settings.Server, "");
     if (settings.OwnDomains.empty() && !settings.WebSite.empty()) {
         const std::string rest = SharedUtility::EverythingAfter(settings.WebSite, "://");
         settings.OwnDomains = {ToLower(rest.substr(0, rest.find_first_of(":/")))};

@@ -283,8 +283,16 @@ void CommunityTab::ShowMapOfTheWeek() {
         map = found == week->Data->MapData.end() ? nullptr : &found->second;
     }
     ViewMapOfTheWeekBtn->Owner().SetActive(map != nullptr);
+    MapOfTheWeekThumbnail->Owner().SetActive(map != nullptr);
     if (!map) {
-        MapOfTheWeekName->SetText(fmt::format("Week {}: still being decided", week->WeekNumber));
+        // No week has been won yet: the card invites the vote that decides the next one.
+        MapOfTheWeekName->SetText(week->WeekNumber < 1 ? "No map of the week yet"
+                                                       : fmt::format("No map won week {}", week->WeekNumber));
+        MapOfTheWeekVoteSummary->SetText(
+            "Players vote each week among a few maps, and the winner is the next "
+            "week's map of the week.");
+        MapOfTheWeekTerritories->SetText("");
+        MapOfTheWeekRating->SetText("");
         return;
     }
     MapOfTheWeekName->SetText(RichTextUtility::Literal(map->MapName));

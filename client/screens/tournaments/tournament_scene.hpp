@@ -16,6 +16,7 @@
 
 namespace quorvel {
 
+struct MapDetails;
 class FullSettingsContents;
 struct MapDetails;
 class Mod;

@@ -283,5 +283,28 @@ TEST_F(LaddersTest, OnlyAGameOfTheLaddersShapeWithOneWinningSideCounts) {
               StatOf(dan, LadderEnum::OneVersusOne)->Team.CurrentRating);
 }
 
+TEST_F(LaddersTest, TheCommunityTabShowsEachLaddersBestTeamsAndLatestGames) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const LadderIDType duels(static_cast<int>(LadderEnum::OneVersusOne));
+    const GameIDType first = Make(duels, {{ann.ID}, {bob.ID}});
+    GiveUp(bob, first);
+    const GameIDType second = Make(duels, {{cat.ID}, {ann.ID}});
+    GiveUp(cat, second);
+
+    const CommunityTabData tab = Client->Ask(Message::GetCommunityTabAsync, Auth()).Require();
+    const auto ladder = std::ranges::find(tab.Ladders, duels, &CommunityTabLadder::LadderID);
+    ASSERT_NE(ladder, tab.Ladders.end());
+    ASSERT_THAT(ladder->Teams, SizeIs(3));
+    EXPECT_EQ(tab.LadderTeamNames.at(ladder->Teams[0].ID), "Ann") << "two wins rank first";
+    ASSERT_THAT(ladder->Games, SizeIs(2));
+    const LadderGameInfo& latest = ladder->Games[0];
+    EXPECT_EQ(latest.Game.GameID, second);
+    ASSERT_THAT(latest.Teams, SizeIs(2));
+    EXPECT_EQ(tab.LadderTeamNames.at(latest.WinningTeam.value().ID), "Ann");
+    EXPECT_EQ(
+        tab.LadderTeamNames.at(latest.Teams[0].ID == latest.WinningTeam->ID ? latest.Teams[1].ID : latest.Teams[0].ID),
+        "Cat");
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -135,6 +135,26 @@ const Sample kCommunityTabLadders("community/tab-ladders", [](Driver& ui) {
     ui.Settle();
 });
 
+// A fresh server: no week won yet, a first thread, and the ladders' first games.
+const Sample kCommunityTabFresh("community/tab-fresh", [](Driver& ui) {
+    Community community(ui);
+    community.Game.Settle();
+    community.Game.Click("Community");
+    const auto tabAsked = [&] {
+        return std::ranges::count(community.Server.Pending(), MessageType::GetCommunityTab) > 0;
+    };
+    community.Game.Ui.WaitUntil(tabAsked);
+    CommunityTabData data = TabData();
+    data.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0};
+    data.BlogPosts.clear();
+    data.CommunityEvents.clear();
+    data.NewMaps.clear();
+    while (tabAsked()) {
+        community.Server.Take(Message::GetCommunityTabAsync).Answer(data);
+        community.Game.Settle();
+    }
+});
+
 const Sample kMapOfTheWeekVote("community/map-of-the-week-vote", [](Driver& ui) {
     Community community(ui);
     Open::MapOfTheWeek(community.Game.Stack(), 113);

@@ -205,5 +205,31 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     EXPECT_FALSE(eventButtons[0]->Owner().IsActiveSelf()) << "a file address gets no button";
 }
 
+// Before any week has been won the card still shows, and its vote opens the week that runs now.
+TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Click("Community");
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    Ui.WaitUntil(tabAsked);
+    CommunityTabData data{.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0}, .VotedInNextWeek = false};
+    data.NotableForumPosts = {{.DiscussionID = DiscussionIDType(5), .LastPostBy = "Bo", .Subject = "Hello"}};
+    while (tabAsked()) {
+        Server.Take(Message::GetCommunityTabAsync).Answer(data);
+        Settle();
+    }
+    auto& tab = Shown<CommunityTab>();
+    EXPECT_TRUE(tab.MapOfTheWeekContainer->IsActiveSelf());
+    EXPECT_EQ(tab.MapOfTheWeekName->Text(), "No map of the week yet");
+    EXPECT_FALSE(tab.ViewMapOfTheWeekBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(tab.ForumContainer->IsActiveSelf());
+    Click(tab.MapOfTheWeekVoteOnNextWeekBtn);
+    auto week = Server.Take(Message::GetMapOfTheWeekDataAsync);
+    EXPECT_EQ(std::get<1>(week.Arguments), 1);
+    week.Answer(std::optional(Week(false)));
+    Settle();
+    using quorvel::RichTextUtility::Literal;
+    EXPECT_THAT(Names(), ElementsAre(Literal("Map 1"), Literal("Map 2"), Literal("Map 3")));
+}
+
 }  // namespace
 }  // namespace quorvel
