@@ -17,6 +17,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 
 namespace quorvel::server {
