@@ -62,6 +62,7 @@ struct LuaScriptAccess {
     static void PrintLine(lua_State* state, const std::string& line) { Of(state).PrintLine(line); }
     static void Require(lua_State* state, std::string_view name) { Of(state).Require(name); }
     static std::shared_ptr<HookScope>& CreationScope(lua_State* state) { return Of(state)._creationScope; }
+    static std::shared_ptr<const ProxyLease>& CreationLease(lua_State* state) { return Of(state)._creationLease; }
     /// True once the run is past its deadline, which the watchdog says.
     static bool PastDeadline(lua_State* state) {
         LuaScript& script = Of(state);
@@ -183,7 +184,12 @@ int Guarded(lua_State* state, Body body) {
     } catch (const std::exception& error) {
         message = RefusalText(error);
     }
+    // A metamethod that a library function called, such as `__pairs` under `pairs`, has no line: its caller has.
     luaL_where(state, 1);
+    if (lua_rawlen(state, -1) == 0) {
+        lua_pop(state, 1);
+        luaL_where(state, 2);
+    }
     lua_pushlstring(state, message.data(), message.size());
     lua_concat(state, 2);
     return lua_error(state);
@@ -212,6 +218,7 @@ T& Upvalue(lua_State* state) {
 struct ScopedFunction {
     HostFunctionPtr Function;
     std::shared_ptr<HookScope> Scope;
+    std::shared_ptr<const ProxyLease> Lease;
 };
 
 void CheckOpen(const std::shared_ptr<HookScope>& scope, std::string_view what) {
@@ -221,18 +228,27 @@ void CheckOpen(const std::shared_ptr<HookScope>& scope, std::string_view what) {
     }
 }
 
-/// Makes what the host hands out while it lives belong to a hook's scope, as a child belongs to its parent's.
+/// Makes what the host hands out while it lives belong to a hook's scope, and lie where the proxy being used lies,
+/// as a child belongs to its parent.
 class CreationScope {
 public:
-    CreationScope(lua_State* state, std::shared_ptr<HookScope> scope)
-        : _current(LuaScriptAccess::CreationScope(state)), _previous(std::exchange(_current, std::move(scope))) {}
-    ~CreationScope() { _current = std::move(_previous); }
+    CreationScope(lua_State* state, std::shared_ptr<HookScope> scope, std::shared_ptr<const ProxyLease> lease = nullptr)
+        : _current(LuaScriptAccess::CreationScope(state)),
+          _previous(std::exchange(_current, std::move(scope))),
+          _currentLease(LuaScriptAccess::CreationLease(state)),
+          _previousLease(std::exchange(_currentLease, std::move(lease))) {}
+    ~CreationScope() {
+        _current = std::move(_previous);
+        _currentLease = std::move(_previousLease);
+    }
     CreationScope(const CreationScope&) = delete;
     CreationScope& operator=(const CreationScope&) = delete;
 
 private:
     std::shared_ptr<HookScope>& _current;
     std::shared_ptr<HookScope> _previous;
+    std::shared_ptr<const ProxyLease>& _currentLease;
+    std::shared_ptr<const ProxyLease> _previousLease;
 };
 
 int CallHostFunction(lua_State* state) {
@@ -240,6 +256,8 @@ int CallHostFunction(lua_State* state) {
         LuaScript& script = LuaScriptAccess::Of(state);
         const ScopedFunction& scoped = Upvalue<ScopedFunction>(state);
         CheckOpen(scoped.Scope, "This function");
+        CheckLease(scoped.Lease);
+        const CreationScope creation(state, scoped.Scope, scoped.Lease);
         const HostFunctionPtr& function = scoped.Function;
         std::vector<LuaValue> args;
         const int count = lua_gettop(state);
@@ -296,14 +314,23 @@ struct ProxyCallbacks {
     LuaScript::Setter Set;
     LuaScript::Iterator Iterate;
     std::shared_ptr<HookScope> Scope;
+    std::shared_ptr<const ProxyLease> Lease;
     ProxyHold Hold;
+};
+
+/// One walk of a proxy, which lies where the proxy lies.
+struct LeasedStep {
+    LuaScript::Step Step;
+    std::shared_ptr<HookScope> Scope;
+    std::shared_ptr<const ProxyLease> Lease;
 };
 
 int ProxyIndex(lua_State* state) {
     return Guarded(state, [&] {
         const std::string key = KeyText(state, 2);
         const ProxyCallbacks& callbacks = Upvalue<ProxyCallbacks>(state);
-        const CreationScope scope(state, callbacks.Scope);
+        CheckLease(callbacks.Lease);
+        const CreationScope scope(state, callbacks.Scope, callbacks.Lease);
         LuaScriptAccess::Of(state).Push(callbacks.Get(key));
         return 1;
     });
@@ -317,7 +344,8 @@ int ProxyNewIndex(lua_State* state) {
         }
         const ProxyCallbacks& callbacks = Upvalue<ProxyCallbacks>(state);
         CheckOpen(callbacks.Scope, fmt::format("The object whose {} was written", key.value_or("key")));
-        const CreationScope scope(state, callbacks.Scope);
+        CheckLease(callbacks.Lease);
+        const CreationScope scope(state, callbacks.Scope, callbacks.Lease);
         callbacks.Set(key, LuaScriptAccess::Of(state).Read(3));
         return 0;
     });
@@ -326,7 +354,10 @@ int ProxyNewIndex(lua_State* state) {
 int ProxyStep(lua_State* state) {
     return Guarded(state, [&] {
         LuaScript& script = LuaScriptAccess::Of(state);
-        const auto next = Upvalue<LuaScript::Step>(state)(script.Read(2));
+        const LeasedStep& step = Upvalue<LeasedStep>(state);
+        CheckLease(step.Lease);
+        const CreationScope scope(state, step.Scope, step.Lease);
+        const auto next = step.Step(script.Read(2));
         if (!next) {
             lua_pushnil(state);
             return 1;
@@ -340,8 +371,9 @@ int ProxyStep(lua_State* state) {
 int ProxyPairs(lua_State* state) {
     return Guarded(state, [&] {
         const ProxyCallbacks& callbacks = Upvalue<ProxyCallbacks>(state);
-        const CreationScope scope(state, callbacks.Scope);
-        NewUserdata(state, callbacks.Iterate());
+        CheckLease(callbacks.Lease);
+        const CreationScope scope(state, callbacks.Scope, callbacks.Lease);
+        NewUserdata(state, LeasedStep{callbacks.Iterate(), callbacks.Scope, callbacks.Lease});
         lua_pushcclosure(state, ProxyStep, 1);
         lua_pushvalue(state, 2);
         lua_pushnil(state);
@@ -1028,7 +1060,7 @@ void LuaScript::Push(const LuaValue& value) {
                     throw ScriptError("A value of another script, or of one that has ended, cannot be used here");
                 }
             } else if constexpr (std::is_same_v<T, HostFunctionPtr>) {
-                NewUserdata(state, ScopedFunction{held, _creationScope});
+                NewUserdata(state, ScopedFunction{held, _creationScope, _creationLease});
                 lua_pushcclosure(state, CallHostFunction, 1);
             } else if constexpr (std::is_same_v<T, LuaGlobalPlaceholder>) {
                 PushGlobals(state);
@@ -1122,7 +1154,7 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
         const bool hasSetter = static_cast<bool>(setter);
         const bool hasIterator = static_cast<bool>(iterator);
         NewUserdata(_state, ProxyCallbacks{std::move(getter), std::move(setter), std::move(iterator), _creationScope,
-                                           ProxyHold(*this, proxyID)});
+                                           _creationLease, ProxyHold(*this, proxyID)});
         lua_pushvalue(_state, -1);
         lua_pushcclosure(_state, ProxyIndex, 1);
         lua_setfield(_state, -3, "__index");
@@ -1157,6 +1189,7 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
         RunProtected(make, "a proxy");
     }
     if (proxyID) {
+        real->Lease = _creationLease;
         _proxyObjects.emplace(*proxyID, std::move(*real));
     }
     return proxy;
@@ -1180,6 +1213,47 @@ void LuaScript::HoldHostMemory(std::size_t bytes) {
 void LuaScript::ReleaseHostMemory(std::size_t bytes) {
     MemoryAccount& account = _interpreter->Memory;
     account.Used -= std::min(account.Used, bytes);
+}
+
+void CheckLease(const std::shared_ptr<const ProxyLease>& lease) {
+    for (const ProxyLease* at = lease.get(); at; at = at->Outer.get()) {
+        if (at->Container->Replaced) {
+            throw ScriptError(
+                "This object was taken from a dictionary or list that has since been replaced, and can "
+                "no longer be used: take it again from what replaced it");
+        }
+    }
+}
+
+LuaScript::Within::Within(LuaScript& script, const void* container) : _script(script) {
+    std::weak_ptr<ContainerMark>& known = script._containers[container];
+    std::shared_ptr<ContainerMark> mark = known.lock();
+    if (!mark || mark->Replaced) {
+        mark = std::make_shared<ContainerMark>();
+        known = mark;
+    }
+    // Marks that no proxy holds any more are dropped once there are as many again as when last looked.
+    if (script._containers.size() > script._containersPruneAt) {
+        std::erase_if(script._containers, [](const auto& entry) { return entry.second.expired(); });
+        script._containersPruneAt = std::max<std::size_t>(64, script._containers.size() * 2);
+    }
+    _previous = std::exchange(script._creationLease,
+                              std::make_shared<const ProxyLease>(ProxyLease{std::move(mark), script._creationLease}));
+}
+
+LuaScript::Within::~Within() {
+    _script._creationLease = std::move(_previous);
+}
+
+void LuaScript::ContainerReplaced(const void* container) {
+    const auto found = _containers.find(container);
+    if (found == _containers.end()) {
+        return;
+    }
+    if (const std::shared_ptr<ContainerMark> mark = found->second.lock()) {
+        mark->Replaced = true;
+    }
+    _containers.erase(found);
 }
 
 void LuaScript::ForgetProxy(int proxyID) {
@@ -1244,6 +1318,7 @@ const ProxyEntry* LuaScript::GetProxyEntry(const LuaValue& luaTable) {
     if (!entry) {
         throw ScriptError(fmt::format("No proxy object exists with an ID {}", proxyID));
     }
+    CheckLease(entry->Lease);
     return entry;
 }
 

@@ -55,6 +55,21 @@ struct HookScope {
     bool Open = true;
 };
 
+/// A dictionary or list of the game's that proxies point into. A write that replaces it marks it, and every proxy
+/// taken from it then refuses to be used: what it pointed at is gone.
+struct ContainerMark {
+    bool Replaced = false;
+};
+
+/// Where a proxy was taken from: the container it lies in, and what the proxy that handed it out lies in.
+struct ProxyLease {
+    std::shared_ptr<const ContainerMark> Container;
+    std::shared_ptr<const ProxyLease> Outer;
+};
+
+/// Throws when anything that the proxy lies in has been replaced.
+void CheckLease(const std::shared_ptr<const ProxyLease>& lease);
+
 /// One object behind a proxy. The kind is checked whenever the object is taken back.
 struct ProxyEntry {
     std::type_index Type;
@@ -63,6 +78,7 @@ struct ProxyEntry {
     std::string Kind;
     /// A read-write proxy whose children are to be read-only from now on.
     bool ChildrenReadOnly = false;
+    std::shared_ptr<const ProxyLease> Lease;
 };
 
 struct LuaScriptOptions {
@@ -126,6 +142,22 @@ public:
     void FreezeChildrenOfProxies();
     bool IsChildrenReadOnly(int proxyID) const;
 
+    /// While it lives, what the host hands out lies in `container`, inside whatever the proxy being read lies in.
+    class Within {
+    public:
+        Within(LuaScript& script, const void* container);
+        ~Within();
+        Within(const Within&) = delete;
+        Within& operator=(const Within&) = delete;
+
+    private:
+        LuaScript& _script;
+        std::shared_ptr<const ProxyLease> _previous;
+    };
+    /// The container is about to be replaced: what proxies taken from it point at goes, and they can no longer be
+    /// used.
+    void ContainerReplaced(const void* container);
+
     ModToken& Token() { return *_token; }
     /// The imported values of a run's host calls are charged to its instructions.
     void Charge(std::int64_t instructions);
@@ -188,6 +220,11 @@ private:
     std::size_t _printedByScript = 0;
     bool _printCut = false;
     std::shared_ptr<HookScope> _creationScope;
+    /// What the proxies made now lie in, as `_creationScope` says which hook they belong to.
+    std::shared_ptr<const ProxyLease> _creationLease;
+    /// The mark of each container that proxies have been taken from while one of them still lives.
+    std::unordered_map<const void*, std::weak_ptr<ContainerMark>> _containers;
+    std::size_t _containersPruneAt = 64;
     HashSet<std::string> _scriptsLoaded;
     std::vector<std::string> _scriptsLoading;
     /// The objects behind the proxies that Lua can still reach: each leaves when its proxy is collected. Entries

@@ -78,7 +78,7 @@ const ProxyKeys<PlayerCards>& PlayerCardsKeys() {
                        auto pieces =
                            ImportFromLua_Dictionary<CardIDType, int>(value, IntegerKey<CardIDType>, FromLua<int>);
                        P::ValidateModSet_Pieces(GameOf(context), pieces);
-                       cards.Pieces = std::move(pieces);
+                       ReplaceContainer(context, cards.Pieces, std::move(pieces));
                    })
             .Write("WholeCards", [](P& cards, const LuaValue& value, ProxyContext& context) {
                 if (IsNil(value)) {
@@ -90,7 +90,7 @@ const ProxyKeys<PlayerCards>& PlayerCardsKeys() {
                         return *RequiredProxyObject<CardInstance>(context.Script, card, "CardInstance");
                     });
                 P::ValidateModSet_WholeCards(GameOf(context), whole);
-                cards.WholeCards = std::move(whole);
+                ReplaceContainer(context, cards.WholeCards, std::move(whole));
             });
     return keys;
 }

@@ -396,6 +396,7 @@ const OrderKeys<GameOrderEvent>& EventKeys() {
                       if (!order.SetResourceOpt) {
                           return {};
                       }
+                      const LuaScript::Within within(context.Script, &order.SetResourceOpt);
                       return NestedDictionary(
                           context, std::shared_ptr<const PlayerResources>(context.SelfAs<O>(), &*order.SetResourceOpt));
                   })
@@ -449,12 +450,12 @@ const OrderKeys<GameOrderEvent>& EventKeys() {
                    })
             .Write("SetResourceOpt", [](O& order, const LuaValue& value, ProxyContext& context) {
                 if (IsNil(value)) {
-                    order.SetResourceOpt.reset();
+                    ReplaceContainer(context, order.SetResourceOpt, {});
                     return;
                 }
                 auto resources = ImportNested<ResourceAmounts>(value);
                 O::ValidateModSet_Resources(GameOf(context), resources);
-                order.SetResourceOpt = std::move(resources);
+                ReplaceContainer(context, order.SetResourceOpt, {std::move(resources)});
             });
     return keys;
 }
@@ -468,6 +469,7 @@ LuaValue StructuresView(ProxyContext& context, const std::shared_ptr<TerritoryMo
     if (!structures) {
         return {};
     }
+    const LuaScript::Within within(context.Script, &structures);
     return IntegerDictionary(context, std::shared_ptr<const StructureCounts>(self, &*structures));
 }
 
@@ -521,18 +523,19 @@ const ProxyKeys<TerritoryModification>& TerritoryModificationKeys() {
                        mod.AddSpecialUnits = std::move(units);
                    })
             .Write("SetStructuresOpt",
-                   [](T& mod, const LuaValue& value, ProxyContext&) {
+                   [](T& mod, const LuaValue& value, ProxyContext& context) {
                        std::optional<StructureCounts> structures;
                        if (!IsNil(value)) {
                            structures = ImportStructures(value);
                        }
                        T::ValidateModSet_SetStructuresOpt(structures);
-                       mod.SetStructuresOpt = std::move(structures);
+                       ReplaceContainer(context, mod.SetStructuresOpt, std::move(structures));
                    })
             .Write("AddStructuresOpt",
-                   [](T& mod, const LuaValue& value, ProxyContext&) {
-                       mod.AddStructuresOpt =
-                           IsNil(value) ? std::nullopt : std::optional<StructureCounts>(ImportStructures(value));
+                   [](T& mod, const LuaValue& value, ProxyContext& context) {
+                       ReplaceContainer(
+                           context, mod.AddStructuresOpt,
+                           IsNil(value) ? std::nullopt : std::optional<StructureCounts>(ImportStructures(value)));
                    })
             .Write("RemoveSpecialUnitsOpt", [](T& mod, const LuaValue& value, ProxyContext&) {
                 mod.RemoveSpecialUnitsOpt =

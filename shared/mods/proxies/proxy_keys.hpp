@@ -396,7 +396,8 @@ private:
 };
 
 /// A read-only view over a live dictionary: reads look the key up, `pairs` walks the keys as they were when it
-/// began. It has no ID and no meta keys, and nil answers a missing key.
+/// began. It has no ID and no meta keys, and nil answers a missing key. The values it hands out lie in the
+/// dictionary, so that they can no longer be used once a write replaces it.
 template <class Dict, class GetKey, class DoKey, class DoVal>
 LuaValue ExportToLua_DictionaryViaMetatable(LuaScript& script, std::shared_ptr<const Dict> dict, GetKey getKey,
                                             DoKey doKey, DoVal doVal) {
@@ -404,11 +405,12 @@ LuaValue ExportToLua_DictionaryViaMetatable(LuaScript& script, std::shared_ptr<c
         return {};
     }
     using Key = typename Dict::key_type;
-    auto getter = [dict, getKey, doVal](const std::string& key) -> LuaValue {
+    LuaScript* owner = &script;
+    auto getter = [dict, getKey, doVal, owner](const std::string& key) -> LuaValue {
         const auto found = dict->find(getKey(LuaValue(key)));
+        const LuaScript::Within within(*owner, dict.get());
         return found == dict->end() ? LuaValue() : doVal(found->second);
     };
-    LuaScript* owner = &script;
     // A walk copies the keys once, and a step given a key out of turn looks for it: both are charged.
     auto iterator = [dict, getKey, doKey, doVal, owner]() -> LuaScript::Step {
         owner->Charge(static_cast<std::int64_t>(dict->size()));
@@ -438,10 +440,19 @@ LuaValue ExportToLua_DictionaryViaMetatable(LuaScript& script, std::shared_ptr<c
             if (found == dict->end()) {
                 throw std::out_of_range("The key has left the dictionary during the walk");
             }
+            const LuaScript::Within within(*owner, dict.get());
             return std::pair(doKey(key), doVal(found->second));
         };
     };
     return script.LuaMetatable(std::nullopt, std::nullopt, std::move(getter), nullptr, std::move(iterator));
+}
+
+/// Replaces a dictionary or list whose elements proxies may point into: those taken from the old one can no longer
+/// be used.
+template <class Container>
+void ReplaceContainer(ProxyContext& context, Container& container, Container replacement) {
+    context.Script.ContainerReplaced(&container);
+    container = std::move(replacement);
 }
 
 /// The key converter of the dictionaries keyed by an integer ID.

@@ -164,7 +164,7 @@ const ProxyKeys<GameStanding>& StandingKeys() {
                         return *RequiredProxyObject<PlayerCards>(context.Script, element, "PlayerCards");
                     });
                 S::ValidateModSet_Cards(GameOf(context), cards);
-                standing.Cards = std::move(cards);
+                ReplaceContainer(context, standing.Cards, std::move(cards));
             });
     return keys;
 }
