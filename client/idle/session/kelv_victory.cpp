@@ -338,7 +338,7 @@ void KelvVictoryDialog::ReplayClicked() {
 
 void KelvVictoryDialog::PurchaseAPClicked() {
     const int cost = ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0);
-    PurchaseDialog::BuyClientSide(Stack(), cost, kVictoryPurchase, {}, Bind([this] {
+    PurchaseDialog::BuyClientSide(Stack(), cost, kVictoryPurchase, Bind([this] {
                                       const double ap = _apEarned * kPurchasedAPShare;
                                       KelvPlayer& player = _root.SessionPlayer->Player();
                                       player.AddAPToVictory(*_root.Session->LevelID, ap);

@@ -88,7 +88,7 @@ void PurchaseArtifactDialog::AddButton(KelvArtifactRarity rarity, const std::str
 
 void PurchaseArtifactDialog::PurchaseClicked(KelvArtifactRarity rarity, const std::string& id) {
     const auto buy = [this, rarity, id, dialog = Handle<PurchaseArtifactDialog>(*this)] {
-        PurchaseDialog::BuyClientSide(_root.Stack(), Price(id), id, {}, [dialog, rarity] {
+        PurchaseDialog::BuyClientSide(_root.Stack(), Price(id), id, [dialog, rarity] {
             if (dialog) {
                 dialog->Bought(rarity);
             }

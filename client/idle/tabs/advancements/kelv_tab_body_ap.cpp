@@ -193,7 +193,7 @@ void KelvTabBodyAP::ResetClicked() {
                     cost),
         {"Confirm", "Cancel"}, [stack, cost, done, self = Handle<KelvTabBodyAP>(*this)](int button) {
             if (button == 0) {
-                PurchaseDialog::BuyClientSide(stack, cost, kResetID, {}, [self, done] {
+                PurchaseDialog::BuyClientSide(stack, cost, kResetID, [self, done] {
                     if (self) {
                         done("ResetAllSpentAP");
                     }

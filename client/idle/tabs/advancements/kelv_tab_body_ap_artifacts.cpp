@@ -193,7 +193,7 @@ void KelvTabBodyAP::PurchaseDigClicked() {
                           if (button != 0) {
                               return;
                           }
-                          PurchaseDialog::BuyClientSide(stack, cost, kDigID, {}, [this, self] {
+                          PurchaseDialog::BuyClientSide(stack, cost, kDigID, [this, self] {
                               if (!self) {
                                   return;
                               }
@@ -284,7 +284,7 @@ void KelvTabBodyAPArtifact::ActivateClicked() {
     AlertVM::DoPrompt(stack, "Make the artifact immediately usable for " + Commas(cost) + " coins?", {"Yes", "Cancel"},
                       [stack, cost, art = _art](int button) {
                           if (button == 0) {
-                              PurchaseDialog::BuyClientSide(stack, cost, kCooldownID, {}, [art] {
+                              PurchaseDialog::BuyClientSide(stack, cost, kCooldownID, [art] {
                                   art->CooldownFinishedOpt.reset();
                                   KelvPlayerVM::Save("KelvArtifactCooldownSpent", false);
                               });

@@ -181,16 +181,15 @@ void KelvTabBodyIAPRow::BuyWithCoins() {
 void KelvTabBodyIAPRow::BuyWithCoinsNoConfirmation() {
     const int numToBuy = _numPowersToUse - Held(_power);
     Assert::Fatal(numToBuy > 0, "numToBuy");
-    PurchaseDialog::BuyClientSide(
-        _root.Stack(), KelvPower::Cost(_power, false) * numToBuy, "KelvPower_" + EnumName(_power), [] {},
-        Bind([this, numToBuy] {
-            KelvPlayerVM::Current().Powers[_power] += numToBuy;
-            KelvPlayerVM::Save("PurchasedPower", false);
-            if (KelvTabBodyIAP* page = _root.IAPBody()) {
-                page->Refresh();
-            }
-            UsePower();
-        }));
+    PurchaseDialog::BuyClientSide(_root.Stack(), KelvPower::Cost(_power, false) * numToBuy,
+                                  "KelvPower_" + EnumName(_power), Bind([this, numToBuy] {
+                                      KelvPlayerVM::Current().Powers[_power] += numToBuy;
+                                      KelvPlayerVM::Save("PurchasedPower", false);
+                                      if (KelvTabBodyIAP* page = _root.IAPBody()) {
+                                          page->Refresh();
+                                      }
+                                      UsePower();
+                                  }));
 }
 
 void KelvTabBodyIAPRow::UsePower() {

@@ -26,6 +26,10 @@ int CoinPrice(const Product& item) {
     return *price->PriceCoins;
 }
 
+void TellShortfall(StackRef stack) {
+    CoinSales::TellShortfall(stack, "Sorry, you don't have enough coins.  Please purchase coins first.");
+}
+
 struct Listeners {
     engine::Event<> Changed;
 };
@@ -82,7 +86,7 @@ void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optiona
             if (insufficient) {
                 insufficient();
             } else {
-                CoinSales::TellShortfall(stack, "Sorry, you don't have enough coins.  Please purchase coins first.");
+                TellShortfall(stack);
             }
             return;
         }
@@ -102,19 +106,20 @@ void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optiona
                                     WaitDialogVM::During(stack, "Purchasing...", "PurchaseWithCoins", onReply));
 }
 
-void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action cannotAfford, Action success) {
+void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action success) {
+    Assert::Fatal(static_cast<bool>(success), "BuyClientSide without a success step");
     const Player* player = SignIn::CurrentPlayerOpt();
     if (!player || player->CachedAvailableCoins < cost) {
-        cannotAfford();
+        TellShortfall(stack);
         return;
     }
-    const auto insufficient = [stack, cost, cannotAfford] {
+    const auto insufficient = [stack, cost] {
         const Player* now = SignIn::CurrentPlayerOpt();
         if (!now || now->CachedAvailableCoins < cost) {
-            cannotAfford();
+            TellShortfall(stack);
         } else {
             // Our copy of the balance was stale.
-            SignInUtility::RefreshPlayer(stack, cannotAfford);
+            SignInUtility::RefreshPlayer(stack, [stack] { TellShortfall(stack); });
         }
     };
     BuyWithCoins(stack, Product::ClientSidePurchaseProductID, cost, std::move(clientSidePurchaseID), std::move(success),

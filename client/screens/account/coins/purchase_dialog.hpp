@@ -24,8 +24,10 @@ void BuyWithCoins(StackRef stack, const Product& item, Action contOpt = {}, Acti
 /// Sends one purchase and keeps the balance it returns. `cont` runs only on success.
 void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optional<std::string> clientSidePurchaseIDOpt,
                   Action cont, Action insufficientCoinsOpt);
-/// Nothing is sent when the player cannot afford it.
-void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action cannotAfford, Action success);
+/// Spends `cost` coins on an Idle item and runs `success`. When the coins fall short the player is told so, and where
+/// coins come from, and nothing changes; nothing is sent when the cached balance already falls short. The caller has
+/// no step of its own to give for a shortfall, so that none can be forgotten or left empty.
+void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action success);
 
 /// The thank-you text of an item, with the balance put in for "{currCoinBalance}".
 std::string ThankYouText(const Product& item);

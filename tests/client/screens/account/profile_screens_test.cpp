@@ -287,33 +287,35 @@ TEST(CoinPrices, ReadWithCommasAndASaleOnlyWhenItIsCheaper) {
 }
 
 TEST_F(Profiles, AnIdlePurchaseSendsNothingWhenItCannotBeAffordedAndRefreshesAStaleBalance) {
-    int cannot = 0;
+    const std::string shortfall = "Sorry, you don't have enough coins.";
     int bought = 0;
+    const auto buy = [&] { PurchaseDialog::BuyClientSide(Stack(), 100, "Reward", [&] { ++bought; }); };
     SignIn::CurrentPlayer().CachedAvailableCoins = 99;
-    PurchaseDialog::BuyClientSide(
-        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
-    EXPECT_EQ(cannot, 1);
+    buy();
     EXPECT_TRUE(Server.Pending().empty());
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with(shortfall)) << *AlertText();
+    Click("Okay");
 
     SignIn::CurrentPlayer().CachedAvailableCoins = 100;
-    PurchaseDialog::BuyClientSide(
-        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    buy();
     auto call = Server.Take(Message::PurchaseWithCoinsAsync);
     EXPECT_EQ(std::get<1>(call.Arguments), Product::ClientSidePurchaseProductID);
     EXPECT_EQ(std::get<4>(call.Arguments), "Reward");
     call.Fail(ErrorTypes::InsufficientCoins);
     Settle();
-    EXPECT_EQ(AlertText(), std::nullopt);
+    EXPECT_EQ(AlertText(), std::nullopt) << "our balance was stale: the player is refreshed before being told";
     Player poorer = SignIn::CurrentPlayer();
     poorer.CachedAvailableCoins = 20;
     Server.Take(Message::SignInAsync)
         .Answer(SignInReturn{.PlayerInstance = poorer, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
     Settle();
-    EXPECT_EQ(cannot, 2);
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with(shortfall)) << *AlertText();
+    Click("Okay");
 
     SignIn::CurrentPlayer().CachedAvailableCoins = 500;
-    PurchaseDialog::BuyClientSide(
-        Stack(), 100, "Reward", [&] { ++cannot; }, [&] { ++bought; });
+    buy();
     Server.Take(Message::PurchaseWithCoinsAsync).Answer(377);
     Settle();
     EXPECT_EQ(bought, 1);

@@ -266,6 +266,16 @@ TEST_F(ArtifactsDialogTest, AFieldHospitalGoesOnlyOnAnOwnedTerritory) {
     EXPECT_EQ(placed, 1);
 }
 
+// Buying with too few coins used to run an empty action and end in the crash dialog.
+TEST_F(ArtifactsDialogTest, BuyingAnArtifactWithoutTheCoinsTellsThePlayerAndGrantsNothing) {
+    PurchaseArtifactDialog::Launch(*Root, {});
+    Settle();
+    Click("PoorBtn");
+    ASSERT_TRUE(AlertText());
+    EXPECT_TRUE(AlertText()->starts_with("Sorry, you don't have enough coins.")) << *AlertText();
+    EXPECT_TRUE(Player().UnequippedArtifacts.empty());
+}
+
 TEST_F(ArtifactsDialogTest, ADigSiteShowsItsOddsAndIsDugOncePaidFor) {
     const KelvDigSite& site = *Root->Session().Level().GetReward("t8")->DigSite;
     Root->SessionPlayer().Money = 40;
