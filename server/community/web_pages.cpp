@@ -115,17 +115,22 @@ std::optional<std::string> ClanPage(Transaction& db, std::string_view query) {
 
 std::optional<std::string> LadderPage(Transaction& db, std::string_view query) {
     const std::optional<std::string> name = QueryValue(query, "Ladder");
-    Dictionary<LadderTeamIDType, std::string> names;
-    for (const CommunityTabLadder& ladder : Ladders(db).Standings(kLadderTeamsShown, names)) {
-        const Ladder known = Ladder::FromID(ladder.LadderID);
-        if (!name || EnumName(known.Type) != *name) {
+    if (!name) {
+        return std::nullopt;
+    }
+    std::vector<Ladder> known(Ladder::All().begin(), Ladder::All().end());
+    known.push_back(Ladder::RealTimeLadder());
+    for (const Ladder& each : known) {
+        if (EnumName(each.Type) != *name) {
             continue;
         }
+        Dictionary<LadderTeamIDType, std::string> names;
+        const CommunityTabLadder ladder = Ladders(db).Section(each.ID(), names);
         std::string rankings = ladder.Teams.empty() ? "No team has played yet." : "Rank, team and rating:";
-        for (const LadderTeam& team : ladder.Teams) {
+        for (const LadderTeam& team : ladder.Teams | std::views::take(kLadderTeamsShown)) {
             rankings += fmt::format("\n{}. {} ({})", team.CurrentRank, names.at(team.ID), team.CurrentRating);
         }
-        return Page(fmt::format("{} Ladder", known.Name), {rankings});
+        return Page(fmt::format("{} Ladder", each.Name), {rankings});
     }
     return std::nullopt;
 }
