@@ -19,6 +19,7 @@ namespace quorvel {
 class FullSettingsContents;
 class Mod;
 class SocketSubscription;
+struct MapDetails;
 
 /// One tournament: its name, creator, template and coin terms, a sentence on where it stands, and what the
 /// signed-in player may do with it, with the ways to its players, chat, settings and bracket.
