@@ -10,6 +10,7 @@
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/foundation/time/time_span.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/games/game_message.hpp"
 #include "shared/protocol/games/list_filters.hpp"

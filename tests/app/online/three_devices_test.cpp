@@ -28,6 +28,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/protocol/tournaments/tournament_info.hpp"
 #include "tests/support/binary.hpp"
