@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -67,7 +68,11 @@ void DeviceSeats::StartOthers(const std::vector<std::string>& seats, const std::
             environment.push_back(variable.data());
         }
         for (char** each = environ; *each; ++each) {
-            environment.push_back(*each);
+            // The other device runs the one test that it is given, whatever share of the tests this process runs.
+            const std::string_view variable = *each;
+            if (!variable.starts_with("GTEST_TOTAL_SHARDS=") && !variable.starts_with("GTEST_SHARD_INDEX=")) {
+                environment.push_back(*each);
+            }
         }
         environment.push_back(nullptr);
         const std::string log = (_folder / (seat + ".log")).string();
