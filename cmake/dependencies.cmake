@@ -19,6 +19,9 @@ find_package(Qt6 REQUIRED COMPONENTS Gui Multimedia Network OpenGL Svg WebSocket
 find_package(tsl-ordered-map REQUIRED)
 
 pkg_check_modules(geos REQUIRED IMPORTED_TARGET geos)
+# The server decodes the pictures that players send and encodes them again.
+pkg_check_modules(libjpeg REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(libpng REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(lua REQUIRED IMPORTED_TARGET lua5.2-c++)
 pkg_check_modules(pcre2 REQUIRED IMPORTED_TARGET libpcre2-8)
 pkg_check_modules(sodium REQUIRED IMPORTED_TARGET libsodium)

@@ -3,7 +3,8 @@
 #
 #   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
 #   quorvel_program(<name> USES <folder>... LINKS <library>...)
-#   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>... TIMEOUT <seconds> SHARDS <n> ALONE <pattern>...)
+#   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>... TIMEOUT <seconds> SHARDS <n> ALONE <pattern>...
+#                 SERIAL <pattern>...)
 #   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz preset only
 #
 # USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
@@ -97,8 +98,10 @@ endfunction()
 # has ten minutes, or `TIMEOUT seconds`, after which the watchdog (tests/support/watchdog) ends the process, naming
 # the test. `ALONE pattern...` runs the tests that a gtest pattern names in a process of their own, started before
 # the others and named for the pattern, for a test so long that it would hold back the share that it falls in.
+# `SERIAL pattern...` does the same for tests that compare times taken beside each other, and runs them with no other
+# test beside them.
 function(quorvel_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 test "" "TIMEOUT;SHARDS" "ALONE")
+    cmake_parse_arguments(PARSE_ARGV 0 test "" "TIMEOUT;SHARDS" "ALONE;SERIAL")
     _quorvel_describe_folder()
     add_executable(${target} ${sources})
     _quorvel_configure_test_code(${target} ${test_UNPARSED_ARGUMENTS})
@@ -117,11 +120,15 @@ function(quorvel_tests)
     math(EXPR process_seconds "${seconds} * 4")
     set(run $<TARGET_FILE:${target}> --gtest_brief=1)
     set(others)
-    foreach(pattern IN LISTS test_ALONE)
+    foreach(pattern IN LISTS test_ALONE test_SERIAL)
         add_test(NAME ${pattern} COMMAND ${run} --gtest_filter=${pattern})
         set_tests_properties(${pattern} PROPERTIES LABELS ${label} TIMEOUT ${process_seconds} COST 1000000
                              ENVIRONMENT QUORVEL_TEST_TIMEOUT=${seconds})
         string(APPEND others ":${pattern}")
+    endforeach()
+    # Those that measure time beside each other run with nothing else beside them.
+    foreach(pattern IN LISTS test_SERIAL)
+        set_tests_properties(${pattern} PROPERTIES RUN_SERIAL TRUE)
     endforeach()
     if(others)
         string(SUBSTRING "${others}" 1 -1 others)

@@ -1,7 +1,11 @@
 #include "server/game_server.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <fcntl.h>
 
@@ -27,6 +31,9 @@ void KeepFromChildren(int handle) {
 struct GameServer::Network {
     net::io_context Context{kNetworkThreads};
     tcp::acceptor Acceptor{net::make_strand(Context)};
+    /// Waits before the next accept after one failed, on the acceptor's strand.
+    net::steady_timer Retry{Acceptor.get_executor()};
+    std::chrono::milliseconds Backoff{0};
     std::vector<std::thread> Threads;
     ServerCore* Core = nullptr;
 
@@ -35,15 +42,35 @@ struct GameServer::Network {
             if (error == net::error::operation_aborted) {
                 return;
             }
-            if (!error) {
-                KeepFromChildren(socket.native_handle());
-                // Replies and pushes are small and each is written whole: none should wait for the peer to
-                // acknowledge the one before it.
-                boost::system::error_code ignored;
-                socket.set_option(tcp::no_delay(true), ignored);
-                std::make_shared<HttpConnection>(*Core, std::move(socket))->Start();
+            if (error) {
+                return AcceptLater(error);
             }
+            Backoff = std::chrono::milliseconds(0);
+            KeepFromChildren(socket.native_handle());
+            // Replies and pushes are small and each is written whole: none should wait for the peer to
+            // acknowledge the one before it.
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<HttpConnection>(*Core, std::move(socket))->Start();
             Accept();
+        });
+    }
+
+    /// An accept fails when the process or the system has no descriptor or memory left for the connection, which
+    /// still waits: accepting again at once would fail again at once, and spin. The wait doubles up to a second,
+    /// while connections that end make room.
+    void AcceptLater(const boost::system::error_code& error) {
+        constexpr std::chrono::milliseconds kFirstBackoff{5};
+        constexpr std::chrono::milliseconds kLongestBackoff{1000};
+        if (Backoff.count() == 0) {
+            Core->Log("Connections wait, since one could not be accepted: {}", error.message());
+        }
+        Backoff = std::clamp(2 * Backoff, kFirstBackoff, kLongestBackoff);
+        Retry.expires_after(Backoff);
+        Retry.async_wait([this](boost::system::error_code waited) {
+            if (!waited) {
+                Accept();
+            }
         });
     }
 };

@@ -4,12 +4,15 @@
 #include "server/community/map_feedback.hpp"
 #include "server/community/map_of_the_week.hpp"
 #include "server/community/tags.hpp"
+#include "server/community/web_pages.hpp"
 #include "server/game_server.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/idle/battles/kelv_battles.hpp"
 #include "server/idle/kelv_saves.hpp"
+#include "server/ladders/ladder_handlers.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "server/maps/map_handlers.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/mods/mod_handlers.hpp"
 #include "server/net/connection_handlers.hpp"
 #include "server/net/server_core.hpp"
@@ -33,11 +36,13 @@ void AddHandlers(ServerCore& core) {
     AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
     AddMapHandlers(core.Handlers);
+    GuardMapFiles(core);
     AddModHandlers(core.Handlers);
     AddTagHandlers(core.Handlers);
     AddCommunityTabHandlers(core.Handlers);
     AddMapFeedbackHandlers(core.Handlers);
     AddMapOfTheWeekHandlers(core.Handlers);
+    AddWebPages(core);
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);
@@ -45,6 +50,7 @@ void AddHandlers(ServerCore& core) {
     AddClanWarHandlers(core);
     AddTournamentHandlers(core);
     AddQuickmatchHandlers(core);
+    AddLadderHandlers(core);
     AddIdleSyncHandlers(core);
     AddIdleBattleHandlers(core);
 }

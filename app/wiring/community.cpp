@@ -13,6 +13,7 @@
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
+#include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/screens/tournaments/tournaments_scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -31,6 +32,7 @@ void WireCommunity() {
     Open::ClanWarTerritoryNews.Fill(ClanWarNewsDialog::InitTerritoryStatic);
     Open::ClanWarFinalRanks.Fill(ClanWarNewsDialog::InitFinalRanksStatic);
     Open::ChatRoom.Fill([](StackRef stack) { ChatRoom::OpenIfClosed(stack); });
+    Open::Ladder.Fill(LadderScene::Open);
     Open::Forums.Fill([](StackRef stack) { ForumsScene::Open(stack); });
     Open::Discussion.Fill([](StackRef stack, DiscussionIDType discussion, int offset) {
         DiscussionScene::Open(stack, discussion, std::nullopt, offset);

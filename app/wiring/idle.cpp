@@ -12,6 +12,7 @@
 #include "client/idle/session/kelv_abandon_prompt.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/sync/kelv_refresh.hpp"
@@ -86,8 +87,11 @@ void WireIdle() {
     KelvClanRequests::Install(ShownSession);
     KelvSessionSync::InstallSyncEntry(ShownSession);
     SendrakSceneController::IsKelvMainMenu() = IsMenu;
-    // A player who has played the Idle mode on this device starts in it, unless they chose otherwise.
-    StartupScreenSetting::KelvPlayerExists() = KelvPlayerVM::Exists;
+    // A player who has played the Idle mode on this device starts in it, unless they chose otherwise, even when the
+    // file of their progress has just been found damaged.
+    StartupScreenSetting::KelvPlayerExists() = [] {
+        return KelvPlayerVM::Exists() || KelvDamagedFiles::PlayerSetAside();
+    };
     // Coins spent are part of what the Idle mode saves.
     SignInUtility::Installed().CoinsChanged.Add([] { KelvPersistence::MarkDirty("PurchasedCoins"); });
     // The wheel of coins does not break into the Idle mode.

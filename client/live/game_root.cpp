@@ -224,6 +224,12 @@ bool GameRoot::GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, Teamm
     return true;
 }
 
+void GameRoot::Joined() {
+    if (_subscribed) {
+        Sockets::Retry(Channel(*GameID));
+    }
+}
+
 void GameRoot::RefreshFromSocket(bool chat, bool nonChat) {
     Refresh(RefreshSource::SocketUpdate, chat, nonChat);
 }

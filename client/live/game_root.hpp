@@ -85,6 +85,8 @@ public:
     void TransitionToLive(engine::Handle<Chat> lobbyChat);
     /// Refreshes when the pace allows it: after the current interval, or on the R key after two seconds.
     void CheckFireRefresh(bool rKey);
+    /// The player has taken a seat: the game's channel, refused to an onlooker, is asked for again.
+    void Joined();
     /// Lets go of the game's channel, or of the local game's mods.
     void Dispose();
 

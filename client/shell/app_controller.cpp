@@ -35,6 +35,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/messaging/client_message_handler.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/player_refresh.hpp"
@@ -234,6 +235,7 @@ void AppController::InitServices() {
         App().EatenErrors.push_back(std::current_exception());
     }
     AdsManager::Init();
+    CoinSales::Init();
     Logging::Log("VMManager", "Done starting");
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -85,12 +86,35 @@ fs::path ResourceDirectory() {
     return prefix / share;
 }
 
+namespace {
+
+/// Opens for reading without waiting: opening a pipe waits for a writer, which may never come, and reading one waits
+/// for its data; neither is a file to be read whole, and both are refused.
+File OpenToReadWhole(const fs::path& path, struct stat& status) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    if (fstat(descriptor, &status) != 0 || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return nullptr;
+    }
+    File file(fdopen(descriptor, "rb"));
+    if (!file) {
+        ::close(descriptor);
+    }
+    return file;
+}
+
+}  // namespace
+
 Bytes ReadWholeFile(const fs::path& path, std::size_t mostBytes) {
-    const File file(std::fopen(path.c_str(), "rbe"));
+    struct stat status {};
+    const File file = OpenToReadWhole(path, status);
     Bytes contents;
     // Made to the file's size at once rather than grown as it is read, which copies all read so far each time.
-    struct stat status {};
-    if (file && fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+    if (file && S_ISREG(status.st_mode) && status.st_size > 0 &&
         static_cast<std::uint64_t>(status.st_size) <= mostBytes) {
         contents.reserve(static_cast<std::size_t>(status.st_size));
     }

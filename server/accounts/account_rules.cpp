@@ -10,7 +10,6 @@ namespace quorvel::server {
 namespace {
 
 constexpr std::size_t kLongestEmail = 254;
-constexpr int kLongestName = 50;
 /// Hashing reads all of it, so there is a bound.
 constexpr std::size_t kLongestPassword = 1024;
 
@@ -26,7 +25,7 @@ std::string CheckedEmail(std::string_view email) {
 
 std::string CheckedName(std::string_view name) {
     std::string trimmed = SharedUtility::SmartTrim(name);
-    Require(Utf16Length(trimmed) <= kLongestName, ErrorTypes::StringTooLong);
+    Require(Utf16Length(trimmed) <= ZkUtility::LongestUserName, ErrorTypes::StringTooLong);
     Require(ZkUtility::IsValidUserName(trimmed), ErrorTypes::InvalidUserName);
     return trimmed;
 }

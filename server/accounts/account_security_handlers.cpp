@@ -2,47 +2,64 @@
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/login_check.hpp"
+#include "server/accounts/password_guard.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 
-// What guards an account: its address, its password and its end. A change of address or password signs out every
-// other device; a new password signs out this one too, which gets a new token in the reply.
+// What guards an account: its address, its password and its end, each of which takes the current password, not only
+// a token. A change of address or password signs out every device; a new password comes with a new token for this
+// one, and a new address is signed in with again.
 
 namespace quorvel::server {
 namespace {
 
-void ChangeEmail(Caller& who, const std::string& newEmail) {
-    const std::string email = CheckedEmail(newEmail);
-    Accounts accounts(who.Db);
-    Account account = accounts.Get(who.ID);
-    Require(!account.Player.Silent, ErrorTypes::FullAccountOnly);
-    Require(!accounts.EmailInUse(email, who.ID), ErrorTypes::EmailInUse);
-    account.Email = email;
-    accounts.Save(account);
-    accounts.RevokeTokens(who.ID, who.Token);
-}
-
 /// The account whose address and current password the login record carries. A token will not do: whoever holds a
-/// device should not be able to lock its owner out.
+/// device should not be able to lock its owner out. The password is checked as every typed one is
+/// (`CheckTypedPassword`).
 Account PasswordHolder(Call& call, const Auth& auth) {
     const std::optional<LoginName> login = ReadLoginName(auth);
     Require(login.has_value(), ErrorTypes::AuthFailed);
     Store& store = call.Server.Db;
-    const bool token = store.Read([&](Transaction& db) { return TokenLogin(db, *login).has_value(); });
-    Require(!token, ErrorTypes::MustUseAuthWithPassword);
+    const std::optional<PlayerIDType> byToken = store.Read([&](Transaction& db) { return TokenLogin(db, *login); });
+    if (byToken) {
+        const bool silent = store.Read([&](Transaction& db) { return Accounts(db).Get(*byToken).Player.Silent; });
+        Require(!silent, ErrorTypes::FullAccountOnly);
+    }
+    Require(!byToken, ErrorTypes::MustUseAuthWithPassword);
+    Require(!login->SilentPlayer(), ErrorTypes::AuthFailed);
     const std::optional<Account> account =
-        login->SilentPlayer() ? std::nullopt
-                              : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
-    Require(
-        account && !account->Deleted && account->PasswordHash && VerifyPassword(*account->PasswordHash, login->Secret),
-        ErrorTypes::AuthFailed);
+        store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
+    if (!account || account->Deleted) {
+        NoSuchAccount(call);
+        throw ServerException(ErrorTypes::AuthFailed);
+    }
+    Require(CheckTypedPassword(call, *account, login->Secret), ErrorTypes::AuthFailed);
     return *account;
+}
+
+/// A new address takes the password, and signs out every device, this one too: it signs in again with the new
+/// address and the password that it just sent.
+void ChangeEmail(Call& call, const Auth& auth, const std::string& newEmail) {
+    const std::string email = CheckedEmail(newEmail);
+    const Account holder = PasswordHolder(call, auth);
+    call.Server.Db.Write([&](Transaction& db) {
+        Accounts accounts(db);
+        Account account = accounts.Get(holder.ID());
+        // The password that was checked must still be the one in force.
+        Require(account.PasswordHash == holder.PasswordHash, ErrorTypes::AuthFailed);
+        Require(!accounts.EmailInUse(email, account.ID()), ErrorTypes::EmailInUse);
+        account.Email = email;
+        accounts.Save(account);
+        accounts.RevokeTokens(account.ID());
+    });
 }
 
 std::optional<std::string> ChangePassword(Call& call, const Auth& auth, const std::string& newPassword) {
@@ -67,8 +84,7 @@ void DeleteAccount(Call& call, const Auth& auth, const std::optional<std::string
     const Account account =
         store.Read([&](Transaction& db) { return Accounts(db).Get(CheckLogin(call, db, auth).ID); });
     if (!account.Player.Silent) {
-        Require(passwordOpt && account.PasswordHash && VerifyPassword(*account.PasswordHash, *passwordOpt),
-                ErrorTypes::BadPassword);
+        Require(passwordOpt && CheckTypedPassword(call, account, *passwordOpt), ErrorTypes::BadPassword);
     }
     store.Write([&](Transaction& db) {
         const PlayerIDType id = CheckLogin(call, db, auth).ID;
@@ -81,7 +97,7 @@ void ChangeUsername(Caller& who, const std::string& newUsername) {
     Account account = accounts.Get(who.ID);
     const std::string name = CheckedName(newUsername);
     Player& player = account.Player;
-    Require(player.Level >= player.LevelElligibleForNameChange, ErrorTypes::CannotChangeUsernameSoQuickly);
+    Require(player.MayChangeNameForFree(), ErrorTypes::CannotChangeUsernameSoQuickly);
     if (player.Name != name) {
         if (player.Name) {
             who.Db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
@@ -101,6 +117,8 @@ void ChangeVacationStatus(Caller& who, int vacationLength) {
     Account account = accounts.Get(who.ID);
     Player& player = account.Player;
     Require(player.NumVacationsUsed() < player.EffectiveNumVacationsPerYear(), ErrorTypes::TooManyVacationsInOneYear);
+    // A ladder would go on making games for a player who is away.
+    Require(!Ladders(who.Db).PlaysAny(who.ID), ErrorTypes::CannotGoOnVacationWhileStillInLadder);
     const DateTime now = TimeZk::Now();
     player.NumVacationsUsedThisYear = player.NumVacationsUsed() + 1;
     player.VacationYear = now.Year();
@@ -135,7 +153,7 @@ void SetDE(Caller& who, int deFlag, PlayerIDType, int deVer) {
 }  // namespace
 
 void AddAccountSecurityHandlers(HandlerTable& table) {
-    table.On(Message::ChangeEmailAsync, ChangeEmail);
+    table.OnHashing(Message::ChangeEmailAsync, ChangeEmail);
     table.OnHashing(Message::ChangePasswordAsync, ChangePassword);
     table.OnHashing(Message::DeleteAccountAsync, DeleteAccount);
     table.On(Message::ChangeUsernameAsync, ChangeUsername);
@@ -143,11 +161,13 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
     // This server sends no mail, so it cannot prove that someone owns an address.
     table.OnRead(Message::RequestPasswordResetEmailAsync, [](Guest&, const std::string& email) {
         CheckedEmail(email);
-        throw ServerException(ErrorTypes::ServerError, "This server sends no e-mail; ask its operator");
+        throw ServerException(ErrorTypes::CannotSendEmail);
     });
     table.OnRead(Message::GetSuspensionDataAsync, [](Caller& who) {
         const Player player = Accounts(who.Db).Get(who.ID).Player;
-        return std::optional(SuspensionData{.Lifted = !player.IsSuspended(), .Until = player.SuspendedUntil});
+        return std::optional(SuspensionData{.Lifted = !player.IsSuspended(),
+                                            .Reason = SuspensionReason(who.Db, who.ID),
+                                            .Until = player.SuspendedUntil});
     });
     table.On(Message::AcknowledgeWarningAsync,
              [](Caller& who) { ChangePlayer(who, [](Player& player) { player.PendingWarningText.reset(); }); });

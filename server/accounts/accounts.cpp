@@ -2,8 +2,10 @@
 
 #include <set>
 
+#include "server/accounts/look_alikes.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -65,14 +67,19 @@ std::optional<Account> Accounts::FindByEmail(std::string_view email) {
 }
 
 bool Accounts::EmailInUse(std::string_view email, std::optional<PlayerIDType> except) {
+    // An address that only looks like one in use is taken too, so that nobody signs up as another's look-alike.
     return _db
-        .Integer("SELECT 1 FROM accounts WHERE email = ? AND id != ?",
-                 {std::string(email), std::int64_t{except ? except->GetValue() : 0}})
+        .Integer("SELECT 1 FROM accounts WHERE (email = ? OR email_skeleton = ?) AND id != ?",
+                 {std::string(email), LookAlikeKey(email), std::int64_t{except ? except->GetValue() : 0}})
         .has_value();
 }
 
 Account Accounts::Create(Account account) {
-    const std::int64_t id = _db.Integer("SELECT MAX(id) FROM accounts").value_or(kFirstPlayerID) + 1;
+    std::int64_t id = _db.Integer("SELECT MAX(id) FROM accounts").value_or(kFirstPlayerID) + 1;
+    // Every client knows that number as the game's creator's, which the operator gives to an account by name.
+    if (id == Constants::RootPlayerID.GetValue()) {
+        ++id;
+    }
     account.Player.ID = PlayerIDType(static_cast<int>(id));
     account.Player.Created = TimeZk::UtcNow();
     _db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (?, 1, ?, x'')",
@@ -86,14 +93,16 @@ Account Accounts::Create(Account account) {
 
 void Accounts::Rename(Account& account, const std::string& name) {
     Player& player = account.Player;
-    if (player.Name && NameKey(*player.Name) == NameKey(name) && player.NameTag >= 1) {
+    if (player.Name && LookAlikeKey(*player.Name) == LookAlikeKey(name) && player.NameTag >= 1) {
         player.Name = name;
         return;
     }
-    // The smallest number that no other player of the name holds.
+    // The smallest number that no other player of the name, or of one that looks like it, holds: a look-alike of a
+    // name shows a tag of its own rather than passing for the player who has it.
     std::set<std::int64_t> taken;
-    Rows rows = _db.Query("SELECT name_tag FROM accounts WHERE name_key = ? AND deleted IS NULL AND id != ?",
-                          {NameKey(name), std::int64_t{player.ID.GetValue()}});
+    Rows rows = _db.Query(
+        "SELECT name_tag FROM accounts WHERE (name_key = ? OR name_skeleton = ?) AND deleted IS NULL AND id != ?",
+        {NameKey(name), LookAlikeKey(name), std::int64_t{player.ID.GetValue()}});
     while (rows.executeStep()) {
         taken.insert(rows.getColumn(0).getInt64());
     }
@@ -108,10 +117,12 @@ void Accounts::Rename(Account& account, const std::string& name) {
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     _db.Execute(
-        "UPDATE accounts SET email = ?, password_hash = ?, name = ?, name_key = ?, name_tag = ?, silent = ?, "
-        "deleted = ?, record = ?, listing = ? WHERE id = ?",
-        {Text(account.Email), Text(account.PasswordHash), Text(player.Name),
-         player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.NameTag},
+        "UPDATE accounts SET email = ?, email_skeleton = ?, password_hash = ?, name = ?, name_key = ?, "
+        "name_skeleton = ?, name_tag = ?, silent = ?, deleted = ?, record = ?, listing = ? WHERE id = ?",
+        {Text(account.Email), account.Email ? SqlValue(LookAlikeKey(*account.Email)) : SqlValue(nullptr),
+         Text(account.PasswordHash), Text(player.Name),
+         player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr),
+         player.Name ? SqlValue(LookAlikeKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.NameTag},
          std::int64_t{player.Silent},
          account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
          SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)),
@@ -134,14 +145,39 @@ void Accounts::Delete(PlayerIDType id) {
 
 std::string Accounts::IssueToken(PlayerIDType id) {
     std::string token = RandomToken();
-    _db.Execute("INSERT INTO login_tokens (digest, account, created) VALUES (?, ?, ?)",
-                {TokenDigest(token), std::int64_t{id.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
+    const std::int64_t now = TimeZk::UtcNow().Ticks();
+    const std::int64_t account = id.GetValue();
+    _db.Execute("DELETE FROM login_tokens WHERE account = ? AND (created <= ? OR COALESCE(last_used, created) <= ?)",
+                {account, now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
+    _db.Execute(
+        "DELETE FROM login_tokens WHERE account = ? AND digest IN (SELECT digest FROM login_tokens WHERE account = ? "
+        "ORDER BY COALESCE(last_used, created) DESC, created DESC LIMIT -1 OFFSET ?)",
+        {account, account, std::int64_t{Sessions::kTokensPerAccount - 1}});
+    _db.Execute("INSERT INTO login_tokens (digest, account, created, last_used) VALUES (?, ?, ?, ?)",
+                {TokenDigest(token), account, now, now});
     return token;
 }
 
 std::optional<PlayerIDType> Accounts::TokenOwner(std::string_view token) {
     const auto owner = _db.Integer("SELECT account FROM login_tokens WHERE digest = ?", {TokenDigest(token)});
     return owner ? std::optional(PlayerIDType(static_cast<int>(*owner))) : std::nullopt;
+}
+
+bool Accounts::TokenUseDue(std::string_view token) {
+    return _db
+        .Integer("SELECT 1 FROM login_tokens WHERE digest = ? AND COALESCE(last_used, created) <= ?",
+                 {TokenDigest(token), TimeZk::UtcNow().Ticks() - Sessions::kNoteUseEvery.Ticks()})
+        .has_value();
+}
+
+void Accounts::NoteTokenUsed(std::string_view token) {
+    const std::int64_t now = TimeZk::UtcNow().Ticks();
+    _db.Execute("UPDATE login_tokens SET last_used = ? WHERE digest = ? AND COALESCE(last_used, created) <= ?",
+                {now, TokenDigest(token), now - Sessions::kNoteUseEvery.Ticks()});
+}
+
+void Accounts::EndToken(std::string_view token) {
+    _db.Execute("DELETE FROM login_tokens WHERE digest = ?", {TokenDigest(token)});
 }
 
 void Accounts::RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep) {

@@ -6,9 +6,22 @@
 
 #include "server/store/store.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/time/time_span.hpp"
 #include "shared/protocol/players/player.hpp"
 
 namespace quorvel::server {
+
+/// How long a login token signs in: the numbers of a public server, chosen in docs/performance.md ("Sessions").
+namespace Sessions {
+/// A token that has not signed in for this long is over: a device left a month asks for the password again.
+inline constexpr TimeSpan kIdleFor = TimeSpan::FromDays(30);
+/// And any token is over a year after it was given, however often it is used.
+inline constexpr TimeSpan kLastsFor = TimeSpan::FromDays(365);
+/// A token's last use is written at most this often, so that signing in is not a write each time.
+inline constexpr TimeSpan kNoteUseEvery = TimeSpan::FromHours(1);
+/// The devices that one account is signed in on at most; a further sign-in ends the one used least lately.
+inline constexpr int kTokensPerAccount = 20;
+}  // namespace Sessions
 
 struct Account {
     std::optional<std::string> Email;  ///< Absent for a silent account.
@@ -41,9 +54,16 @@ public:
     /// out. What others saw of it, such as its games, stays, under no name.
     void Delete(PlayerIDType id);
 
-    /// A new login token for the account. Only its digest is kept.
+    /// A new login token for the account. Only its digest is kept. The account's tokens that are over go, and the
+    /// least lately used beyond `Sessions::kTokensPerAccount`.
     std::string IssueToken(PlayerIDType id);
     std::optional<PlayerIDType> TokenOwner(std::string_view token);
+    /// Whether the token's use was last noted more than `Sessions::kNoteUseEvery` ago.
+    bool TokenUseDue(std::string_view token);
+    /// Notes that the token signed in now, when it is due.
+    void NoteTokenUsed(std::string_view token);
+    /// Signs out the device holding the token.
+    void EndToken(std::string_view token);
     /// Signs out every device but the one holding `keep`, if one is given.
     void RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep = std::nullopt);
 

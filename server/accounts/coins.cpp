@@ -6,6 +6,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/net/server_options.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -99,6 +100,12 @@ void Coins::Spend(PlayerIDType player, int coins, const std::string& purchase, C
     _db.Execute("INSERT INTO coin_ledger (account, coins, kind, purchase, at) VALUES (?, ?, ?, ?, ?)",
                 {std::int64_t{player.GetValue()}, std::int64_t{-coins}, std::int64_t{static_cast<int>(why)}, purchase,
                  std::int64_t{TimeZk::UtcNow().Ticks()}});
+}
+
+void GrantStartingCoins(Transaction& db, const ServerOptions& options, PlayerIDType player) {
+    if (options.StartingCoins > 0) {
+        Coins(db).Grant(player, options.StartingCoins, CoinMovement::FreeGift);
+    }
 }
 
 SpinWheelReturn SpinPrize() {

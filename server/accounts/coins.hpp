@@ -37,6 +37,11 @@ private:
     Transaction& _db;
 };
 
+struct ServerOptions;
+
+/// What the server's settings give a new account to start with.
+void GrantStartingCoins(Transaction& db, const ServerOptions& options, PlayerIDType player);
+
 /// A spin of the wheel: a prize whose chance is the share of the wheel that shows it.
 SpinWheelReturn SpinPrize();
 

@@ -6,9 +6,11 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/cookies.hpp"
 #include "server/net/server_core.hpp"
+#include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -49,10 +51,12 @@ std::optional<LoginName> ReadLoginName(const Auth& auth) {
 
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) {
     // Every request comes through here, so the account's record is not read, only what tells who it is.
+    // A token that is over signs nobody in (`Sessions`); the next sign-in with a password clears it away.
+    const std::int64_t now = TimeZk::UtcNow().Ticks();
     Rows owner = db.Query(
         "SELECT a.id, a.email, a.silent, a.deleted FROM login_tokens t JOIN accounts a ON a.id = t.account "
-        "WHERE t.digest = ?",
-        {TokenDigest(login.Secret)});
+        "WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?",
+        {TokenDigest(login.Secret), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     if (!owner.executeStep()) {
         return std::nullopt;
     }
@@ -69,22 +73,26 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth) {
     const std::optional<LoginName> login = ReadLoginName(auth);
     const std::optional<PlayerIDType> player = login ? TokenLogin(db, *login) : std::nullopt;
     Require(player.has_value(), ErrorTypes::AuthFailed);
+    RequireNotSuspended(db, *player, call.Message.Header.Type);
     call.SignedIn = player;
     return {*player, login->Secret};
 }
 
-std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {
+std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader) {
     const std::optional<std::string> cookie = CookieValue(cookieHeader, "AuthToken");
     const std::size_t bar = cookie ? cookie->rfind('|') : std::string::npos;
     if (bar == std::string::npos) {
         return std::nullopt;
     }
-    const LoginName login{cookie->substr(0, bar), cookie->substr(bar + 1)};
     try {
-        return core.Db.Read([&](Transaction& db) { return TokenLogin(db, login); });
+        return TokenLogin(db, LoginName{cookie->substr(0, bar), cookie->substr(bar + 1)});
     } catch (const ServerException&) {
         return std::nullopt;
     }
+}
+
+std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {
+    return core.Db.Read([&](Transaction& db) { return CookiePlayer(db, cookieHeader); });
 }
 
 }  // namespace quorvel::server

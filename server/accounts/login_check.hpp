@@ -26,7 +26,8 @@ struct LoginName {
 /// What an e-mail record holds. Nothing for the other kinds, and for one that does not decode.
 std::optional<LoginName> ReadLoginName(const Auth& auth);
 
-/// The player whose token the record holds, or nothing. Throws `ServerException(PlayerDeleted)` for a deleted account.
+/// The player whose token the record holds, while the token lasts (`Sessions`), or nothing. Throws
+/// `ServerException(PlayerDeleted)` for a deleted account.
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
 
 struct SignedIn {
@@ -34,11 +35,13 @@ struct SignedIn {
     std::string Token;
 };
 
-/// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in, and
-/// `(PlayerDeleted)` for an account that is gone.
+/// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in,
+/// `(PlayerDeleted)` for an account that is gone and `(YouAreSuspended)` for one that is suspended.
 SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth);
 
 /// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody.
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader);
+/// The same inside a transaction, for a request that carries the cookie.
+std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader);
 
 }  // namespace quorvel::server

@@ -8,6 +8,8 @@
 #include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/operating/server_settings.hpp"
+#include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -69,7 +71,8 @@ bool OnList(Transaction& db, std::string_view table, std::string_view column, Pl
         .has_value();
 }
 
-std::optional<Profile> GetProfile(Guest& guest, PlayerIDType playerID) {
+std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
+    const PlayerIDType playerID = AccountMeant(guest.Db, named);
     const Account account = Shown(guest.Db, playerID);
     const Player& player = account.Player;
     return Profile{.Country = player.Country,
@@ -81,10 +84,9 @@ std::optional<Profile> GetProfile(Guest& guest, PlayerIDType playerID) {
 }
 
 /// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists.
-std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt, PlayerIDType playerID) {
-    Transaction& db = guest.Db;
-    const std::optional<PlayerIDType> reader =
-        authOpt ? std::optional(CheckLogin(guest.Request, db, authOpt).ID) : std::nullopt;
+std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType playerID) {
+    Transaction& db = who.Db;
+    const std::optional<PlayerIDType> reader = who.ID;
     const Account account = Shown(db, playerID);
     const Player player = PlayerRecord(db, account);
     const ProfileText text = LoadProfileText(db, playerID);
@@ -108,6 +110,7 @@ std::optional<FullProfileData> GetFullProfile(Guest& guest, const Auth& authOpt,
                             .Tag = player.NameTag,
                             .Tagline = text.Tagline};
     profile.RankedGameJson = RankedRecordJson(db, playerID);
+    AddPlayStatistics(db, playerID, profile);
     profile.LadderData = Ladders(db).ShownOnProfile(playerID);
     profile.AchievementsUnlocked = Earned(player);
     std::vector<Achievement> earned;
@@ -193,18 +196,16 @@ void WriteFile(const std::filesystem::path& file, ByteSpan bytes) {
 
 /// A new photo gets a new number, so that caches of the old one are never shown for it. Without an image the photo
 /// is removed.
-void StoreProfileImage(Caller& who, const std::optional<Bytes>& image) {
+/// The photo is decoded and kept as the JPEG that its address names, never as it was sent.
+void StoreProfileImage(Caller& who, const std::optional<CheckedImage>& image) {
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     const int old = account.Player.ProfileIncre;
     if (image) {
-        Require(image->size() <= kLargestImage, ErrorTypes::ImageTooBig);
-        const ImageShape shape = CheckImage(*image);
-        Require(shape.Width <= kWidestImage && shape.Height <= kWidestImage, ErrorTypes::ImageTooBig);
         account.Player.ProfileIncre = old + 1;
         // The client draws the photo at the size it needs.
         for (const ProfilePhotoSize size : {ProfilePhotoSize::ProfileSize, ProfilePhotoSize::InGamePopOut}) {
-            WriteFile(PhotoFile(who.Request.Server, who.ID, account.Player.ProfileIncre, size), *image);
+            WriteFile(PhotoFile(who.Request.Server, who.ID, account.Player.ProfileIncre, size), image->Encoded);
         }
     } else {
         account.Player.ProfileIncre = 0;
@@ -288,16 +289,23 @@ std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
 
 void AddProfileHandlers(HandlerTable& table) {
     table.OnRead(Message::GetProfileAsync, GetProfile);
-    // The login record is optional here, so the handler checks it itself.
-    table.OnOwn(Message::GetFullProfileAsync, [](Call& call, const Auth& authOpt, PlayerIDType playerID) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            Guest guest{call, db};
-            return GetFullProfile(guest, authOpt, playerID);
-        });
-    });
+    table.OnReadWithOptionalLogin(Message::GetFullProfileAsync, GetFullProfile);
     table.OnRead(Message::GetCommonGamesAsync, GetCommonGames);
     table.On(Message::StoreProfileDataAsync, StoreProfileData);
-    table.On(Message::StoreProfileImageAsync, StoreProfileImage);
+    const auto pictures = std::make_shared<UploadSlots>();
+    table.OnOwn(Message::StoreProfileImageAsync,
+                [pictures](Call& call, const Auth& auth, const std::optional<Bytes>& image) {
+                    TakeUpload(
+                        call, auth, *pictures,
+                        [&]() -> std::optional<CheckedImage> {
+                            if (!image) {
+                                return std::nullopt;
+                            }
+                            Require(image->size() <= kLargestImage, ErrorTypes::ImageTooBig);
+                            return ReencodeImage(*image, kWidestImage, kWidestImage, ImageFormat::Jpeg);
+                        },
+                        StoreProfileImage);
+                });
     table.OnRead(Message::GetFavoriteGamesAsync, GetFavoriteGames);
     table.On(Message::SetFavoriteGameAsync, SetFavoriteGame);
     table.OnRead(Message::GetFavoriteTournamentsAsync,

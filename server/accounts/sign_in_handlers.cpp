@@ -1,6 +1,8 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "server/accounts/password_guard.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/accounts/toasts.hpp"
@@ -60,6 +62,7 @@ std::optional<SignUpReturn> SignUp(Call& call, const std::string& email, const s
         // Anyone with an account may design maps; what goes public is reviewed.
         account.Player.MapDevelopmentEnabled = true;
         account = accounts.Create(std::move(account));
+        GrantStartingCoins(db, call.Server.Options, account.ID());
         KeepProgressFromDevice(db, account.ID(), speLocalResultsOpt, kelvLocalResultsOpt);
         return SignedUp(db, accounts, account);
     });
@@ -80,6 +83,7 @@ std::optional<SignUpReturn> CreateSilentAccount(Guest& guest, const std::optiona
         account.Player.DefaultColor = CheckedColor(*defaultColorOpt);
     }
     account = accounts.Create(std::move(account));
+    GrantStartingCoins(guest.Db, guest.Request.Server.Options, account.ID());
     KeepProgressFromDevice(guest.Db, account.ID(), speLocalResultsOpt, kelvLocalResultsOpt);
     return SignedUp(guest.Db, accounts, account);
 }
@@ -169,15 +173,22 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         throw;
     }
     std::string token = login->Secret;
-    if (!player) {
+    if (player) {
+        if (store.Read([&](Transaction& db) { return Accounts(db).TokenUseDue(token); })) {
+            store.Write([&](Transaction& db) { Accounts(db).NoteTokenUsed(token); });
+        }
+    } else if (login->SilentPlayer()) {
+        // A silent account has no password: the secret was a token, and one that is over or ended.
+        return std::nullopt;
+    } else {
+        // What is no token is taken for a typed password, guarded as every password is.
         const std::optional<Account> account =
-            login->SilentPlayer() ? std::nullopt
-                                  : store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
-        if (!account || account->Deleted || !account->PasswordHash) {
+            store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
+        if (!account || account->Deleted) {
+            NoSuchAccount(call);
             return std::nullopt;
         }
-        call.BeforeHashing();
-        if (!VerifyPassword(*account->PasswordHash, login->Secret)) {
+        if (!CheckTypedPassword(call, *account, login->Secret)) {
             return std::nullopt;
         }
         player = account->ID();
@@ -236,6 +247,16 @@ void AddSignInHandlers(HandlerTable& table) {
     table.OnHashing(Message::SignUpSilentAsync, SignUpSilent);
     table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
     table.OnSometimesHashing(Message::SignInAsync, SignIn);
+    // Ends the token that signs the request in, or every token of the account. A socket opened with one keeps what
+    // it follows until it closes, as the client closes it when it signs out.
+    table.On(Message::SignOutAsync, [](Caller& who, bool everywhere) {
+        Accounts accounts(who.Db);
+        if (everywhere) {
+            accounts.RevokeTokens(who.ID);
+        } else {
+            accounts.EndToken(who.Token);
+        }
+    });
 }
 
 }  // namespace quorvel::server

@@ -15,10 +15,6 @@ struct StoredToast {
     void Fields(auto& io) { io("Data", Data); }
 };
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 }  // namespace
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data) {

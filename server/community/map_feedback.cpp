@@ -9,6 +9,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 
@@ -69,7 +70,7 @@ void SetMapReview(Caller& who, MapFamilyIDType family, const std::string& review
 /// Only the family's creator answers its reviews; an empty answer takes the answer back.
 void RespondToMapReview(Caller& who, MapFamilyIDType family, PlayerIDType reviewerID,
                         const std::optional<std::string>& responseOpt) {
-    Require(CreatorOf(who, family) == who.ID, ErrorTypes::PermissionDenied);
+    Require(MapReviewInfo::MayRespond(who.ID, CreatorOf(who, family)), ErrorTypes::PermissionDenied);
     RequireReview(who, family, reviewerID);
     const std::optional<std::string> response = responseOpt && !SharedUtility::SmartTrim(*responseOpt).empty()
                                                     ? std::optional(CheckedText(*responseOpt))
@@ -82,7 +83,7 @@ void RespondToMapReview(Caller& who, MapFamilyIDType family, PlayerIDType review
 void FindReviewHelpful(Caller& who, MapFamilyIDType family, PlayerIDType reviewerID, std::optional<bool> isHelpful) {
     CreatorOf(who, family);
     RequireReview(who, family, reviewerID);
-    Require(reviewerID != who.ID, ErrorTypes::ArgumentError);
+    Require(MapReviewInfo::MayJudge(who.ID, reviewerID), ErrorTypes::ArgumentError);
     const std::vector<SqlValue> key{std::int64_t{family.GetValue()}, std::int64_t{reviewerID.GetValue()},
                                     std::int64_t{who.ID.GetValue()}};
     who.Db.Execute("DELETE FROM map_review_votes WHERE family = ? AND reviewer = ? AND account = ?", key);

@@ -140,24 +140,24 @@ int CurrentWeek() {
     return static_cast<int>((TimeZk::UtcNow() - kFirstWeek).TotalDays() / kWeek.TotalDays()) + 1;
 }
 
-std::optional<MapOfTheWeekCurrentWeek> CurrentMapOfTheWeek(Transaction& db, const ServerOptions& options) {
+MapOfTheWeekCurrentWeek CurrentMapOfTheWeek(Transaction& db, const ServerOptions& options) {
+    // Before any week has been decided, the tab still offers the vote that will decide one.
     const int last = CurrentWeek() - 1;
+    MapOfTheWeekCurrentWeek current{.FinishDate = StartOf(last + 2), .WeekNumber = last};
     if (last < 1) {
-        return std::nullopt;
+        return current;
     }
-    MapOfTheWeekData data = WeekData(db, options, last, std::nullopt);
-    if (!data.Data.WinningMap) {
-        return std::nullopt;
+    current.Data = WeekData(db, options, last, std::nullopt);
+    if (!current.Data->Data.WinningMap) {
+        return current;
     }
     int total = 0;
-    for (const auto& [family, votes] : *data.VotesOpt) {
+    for (const auto& [family, votes] : *current.Data->VotesOpt) {
         total += votes;
     }
-    const int won = data.VotesOpt->at(*data.Data.WinningMap);
-    return MapOfTheWeekCurrentWeek{.Data = std::move(data),
-                                   .FinishDate = StartOf(last + 2),
-                                   .Percentage = total > 0 ? std::optional(double(won) / total) : std::nullopt,
-                                   .WeekNumber = last};
+    const int won = current.Data->VotesOpt->at(*current.Data->Data.WinningMap);
+    current.Percentage = total > 0 ? std::optional(double(won) / total) : std::nullopt;
+    return current;
 }
 
 bool HasVotedThisWeek(Transaction& db, PlayerIDType player) {
@@ -169,13 +169,9 @@ bool HasVotedThisWeek(Transaction& db, PlayerIDType player) {
 
 void AddMapOfTheWeekHandlers(HandlerTable& table) {
     table.On(Message::VoteOnMapOfTheWeekAsync, Vote);
-    // Signed-out players see the weeks too, so the optional login record is checked here.
-    table.OnOwn(Message::GetMapOfTheWeekDataAsync, [](Call& call, const Auth& authOpt, int weekNumber) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> viewer =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return std::optional(WeekData(db, call.Server.Options, weekNumber, viewer));
-        });
+    // Signed-out players see the weeks too.
+    table.OnReadWithOptionalLogin(Message::GetMapOfTheWeekDataAsync, [](Visitor& who, int weekNumber) {
+        return std::optional(WeekData(who.Db, who.Request.Server.Options, weekNumber, who.ID));
     });
     table.OnRead(Message::GetAllMapsOfTheWeekAsync, AllMapsOfTheWeek);
 }

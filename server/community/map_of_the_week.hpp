@@ -17,8 +17,9 @@ class HandlerTable;
 /// The week whose vote runs now.
 int CurrentWeek();
 
-/// What the community tab shows: the map that won last week's vote, and whether the player voted this week.
-std::optional<MapOfTheWeekCurrentWeek> CurrentMapOfTheWeek(Transaction& db, const ServerOptions& options);
+/// What the community tab shows: last week, with the map that won its vote once it has one, and whether the player
+/// voted this week. The week before the first is week 0, which has no data.
+MapOfTheWeekCurrentWeek CurrentMapOfTheWeek(Transaction& db, const ServerOptions& options);
 bool HasVotedThisWeek(Transaction& db, PlayerIDType player);
 
 void AddMapOfTheWeekHandlers(HandlerTable& table);

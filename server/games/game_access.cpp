@@ -66,7 +66,7 @@ void TellNewlyInvited(Call& call, const HostedGame& game, const HashSet<PlayerID
 
 void AllowGameChannels(ServerCore& core) {
     core.Sockets.Allow("Game.", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
-        const std::optional<int> game = SharedUtility::TryParseInt(std::string_view(channel).substr(5));
+        const std::optional<int> game = SocketHub::ChannelNumber(channel, "Game.");
         if (!player || !game || !GameRows(db).Member(GameIDType(*game), *player)) {
             return std::optional(ErrorTypes::PermissionDenied);
         }
@@ -82,6 +82,17 @@ void AllowGameChannels(ServerCore& core) {
 
 GamePlayer& CallersSeat(HostedGame& game, PlayerIDType caller) {
     return game.Seat(caller);
+}
+
+bool EndVacation(Caller& who) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    if (!account.Player.IsOnVacation()) {
+        return false;
+    }
+    account.Player.OnVacationUntil = DateTime::MinValue;
+    accounts.Save(account);
+    return true;
 }
 
 }  // namespace quorvel::server

@@ -34,4 +34,7 @@ void AllowGameChannels(ServerCore& core);
 /// Throws `ServerException(NotInGame)` for a caller who has no seat.
 GamePlayer& CallersSeat(HostedGame& game, PlayerIDType caller);
 
+/// Taking a seat or acting in a game ends the caller's vacation. Whether one was ended, which the reply tells.
+bool EndVacation(Caller& who);
+
 }  // namespace quorvel::server

@@ -23,10 +23,6 @@ constexpr std::size_t kLongestRevToken = 50;
 constexpr int kMostGiftsSent = 100;
 constexpr std::size_t kMostGiftsAcknowledged = 1000;
 
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
 ByteSpan Blob(const SQLite::Column& column) {
     return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));
 }

@@ -59,21 +59,6 @@ const std::string& PublicLevels() {
     return table;
 }
 
-/// Whoever reads a page that signed-out players see too.
-struct Viewing {
-    std::optional<PlayerIDType> Player;
-    Transaction& Db;
-};
-
-/// Runs a read for the player that an optional login record signs in, checked as every login is.
-template <class F>
-auto AsViewer(Call& call, const Auth& authOpt, F work) {
-    return call.Server.Db.Read([&](Transaction& db) {
-        Viewing viewer{authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt, db};
-        return work(viewer);
-    });
-}
-
 std::optional<GetSPEDataReturn> GetSPEData(Caller& who,
                                            const std::optional<std::vector<TemplateIDType>>& templateIDsOpt) {
     Require(!templateIDsOpt || templateIDsOpt->size() <= kMostLevelsAsked, ErrorTypes::ArgumentError);
@@ -287,7 +272,7 @@ std::string_view OrderOf(LevelsSort sort) {
     throw ServerException(ErrorTypes::ArgumentError);
 }
 
-std::optional<LevelInfos> GetLevels(Viewing& who, LevelsSort sort, int offset, int limit) {
+std::optional<LevelInfos> GetLevels(Visitor& who, LevelsSort sort, int offset, int limit) {
     Require(offset >= 0 && limit >= 1 && limit <= kMostLevelsListed, ErrorTypes::ArgumentError);
     const std::string_view order = OrderOf(sort);
     LevelInfos page{.TotalLevels =
@@ -304,7 +289,7 @@ std::optional<LevelInfos> GetLevels(Viewing& who, LevelsSort sort, int offset, i
     }
     Templates templates(who.Db);
     for (const TemplateIDType id : ids) {
-        page.Levels.push_back(LevelInfoOf(who.Db, *templates.Get(id), who.Player));
+        page.Levels.push_back(LevelInfoOf(who.Db, *templates.Get(id), who.ID));
     }
     return page;
 }
@@ -365,10 +350,10 @@ LevelDetailsForCreator ForCreator(Transaction& db, const GameTemplate& level) {
 }
 
 /// A level that is not public is shown only to its creator.
-std::optional<LevelDetails> GetLevelDetails(Viewing& who, TemplateIDType levelID) {
+std::optional<LevelDetails> GetLevelDetails(Visitor& who, TemplateIDType levelID) {
     const auto level = Templates(who.Db).Get(levelID);
     Require(IsCommunityLevel(*level), ErrorTypes::GameTemplateKeyNotFound);
-    const std::optional<PlayerIDType> viewer = who.Player;
+    const std::optional<PlayerIDType> viewer = who.ID;
     const bool isCreator = viewer && level->TemplateOwner == viewer;
     Require(isCreator || level->SinglePlayerLevelData->State != SinglePlayerLevelState::Development,
             ErrorTypes::GameTemplateKeyNotFound);
@@ -433,13 +418,9 @@ void AddLevelHandlers(HandlerTable& table) {
     table.OnRead(Message::GetLikedLevelsAsync,
                  [](Caller& who) { return std::optional(PublicLevelsOf(who, "r.liked = 1 ORDER BY r.rowid")); });
     table.OnRead(Message::GetRandomLevelAsync, GetRandomLevel);
-    // These two are read signed out as well, so they check the optional login record themselves.
-    table.OnOwn(Message::GetLevelsAsync, [](Call& call, const Auth& authOpt, LevelsSort sort, int offset, int limit) {
-        return AsViewer(call, authOpt, [&](Viewing& who) { return GetLevels(who, sort, offset, limit); });
-    });
-    table.OnOwn(Message::GetLevelDetailsAsync, [](Call& call, const Auth& authOpt, TemplateIDType levelID) {
-        return AsViewer(call, authOpt, [&](Viewing& who) { return GetLevelDetails(who, levelID); });
-    });
+    // These two are read signed out as well.
+    table.OnReadWithOptionalLogin(Message::GetLevelsAsync, GetLevels);
+    table.OnReadWithOptionalLogin(Message::GetLevelDetailsAsync, GetLevelDetails);
 }
 
 }  // namespace quorvel::server

@@ -1,17 +1,19 @@
 // quorvel-server --data DIR [--port N] [--listen ADDRESS] [--files DIR]...
-// quorvel-server --data DIR --grant-mod-developer ACCOUNT | --revoke-mod-developer ACCOUNT
+// quorvel-server --data DIR OPERATOR-COMMAND...
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include "server/game_server.hpp"
-#include "server/mods/mod_developers.hpp"
+#include "server/operating/operator_actions.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -20,47 +22,147 @@
 namespace {
 
 using quorvel::server::ServerOptions;
+using quorvel::server::Store;
 
-/// What the operator asked of an account, instead of serving.
-struct DeveloperChange {
-    std::string Account;
-    bool Enabled = false;
+/// What the operator asks of the database, instead of serving: a command's row and its values.
+struct OperatorCommand {
+    std::string Option;
+    std::vector<std::string_view> Values;
+    std::string Does;
+    std::function<std::string(Store&, const ServerOptions&, const std::vector<std::string>&)> Run;
 };
 
 struct Command {
     ServerOptions Options;
-    std::optional<DeveloperChange> Developer;
+    const OperatorCommand* Operator = nullptr;
+    std::vector<std::string> Values;
 };
+
+int WholeNumber(const std::string& text) {
+    const auto number = quorvel::SharedUtility::TryParseInt(text);
+    if (!number) {
+        throw std::invalid_argument(fmt::format("{} is no whole number", text));
+    }
+    return *number;
+}
+
+const std::vector<OperatorCommand>& OperatorCommands() {
+    using namespace quorvel::server;
+    static const std::vector<OperatorCommand> kCommands = [] {
+        std::vector<OperatorCommand> commands;
+        for (const OperatorRight& right : OperatorRights()) {
+            const auto set = [&right](bool enabled) {
+                return [&right, enabled](Store& store, const ServerOptions&, const std::vector<std::string>& values) {
+                    return SetRight(store, values[0], right, enabled);
+                };
+            };
+            commands.push_back({.Option = fmt::format("--grant-{}", right.Option),
+                                .Values = {"ACCOUNT"},
+                                .Does = fmt::format("let the account {}", right.Does),
+                                .Run = set(true)});
+            commands.push_back({.Option = fmt::format("--revoke-{}", right.Option),
+                                .Values = {"ACCOUNT"},
+                                .Does = "take that back",
+                                .Run = set(false)});
+        }
+        const auto add = [&commands](std::string_view option, std::vector<std::string_view> values,
+                                     std::string_view does, auto run) {
+            commands.push_back({std::string(option), std::move(values), std::string(does), std::move(run)});
+        };
+        add("--warn", {"ACCOUNT", "REASON"}, "show the player a warning with the rules, which they must acknowledge",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return Warn(store, v[0], v[1]);
+            });
+        add("--suspend", {"ACCOUNT", "DAYS", "REASON"}, "refuse the account's requests for so many days",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return Suspend(store, v[0], WholeNumber(v[1]), v[2]);
+            });
+        add("--ban", {"ACCOUNT", "REASON"}, "the same for ever",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return Suspend(store, v[0], std::nullopt, v[1]);
+            });
+        add("--lift-suspension", {"ACCOUNT"}, "end a suspension or a ban",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return LiftSuspension(store, v[0]);
+            });
+        add("--grant-coins", {"ACCOUNT", "COINS"}, "give the account coins",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return GrantCoins(store, v[0], WholeNumber(v[1]));
+            });
+        add("--name-creator", {"ACCOUNT"}, "let players' \"Mail the creator\" write to this account",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return NameCreator(store, v[0]);
+            });
+        add("--remove-post", {"THREAD", "POST"}, "take away the text of a post of the forums or of mail",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return RemovePost(store, WholeNumber(v[0]), WholeNumber(v[1]));
+            });
+        add("--remove-map", {"MAP"}, "take a map that a player designed out of every list, with its drawing",
+            [](Store& store, const ServerOptions& options, const std::vector<std::string>& v) {
+                return RemoveMap(store, options, WholeNumber(v[0]));
+            });
+        add("--backup", {"FILE"}, "copy the database, as it stands, to the file",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return BackUp(store.File(), v[0]);
+            });
+        return commands;
+    }();
+    return kCommands;
+}
+
+std::string OperatorUsage() {
+    std::string usage;
+    for (const OperatorCommand& command : OperatorCommands()) {
+        std::string line = command.Option;
+        for (const std::string_view value : command.Values) {
+            line += fmt::format(" {}", value);
+        }
+        usage += fmt::format("  {:<34}{}\n", line, command.Does);
+    }
+    return usage;
+}
 
 constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options]
 
-  --data DIR        keep the database in DIR, which is made if it is missing
-  --port N          listen on port N; 0, the default, picks a free one
-  --listen ADDRESS  listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
-  --files DIR       serve the files below DIR; may be given more than once, the first that has a file wins
-  --code-host HOST  let mods name repositories on this code-hosting service, such as code.example.org
-  --no-auto-games   make none of the games that are otherwise always open for anyone to join
-  --help            print this
+  --data DIR          keep the database in DIR, which is made if it is missing
+  --port N            listen on port N; 0, the default, picks a free one
+  --listen ADDRESS    listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
+  --files DIR         serve the files below DIR; may be given more than once, the first that has a file wins
+  --code-host HOST    let mods name repositories on this code-hosting service, such as code.example.org
+  --starting-coins N  give each new account N coins (default 0)
+  --no-auto-games     make none of the games that are otherwise always open for anyone to join
+  --connections-per-address N
+                      let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
+  --socket-frames-per-second N
+                      let a socket send N frames a second, and three times as many at once (default 20)
+  --no-rate-limits    lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
+                      needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
+  --help              print this
 
 It prints "Listening on port N" once it answers, and stops on SIGINT or SIGTERM.
 
 For the operator, each of these changes the database in DIR, says what it did and ends without listening; it may
-run while the server does:
+run while the server does. ACCOUNT is an e-mail address or a player number.
 
-  --grant-mod-developer ACCOUNT   let the account, named by its e-mail address or player number, develop mods
-  --revoke-mod-developer ACCOUNT  take that back; its mods stay
-
-A player who is signed in sees the change at their next sign-in.
 )";
 
 [[noreturn]] void Fail(const std::string& message) {
-    std::cerr << "quorvel-server: " << message << "\n\n" << kUsage;
+    std::cerr << "quorvel-server: " << message << "\n\n" << kUsage << OperatorUsage();
     std::exit(2);
 }
 
 std::filesystem::path ProgramFolder() {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+const OperatorCommand* FindOperatorCommand(std::string_view argument) {
+    for (const OperatorCommand& command : OperatorCommands()) {
+        if (command.Option == argument) {
+            return &command;
+        }
+    }
+    return nullptr;
 }
 
 Command ReadCommand(int argc, char** argv) {
@@ -75,6 +177,14 @@ Command ReadCommand(int argc, char** argv) {
                 Fail(fmt::format("{} needs a value", argument));
             }
             return argv[++i];
+        };
+        const auto positive = [&] {
+            const std::string text = value();
+            const auto count = quorvel::SharedUtility::TryParseInt(text);
+            if (!count || *count < 1) {
+                Fail(fmt::format("{} needs a whole number above 0, not {}", argument, text));
+            }
+            return *count;
         };
         if (argument == "--data") {
             options.DataDir = value();
@@ -92,16 +202,36 @@ Command ReadCommand(int argc, char** argv) {
             options.FileRoots.emplace_back(value());
         } else if (argument == "--code-host") {
             options.CodeHost = value();
+        } else if (argument == "--starting-coins") {
+            const std::string text = value();
+            const auto coins = quorvel::SharedUtility::TryParseInt(text);
+            if (!coins || *coins < 0 || *coins > ServerOptions::kMostStartingCoins) {
+                Fail(fmt::format("{} is no number of coins from 0 to {}", text, ServerOptions::kMostStartingCoins));
+            }
+            options.StartingCoins = *coins;
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
-        } else if (argument == "--grant-mod-developer" || argument == "--revoke-mod-developer") {
-            if (command.Developer) {
-                Fail("give one account change at a time");
-            }
-            command.Developer = DeveloperChange{.Account = value(), .Enabled = argument == "--grant-mod-developer"};
+        } else if (argument == "--connections-per-address") {
+            const int count = positive();
+            options.ConnectionsPerAddress = count;
+            options.HandshakesPerAddress = count;
+        } else if (argument == "--socket-frames-per-second") {
+            const int count = positive();
+            options.SocketFramesPerSecond = count;
+            options.SocketFrameBurst = 3.0 * count;
+        } else if (argument == "--no-rate-limits") {
+            options.Limits = quorvel::server::RateLimits::Off();
         } else if (argument == "--help") {
-            std::cout << kUsage;
+            std::cout << kUsage << OperatorUsage();
             std::exit(0);
+        } else if (const OperatorCommand* found = FindOperatorCommand(argument)) {
+            if (command.Operator) {
+                Fail("give one operator's command at a time");
+            }
+            command.Operator = found;
+            for (std::size_t v = 0; v < found->Values.size(); ++v) {
+                command.Values.push_back(value());
+            }
         } else {
             Fail(fmt::format("unknown option {}", argument));
         }
@@ -117,14 +247,15 @@ Command ReadCommand(int argc, char** argv) {
     return command;
 }
 
-/// The operator's change to an account, on the database of a server that may be running.
-int ChangeDeveloper(const ServerOptions& options, const DeveloperChange& change) {
+/// The operator's command, on the database of a server that may be running.
+int RunOperatorCommand(const Command& command) {
+    const ServerOptions& options = command.Options;
     if (!std::filesystem::exists(options.DatabaseFile())) {
         std::cerr << "quorvel-server: " << options.DataDir.string() << " holds no database\n";
         return 1;
     }
-    quorvel::server::Store store(options.DatabaseFile());
-    std::cout << quorvel::server::SetModDeveloper(store, change.Account, change.Enabled) << std::endl;
+    Store store(options.DatabaseFile());
+    std::cout << command.Operator->Run(store, options, command.Values) << std::endl;
     return 0;
 }
 
@@ -133,9 +264,9 @@ int ChangeDeveloper(const ServerOptions& options, const DeveloperChange& change)
 int main(int argc, char** argv) {
     const Command command = ReadCommand(argc, argv);
     const ServerOptions& options = command.Options;
-    if (command.Developer) {
+    if (command.Operator) {
         try {
-            return ChangeDeveloper(options, *command.Developer);
+            return RunOperatorCommand(command);
         } catch (const std::exception& error) {
             std::cerr << "quorvel-server: " << error.what() << "\n";
             return 1;

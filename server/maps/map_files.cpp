@@ -41,6 +41,20 @@ void WriteDrawingFile(const ServerOptions& options, MapIDType mapID, int revisio
     std::filesystem::rename(part, file);
 }
 
+void CopyDrawingFile(const ServerOptions& options, MapIDType from, MapIDType to, int revision) {
+    RemoveMapFiles(options, to);
+    const std::filesystem::path source = DrawingFile(options, from, revision);
+    if (!std::filesystem::exists(source)) {
+        // A drawing that gives itself no size has no file.
+        return;
+    }
+    const std::filesystem::path file = DrawingFile(options, to, revision);
+    std::filesystem::create_directories(file.parent_path());
+    const std::filesystem::path part = file.string() + ".part";
+    std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(part, file);
+}
+
 void RemoveMapFiles(const ServerOptions& options, MapIDType mapID) {
     std::error_code ignored;
     std::filesystem::remove_all(FolderOf(options, mapID), ignored);

@@ -17,6 +17,9 @@ std::filesystem::path DrawingFile(const ServerOptions& options, MapIDType mapID,
 /// it keeps no file, and a client asking for one is told that it is missing.
 void WriteDrawingFile(const ServerOptions& options, MapIDType mapID, int revision, const SvgMapCommands* drawing);
 
+/// Gives a copy of a map the files of the map that it copies, whose drawing is that of its `revision`.
+void CopyDrawingFile(const ServerOptions& options, MapIDType from, MapIDType to, int revision);
+
 void RemoveMapFiles(const ServerOptions& options, MapIDType mapID);
 
 }  // namespace quorvel::server

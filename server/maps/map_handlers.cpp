@@ -1,13 +1,16 @@
 #include "server/maps/map_handlers.hpp"
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/maps/map_files.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/maps/uploaded_svg.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -24,7 +27,6 @@ namespace {
 constexpr int kLongestName = 100;
 constexpr int kLongestDescription = 4000;
 constexpr int kLongestVersion = 50;
-constexpr int kLongestVision = 3'000'000;
 constexpr int kHighestUnlockLevel = 56;
 
 std::string CheckedText(const std::string& text, int longest, bool mayBeEmpty = false) {
@@ -33,6 +35,11 @@ std::string CheckedText(const std::string& text, int longest, bool mayBeEmpty = 
     Require(Utf16Length(trimmed) <= longest, ErrorTypes::StringTooLong);
     return trimmed;
 }
+
+/// What the designer of a map that a reviewer sent back reads.
+constexpr std::string_view kSentBack =
+    "A map admin looked at the version that you asked to make public and sent it back to development.  Check it "
+    "against the go-public checklist, mend what it needs and ask again.";
 
 bool IsMapAdmin(Caller& who) {
     return Accounts(who.Db).Get(who.ID).Player.Flags.IsEnabled(PlayerFlags::MapAdmin);
@@ -64,14 +71,27 @@ void Touch(DesignedMap& map) {
 
 // Maps.
 
-/// The designer saves the whole map; what the server keeps of it (its place, its drawing's revisions, its state and
-/// version) stays as it was.
-void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<MapDesignMetadata>& metadata) {
-    DesignedMaps maps(who.Db);
-    DesignedMap stored = maps.Own(map.ID, who.ID);
+/// What a designer saves of a map, read and checked outside the store's writer: a map that is whole, and a terrain
+/// texture that decodes within the designer's bounds, which is kept as the server encoded it again, in the format that
+/// it came in, so that devices are given only what the server wrote.
+std::optional<MapDesignMetadata> CheckMapSaved(const MapDetails& map, std::optional<MapDesignMetadata> metadata) {
     if (const std::optional<std::string> damage = map.FindDamage()) {
         throw ServerException(ErrorTypes::ArgumentError, *damage);
     }
+    if (metadata && metadata->TerrainTextureImageOpt) {
+        Bytes& texture = *metadata->TerrainTextureImageOpt;
+        Require(texture.size() <= static_cast<std::size_t>(MapDesignMetadata::MaxByteArraySize),
+                ErrorTypes::ImageTooBig);
+        texture = ReencodeImage(texture, MapDesignMetadata::MaxTextureSize, MapDesignMetadata::MaxTextureSize).Encoded;
+    }
+    return metadata;
+}
+
+/// The designer saves the whole map, checked by `CheckMapSaved`; what the server keeps of it (its place, its
+/// drawing's revisions, its state and version) stays as it was.
+void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<MapDesignMetadata>& metadata) {
+    DesignedMaps maps(who.Db);
+    DesignedMap stored = maps.Own(map.ID, who.ID);
     MapDetails next = map;
     next.FamilyID = stored.Details.FamilyID;
     next.CreatedOn = stored.Details.CreatedOn;
@@ -87,9 +107,7 @@ void UpdateMapDetails(Caller& who, const MapDetails& map, const std::optional<Ma
 }
 
 /// Every drawing of the map is made from its SVG, so a new one is a new revision of each.
-void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision) {
-    Require(Utf16Length(newVision) <= kLongestVision, ErrorTypes::StringTooLong);
-    const UploadedSvg drawing = CheckUploadedSvg(newVision);
+void UploadVision(Caller& who, MapIDType mapID, const std::string& newVision, const UploadedSvg& drawing) {
     DesignedMaps maps(who.Db);
     DesignedMap stored = maps.Own(mapID, who.ID);
     stored.Vision = newVision;
@@ -125,6 +143,8 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     DesignedMap& stored = *found;
     const MapState current = stored.Details.StateForClient;
     const bool published = current == MapState::Public || current == MapState::Retired;
+    // A map that was taken out of use comes back only through those who look after the maps.
+    Require(admin || current != MapState::NonUsable, ErrorTypes::MapIsNotUsable);
     switch (newState) {
         case MapState::Development:
         case MapState::Testing:
@@ -137,6 +157,17 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     CheckReadyFor(who.Db, stored, newState);
     stored.Details.StateForClient = newState;
     Touch(stored);
+    const bool mine = stored.Details.FamilyForClient && stored.Details.FamilyForClient->CreatedBy == who.ID;
+    if (current == MapState::RequestPublic && newState == MapState::Development && !mine &&
+        stored.Details.FamilyForClient) {
+        // Sent back by a reviewer: the designer reads why on the family's page.
+        MapFamily family = *stored.Details.FamilyForClient;
+        family.PendingRejection = std::string(kSentBack);
+        stored.Details.FamilyForClient = family;
+        maps.Save(stored);
+        maps.SaveFamily(family);
+        return;
+    }
     if (newState == MapState::Public && stored.Details.FamilyForClient) {
         MapFamily family = *stored.Details.FamilyForClient;
         family.DateMadePublic = family.DateMadePublic.value_or(TimeZk::UtcNow());
@@ -164,16 +195,11 @@ MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersi
     copy.Details.StateForClient = MapState::Development;
     copy.Details.CreatedOn = TimeZk::UtcNow();
     Touch(copy);
-    const std::string vision = copy.Vision;
     const int revision = copy.Details.VisionRevision;
     const MapIDType id = maps.Create(std::move(copy));
-    // The copy was checked when it was uploaded; one that was never drawn gives no drawing.
-    std::optional<SvgMapCommands> drawing;
-    try {
-        drawing = CheckUploadedSvg(vision).Drawing;
-    } catch (const ServerException&) {
-    }
-    WriteDrawingFile(who.Request.Server.Options, id, revision, drawing ? &*drawing : nullptr);
+    // The drawing was checked and made when it was uploaded, so the copy takes its file rather than reading it again
+    // inside the store's writer.
+    CopyDrawingFile(who.Request.Server.Options, mapID, id, revision);
     return id;
 }
 
@@ -186,6 +212,7 @@ void DeleteMap(Caller& who, MapIDType mapID) {
 
 std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType mapID) {
     if (std::optional<DesignedMap> designed = DesignedMaps(who.Db).Find(mapID)) {
+        Require(MayReadMap(designed->Details, who.ID), ErrorTypes::ServerMapKeyNotFound);
         return std::move(designed->Backgrounds);
     }
     MapOf(who.Request.Server.Options, mapID);
@@ -195,9 +222,7 @@ std::optional<std::vector<Bytes>> GetMapBackgroundImage(Caller& who, MapIDType m
 // Families.
 
 std::optional<MapFamily> CreateMapFamily(Caller& who, const std::string& name, const std::string& description,
-                                         const std::string& initialVision) {
-    Require(Utf16Length(initialVision) <= kLongestVision, ErrorTypes::StringTooLong);
-    const UploadedSvg drawing = CheckUploadedSvg(initialVision);
+                                         const std::string& initialVision, const UploadedSvg& drawing) {
     const DateTime now = TimeZk::UtcNow();
     MapFamily family{.Name = CheckedText(name, kLongestName),
                      .Description = CheckedText(description, kLongestDescription, true),
@@ -272,18 +297,25 @@ std::optional<std::vector<int>> GetMapUnlockLevelCounts(Guest& guest) {
     return counts;
 }
 
-/// The version that players see: the newest public one, else the newest.
-std::shared_ptr<const MapDetails> CurrentMapOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id) {
+/// The version that players see: the newest public one, else the newest that the viewer may read. A family that is
+/// in development shows others none.
+std::shared_ptr<const MapDetails> CurrentMapOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id,
+                                               std::optional<PlayerIDType> viewer) {
     const std::vector<MapDetails> versions = DesignedMaps(db).MapsIn(id);
+    if (versions.empty()) {
+        return PackedMapOf(options, id);
+    }
     for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
         if (it->StateForClient == MapState::Public) {
             return std::make_shared<const MapDetails>(*it);
         }
     }
-    if (!versions.empty()) {
-        return std::make_shared<const MapDetails>(versions.back());
+    for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+        if (MayReadMap(*it, viewer)) {
+            return std::make_shared<const MapDetails>(*it);
+        }
     }
-    return PackedMapOf(options, id);
+    return nullptr;
 }
 
 MapReviewInfoPlayer ReviewPlayer(Transaction& db, PlayerIDType id, int rating) {
@@ -328,7 +360,7 @@ std::vector<MapReviewInfo> ReviewsOf(Transaction& db, const MapFamily& family, s
 MapFamilyExtended ExtendedOf(const ServerOptions& options, Transaction& db, MapFamilyIDType id,
                              std::optional<PlayerIDType> viewer, bool getReviews) {
     MapFamilyExtended extended{.Family = AnyFamily(options, db, id)};
-    extended.Map = CurrentMapOf(options, db, id);
+    extended.Map = CurrentMapOf(options, db, id, viewer);
     extended.CreatorInfo = PlayerLine(db, extended.Family.CreatedBy).value_or(PlayerInfo2{});
     const std::int64_t familyID = id.GetValue();
     {
@@ -382,8 +414,20 @@ std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transacti
 }
 
 void AddMapHandlers(HandlerTable& table) {
-    table.On(Message::UpdateMapDetailsAsync, UpdateMapDetails);
-    table.On(Message::UploadVisionAsync, UploadVision);
+    // The drawings and textures that designers send are checked outside the store's writer, a few at a time.
+    const auto slots = std::make_shared<UploadSlots>();
+    table.OnOwn(Message::UpdateMapDetailsAsync, [slots](Call& call, const Auth& auth, const MapDetails& map,
+                                                        const std::optional<MapDesignMetadata>& metadata) {
+        TakeUpload(
+            call, auth, *slots, [&] { return CheckMapSaved(map, metadata); },
+            [&](Caller& who, const std::optional<MapDesignMetadata>& checked) { UpdateMapDetails(who, map, checked); });
+    });
+    table.OnOwn(Message::UploadVisionAsync,
+                [slots](Call& call, const Auth& auth, MapIDType mapID, const std::string& newVision) {
+                    TakeUpload(
+                        call, auth, *slots, [&] { return CheckUploadedSvg(newVision); },
+                        [&](Caller& who, const UploadedSvg& drawing) { UploadVision(who, mapID, newVision, drawing); });
+                });
     table.OnRead(Message::DownloadVisionAsync, [](Caller& who, MapIDType mapID) {
         return std::optional(DesignedMaps(who.Db).Own(mapID, who.ID).Vision);
     });
@@ -395,7 +439,14 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetMapDesignMetadataAsync, GetMapDesignMetadata);
     table.OnRead(Message::GetMapBackgroundImageAsync, GetMapBackgroundImage);
 
-    table.On(Message::CreateMapFamilyAsync, CreateMapFamily);
+    table.OnOwn(Message::CreateMapFamilyAsync, [slots](Call& call, const Auth& auth, const std::string& name,
+                                                       const std::string& description, const std::string& vision) {
+        return TakeUpload(
+            call, auth, *slots, [&] { return CheckUploadedSvg(vision); },
+            [&](Caller& who, const UploadedSvg& drawing) {
+                return CreateMapFamily(who, name, description, vision, drawing);
+            });
+    });
     table.On(Message::UpdateMapFamilyAsync,
              [](Caller& who, MapFamilyIDType id, const std::string& name, const std::string& description) {
                  ChangeFamily(who, id, [&](MapFamily& family) {
@@ -413,25 +464,36 @@ void AddMapHandlers(HandlerTable& table) {
     table.OnRead(Message::GetMapUnlockLevelCountsAsync, GetMapUnlockLevelCounts);
     table.On(Message::ChangeMapVersionAsync, ChangeMapVersion);
     table.On(Message::DeleteMapFamilyAsync, DeleteMapFamily);
-    table.OnRead(Message::GetMyMapFamiliesAsync,
-                 [](Caller& who) { return std::optional(DesignedMaps(who.Db).FamiliesOf(who.ID)); });
+    // Those who look after the maps find the families that wait for them among their own.
+    table.OnRead(Message::GetMyMapFamiliesAsync, [](Caller& who) {
+        DesignedMaps maps(who.Db);
+        std::vector<MapFamily> families = maps.FamiliesOf(who.ID);
+        if (IsMapAdmin(who)) {
+            for (MapFamily& waiting : maps.FamiliesAwaitingReview()) {
+                if (waiting.CreatedBy != who.ID) {
+                    families.push_back(std::move(waiting));
+                }
+            }
+        }
+        return std::optional(std::move(families));
+    });
     table.OnRead(Message::GetMapsInFamilyAsync, [](Caller& who, MapFamilyIDType id) {
         DesignedMaps maps(who.Db);
-        maps.OwnFamily(id, who.ID);
+        if (!IsMapAdmin(who)) {
+            maps.OwnFamily(id, who.ID);
+        } else {
+            maps.Family(id);
+        }
         return std::optional(maps.MapsIn(id));
     });
     table.OnRead(Message::GetMapFamilyAsync, [](Guest& guest, MapFamilyIDType id) {
         return std::optional(AnyFamily(guest.Request.Server.Options, guest.Db, id));
     });
-    // Signed-out players see a map's page too, so the optional login record is checked here.
-    table.OnOwn(Message::GetMapFamilyExtendedAsync,
-                [](Call& call, const Auth& authOpt, MapFamilyIDType id, bool getReviews) {
-                    return call.Server.Db.Read([&](Transaction& db) {
-                        const std::optional<PlayerIDType> viewer =
-                            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-                        return std::optional(ExtendedOf(call.Server.Options, db, id, viewer, getReviews));
-                    });
-                });
+    // Signed-out players see a map's page too.
+    table.OnReadWithOptionalLogin(
+        Message::GetMapFamilyExtendedAsync, [](Visitor& who, MapFamilyIDType id, bool getReviews) {
+            return std::optional(ExtendedOf(who.Request.Server.Options, who.Db, id, who.ID, getReviews));
+        });
     table.On(Message::AcknowledgeMapRejectionTextAsync, [](Caller& who, MapFamilyIDType id) {
         ChangeFamily(who, id, [](MapFamily& family) { family.PendingRejection.reset(); });
     });

@@ -86,6 +86,25 @@ std::vector<MapFamily> DesignedMaps::FamiliesOf(PlayerIDType designer) {
     return families;
 }
 
+std::vector<MapFamily> DesignedMaps::FamiliesAwaitingReview() {
+    std::vector<MapFamilyIDType> waiting;
+    {
+        Rows rows = _db.Query("SELECT family, details FROM designed_maps ORDER BY family, id");
+        while (rows.executeStep()) {
+            const MapFamilyIDType family(rows.getColumn(0).getInt());
+            if ((waiting.empty() || waiting.back() != family) &&
+                DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 1)).StateForClient == MapState::RequestPublic) {
+                waiting.push_back(family);
+            }
+        }
+    }
+    std::vector<MapFamily> families;
+    for (const MapFamilyIDType id : waiting) {
+        families.push_back(Family(id));
+    }
+    return families;
+}
+
 MapFamilyIDType DesignedMaps::CreateFamily(MapFamily family) {
     family.ID = MapFamilyIDType(static_cast<int>(NextID(_db, "map_families")));
     _db.Execute(
@@ -118,6 +137,11 @@ std::optional<DesignedMap> DesignedMaps::Find(MapIDType id) {
     Rows rows = _db.Query("SELECT details, metadata, vision, backgrounds FROM designed_maps WHERE id = ?",
                           {std::int64_t{id.GetValue()}});
     return rows.executeStep() ? std::optional(MapOf(rows)) : std::nullopt;
+}
+
+std::optional<MapDetails> DesignedMaps::FindDetails(MapIDType id) {
+    Rows rows = _db.Query("SELECT details FROM designed_maps WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0))) : std::nullopt;
 }
 
 DesignedMap DesignedMaps::Own(MapIDType id, PlayerIDType designer) {

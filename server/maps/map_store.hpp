@@ -39,6 +39,8 @@ public:
     /// The family, which must be the designer's. Throws `MapFamilyKeyNotFound` for another's.
     MapFamily OwnFamily(MapFamilyIDType id, PlayerIDType designer);
     std::vector<MapFamily> FamiliesOf(PlayerIDType designer);
+    /// The families with a version that asks to be made public, for those who look after the maps.
+    std::vector<MapFamily> FamiliesAwaitingReview();
     /// Gives the family the next id, which it returns.
     MapFamilyIDType CreateFamily(MapFamily family);
     void SaveFamily(const MapFamily& family);
@@ -46,6 +48,8 @@ public:
     void DeleteFamily(MapFamilyIDType id);
 
     std::optional<DesignedMap> Find(MapIDType id);
+    /// The details alone, without the drawing and the images.
+    std::optional<MapDetails> FindDetails(MapIDType id);
     /// The map, which must be of one of the designer's families. Throws `ServerMapKeyNotFound` for another's.
     DesignedMap Own(MapIDType id, PlayerIDType designer);
     /// Oldest first.

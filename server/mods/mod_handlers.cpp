@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/mods/mod_store.hpp"
@@ -178,26 +179,18 @@ std::optional<std::vector<Mod>> GetModsByID(Transaction& db, std::optional<Playe
     return found;
 }
 
-/// The size of a PNG image, read from its header, which is all that the checks of a mod's images need.
+/// The size of a PNG image, which the image library decodes whole, so that one whose header lies or whose pixels do
+/// not decode is refused.
 ImageSize PngSize(ByteSpan bytes) {
-    constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    constexpr std::size_t kHeaderEnd = 24;
-    if (bytes.size() < kHeaderEnd || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin()) ||
-        std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) != "IHDR") {
+    if (bytes.size() < 8 || bytes[0] != 0x89 || bytes[1] != 'P') {
         throw std::invalid_argument("Not a PNG image");
     }
-    const auto bigEndian = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            value = (value << 8) | bytes[at + i];
-        }
-        // The format allows no size above 2^31 - 1.
-        if (value > 0x7FFF'FFFFU) {
-            throw std::invalid_argument("Image too large");
-        }
-        return static_cast<int>(value);
-    };
-    return {.Width = bigEndian(16), .Height = bigEndian(20)};
+    try {
+        const CheckedImage image = ReencodeImage(bytes, 4096, 4096);
+        return {.Width = image.Width, .Height = image.Height};
+    } catch (const ServerException& error) {
+        throw std::invalid_argument(error.ExtraInfo.value_or("The image could not be read"));
+    }
 }
 
 /// An author's own mod in development, which alone takes uploads: a published mod comes from its repository.
@@ -306,13 +299,9 @@ void AddModHandlers(HandlerTable& table) {
     table.On(Message::DeleteModAsync, DeleteMod);
     table.OnRead(Message::GetModInfosAsync, GetModInfos);
     table.OnRead(Message::GetMyModDetailsAsync, GetMyModDetails);
-    // Signed-out players fetch the approved mods of the games they open, so the login record is checked here.
-    table.OnOwn(Message::GetModsByIDAsync, [](Call& call, const Auth& authOpt, const std::vector<ModIDType>& ids) {
-        return call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> viewer =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return GetModsByID(db, viewer, ids);
-        });
+    // Signed-out players fetch the approved mods of the games they open.
+    table.OnReadWithOptionalLogin(Message::GetModsByIDAsync, [](Visitor& who, const std::vector<ModIDType>& ids) {
+        return GetModsByID(who.Db, who.ID, ids);
     });
     table.OnOwn(Message::UploadDevelopmentModAsync, UploadDevelopmentMod);
     table.OnRead(Message::GetModReportsAsync, GetModReports);

@@ -21,6 +21,8 @@ struct Origin {
     std::string Address;
     /// The socket that carried it; null for an HTTP post.
     std::shared_ptr<SocketConnection> Socket;
+    /// The cookie header of an HTTP post, by which a request without a login record may know its reader.
+    std::string Cookie;
 };
 
 using AfterCommitActions = std::vector<std::function<void()>>;
@@ -56,6 +58,14 @@ inline void Call::BeforeHashing() const {
 
 /// The answer to a request that carries no login record, or that checks its own.
 struct Guest {
+    Call& Request;
+    Transaction& Db;
+};
+
+/// The sender of a request whose login record may be absent, such as a page that signed-out players see too: signed
+/// in when a record came, which is checked as a `Caller`'s is.
+struct Visitor {
+    std::optional<PlayerIDType> ID;
     Call& Request;
     Transaction& Db;
 };

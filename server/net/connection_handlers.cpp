@@ -14,20 +14,28 @@ namespace {
 /// Longer names are refused unread.
 constexpr std::size_t kLongestChannel = 200;
 
-/// Each channel is granted or refused on its own; the reply names the refused ones.
+/// Each channel is granted or refused on its own; the reply names the refused ones. A request may name no more
+/// channels than a socket may hear, and a channel past the socket's share is refused as one it may not hear, which
+/// the client drops rather than asking again.
 std::optional<Dictionary<std::string, ErrorTypes>> Subscribe(Guest& guest, const std::vector<std::string>& subIDs) {
     const std::shared_ptr<SocketConnection>& socket = guest.Request.From.Socket;
     Require(socket != nullptr, ErrorTypes::SocketOnly);
+    if (subIDs.size() > SocketHub::kMostChannels) {
+        throw ServerException(ErrorTypes::DenialOfService,
+                              fmt::format("A socket follows at most {} channels", SocketHub::kMostChannels));
+    }
     SocketHub& hub = guest.Request.Server.Sockets;
     Dictionary<std::string, ErrorTypes> refused;
     for (const std::string& channel : subIDs) {
-        const std::optional<ErrorTypes> refusal = channel.size() > kLongestChannel
-                                                      ? std::optional(ErrorTypes::PermissionDenied)
-                                                      : hub.Refusal(guest.Db, socket->Player(), channel);
+        // Looked up only when the socket could hear it, so that a socket that hears its share costs no more.
+        std::optional<ErrorTypes> refusal = channel.size() > kLongestChannel || !hub.HasRoomFor(*socket, channel)
+                                                ? std::optional(ErrorTypes::PermissionDenied)
+                                                : hub.Refusal(guest.Db, socket->Player(), channel);
+        if (!refusal && hub.Subscribe(socket, channel) == SocketHub::Followed::TooMany) {
+            refusal = ErrorTypes::PermissionDenied;
+        }
         if (refusal) {
             refused.emplace(channel, *refusal);
-        } else {
-            hub.Subscribe(socket, channel);
         }
     }
     return refused;

@@ -33,7 +33,8 @@ public:
     template <class Result, class... Args, class F>
     void On(const Request<Result(Args...)>& request, F handler) {
         Add<Result, Args...>(request.Type, Kind::Writes, [handler](Call& call, auto& arguments, BinaryIO& reply) {
-            RunInTransaction(call, true, [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
+            RunInTransaction(call, true,
+                             [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply, true); });
         });
     }
 
@@ -50,8 +51,21 @@ public:
     void OnRead(const Request<Result(Args...)>& request, F handler) {
         Add<Result, Args...>(request.Type, Kind::Reads, [handler](Call& call, auto& arguments, BinaryIO& reply) {
             RunInTransaction(call, false,
-                             [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply); });
+                             [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply, false); });
         });
+    }
+
+    /// A handler of a request whose login record may be absent. It gets a `Visitor` in place of the record, signed
+    /// in when the record came and was checked as every login is, and runs in one write transaction as `On` does.
+    template <class Result, class... Args, class F>
+    void OnWithOptionalLogin(const Request<Result(Args...)>& request, F handler) {
+        AddWithOptionalLogin(request, Kind::Writes, std::move(handler));
+    }
+
+    /// The same for a handler that only reads.
+    template <class Result, class... Args, class F>
+    void OnReadWithOptionalLogin(const Request<Result(Args...)>& request, F handler) {
+        AddWithOptionalLogin(request, Kind::Reads, std::move(handler));
     }
 
     /// A handler that opens its own transactions, for work that must not hold one, such as hashing a password. It
@@ -90,7 +104,7 @@ public:
     template <class... Args, class F>
     void On(const OneWayRequest<void(Args...)>& request, F handler) {
         Add<void, Args...>(request.Type, Kind::OneWay, [handler](Call& call, auto& arguments, BinaryIO&) {
-            RunInTransaction(call, true, [&](Transaction& db) { Invoke(call, db, handler, arguments); });
+            RunInTransaction(call, true, [&](Transaction& db) { Invoke(call, db, handler, arguments, true); });
         });
     }
 
@@ -106,12 +120,15 @@ public:
     bool HashesSometimes(MessageType type) const { return _sometimesSlow.contains(type); }
 
     /// Reads the arguments and writes the status and the result after the reply's header. Throws a
-    /// `ServerException(ServerError)` for a message that has no handler.
+    /// `ServerException(ServerError)` for a message that has no handler, and `(DenialOfService)` for one over the
+    /// rate limits (`RateLimiter::Admit`).
     void Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) const;
 
 private:
     /// How a row meets the database.
     enum class Kind { Writes, Reads, Own, OneWay };
+    /// Whether a leading login record must sign a player in.
+    enum class Login { Required, Optional };
 
     struct Row {
         Kind Of = Kind::Reads;
@@ -128,15 +145,44 @@ private:
 
     void AddRow(MessageType type, Row row);
 
-    static void RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work);
+    template <class Result, class... Args, class F>
+    void AddWithOptionalLogin(const Request<Result(Args...)>& request, Kind kind, F handler) {
+        static_assert(kLeadsWithLogin<Args...>, "The request carries no login record");
+        Add<Result, Args...>(request.Type, kind, [handler, kind](Call& call, auto& arguments, BinaryIO& reply) {
+            RunInTransaction(call, kind == Kind::Writes, [&](Transaction& db) {
+                Answer<Result, Login::Optional>(call, db, handler, arguments, reply, kind == Kind::Writes);
+            });
+        });
+    }
 
-    /// Calls the handler with the caller in place of a leading login record.
-    template <class F, class... Values>
-    static decltype(auto) Invoke(Call& call, Transaction& db, F& handler, std::tuple<Values...>& arguments) {
-        if constexpr (kLeadsWithLogin<Values...>) {
+    static void RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work);
+    /// Spends what a write costs of its sender's budgets (`RateLimiter::AdmitWrite`), or refuses it.
+    static void AdmitWrite(Call& call, std::optional<PlayerIDType> player);
+
+    /// Calls the handler with the caller in place of a leading login record. A write is first admitted by the rate
+    /// limits, under its player once the login is checked.
+    template <Login Signing = Login::Required, class F, class... Values>
+    static decltype(auto) Invoke(Call& call, Transaction& db, F& handler, std::tuple<Values...>& arguments,
+                                 bool writes) {
+        if constexpr (kLeadsWithLogin<Values...> && Signing == Login::Optional) {
+            return std::apply(
+                [&](const Auth& auth, auto&... rest) {
+                    const std::optional<PlayerIDType> id =
+                        auth ? std::optional(CheckLogin(call, db, auth).ID) : std::nullopt;
+                    if (writes) {
+                        AdmitWrite(call, id);
+                    }
+                    Visitor who{id, call, db};
+                    return handler(who, rest...);
+                },
+                arguments);
+        } else if constexpr (kLeadsWithLogin<Values...>) {
             return std::apply(
                 [&](const Auth& auth, auto&... rest) {
                     SignedIn login = CheckLogin(call, db, auth);
+                    if (writes) {
+                        AdmitWrite(call, login.ID);
+                    }
                     Caller who{login.ID, std::move(login.Token), call, db};
                     return handler(who, rest...);
                 },
@@ -144,6 +190,9 @@ private:
         } else {
             return std::apply(
                 [&](auto&... values) {
+                    if (writes) {
+                        AdmitWrite(call, std::nullopt);
+                    }
                     Guest guest{call, db};
                     return handler(guest, values...);
                 },
@@ -151,13 +200,13 @@ private:
         }
     }
 
-    template <class Result, class F, class Arguments>
-    static void Answer(Call& call, Transaction& db, F& handler, Arguments& arguments, BinaryIO& reply) {
+    template <class Result, Login Signing = Login::Required, class F, class Arguments>
+    static void Answer(Call& call, Transaction& db, F& handler, Arguments& arguments, BinaryIO& reply, bool writes) {
         if constexpr (std::is_void_v<Result>) {
-            Invoke(call, db, handler, arguments);
+            Invoke<Signing>(call, db, handler, arguments, writes);
             reply.Write(kSuccessStatus);
         } else {
-            const Result result = Invoke(call, db, handler, arguments);
+            const Result result = Invoke<Signing>(call, db, handler, arguments, writes);
             reply.Write(kSuccessStatus, result);
         }
     }

@@ -1,5 +1,7 @@
 #include "server/net/http_connection.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http.hpp>
@@ -17,7 +19,16 @@ namespace {
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-constexpr std::chrono::seconds kReadTimeout{60};
+// Each deadline (the header's is `ServerOptions::RequestHeaderTimeout`) is set once for the whole of what it covers, so
+// that a request sent a byte at a time cannot stretch it, as it could a deadline for each read.
+/// A body has this long, and one second more for each `kSlowestBody` bytes: a 12 MiB upload may take over three
+/// minutes, on a line of half a megabit.
+constexpr std::chrono::seconds kBodyTimeout{10};
+constexpr std::size_t kSlowestBody = 64 * 1024;
+/// A response, files included, is written within this, or the connection closes.
+constexpr std::chrono::seconds kWriteTimeout{60};
+/// What a client that was refused for being too many is told to wait.
+constexpr std::chrono::seconds kBusyRetry{10};
 constexpr std::string_view kServices = "/Services";
 constexpr std::string_view kHandshake = "/socket.io/1/";
 constexpr std::string_view kSocket = "/socket.io/1/websocket/";
@@ -50,10 +61,66 @@ HttpConnection::HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket so
     _address = _stream.socket().remote_endpoint(ignored).address().to_string();
 }
 
+void HttpConnection::Start() {
+    std::optional<ConnectionLimits::Slot> place = _core.Connections.Admit(_address);
+    if (!place) {
+        return Busy(_core.Connections.Connections() >= _core.Connections.Limits().Total
+                        ? "The server is full; try again in a few seconds"
+                        : "Too many connections from your address; try again in a few seconds",
+                    kBusyRetry);
+    }
+    _place = std::move(*place);
+    ReadNext();
+}
+
 void HttpConnection::ReadNext() {
     _parser.emplace();
     _parser->body_limit(kLargestPost);
-    _stream.expires_after(kReadTimeout);
+    _headerReads = 0;
+    _stream.expires_after(_core.Options.RequestHeaderTimeout);
+    ReadHeader();
+}
+
+void HttpConnection::ReadHeader() {
+    // A client writes a request's header at once, which arrives in a read or two; one that comes in more pieces
+    // than this is a stranger's way to keep the network threads busy, and the connection closes. The parser takes
+    // a header only whole, so each piece is read here and the parser tried again.
+    constexpr int kMostHeaderReads = 16;
+    constexpr std::size_t kPiece = 4096;
+    beast::error_code error;
+    _buffer.consume(_parser->put(_buffer.data(), error));
+    if (!error && _parser->is_header_done()) {
+        return ReadBody();
+    }
+    if ((error && error != http::error::need_more) || _headerReads++ >= kMostHeaderReads) {
+        beast::error_code ignored;
+        _stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+        return;
+    }
+    _stream.async_read_some(
+        _buffer.prepare(kPiece), [self = shared_from_this()](beast::error_code failed, std::size_t read) {
+            if (failed) {
+                beast::error_code ignored;
+                self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                return;
+            }
+            self->_buffer.commit(read);
+            self->ReadHeader();
+        });
+}
+
+void HttpConnection::ReadBody() {
+    // A large body holds its memory from the start, so it is counted before it is read.
+    const std::size_t length = _parser->content_length() ? static_cast<std::size_t>(*_parser->content_length())
+                               : _parser->chunked()      ? kLargestPost
+                                                         : 0;
+    if (length > ConnectionLimits::kSmallBody && length <= kLargestPost) {
+        _body = _core.Connections.ReserveBody(_address, length);
+        if (!_body) {
+            return Busy("The server is receiving too many uploads; try again in a minute", 6 * kBusyRetry);
+        }
+    }
+    _stream.expires_after(kBodyTimeout + std::chrono::seconds(std::min(length, kLargestPost) / kSlowestBody));
     http::async_read(_stream, _buffer, *_parser, [self = shared_from_this()](beast::error_code error, std::size_t) {
         if (error == http::error::body_limit) {
             auto response = TextResponse(self->_parser->get(), http::status::payload_too_large, "Too large");
@@ -67,6 +134,16 @@ void HttpConnection::ReadNext() {
         }
         self->Route(self->_parser->release());
     });
+}
+
+void HttpConnection::Busy(std::string reason, std::chrono::seconds retryAfter) {
+    http::response<http::string_body> response{http::status::service_unavailable, 11};
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.set(http::field::retry_after, std::to_string(retryAfter.count()));
+    response.keep_alive(false);
+    response.body() = std::move(reason);
+    response.prepare_payload();
+    Write(std::move(response));
 }
 
 void HttpConnection::Route(Request request) {
@@ -87,10 +164,16 @@ void HttpConnection::Route(Request request) {
         const auto seconds = [](std::chrono::milliseconds span) {
             return std::chrono::ceil<std::chrono::seconds>(span).count();
         };
-        return Write(
-            TextResponse(request, http::status::ok,
-                         fmt::format("{}:{}:{}:websocket", _core.Sockets.Handshake(),
-                                     seconds(_core.Options.HeartbeatTimeout), seconds(_core.Options.SessionTimeout))));
+        const std::optional<std::string> session = _core.Sockets.Handshake(_address);
+        if (!session) {
+            return Busy("Too many connections from your address; try again in a few seconds", kBusyRetry);
+        }
+        return Write(TextResponse(request, http::status::ok,
+                                  fmt::format("{}:{}:{}:websocket", *session, seconds(_core.Options.HeartbeatTimeout),
+                                              seconds(_core.Options.SessionTimeout))));
+    }
+    if (const auto page = _core.Pages.find(path); page != _core.Pages.end()) {
+        return AnswerPage(std::move(request), page->second);
     }
     const auto file = FindStaticFile(_core.Options.FileRoots, Std(request.target()));
     beast::error_code error;
@@ -98,7 +181,7 @@ void HttpConnection::Route(Request request) {
     if (file) {
         body.open(file->c_str(), beast::file_mode::scan, error);
     }
-    if (!file || error) {
+    if (!file || error || !_core.MayServe(*file, Std(request[http::field::cookie]))) {
         return Write(TextResponse(request, http::status::not_found, "Not found"));
     }
     http::response<http::file_body> response{http::status::ok, request.version()};
@@ -115,30 +198,71 @@ void HttpConnection::Route(Request request) {
 }
 
 void HttpConnection::AnswerFrame(Request request) {
-    // The frame is answered on a worker, since it may wait for the database or hash a password.
-    const MessageType type = ZkUtility::MessageTypeFromByteArray(AsBytes(request.body()));
-    _core.Post(type, _core.Workers, [self = shared_from_this(), request = std::move(request)]() mutable {
-        http::response<http::vector_body<std::uint8_t>> response{http::status::ok, request.version()};
+    // The frame is answered on a worker, since it may wait for the database, or in the hashers' queue.
+    const auto held = std::make_shared<Request>(std::move(request));
+    const std::string& body = held->body();
+    const ByteSpan frame(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+    const auto answer = [self = shared_from_this(), held, frame](std::optional<std::optional<Bytes>> given) {
+        http::response<http::vector_body<std::uint8_t>> response{http::status::ok, held->version()};
+        // A frame too short to be refused gets no reply.
+        const bool unreadable = given && *given && (*given)->empty();
         try {
-            const std::string& body = request.body();
-            const ByteSpan frame(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-            if (auto answer = self->_core.Answer(frame, Origin{self->_address, nullptr})) {
-                response.body() = std::move(*answer);
+            const Origin from{self->_address, nullptr, std::string(Std((*held)[http::field::cookie]))};
+            if (auto reply = given ? std::move(*given) : self->_core.Answer(frame, from)) {
+                response.body() = std::move(*reply);
             }
             response.set(http::field::content_type, "application/octet-stream");
         } catch (const std::exception& error) {
             self->_core.Log("Post from {} held no frame: {}", self->_address, error.what());
             response.result(http::status::bad_request);
         }
+        if (unreadable) {
+            response.result(http::status::bad_request);
+        }
         const std::string& cookieName = self->_core.Options.LBCookieName;
-        if (!cookieName.empty() && !CookieValue(Std(request[http::field::cookie]), cookieName)) {
+        if (!cookieName.empty() && !CookieValue(Std((*held)[http::field::cookie]), cookieName)) {
             response.set(http::field::set_cookie,
                          fmt::format("{}={}; Path=/; HttpOnly", cookieName, self->_core.Options.InstanceName));
         }
-        response.keep_alive(request.keep_alive());
+        response.keep_alive(held->keep_alive());
         response.prepare_payload();
         boost::asio::dispatch(self->_stream.get_executor(),
                               [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
+    };
+    if (!_core.Handlers.IsSlow(ZkUtility::MessageTypeFromByteArray(frame))) {
+        boost::asio::post(_core.Workers, [answer] { answer(std::nullopt); });
+        return;
+    }
+    if (auto refused = _core.PostHashing(frame, _address, [answer] { answer(std::nullopt); })) {
+        boost::asio::post(_core.Workers, [answer, refused = std::move(*refused)]() mutable {
+            answer(std::optional<Bytes>(std::move(refused)));
+        });
+    }
+}
+
+void HttpConnection::AnswerPage(Request request,
+                                const std::function<std::optional<std::string>(std::string_view)>& make) {
+    boost::asio::post(_core.Workers, [self = shared_from_this(), request = std::move(request), &make]() mutable {
+        const beast::string_view target = request.target();
+        const std::size_t mark = target.find('?');
+        std::optional<std::string> page;
+        try {
+            page = make(mark == beast::string_view::npos ? std::string_view() : Std(target.substr(mark + 1)));
+        } catch (const std::exception& error) {
+            self->_core.Log("Page {} failed: {}", Std(target), error.what());
+        }
+        http::response<http::string_body> response = page ? TextResponse(request, http::status::ok, std::move(*page))
+                                                          : TextResponse(request, http::status::not_found, "Not found");
+        if (page) {
+            response.set(http::field::content_type, "text/html; charset=utf-8");
+        }
+        boost::asio::dispatch(self->_stream.get_executor(), [self, head = request.method() == http::verb::head,
+                                                             response = std::move(response)]() mutable {
+            if (head) {
+                return self->Write(http::response<http::empty_body>{response.base()});
+            }
+            self->Write(std::move(response));
+        });
     });
 }
 
@@ -150,14 +274,16 @@ void HttpConnection::Upgrade(Request request) {
     std::string session(path.substr(kSocket.size()));
     const std::optional<PlayerIDType> player = SocketPlayer(_core, Std(request[http::field::cookie]));
     _stream.expires_never();
-    std::make_shared<SocketConnection>(_core, std::move(_stream), std::move(session), player)
+    std::make_shared<SocketConnection>(_core, std::move(_stream), std::move(_place), std::move(session), player)
         ->Start(std::move(request));
 }
 
 template <class Response>
 void HttpConnection::Write(Response response) {
     auto held = std::make_shared<Response>(std::move(response));
+    _stream.expires_after(kWriteTimeout);
     http::async_write(_stream, *held, [self = shared_from_this(), held](beast::error_code error, std::size_t) {
+        self->_body.reset();
         if (error || !held->keep_alive()) {
             beast::error_code ignored;
             self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
+
+#include "server/net/connection_limits.hpp"
 
 namespace quorvel::server {
 
@@ -18,14 +23,22 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket socket);
 
-    void Start() { ReadNext(); }
+    /// Reads the first request, or, for an address that has its share of connections or a server that is full,
+    /// answers that it is busy and closes.
+    void Start();
 
 private:
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
 
     void ReadNext();
+    void ReadHeader();
+    void ReadBody();
+    /// Says "503 Service Unavailable" with the reason, and closes.
+    void Busy(std::string reason, std::chrono::seconds retryAfter);
     void Route(Request request);
     void AnswerFrame(Request request);
+    /// Makes the page on a worker; `make` is one of the core's pages, which live as long as it.
+    void AnswerPage(Request request, const std::function<std::optional<std::string>(std::string_view)>& make);
     void Upgrade(Request request);
     template <class Response>
     void Write(Response response);
@@ -34,7 +47,12 @@ private:
     boost::beast::tcp_stream _stream;
     boost::beast::flat_buffer _buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> _parser;
+    /// The reads that the header being read took so far.
+    int _headerReads = 0;
     std::string _address;
+    /// The connection's place among the address's, and the memory that the body being read may hold.
+    ConnectionLimits::Slot _place;
+    std::optional<ConnectionLimits::Slot> _body;
 };
 
 }  // namespace quorvel::server

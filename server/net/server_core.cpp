@@ -4,13 +4,18 @@
 #include <condition_variable>
 #include <iterator>
 #include <mutex>
+#include <random>
+#include <system_error>
 #include <thread>
 
 #include "server/net/socket_connection.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"
 
 namespace quorvel::server {
@@ -18,6 +23,38 @@ namespace {
 
 /// Each hash holds 64 MiB while it runs.
 constexpr int kHashesAtOnce = 4;
+/// What a hash refused for its address waits: about ten hashes' time.
+constexpr TimeSpan kHashAgainIn = TimeSpan::FromSeconds(1);
+
+/// Eight hexadecimal digits, enough that the operator finds one error among a day's.
+std::string NewTicket() {
+    static std::mutex mutex;
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::scoped_lock lock(mutex);
+    return fmt::format("{:08x}", static_cast<std::uint32_t>(random()));
+}
+
+/// Exceptions that say what is wrong with the request, not with the server, and are answered as they say.
+bool IsExpected(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerException&) {
+        return true;
+    } catch (const HashingDeferred&) {
+        return true;
+    } catch (const EndOfDataException&) {
+        return true;
+    } catch (const FormatError&) {
+        return true;
+    } catch (const ProtocolException&) {
+        return true;
+    } catch (const std::system_error& error) {
+        // A timeout is answered as the server being busy.
+        return error.code() == std::errc::timed_out;
+    } catch (...) {
+        return false;
+    }
+}
 /// So many workers at most hand on what one commit pushes, or the replies to its writes.
 constexpr std::size_t kDeliverers = 4;
 
@@ -26,6 +63,15 @@ constexpr std::size_t kDeliverers = 4;
 std::size_t ShareOf(const SocketConnection* socket, std::size_t shares) {
     const auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(socket)) * 0x9E3779B97F4A7C15ULL;
     return static_cast<std::size_t>(mixed >> 32) % shares;
+}
+
+ConnectionLimits::Bounds ConnectionBounds(const ServerOptions& options) {
+    ConnectionLimits::Bounds bounds = ConnectionLimits::ForThisProcess();
+    bounds.PerAddress = options.ConnectionsPerAddress;
+    if (options.MostConnections > 0) {
+        bounds.Total = options.MostConnections;
+    }
+    return bounds;
 }
 
 int WorkerCount(const ServerOptions& options) {
@@ -63,6 +109,12 @@ public:
         } catch (const HashingDeferred&) {
             Deferred = true;
             return std::nullopt;
+        } catch (...) {
+            const std::exception_ptr error = std::current_exception();
+            if (IsExpected(error)) {
+                throw;
+            }
+            throw _core.Unexpected(context.Header.Type, _from, call.SignedIn, error);
         }
         _signedIn = call.SignedIn;
         BinaryIO reply = Pump->StartReply(context);
@@ -111,14 +163,21 @@ private:
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
       Db(Options.DatabaseFile()),
-      Sockets(Options.SessionTimeout),
+      Sockets(Options.SessionTimeout, Options.HandshakesPerAddress),
+      Connections(ConnectionBounds(Options)),
       Workers(WorkerCount(Options)),
-      Hashers(kHashesAtOnce),
+      Hashers(kHashesAtOnce, Options.Limits.HashesPerAddress, Options.Limits.HashesWaiting,
+              Options.Limits.HashBytesWaiting),
+      Limits(Options.Limits),
       _afterCommits(boost::asio::make_strand(Workers.get_executor())) {
     for (std::size_t i = 0; i < kDeliverers; ++i) {
         _deliverers.push_back(boost::asio::make_strand(Workers.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
+}
+
+bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const {
+    return std::ranges::all_of(FileGuards, [&](const FileGuard& guard) { return guard(file, cookieHeader); });
 }
 
 ServerCore::~ServerCore() {
@@ -207,14 +266,19 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
         [this, answering, then = std::move(then)](std::exception_ptr error) {
             if (error) {
                 answering->Reply.reset();
+                const MessageType type = ZkUtility::MessageTypeFromByteArray(answering->Frame);
+                std::optional<ServerException> told;
                 try {
                     std::rethrow_exception(error);
-                } catch (const std::exception& failure) {
-                    Log("A frame from {} was not answered: {}", answering->From.Address, failure.what());
+                } catch (const ServerException& refused) {
+                    told = refused;
+                    Log("A {} from {} was not saved: {}", ToString(type), answering->From.Address, refused.what());
+                } catch (...) {
+                    told = Unexpected(type, answering->From, std::nullopt, error);
                 }
                 if (answering->Answered) {
                     // The reply said what the handler did, and the commit that kept it failed.
-                    answering->Reply = Refuse(answering->Frame, ErrorTypes::ServerError, "The change was not saved");
+                    answering->Reply = Refuse(answering->Frame, told->ErrorType, told->ExtraInfo.value_or(""));
                 }
             }
             // Handed on once the commit's other writes have been told too (`HandOnCommitted`). What was to follow a
@@ -285,6 +349,29 @@ void ServerCore::RunAfterCommit() {
             });
         }
     }
+}
+
+std::optional<Bytes> ServerCore::PostHashing(ByteSpan frame, std::string_view address, std::function<void()> work) {
+    if (frame.size() < FrameHeader::kSize) {
+        // Nothing to hash, nor to answer.
+        return Bytes();
+    }
+    switch (Hashers.Post(address, std::move(work), frame.size())) {
+        case HashingQueue::Posted::Yes: return std::nullopt;
+        case HashingQueue::Posted::AddressFull:
+            return Refuse(frame, ErrorTypes::DenialOfService,
+                          ServerRefusals::TooManyAttempts(static_cast<int>(kHashAgainIn.TotalSeconds())));
+        case HashingQueue::Posted::Full: break;
+    }
+    return Refuse(frame, ErrorTypes::ServerTimeout, "Too many passwords are being checked; try again in a moment");
+}
+
+ServerException ServerCore::Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
+                                       const std::exception_ptr& error) const {
+    const std::string ticket = NewTicket();
+    Log("Ticket {}: {} from {}{} failed: {}", ticket, ToString(type), from.Address,
+        signedIn ? fmt::format(" (player {})", signedIn->GetValue()) : "", SharedUtility::FormatException(error));
+    return ServerException(ErrorTypes::ServerError, ServerRefusals::Unexpected(ticket));
 }
 
 std::optional<Bytes> ServerCore::Refuse(ByteSpan frame, ErrorTypes error, const std::string& details) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -14,12 +17,17 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "server/net/connection_limits.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/net/hashing_queue.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/net/server_options.hpp"
 #include "server/net/socket_hub.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/error_types_fwd.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/messaging/message_handler.hpp"
 
@@ -35,9 +43,11 @@ public:
     Store Db;
     HandlerTable Handlers;
     SocketHub Sockets;
+    ConnectionLimits Connections;
     boost::asio::thread_pool Workers;
-    /// Answers the messages that hash a password.
-    boost::asio::thread_pool Hashers;
+    /// Answers the messages that hash a password, each sender's address in turn.
+    HashingQueue Hashers;
+    RateLimiter Limits;
 
     /// What features run beside the requests, such as timers. They are asked to stop, and waited for, before
     /// anything else of the core ends.
@@ -49,15 +59,25 @@ public:
         std::function<void(const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&)>;
     std::vector<ExtrasWriter> ExtrasDown;
 
-    /// Where a message is answered: on the hashers, or on the workers in the order given by `inOrder`.
-    template <class Executor, class Work>
-    void Post(MessageType type, Executor& inOrder, Work work) {
-        if (Handlers.IsSlow(type)) {
-            boost::asio::post(Hashers, std::move(work));
-        } else {
-            boost::asio::post(inOrder, std::move(work));
-        }
-    }
+    /// Whether a file found below the file roots may be served to a request with that cookie header. Each feature
+    /// guards its own files, and a file is served when every guard lets it.
+    using FileGuard = std::function<bool(const std::filesystem::path& file, std::string_view cookieHeader)>;
+    std::vector<FileGuard> FileGuards;
+    bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
+
+    /// Queues work that hashes a password in its sender's turn (`HashingQueue`). When the queue refuses it, returns
+    /// the error reply to the frame instead, which says to try again later, or no bytes for a frame too short for one.
+    std::optional<Bytes> PostHashing(ByteSpan frame, std::string_view address, std::function<void()> work);
+
+    /// Logs an exception that a handler did not expect, with the request's kind, its sender and a new ticket, and
+    /// returns what the client is told instead: the ticket alone (`ServerRefusals::Unexpected`).
+    ServerException Unexpected(MessageType type, const Origin& from, std::optional<PlayerIDType> signedIn,
+                               const std::exception_ptr& error) const;
+
+    /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
+    /// document, from the address's query, or nothing when that names nothing. They are made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query)>;
+    std::map<std::string, PageMaker, std::less<>> Pages;
 
     /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header. What the
     /// handler leaves for after its commit runs before this returns, or, when it is answered inside a commit that is

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +12,70 @@ namespace quorvel::server {
 
 /// How costly a password hash is. Tests that make many accounts use the least that the hash allows.
 enum class HashCost { Interactive, Least };
+
+/// How much of something one key (a player, or an address) may do: a bucket that holds `Burst` and refills one every
+/// `Every`, so that a burst is served at once and a steady stream at that pace.
+struct Budget {
+    int Burst = 1;
+    std::chrono::milliseconds Every{1000};
+};
+
+/// Delays that grow with failures: after `Free` failures each further one makes the key wait `First`, then twice as
+/// long each time, up to `Longest`. A key that has not failed for `ForgetAfter` starts afresh.
+struct Backoff {
+    int Free = 5;
+    std::chrono::seconds First{1};
+    std::chrono::seconds Longest{900};
+    std::chrono::seconds ForgetAfter{86'400};
+};
+
+/// What a stranger or a player may ask of the server before being told "Too many attempts; try again in N s". The
+/// numbers are those of a public server, chosen in docs/performance.md ("Rate limits"); addresses are counted as
+/// whole IPv4 addresses and as IPv6 /64 networks, which is what one subscriber is given.
+struct RateLimits {
+    /// Wrong passwords for one account, from anywhere: a guesser gets about a hundred tries a day, the owner who
+    /// mistypes a few times never waits. A right password while the delay runs is refused too, unchecked.
+    Backoff SignInPerAccount{.Free = 5,
+                             .First = std::chrono::seconds(1),
+                             .Longest = std::chrono::seconds(900),
+                             .ForgetAfter = std::chrono::seconds(86'400)};
+    /// Failed sign-ins, of any account, from one address: enough for a household or a school behind one address,
+    /// and a delay short enough that they are not shut out for long by a guesser among them.
+    Backoff SignInPerAddress{.Free = 20,
+                             .First = std::chrono::seconds(1),
+                             .Longest = std::chrono::seconds(300),
+                             .ForgetAfter = std::chrono::seconds(3600)};
+    /// Password hashes that one address may have waiting at once; the queue serves addresses in turn.
+    int HashesPerAddress = 2;
+    /// Password hashes waiting in all, and the bytes of their frames; beyond them a hash is refused as the server
+    /// being busy. A sign-up may carry the device's progress, so a frame may be large, but 64 MiB wait at most.
+    int HashesWaiting = 256;
+    std::size_t HashBytesWaiting = 64 * 1024 * 1024;
+    /// New accounts, silent or full, from one address: ten at once, then six an hour.
+    Budget NewAccounts{.Burst = 10, .Every = std::chrono::minutes(10)};
+    /// Chat lines (game, tournament and chat-room chat) from one player: ten at once, then twenty a minute.
+    Budget Chat{.Burst = 10, .Every = std::chrono::seconds(3)};
+    /// Writes of any kind from one player, or from one address when signed out: sixty at once, then five a second,
+    /// far beyond what a person's clicks make and a small share of what the store's writer commits.
+    Budget Writes{.Burst = 60, .Every = std::chrono::milliseconds(200)};
+    /// Keys that each limit remembers at most; what they cost is in docs/performance.md.
+    std::size_t KeysPerLimit = 65'536;
+
+    /// No limit at all (`--no-rate-limits`): for a server on a network whose every player is trusted, and for tests
+    /// of something else that make crowds of accounts or talk fast on purpose.
+    static RateLimits Off() {
+        const Budget unlimited{.Burst = 1'000'000, .Every = std::chrono::milliseconds(0)};
+        const Backoff never{.Free = 1'000'000'000};
+        return {.SignInPerAccount = never,
+                .SignInPerAddress = never,
+                .HashesPerAddress = 1'000'000,
+                .HashesWaiting = 1'000'000,
+                .HashBytesWaiting = SIZE_MAX,
+                .NewAccounts = unlimited,
+                .Chat = unlimited,
+                .Writes = unlimited};
+    }
+};
 
 struct ServerOptions {
     /// Where the database lives.
@@ -23,6 +89,7 @@ struct ServerOptions {
     /// Threads that answer messages; 0 gives one for each core.
     int Workers = 0;
     HashCost Hashing = HashCost::Interactive;
+    RateLimits Limits;
     /// The cookie by which a client asks for this instance, and the value that names it.
     std::string LBCookieName = "AWSELB";
     std::string InstanceName = "quorvel-1";
@@ -31,6 +98,21 @@ struct ServerOptions {
     std::chrono::milliseconds HeartbeatTimeout{60'000};
     /// A handshake that no socket takes up within this is forgotten.
     std::chrono::milliseconds SessionTimeout{60'000};
+    /// Connections open at once from one address (`ConnectionLimits`), and in all; zero in all takes as many as the
+    /// process's file descriptors leave room for.
+    int ConnectionsPerAddress = 32;
+    int MostConnections = 0;
+    /// Handshakes that no socket has taken up yet, from one address (`SocketHub`): a client makes one for each
+    /// socket that it opens.
+    int HandshakesPerAddress = 32;
+    /// Frames a socket may send a second, and at once after a pause: a player's screens send a few at a time, a
+    /// game opened some twenty. One past them is refused from its header alone with `DenialOfService`, which the
+    /// client shows, so that a flood costs the server little more than reading it.
+    double SocketFramesPerSecond = 20;
+    double SocketFrameBurst = 60;
+    /// From the moment a connection waits for a request, kept alive or new, to the end of the request's header,
+    /// however slowly its bytes come.
+    std::chrono::milliseconds RequestHeaderTimeout{15'000};
     /// The code-hosting service whose repository links mods may name, such as "code.example.org"; none when empty.
     std::string CodeHost;
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
@@ -39,6 +121,9 @@ struct ServerOptions {
     /// Whether the series of games that the server makes by itself, which come with it, are kept open. The
     /// program asks for them; tests define their own.
     bool BuiltInAutoGames = false;
+    /// The coins that each new account starts with, as a gift.
+    int StartingCoins = 0;
+    static constexpr int kMostStartingCoins = 1'000'000;
     /// How the server runs timed battles between Idle players.
     struct IdleBattleRules {
         int DesiredPlayers = 4;

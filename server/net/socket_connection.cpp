@@ -13,6 +13,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -38,15 +39,18 @@ constexpr std::uint8_t kHeartbeatVersion = 2;
 constexpr PlayerIDType kNobody{-600};
 /// Socket.IO's error packet for a session that the server does not know: "client not handshaken", "reconnect".
 constexpr std::string_view kUnknownSession = "7:::1+0";
+/// What is queued has this long to go, and the closing handshake after it, before a closing socket is dropped.
+constexpr std::chrono::seconds kClosingTimeout{5};
 
 }  // namespace
 
-SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, std::string session,
-                                   std::optional<PlayerIDType> player)
+SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, ConnectionLimits::Slot place,
+                                   std::string session, std::optional<PlayerIDType> player)
     : _core(core),
-      _ws(std::move(stream)),
+      _ws(Stream(std::move(stream).release_socket())),
       _answers(boost::asio::make_strand(core.Workers.get_executor())),
       _heartbeat(_ws.get_executor()),
+      _place(std::move(place)),
       _session(std::move(session)),
       _player(player) {
     beast::error_code ignored;
@@ -55,12 +59,15 @@ SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, s
 
 void SocketConnection::Start(Upgrade upgrade) {
     beast::get_lowest_layer(_ws).expires_never();
+    beast::get_lowest_layer(_ws).rate_policy().read_limit(kReadBytesPerSecond);
+    _framesCounted = std::chrono::steady_clock::now();
+    _framesLeft = _core.Options.SocketFrameBurst;
     _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     // A payload goes as one frame, in one write, however long: split into frames of a few kilobytes, a burst of
     // pushes would cost a socket a system call for each.
     _ws.auto_fragment(false);
-    // Beyond what a frame may be, and its hexadecimal, the socket closes; below it a large frame gets an error reply.
-    _ws.read_message_max(2 * (kLargestFrame + kLargestFrame / 2));
+    // Beyond it the socket closes, so that no socket holds more than this of a message being read.
+    _ws.read_message_max(kLargestMessage);
     _ws.async_accept(upgrade, [self = shared_from_this()](beast::error_code error) {
         if (error) {
             return self->Ended();
@@ -148,6 +155,17 @@ void SocketConnection::Send(std::string packet) {
 }
 
 void SocketConnection::Queue(std::span<const Queued> packets) {
+    std::size_t bytes = 0;
+    for (const Queued& packet : packets) {
+        bytes += packet.Text->size();
+    }
+    if (_queuedBytes.fetch_add(bytes) + bytes > kMostQueuedBytes) {
+        _queuedBytes -= bytes;
+        if (!_fellBehind.exchange(true)) {
+            boost::asio::post(_ws.get_executor(), [self = shared_from_this()] { self->FellBehind(); });
+        }
+        return;
+    }
     // Packets from other threads wait here, so that a burst of them costs the socket's thread one task, not one each.
     {
         const std::scoped_lock lock(_pendingMutex);
@@ -164,6 +182,9 @@ void SocketConnection::Queue(std::span<const Queued> packets) {
             arrived.swap(self->_pending);
         }
         if (self->_ended || !self->_accepted || self->_closing) {
+            for (const Queued& packet : arrived) {
+                self->_queuedBytes -= packet.Text->size();
+            }
             return;
         }
         std::ranges::move(arrived, std::back_inserter(self->_outbox));
@@ -183,19 +204,23 @@ void SocketConnection::WriteNext() {
         }
         auto payload = std::make_shared<std::string>();
         payload->reserve(size);
+        _writingBytes = 0;
         for (const Queued& packet : _outbox) {
             fmt::format_to(std::back_inserter(*payload), "{}{}{}", kPayloadMark, packet.Text->size(), kPayloadMark);
             payload->append(*packet.Text);
+            _writingBytes += packet.Text->size();
         }
         _outbox.clear();
         _writing = std::move(payload);
     } else {
         _writing = std::move(_outbox.front().Text);
+        _writingBytes = _writing->size();
         _outbox.pop_front();
     }
     _ws.text(true);
     _ws.async_write(boost::asio::buffer(*_writing), [self = shared_from_this()](beast::error_code error, std::size_t) {
         self->_writing.reset();
+        self->_queuedBytes -= std::exchange(self->_writingBytes, 0);
         if (error) {
             return self->Ended();
         }
@@ -216,10 +241,28 @@ void SocketConnection::ReadNext() {
         self->_buffer.consume(self->_buffer.size());
         self->_lastHeard = std::chrono::steady_clock::now();
         self->Received(packet);
-        if (!self->_ended) {
-            self->ReadNext();
+        if (self->_ended) {
+            return;
         }
+        if (self->_unanswered >= kMostUnanswered) {
+            self->_readingStopped = true;
+            // An answer may have come between the test and the flag, and seen no flag.
+            if (self->_unanswered >= kMostUnanswered || !self->_readingStopped.exchange(false)) {
+                return;
+            }
+        }
+        self->ReadNext();
     });
+}
+
+void SocketConnection::Answered() {
+    if (--_unanswered < kMostUnanswered && _readingStopped.exchange(false)) {
+        boost::asio::post(_ws.get_executor(), [self = shared_from_this()] {
+            if (!self->_ended) {
+                self->ReadNext();
+            }
+        });
+    }
 }
 
 void SocketConnection::Received(const std::string& packet) {
@@ -235,6 +278,23 @@ void SocketConnection::Received(const std::string& packet) {
 }
 
 void SocketConnection::ReceivedData(const std::string& data) {
+    if (!MaySendFrame()) {
+        // Refused from its header, the only part of it that is decoded; a heartbeat's question goes unanswered.
+        try {
+            const Bytes header =
+                SharedUtility::HexStringToByteArray(std::string_view(data).substr(0, 2 * FrameHeader::kSize));
+            if (!data.starts_with(SocketPackets::kHeartbeatAsk) && header.size() == FrameHeader::kSize &&
+                OpenedFrame(header).Header.Number != FrameHeader::kOneWayNumber) {
+                if (const auto refusal = _core.Refuse(header, ErrorTypes::DenialOfService,
+                                                      "Too many requests at once; try again in a few seconds")) {
+                    SendFrame(*refusal);
+                }
+            }
+        } catch (const std::exception&) {
+            // A header that cannot be read gets no answer, as for a frame that was decoded whole.
+        }
+        return;
+    }
     if (data.starts_with(SocketPackets::kHeartbeatAsk)) {
         AnswerHeartbeat(data);
         return;
@@ -245,6 +305,7 @@ void SocketConnection::ReceivedData(const std::string& data) {
     }
     Bytes frame = SharedUtility::HexStringToByteArray(data);
     const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
+    ++_unanswered;
     if (_core.Handlers.HashesSometimes(type)) {
         // Tried first on the workers, beside the socket's other frames; only one that hashes waits for the hashers.
         boost::asio::post(_core.Workers, [self = shared_from_this(), frame = std::move(frame)]() mutable {
@@ -254,28 +315,39 @@ void SocketConnection::ReceivedData(const std::string& data) {
                     if (*answer) {
                         self->SendFrame(**answer);
                     }
-                    return;
+                    return self->Answered();
                 }
             } catch (const std::exception& error) {
                 self->_core.Log("Socket from {} sent an unreadable frame: {}", self->_address, error.what());
-                return;
+                return self->Answered();
             }
-            boost::asio::post(self->_core.Hashers, [self, frame = std::move(frame)] { self->AnswerNow(frame); });
+            self->Hash(std::move(frame));
         });
         return;
     }
     if (_core.Handlers.IsSlow(type)) {
         // A password is hashed apart, beside the socket's other frames.
-        boost::asio::post(_core.Hashers, [self = shared_from_this(), frame = std::move(frame)] {
-            self->Note("received", frame);
-            self->AnswerNow(frame);
-        });
+        Note("received", frame);
+        Hash(std::move(frame));
         return;
     }
     boost::asio::post(_answers, [self = shared_from_this(), frame = std::move(frame)]() mutable {
         self->_frames.push_back(std::move(frame));
         self->AnswerInOrder();
     });
+}
+
+bool SocketConnection::MaySendFrame() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> since = now - _framesCounted;
+    _framesCounted = now;
+    _framesLeft =
+        std::min(_core.Options.SocketFrameBurst, _framesLeft + since.count() * _core.Options.SocketFramesPerSecond);
+    if (_framesLeft < 1) {
+        return false;
+    }
+    _framesLeft -= 1;
+    return true;
 }
 
 void SocketConnection::AnswerInOrder() {
@@ -285,6 +357,7 @@ void SocketConnection::AnswerInOrder() {
         Note("received", frame);
         if (!_core.Handlers.Writes(ZkUtility::MessageTypeFromByteArray(frame))) {
             AnswerNow(frame);
+            Answered();
             continue;
         }
         // The frames after a write wait for its commit, so that they see what it changed.
@@ -301,11 +374,25 @@ void SocketConnection::AnswerInOrder() {
                                              if (answer) {
                                                  socket->SendFrame(*answer);
                                              }
+                                             socket->Answered();
                                              socket->_waitingForCommit = false;
                                              socket->AnswerInOrder();
                                          }
                                      });
                                  });
+    }
+}
+
+void SocketConnection::Hash(Bytes frame) {
+    const auto shared = std::make_shared<const Bytes>(std::move(frame));
+    if (const auto refused = _core.PostHashing(*shared, _address, [self = shared_from_this(), shared] {
+            self->AnswerNow(*shared);
+            self->Answered();
+        })) {
+        if (!refused->empty()) {
+            SendFrame(*refused);
+        }
+        Answered();
     }
 }
 
@@ -340,7 +427,8 @@ void SocketConnection::AnswerHeartbeat(const std::string& data) {
 void SocketConnection::Beat() {
     _heartbeat.expires_after(_core.Options.HeartbeatInterval);
     _heartbeat.async_wait([self = shared_from_this()](beast::error_code error) {
-        if (error || self->_ended) {
+        // A closing socket's timer waits for the end of its closing instead.
+        if (error || self->_ended || self->_closing) {
             return;
         }
         if (std::chrono::steady_clock::now() - self->_lastHeard > self->_core.Options.HeartbeatTimeout) {
@@ -358,6 +446,12 @@ void SocketConnection::Close() {
         if (self->_ended || !self->_accepted || std::exchange(self->_closing, true)) {
             return;
         }
+        self->_heartbeat.expires_after(kClosingTimeout);
+        self->_heartbeat.async_wait([self](beast::error_code error) {
+            if (!error) {
+                self->Ended();
+            }
+        });
         // What is still queued goes first, so that a refusal reaches the client before the socket closes.
         if (!self->_writing && self->_outbox.empty()) {
             self->CloseNow();
@@ -367,6 +461,14 @@ void SocketConnection::Close() {
 
 void SocketConnection::CloseNow() {
     _ws.async_close(websocket::close_code::normal, [self = shared_from_this()](beast::error_code) { self->Ended(); });
+}
+
+void SocketConnection::FellBehind() {
+    _core.Log("Socket from {} was dropped with {} bytes that it had not read", _address, _queuedBytes.load());
+    // Reset rather than closed, so that the system drops what it still holds for the peer too.
+    beast::error_code ignored;
+    beast::get_lowest_layer(_ws).socket().set_option(boost::asio::socket_base::linger(true, 0), ignored);
+    Ended();
 }
 
 void SocketConnection::Ended() {

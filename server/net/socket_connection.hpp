@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -12,13 +13,16 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/basic_stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/rate_policy.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include "server/net/call.hpp"
+#include "server/net/connection_limits.hpp"
 #include "server/net/encoded_frame.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
@@ -36,8 +40,26 @@ class SocketConnection : public std::enable_shared_from_this<SocketConnection> {
 public:
     using Upgrade = boost::beast::http::request<boost::beast::http::string_body>;
 
-    SocketConnection(ServerCore& core, boost::beast::tcp_stream stream, std::string session,
-                     std::optional<PlayerIDType> player);
+    using Stream = boost::beast::basic_stream<boost::asio::ip::tcp, boost::asio::any_io_executor,
+                                              boost::beast::simple_rate_policy>;
+
+    SocketConnection(ServerCore& core, boost::beast::tcp_stream stream, ConnectionLimits::Slot place,
+                     std::string session, std::optional<PlayerIDType> player);
+
+    /// What waits to be written to one socket at most. A socket whose reader falls this far behind is dropped, and
+    /// the client connects again and catches up as after any outage; a normal reader is far from it even in a
+    /// burst, since its bytes leave as fast as they come.
+    static constexpr std::size_t kMostQueuedBytes = 4 * 1024 * 1024;
+    /// The largest WebSocket message that is read. The client posts frames of 15,000 bytes and more, and sends
+    /// smaller ones over its socket, as hexadecimal text of twice their length.
+    static constexpr std::size_t kLargestMessage = 64 * 1024;
+    /// Frames of one socket being answered or waiting to be, at most; past it the socket is not read until one is
+    /// answered, and what it sends waits in its own connection's buffers rather than in the server's memory or
+    /// queues. The client waits for a reply before most of its next requests.
+    static constexpr int kMostUnanswered = 32;
+    /// What a socket's bytes are read at, at most (Beast's `simple_rate_policy`): four of the largest frames that
+    /// the client sends over it, each second.
+    static constexpr std::size_t kReadBytesPerSecond = 128 * 1024;
 
     static EncodedFrame Encode(const Bytes& frame);
 
@@ -66,20 +88,28 @@ private:
     void Queue(std::span<const Queued> packets);
     void WriteNext();
     void ReadNext();
+    /// One frame of those counted in `_unanswered` is answered; reading goes on if it had stopped for them.
+    void Answered();
     void Received(const std::string& packet);
     void ReceivedData(const std::string& data);
+    /// Takes one of the frames that the socket may send now, if it has one left.
+    bool MaySendFrame();
     /// Answers the frames that wait, one after another, on `_answers`.
     void AnswerInOrder();
     void AnswerNow(ByteSpan frame);
+    /// Answers a frame that hashes a password in the hashers' queue, or refuses it when its address has its share.
+    void Hash(Bytes frame);
     void AnswerHeartbeat(const std::string& data);
     void Beat();
     void Note(std::string_view what, ByteSpan frame = {});
     void NoteSent(std::span<const EncodedFrame> frames);
     void CloseNow();
+    /// Drops a socket whose reader fell too far behind, at once: its queue could never be written.
+    void FellBehind();
     void Ended();
 
     ServerCore& _core;
-    boost::beast::websocket::stream<boost::beast::tcp_stream> _ws;
+    boost::beast::websocket::stream<Stream> _ws;
     /// Answers this socket's frames one after another, on the server's workers.
     boost::asio::strand<boost::asio::thread_pool::executor_type> _answers;
     /// On `_answers`: the frames not answered yet, which wait while a write before them is being committed.
@@ -90,7 +120,18 @@ private:
     /// On the socket's thread: what waits to be written, and what is being written.
     std::deque<Queued> _outbox;
     std::shared_ptr<const std::string> _writing;
-    std::string _payload;
+    /// The bytes of the packets in `_writing`.
+    std::size_t _writingBytes = 0;
+    /// What waits, in `_pending`, `_outbox` and `_writing`; packets that would take it over `kMostQueuedBytes` are
+    /// not taken, and the socket is dropped.
+    std::atomic<std::size_t> _queuedBytes = 0;
+    std::atomic<bool> _fellBehind = false;
+    std::atomic<int> _unanswered = 0;
+    /// On the socket's thread: the frames it may still send at once, as of `_framesCounted`.
+    double _framesLeft = 0;
+    std::chrono::steady_clock::time_point _framesCounted;
+    std::atomic<bool> _readingStopped = false;
+    ConnectionLimits::Slot _place;
     bool _accepted = false;
     bool _ended = false;
     bool _closing = false;

@@ -6,6 +6,7 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -49,18 +50,43 @@ SocketHub::Gathering::Deliveries SocketHub::Gathering::Take() {
     return std::exchange(_pushes->BySocket, {});
 }
 
-std::string SocketHub::Handshake() {
+std::optional<std::string> SocketHub::Handshake(const std::string& address) {
     const auto now = std::chrono::steady_clock::now();
     const std::scoped_lock lock(_mutex);
     Forget(now);
+    int& waiting = _waitingFrom[address];
+    if (waiting >= _handshakesPerAddress) {
+        return std::nullopt;
+    }
+    ++waiting;
     std::string id = RandomToken(16);
-    _sessions[id] = Session{now + _sessionTimeout, {}, {}};
+    Session& session = _sessions[id];
+    session.Waiting = address;
+    Expire(id, session, now + _sessionTimeout);
     return id;
 }
 
+void SocketHub::Expire(const std::string& id, Session& session, std::chrono::steady_clock::time_point at) {
+    session.Expires = at;
+    _expiries.emplace_back(at, id);
+}
+
 void SocketHub::Forget(std::chrono::steady_clock::time_point now) {
-    std::erase_if(_sessions,
-                  [&](const auto& entry) { return entry.second.Socket.expired() && entry.second.Expires < now; });
+    while (!_expiries.empty() && _expiries.front().first < now) {
+        const auto [at, id] = std::move(_expiries.front());
+        _expiries.pop_front();
+        const auto found = _sessions.find(id);
+        // A session in use, or given a later time since, stays.
+        if (found == _sessions.end() || !found->second.Socket.expired() || found->second.Expires != at) {
+            continue;
+        }
+        if (const std::optional<std::string>& address = found->second.Waiting) {
+            if (const auto from = _waitingFrom.find(*address); from != _waitingFrom.end() && --from->second <= 0) {
+                _waitingFrom.erase(from);
+            }
+        }
+        _sessions.erase(found);
+    }
 }
 
 bool SocketHub::Attach(const std::string& session, const std::shared_ptr<SocketConnection>& socket) {
@@ -72,7 +98,15 @@ bool SocketHub::Attach(const std::string& session, const std::shared_ptr<SocketC
         return false;
     }
     found->second.Socket = socket;
+    if (const std::optional<std::string> address = std::exchange(found->second.Waiting, std::nullopt)) {
+        if (const auto from = _waitingFrom.find(*address); from != _waitingFrom.end() && --from->second <= 0) {
+            _waitingFrom.erase(from);
+        }
+    }
     _sessionOf[socket.get()] = session;
+    if (const std::optional<PlayerIDType> player = socket->Player()) {
+        _socketsOfPlayer[*player][socket.get()] = socket;
+    }
     return true;
 }
 
@@ -83,23 +117,53 @@ void SocketHub::Detach(const std::string& session, const SocketConnection& socke
         return;
     }
     _sessionOf.erase(known);
+    if (const std::optional<PlayerIDType> player = socket.Player()) {
+        if (const auto sockets = _socketsOfPlayer.find(*player); sockets != _socketsOfPlayer.end()) {
+            sockets->second.erase(&socket);
+            if (sockets->second.empty()) {
+                _socketsOfPlayer.erase(sockets);
+            }
+        }
+    }
     if (const auto found = _sessions.find(session); found != _sessions.end()) {
         for (const std::string& channel : found->second.Channels) {
-            if (auto listeners = _listeners.find(channel); listeners != _listeners.end()) {
-                listeners->second.erase(session);
-                if (listeners->second.empty()) {
-                    _listeners.erase(listeners);
-                }
-            }
+            StopListening(session, channel);
         }
         found->second.Channels.clear();
         found->second.Socket.reset();
-        found->second.Expires = std::chrono::steady_clock::now() + _sessionTimeout;
+        Expire(session, found->second, std::chrono::steady_clock::now() + _sessionTimeout);
     }
 }
 
+SocketHub::Shard& SocketHub::ShardOf(const std::string& channel) const {
+    return _shards[std::hash<std::string>()(channel) % kShards];
+}
+
+void SocketHub::StopListening(const std::string& session, const std::string& channel) {
+    Shard& shard = ShardOf(channel);
+    const std::scoped_lock lock(shard.Mutex);
+    if (auto listeners = shard.Listening.find(channel); listeners != shard.Listening.end()) {
+        listeners->second.erase(session);
+        if (listeners->second.empty()) {
+            shard.Listening.erase(listeners);
+        }
+    }
+}
+
+std::optional<int> SocketHub::ChannelNumber(std::string_view channel, std::string_view prefix) {
+    if (!channel.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    const std::string_view digits = channel.substr(prefix.size());
+    const std::optional<int> number = SharedUtility::TryParseInt(digits);
+    if (!number || fmt::format("{}", *number) != digits) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 void SocketHub::Allow(std::string prefix, ChannelRule rule) {
-    const std::scoped_lock lock(_mutex);
+    const std::scoped_lock lock(_rulesMutex);
     _rules.emplace_back(std::move(prefix), std::move(rule));
 }
 
@@ -107,7 +171,7 @@ std::optional<ErrorTypes> SocketHub::Refusal(Transaction& db, std::optional<Play
                                              const std::string& channel) const {
     ChannelRule rule;
     {
-        const std::scoped_lock lock(_mutex);
+        const std::scoped_lock lock(_rulesMutex);
         for (const auto& [prefix, candidate] : _rules) {
             if (channel.starts_with(prefix)) {
                 rule = candidate;
@@ -131,24 +195,37 @@ const SocketHub::Session* SocketHub::Find(const SocketConnection& socket) const 
     return const_cast<SocketHub*>(this)->Find(socket);
 }
 
-void SocketHub::Subscribe(const std::shared_ptr<SocketConnection>& socket, const std::string& channel) {
+bool SocketHub::HasRoomFor(const SocketConnection& socket, const std::string& channel) const {
     const std::scoped_lock lock(_mutex);
-    if (Session* session = Find(*socket);
-        session && std::ranges::find(session->Channels, channel) == session->Channels.end()) {
-        session->Channels.push_back(channel);
-        _listeners[channel][_sessionOf[socket.get()]] = socket;
+    const Session* session = Find(socket);
+    return session && (session->Channels.size() < (socket.Player() ? kMostChannels : kMostChannelsSignedOut) ||
+                       std::ranges::find(session->Channels, channel) != session->Channels.end());
+}
+
+SocketHub::Followed SocketHub::Subscribe(const std::shared_ptr<SocketConnection>& socket, const std::string& channel) {
+    const std::scoped_lock lock(_mutex);
+    Session* session = Find(*socket);
+    if (!session) {
+        return Followed::NoSession;
     }
+    if (std::ranges::find(session->Channels, channel) != session->Channels.end()) {
+        return Followed::Already;
+    }
+    if (session->Channels.size() >= (socket->Player() ? kMostChannels : kMostChannelsSignedOut)) {
+        return Followed::TooMany;
+    }
+    session->Channels.push_back(channel);
+    Shard& shard = ShardOf(channel);
+    const std::scoped_lock listening(shard.Mutex);
+    shard.Listening[channel][_sessionOf[socket.get()]] = socket;
+    return Followed::Now;
 }
 
 void SocketHub::Unsubscribe(const SocketConnection& socket, const std::string& channel) {
     const std::scoped_lock lock(_mutex);
     if (Session* session = Find(socket)) {
-        std::erase(session->Channels, channel);
-        if (auto listeners = _listeners.find(channel); listeners != _listeners.end()) {
-            listeners->second.erase(_sessionOf[&socket]);
-            if (listeners->second.empty()) {
-                _listeners.erase(listeners);
-            }
+        if (std::erase(session->Channels, channel) > 0) {
+            StopListening(_sessionOf[&socket], channel);
         }
     }
 }
@@ -164,8 +241,9 @@ void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
     const Pushed pushed{.At = TimeZk::UtcNow(), .Type = ZkUtility::MessageTypeFromByteArray(frame)};
     std::vector<std::shared_ptr<SocketConnection>> targets;
     {
-        const std::scoped_lock lock(_mutex);
-        if (const auto listeners = _listeners.find(channel); listeners != _listeners.end()) {
+        Shard& shard = ShardOf(channel);
+        const std::scoped_lock lock(shard.Mutex);
+        if (const auto listeners = shard.Listening.find(channel); listeners != shard.Listening.end()) {
             targets.reserve(listeners->second.size());
             for (const auto& [session, listener] : listeners->second) {
                 if (auto socket = listener.lock()) {
@@ -173,7 +251,7 @@ void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
                 }
             }
         }
-        std::deque<Pushed>& log = _channelLogs[channel];
+        std::deque<Pushed>& log = shard.Logs[channel];
         log.push_back(pushed);
         log.back().Sockets = targets.size();
         if (log.size() > kLongestChannelLog) {
@@ -205,31 +283,26 @@ void SocketHub::Deliver(const std::vector<std::shared_ptr<SocketConnection>>& ta
     }
 }
 
-void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
-    std::vector<std::shared_ptr<SocketConnection>> targets;
-    {
-        const std::scoped_lock lock(_mutex);
-        for (const auto& [id, session] : _sessions) {
-            if (auto socket = session.Socket.lock(); socket && socket->Player() == player) {
-                targets.push_back(std::move(socket));
-            }
-        }
-    }
-    Deliver(targets, frame);
-}
-
-std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {
+std::vector<std::shared_ptr<SocketConnection>> SocketHub::SocketsOf(PlayerIDType player) const {
     std::vector<std::shared_ptr<SocketConnection>> sockets;
-    {
-        const std::scoped_lock lock(_mutex);
-        for (const auto& [id, session] : _sessions) {
-            if (auto socket = session.Socket.lock(); socket && socket->Player() == player) {
+    const std::scoped_lock lock(_mutex);
+    if (const auto found = _socketsOfPlayer.find(player); found != _socketsOfPlayer.end()) {
+        for (const auto& [key, held] : found->second) {
+            if (auto socket = held.lock()) {
                 sockets.push_back(std::move(socket));
             }
         }
     }
+    return sockets;
+}
+
+void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
+    Deliver(SocketsOf(player), frame);
+}
+
+std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {
     std::vector<std::string> lines;
-    for (const auto& socket : sockets) {
+    for (const auto& socket : SocketsOf(player)) {
         const std::vector<std::string> log = socket->Log();
         lines.insert(lines.end(), log.begin(), log.end());
     }
@@ -239,8 +312,9 @@ std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {
 std::vector<std::string> SocketHub::ChannelLog(const std::string& channel) const {
     std::deque<Pushed> pushes;
     {
-        const std::scoped_lock lock(_mutex);
-        if (const auto log = _channelLogs.find(channel); log != _channelLogs.end()) {
+        Shard& shard = ShardOf(channel);
+        const std::scoped_lock lock(shard.Mutex);
+        if (const auto log = shard.Logs.find(channel); log != shard.Logs.end()) {
             pushes = log->second;
         }
     }

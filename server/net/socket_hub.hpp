@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "server/net/encoded_frame.hpp"
@@ -28,23 +30,40 @@ using ChannelRule =
     std::function<std::optional<ErrorTypes>(Transaction&, std::optional<PlayerIDType>, const std::string& channel)>;
 
 /// The sockets of one server: the sessions that handshakes gave out, who is connected, and who hears which channel.
+/// Every operation costs at most the channels of one socket, which are bounded, and the logarithm of the sockets:
+/// what a stranger can make it hold is bounded by the handshakes and channels each address and socket may have.
 class SocketHub {
 public:
-    explicit SocketHub(std::chrono::milliseconds sessionTimeout) : _sessionTimeout(sessionTimeout) {}
+    /// A socket hears at most so many channels: a player's screens follow a few at once (the game open, their games,
+    /// two chat rooms, a tournament, a battle), and one with nobody signed in follows only what everybody may see.
+    static constexpr std::size_t kMostChannels = 64;
+    static constexpr std::size_t kMostChannelsSignedOut = 8;
 
-    /// A new session for a socket to open.
-    std::string Handshake();
+    /// `handshakesPerAddress` is `ServerOptions::HandshakesPerAddress`.
+    SocketHub(std::chrono::milliseconds sessionTimeout, int handshakesPerAddress)
+        : _sessionTimeout(sessionTimeout), _handshakesPerAddress(handshakesPerAddress) {}
+
+    /// A new session for a socket to open, or nothing while the address has too many that wait.
+    std::optional<std::string> Handshake(const std::string& address);
     /// Binds the session to a socket. False for a session that is unknown, expired or in use.
     bool Attach(const std::string& session, const std::shared_ptr<SocketConnection>& socket);
     /// The session's socket has gone; it may open another one for a while.
     void Detach(const std::string& session, const SocketConnection& socket);
+
+    /// The number that follows `prefix` in a channel's name, written as the server writes it, so that each thing
+    /// has one channel: nothing for "Game.007", "Game.+7" or "Game.7 ".
+    static std::optional<int> ChannelNumber(std::string_view channel, std::string_view prefix);
 
     /// Channels whose names start with `prefix` follow `rule`. Every other channel is refused.
     void Allow(std::string prefix, ChannelRule rule);
     std::optional<ErrorTypes> Refusal(Transaction& db, std::optional<PlayerIDType> player,
                                       const std::string& channel) const;
 
-    void Subscribe(const std::shared_ptr<SocketConnection>& socket, const std::string& channel);
+    enum class Followed { Now, Already, TooMany, NoSession };
+    /// Whether the socket hears the channel already or has room for it, as a check before looking the channel up.
+    bool HasRoomFor(const SocketConnection& socket, const std::string& channel) const;
+    /// Adds the channel to what the socket hears, unless the socket hears its share already.
+    Followed Subscribe(const std::shared_ptr<SocketConnection>& socket, const std::string& channel);
     void Unsubscribe(const SocketConnection& socket, const std::string& channel);
     /// What the socket hears, in the order it subscribed.
     std::vector<std::string> ChannelsOf(const SocketConnection& socket) const;
@@ -90,28 +109,51 @@ private:
         std::chrono::steady_clock::time_point Expires;
         std::weak_ptr<SocketConnection> Socket;
         std::vector<std::string> Channels;
+        /// Where the handshake came from, while no socket has taken it up.
+        std::optional<std::string> Waiting;
     };
-
-    Session* Find(const SocketConnection& socket);
-    const Session* Find(const SocketConnection& socket) const;
-    void Forget(std::chrono::steady_clock::time_point now);
-    /// Hands the frame to the sockets, or to the thread's gathering.
-    static void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame);
-
-    const std::chrono::milliseconds _sessionTimeout;
-    mutable std::mutex _mutex;
-    std::map<std::string, Session> _sessions;
-    std::map<const SocketConnection*, std::string> _sessionOf;
-    /// Channel to the sessions that hear it and their sockets.
-    std::map<std::string, std::map<std::string, std::weak_ptr<SocketConnection>>> _listeners;
-    std::vector<std::pair<std::string, ChannelRule>> _rules;
+    using Listeners = std::map<std::string, std::weak_ptr<SocketConnection>>;
     struct Pushed {
         DateTime At;
         MessageType Type{};
         std::size_t Sockets = 0;
     };
-    /// The last pushes of each channel that had any, put in words only when asked for.
-    mutable std::map<std::string, std::deque<Pushed>> _channelLogs;
+    /// Channels are spread over shards, each with its own lock, so that a push to one room waits for no
+    /// subscription to another.
+    struct Shard {
+        std::mutex Mutex;
+        /// Channel to the sessions that hear it and their sockets.
+        std::unordered_map<std::string, Listeners> Listening;
+        /// The last pushes of each channel that had any, put in words only when asked for.
+        std::unordered_map<std::string, std::deque<Pushed>> Logs;
+    };
+    static constexpr std::size_t kShards = 16;
+
+    Session* Find(const SocketConnection& socket);
+    const Session* Find(const SocketConnection& socket) const;
+    /// Forgets the sessions whose time ran out before `now`, oldest first: each handshake pays for the one that it
+    /// outlives, never for all of them.
+    void Forget(std::chrono::steady_clock::time_point now);
+    void Expire(const std::string& id, Session& session, std::chrono::steady_clock::time_point at);
+    Shard& ShardOf(const std::string& channel) const;
+    void StopListening(const std::string& session, const std::string& channel);
+    std::vector<std::shared_ptr<SocketConnection>> SocketsOf(PlayerIDType player) const;
+    /// Hands the frame to the sockets, or to the thread's gathering.
+    static void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame);
+
+    const std::chrono::milliseconds _sessionTimeout;
+    const int _handshakesPerAddress;
+    /// Guards the sessions, before any shard's lock is taken.
+    mutable std::mutex _mutex;
+    std::unordered_map<std::string, Session> _sessions;
+    /// When each session that is not in use runs out, in that order, since every wait is as long.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> _expiries;
+    std::unordered_map<const SocketConnection*, std::string> _sessionOf;
+    std::unordered_map<std::string, int> _waitingFrom;
+    std::map<PlayerIDType, std::map<const SocketConnection*, std::weak_ptr<SocketConnection>>> _socketsOfPlayer;
+    mutable std::array<Shard, kShards> _shards;
+    mutable std::mutex _rulesMutex;
+    std::vector<std::pair<std::string, ChannelRule>> _rules;
 };
 
 }  // namespace quorvel::server

@@ -33,12 +33,9 @@ void AddQuickmatchHandlers(ServerCore& core) {
                 const Dictionary<TemplateIDType, QuickmatchPlayerTemplateSetting>& templates) {
                  Service(who).SetSettings(who.ID, multiDayGames, minCoins, maxCoins, templates);
              });
-    table.OnOwn(Message::GetQuickmatchTemplatesAsync, [](Call& call, const Auth& authOpt, bool withRankOnly) {
-        return call.Server.Db.Write([&](Transaction& db) {
-            const std::optional<PlayerIDType> viewer =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return std::optional(QuickmatchService(call.Server, db, call.AfterCommit).Templates(viewer, withRankOnly));
-        });
+    table.OnWithOptionalLogin(Message::GetQuickmatchTemplatesAsync, [](Visitor& who, bool withRankOnly) {
+        return std::optional(
+            QuickmatchService(who.Request.Server, who.Db, who.Request.AfterCommit).Templates(who.ID, withRankOnly));
     });
     table.OnRead(Message::GetQuickmatchTemplateVotesAsync,
                  [](Caller& who, TemplateIDType templateID) { return std::optional(Service(who).Votes(templateID)); });

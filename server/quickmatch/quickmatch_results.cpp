@@ -13,10 +13,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 std::optional<QuickmatchPlayerSettings> Record(Transaction& db, PlayerIDType player) {
     Rows rows = db.Query("SELECT record FROM quickmatch_players WHERE account = ?", {Id(player)});
     if (!rows.executeStep()) {

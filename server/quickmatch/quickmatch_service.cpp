@@ -28,10 +28,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 std::int64_t Ticks(DateTime at) {
     return at.Ticks();
 }

@@ -1,3 +1,6 @@
+#include <tuple>
+
+#include "server/accounts/look_alikes.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/text/unicode.hpp"
 
@@ -16,6 +19,35 @@ void FillNameKeys(Transaction& db) {
     }
     for (const auto& [id, name] : names) {
         db.Execute("UPDATE accounts SET name_key = ? WHERE id = ?", {NameKey(name), id});
+    }
+}
+
+/// The look-alike keys of the names and addresses kept before they were compared so.
+void FillLookAlikeKeys(Transaction& db) {
+    for (const char* table : {"accounts", "clans"}) {
+        const bool accounts = std::string_view(table) == "accounts";
+        std::vector<std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::string>>> rows;
+        {
+            Rows found = db.Query(fmt::format("SELECT id, name, {} FROM {}", accounts ? "email" : "NULL", table));
+            const auto text = [&](int column) {
+                return found.getColumn(column).isNull() ? std::nullopt
+                                                        : std::optional(found.getColumn(column).getString());
+            };
+            while (found.executeStep()) {
+                rows.emplace_back(found.getColumn(0).getInt64(), text(1), text(2));
+            }
+        }
+        const auto key = [](const std::optional<std::string>& text) {
+            return text ? SqlValue(LookAlikeKey(*text)) : SqlValue(nullptr);
+        };
+        for (const auto& [id, name, email] : rows) {
+            if (accounts) {
+                db.Execute("UPDATE accounts SET name_skeleton = ?, email_skeleton = ? WHERE id = ?",
+                           {key(name), key(email), id});
+            } else {
+                db.Execute("UPDATE clans SET name_skeleton = ? WHERE id = ?", {key(name), id});
+            }
+        }
     }
 }
 
@@ -783,6 +815,80 @@ const std::vector<Migration>& SchemaMigrations() {
                 acknowledged INTEGER
             );
             CREATE INDEX kelv_battle_attacks_waiting ON kelv_battle_attacks (battle, acknowledged);
+        )"},
+        // What the operator of the server decides: the end of each account's suspension, beside the record that
+        // holds it too, since every request asks; each warning and suspension with its reason; and the server's own
+        // settings, such as whose account players mail as the game's creator.
+        {25, R"(
+            ALTER TABLE accounts ADD COLUMN suspended_until INTEGER;
+            CREATE TABLE sanctions (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                kind INTEGER NOT NULL,
+                reason TEXT NOT NULL,
+                until INTEGER,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX sanctions_by_account ON sanctions (account, id);
+            CREATE TABLE server_settings (
+                name TEXT PRIMARY KEY,
+                value TEXT NOT NULL
+            ) WITHOUT ROWID;
+        )"},
+        // Names and addresses that look alike are compared by their skeletons (`LookAlikeKey`), and a login token
+        // is over when it has not signed in for a while (`Sessions`).
+        {26, R"(
+            ALTER TABLE accounts ADD COLUMN name_skeleton TEXT;
+            ALTER TABLE accounts ADD COLUMN email_skeleton TEXT;
+            CREATE INDEX accounts_by_name_skeleton ON accounts (name_skeleton) WHERE deleted IS NULL;
+            CREATE INDEX accounts_by_email_skeleton ON accounts (email_skeleton);
+            ALTER TABLE clans ADD COLUMN name_skeleton TEXT;
+            CREATE INDEX clans_by_name_skeleton ON clans (name_skeleton);
+            ALTER TABLE login_tokens ADD COLUMN last_used INTEGER;
+        )",
+         FillLookAlikeKeys},
+        // The games that the server makes for the ladders, with the teams of each side; the template that each
+        // ladder's games are played on; the seasons of the seasonal ladder; and how many games each team finished.
+        // Each account's finished games, for the profile's statistics: whether in real time, and whether it was
+        // booted from them.
+        {27, R"(
+            CREATE TABLE games_played (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                game INTEGER NOT NULL,
+                real_time INTEGER NOT NULL,
+                booted INTEGER NOT NULL,
+                finished INTEGER NOT NULL,
+                PRIMARY KEY (account, game)
+            ) WITHOUT ROWID;
+            CREATE INDEX games_played_recent ON games_played (account, finished DESC);
+            ALTER TABLE ladder_teams ADD COLUMN games INTEGER NOT NULL DEFAULT 0;
+            UPDATE ladder_teams SET games = 1;
+            CREATE TABLE ladder_templates (
+                ladder INTEGER PRIMARY KEY,
+                template INTEGER NOT NULL
+            );
+            CREATE TABLE ladder_seasons (
+                ladder INTEGER NOT NULL,
+                number INTEGER NOT NULL,
+                started INTEGER NOT NULL,
+                PRIMARY KEY (ladder, number)
+            );
+            CREATE TABLE ladder_matches (
+                game INTEGER PRIMARY KEY,
+                ladder INTEGER NOT NULL,
+                season INTEGER NOT NULL,
+                created INTEGER NOT NULL,
+                finished INTEGER,
+                winner INTEGER REFERENCES ladder_teams (id)
+            );
+            CREATE INDEX ladder_matches_recent ON ladder_matches (ladder, season, created DESC);
+            CREATE TABLE ladder_match_teams (
+                game INTEGER NOT NULL REFERENCES ladder_matches (game),
+                team INTEGER NOT NULL REFERENCES ladder_teams (id),
+                side INTEGER NOT NULL,
+                PRIMARY KEY (game, team)
+            );
+            CREATE INDEX ladder_match_teams_by_team ON ladder_match_teams (team);
         )"},
     };
     return kSteps;

@@ -6,11 +6,34 @@
 #include <sqlite3.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel::server {
 namespace {
 
 constexpr int kBusyTimeoutMS = 30'000;
+/// How long a checkpoint that must have the log to itself waits for its readers, which each take a few milliseconds
+/// at most.
+constexpr int kWaitForReadersMS = 100;
+/// While the disk is full, the writer tries to make room this often.
+constexpr auto kRoomTryEvery = std::chrono::milliseconds(500);
+/// For so long after the disk was last full, the log starts again from its beginning beyond 256 frames, a megabyte,
+/// rather than beyond `Store::kLongestLog`, so that rows reach the file, and the log holds no more room, within a
+/// megabyte: on a disk that is nearly full, a long log would take the room that the file needs to take its frames.
+/// Each start costs a sync of the file.
+constexpr int kShortLog = 256;
+constexpr auto kShortLogFor = std::chrono::minutes(1);
+
+/// Whether a failure was a full disk. SQLite may have undone the whole transaction with it.
+bool LacksRoom(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const SQLite::Exception& failure) {
+        return (failure.getExtendedErrorCode() & 0xff) == SQLITE_FULL;
+    } catch (...) {
+        return false;
+    }
+}
 
 void Bind(SQLite::Statement& statement, const std::vector<SqlValue>& values) {
     int index = 1;
@@ -35,6 +58,12 @@ void Bind(SQLite::Statement& statement, const std::vector<SqlValue>& values) {
 }
 
 }  // namespace
+
+ServerException DiskFull() {
+    return ServerException(ErrorTypes::TransactionRetryTimeout,
+                           "The server's disk is full, so nothing was changed. The server keeps changes again by "
+                           "itself once there is room: please try again in a few minutes.");
+}
 
 Rows::~Rows() {
     if (_cached) {
@@ -88,6 +117,10 @@ void Transaction::Script(std::string_view sql) {
 
 std::int64_t Transaction::LastInsertRowID() const {
     return _db.getLastInsertRowid();
+}
+
+bool Transaction::IsOpen() const {
+    return sqlite3_get_autocommit(_db.getHandle()) == 0;
 }
 
 Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations, int longestLog)
@@ -149,12 +182,13 @@ std::unique_ptr<Store::Connection> Store::Open(bool writing) {
     connection->Db = std::make_unique<SQLite::Database>(_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                         kBusyTimeoutMS);
     SQLite::Database& db = *connection->Db;
-    // With the log written ahead, readers never wait for the writer. A commit is in the log, and so in the system's
-    // hands, before it returns: a crash or kill of the server loses none. The log is synced to the disk at each
-    // checkpoint, so a crash of the whole machine can lose the last few commits, but never corrupts the file.
-    // Checkpoints run on a thread of their own, not inside a commit.
+    // With the log written ahead, readers never wait for the writer. A commit is in the log and the log synced to the
+    // disk before it returns, so that neither a kill of the server nor a crash of the whole machine loses a commit
+    // that anyone was told of. One commit carries every write that waits (`CommitTogether`), so the sync is paid once
+    // for all of them (docs/performance.md has its cost). Checkpoints run on a thread of their own, not inside a
+    // commit.
     db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA synchronous = NORMAL");
+    db.exec("PRAGMA synchronous = FULL");
     db.exec("PRAGMA wal_autocheckpoint = 0");
     db.exec("PRAGMA foreign_keys = ON");
     if (writing) {
@@ -227,8 +261,16 @@ std::exception_ptr InSavepoint(Transaction& transaction, const std::function<voi
         work(transaction);
     } catch (...) {
         std::exception_ptr error = std::current_exception();
+        if (!transaction.IsOpen()) {
+            // SQLite ended the whole transaction with the failure, as it may for a full disk: the commit goes whole.
+            throw;
+        }
         transaction.Execute("ROLLBACK TO one_write");
         transaction.Execute("RELEASE one_write");
+        if (LacksRoom(error)) {
+            // The commit would find no room either, and each of its writes is told that the disk is full.
+            std::rethrow_exception(error);
+        }
         return error;
     }
     transaction.Execute("RELEASE one_write");
@@ -306,10 +348,23 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
 
 void Store::WriteInTurn() {
     std::unique_lock lock(_queueMutex);
+    const auto waiting = [&] { return !_short.empty() || !_playingTurns.empty(); };
     while (true) {
-        _queued.wait(lock, [&] { return _closing || !_short.empty() || !_playingTurns.empty(); });
-        if (_short.empty() && _playingTurns.empty()) {
-            return;
+        if (_diskFull) {
+            _queued.wait_until(lock, _nextRoomTry, [&] { return _closing || waiting(); });
+            if (std::chrono::steady_clock::now() >= _nextRoomTry) {
+                lock.unlock();
+                MakeRoom();
+                lock.lock();
+            }
+        } else {
+            _queued.wait(lock, [&] { return _closing || waiting(); });
+        }
+        if (!waiting()) {
+            if (_closing) {
+                return;
+            }
+            continue;
         }
         _committing = true;
         const std::function<void()> afterCommit = _afterEachCommit;
@@ -339,12 +394,11 @@ void Store::WriteInTurn() {
 }
 
 void Store::EmptyTheLogIfLong() {
-    // How long the writer waits for those readers, which each take a few milliseconds at most.
-    constexpr int kWaitForReadersMS = 100;
     const auto now = std::chrono::steady_clock::now();
     // A log that grew by another quarter of its length since a try is tried again at once, so that writes faster than
     // the pause between tries cannot run it on without end.
-    if (_logFrames <= _longestLog || (now < _nextRestart && _logFrames < _retryAtFrames)) {
+    const int longest = now < _shortLogUntil ? std::min(kShortLog, _longestLog) : _longestLog;
+    if (_logFrames <= longest || (now < _nextRestart && _logFrames < _retryAtFrames)) {
         return;
     }
     // Two checkpoints cannot run at once: while the one beside the writer runs, this waits for the next commit.
@@ -359,21 +413,41 @@ void Store::EmptyTheLogIfLong() {
         if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK) {
             _logFrames = 0;
         } else {
-            PauseTries(now);
+            PauseTries(now, longest);
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMS);
         Release(std::move(connection));
     } catch (const std::exception&) {
         // The log stays as long as it is until the next try.
-        PauseTries(now);
+        PauseTries(now, longest);
     }
 }
 
-void Store::PauseTries(std::chrono::steady_clock::time_point now) {
+void Store::PauseTries(std::chrono::steady_clock::time_point now, int longest) {
     // A try that found readers of the log still reading waits this long before the next.
     constexpr auto kRetryAfter = std::chrono::milliseconds(500);
     _nextRestart = now + kRetryAfter;
-    _retryAtFrames = _logFrames + std::max(_longestLog / 4, 1);
+    _retryAtFrames = _logFrames + std::max(longest / 4, 1);
+}
+
+void Store::MakeRoom() {
+    const std::scoped_lock checkpointing(_checkpointing);
+    try {
+        std::unique_ptr<Connection> connection = Acquire(true);
+        sqlite3* db = connection->Db->getHandle();
+        sqlite3_busy_timeout(db, kWaitForReadersMS);
+        const int status = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_busy_timeout(db, kBusyTimeoutMS);
+        Release(std::move(connection));
+        if (status == SQLITE_OK) {
+            _logFrames = 0;
+            _diskFull = false;
+            return;
+        }
+    } catch (const std::exception&) {
+        // As for a checkpoint that found no room.
+    }
+    _nextRoomTry = std::chrono::steady_clock::now() + kRoomTryEvery;
 }
 
 void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned) {
@@ -408,17 +482,34 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                         take(job);
                     }
                     job->Error = InSavepoint(transaction, job->Work);
+                    if (!transaction.IsOpen()) {
+                        // A failure that ended the transaction was caught inside a write, which cannot keep the
+                        // writes before it in the commit.
+                        throw std::runtime_error("A write's transaction ended inside it");
+                    }
                 }
             } catch (...) {
                 tWriting = nullptr;
                 throw;
             }
             tWriting = nullptr;
+            if (_diskFull) {
+                // What the writes would have kept stays in memory and goes, and the log is left to the checkpoints.
+                throw DiskFull();
+            }
         };
         lease.Run(work);
     } catch (...) {
         // The transaction itself failed, so nothing of any of them was kept.
-        finish(std::current_exception());
+        std::exception_ptr error = std::current_exception();
+        if (LacksRoom(error)) {
+            const auto now = std::chrono::steady_clock::now();
+            _diskFull = true;
+            _nextRoomTry = now + kRoomTryEvery;
+            _shortLogUntil = now + kShortLogFor;
+            error = std::make_exception_ptr(DiskFull());
+        }
+        finish(error);
         return;
     }
     finish(nullptr);

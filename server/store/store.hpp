@@ -23,9 +23,12 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 
 // The server keeps everything in one SQLite file. Each request that changes state does so in one transaction, which
-// is on the disk before the request is answered, so that a crash loses nothing that anyone was told had happened.
+// is on the disk, synced there, before the request is answered, so that a crash of the server or of the machine loses
+// nothing that anyone was told had happened. A disk that fills stops the writes, each refused with `DiskFull`, only
+// until there is room again: the store finds it by itself, and gives the room that its log held to the writes.
 
 namespace quorvel::server {
 
@@ -48,6 +51,16 @@ std::string NameKey(std::string_view name);
 
 /// A statement's values, bound in order.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string, Bytes>;
+
+/// An id as a statement binds it: the number of a typed id, or a plain integer.
+template <class ID>
+constexpr std::int64_t Id(ID id) {
+    if constexpr (std::is_integral_v<ID>) {
+        return static_cast<std::int64_t>(id);
+    } else {
+        return static_cast<std::int64_t>(id.GetValue());
+    }
+}
 
 /// Statements kept prepared on one connection, by their text.
 class StatementCache {
@@ -94,11 +107,16 @@ public:
     /// Runs statements separated by semicolons.
     void Script(std::string_view sql);
     std::int64_t LastInsertRowID() const;
+    /// Whether the transaction still runs: SQLite ends one of its own accord on some failures, such as a full disk.
+    bool IsOpen() const;
 
 private:
     SQLite::Database& _db;
     StatementCache& _cache;
 };
+
+/// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.
+ServerException DiskFull();
 
 class Store {
 public:
@@ -134,7 +152,8 @@ public:
 
     /// Changes state as one whole, which is in the file once this returns. An exception undoes all of it and no
     /// more. Writes that arrive together are committed together, each inside a savepoint of its own, so that a
-    /// crowd of them does not wait for one commit after another.
+    /// crowd of them does not wait for one commit after another. While the disk is full, each is run and undone, and
+    /// fails with `DiskFull`.
     template <class F>
     auto Write(F&& work) {
         using Result = decltype(work(std::declval<Transaction&>()));
@@ -223,14 +242,20 @@ private:
     /// nobody waits for join `owned`.
     void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
     void StopWriter();
-    /// On the writer, between commits: once the log is longer than `_longestLog` frames, waits for its readers and
-    /// lets it start again from its beginning. The log starts again from its beginning
-    /// only once every frame in it is in the file and no reader still reads one, which the checkpoints beside the
-    /// writer never see while writes and reads come without a pause; the log, and the index of it that every
-    /// connection maps, would grow for as long as the crowd stays.
+    /// On the writer, between commits: once the log is longer than `_longestLog` frames (or than a short log, for a
+    /// while after the disk was full), waits for its readers and lets it start again from its beginning. The log
+    /// starts again from its beginning only once every frame in it is in the file and no reader still reads one, which
+    /// the checkpoints beside the writer never see while writes and reads come without a pause; the log, and the index
+    /// of it that every connection maps, would grow for as long as the crowd stays.
     void EmptyTheLogIfLong();
-    /// After a try that did not empty the log: the next waits a while, or until the log has grown by a quarter more.
-    void PauseTries(std::chrono::steady_clock::time_point now);
+    /// After a try that did not empty the log: the next waits a while, or until the log has grown by a quarter more
+    /// of the `longest` that it may be.
+    void PauseTries(std::chrono::steady_clock::time_point now, int longest);
+    /// On the writer, while the disk is full: copies the whole log into the file and cuts the log to nothing, which
+    /// gives its room back, and lets the writes in again once that is done. Until then no write adds to the log, so
+    /// that the room the operator frees goes first to the file, which the log's frames have to reach before the log
+    /// can be emptied, and is not taken by more frames.
+    void MakeRoom();
 
     std::unique_ptr<Connection> Acquire(bool writing);
     void Release(std::unique_ptr<Connection> connection);
@@ -256,6 +281,12 @@ private:
     std::function<void()> _afterEachCommit;
     bool _closing = false;
     std::thread _writer;
+    /// Whether the last commit failed for want of room, with nothing made since, and when the writer next tries to
+    /// make some. The writer's own.
+    bool _diskFull = false;
+    std::chrono::steady_clock::time_point _nextRoomTry;
+    /// Until when the log is kept short.
+    std::chrono::steady_clock::time_point _shortLogUntil;
     /// The frames in the log after the writer's last commit, and when the writer may next try to empty it.
     std::atomic<int> _logFrames = 0;
     const int _longestLog;

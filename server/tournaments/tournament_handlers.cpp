@@ -20,15 +20,10 @@ Tournaments Of(Caller& who) {
 }
 
 /// A tournament is brought up to date before it is read, so that its page shows the games as they are.
-template <class F>
-auto UpToDate(Call& call, const Auth& authOpt, int tournamentID, F read) {
-    return call.Server.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
-        const std::optional<PlayerIDType> viewer =
-            authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-        Tournaments tournaments(call.Server, db, after);
-        tournaments.ProcessOne(tournamentID, TimeZk::UtcNow());
-        return read(tournaments, viewer);
-    });
+Tournaments UpToDate(Visitor& who, int tournamentID) {
+    Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
+    tournaments.ProcessOne(tournamentID, TimeZk::UtcNow());
+    return tournaments;
 }
 
 void ProcessNow(ServerCore& core) {
@@ -75,22 +70,17 @@ void AddTournamentHandlers(ServerCore& core) {
              [](Caller& who, int id, const std::string& message, std::int64_t highestKnownID) {
                  return std::optional(Of(who).PostChat(who.ID, id, message, highestKnownID));
              });
-    table.OnOwn(Message::GetTournamentChatAsync,
-                [](Call& call, const Auth& authOpt, int id, std::int64_t highestKnownID, int limit) {
-                    return UpToDate(call, authOpt, id, [&](Tournaments& t, std::optional<PlayerIDType> viewer) {
-                        return std::optional(t.Chat(id, viewer, highestKnownID, limit));
-                    });
-                });
-    table.OnOwn(Message::GetTournamentDetailsAsync,
-                [](Call& call, const Auth& authOpt, int id, const std::optional<std::int64_t>&) {
-                    return UpToDate(call, authOpt, id, [&](Tournaments& t, std::optional<PlayerIDType> viewer) {
-                        return std::optional(t.Details(id, viewer));
-                    });
-                });
+    table.OnWithOptionalLogin(Message::GetTournamentChatAsync,
+                              [](Visitor& who, int id, std::int64_t highestKnownID, int limit) {
+                                  return std::optional(UpToDate(who, id).Chat(id, who.ID, highestKnownID, limit));
+                              });
+    table.OnWithOptionalLogin(Message::GetTournamentDetailsAsync,
+                              [](Visitor& who, int id, const std::optional<std::int64_t>&) {
+                                  return std::optional(UpToDate(who, id).Details(id, who.ID));
+                              });
     core.Sockets.Allow(Tournaments::kChannel,
                        [&core](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
-                           const std::optional<int> id = SharedUtility::TryParseInt(
-                               std::string_view(channel).substr(std::string_view(Tournaments::kChannel).size()));
+                           const std::optional<int> id = SocketHub::ChannelNumber(channel, Tournaments::kChannel);
                            AfterCommitActions none;
                            if (!id || !Tournaments(core, db, none).MayFollow(player, *id)) {
                                return std::optional(ErrorTypes::PermissionDenied);

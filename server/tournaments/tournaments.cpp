@@ -33,10 +33,6 @@ namespace {
 constexpr int kClientVersion = 208;
 constexpr int kChatPage = 2000;
 
-std::int64_t Id(int value) {
-    return std::int64_t{value};
-}
-
 Tournament ReadRecord(Rows& rows, int column) {
     const SQLite::Column record = rows.getColumn(column);
     const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());

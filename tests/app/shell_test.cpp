@@ -225,6 +225,21 @@ TEST_F(TheGame, OpensOnTheIdleModeForWhoeverHasPlayedItHereUnlessTheyChoseTheMai
     EXPECT_NE(Showing<MainMenuScene>(), nullptr);
 }
 
+TEST_F(TheGame, StartsTheIdleModeAfreshOverADamagedPlayerFileAndSaysSoOnce) {
+    KelvPlayerVM::Create();
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(std::string(KelvPlayerVM::PlayerKey), std::string("<h Avail"));
+    Restart();
+    Ui.WaitUntil([&] { return AlertText().has_value(); });
+    EXPECT_THAT(*AlertText(), HasSubstr("Your Idle progress on this device could not be read"));
+    Click("Okay");
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    EXPECT_TRUE(LocalStorageVM::PlayerSpecificBucket()->ValueExists("Damaged_KelvPlayer"));
+
+    Restart();
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    EXPECT_EQ(AlertText(), std::nullopt) << "told once";
+}
+
 TEST_F(TheGame, SavesTheIdleModeAgainOnceCoinsAreSpent) {
     KelvPersistence::SetIsDirty(false);
     SignInUtility::Installed().CoinsChanged.Raise();

@@ -1,33 +1,42 @@
-// An Idle session as the device keeps it and the server stores it for the player, read back, attached to its level
-// and played on.
+// An Idle session as the device keeps it, opened as the game opens a level in progress: read, attached to its level,
+// map and player, and set aside when it cannot be read or play cannot start from it; a session that opens plays on
+// without a fault and is written again.
 #include <memory>
+#include <optional>
 
-#include "shared/foundation/core/exceptions.hpp"
-#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/saves/kelv_level_xml.hpp"
 #include "shared/idle/saves/kelv_session_xml.hpp"
-#include "tests/fuzz/any_refusal.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
+#include "tests/fuzz/idle_device.hpp"
 #include "tests/fuzz/idle_play.hpp"
 
 using namespace quorvel;
+namespace Store = KelvLocalStoragePersistence;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::unique_ptr<KelvSession> session;
-    fuzz::RefusedAny(
-        [&] { session = KelvSessionSerialization::TryDeserialize(fuzz::Text(data, size), PlayerIDType(1), true); });
-    if (!session) {
+    static const std::string level = KelvLevelSerialization::Serialize(*fuzz::IdleLevel().Level);
+    test::FakeClient& device = fuzz::IdleDevice();
+    KelvPlayerVM::Create();
+    const auto bucket = LocalStorageVM::PlayerSpecificBucket();
+    bucket->SetValue(Store::SessionKey(0), std::string(fuzz::Text(data, size)));
+    bucket->SetValue(Store::LevelKey(0), level);
+    Store::SetPresentIndexes({{0, fuzz::IdleLevel().Level->ID}});
+
+    std::shared_ptr<KelvSession> opened;
+    std::optional<std::string> failed;
+    Store::Load(
+        device.Stack, 0, [&](std::shared_ptr<KelvSession> session) { opened = std::move(session); },
+        [&](const std::string& reason) { failed = reason; });
+    device.Advance();
+    fuzz::Check(!opened != !failed, "a level in progress either opens or fails");
+    fuzz::Check(device.Waits.empty(), "nothing is left waiting");
+    if (failed) {
+        fuzz::Check(fuzz::SetAside(Store::SessionKey(0)) && Store::PresentIndexes().empty(),
+                    "a session that is refused is set aside");
         return 0;
     }
-    KelvSessionSerialization::Serialize(*session);
-    const std::unique_ptr<KelvPlayer> player = KelvPlayer::Create(PlayerIDType(1));
-    bool attached = false;
-    fuzz::RefusedAny([&] {
-        session->PostDeserialize(fuzz::IdleLevel().Level, fuzz::IdleLevel().Map, *player);
-        attached = true;
-    });
-    if (attached) {
-        fuzz::PlayOn(*session);
-        KelvSessionSerialization::Serialize(*session);
-    }
+    fuzz::PlayOn(*opened);
+    KelvSessionSerialization::Serialize(*opened);
     return 0;
 }

@@ -25,14 +25,14 @@ protected:
     bool Works(const Auth& auth) { return !Client->Ask(Message::ChangeTimezoneAsync, auth, 0).Error; }
 };
 
-TEST_F(AccountTest, ANewAddressSignsOutEveryOtherDevice) {
+TEST_F(AccountTest, ANewAddressIsTrimmedFreeAndSignsOutEveryDevice) {
     const Account ann = MakeAccount("ann@example.org");
     const Auth other = OtherDevice(ann);
-    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, ann.Login(), std::string(" new@example.org ")).Error ==
-                std::nullopt);
+    const Auth typed(EncodedAuth(ann.Email, ann.Password));
+    EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, typed, std::string(" new@example.org ")).Error == std::nullopt);
 
-    EXPECT_TRUE(Works(EncodedAuth("new@example.org", ann.Token)));
-    EXPECT_FALSE(Works(ann.Login())) << "the token goes with the new address only";
+    EXPECT_FALSE(Works(EncodedAuth("new@example.org", ann.Token)));
+    EXPECT_FALSE(Works(ann.Login()));
     EXPECT_FALSE(
         Works(EncodedAuth("new@example.org", EncodedAuth::Decode(std::get<EncodedAuth>(*other).EncodedPassword))));
     EXPECT_FALSE(SignIn(EncodedAuth(ann.Email, ann.Password)));
@@ -40,7 +40,9 @@ TEST_F(AccountTest, ANewAddressSignsOutEveryOtherDevice) {
 
     const Account bob = MakeAccount("bob@example.org");
     EXPECT_TRUE(
-        Client->Ask(Message::ChangeEmailAsync, bob.Login(), std::string("NEW@example.org")).Is(ErrorTypes::EmailInUse));
+        Client
+            ->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(bob.Email, bob.Password)), std::string("NEW@example.org"))
+            .Is(ErrorTypes::EmailInUse));
     EXPECT_TRUE(Client->Ask(Message::ChangeEmailAsync, MakeSilent().Login(), std::string("q@example.org"))
                     .Is(ErrorTypes::FullAccountOnly));
 }

@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/image_check.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
@@ -136,29 +137,42 @@ TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     EXPECT_EQ(Client->Ask(Message::GetCommonGamesAsync, ann.Login(), bob.ID).Value->PlayerName, "Bob");
 }
 
-TEST_F(Players, APhotoIsCheckedKeptUnderANewNumberAndServed) {
+// A photo is decoded whole and served as the JPEG that the server made of it, never as it was sent: what only looks
+// like a picture in its first bytes is refused, and what follows a picture's end is not passed on.
+TEST_F(Players, APhotoIsDecodedKeptUnderANewNumberAndServedAsTheServerEncodedIt) {
     const Account ann = MakeAccount("ann@example.org");
-    // A PNG's signature and the start of its header chunk: 300 by 200 pixels.
-    const Bytes png = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 01 2C 00 00 00 C8 08 02 00 00 00");
+    Bytes png = PngOf(300, 200);
+    const std::string trailer = "<script>alert(1)</script>";
+    png.insert(png.end(), trailer.begin(), trailer.end());
     EXPECT_FALSE(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(png)).Error);
     EXPECT_EQ(Record(ann).ProfileIncre, 1);
     const std::string path = Profile::PhotoUrlFromIncre("/s3/", ann.ID, 1, ProfilePhotoSize::ProfileSize);
-    EXPECT_EQ(Client->Get(path).Body, png);
+    const Bytes served = Client->Get(path).Body;
+    ASSERT_GE(served.size(), 3U);
+    EXPECT_EQ(Bytes(served.begin(), served.begin() + 3), Hex("FF D8 FF")) << "a JPEG, as its address says";
+    const server::CheckedImage again = server::ReencodeImage(served, 4096, 4096);
+    EXPECT_EQ(std::pair(again.Width, again.Height), std::pair(300, 200));
+    EXPECT_EQ(std::search(served.begin(), served.end(), trailer.begin(), trailer.end()), served.end());
 
     EXPECT_FALSE(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional<Bytes>()).Error);
     EXPECT_EQ(Record(ann).ProfileIncre, 0);
     EXPECT_EQ(Client->Get(path).Status, 404);
 
-    Bytes flat = png;
-    flat[23] = 0;
-    flat[22] = 0;
+    // A PNG's signature and the start of its header chunk, 300 by 200 pixels, and nothing that decodes.
+    const Bytes header = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 01 2C 00 00 00 C8 08 02 00 00 00");
+    Bytes damaged = PngOf(300, 200);
+    damaged.resize(damaged.size() / 2);
     for (const auto& [image, error] :
          std::vector<std::pair<Bytes, ErrorTypes>>{{Hex("47 49 46 38 39 61"), ErrorTypes::ImageFailedToParse},
                                                    {Hex("FF D8 FF E0 00 10"), ErrorTypes::ImageFailedToParse},
-                                                   {flat, ErrorTypes::ImageHeightIsZero},
+                                                   {header, ErrorTypes::ImageFailedToParse},
+                                                   {damaged, ErrorTypes::ImageFailedToParse},
+                                                   {PngOf(4097, 1), ErrorTypes::ImageTooBig},
                                                    {Bytes(3'000'001, 0), ErrorTypes::ImageTooBig}}) {
-        EXPECT_TRUE(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(image)).Is(error));
+        EXPECT_TRUE(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(image)).Is(error))
+            << image.size();
     }
+    EXPECT_EQ(Record(ann).ProfileIncre, 0) << "refused photos change nothing";
 }
 
 TEST_F(Players, CoinsComeFromTheWheelAndGoOnWhatTheServerPrices) {

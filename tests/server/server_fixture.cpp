@@ -1,8 +1,30 @@
 #include "tests/server/server_fixture.hpp"
 
+#include <png.h>
+
 #include "shared/protocol/requests/sign_in_requests.hpp"
 
 namespace quorvel::test {
+
+Bytes PngOf(int width, int height) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 200;
+        pixels[i + 1] = static_cast<std::uint8_t>(i / 4 % 256);
+        pixels[i + 3] = 128;
+    }
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&png, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    Bytes encoded(size);
+    png_image_write_to_memory(&png, encoded.data(), &size, 0, pixels.data(), 0, nullptr);
+    encoded.resize(size);
+    return encoded;
+}
 
 ServerTest::ServerTest() {
     Settings.DataDir = Data.Path();

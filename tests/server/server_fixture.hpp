@@ -16,6 +16,9 @@
 namespace quorvel::test {
 
 /// A server of its own on a free port, with an empty data folder, and a client that posts to it.
+/// A real PNG of a colour with some transparency, as a player's drawing program would save it.
+Bytes PngOf(int width, int height);
+
 class ServerTest : public testing::Test {
 protected:
     ServerTest();

@@ -40,6 +40,16 @@ TEST(Store, AFreshFileGetsEveryStepAndALaterStartOnlyTheNewOnes) {
     EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("SELECT size FROM things WHERE name = 'kept'"); }), 7);
 }
 
+// A write is answered once its commit is synced to the disk, not merely handed to the system, so that a crash of the
+// machine loses nothing that was answered: every connection, the writers' and the readers', syncs at each commit.
+TEST(Store, ACommitIsSyncedToTheDiskBeforeItReturns) {
+    const TempDir data;
+    Store store(data.Path() / "q.db", kFirst);
+    constexpr std::int64_t kFull = 2;
+    EXPECT_EQ(store.Write([](Transaction& t) { return *t.Integer("PRAGMA synchronous"); }), kFull);
+    EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("PRAGMA synchronous"); }), kFull);
+}
+
 TEST(Store, RefusesAFileFromANewerServer) {
     const TempDir data;
     const auto file = data.Path() / "q.db";

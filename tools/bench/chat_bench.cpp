@@ -106,6 +106,12 @@ private:
 
         server::ServerOptions options;
         options.DataDir = _data.Path();
+        // The whole crowd comes from this machine's one address.
+        options.ConnectionsPerAddress = 1'000'000;
+        options.HandshakesPerAddress = 1'000'000;
+        // Each of its sockets sends as fast as it is answered, faster than a player's.
+        options.SocketFramesPerSecond = 1e9;
+        options.SocketFrameBurst = 1e9;
         _server = std::make_unique<server::GameServer>(options);
         _server->Start();
         const server::Origin origin{"bench", nullptr};

@@ -149,7 +149,9 @@ public:
         file.close();
         _server = std::make_unique<test::ServerProcess>(
             _data.Path() / "db",
-            std::vector<std::string>{"--files", (_data.Path() / "files").string(), "--no-auto-games"});
+            // The whole crowd comes from this machine's one address, and its bots play faster than players.
+            std::vector<std::string>{"--files", (_data.Path() / "files").string(), "--no-auto-games",
+                                     "--connections-per-address", "1000000", "--socket-frames-per-second", "1000000"});
         Seat();
         for (auto& client : _clients) {
             Connect(*client);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
+#include "server/net/socket_hub.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -95,6 +97,12 @@ private:
 
         server::ServerOptions options;
         options.DataDir = _data.Path();
+        // The whole crowd comes from this machine's one address.
+        options.ConnectionsPerAddress = 1'000'000;
+        options.HandshakesPerAddress = 1'000'000;
+        // Each of its sockets sends as fast as it is answered, faster than a player's.
+        options.SocketFramesPerSecond = 1e9;
+        options.SocketFrameBurst = 1e9;
         _server = std::make_unique<server::GameServer>(options);
         _server->Start();
         const int port = _server->Port();
@@ -295,6 +303,19 @@ void ServerHashingSignUp(benchmark::State& state) {
             Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>()));
     });
 }
+
+/// One more handshake while so many wait for their sockets: the same cost however many wait, where it once walked
+/// them all, so that connecting N sockets cost N squared.
+void ServerHandshakeAmongWaiting(benchmark::State& state) {
+    server::SocketHub hub(std::chrono::minutes(1), std::numeric_limits<int>::max());
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        hub.Handshake("127.0.0.1");
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(hub.Handshake("127.0.0.1"));
+    }
+}
+BENCHMARK(ServerHandshakeAmongWaiting)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
 #define SERVER_BENCHMARK(name, rounds) \
     BENCHMARK(name)->Iterations(rounds)->UseManualTime()->Unit(benchmark::kMillisecond)

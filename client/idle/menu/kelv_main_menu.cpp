@@ -4,6 +4,7 @@
 #include "client/idle/dialogs/update_all/kelv_update_all_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
@@ -158,6 +159,7 @@ void KelvMainMenu::Refresh() {
         return;
     }
     if (KelvPlayerVM::Exists()) {
+        KelvDamagedFiles::Tell(Stack());
         Levels->Refresh();
         if (State().Challenges.Refresh) {
             State().Challenges.Refresh(*Challenges, Stack());

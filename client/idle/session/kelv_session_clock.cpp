@@ -11,6 +11,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
@@ -22,6 +23,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -36,6 +38,7 @@
 #include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/idle/kelv_battle.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -161,13 +164,25 @@ bool KelvSessionScene::Tick() {
                 Session->LastTick.Serialize());
             reportAbsence = {elapsed, {Sum(SessionPlayer->MoneySources), Sum(SessionPlayer->ArmySources)}};
         }
-        if (elapsed.TotalSeconds() > 0) {
-            Session->Tick(multiplier * elapsed.TotalSeconds());
-        } else if (elapsed.TotalSeconds() < 0) {
-            Log("Negative tick {}s utcNow={} lastTick={}", elapsed.TotalSeconds(), now.Serialize(),
-                Session->LastTick.Serialize());
-            if (elapsed.TotalMinutes() <= -1) {
-                NegativeTimeRestore(elapsed.TotalMinutes() < -65);
+        const TimeSpan sinceTick = std::exchange(impl.SinceTick, Stopwatch()).Elapsed();
+        if (elapsed.TotalSeconds() < 0) {
+            // The clock was set back. The level goes on by the time that really passed, and its last tick stays
+            // ahead of the clock, so that setting the clock forward again earns nothing twice. Said once.
+            if (!std::exchange(impl.ClockBehind, true)) {
+                Log("Negative tick {}s utcNow={} lastTick={}", elapsed.TotalSeconds(), now.Serialize(),
+                    Session->LastTick.Serialize());
+                if (elapsed.TotalMinutes() <= -1) {
+                    NegativeTimeRestore(elapsed.TotalMinutes() < -65);
+                }
+            }
+            const double seconds = std::min(sinceTick, maxIdle).TotalSeconds();
+            const ServerTime ahead = Session->LastTick;
+            Session->Tick(multiplier * seconds);
+            Session->LastTick = ServerTime(ahead.IsServerTime(), ahead.Date() + TimeSpan::FromSeconds(seconds));
+        } else {
+            impl.ClockBehind = false;
+            if (elapsed.TotalSeconds() > 0) {
+                Session->Tick(multiplier * elapsed.TotalSeconds());
             }
         }
         CheckAutoPlay();
@@ -187,6 +202,35 @@ bool KelvSessionScene::Tick() {
                            Sum(SessionPlayer->ArmySources) - before.second);
     }
     return true;
+}
+
+bool KelvSessionScene::StepOrStop(bool (KelvSessionScene::*step)()) {
+    if (_impl->StepFailed) {
+        return false;
+    }
+    try {
+        return (this->*step)();
+    } catch (const std::exception& error) {
+        // A step that fails once fails again from the same state: the level cannot go on, but the game does.
+        _impl->StepFailed = true;
+        StopTicking();
+        Log("A tick failed, stopping the level: {}", SharedUtility::FormatException(error));
+        ErrorHandlerVM::ReportError({.ErrorMsg = "KelvTickFailed: " + std::string(error.what()),
+                                     .ExtraReport = Session->ToString(),
+                                     .Marker1 = ErrorHandlerVM::Marker1()});
+        if (PersistInIndex && !ReadOnly()) {
+            KelvLocalStoragePersistence::SetAside(*PersistInIndex, KelvDamagedFiles::Kind::FailedLevel, error.what());
+            // Nothing of the failed state is stored or sent as the screen closes.
+            PersistInIndex.reset();
+        }
+        AlertVM::DoPopup(Stack(),
+                         "This level ran into a problem and could not go on, so it was set aside. Your other levels "
+                         "and your progress are as you left them.");
+        if (const auto& pop = KelvUtility::GetScenes().PopToMainMenu) {
+            pop(Stack());
+        }
+        return false;
+    }
 }
 
 bool KelvSessionScene::ChallengeEnded() {

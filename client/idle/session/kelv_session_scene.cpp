@@ -10,6 +10,7 @@
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene_parts.hpp"
 #include "client/idle/startup/kelv_main.hpp"
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
@@ -143,16 +144,14 @@ void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
             MakeScreen<KelvSessionScene>(Stack, std::move(session), PersistedInIndex, BattleOpt, *shared);
         }),
         [stack = Stack](const std::string& reason) {
-            // The broken slot is gone from the device and the wait has ended, so the entry counts as failed and
+            // The broken slot is set aside and the wait has ended, so the entry counts as failed and
             // leaves the stack; the player is told and stays on the menu.
             Log("Could not open a level in progress: {}", reason);
             // The menu below still lists the dropped slot; it is read again so that it cannot be resumed.
             for (KelvMainMenu* menu : StackOf(stack).Controller().Owner().GetAllInChildren<KelvMainMenu>()) {
                 menu->Refresh();
             }
-            AlertVM::DoPopup(stack,
-                             "One of your levels in progress could not be read on this device, so it was removed. "
-                             "Your other levels are as you left them.");
+            KelvDamagedFiles::Tell(stack);
         });
 }
 

@@ -132,6 +132,9 @@ public:
     // The clock.
     /// One step of the session; false ends the interval.
     bool Tick();
+    /// A step of the clock, `Tick` or `Interval20Sec`; when it fails, the level stops and is left, set aside, rather
+    /// than left frozen.
+    bool StepOrStop(bool (KelvSessionScene::*step)());
     bool Interval20Sec();
     /// The length of a step: a debug word "TickSpeed_" and a number of seconds sets it for every screen.
     static double ConfiguredTickLength(bool multiPlayer);

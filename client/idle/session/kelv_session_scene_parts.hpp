@@ -48,7 +48,13 @@ struct KelvSessionScene::Impl {
     Dictionary<BonusIDType, BonusLinkSvgObjectVM*> BonusLinksCache;
     bool PauseTicking = false;
     bool StopTicking = false;
+    /// A step of the clock failed, and the level is being left.
+    bool StepFailed = false;
     std::optional<DateTime> LastDidNegativeTimeRestore;
+    /// Since the last tick of a single-player level, by the clock that never runs backwards.
+    Stopwatch SinceTick;
+    /// The device's clock has run behind the session's last tick since this tick began.
+    bool ClockBehind = false;
     std::optional<DateTime> LastStartedMTM;
     bool CheckingRevision = false;
     std::optional<int> BattleIndicatorID;

@@ -91,8 +91,8 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     scene.UpdateAfterTick("EndInitialLoad");
     scene.RedNumbers->Refresh();
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
-    PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.Tick(); });
-    PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.Interval20Sec(); });
+    PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.StepOrStop(&KelvSessionScene::Tick); });
+    PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.StepOrStop(&KelvSessionScene::Interval20Sec); });
     if (!KelvSessionScene::Recording() && !scene.IsBattle()) {
         impl.Tutorial = std::make_unique<KelvTutorial>(scene);
     }

@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
@@ -87,6 +88,14 @@ namespace KelvMain {
 
 void KelvStartup(StackRef stack, Action cont) {
     Log("KelvStartup");
+    const bool exists = KelvPlayerVM::Exists();
+    KelvDamagedFiles::Tell(stack);
+    if (!exists && !SignIn::IsSignedIn() && KelvDamagedFiles::PlayerSetAside() &&
+        !KelvLocalStoragePersistence::PresentIndexes().empty()) {
+        // The levels in progress outlive a damaged player: they go on with a new one.
+        Log("KelvStartup found the player damaged and levels in progress, keeping them with a new player");
+        KelvPlayerVM::Create();
+    }
     if (KelvPlayerVM::Exists()) {
         const auto& present = KelvLocalStoragePersistence::PresentIndexes();
         int index = 0;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -134,12 +135,24 @@ int HumanTerritories(const KelvSession& session) {
 /// Removes a slot that cannot be opened, ends the wait and tells the caller.
 void DropBroken(StackRef stack, int index, bool waiting, const std::string& reason, const LoadFailed& failed) {
     Log("Dropping index {}: {}", index, reason);
-    Delete(index);
+    SetAside(index, KelvDamagedFiles::Kind::Level, reason);
     if (waiting) {
         WaitDialogVM::Stop(stack, "KelvLocalStoragePersistence.Load");
     }
     if (failed) {
         failed(reason);
+    }
+}
+
+/// Attaches a session read from the device to its level, map and the player, which refuses one that breaks what
+/// play assumes: why, when it does.
+std::optional<std::string> Attach(KelvSession& session, std::shared_ptr<const KelvLevel> level,
+                                  std::shared_ptr<const MapDetails> map) {
+    try {
+        session.PostDeserialize(std::move(level), std::move(map), KelvPlayerVM::Current());
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        return fmt::format("the session cannot be played: {}", e.what());
     }
 }
 
@@ -400,9 +413,11 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
             }
             MapDetailsCacheManager::TryGetMapWaiting(
                 stack, "Loading level...", parsed->MapID,
-                [index, session, parsed, cont](std::shared_ptr<const MapDetails> map) {
+                [stack, index, session, parsed, cont, failed](std::shared_ptr<const MapDetails> map) {
                     Log("Got map, using saved level and session");
-                    session->PostDeserialize(parsed, std::move(map), KelvPlayerVM::Current());
+                    if (const auto refused = Attach(*session, parsed, std::move(map))) {
+                        return DropBroken(stack, index, false, *refused, failed);
+                    }
                     St()._savedLevels.erase(index);
                     St()._levelIDs[index] = parsed->ID;
                     cont(session);
@@ -442,7 +457,8 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
     }
     Log("Loaded session id={} levelID={} level.ID={} level.MapID={} terrs={}", session->ID,
         LevelIDText(session->LevelID), LevelIDText(level->ID), level->MapID, HumanTerritories(*session));
-    if (session->LevelID && level->ID && *session->LevelID != *level->ID) {
+    // The slot's level is the session's own, to the same id or the lack of one.
+    if (session->LevelID != level->ID) {
         Log("Level IDs don't match, deleting");
         return DropBroken(stack, index, true, "LevelID mismatch", failed);
     }
@@ -451,9 +467,11 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> deliver, Lo
 
     MapDetailsCacheManager::TryGetMap(
         level->MapID,
-        [stack, session, level, cont](std::shared_ptr<const MapDetails> map) {
+        [stack, index, session, level, cont, failed](std::shared_ptr<const MapDetails> map) {
             WaitDialogVM::Stop(stack, "KelvLocalStoragePersistence.Load");
-            session->PostDeserialize(level, std::move(map), KelvPlayerVM::Current());
+            if (const auto refused = Attach(*session, level, std::move(map))) {
+                return DropBroken(stack, index, false, *refused, failed);
+            }
             cont(session);
         },
         [stack](const ServerException& error) {
@@ -474,7 +492,13 @@ SessionPtr TryLoadSessionOnly(int index) {
     if (!raw) {
         throw std::runtime_error(fmt::format("GetValueSync returned null for {}", index));
     }
-    return KelvSessionSerialization::TryDeserialize(*raw, SignIn::PlayerIDOrNull(), false);
+    try {
+        return KelvSessionSerialization::TryDeserialize(*raw, SignIn::PlayerIDOrNull(), false);
+    } catch (const std::exception& e) {
+        // Opening the slot sets it aside; until then it is left out of what is sent.
+        Log("The session at {} does not read: {}", index, e.what());
+        return nullptr;
+    }
 }
 
 void Delete(int index) {
@@ -490,6 +514,11 @@ void Delete(int index) {
     if (std::erase_if(list, [&](const PresentIndex& e) { return e.Index == index; }) > 0) {
         SetPresentIndexes(std::move(list));
     }
+}
+
+void SetAside(int index, KelvDamagedFiles::Kind kind, std::string_view reason) {
+    KelvDamagedFiles::SetAside(*Bucket(), {SessionKey(index), LevelKey(index)}, kind, reason);
+    Delete(index);
 }
 
 void DeleteAll() {
@@ -557,7 +586,16 @@ void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(Kelv
     if (!playerText) {
         return;
     }
-    const auto player = KelvPlayerSerialization::Deserialize(*playerText, std::nullopt);
+    std::unique_ptr<KelvPlayer> player;
+    try {
+        player = KelvPlayerSerialization::Deserialize(*playerText, std::nullopt);
+    } catch (const std::exception& error) {
+        // The account starts without the signed-out progress rather than failing its sign-up.
+        KelvDamagedFiles::SetAside(unauthBucket, {std::string(KelvPlayerVM::PlayerKey)}, KelvDamagedFiles::Kind::Player,
+                                   error.what());
+        KelvPlayerVM::Reset();
+        return;
+    }
     player->PlayerID = playerID;
     destination->SetValue(std::string(KelvPlayerVM::PlayerKey), KelvPlayerSerialization::Serialize(*player));
     unauthBucket.DeleteValue(std::string(KelvPlayerVM::PlayerKey));

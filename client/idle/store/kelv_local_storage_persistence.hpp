@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
@@ -58,6 +59,8 @@ void Load(StackRef stack, int index, std::function<void(SessionPtr)> cont, LoadF
 SessionPtr TryLoadSessionOnly(int index);
 
 void Delete(int index);
+/// Keeps the slot's session and level aside as damaged, and removes the slot.
+void SetAside(int index, KelvDamagedFiles::Kind kind, std::string_view reason);
 void DeleteAll();
 
 std::optional<int> IndexOfSessionID(const KelvSessionIDTypeNew& sessionID);

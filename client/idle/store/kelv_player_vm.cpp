@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -52,11 +54,23 @@ KelvPlayer* CurrentOrNull() {
         return St()._player.get();
     }
     const auto bucket = LocalStorageVM::PlayerSpecificBucket();
-    const std::optional<std::string> stored = bucket->Get<std::string>(Key());
+    const std::optional<StoredValue> stored = bucket->GetValueSync(Key());
     if (!stored) {
         return nullptr;
     }
-    Hold(KelvPlayerSerialization::Deserialize(*stored, std::nullopt));
+    std::unique_ptr<KelvPlayer> read;
+    try {
+        const auto* text = std::get_if<std::string>(&*stored);
+        if (!text) {
+            throw FormatError("The player is stored as something other than text");
+        }
+        read = KelvPlayerSerialization::Deserialize(*text, std::nullopt);
+    } catch (const std::exception& error) {
+        // Every start reads the player first: one that cannot be read must not end the game, now or at the next.
+        KelvDamagedFiles::SetAside(*bucket, {Key()}, KelvDamagedFiles::Kind::Player, error.what());
+        return nullptr;
+    }
+    Hold(std::move(read));
     if (SignIn::IsSignedIn()) {
         const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
         if (St()._player->PlayerID && *St()._player->PlayerID != signedIn) {

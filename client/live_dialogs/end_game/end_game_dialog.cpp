@@ -10,6 +10,7 @@
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
+#include "client/ui/utility/text.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -186,7 +187,7 @@ Node EndGameDialog::Links() {
 Node EndGameDialog::WaysOnward() {
     // The way on that matters most comes last, where Enter finds it.
     const bool hasMain = _choices.NextLevel || _choices.TryAgain || _choices.Rematch || _choices.FinishVersusAI;
-    Node close = hasMain ? SecondaryButton(CloseBtn, "Close") : PrimaryButton(CloseBtn, "Close");
+    Node close = hasMain ? SecondaryButton(FooterCloseBtn, "Close") : PrimaryButton(FooterCloseBtn, "Close");
     Node tryAgain =
         _choices.NextLevel ? SecondaryButton(TryAgainBtn, "Try again") : PrimaryButton(TryAgainBtn, "Try again");
     return Actions(close, SecondaryButton(FinishVersusAIBtn, "Finish vs. AI").Hidden(!_choices.FinishVersusAI),
@@ -196,7 +197,7 @@ Node EndGameDialog::WaysOnward() {
 }
 
 void EndGameDialog::Wire() {
-    CloseBtn->Clicked.Add([this] { Close(); });
+    FooterCloseBtn->Clicked.Add([this] { Close(); });
     HistoryBtn->Clicked.Add([this] { HistoryClicked(); });
     AllGraphsBtn->Clicked.Add([this] { AllGraphsClicked(); });
     RateThisMapBtn->Clicked.Add([this] { RateThisMapClicked(); });
@@ -210,7 +211,7 @@ void EndGameDialog::Wire() {
     }
     ExportToYouTubeBtn->Owner().Add<ExternalLinkButton>().Init(_choices.ExportUrl);
     if (_choices.LadderUrl) {
-        ViewLadderBtn->Owner().Add<ExternalLinkButton>().Init(*_choices.LadderUrl);
+        Utility::MakeLink(*ViewLadderBtn, Stack(), *_choices.LadderUrl);
     }
     if (_vm->Root) {
         _vm->Root->ColorChanged.Add(Both(_lifetime, *_vm->Root),

@@ -47,6 +47,8 @@ public:
     engine::ObjectRef Graph;
     engine::ObjectRef GraphLoading;
     engine::Handle<LineChart> Chart;
+    /// Does what the X does.
+    engine::ButtonRef FooterCloseBtn;
     engine::ButtonRef HistoryBtn;
     engine::ButtonRef AllGraphsBtn;
     engine::ButtonRef RateThisMapBtn;

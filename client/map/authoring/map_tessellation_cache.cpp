@@ -5,6 +5,7 @@
 #include "client/platform/logging/error_handler.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -60,7 +61,14 @@ void Tessellate(StackRef stack, std::shared_ptr<const MapDetails> map, MapDesign
             design.BackgroundImageOpt = std::move(reply.Value);
             LoggingVM::Log(kLogArea, "Beginning tess");
             const auto drawing = DeserializeBinaryHelper<SvgMapCommands>(commands);
-            const auto vision = MapTessellation::Go(*map, drawing, type, design);
+            std::shared_ptr<const VantorCustomVision> vision;
+            try {
+                vision = MapTessellation::Go(*map, drawing, type, design);
+            } catch (const FormatError& error) {
+                // A drawing that would cost the device minutes or gigabytes is refused, as the server refuses it.
+                LoggingVM::Log(kLogArea, "Refused to tessellate: {}", error.what());
+                return failed.Request(ServerException(ErrorTypes::VisionTooBig, error.what()));
+            }
             LoggingVM::Log(kLogArea, "Tess done, calling cont");
             cont(vision);
         };

@@ -228,6 +228,11 @@ void PostAutoSignInOrSignInChanged() {
 }
 
 void SignOut(StackRef stack) {
+    // The server ends the token too, so that a copy of it signs nobody in; the device signs out whatever it answers.
+    // A silent account's token is all that signs it in, and the device keeps it to come back to, so it stays.
+    if (const Auth auth = SignIn::AuthOpt(); auth && SignIn::IsSignedInFull()) {
+        Message::SignOutAsync(auth, /*everywhere*/ false, [](const Reply<>&) {});
+    }
     PushNotifications::RemoveDeviceOfCurrentPlayer();
     Installed().CloseOtherTabs.Raise(stack);
     SignIn::DoSignOut();

@@ -8,6 +8,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/mods/script_error.hpp"
@@ -77,6 +78,11 @@ bool Explain(StackRef stack, const UncaughtError& error) {
     using enum ErrorTypes;
     if (IsServerError(condition, {YouAreSuspended})) {
         Open::Suspended(stack);
+    } else if (const auto refusal = IsServerError(condition, {DenialOfService, ServerError})
+                                        ? ServerRefusals::ForThePlayer(condition)
+                                        : std::nullopt) {
+        // Too many attempts, or an error the server did not expect, of which it tells only the ticket.
+        AlertVM::DoPopup(stack, RichTextUtility::Literal(*refusal));
     } else if (MentionsAny(condition, {"SSL CA certificate error", "SSL cert error"})) {
         AlertVM::DoPopup(stack, kBadCertificate);
     } else if (condition.starts_with(kForThePlayer)) {

@@ -4,6 +4,7 @@
 
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/network_switches.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/scheduling/routines.hpp"
 #include "engine/services/web_request.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -84,6 +85,10 @@ void Start(StackRef stackOpt, const std::string& url, std::function<void(Bytes)>
     } else {
         engine::WebRequest request{.Url = url};
         request.MaxResponseBytes = limits.MaxBytes.value_or(request.MaxResponseBytes);
+        // The game server serves a map in development to its designer alone, whom the cookie names.
+        if (std::optional<engine::WebField> cookie = Sockets::AuthCookieFor(url)) {
+            request.Cookies.push_back(std::move(*cookie));
+        }
         MyCoroutines::StartCo(Download(stackOpt, std::move(request), limits.TimeoutMS, std::move(done),
                                        std::move(connectionFailure), kind));
     }

@@ -4,6 +4,7 @@
 
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "engine/services/web_request.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -80,6 +81,10 @@ void HttpRequest::StartRequest(std::function<void(const HttpResult&)> done) cons
     if (const auto& flag = LBFlag ? LBFlag : DefaultLBFlagOpt(variant); flag && !LBCookieName().empty()) {
         Logging::Log(AreaOf(variant), "Setting cookie.  set={}", LBCookieName());
         request.Cookies.push_back({LBCookieName(), *flag});
+    }
+    // A request without a login record, such as for a map in development, is known by the cookie.
+    if (std::optional<engine::WebField> cookie = Sockets::AuthCookieFor(Url)) {
+        request.Cookies.push_back(std::move(*cookie));
     }
     Logging::Log(AreaOf(variant), "Sending request to {} len={}", Url, PostData.size());
 

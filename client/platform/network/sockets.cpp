@@ -15,6 +15,7 @@
 #include "shared/protocol/messaging/client_message_handler.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -70,9 +71,9 @@ void HandleRefusals(const Dictionary<std::string, ErrorTypes>& refusals) {
             Socket().Disconnect(false);
             return;
         }
-        Subs().SubIDs.erase(id);
+        // Still wanted: a right the player lacks now (a seat in the game) may come, and then the channel is asked
+        // for again, at once through `Retry`, or with the next connection or heartbeat.
         Subs().SubIDsConnected.erase(id);
-        Subs().NeededWhileAway.erase(id);
     }
 }
 
@@ -131,7 +132,8 @@ void UpdateSubs(const Channels& subs) {
     if (const Channels missing = WantedButNotConnected(); !missing.empty()) {
         Logging::Log(kArea, "Need to sub to {}", JoinToStrings(missing, ","));
         DoSub(missing);
-    } else if (!extra.empty()) {
+    }
+    if (!extra.empty()) {
         Logging::Log(kArea, "Can unsub from {}", JoinToStrings(extra, ","));
         DoUnsub(extra);
     }
@@ -166,15 +168,12 @@ std::string LoginName(const AuthBase& auth) {
     return encoded && SignIn::IsSignedInSilent() ? EncodedAuth::Decode(encoded->EncodedEmail) : SignIn::Email();
 }
 
-std::optional<engine::WebField> AuthCookie() {
-    const Auth auth = SignIn::AuthOpt();
-    if (!auth) {
-        return std::nullopt;
+std::optional<engine::WebField> SocketAuthCookie() {
+    std::optional<engine::WebField> cookie = AuthCookie();
+    if (cookie) {
+        Logging::Log(kArea, "Setting  AuthToken cookie. PlayerID={}", SignIn::CurrentPlayer().ID);
     }
-    const std::optional<std::string> secret = SignIn::AuthToken();
-    Assert::Fatal(secret, "Unexpected auth {}", auth->index());
-    Logging::Log(kArea, "Setting  AuthToken cookie. PlayerID={}", SignIn::CurrentPlayer().ID);
-    return engine::WebField{"AuthToken", LoginName(*auth) + "|" + *secret};
+    return cookie;
 }
 
 void CheckIdle() {
@@ -216,12 +215,27 @@ void ScheduleIdleChecker() {
 void CheckInit() {
     if (!std::exchange(Subs().Inited, true)) {
         Logging::Log(kArea, "Init");
-        Socket().SetListeners({OnMessageReceived, OnConnect, OnDisconnect, UpdateSubs, AuthCookie, DebugString});
+        Socket().SetListeners({OnMessageReceived, OnConnect, OnDisconnect, UpdateSubs, SocketAuthCookie, DebugString});
         ScheduleIdleChecker();
     }
 }
 
 }  // namespace
+
+std::optional<engine::WebField> AuthCookieFor(const std::string& url) {
+    const std::string& server = ConfigurationVM::Settings().HttpRoot;
+    return !server.empty() && url.starts_with(server) ? AuthCookie() : std::nullopt;
+}
+
+std::optional<engine::WebField> AuthCookie() {
+    const Auth auth = SignIn::AuthOpt();
+    if (!auth) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> secret = SignIn::AuthToken();
+    Assert::Fatal(secret, "Unexpected auth {}", auth->index());
+    return engine::WebField{"AuthToken", LoginName(*auth) + "|" + *secret};
+}
 
 void Subscribe(const std::string& subID) {
     CheckInit();
@@ -232,6 +246,13 @@ void Subscribe(const std::string& subID) {
         DoSub({subID});
     } else {
         Logging::Log(kArea, "Skipping sub to {} since we're not connected, will sub when we connect", subID);
+    }
+}
+
+void Retry(const std::string& subID) {
+    if (WantsToBeSubscribedTo(subID) && !Subs().SubIDsConnected.contains(subID) && IsConnected()) {
+        Logging::Log(kArea, "Asking again for {}", subID);
+        DoSub({subID});
     }
 }
 

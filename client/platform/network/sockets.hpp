@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/services/web_request.hpp"
 #include "shared/foundation/time/time_span.hpp"
 
 /// The channels on which the server pushes news, such as "Game.12". The socket stays connected while any is wanted
@@ -13,6 +15,9 @@ namespace quorvel::Sockets {
 void Subscribe(const std::string& subID);
 void Unsubscribe(const std::string& subID);
 bool WantsToBeSubscribedTo(const std::string& subID);
+/// A channel that the server refused stays wanted, and is asked for again with each connection and heartbeat.
+/// `Retry` asks at once, for when the player has just gained the right to it (taken a seat in its game).
+void Retry(const std::string& subID);
 
 bool WantsToBeConnected();
 
@@ -33,6 +38,12 @@ void SendMessage(std::string_view data);
 
 /// Connects anew as whoever is signed in now.
 void AuthChanged();
+
+/// The cookie that names the signed-in player to the game server, as the socket sends it; none when signed out.
+std::optional<engine::WebField> AuthCookie();
+/// The same for a request to that address, which the game server alone gets: none for any other host, such as a
+/// separate store of files.
+std::optional<engine::WebField> AuthCookieFor(const std::string& url);
 
 std::string DebugString();
 

@@ -25,6 +25,8 @@ inline constexpr Opener<int /*warID*/> ClanWarFinalRanks{"The clan war"};
 
 inline constexpr Opener<> ChatRoom{"The chat room"};
 
+inline constexpr Opener<LadderIDType> Ladder{"The ladder"};
+
 inline constexpr Opener<> OpenClans{"The clans that are open to join"};
 
 /// The player's private mail.

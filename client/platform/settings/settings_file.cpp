@@ -40,8 +40,58 @@ Setter Matching(std::string& field, std::string_view pattern, std::string_view w
     };
 }
 
+/// Groups of up to four hexadecimal digits, eight of them or fewer with one "::" for the rest, the last two of
+/// which may be written as an IPv4 address.
+bool IsIPv6(std::string_view text) {
+    static const Regex kGroups(
+        R"(^(([0-9A-Fa-f]{1,4}:)*[0-9A-Fa-f]{1,4})?(::)?(([0-9A-Fa-f]{1,4}:)*[0-9A-Fa-f]{1,4})?$)");
+    static const Regex kIPv4Tail(R"(^(.*:)((25[0-5]|2[0-4]\d|1?\d?\d)(\.(25[0-5]|2[0-4]\d|1?\d?\d)){3})$)");
+    std::string groups(text);
+    int count = 0;
+    if (const auto tail = kIPv4Tail.Match(groups)) {
+        groups = std::string(tail->Group(1)) + "0:0";
+    }
+    const std::size_t gap = groups.find("::");
+    if (gap != std::string::npos && groups.find("::", gap + 1) != std::string::npos) {
+        return false;
+    }
+    if (!kGroups.Match(groups)) {
+        return false;
+    }
+    for (const std::string& group : SharedUtility::SplitOnChar(groups, ':')) {
+        count += group.empty() ? 0 : 1;
+    }
+    return gap == std::string::npos ? count == 8 : count < 8;
+}
+
+/// The host of an address, a name or an IP address with an IPv6 one in brackets, and a port that a connection can
+/// be made to, if one is given.
+bool IsHostAndPort(std::string_view authority) {
+    static const Regex kAuthority(R"(^(\[([^\]]*)\]|[A-Za-z0-9._~-]+)(:(\d*))?$)");
+    const auto match = kAuthority.Match(authority);
+    if (!match) {
+        return false;
+    }
+    if (match->Group(1).starts_with('[') && !IsIPv6(match->Group(2))) {
+        return false;
+    }
+    if (!match->HasGroup(3)) {
+        return true;
+    }
+    const std::string_view port = match->Group(4);
+    return !port.empty() && port.size() <= 5 && SharedUtility::ParseInt(port) >= 1 &&
+           SharedUtility::ParseInt(port) <= 65535;
+}
+
 Setter Address(std::string& field) {
-    return Matching(field, R"(^https?://[^\s/?#@]+([/?#]\S*)?$)", "an address that starts with http:// or https://");
+    return [&field](const std::string& value) {
+        static const Regex kAddress(R"(^https?://([^\s/?#@]+)([/?#]\S*)?$)");
+        const auto match = value.empty() ? std::nullopt : kAddress.Match(value);
+        Expect(value.empty() || match, "an address that starts with http:// or https://");
+        Expect(value.empty() || IsHostAndPort(match->Group(1)),
+               "an address whose host is a name or an IP address, with a port from 1 to 65535 if it has one");
+        field = value;
+    };
 }
 
 /// An address that paths are appended to.
@@ -160,8 +210,9 @@ void FillInRoots(DeploymentSettings& settings) {
     };
     orBelow(settings.StaticFiles, settings.Server, "");
     orBelow(settings.DynamicFiles, settings.StaticFiles, "s3/");
-    orBelow(settings.WebSite, settings.Server, "");
+    // The game's own server keeps no wiki: one lies below a web site only when the settings name that site.
     orBelow(settings.Wiki, settings.WebSite, "wiki/");
+    orBelow(settings.WebSite, settings.Server, "");
     if (settings.OwnDomains.empty() && !settings.WebSite.empty()) {
         const std::string rest = SharedUtility::EverythingAfter(settings.WebSite, "://");
         settings.OwnDomains = {ToLower(rest.substr(0, rest.find_first_of(":/")))};

@@ -91,7 +91,8 @@ void ClanScene::Build() {
                CardPanel(Paragraph("This clan is open: anyone may join it now."),
                          Row(Spacer(), PrimaryButton(JoinOpenBtn, "Join clan").WithIcon("group_add")))
                    .As(JoinOpenSection),
-               CardPanel(Paragraph("You created this clan.  Recovering it makes you one of its managers again."),
+               CardPanel(Paragraph("You created this clan, and its last member has left it.  Recovering it makes you "
+                                   "its manager again."),
                          Row(Spacer(), SecondaryButton(RecoverClanBtn, "Recover clan").WithIcon("restore")))
                    .As(RecoverClanSection),
                Section("Manage",
@@ -149,9 +150,9 @@ void ClanScene::Refreshed() {
     const ClanData& data = Data.ClanData;
     ClanForumBtn->Owner().SetActive(member);
     LeaveClanBtn->Owner().SetActive(member);
-    JoinOpenSection->SetActive(!member && clan.OpenUntil.has_value());
-    ClanNameLabel->SetText(Typed(clan.Name));
     const auto members = static_cast<int>(Data.PlayerIDs.size());
+    JoinOpenSection->SetActive(!member && clan.IsOpenBeside(members));
+    ClanNameLabel->SetText(Typed(clan.Name));
     NumMembersLabel->SetText(fmt::format("{} member{}", members, members == 1 ? "" : "s"));
     CreatedLabel->SetText(Muted("Created:") + RichTextUtility::Literal(ToShortDateString(clan.CreatedDate)));
     // A clan that wrote no tagline or bio shows no empty row for it.
@@ -184,7 +185,7 @@ void ClanScene::Refreshed() {
     }
     const bool manager = IsManager();
     ManagerSection->SetActive(manager);
-    RecoverClanSection->SetActive(viewer && clan.CreatedBy == *viewer && !manager);
+    RecoverClanSection->SetActive(viewer && clan.RecoverableBy(*viewer));
     InvitedToClanSection->SetActive(viewer &&
                                     std::ranges::find(Data.PendingInvites, *viewer) != Data.PendingInvites.end());
     PopulateMembers();

@@ -42,11 +42,6 @@ constexpr auto kUnknown = "(unknown player)";
 /// The ladders load as this mark scrolls into view; it takes a line of height so that it has a place to be seen.
 constexpr float kLoaderHeight = 1;
 
-std::string TeamName(const Dictionary<LadderTeamIDType, std::string>& names, LadderTeamIDType id) {
-    const auto found = names.find(id);
-    return found == names.end() ? kUnknown : found->second;
-}
-
 /// A section's heading and its list, hidden until it has something.
 Node SectionOf(std::string title, ObjectRef& section, ObjectRef& items, Node trailing = Fragment()) {
     return Column(Row(Subheading(std::move(title)).Grow(), trailing), List().As(items))
@@ -288,8 +283,16 @@ void CommunityTab::ShowMapOfTheWeek() {
         map = found == week->Data->MapData.end() ? nullptr : &found->second;
     }
     ViewMapOfTheWeekBtn->Owner().SetActive(map != nullptr);
+    MapOfTheWeekThumbnail->Owner().SetActive(map != nullptr);
     if (!map) {
-        MapOfTheWeekName->SetText(fmt::format("Week {}: still being decided", week->WeekNumber));
+        // No week has been won yet: the card invites the vote that decides the next one.
+        MapOfTheWeekName->SetText(week->WeekNumber < 1 ? "No map of the week yet"
+                                                       : fmt::format("No map won week {}", week->WeekNumber));
+        MapOfTheWeekVoteSummary->SetText(
+            "Players vote each week among a few maps, and the winner is the next "
+            "week's map of the week.");
+        MapOfTheWeekTerritories->SetText("");
+        MapOfTheWeekRating->SetText("");
         return;
     }
     MapOfTheWeekName->SetText(RichTextUtility::Literal(map->MapName));
@@ -375,16 +378,21 @@ void CommunityTab::ShowEvents() {
     }
 }
 
+std::string CommunityTab::LadderTeamName(const Dictionary<LadderTeamIDType, std::string>& names, LadderTeamIDType id) {
+    const auto found = names.find(id);
+    return found == names.end() ? kUnknown : found->second;
+}
+
 std::string CommunityTab::LadderGameText(const LadderGameInfo& game,
                                          const Dictionary<LadderTeamIDType, std::string>& names) {
     std::vector<std::string> teams;
     for (const LadderTeam& team : game.Teams) {
         if (!game.WinningTeam || team.ID != game.WinningTeam->ID) {
-            teams.push_back(TeamName(names, team.ID));
+            teams.push_back(LadderTeamName(names, team.ID));
         }
     }
     if (game.WinningTeam) {
-        return TeamName(names, game.WinningTeam->ID) + " defeated " + SharedUtility::AppendInEnglish(teams);
+        return LadderTeamName(names, game.WinningTeam->ID) + " defeated " + SharedUtility::AppendInEnglish(teams);
     }
     return fmt::format("{}", fmt::join(teams, " vs "));
 }
@@ -405,21 +413,34 @@ void CommunityTab::ShowLadders() {
             continue;
         }
         ObjectRef teams, games;
-        engine::Split(Section(fmt::format("{} Ladder Rankings", known->Name), List().As(teams)),
-                      Section(fmt::format("{} Ladder Recent Games", known->Name), List().As(games)))
+        ButtonRef open;
+        // The ladder's own page, where a player joins it, opens from the heading of its rankings. Both headings
+        // take the button's height, so that the two lists start level.
+        const auto heading = [](std::string title, Node trailing) {
+            return Row(Subheading(std::move(title)).Grow(), std::move(trailing))
+                .Gap(Theme::kItemGap)
+                .MinHeight(Theme::kCompactControlHeight);
+        };
+        engine::Split(
+            Column(heading(fmt::format("{} Ladder Rankings", known->Name),
+                           SecondaryButton(open, "Open ladder").Small().WithIcon("leaderboard").Named("ViewLadderBtn")),
+                   List().As(teams))
+                .Gap(Theme::kItemGap),
+            Column(heading(fmt::format("{} Ladder Recent Games", known->Name), Fragment()), List().As(games))
+                .Gap(Theme::kItemGap))
             .Named("Ladder")
             .AddTo(*LaddersContainer);
+        open->Clicked.Add(*this, [this, id = ladder.LadderID] { Open::Ladder(_stack, id); });
         for (const LadderTeam& team : ladder.Teams) {
             ButtonRef view;
             ListRow(Line(ZkUtility::RankString(team.CurrentRank, false)).Width(Theme::kFigureWidth),
-                    Line(RichTextUtility::Literal(TeamName(names, team.ID))).Grow(),
+                    Line(RichTextUtility::Literal(LadderTeamName(names, team.ID))).Grow(),
                     Caption(std::to_string(team.CurrentRating)), SecondaryButton(view, "View").Small())
                 .Named("LadderTeam")
                 .AddTo(*teams);
-            if (SignIn::IsSignedInFull() && !ConfigurationVM::Settings().HttpRoot.empty()) {
-                Utility::MakeLink(*view, _stack,
-                                  fmt::format("{}LadderTeam?LadderTeamID={}", ConfigurationVM::Settings().HttpRoot,
-                                              team.ID.GetValue()));
+            // The server keeps no page of a team apart from its ladder's, where the team stands among the rest.
+            if (SignIn::IsSignedInFull()) {
+                view->Clicked.Add(*this, [this, id = ladder.LadderID] { Open::Ladder(_stack, id); });
             } else {
                 view->Owner().SetActive(false);
             }
@@ -436,10 +457,10 @@ void CommunityTab::ShowLadders() {
             });
         }
         if (ladder.Teams.empty()) {
-            Caption("None").Named("NoneLabel").Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown).AddTo(*teams);
+            ListRow(Caption("None").Named("NoneLabel")).AddTo(*teams);
         }
         if (ladder.Games.empty()) {
-            Caption("None").Named("NoneLabel").Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown).AddTo(*games);
+            ListRow(Caption("None").Named("NoneLabel")).AddTo(*games);
         }
     }
 }

@@ -52,6 +52,8 @@ public:
     /// "59:05", "1:02:03".
     static std::string GetHMS(TimeSpan elapsed);
     static std::string Pad0sTo2(std::string text);
+    /// The team's name, or "(unknown player)".
+    static std::string LadderTeamName(const Dictionary<LadderTeamIDType, std::string>& names, LadderTeamIDType id);
     /// "A defeated B and C", "A vs B".
     static std::string LadderGameText(const LadderGameInfo& game,
                                       const Dictionary<LadderTeamIDType, std::string>& names);

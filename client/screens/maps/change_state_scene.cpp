@@ -20,13 +20,23 @@ void ChangeStateScene::Open(StackRef stack, MapDetails map, Action refresh) {
     PushScreen<ChangeStateScene>(stack, std::move(map), std::move(refresh));
 }
 
+bool LooksAfterMaps() {
+    return SignIn::IsSignedIn() && (SignIn::HasFlag(PlayerFlags::MapAdmin) || SignIn::IsAdmin());
+}
+
 bool ChangeStateScene::MayMoveTo(MapState current, MapState target) {
     switch (target) {
         case MapState::Development: return current != MapState::Development;
         case MapState::Testing: return current != MapState::Testing;
         case MapState::RequestPublic: return current != MapState::RequestPublic && current != MapState::Public;
+        case MapState::Public: return current == MapState::RequestPublic && LooksAfterMaps();
         default: return false;
     }
+}
+
+bool ChangeStateScene::Reviewing() const {
+    return LooksAfterMaps() && _map.FamilyForClient && SignIn::IsSignedIn() &&
+           _map.FamilyForClient->CreatedBy != SignIn::CurrentPlayer().ID;
 }
 
 void ChangeStateScene::Build() {
@@ -34,29 +44,49 @@ void ChangeStateScene::Build() {
         return ListRow(IconTile(std::move(icon)), Titled(std::move(title), std::move(explanation)),
                        SecondaryButton(button, "Choose").Small());
     };
+    const bool reviewing = Reviewing();
     ScreenPage(
         Column(
-            Paragraph("Choose the state that this version should move to."),
-            List(choice(DevelopmentBtn, "construction", "Development",
-                        "Only you can see it, and you can change it in the designer."),
-                 choice(TestingBtn, "science", "Testing", "Test games can be made on it. It can no longer be changed."),
-                 choice(PublicBtn, "public", "Public", "Ask for it to be reviewed and published for every player.")))
+            Paragraph(reviewing ? "This version asks to be made public. Publish it for every player, or send it back "
+                                  "to its designer with a note to mend it."
+                                : "Choose the state that this version should move to."),
+            List(choice(PublishBtn, "verified", "Publish", "Every player can choose it for their games from now on.")
+                     .Hidden(!LooksAfterMaps()),
+                 choice(DevelopmentBtn, "construction", reviewing ? "Send back" : "Development",
+                        reviewing ? "It goes back to development, and its designer reads why on its page."
+                                  : "Only you can see it, and you can change it in the designer."),
+                 choice(TestingBtn, "science", "Testing", "Test games can be made on it. It can no longer be changed.")
+                     .Hidden(reviewing),
+                 choice(PublicBtn, "public", "Public", "Ask for it to be reviewed and published for every player.")
+                     .Hidden(reviewing)))
             .Gap(Theme::kGroupGap));
     const MapState current = _map.StateForClient;
     // A version can only move to a state that it is not already in.
     for (const auto& [button, target] :
          {std::pair(DevelopmentBtn.Get(), MapState::Development), std::pair(TestingBtn.Get(), MapState::Testing),
-          std::pair(PublicBtn.Get(), MapState::RequestPublic)}) {
+          std::pair(PublicBtn.Get(), MapState::RequestPublic), std::pair(PublishBtn.Get(), MapState::Public)}) {
         const bool may = MayMoveTo(current, target);
         button->SetInteractable(may);
-        button->SetText(may ? "Choose" : "Current");
+        button->SetText(may ? "Choose" : current == target ? "Current" : "Not now");
     }
     DevelopmentBtn->Clicked.Add(*this, [this] { ChangeState(MapState::Development); });
     TestingBtn->Clicked.Add(*this, [this] { ChangeState(MapState::Testing); });
     PublicBtn->Clicked.Add(*this, [this] { ChangeState(MapState::RequestPublic); });
+    PublishBtn->Clicked.Add(*this, [this] { ChangeState(MapState::Public); });
 }
 
 void ChangeStateScene::ChangeState(MapState newState) {
+    if (newState == MapState::Public) {
+        AlertVM::DoPrompt(Stack(), {.Message = "Publish this map for every player?  Its name and this version can no "
+                                               "longer be changed once it is public.",
+                                    .Buttons = {"Publish", "Cancel"},
+                                    .Chosen = Bind([this](int button) {
+                                        if (button == 0) {
+                                            ChangeState2(MapState::Public);
+                                        }
+                                    })});
+        return;
+    }
     if (newState == MapState::RequestPublic) {
         if (const std::optional<std::string> problem = _map.IsReadyForPlaying(false, false)) {
             AlertVM::DoPopup(Stack(),

@@ -5,12 +5,16 @@
 
 namespace quorvel {
 
-/// Moves a version to development, to testing, or asks for it to be made public.
+/// Whether the signed-in player looks after the maps: makes them public, or sends them back to their designers.
+bool LooksAfterMaps();
+
+/// Moves a version to development, to testing, or asks for it to be made public. For those who look after the maps
+/// it also publishes a version that asks for it, or, reviewing another's, offers only that and sending it back.
 class ChangeStateScene final : public Screen {
 public:
     ChangeStateScene(StackRef stack, MapDetails map, Action refresh);
 
-    engine::ButtonRef DevelopmentBtn, TestingBtn, PublicBtn;
+    engine::ButtonRef DevelopmentBtn, TestingBtn, PublicBtn, PublishBtn;
 
     static void Open(StackRef stack, MapDetails map, Action refresh);
     /// The checks before a change: readiness and the checklist for publishing, a warning when leaving testing.
@@ -20,6 +24,8 @@ public:
 
     /// Whether the button of that target may be clicked for a version in that state.
     static bool MayMoveTo(MapState current, MapState target);
+    /// Whether the version is another designer's, which a reviewer publishes or sends back.
+    bool Reviewing() const;
 
 private:
     void Build() override;

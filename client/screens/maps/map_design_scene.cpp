@@ -40,7 +40,14 @@ void MapDesignScene::Open(StackRef stack) {
 
 void MapDesignScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),
-               Column(Row(Paragraph("The maps you have made. Open one to manage its versions and design it, or "
+               Column(Section("Waiting for review",
+                              Column(Caption("Other designers ask for these maps to be made public. Open one to "
+                                             "look at it, then publish it or send it back."),
+                                     List().As(ReviewRowsContainer))
+                                  .Gap(Theme::kItemGap))
+                          .As(ReviewSection)
+                          .Hidden(),
+                      Row(Paragraph("The maps you have made. Open one to manage its versions and design it, or "
                                     "start a new one from an SVG drawing.")
                               .Grow(),
                           PrimaryButton(AddNewBtn, "Add new map").WithIcon("add")),
@@ -63,24 +70,40 @@ void MapDesignScene::Refresh(Action cont) {
 
 void MapDesignScene::ShowFamilies(std::vector<MapFamily> families) {
     RowsContainer->DestroyChildren();
-    if (families.empty()) {
+    ReviewRowsContainer->DestroyChildren();
+    SortByName(families);
+    // Those who look after the maps get the families that wait for them beside their own.
+    const PlayerIDType me = SignIn::IsSignedIn() ? SignIn::CurrentPlayer().ID : PlayerIDType();
+    std::vector<MapFamily> own;
+    std::vector<MapFamily> waiting;
+    for (MapFamily& family : families) {
+        (family.CreatedBy == me ? own : waiting).push_back(std::move(family));
+    }
+    ReviewSection->SetActive(!waiting.empty());
+    for (const MapFamily& family : waiting) {
+        AddRow(*ReviewRowsContainer, family, "MapReviewRow", "Review", "rate_review", "Asks to be made public");
+    }
+    if (own.empty()) {
         EmptyState("map", "None", "Maps that you add show here.").Named("NoneLabel").AddTo(*RowsContainer);
         return;
     }
-    SortByName(families);
-    for (const MapFamily& family : families) {
-        ButtonRef open;
-        ListRow(IconTile("map"),
-                Column(Line(RichTextUtility::Literal(family.Name)).Named("NameLabel"),
-                       Caption(family.DateMadePublic ? "Public" : "Not yet public"))
-                    .Gap(Theme::kTightGap)
-                    .Grow(),
-                SecondaryButton(open, "Open").Small().WithIcon("folder_open"))
-            .Named("MapDesignRow")
-            .AddTo(*RowsContainer);
-        open->Clicked.Add(*this,
-                          [this, family] { MapFamilyScene::Open(Stack(), family, Bind([this] { Refresh({}); })); });
+    for (const MapFamily& family : own) {
+        AddRow(*RowsContainer, family, "MapDesignRow", "Open", "folder_open",
+               family.DateMadePublic ? "Public" : "Not yet public");
     }
+}
+
+void MapDesignScene::AddRow(Object& list, const MapFamily& family, const std::string& name, const std::string& action,
+                            const std::string& icon, const std::string& caption) {
+    ButtonRef open;
+    ListRow(IconTile("map"),
+            Column(Line(RichTextUtility::Literal(family.Name)).Named("NameLabel"), Caption(caption))
+                .Gap(Theme::kTightGap)
+                .Grow(),
+            SecondaryButton(open, action).Small().WithIcon(icon))
+        .Named(name)
+        .AddTo(list);
+    open->Clicked.Add(*this, [this, family] { MapFamilyScene::Open(Stack(), family, Bind([this] { Refresh({}); })); });
 }
 
 void MapDesignScene::AddNewClicked() {

@@ -11,13 +11,14 @@
 
 namespace quorvel {
 
-/// The map families that the signed-in player has made, and the way to add one from an SVG file.
+/// The map families that the signed-in player has made, and the way to add one from an SVG file; for those who look
+/// after the maps, also those of others that wait to be made public.
 class MapDesignScene final : public Screen {
 public:
     MapDesignScene(StackRef stack, std::vector<MapFamily> families);
 
     engine::ButtonRef AddNewBtn;
-    engine::ObjectRef RowsContainer;
+    engine::ObjectRef RowsContainer, ReviewSection, ReviewRowsContainer;
 
     /// Shows the screen once the first list has come.
     static void Open(StackRef stack);
@@ -33,6 +34,8 @@ public:
 private:
     void Build() override;
     void ShowFamilies(std::vector<MapFamily> families);
+    void AddRow(engine::Object& list, const MapFamily& family, const std::string& name, const std::string& action,
+                const std::string& icon, const std::string& caption);
 
     std::vector<MapFamily> _families;
 };

@@ -29,6 +29,10 @@ bool IsPublished(MapState state) {
     return state == MapState::Public || state == MapState::Retired;
 }
 
+bool IsOwn(const MapFamily& family) {
+    return SignIn::IsSignedIn() && family.CreatedBy == SignIn::CurrentPlayer().ID;
+}
+
 void SortByVersion(std::vector<MapDetails>& versions) {
     std::ranges::stable_sort(versions, [](const MapDetails& a, const MapDetails& b) {
         return SharedUtility::CompareStrings(a.VersionForClient.value_or(""), b.VersionForClient.value_or("")) < 0;
@@ -74,7 +78,12 @@ void MapFamilyScene::Build() {
     DeleteBtn->Clicked.Add(*this, [this] { DeleteClicked(); });
     EditNameDescriptionBtn->Clicked.Add(*this, [this] { EditNameDescriptionClicked(); });
     EditUnlockLevelBtn->Clicked.Add(*this, [this] { EditUnlockLevelClicked(); });
-    RejectionContainer->SetActive(_fam.PendingRejection.has_value());
+    // A reviewer looks at another designer's map; only the designer changes its name, level and versions.
+    const bool reviewing = !IsOwn(_fam);
+    for (Button* button : {EditNameDescriptionBtn.Get(), EditUnlockLevelBtn.Get(), DeleteBtn.Get()}) {
+        button->Owner().SetActive(!reviewing);
+    }
+    RejectionContainer->SetActive(_fam.PendingRejection.has_value() && !reviewing);
     if (_fam.PendingRejection) {
         RejectionLabel->SetText("Please review the text below regarding your map: \n\n" +
                                 RichTextUtility::Literal(*_fam.PendingRejection) +
@@ -209,6 +218,15 @@ void MapFamilyRow::Build() {
     const bool mayChange = !IsPublished(_map.StateForClient) || SignIn::IsAdmin();
     for (Button* button : {DeleteBtn.Get(), ChangeVersionBtn.Get(), ChangeModeBtn.Get()}) {
         button->SetInteractable(mayChange);
+    }
+    // A reviewer of another designer's map looks at its versions and reviews the one that asks to be public.
+    if (_map.FamilyForClient && !IsOwn(*_map.FamilyForClient) && LooksAfterMaps()) {
+        for (Button* button : {DeleteBtn.Get(), ChangeVersionBtn.Get(), DuplicateBtn.Get()}) {
+            button->Owner().SetActive(false);
+        }
+        EditBtn->SetText("Look");
+        ChangeModeBtn->SetText("Review");
+        ChangeModeBtn->SetInteractable(_map.StateForClient == MapState::RequestPublic);
     }
     EditBtn->Clicked.Add(*this, [this] { EditClicked(); });
     ChangeModeBtn->Clicked.Add(*this, [this] { ChangeModeClicked(); });

@@ -217,7 +217,12 @@ void MapReview::Build() {
         ResponseLabel->SetText(RichTextUtility::Literal(*_review.ResponseOpt));
         ResponseDateLabel->SetText(ToString(_review.ResponseDate));
     }
-    RespondBtn->Owner().SetActive(SignIn::IsSignedIn() && SignIn::PlayerIDOrNull() == _data->Family.CreatedBy);
+    const std::optional<PlayerIDType> us = SignIn::PlayerIDOrNull();
+    RespondBtn->Owner().SetActive(us && MapReviewInfo::MayRespond(*us, _data->Family.CreatedBy));
+    // A signed-out player is told to sign in on a click; one's own review takes no judgement.
+    const bool judges = !us || MapReviewInfo::MayJudge(*us, _review.Reviewer.PlayerID);
+    HelpfulBtn->Owner().SetActive(judges);
+    NotHelpfulBtn->Owner().SetActive(judges);
     RespondBtn->Clicked.Add(*this, [this] {
         PushScreen<RespondToMapReviewScene>(
             _stack, _data->Family.ID, _review,

@@ -18,6 +18,7 @@
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/toasts/toast_vm.hpp"
 #include "shared/viewmodels/tournaments/tournament_vm.hpp"
@@ -337,7 +338,11 @@ void TournamentScene::FinishJoin(TeamIDType teamID) {
                             if (!refusal) {
                                 reply.ThrowIfError();
                             }
-                            AlertVM::DoPopup(Stack(), *refusal);
+                            if (reply.Is(ErrorTypes::InsufficientCoins)) {
+                                CoinSales::TellShortfall(Stack(), *refusal);
+                            } else {
+                                AlertVM::DoPopup(Stack(), *refusal);
+                            }
                         }
                         const Tournament before = _tourn;
                         Refresh();

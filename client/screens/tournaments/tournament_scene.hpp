@@ -16,7 +16,9 @@
 
 namespace quorvel {
 
+struct MapDetails;
 class FullSettingsContents;
+struct MapDetails;
 class Mod;
 class SocketSubscription;
 struct MapDetails;

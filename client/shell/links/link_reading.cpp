@@ -5,6 +5,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"
+#include "shared/protocol/ladders/ladder.hpp"
 
 namespace quorvel::LinkReading {
 namespace {
@@ -121,6 +122,11 @@ private:
             Add({.Opens = Place::MapDesigner});
         } else if (key == "chatroom") {
             Add({.Opens = Place::ChatRoom});
+        } else if (key == "ladder") {
+            // The ladder's page, as the ladders write their links: "Ladder?Ladder=OneVersusOne".
+            if (const std::optional<quorvel::Ladder> ladder = quorvel::Ladder::TryFromLinkName(value)) {
+                Add({.Opens = Place::Ladder, .ID = ladder->ID().GetValue()});
+            }
         } else if (key == "id") {
             ReadPageID();
         } else {

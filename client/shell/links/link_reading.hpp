@@ -41,6 +41,7 @@ enum class Place {
     ChatRoom,
     SearchPrivateDiscussions,  ///< `ID` the player; only for a player who is signed in
     Clan,                      ///< `ID` the clan
+    Ladder,                    ///< `ID` the ladder
 };
 
 /// Who has no name yet is asked for one before some places open, with one of two messages.

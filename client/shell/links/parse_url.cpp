@@ -75,6 +75,7 @@ std::optional<Action> ActionOf(StackRef stack, const Destination& to) {
             }
             return To(stack, std::cref(Open::SearchPrivateDiscussions), PlayerIDType(id));
         case Place::Clan: return To(stack, std::cref(Open::Clan), ClanIDType(id));
+        case Place::Ladder: return To(stack, std::cref(Open::Ladder), LadderIDType(id));
     }
     return std::nullopt;
 }

@@ -86,7 +86,8 @@ void LevelUpDialog::Build() {
                      .Gap(Theme::kItemGap)
                      .Hidden(maps.empty())
                      .As(MapsSection),
-                 Actions(PrimaryButton(CloseBtn, "Close")));
+                 Actions(PrimaryButton(FooterCloseBtn, "Close")));
+    FooterCloseBtn->Clicked.Add([this] { Close(); });
 }
 
 Node LevelUpDialog::MapRow(const UnlockedMapInfo& map) {

@@ -26,6 +26,8 @@ public:
     engine::LabelRef IntroText;
     engine::LabelRef FeatureUnlockedHeader;
     engine::ObjectRef FeaturesUnlockedContainer;
+    /// Does what the X does.
+    engine::ButtonRef FooterCloseBtn;
 
 private:
     void Build() override;

@@ -17,6 +17,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 
@@ -115,7 +116,11 @@ void LinkSliderAndTextBoxLargeNumbers(SliderDouble& slider, InputField& box, boo
 }
 
 void LaunchInsufficientCoinsMessage(StackRef stack, std::string message) {
-    AlertVM::DoPrompt(stack, std::move(message), {"Cancel"}, [](int) {});
+    if (CoinSales::Available()) {
+        CoinSales::TellShortfall(stack, message);
+        return;
+    }
+    AlertVM::DoPrompt(stack, CoinSales::Explain(message), {"Cancel"}, [](int) {});
 }
 
 }  // namespace quorvel::Utility

@@ -34,12 +34,8 @@ void ChatRoomTimeout(Caller& who, int room, PlayerIDType player, TimeSpan durati
 void AddChatRoomHandlers(ServerCore& core) {
     HandlerTable& table = core.Handlers;
     table.On(Message::SendChatRoomMessageAsync, SendChatRoomMessage);
-    table.OnOwn(Message::GetChatRoomAsync, [](Call& call, const Auth& authOpt, int room) {
-        return std::optional(call.Server.Db.Read([&](Transaction& db) {
-            const std::optional<PlayerIDType> reader =
-                authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-            return ChatRooms(db).Read(reader, room);
-        }));
+    table.OnReadWithOptionalLogin(Message::GetChatRoomAsync, [](Visitor& who, int room) {
+        return std::optional(ChatRooms(who.Db).Read(who.ID, room));
     });
     table.On(Message::ChatRoomTimeoutAsync, ChatRoomTimeout);
     // Each reply tells a client which messages of the global room, and of its player's clan's room, are newer than
@@ -65,14 +61,14 @@ void AddChatRoomHandlers(ServerCore& core) {
                 }
             });
         });
-    core.Sockets.Allow(
-        "ChatRoom_", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
-            const std::optional<int> room = SharedUtility::TryParseInt(std::string_view(channel).substr(9));
-            if (!room || !ChatRooms(db).MayRead(player, *room)) {
-                return std::optional(ErrorTypes::PermissionDenied);
-            }
-            return std::optional<ErrorTypes>();
-        });
+    core.Sockets.Allow("ChatRoom_",
+                       [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+                           const std::optional<int> room = SocketHub::ChannelNumber(channel, "ChatRoom_");
+                           if (!room || !ChatRooms(db).MayRead(player, *room)) {
+                               return std::optional(ErrorTypes::PermissionDenied);
+                           }
+                           return std::optional<ErrorTypes>();
+                       });
 }
 
 }  // namespace quorvel::server

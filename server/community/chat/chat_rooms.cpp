@@ -16,10 +16,6 @@ constexpr int kLongestMessage = 1000;
 /// The longest time-out that a moderator can give.
 constexpr TimeSpan kLongestTimeout = TimeSpan::FromDays(30);
 
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
 }  // namespace
 
 std::string ChatRoomChannel(int room) {

@@ -3,6 +3,7 @@
 #include "server/community/community_handlers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
 
@@ -12,17 +13,8 @@ namespace {
 /// How often the seasons are brought up to date when nobody asks.
 constexpr std::chrono::seconds kProcessInterval{15};
 
-std::optional<PlayerIDType> Reader(Call& call, Transaction& db, const Auth& authOpt) {
-    return authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-}
-
-/// Reads with the viewer that the optional login names.
-template <class F>
-auto ReadAs(Call& call, const Auth& authOpt, F read) {
-    return call.Server.Db.Read([&](Transaction& db) {
-        ClanWars wars(call.Server, db, call.AfterCommit);
-        return read(wars, Reader(call, db, authOpt));
-    });
+ClanWars Of(Visitor& who) {
+    return ClanWars(who.Request.Server, who.Db, who.Request.AfterCommit);
 }
 
 void ProcessNow(ServerCore& core) {
@@ -37,21 +29,13 @@ void AddClanWarHandlers(ServerCore& core) {
     table.OnRead(Message::GetClanWarsAsync, [](Guest& guest) {
         return std::optional(ClanWars(guest.Request.Server, guest.Db, guest.Request.AfterCommit).List());
     });
-    table.OnOwn(Message::GetClanWarAsync, [](Call& call, const Auth& authOpt, std::optional<int> war) {
-        return ReadAs(call, authOpt,
-                      [&](ClanWars& wars, std::optional<PlayerIDType> viewer) { return wars.Get(war, viewer); });
-    });
-    table.OnOwn(Message::GetClanWarMapAsync, [](Call& call, const Auth& authOpt, int war) {
-        return ReadAs(call, authOpt, [&](ClanWars& wars, std::optional<PlayerIDType>) { return wars.Map(war); });
-    });
-    table.OnOwn(Message::GetClanWarClanAsync, [](Call& call, const Auth& authOpt, int war, ClanIDType clan) {
-        return ReadAs(call, authOpt,
-                      [&](ClanWars& wars, std::optional<PlayerIDType>) { return wars.ClanGames(war, clan); });
-    });
-    table.OnOwn(Message::GetClanWarTimeslotAsync, [](Call& call, const Auth& authOpt, int timeslot) {
-        return ReadAs(call, authOpt, [&](ClanWars& wars, std::optional<PlayerIDType> viewer) {
-            return std::optional(wars.Timeslot(timeslot, viewer));
-        });
+    table.OnReadWithOptionalLogin(Message::GetClanWarAsync,
+                                  [](Visitor& who, std::optional<int> war) { return Of(who).Get(war, who.ID); });
+    table.OnReadWithOptionalLogin(Message::GetClanWarMapAsync, [](Visitor& who, int war) { return Of(who).Map(war); });
+    table.OnReadWithOptionalLogin(Message::GetClanWarClanAsync,
+                                  [](Visitor& who, int war, ClanIDType clan) { return Of(who).ClanGames(war, clan); });
+    table.OnReadWithOptionalLogin(Message::GetClanWarTimeslotAsync, [](Visitor& who, int timeslot) {
+        return std::optional(Of(who).Timeslot(timeslot, who.ID));
     });
     table.On(Message::ClanWarTimeslotSignupAsync,
              [](Caller& who, int timeslot, const std::optional<TemplateIDType>& templateID) {
@@ -66,21 +50,19 @@ void AddClanWarHandlers(ServerCore& core) {
                  ClanWars(who.Request.Server, who.Db, who.Request.AfterCommit)
                      .Claim(who.ID, finalRanks, territories, claimingReward);
              });
-    table.OnOwn(Message::ClanWarGetFinalRankInfoAsync, [](Call& call, const Auth& authOpt, int war, ClanIDType clan) {
-        return ReadAs(call, authOpt, [&](ClanWars& wars, std::optional<PlayerIDType> viewer) {
-            return wars.FinalRankInfo(war, clan, viewer);
-        });
+    table.OnReadWithOptionalLogin(Message::ClanWarGetFinalRankInfoAsync, [](Visitor& who, int war, ClanIDType clan) {
+        return Of(who).FinalRankInfo(war, clan, who.ID);
     });
-    table.OnOwn(Message::ClanWarGetTerritoryInfoAsync,
-                [](Call& call, const Auth& authOpt, int war, TerritoryIDType territory) {
-                    return ReadAs(call, authOpt, [&](ClanWars& wars, std::optional<PlayerIDType> viewer) {
-                        return wars.TerritoryInfo(war, territory, viewer);
-                    });
-                });
+    table.OnReadWithOptionalLogin(
+        Message::ClanWarGetTerritoryInfoAsync,
+        [](Visitor& who, int war, TerritoryIDType territory) { return Of(who).TerritoryInfo(war, territory, who.ID); });
     // Anyone may follow a timeslot: what it pushes is what its page shows to everybody once it has started.
-    core.Sockets.Allow(ClanWars::kTimeslotChannel, [](Transaction&, std::optional<PlayerIDType>, const std::string&) {
-        return std::optional<ErrorTypes>();
-    });
+    core.Sockets.Allow(ClanWars::kTimeslotChannel,
+                       [](Transaction&, std::optional<PlayerIDType>, const std::string& channel) {
+                           return SocketHub::ChannelNumber(channel, ClanWars::kTimeslotChannel)
+                                      ? std::optional<ErrorTypes>()
+                                      : std::optional(ErrorTypes::PermissionDenied);
+                       });
     core.Every(kProcessInterval, "The clan wars could not be brought up to date", [&core] { ProcessNow(core); });
 }
 

@@ -19,6 +19,7 @@
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
@@ -35,10 +36,6 @@ namespace {
 
 /// The claim of a final rank is kept under this in place of a territory.
 constexpr int kFinalRankClaim = -1;
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 DateTime Utc(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
@@ -65,34 +62,6 @@ std::string WriteTemplates(const std::vector<TemplateIDType>& templates) {
     return json + "]";
 }
 
-std::string RewardsJson(const std::vector<ClanWarReward>& rewards);
-
-const char* TypeName(ClanWarRewardType type) {
-    static constexpr const char* kNames[] = {"APBoost",
-                                             "BattleProtection",
-                                             "ChallengeLevelArmyCampBoost",
-                                             "MercenaryDiscount",
-                                             "OreSellPrices",
-                                             "AlloySellPrices",
-                                             "ItemSellPrices",
-                                             "IncreasedCacheArmies",
-                                             "FasterDigTimes",
-                                             "DecreasedArtifactCooldownTime",
-                                             "PoorArtifact",
-                                             "CommonArtifact",
-                                             "UncommonArtifact",
-                                             "RareArifact",
-                                             "EpicArtifact",
-                                             "LegendaryArtifact",
-                                             "FreeCoins",
-                                             "EveryPower",
-                                             "MultiLevelPower",
-                                             "InspireMercsPower",
-                                             "TimeWarpPower",
-                                             "FreeCachePower"};
-    return kNames[static_cast<int>(type) - 1];
-}
-
 std::string RewardsJson(const std::vector<ClanWarReward>& rewards) {
     std::string json = "[";
     for (const ClanWarReward& reward : rewards) {
@@ -101,7 +70,7 @@ std::string RewardsJson(const std::vector<ClanWarReward>& rewards) {
         }
         json += reward.EarnedFromRank() ? fmt::format(R"({{"RankMin":{},"RankMax":{},)", reward.RankMin, reward.RankMax)
                                         : fmt::format(R"({{"NumTerritories":{},)", reward.NumTerritories);
-        json += fmt::format(R"("Type":"{}","Value":{}}})", TypeName(reward.Type), reward.Value);
+        json += fmt::format(R"("Type":"{}","Value":{}}})", EnumName(reward.Type), reward.Value);
     }
     return json + "]";
 }

@@ -7,6 +7,7 @@
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -24,14 +25,10 @@ constexpr int kLongestClanRequestMessage = 200;
 /// More than any session could ask for, so that a request is a number a clanmate can sensibly give.
 constexpr double kLargestClanRequest = 1e15;
 
-std::optional<PlayerIDType> Reader(Call& call, Transaction& db, const Auth& authOpt) {
-    return authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-}
-
-void StoreImage(Caller& who, const std::optional<Bytes>& image, bool icon) {
-    const Clans::StoredImage stored = Clans(who.Db).StoreImage(who.ID, image, icon);
+void StoreImage(Caller& who, const std::optional<CheckedImage>& image, bool icon) {
+    const Clans::StoredImage stored = Clans(who.Db).StoreImage(who.ID, image.has_value(), icon);
     if (stored.NewFile) {
-        StoreServedFile(who.Request.Server, *stored.NewFile, *image);
+        StoreServedFile(who.Request.Server, *stored.NewFile, image->Encoded);
     }
     if (stored.OldFile) {
         // The old revision goes only once the new one is recorded.
@@ -41,10 +38,6 @@ void StoreImage(Caller& who, const std::optional<Bytes>& image, bool icon) {
 }
 
 // The Idle mode's requests for help from the clan.
-
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
 
 KelvClanRequest ReadRequest(Rows& rows) {
     KelvClanRequest request;
@@ -153,10 +146,8 @@ void AddClanHandlers(ServerCore& core) {
     table.OnRead(Message::GetClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).All()); });
     table.OnRead(Message::GetOpenClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).Open()); });
     // Anyone may read a clan's page; a signed-in member reads its pending invitations too.
-    table.OnOwn(Message::GetClanAsync, [](Call& call, const Auth& authOpt, ClanIDType clan) {
-        return call.Server.Db.Read(
-            [&](Transaction& db) { return Clans(db).ForClient(clan, Reader(call, db, authOpt)); });
-    });
+    table.OnReadWithOptionalLogin(Message::GetClanAsync,
+                                  [](Visitor& who, ClanIDType clan) { return Clans(who.Db).ForClient(clan, who.ID); });
     table.OnRead(Message::CanCreateClanAsync, [](Caller& who) { return Clans(who.Db).CanCreate(who.ID); });
     table.On(Message::CreateClanAsync, [](Caller& who, const std::string& name, const std::optional<std::string>&) {
         return Clans(who.Db).Create(who.ID, name);
@@ -181,10 +172,18 @@ void AddClanHandlers(ServerCore& core) {
     table.On(Message::SetClanManagerAsync, [](Caller& who, PlayerIDType player, bool isManager) {
         Clans(who.Db).SetManager(who.ID, player, isManager);
     });
-    table.On(Message::StoreClanImageAsync,
-             [](Caller& who, const std::optional<Bytes>& image) { StoreImage(who, image, false); });
-    table.On(Message::StoreClanIconAsync,
-             [](Caller& who, const std::optional<Bytes>& image) { StoreImage(who, image, true); });
+    // Pictures are decoded and encoded again outside the store's writer, a few at a time.
+    const auto pictures = std::make_shared<UploadSlots>();
+    for (const bool icon : {false, true}) {
+        table.OnOwn(
+            icon ? Message::StoreClanIconAsync : Message::StoreClanImageAsync,
+            [pictures, icon](Call& call, const Auth& auth, const std::optional<Bytes>& image) {
+                TakeUpload(
+                    call, auth, *pictures,
+                    [&] { return image ? std::optional(Clans::CheckImage(*image, icon)) : std::nullopt; },
+                    [&](Caller& who, const std::optional<CheckedImage>& checked) { StoreImage(who, checked, icon); });
+            });
+    }
     table.On(Message::RecoverClanAsync, [](Caller& who, ClanIDType clan) { Clans(who.Db).Recover(who.ID, clan); });
     table.On(Message::SetClanOpenAsync,
              [](Caller& who, ClanIDType clan, bool open) { Clans(who.Db).SetOpen(who.ID, clan, open); });

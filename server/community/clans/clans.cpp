@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "server/accounts/image_check.hpp"
+#include "server/accounts/look_alikes.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -13,14 +14,6 @@
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
-std::int64_t Id(ClanIDType id) {
-    return std::int64_t{id.GetValue()};
-}
 
 DateTime Utc(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
@@ -90,7 +83,7 @@ std::vector<ClanInfo> Clans::Open() {
                           {TimeZk::UtcNow().Ticks()});
     while (rows.executeStep()) {
         const int members = rows.getColumn(8).getInt();
-        if (members > 0 && members < Constants::MaxPlayersInClan) {
+        if (members > 0 && Clan::HasRoomBeside(members)) {
             open.push_back({ReadClan(rows), members});
         }
     }
@@ -154,7 +147,8 @@ std::optional<ClanForClient> Clans::ForClient(ClanIDType clanID, std::optional<P
         const Player& player = account->Player;
         // The last sign-in stands for the last time the player was seen.
         const std::int64_t seen =
-            _db.Integer("SELECT MAX(created) FROM login_tokens WHERE account = ?", {Id(id)}).value_or(0);
+            _db.Integer("SELECT MAX(COALESCE(last_used, created)) FROM login_tokens WHERE account = ?", {Id(id)})
+                .value_or(0);
         const DateTime lastSeen = seen > 0 ? Utc(seen) : player.Created;
         page.PlayerMetadata.emplace(
             id, PlayerMetadataForClan{.CanJoinTournaments = true,
@@ -184,11 +178,14 @@ ClanIDType Clans::Create(PlayerIDType creatorID, const std::string& typed) {
     Require(creator.Player.Name.has_value() && CanCreate(creatorID), ErrorTypes::PermissionDenied);
     const std::string name = Limited(typed, kLongestName);
     Require(!name.empty(), ErrorTypes::ArgumentError);
-    Require(!_db.Integer("SELECT 1 FROM clans WHERE name_key = ?", {ToLower(name)}), ErrorTypes::ArgumentError);
+    // A name that only looks like another clan's is taken too (`LookAlikeKey`).
+    Require(!_db.Integer("SELECT 1 FROM clans WHERE name_key = ? OR name_skeleton = ?",
+                         {ToLower(name), LookAlikeKey(name)}),
+            ErrorTypes::ArgumentError);
     Leave(creator);
     _db.Execute("UPDATE clan_credits SET credits = credits - 1 WHERE account = ?", {Id(creatorID)});
-    _db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, ?)",
-                {name, ToLower(name), Id(creatorID), TimeZk::UtcNow().Ticks()});
+    _db.Execute("INSERT INTO clans (name, name_key, name_skeleton, created_by, created) VALUES (?, ?, ?, ?, ?)",
+                {name, ToLower(name), LookAlikeKey(name), Id(creatorID), TimeZk::UtcNow().Ticks()});
     const ClanIDType clan(static_cast<int>(_db.LastInsertRowID()));
     Join(creator, clan, true, ClanJoinMethod::Created);
     return clan;
@@ -222,7 +219,7 @@ void Clans::AcceptInvite(PlayerIDType playerID, ClanIDType clan) {
         _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clan), Id(playerID)});
         return;
     }
-    Require(NumMembers(clan) < Constants::MaxPlayersInClan, ErrorTypes::ClanFull);
+    Require(Clan::HasRoomBeside(NumMembers(clan)), ErrorTypes::ClanFull);
     Leave(player);
     _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clan), Id(playerID)});
     Join(player, clan, false, ClanJoinMethod::AcceptedInvite);
@@ -247,7 +244,7 @@ void Clans::JoinOpen(PlayerIDType playerID, ClanIDType clanID) {
     if (player.Player.ClanID == clanID) {
         return;
     }
-    Require(clan->OpenUntil.has_value() && NumMembers(clanID) < Constants::MaxPlayersInClan, ErrorTypes::ClanNotOpen);
+    Require(clan->IsOpenBeside(NumMembers(clanID)), ErrorTypes::ClanNotOpen);
     Require(!_db.Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
                          {Id(clan->CreatedBy), Id(playerID)}),
             ErrorTypes::Blacklisted);
@@ -287,10 +284,10 @@ void Clans::SetManager(PlayerIDType manager, PlayerIDType playerID, bool isManag
 void Clans::Recover(PlayerIDType creatorID, ClanIDType clanID) {
     const std::optional<Clan> clan = Find(clanID);
     Require(clan.has_value(), ErrorTypes::ClanKeyNotFound);
-    Require(clan->CreatedBy == creatorID, ErrorTypes::NotClanCreator);
+    Require(clan->RecoverableBy(creatorID), ErrorTypes::NotClanCreator);
     Account creator = Accounts(_db).Get(creatorID);
     if (creator.Player.ClanID != clanID) {
-        Require(NumMembers(clanID) < Constants::MaxPlayersInClan, ErrorTypes::ClanFull);
+        Require(Clan::HasRoomBeside(NumMembers(clanID)), ErrorTypes::ClanFull);
         Leave(creator);
         _db.Execute("DELETE FROM clan_invites WHERE clan = ? AND account = ?", {Id(clanID), Id(creatorID)});
         Join(creator, clanID, true, ClanJoinMethod::RecoverClan);
@@ -305,12 +302,18 @@ void Clans::SetOpen(PlayerIDType manager, ClanIDType clan, bool open) {
         _db.Execute("UPDATE clans SET open_until = NULL WHERE id = ?", {Id(clan)});
         return;
     }
-    Require(NumMembers(clan) < Constants::MaxPlayersInClan, ErrorTypes::ClanFull);
+    Require(Clan::HasRoomBeside(NumMembers(clan)), ErrorTypes::ClanFull);
     _db.Execute("UPDATE clans SET open_until = ? WHERE id = ?",
                 {(TimeZk::UtcNow() + TimeSpan::FromDays(kDaysOpen)).Ticks(), Id(clan)});
 }
 
-Clans::StoredImage Clans::StoreImage(PlayerIDType manager, const std::optional<Bytes>& image, bool icon) {
+CheckedImage Clans::CheckImage(const Bytes& image, bool icon) {
+    Require(image.size() <= kLargestImage, ErrorTypes::ImageTooBig);
+    const auto [width, height] = icon ? Clan::IconSize : ClanData::ImageSize;
+    return ReencodeImage(image, width, height, icon ? ImageFormat::Png : ImageFormat::Jpeg);
+}
+
+Clans::StoredImage Clans::StoreImage(PlayerIDType manager, bool hasImage, bool icon) {
     const ClanIDType clan = ManagedBy(manager);
     const char* column = icon ? "icon_incre" : "image_incre";
     const int old =
@@ -323,12 +326,7 @@ Clans::StoredImage Clans::StoreImage(PlayerIDType manager, const std::optional<B
         stored.OldFile = file(old);
     }
     int incre = 0;
-    if (image) {
-        // The header alone is read, before anything would decode it, and it must fit the size the page shows.
-        Require(image->size() <= kLargestImage, ErrorTypes::ImageTooBig);
-        const ImageShape shape = CheckImage(*image);
-        const auto [width, height] = icon ? Clan::IconSize : ClanData::ImageSize;
-        Require(shape.Width <= width && shape.Height <= height, ErrorTypes::ImageTooBig);
+    if (hasImage) {
         incre = old + 1;
         stored.NewFile = file(incre);
     }
@@ -414,7 +412,7 @@ void Clans::Join(Account& account, ClanIDType clan, bool manager, ClanJoinMethod
     account.Player.ClanJoinDate = now;
     account.Player.ClanJoinMethod = how;
     Accounts(_db).Save(account);
-    if (NumMembers(clan) >= Constants::MaxPlayersInClan) {
+    if (!Clan::HasRoomBeside(NumMembers(clan))) {
         _db.Execute("UPDATE clans SET open_until = NULL WHERE id = ?", {Id(clan)});
     }
 }

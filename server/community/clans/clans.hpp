@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
@@ -61,12 +62,16 @@ public:
     void Recover(PlayerIDType creator, ClanIDType clan);
     void SetOpen(PlayerIDType manager, ClanIDType clan, bool open);
 
-    /// Checks the picture or icon and gives it a new revision; without an image it is removed. Returns the file's
-    /// path below the served files and the one it replaces, if any.
+    /// The picture or icon as it is kept: decoded within the size that the page shows and encoded again as the file
+    /// that its address names (`ReencodeImage`). It needs no transaction, and runs outside the store's writer.
+    static CheckedImage CheckImage(const Bytes& image, bool icon);
+
+    /// Gives the checked picture or icon a new revision; without an image it is removed. Returns the file's path
+    /// below the served files and the one it replaces, if any.
     struct StoredImage {
         std::optional<std::string> NewFile, OldFile;
     };
-    StoredImage StoreImage(PlayerIDType manager, const std::optional<Bytes>& image, bool icon);
+    StoredImage StoreImage(PlayerIDType manager, bool hasImage, bool icon);
 
     /// The clan that the player is in, as rows of players show it.
     std::optional<ClanPlayerInfo> ClanOf(const Player& player);

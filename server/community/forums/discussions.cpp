@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
+#include "server/operating/server_settings.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/community/forum_rights.hpp"
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 DateTime Utc(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
@@ -95,13 +93,10 @@ bool Discussions::MayRead(std::optional<PlayerIDType> reader, const Row& row) {
 
 void Discussions::CheckMayPost(const Account& author, const Row& row) {
     Require(MayRead(author.ID(), row), ErrorTypes::PermissionDenied);
-    Require(!row.Locked, ErrorTypes::PermissionDenied);
-    if (row.Type == DiscussionType::PublicForum) {
-        const std::optional<PublicForum> forum = row.Forum ? FindForum(*row.Forum) : std::nullopt;
-        Require(forum && !forum->CanPostToForum(author.Player), ErrorTypes::PermissionDenied);
-        // A thread that has been quiet too long takes no more replies.
-        Require(Discussion::CanBumpThread(row.LastPost, true), ErrorTypes::PermissionDenied);
-    }
+    const std::optional<PublicForum> forum = row.Forum ? FindForum(*row.Forum) : std::nullopt;
+    Require(row.Type != DiscussionType::PublicForum || forum.has_value(), ErrorTypes::PermissionDenied);
+    Require(!ForumRights::WhyNoReply(author.Player, row.Standing(), forum ? &*forum : nullptr, true),
+            ErrorTypes::PermissionDenied);
 }
 
 void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
@@ -141,7 +136,8 @@ DiscussionIDType Discussions::CreatePrivateDiscussion(PlayerIDType authorID, con
                                                       const std::string& post) {
     Require(!players.empty() && players.size() <= kMostRecipients, ErrorTypes::ArgumentError);
     std::vector<PlayerIDType> members{authorID};
-    for (const PlayerIDType player : players) {
+    for (const PlayerIDType named : players) {
+        const PlayerIDType player = AccountMeant(_db, named);
         const std::optional<Account> account = Accounts(_db).Find(player);
         Require(account && !account->Deleted, ErrorTypes::ServerPlayerKeyNotFound);
         if (std::ranges::find(members, player) == members.end()) {
@@ -173,15 +169,17 @@ void Discussions::CreatePost(PlayerIDType authorID, DiscussionIDType discussion,
     AddPost(discussion, authorID, CheckedText(post, kLongestPost), TimeZk::UtcNow());
 }
 
-void Discussions::EditPost(PlayerIDType authorID, DiscussionIDType discussion, int post, const std::string& text) {
+void Discussions::EditPost(PlayerIDType editorID, DiscussionIDType discussion, int post, const std::string& text) {
     const std::optional<Row> row = Find(discussion);
     Require(row.has_value(), ErrorTypes::ArgumentError);
-    Require(MayRead(authorID, *row) && !row->Locked, ErrorTypes::PermissionDenied);
+    Require(MayRead(editorID, *row), ErrorTypes::PermissionDenied);
     const std::optional<std::int64_t> author =
         _db.Integer("SELECT author FROM discussion_posts WHERE discussion = ? AND number = ?",
                     {Id(discussion), std::int64_t{post}});
     Require(author.has_value(), ErrorTypes::ArgumentError);
-    Require(*author == Id(authorID) && Discussion::CanBumpThread(row->LastPost, true), ErrorTypes::PermissionDenied);
+    Require(ForumRights::MayEditPost(Accounts(_db).Get(editorID).Player, PlayerIDType(static_cast<int>(*author)),
+                                     row->Standing(), true),
+            ErrorTypes::PermissionDenied);
     _db.Execute("UPDATE discussion_posts SET text = ?, edited = ? WHERE discussion = ? AND number = ?",
                 {CheckedText(text, kLongestPost), TimeZk::UtcNow().Ticks(), Id(discussion), std::int64_t{post}});
 }
@@ -189,8 +187,8 @@ void Discussions::EditPost(PlayerIDType authorID, DiscussionIDType discussion, i
 void Discussions::Vote(PlayerIDType voter, DiscussionIDType discussion, int post, DiscussionVote vote) {
     Require(vote == DiscussionVote::Up || vote == DiscussionVote::Down, ErrorTypes::ArgumentError);
     const std::optional<Row> row = Find(discussion);
-    Require(row && row->Type == DiscussionType::PublicForum, ErrorTypes::ArgumentError);
-    Require(!row->Locked, ErrorTypes::PermissionDenied);
+    Require(row.has_value(), ErrorTypes::ArgumentError);
+    Require(MayRead(voter, *row) && ForumRights::MayVote(row->Standing()), ErrorTypes::PermissionDenied);
     Require(_db.Integer("SELECT 1 FROM discussion_posts WHERE discussion = ? AND number = ?",
                         {Id(discussion), std::int64_t{post}})
                 .has_value(),
@@ -212,6 +210,18 @@ void Discussions::Watch(PlayerIDType player, DiscussionIDType discussion, bool w
         _db.Execute("DELETE FROM discussion_watchers WHERE discussion = ? AND account = ?",
                     {Id(discussion), Id(player)});
     }
+}
+
+bool Discussions::RemovePost(DiscussionIDType discussion, int post) {
+    const int changed = _db.Execute(
+        "UPDATE discussion_posts SET text = ?, edited = ?, visibility = ? WHERE discussion = ? AND number = ?",
+        {std::string(kRemovedText), TimeZk::UtcNow().Ticks(),
+         std::int64_t{static_cast<int>(DiscussionVisibility::Normal)}, Id(discussion), std::int64_t{post}});
+    if (changed == 0) {
+        return false;
+    }
+    _db.Execute("DELETE FROM discussion_votes WHERE discussion = ? AND post = ?", {Id(discussion), std::int64_t{post}});
+    return true;
 }
 
 std::vector<DiscussionInfo> Discussions::Infos(std::optional<PlayerIDType> reader, const std::string& where,

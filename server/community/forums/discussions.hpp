@@ -9,6 +9,7 @@
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/community/discussion.hpp"
 #include "shared/protocol/community/discussion_info.hpp"
+#include "shared/protocol/community/forum_rights.hpp"
 
 // The forums' threads and the private mail between players: discussions of numbered posts. Who may read and write
 // each is decided here, before anything is read or changed.
@@ -41,9 +42,15 @@ public:
     DiscussionIDType CreatePrivateDiscussion(PlayerIDType author, const std::string& subject,
                                              const std::vector<PlayerIDType>& players, const std::string& post);
     void CreatePost(PlayerIDType author, DiscussionIDType discussion, const std::string& post);
-    void EditPost(PlayerIDType author, DiscussionIDType discussion, int post, const std::string& text);
+    void EditPost(PlayerIDType editor, DiscussionIDType discussion, int post, const std::string& text);
     void Vote(PlayerIDType voter, DiscussionIDType discussion, int post, DiscussionVote vote);
     void Watch(PlayerIDType player, DiscussionIDType discussion, bool watch);
+    /// The operator takes a post's text away, and its votes, leaving a line that says so in its place so that the
+    /// thread's numbering stays. False when there is no such post.
+    bool RemovePost(DiscussionIDType discussion, int post);
+
+    /// What a removed post says.
+    static constexpr std::string_view kRemovedText = "This post was removed by the server's operator.";
 
     /// A page of the thread, with the players it shows; absent for one that does not exist. Throws
     /// `PermissionDenied` for a reader who may not read it.
@@ -58,6 +65,8 @@ private:
         std::optional<ClanIDType> Clan;
         bool Locked = false;
         DateTime LastPost;
+
+        ThreadStanding Standing() const { return {.Type = Type, .IsLocked = Locked, .LastPostDate = LastPost}; }
     };
 
     std::optional<Row> Find(DiscussionIDType discussion);

@@ -5,33 +5,22 @@
 #include "shared/protocol/requests/forum_requests.hpp"
 
 namespace quorvel::server {
-namespace {
-
-std::optional<PlayerIDType> Reader(Call& call, Transaction& db, const Auth& authOpt) {
-    return authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-}
-
-}  // namespace
 
 void AddForumHandlers(ServerCore& core) {
     HandlerTable& table = core.Handlers;
     table.OnRead(Message::GetForumsAsync, [](Guest& guest) { return std::optional(Discussions(guest.Db).Forums()); });
-    table.OnOwn(Message::GetForumThreadsAsync,
-                [](Call& call, const Auth& authOpt, std::optional<int> forum, int offset, int perPage) {
-                    return call.Server.Db.Read([&](Transaction& db) {
-                        return Discussions(db).ForumThreads(Reader(call, db, authOpt), forum, offset, perPage);
-                    });
-                });
+    table.OnReadWithOptionalLogin(Message::GetForumThreadsAsync,
+                                  [](Visitor& who, std::optional<int> forum, int offset, int perPage) {
+                                      return Discussions(who.Db).ForumThreads(who.ID, forum, offset, perPage);
+                                  });
     table.On(Message::CreateForumThreadAsync,
              [](Caller& who, int forum, const std::string& subject, const std::string& post) {
                  return Discussions(who.Db).CreateForumThread(who.ID, forum, subject, post);
              });
     // Reading a thread marks it read, so it writes.
-    table.OnOwn(Message::GetDiscussionAsync, [](Call& call, const Auth& authOpt, DiscussionIDType discussion,
-                                                int offset, int perPage, bool skipMarkingRead) {
-        return call.Server.Db.Write([&](Transaction& db) {
-            return Discussions(db).Read(Reader(call, db, authOpt), discussion, offset, perPage, skipMarkingRead);
-        });
+    table.OnWithOptionalLogin(Message::GetDiscussionAsync, [](Visitor& who, DiscussionIDType discussion, int offset,
+                                                              int perPage, bool skipMarkingRead) {
+        return Discussions(who.Db).Read(who.ID, discussion, offset, perPage, skipMarkingRead);
     });
     table.On(Message::CreatePostAsync, [](Caller& who, DiscussionIDType discussion, const std::string& post) {
         Discussions(who.Db).CreatePost(who.ID, discussion, post);

@@ -19,10 +19,6 @@ constexpr int kLongestMessage = 2000;
 constexpr std::int64_t kPublicSeen = -1;
 constexpr std::int64_t kTeamSeen = -2;
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 }  // namespace
 
 TeamIDType GameChat::TeamOf(PlayerIDType reader) const {

@@ -26,10 +26,8 @@ constexpr int kPointsPerLevelOfTheDefeated = 50;
 /// Each time the same player was beaten in this span halves what beating them again is worth.
 constexpr TimeSpan kDiminishingSpan = TimeSpan::FromDays(7);
 constexpr TimeSpan kRecentPointsSpan = TimeSpan::FromDays(30);
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
+/// The share of boots on a profile is of the player's latest games, this many.
+constexpr int kBootsCounted = 100;
 
 std::int64_t Ticks(DateTime time) {
     return std::int64_t{time.Ticks()};
@@ -179,6 +177,17 @@ void RecordRanked(Transaction& db, const HostedGame& game, const std::vector<con
     }
 }
 
+/// Each account's finished game, for the statistics of its profile.
+void RecordPlayed(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    for (const GamePlayer* seat : humans) {
+        const bool booted = seat->TimesBooted > 0 || seat->State == GamePlayerState::Booted;
+        db.Execute(
+            "INSERT OR IGNORE INTO games_played (account, game, real_time, booted, finished) VALUES (?, ?, ?, ?, ?)",
+            {Id(*seat->PlayerID), Id(game.Game.ID), std::int64_t{game.Settings().RealTimeGame ? 1 : 0},
+             std::int64_t{booted ? 1 : 0}, Ticks(TimeZk::UtcNow())});
+    }
+}
+
 }  // namespace
 
 void SettleGameEnd(Transaction& db, const HostedGame& game) {
@@ -193,6 +202,7 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     AwardPoints(db, game, humans);
     PayPrize(db, game, humans);
     RecordRanked(db, game, humans);
+    RecordPlayed(db, game, humans);
     SettleQuickmatchGame(db, game, humans);
     Ladders(db).RecordGame(game, humans);
 }
@@ -211,6 +221,34 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
     data.CanSpinWheel = Accounts(db).Get(reader).Player.CanSpinWheel;
     AddQuickmatchEndOfGame(db, game, reader, data);
     return data;
+}
+
+void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& profile) {
+    Rows totals = db.Query(
+        "SELECT COUNT(*), COALESCE(SUM(real_time), 0), COALESCE(SUM(booted), 0) FROM games_played "
+        "WHERE account = ?",
+        {Id(player)});
+    totals.executeStep();
+    profile.NumberOfMPGames = totals.getColumn(0).getInt();
+    profile.NumberOfRealTimeGamesCompleted = totals.getColumn(1).getInt();
+    profile.TimesBooted = totals.getColumn(2).getInt();
+    Rows recent = db.Query(
+        "SELECT COUNT(*), COALESCE(SUM(booted), 0) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY "
+        "finished DESC LIMIT ?)",
+        {Id(player), std::int64_t{kBootsCounted}});
+    recent.executeStep();
+    const int counted = recent.getColumn(0).getInt();
+    // In hundredths of a percent, rounded half away from zero.
+    profile.BootPercentageInt =
+        counted == 0 ? 0 : RoundHalfAway(10'000.0 * recent.getColumn(1).getDouble() / static_cast<double>(counted));
+    Rows ratings =
+        db.Query("SELECT category, rating FROM quickmatch_ratings WHERE account = ? ORDER BY category", {Id(player)});
+    while (ratings.executeStep()) {
+        if (!profile.QuickmatchRatingsOpt) {
+            profile.QuickmatchRatingsOpt.emplace();
+        }
+        (*profile.QuickmatchRatingsOpt)[ratings.getColumn(0).getString()] = ratings.getColumn(1).getDouble();
+    }
 }
 
 std::string RankedRecordJson(Transaction& db, PlayerIDType player) {

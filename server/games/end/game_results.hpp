@@ -3,6 +3,7 @@
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/store/store.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
+#include "shared/protocol/players/profile.hpp"
 
 // What the end of a game gives its players: points for each opponent beaten, the coin prize, and a line of their
 // ranked record.
@@ -15,6 +16,10 @@ void SettleGameEnd(Transaction& db, const HostedGame& game);
 
 /// What the end-of-game window shows the reader of what the game gave them.
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader);
+
+/// The games that the player finished and how often they were booted, as the profile shows them, with their
+/// quick-match ratings: boots are counted over all games and, as a share, over the latest hundred.
+void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& profile);
 
 /// The ranked record that a profile shows, as the profile's JSON: a row for each shape of game played.
 std::string RankedRecordJson(Transaction& db, PlayerIDType player);

@@ -1,6 +1,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/games/auto/auto_games.hpp"
+#include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/net/handler_table.hpp"
@@ -20,10 +21,6 @@
 
 namespace quorvel::server {
 namespace {
-
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
 
 /// The game in its lobby, for one of its players.
 struct LobbyChange {
@@ -82,18 +79,6 @@ void DeleteGameFromLobby(Caller& who, GameIDType gameID) {
     lobby.RequireHost(who);
     GameRows(who.Db).Delete(gameID);
     TellGameChanged(who.Request, gameID, false, true);
-}
-
-/// Accepting a seat ends the player's vacation.
-bool EndVacation(Caller& who) {
-    Accounts accounts(who.Db);
-    Account account = accounts.Get(who.ID);
-    if (account.Player.OnVacationUntil <= TimeZk::Now()) {
-        return false;
-    }
-    account.Player.OnVacationUntil = DateTime::MinValue;
-    accounts.Save(account);
-    return true;
 }
 
 bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, bool) {

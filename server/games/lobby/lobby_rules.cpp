@@ -20,10 +20,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 /// AI seats are numbered apart from the accounts, as the client numbers its AIs.
 PlayerIDType NextAIID(HostedGame& game) {
     return PlayerIDType(Player::AIUpperBound - ++game.LastAIID);

@@ -16,10 +16,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 /// Only those in the game, or its host, may hurry one of its players, and never themselves or a bot.
 GamePlayer& SeatToHurry(Caller& who, HostedGame& game, PlayerIDType target) {
     Require(game.FindSeat(who.ID) != nullptr || game.Creator == who.ID, ErrorTypes::NotInGame);

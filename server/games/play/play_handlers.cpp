@@ -1,3 +1,4 @@
+#include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/net/handler_table.hpp"
@@ -15,18 +16,6 @@
 
 namespace quorvel::server {
 namespace {
-
-/// Acting in a game ends the player's vacation.
-bool EndVacation(Caller& who) {
-    Accounts accounts(who.Db);
-    Account account = accounts.Get(who.ID);
-    if (account.Player.OnVacationUntil <= TimeZk::Now()) {
-        return false;
-    }
-    account.Player.OnVacationUntil = DateTime::MinValue;
-    accounts.Save(account);
-    return true;
-}
 
 GamePlayer& PlayingSeat(HostedGame& game, PlayerIDType caller) {
     GamePlayer& seat = CallersSeat(game, caller);

@@ -13,10 +13,6 @@ constexpr std::int64_t kFirstGameID = 1'000'000;
 
 constexpr auto kFinished = static_cast<std::int64_t>(GameState::Finished);
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 SqlValue Ticks(const std::optional<DateTime>& at) {
     return at ? SqlValue(at->Ticks()) : SqlValue(nullptr);
 }

@@ -14,10 +14,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 Bytes BlobOf(const SQLite::Column& column) {
     const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
     return Bytes(bytes, bytes + column.getBytes());

@@ -6,6 +6,7 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/maps/map_handlers.hpp"
+#include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -26,10 +27,6 @@
 namespace quorvel::server {
 namespace {
 
-std::int64_t Id(auto id) {
-    return std::int64_t{id.GetValue()};
-}
-
 std::vector<GamePlayerPlayer> References(const HostedGame& game) {
     std::vector<GamePlayerPlayer> profiles;
     for (const GamePlayer& seat : Values(game.Game.Players)) {
@@ -40,44 +37,41 @@ std::vector<GamePlayerPlayer> References(const HostedGame& game) {
     return profiles;
 }
 
-/// The signed-in reader, for a request whose login record may be absent.
-std::optional<PlayerIDType> Reader(Call& call, Transaction& db, const Auth& authOpt) {
-    return authOpt ? std::optional(CheckLogin(call, db, authOpt).ID) : std::nullopt;
-}
-
 /// Someone without a seat is a spectator, who sees what the fog leaves of a game.
 std::optional<PlayerIDType> Seated(const HostedGame& game, std::optional<PlayerIDType> reader) {
     return reader && game.Game.Players.contains(*reader) ? reader : std::nullopt;
 }
 
-std::optional<GameZk> GetGameDetails(Call& call, const Auth& authOpt, GameIDType gameID) {
-    return call.Server.Db.Read([&](Transaction& db) {
-        const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
-        const HostedGame game = GameStore(call.Server, db).Load(gameID);
-        return std::optional(game.GetGameDetailsForClient(Seated(game, reader)));
-    });
+/// The seated reader of a game, or none for one who may only look at it: while it is played, nobody else may. Throws
+/// `ServerException(NotInGame)`.
+std::optional<PlayerIDType> ReaderOf(const HostedGame& game, std::optional<PlayerIDType> reader) {
+    const std::optional<PlayerIDType> seated = Seated(game, reader);
+    Require(seated || !game.IsRunning(), ErrorTypes::NotInGame);
+    return seated;
 }
 
-std::optional<GameLinksReturn> GetGameLinks(Call& call, const Auth& authOpt, GameIDType gameID) {
-    return call.Server.Db.Read([&](Transaction& db) {
-        const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
-        const HostedGame game = GameStore(call.Server, db).Load(gameID);
-        const std::optional<PlayerIDType> seated = Seated(game, reader);
-        GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
-                              .PlayerReferences = References(game),
-                              .Settings = game.Game.SharedSettings()};
-        // The device runs the game's mods too, from the files that the server holds for it.
-        for (const std::shared_ptr<const Mod>& mod : game.Mods) {
-            links.Mods.push_back(*mod);
-        }
-        if (seated) {
-            GameChat chat(db, game);
-            links.Chat = chat.NewFor(*seated, {});
-            links.HasAnyChat = chat.HasAnyFor(*seated);
-            links.PlayerModDataOpt = game.GetPlayerModData(*seated);
-        }
-        return std::optional(std::move(links));
-    });
+std::optional<GameZk> GetGameDetails(Visitor& who, GameIDType gameID) {
+    const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
+    return std::optional(game.GetGameDetailsForClient(ReaderOf(game, who.ID)));
+}
+
+std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
+    const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
+    const std::optional<PlayerIDType> seated = ReaderOf(game, who.ID);
+    GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
+                          .PlayerReferences = References(game),
+                          .Settings = game.Game.SharedSettings()};
+    // The device runs the game's mods too, from the files that the server holds for it.
+    for (const std::shared_ptr<const Mod>& mod : game.Mods) {
+        links.Mods.push_back(*mod);
+    }
+    if (seated) {
+        GameChat chat(who.Db, game);
+        links.Chat = chat.NewFor(*seated, {});
+        links.HasAnyChat = chat.HasAnyFor(*seated);
+        links.PlayerModDataOpt = game.GetPlayerModData(*seated);
+    }
+    return std::optional(std::move(links));
 }
 
 std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bool getChat, bool getNonChat,
@@ -122,23 +116,23 @@ std::optional<GameSettings> GetGameSettings(Guest& guest, GameIDType gameID) {
 }
 
 /// Only a player of the game may speak to its mods, which trust who sent the message.
-std::optional<std::string> GameCustomMessage(Call& call, const Auth& authOpt, GameIDType gameID, ModIDType modID, bool,
+std::optional<std::string> GameCustomMessage(Caller& who, GameIDType gameID, ModIDType modID, bool,
                                              const std::string& payload) {
-    return call.Server.Db.Write([&](Transaction& db) {
-        const std::optional<PlayerIDType> reader = Reader(call, db, authOpt);
-        Require(reader.has_value(), ErrorTypes::AuthFailed);
-        GameStore store(call.Server, db);
-        HostedGame game = store.Load(gameID);
-        CallersSeat(game, *reader);
-        Require(game.Settings().Mods.contains(modID), ErrorTypes::ModKeyNotFound);
-        std::string answer = game.GameCustomMessage(*reader, modID, payload);
-        store.Save(game);
-        return std::optional(std::move(answer));
-    });
+    GameStore store(who.Request.Server, who.Db);
+    HostedGame game = store.Load(gameID);
+    CallersSeat(game, who.ID);
+    Require(game.Settings().Mods.contains(modID), ErrorTypes::ModKeyNotFound);
+    std::string answer = game.GameCustomMessage(who.ID, modID, payload);
+    store.Save(game);
+    return std::optional(std::move(answer));
 }
 
+/// A map in development is read by its designer alone, known here by the socket or the cookie of the post that asks,
+/// since the request carries no login record.
 std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
-    return *AnyMap(guest.Request.Server.Options, guest.Db, mapID);
+    const std::shared_ptr<const MapDetails> map = AnyMap(guest.Request.Server.Options, guest.Db, mapID);
+    Require(MayReadMap(*map, UnsignedReader(guest.Request, guest.Db)), ErrorTypes::ServerMapKeyNotFound);
+    return *map;
 }
 
 /// The maps that ship with the server, then those that players designed and published.
@@ -215,9 +209,9 @@ std::optional<std::vector<GameIDType>> GetRTGamesOnTemplate(Caller& who, Templat
 
 void AddGameViewHandlers(HandlerTable& table) {
     // The login record is optional for these, so they check it themselves.
-    table.OnOwn(Message::GetGameDetailsAsync, GetGameDetails);
-    table.OnOwn(Message::GetGameLinksAsync, GetGameLinks);
-    table.OnOwn(Message::GameCustomMessageAsync, GameCustomMessage);
+    table.OnReadWithOptionalLogin(Message::GetGameDetailsAsync, GetGameDetails);
+    table.OnReadWithOptionalLogin(Message::GetGameLinksAsync, GetGameLinks);
+    table.On(Message::GameCustomMessageAsync, GameCustomMessage);
     table.OnRead(Message::GameRefreshAsync, GameRefresh);
     table.OnRead(Message::GetLatestGameInfoAuthenticatedAsync, GetLatestGameInfo);
     table.On(Message::RegisterTurnWatchedAsync, RegisterTurnWatched);

@@ -40,14 +40,9 @@ void AddIdleBattleHandlers(ServerCore& core) {
         Battles(who).Join(who.ID, battleID, player);
     });
     table.On(Message::KelvBattleLeaveAsync, [](Caller& who, int battleID) { Battles(who).Leave(who.ID, battleID); });
-    table.OnOwn(Message::KelvBattleWaitingForStartAsync, [](Call& call, const Auth& authOpt, int battleID) {
-        RequireSocket(call);
-        return call.Server.Db.Read([&](Transaction& db) {
-            if (authOpt) {
-                CheckLogin(call, db, authOpt);
-            }
-            return std::optional(KelvBattles(call.Server, db, call.AfterCommit).Waiting(battleID));
-        });
+    table.OnReadWithOptionalLogin(Message::KelvBattleWaitingForStartAsync, [](Visitor& who, int battleID) {
+        RequireSocket(who.Request);
+        return std::optional(KelvBattles(who.Request.Server, who.Db, who.Request.AfterCommit).Waiting(battleID));
     });
     table.On(Message::KelvBattleUpdateAsync,
              [](Caller& who, int battleID, const std::optional<Bytes>& update, const std::optional<Bytes>& session,
@@ -64,19 +59,18 @@ void AddIdleBattleHandlers(ServerCore& core) {
 
     // A battle's channel is followed from before joining it, so any signed-in player may hear a battle that exists;
     // what it carries is what the battle's screens show to everyone in it.
-    core.Sockets.Allow(KelvBattles::kChannel, [&core](Transaction& db, std::optional<PlayerIDType> player,
-                                                      const std::string& channel) {
-        if (!player) {
-            return std::optional(ErrorTypes::PermissionDenied);
-        }
-        const std::optional<int> id =
-            SharedUtility::TryParseInt(channel.substr(std::string_view(KelvBattles::kChannel).size()));
-        AfterCommitActions none;
-        if (!id || !KelvBattles(core, db, none).Exists(*id)) {
-            return std::optional(ErrorTypes::KelvBattleKeyNotFound);
-        }
-        return std::optional<ErrorTypes>();
-    });
+    core.Sockets.Allow(KelvBattles::kChannel,
+                       [&core](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+                           if (!player) {
+                               return std::optional(ErrorTypes::PermissionDenied);
+                           }
+                           const std::optional<int> id = SocketHub::ChannelNumber(channel, KelvBattles::kChannel);
+                           AfterCommitActions none;
+                           if (!id || !KelvBattles(core, db, none).Exists(*id)) {
+                               return std::optional(ErrorTypes::KelvBattleKeyNotFound);
+                           }
+                           return std::optional<ErrorTypes>();
+                       });
     core.Every(kProcessInterval, "The Idle battles could not be brought up to date",
                [&core] { ProcessKelvBattles(core, TimeZk::UtcNow()); });
 }

@@ -30,10 +30,6 @@ constexpr std::size_t kLargestUpdate = 256U << 10U;
 /// How often the players of a running battle are pinged.
 constexpr TimeSpan kPingEvery = TimeSpan::FromSeconds(30);
 
-std::int64_t Id(PlayerIDType id) {
-    return std::int64_t{id.GetValue()};
-}
-
 ByteSpan Blob(const SQLite::Column& column) {
     return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));
 }

@@ -103,11 +103,12 @@ bool ServerGame::InvokeModHook(ModHook hook, const ModHookArguments& arguments,
 std::string ServerGame::GameCustomMessage(PlayerIDType sentBy, ModIDType modID, std::string_view payload) {
     // A mod is told who sent the message, and trusts it: only a player of the game may send one.
     Require(Game.Players.contains(sentBy), ErrorTypes::NotInGame);
-    const auto answer = std::make_shared<ModTable>();
-    const auto reply = [answer](ModTable table) { *answer = std::move(table); };
+    // The answer is stored as the mod gives it, so that one the game cannot keep fails in the mod's call.
+    const auto answer = std::make_shared<std::string>(SerializeModTable("GameCustomMessage", ModTable()));
+    const auto reply = [answer](ModTable table) { *answer = SerializeModTable("GameCustomMessage", table); };
     InvokeModHook(ModHook::Server_GameCustomMessage,
                   CustomMessageHookArguments{sentBy, DeserializeModTable(payload), reply}, modID);
-    return SerializeModTable("GameCustomMessage", *answer);
+    return *answer;
 }
 
 void ServerGame::SetPlayerResource(const Mod& runningMod, PlayerIDType playerID, ResourceType type, int newValue) {

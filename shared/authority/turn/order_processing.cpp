@@ -25,6 +25,17 @@ bool Counts(const GameOrderResult& result) {
     return !move || !move->IsNullified();
 }
 
+/// Refuses, as the error of the mod that asks, an order that it would add or skip from a hook so deep in orders that
+/// mods have added or skipped.
+void CheckModNesting(int nesting) {
+    if (nesting >= kMaxModNesting) {
+        throw ScriptError(
+            fmt::format("Orders added or skipped by mods are {} deep: each order that a mod adds or skips passes "
+                        "through the mods again, and this one would go on without end",
+                        nesting));
+    }
+}
+
 std::string SkippedMessage(const GameOrder& order) {
     switch (order.Kind()) {
         case OrderKind::AttackTransfer: return "Mod skipped attack/transfer order";
@@ -80,10 +91,9 @@ void TurnAdvance::Report(PlayerIDType playerID, std::string message) {
 
 bool TurnAdvance::ProcessOrderWithMods(const OrderPtr& order) {
     const LambdaDisposal leave([this] { --_modNesting; });
-    if (++_modNesting > kMaxModNesting) {
-        throw ServerException(ErrorTypes::ModFailed,
-                              "Sorry, a mod has failed.  Error: \nIt keeps adding or skipping orders without end.");
-    }
+    // The mod's own skip or addition is refused at this depth, as the mod's error, before it could come here.
+    ++_modNesting;
+    Assert::Fatal(_modNesting <= kMaxModNesting, "Mods nested orders {} deep", _modNesting);
     // A mod may have taken the territory since the player committed.
     const auto* deploy = order->TryAs<GameOrderDeploy>();
     if (deploy && _standing.Territory(deploy->DeployOn).OwnerPlayerID != order->PlayerID) {
@@ -92,7 +102,13 @@ bool TurnAdvance::ProcessOrderWithMods(const OrderPtr& order) {
 
     ServerOrder::Resolution resolution = ServerOrder::CreateResult(*order, _game, _standing, _usedArmies);
     const auto collected = std::make_shared<ModRequests>();
-    const auto skip = [collected](ModOrderControl control) { collected->Skip = control; };
+    const auto skip = [collected, nesting = _modNesting](ModOrderControl control) {
+        // A skipped order is told of in an event, which passes through the mods in its turn.
+        if (control == ModOrderControl::Skip) {
+            CheckModNesting(nesting);
+        }
+        collected->Skip = control;
+    };
     _server.InvokeModHook(ModHook::Server_AdvanceTurn_Order,
                           OrderHookArguments{order, resolution.Result, skip, OrderCollector(collected)});
     const ModRequests requests = std::move(*collected);
@@ -111,7 +127,9 @@ bool TurnAdvance::ProcessOrderWithMods(const OrderPtr& order) {
 }
 
 AddModOrder TurnAdvance::OrderCollector(std::shared_ptr<ModRequests> requests) const {
-    return [&game = _game, requests = std::move(requests)](const GameOrder& order, bool skipIfThisOrderSkipped) {
+    return [&game = _game, requests = std::move(requests), nesting = _modNesting](const GameOrder& order,
+                                                                                  bool skipIfThisOrderSkipped) {
+        CheckModNesting(nesting);
         const bool isNobodys = order.Is<GameOrderEvent>() && order.PlayerID == TerritoryStanding::NeutralPlayerID;
         if (!isNobodys && !game.Players.contains(order.PlayerID)) {
             throw ScriptError(

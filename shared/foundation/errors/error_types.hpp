@@ -672,6 +672,8 @@ enum class ErrorTypes : std::int32_t {
     InvalidTag = 725,
     InvalidModState = 726,
     CannotIssueAttackTransferFromTerritoryYouDoNotControl = 727,
+    /// The server has no way to send mail, such as a password reset's link.
+    CannotSendEmail = 728,
 };
 
 }  // namespace quorvel

@@ -297,6 +297,10 @@ enum class MessageType : std::int32_t {
     TagVote = 318,
     GetTagVotes = 319,
     UploadDevelopmentMod = 320,
+    SignOut = 321,
+    GetLadder = 322,
+    JoinLadder = 323,
+    LeaveLadder = 324,
 };
 
 /// The type's name, or its number when it has none.

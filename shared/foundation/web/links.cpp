@@ -82,7 +82,7 @@ void SetWikiRoot(std::string_view root) {
 std::string WikiURL(std::optional<std::string_view> pageTitle, std::string_view extra) {
     const std::string page = pageTitle ? "/" + UrlEncode(ReplaceAll(*pageTitle, " ", "_")) : "";
     const std::string& wiki = RunState<WebSite>().Wiki;
-    return fmt::format("{}{}{}", wiki.empty() ? WebSiteRoot() + "/wiki" : wiki, page, extra);
+    return wiki.empty() ? std::string() : fmt::format("{}{}{}", wiki, page, extra);
 }
 
 }  // namespace ZkUtility

@@ -25,10 +25,11 @@ std::string OldProfUrl(int token, PlayerIDType playerID);
 /// The address of the product's web site, without a closing slash. Start-up sets it from the configuration.
 const std::string& WebSiteRoot();
 void SetWebSiteRoot(std::string_view root);
-/// For a wiki that is not at "/wiki" on the web site.
+/// The wiki's address; empty when there is none.
 void SetWikiRoot(std::string_view root);
 
-/// The address of a page of the wiki, or of the wiki itself, followed by `extra` as it stands.
+/// The address of a page of the wiki, or of the wiki itself, followed by `extra` as it stands; empty without a wiki,
+/// so that a link to it is left out.
 std::string WikiURL(std::optional<std::string_view> pageTitle, std::string_view extra = {});
 
 }  // namespace ZkUtility

@@ -47,6 +47,14 @@ std::optional<std::string_view> XmlElement::FindAttribute(const char* name) cons
     return attribute ? std::optional<std::string_view>(attribute.value()) : std::nullopt;
 }
 
+std::vector<std::pair<std::string_view, std::string_view>> XmlElement::Attributes() const {
+    std::vector<std::pair<std::string_view, std::string_view>> attributes;
+    for (const pugi::xml_attribute attribute : pugi::xml_node(_node).attributes()) {
+        attributes.emplace_back(attribute.name(), attribute.value());
+    }
+    return attributes;
+}
+
 std::string_view XmlElement::Attribute(const char* name) const {
     if (const auto text = FindAttribute(name)) {
         return *text;

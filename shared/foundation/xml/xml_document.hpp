@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/foundation/core/exceptions.hpp"
@@ -31,6 +32,8 @@ public:
     std::string_view Attribute(const char* name) const;
     /// Creates or replaces the attribute, with the value passed through `XmlUtility::ToXmlSafeString`.
     void SetAttribute(const char* name, std::string_view value) const;
+    /// Every attribute, name and value, in the order of the document.
+    std::vector<std::pair<std::string_view, std::string_view>> Attributes() const;
     /// Moves the attribute, if it is there, behind all the others.
     void MoveAttributeToEnd(const char* name) const;
 

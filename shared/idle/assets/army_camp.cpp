@@ -38,17 +38,6 @@ double KelvAssetArmyCamp::ArmiesPerSecond(const KelvSessionPlayer& player, int a
                     player.ArmyCampProductionUntil ? std::optional(player.Player().AdWatchModifier()) : std::nullopt);
 }
 
-void KelvAssetArmyCamp::Tick(KelvSessionPlayer& player, double numSeconds) {
-    player.AwardArmies(ArmiesPerSecond(player, 0) * numSeconds, KelvArmySource::ArmyCamp);
-    const double age = player.Session().Age;
-    if (SuperchargedUntil && *SuperchargedUntil < age) {
-        SuperchargedUntil.reset();
-    }
-    if (player.ArmyCampProductionUntil && *player.ArmyCampProductionUntil < age) {
-        player.ArmyCampProductionUntil.reset();
-    }
-}
-
 std::optional<double> KelvAssetArmyCamp::CostToUpgrade(const KelvSessionPlayer& player) const {
     Assert::Fatal(CampLevel >= 1, "Level too low");
     if (static_cast<std::size_t>(CampLevel - 1) >= UpgradeCosts.size()) {

@@ -57,7 +57,6 @@ public:
     std::string ToString() const override;
     int Level() const override { return CampLevel; }
     void SetLevel(int level) override { CampLevel = level; }
-    void Tick(KelvSessionPlayer& player, double numSeconds) override;
     bool IsUpgradeable() const override { return true; }
     std::optional<double> CostToUpgrade(const KelvSessionPlayer& player) const override;
     void PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) override;

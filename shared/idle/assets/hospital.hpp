@@ -42,7 +42,8 @@ public:
     std::string ToString() const override;
     int Level() const override { return HospitalLevel; }
     void SetLevel(int level) override { HospitalLevel = level; }
-    void Tick(KelvSessionPlayer& player, double numSeconds) override;
+    /// Advances a running upgrade by a step of the session.
+    void Tick(KelvSessionPlayer& player, double numSeconds);
     bool IsUpgradeable() const override { return true; }
     std::optional<double> CostToUpgrade(const KelvSessionPlayer& player) const override;
     void PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) override;

@@ -30,8 +30,6 @@ public:
     virtual std::string ToString() const { return ID; }
     virtual int Level() const = 0;
     virtual void SetLevel(int level) = 0;
-    /// Advances the asset by a step of the session.
-    virtual void Tick(KelvSessionPlayer& player, double numSeconds) = 0;
     virtual bool IsUpgradeable() const = 0;
     /// Absent when no upgrade can be bought.
     virtual std::optional<double> CostToUpgrade(const KelvSessionPlayer& player) const = 0;

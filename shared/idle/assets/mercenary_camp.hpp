@@ -30,7 +30,6 @@ public:
     std::string ToString() const override;
     int Level() const override { return 0; }
     void SetLevel(int) override {}
-    void Tick(KelvSessionPlayer&, double) override {}
     bool IsUpgradeable() const override { return false; }
     std::optional<double> CostToUpgrade(const KelvSessionPlayer&) const override { return std::nullopt; }
     void PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) override;

@@ -36,23 +36,6 @@ double KelvAssetMine::ResourcesPerSec(const KelvSessionPlayer& player, KelvResou
                 skipTechsAndAP ? std::nullopt : std::optional(player.MineMultiplier(type)), BoostsNow(player));
 }
 
-void KelvAssetMine::Tick(KelvSessionPlayer& player, double numSeconds) {
-    // The player's step ticks its mines in the same way, with what they share found once for all of them
-    // (`KelvSessionPlayer::TickMine`); what is the same for each of the mine's ores is worked out once.
-    const double levelRate = ResourcesPerSecForLevel(MineLevel, 0, player.Session().Level().LevelRevision);
-    const Boosts boosts = BoostsNow(player);
-    for (const auto& [ore, share] : Resources) {
-        player.AwardResources(ore, Rate(levelRate, share, player.MineMultiplier(ore), boosts) * numSeconds);
-    }
-    const double age = player.Session().Age;
-    if (SuperchargedUntil && *SuperchargedUntil < age) {
-        SuperchargedUntil.reset();
-    }
-    if (player.OreBonusUntil && *player.OreBonusUntil < age) {
-        player.OreBonusUntil.reset();
-    }
-}
-
 std::optional<double> KelvAssetMine::CostToUpgrade(const KelvSessionPlayer& player) const {
     Assert::Fatal(MineLevel >= 1, "Level too low");
     if (static_cast<std::size_t>(MineLevel - 1) >= UpgradeCosts.size()) {

@@ -44,7 +44,8 @@ public:
     KelvAssetKind Kind() const override { return KelvAssetKind::Mortar; }
     int Level() const override { return 0; }
     void SetLevel(int level) override;
-    void Tick(KelvSessionPlayer& player, double numSeconds) override;
+    /// Advances the loading by a step of the session.
+    void Tick(KelvSessionPlayer& player, double numSeconds);
     bool IsUpgradeable() const override { return false; }
     std::optional<double> CostToUpgrade(const KelvSessionPlayer&) const override { return std::nullopt; }
     void PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) override;

@@ -32,7 +32,8 @@ public:
     std::string ToString() const override;
     int Level() const override { return 0; }
     void SetLevel(int) override {}
-    void Tick(KelvSessionPlayer& player, double numTicks) override;
+    /// Advances the item under way by a step of the session.
+    void Tick(KelvSessionPlayer& player, double numTicks);
     bool IsUpgradeable() const override { return false; }
     std::optional<double> CostToUpgrade(const KelvSessionPlayer&) const override { return std::nullopt; }
     void PurchaseUpgrade(KelvSessionPlayer& player, double discountPercentage) override;

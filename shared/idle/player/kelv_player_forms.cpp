@@ -21,7 +21,7 @@
 namespace quorvel {
 namespace {
 
-const auto kParsedDouble = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kParsedDouble = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
 const auto kServerTime = XmlForm{[](const ServerTime& time) { return time.Serialize(); },
                                  [](std::string_view text) { return ServerTime::Deserialize(text); }};
@@ -338,7 +338,7 @@ void RarityChances(SerializeHelper h, const char* name, Dictionary<KelvArtifactR
 
 void Seconds(SerializeHelper h, const char* name, TimeSpan& span) {
     h.Attribute(name, span,
-                XmlForm{[](TimeSpan value) { return SharedUtility::DoubleToString(value.TotalSeconds()); },
+                XmlForm{[](TimeSpan value) { return KelvXml::Number(value.TotalSeconds()); },
                         [](std::string_view text) {
                             const double milliseconds = SharedUtility::ParseDouble(text) * 1000;
                             if (!(std::abs(milliseconds) < 9e17)) {

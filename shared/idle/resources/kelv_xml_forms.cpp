@@ -25,7 +25,7 @@ std::string Trimmed(std::string_view text) {
 const auto kStrictResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
             [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, true)); }};
-const auto kParsedDouble = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kParsedDouble = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
 
 }  // namespace
@@ -59,6 +59,10 @@ std::string Bool(bool value) {
     return value ? "True" : "False";
 }
 
+std::string Number(double value) {
+    return ExactDouble{}.Write(value);
+}
+
 void StrictResource(SerializeHelper h, const char* name, KelvResourceType& type) {
     h.Attribute(name, type, kStrictResource);
 }
@@ -73,7 +77,7 @@ void ParsedDouble(SerializeHelper h, const char* name, double& value) {
 
 void OptionalDoubleOrZero(SerializeHelper h, const char* name, std::optional<double>& value) {
     h.NullableAttribute(name, value,
-                        XmlForm{[](double number) { return SharedUtility::DoubleToString(number); },
+                        XmlForm{[](double number) { return KelvXml::Number(number); },
                                 [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }});
 }
 
@@ -82,7 +86,7 @@ void DoubleList(SerializeHelper h, const char* name, std::vector<double>& values
                 XmlForm{[](const std::vector<double>& numbers) {
                             std::vector<std::string> texts;
                             for (const double number : numbers) {
-                                texts.push_back(SharedUtility::DoubleToString(number));
+                                texts.push_back(KelvXml::Number(number));
                             }
                             return SharedUtility::JoinStrings(texts, " ");
                         },

@@ -21,6 +21,9 @@ int ResourceNumber(std::string_view text, bool strict);
 /// "True" or "False" in any case, with blanks around it allowed.
 bool StrictBool(std::string_view text);
 std::string Bool(bool value);
+/// How the Idle documents write a number: in fifteen digits, or in as many as it takes to read back the same number,
+/// so that a session or a player read back goes on exactly as the one written.
+std::string Number(double value);
 
 /// A resource's number, refused unless it names one.
 void StrictResource(SerializeHelper h, const char* name, KelvResourceType& type);

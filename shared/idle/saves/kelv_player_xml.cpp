@@ -1,6 +1,9 @@
 #include "shared/idle/saves/kelv_player_xml.hpp"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -9,6 +12,7 @@
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/saves/kelv_document_checks.hpp"
 
 namespace quorvel::KelvPlayerSerialization {
 
@@ -20,12 +24,40 @@ void Go(SerializeHelper h, KelvPlayer& player) {
         player.PadEquippedArtifacts();
     }
     if (h.IsDeserializing()) {
-        // A speed is a share of the time taken off: at 100% or more, smelting and crafting would take no time at all.
-        for (const KelvAPType speed : {KelvAPType::SmelterSpeed, KelvAPType::CrafterSpeed}) {
-            if (const auto found = player.AP.find(speed); found != player.AP.end() && !(found->second.Value < 1)) {
-                throw FormatError(fmt::format("The advancement {} has the speed {}, which is 100% or more",
-                                              static_cast<int>(speed), found->second.Value));
-            }
+        CheckPlayable(player);
+    }
+}
+
+void CheckPlayable(const KelvPlayer& player) {
+    const auto refuse = [](std::string_view what, double value) {
+        throw FormatError(fmt::format("The player's {} is {}, which play cannot start from", what, value));
+    };
+    // Points and ages only ever grow from nothing.
+    for (const auto& [what, value] : {std::pair("available AP", player.AvailableAP),
+                                      {"AP earned", player.TotalAPEarned},
+                                      {"session age", player.TotalSessionAge}}) {
+        if (!(value >= 0)) {
+            refuse(what, value);
+        }
+    }
+    // A speed or a discount is a share of the time or the price taken off: at 100% or more, smelting and crafting
+    // would take no time at all, and the price nothing.
+    constexpr std::array kShares = {
+        KelvAPType::SmelterSpeed,     KelvAPType::CrafterSpeed,      KelvAPType::MineUpgradeDiscount,
+        KelvAPType::ArmyCampDiscount, KelvAPType::MercenaryDiscount, KelvAPType::TechDiscount,
+        KelvAPType::DigSpeed};
+    for (const auto& [type, ap] : player.AP) {
+        const std::string what = fmt::format("advancement {}", static_cast<int>(type));
+        if (!(ap.Value >= 0) || ap.TimesUpgraded < 0) {
+            refuse(what, ap.Value);
+        }
+        if (std::ranges::find(kShares, type) != kShares.end() && !(ap.Value < 1)) {
+            refuse(what + ", a share of 100% or more,", ap.Value);
+        }
+    }
+    for (const auto& [ore, ap] : player.OreAP) {
+        if (!(ap.Value >= 0)) {
+            refuse(fmt::format("advancement of ore {}", static_cast<int>(ore)), ap.Value);
         }
     }
 }
@@ -42,6 +74,7 @@ std::unique_ptr<KelvPlayer> Deserialize(std::string_view text, std::optional<Pla
         throw FormatError(fmt::format("A player document of {} bytes is larger than any player", text.size()));
     }
     const XmlDocument document = XmlDocument::Parse(text);
+    KelvDocumentChecks::RequireFiniteNumbers(document.Root());
     std::unique_ptr<KelvPlayer> player = KelvPlayer::CreateForDeserialization();
     Go(SerializeHelper::Reading(document.Root()), *player);
     if (assertPlayerOpt) {

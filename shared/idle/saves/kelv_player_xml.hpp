@@ -22,6 +22,9 @@ std::string Serialize(const KelvPlayer& player);
 /// With an account, a player of another account is refused and one of none becomes the account's.
 std::unique_ptr<KelvPlayer> Deserialize(std::string_view text, std::optional<PlayerIDType> assertPlayerOpt);
 void Go(SerializeHelper h, KelvPlayer& player);
+/// Throws `FormatError` for a player whose values break what play assumes: negative points, or a speed or discount
+/// of 100% or more. Every reading of a player document runs it.
+void CheckPlayable(const KelvPlayer& player);
 
 }  // namespace KelvPlayerSerialization
 }  // namespace quorvel

@@ -19,6 +19,7 @@
 #include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 #include "shared/idle/techs/kelv_tech.hpp"
 
 namespace quorvel {
@@ -29,9 +30,9 @@ using Resources = Dictionary<KelvResourceType, double>;
 const auto kLenientResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
             [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, false)); }};
-const auto kParsedDouble = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kParsedDouble = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
-const auto kDoubleOrZero = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kDoubleOrZero = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }};
 const auto kLenientBool = XmlForm{KelvXml::Bool, [](std::string_view text) { return SharedUtility::ParseBool(text); }};
 
@@ -54,28 +55,28 @@ void DoSmelterOrCrafter(SerializeHelper h, KelvAssetSmelterOrCrafter& sc) {
 }
 
 /// "resource;rate|resource;rate", in the dictionary's order.
-const auto kMarketResources = XmlForm{
-    [](const Resources& resources) {
-        std::vector<std::string> pieces;
-        for (const auto& [type, rate] : resources) {
-            pieces.push_back(std::to_string(static_cast<int>(type)) + ";" + SharedUtility::DoubleToString(rate));
-        }
-        return SharedUtility::JoinStrings(pieces, "|");
-    },
-    [](std::string_view text) {
-        Resources resources;
-        for (const std::string& piece : SharedUtility::SplitOnChar(text, '|')) {
-            const std::vector<std::string> parts = SharedUtility::SplitOnChar(piece, ';');
-            if (parts.size() != 2) {
-                throw FormatError("A market's resource needs a number and a rate: " + piece);
-            }
-            const auto type = static_cast<KelvResourceType>(KelvXml::ResourceNumber(parts[0], true));
-            if (!resources.emplace(type, SharedUtility::ParseDouble(parts[1])).second) {
-                throw FormatError("A market lists resource " + parts[0] + " twice");
-            }
-        }
-        return resources;
-    }};
+const auto kMarketResources =
+    XmlForm{[](const Resources& resources) {
+                std::vector<std::string> pieces;
+                for (const auto& [type, rate] : resources) {
+                    pieces.push_back(std::to_string(static_cast<int>(type)) + ";" + KelvXml::Number(rate));
+                }
+                return SharedUtility::JoinStrings(pieces, "|");
+            },
+            [](std::string_view text) {
+                Resources resources;
+                for (const std::string& piece : SharedUtility::SplitOnChar(text, '|')) {
+                    const std::vector<std::string> parts = SharedUtility::SplitOnChar(piece, ';');
+                    if (parts.size() != 2) {
+                        throw FormatError("A market's resource needs a number and a rate: " + piece);
+                    }
+                    const auto type = static_cast<KelvResourceType>(KelvXml::ResourceNumber(parts[0], true));
+                    if (!resources.emplace(type, SharedUtility::ParseDouble(parts[1])).second) {
+                        throw FormatError("A market lists resource " + parts[0] + " twice");
+                    }
+                }
+                return resources;
+            }};
 
 void DoMarket(SerializeHelper h, KelvAssetMarket& market) {
     h.Attribute("MarketIndex", market.MarketIndex);

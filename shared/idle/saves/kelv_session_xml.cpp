@@ -7,6 +7,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
+#include "shared/idle/saves/kelv_document_checks.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 
 namespace quorvel::KelvSessionSerialization {
@@ -33,6 +34,7 @@ std::unique_ptr<KelvSession> Deserialize(std::string_view serialized, std::optio
         throw FormatError(fmt::format("A session document of {} bytes is larger than any session", serialized.size()));
     }
     const XmlDocument document = XmlDocument::Parse(serialized);
+    KelvDocumentChecks::RequireFiniteNumbers(document.Root());
     std::unique_ptr<KelvSession> session = KelvSession::CreateForDeserialize();
     Go(SerializeHelper::Reading(document.Root()), *session, maintainNullSessionID);
     if (assertPlayerOpt) {

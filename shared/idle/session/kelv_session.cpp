@@ -101,7 +101,35 @@ KelvSession& KelvSession::PostDeserialize(std::shared_ptr<const KelvLevel> level
     for (auto& [id, sessionPlayer] : Players) {
         sessionPlayer->PostDeserialize(*this, player, id);
     }
+    CheckPlayable();
     return *this;
+}
+
+void KelvSession::CheckPlayable() const {
+    const auto refuse = [](std::string_view what, double value) {
+        throw FormatError(fmt::format("The session's {} is {}, which play cannot start from", what,
+                                      SharedUtility::DoubleToString(value)));
+    };
+    if (!(Age >= 0)) {
+        refuse("age", Age);
+    }
+    if (!(TotalWarp >= 0)) {
+        refuse("time warped", TotalWarp);
+    }
+    // A territory's price is doubled each time it changed hands and cut by its discount: it stays above nothing.
+    for (const auto& [territory, times] : TimesConqueredOpt.value_or(Dictionary<TerritoryIDType, int>{})) {
+        if (times < 0) {
+            refuse(fmt::format("count of conquests of territory {}", territory.GetValue()), times);
+        }
+    }
+    for (const auto& [territory, discount] : TerritoryDiscountOpt.value_or(Dictionary<TerritoryIDType, double>{})) {
+        if (!(discount < 1)) {
+            refuse(fmt::format("discount on territory {}", territory.GetValue()), discount);
+        }
+    }
+    for (const auto& [id, player] : Players) {
+        player->CheckPlayable();
+    }
 }
 
 KelvSessionPlayer& KelvSession::SP() const {

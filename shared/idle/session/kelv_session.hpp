@@ -81,6 +81,8 @@ public:
     static std::unique_ptr<KelvSession> CreateForDeserialize();
     KelvSession& PostDeserialize(std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map,
                                  KelvPlayer& player);
+    /// Throws `FormatError` for a session whose values break what play assumes, which `PostDeserialize` refuses.
+    void CheckPlayable() const;
 
     const KelvLevel& Level() const { return *_level; }
     const MapDetails& Map() const { return *_map; }

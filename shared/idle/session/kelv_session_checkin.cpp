@@ -6,15 +6,15 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/idle/resources/kelv_xml_forms.hpp"
 
 namespace quorvel {
 
 std::string KelvSessionCheckin::Serialize() const {
-    std::string text =
-        StartDate.Serialize() + " " + EndDate.Serialize() + " " + SharedUtility::DoubleToString(StartAge);
+    std::string text = StartDate.Serialize() + " " + EndDate.Serialize() + " " + KelvXml::Number(StartAge);
     const double dateSpan = (EndDate.Date() - StartDate.Date()).TotalSeconds();
     if (std::abs((EndAge - StartAge) - dateSpan) > 2) {
-        text += " " + SharedUtility::DoubleToString(EndAge);
+        text += " " + KelvXml::Number(EndAge);
     }
     return text;
 }

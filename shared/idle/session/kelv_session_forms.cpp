@@ -20,9 +20,9 @@
 namespace quorvel {
 namespace {
 
-const auto kDoubleOrZero = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kDoubleOrZero = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }};
-const auto kParsedDouble = XmlForm{[](double value) { return SharedUtility::DoubleToString(value); },
+const auto kParsedDouble = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
 const auto kResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
@@ -67,7 +67,7 @@ void RequiredNumberOrZero(SerializeHelper h, const char* name, double& value) {
 
 void NumberOrZero(SerializeHelper h, const char* name, double& value) {
     if (h.IsSerializing()) {
-        h.Xml().SetAttribute(name, SharedUtility::DoubleToString(value));
+        h.Xml().SetAttribute(name, KelvXml::Number(value));
     } else if (const auto text = h.Xml().FindAttribute(name)) {
         value = SharedUtility::TryParseDouble(*text).value_or(value);
     } else {
@@ -77,7 +77,7 @@ void NumberOrZero(SerializeHelper h, const char* name, double& value) {
 
 void ZeroUnlessNumber(SerializeHelper h, const char* name, double& value) {
     if (h.IsSerializing()) {
-        h.Xml().SetAttribute(name, SharedUtility::DoubleToString(value));
+        h.Xml().SetAttribute(name, KelvXml::Number(value));
     } else {
         value = SharedUtility::ParseDoubleOr(h.Xml().FindAttribute(name).value_or(""), 0);
     }
@@ -86,7 +86,7 @@ void ZeroUnlessNumber(SerializeHelper h, const char* name, double& value) {
 void OptionalNumber(SerializeHelper h, const char* name, std::optional<double>& value) {
     if (h.IsSerializing()) {
         if (value) {
-            h.Xml().SetAttribute(name, SharedUtility::DoubleToString(*value));
+            h.Xml().SetAttribute(name, KelvXml::Number(*value));
         }
     } else if (const auto text = h.Xml().FindAttribute(name)) {
         if (const auto parsed = SharedUtility::TryParseDouble(*text)) {

@@ -109,6 +109,9 @@ public:
     /// A player to be filled from a save, then attached by `PostDeserialize`.
     static std::unique_ptr<KelvSessionPlayer> CreateForDeserialize();
     void PostDeserialize(KelvSession& session, KelvPlayer& player, PlayerIDType playerID);
+    /// Throws `FormatError` for a value that play cannot start from: a negative amount held, price or time left, or a
+    /// tech that takes 100% or more off a price or a time.
+    void CheckPlayable() const;
 
     KelvSession& Session() const { return *_session; }
     const KelvLevel& Level() const;
@@ -371,7 +374,7 @@ private:
         double Age = 0;
         double AdWatchModifier = 0;  ///< Read while the ad bonus runs.
     };
-    /// A mine's step, as its own `Tick`.
+    /// A mine's step: its ores at its rate, and then the boosts that have run out end.
     void TickMine(KelvAssetMine& mine, double numSeconds, const MinesStep& step);
     /// The cheapest upgrade of a kind's assets when it was last worked out, with all that its price depends on: the
     /// price factors and each asset at its level. While they stay, an automatic upgrade that cannot pay for it has

@@ -5,12 +5,15 @@
 #include <fmt/format.h>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
+#include "shared/idle/assets/market.hpp"
+#include "shared/idle/assets/mercenary_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
@@ -73,6 +76,78 @@ void KelvSessionPlayer::PostDeserialize(KelvSession& session, KelvPlayer& player
             if (const auto own = session.Level().Techs.find(tech->first); own != session.Level().Techs.end()) {
                 tech.value() = own->second;
             }
+        }
+    }
+}
+
+void KelvSessionPlayer::CheckPlayable() const {
+    const auto refuse = [this](std::string_view what, double value) {
+        throw FormatError(fmt::format("Player {} of the session has {} {}, which play cannot start from",
+                                      PlayerID.GetValue(), what, SharedUtility::DoubleToString(value)));
+    };
+    // Amounts held, prices and the time left on a timer only ever count down to nothing.
+    const auto amount = [&](std::string_view what, double value) {
+        if (!(value >= 0)) {
+            refuse(what, value);
+        }
+    };
+    amount("money", Money);
+    amount("armies", Armies);
+    for (const auto& [type, held] : Resources) {
+        amount(fmt::format("resource {}", static_cast<int>(type)), held);
+    }
+    for (const auto& [type, list] : Techs) {
+        for (const auto& [id, tech] : list.List) {
+            const std::string what = fmt::format("tech {} worth", id);
+            amount(what, tech->Value);
+            // A share of a price or a time of 100% or more would leave nothing to pay or to wait for.
+            if (KelvTechList::IsShare(type) && !(tech->Value < 1)) {
+                refuse(what, tech->Value);
+            }
+        }
+    }
+    for (const auto& [id, asset] : AssetsOwned) {
+        for (const double cost : asset->UpgradeCosts) {
+            amount("an upgrade of " + id + " costing", cost);
+        }
+        switch (asset->Kind()) {
+            case KelvAssetKind::MercenaryCamp: {
+                const auto& camp = static_cast<const KelvAssetMercenaryCamp&>(*asset);
+                amount("mercenaries left at " + id, camp.NumArmiesLeft);
+                amount("mercenaries costing", camp.CostPerArmy);
+                break;
+            }
+            case KelvAssetKind::Market: {
+                const auto& market = static_cast<const KelvAssetMarket&>(*asset);
+                amount("a market multiplier", market.Multiplier);
+                for (const auto& [type, rise] : market.Resources) {
+                    amount("a market rise", rise);
+                }
+                break;
+            }
+            case KelvAssetKind::Hospital: {
+                const auto& hospital = static_cast<const KelvAssetHospital&>(*asset);
+                amount("armies saved by " + id, hospital.BaseArmiesSaved);
+                amount("an upgrade under way for", hospital.TicksLeftInUpgrade);
+                break;
+            }
+            case KelvAssetKind::Mortar: {
+                const auto& mortar = static_cast<const KelvAssetMortar&>(*asset);
+                for (const double cost : mortar.ShotCosts) {
+                    amount("a shot costing", cost);
+                }
+                amount("a mortar loading for", mortar.TicksRemainingToLoad);
+                break;
+            }
+            case KelvAssetKind::SmelterOrCrafter:
+                amount("an item under way for", static_cast<const KelvAssetSmelterOrCrafter&>(*asset).TicksSmelted);
+                break;
+            case KelvAssetKind::Mine:
+                for (const auto& [type, share] : static_cast<const KelvAssetMine&>(*asset).Resources) {
+                    amount("a mine's share", share);
+                }
+                break;
+            case KelvAssetKind::ArmyCamp: break;
         }
     }
 }
@@ -247,23 +322,22 @@ void KelvSessionPlayer::TickInternal(double numSeconds, bool skipAutos, double s
                               .Age = _session->Age,
                               .AdWatchModifier = OreBonusUntil ? _player->AdWatchModifier() : 0};
         for (const auto& [kind, asset] : _assetsTickedInTurn) {
-            // Called by their own classes, which the compiler can call directly.
             if (kind == KelvAssetKind::Mine) {
                 TickMine(static_cast<KelvAssetMine&>(*asset), numSeconds, mines);
             } else {
-                static_cast<KelvAssetSmelterOrCrafter*>(asset)->KelvAssetSmelterOrCrafter::Tick(*this, numSeconds);
+                static_cast<KelvAssetSmelterOrCrafter*>(asset)->Tick(*this, numSeconds);
             }
         }
         // The hospitals and mortars wait out timers of their own, which nothing else in a step reads, and most of
         // them have none running: a step passes over those, as their own steps would do.
         for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Hospital)]) {
             if (auto& hospital = static_cast<KelvAssetHospital&>(*asset); !(hospital.TicksLeftInUpgrade <= 0)) {
-                hospital.KelvAssetHospital::Tick(*this, numSeconds);
+                hospital.Tick(*this, numSeconds);
             }
         }
         for (KelvAsset* const asset : _assetsByKind[static_cast<std::size_t>(KelvAssetKind::Mortar)]) {
             if (auto& mortar = static_cast<KelvAssetMortar&>(*asset); !(mortar.TicksRemainingToLoad <= 0)) {
-                mortar.KelvAssetMortar::Tick(*this, numSeconds);
+                mortar.Tick(*this, numSeconds);
             }
         }
     } catch (...) {
@@ -348,7 +422,7 @@ void KelvSessionPlayer::TickArmyCamps(double numSeconds) {
         return;
     }
     // Each camp awards its armies as `AwardArmies` would, in the same order, and then ends the boosts that have
-    // run out, as its own step does: the ad bonus, once ended by a camp, no longer counts for the camps after it.
+    // run out: the ad bonus, once ended by a camp, no longer counts for the camps after it.
     const std::optional<int> revision = _session->LevelRevision;
     const double multiplier = ArmyCampMultiplier();
     const double age = _session->Age;

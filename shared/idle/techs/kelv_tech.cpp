@@ -83,7 +83,7 @@ std::string KelvTech::ToString() const {
                        SharedUtility::DoubleToString(Value), SharedUtility::JoinStrings(cost, " "));
 }
 
-double KelvTechList::Value(KelvTechType type) const {
+bool KelvTechList::IsShare(KelvTechType type) {
     switch (type) {
         case KelvTechType::SmelterSpeed:
         case KelvTechType::CrafterSpeed:
@@ -94,24 +94,27 @@ double KelvTechList::Value(KelvTechType type) const {
         case KelvTechType::ArmyCampUpgradeCost:
         case KelvTechType::MineUpgradeCost:
         case KelvTechType::MercenaryDiscount:
-        case KelvTechType::HospitalUpgradeCost: {
-            if (List.empty()) {
-                return 0;
-            }
-            double kept = 1;
-            for (const auto& [id, tech] : List) {
-                kept *= 1 - tech->Value;
-            }
-            return 1 - kept;
-        }
-        default: {
-            double sum = 0;
-            for (const auto& [id, tech] : List) {
-                sum += tech->Value;
-            }
-            return sum;
-        }
+        case KelvTechType::HospitalUpgradeCost: return true;
+        default: return false;
     }
+}
+
+double KelvTechList::Value(KelvTechType type) const {
+    if (IsShare(type)) {
+        if (List.empty()) {
+            return 0;
+        }
+        double kept = 1;
+        for (const auto& [id, tech] : List) {
+            kept *= 1 - tech->Value;
+        }
+        return 1 - kept;
+    }
+    double sum = 0;
+    for (const auto& [id, tech] : List) {
+        sum += tech->Value;
+    }
+    return sum;
 }
 
 namespace {

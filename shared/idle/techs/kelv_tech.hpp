@@ -79,6 +79,8 @@ struct KelvTechList {
     static KelvTechList Create() { return {}; }
     /// Discount-like kinds combine as 1 - the product of (1 - each), so that they stay below 100 %; others add up.
     double Value(KelvTechType type) const;
+    /// A kind whose value is a share of a cost or a time taken off, below 100 % for each tech.
+    static bool IsShare(KelvTechType type);
 };
 
 /// A node of the tech tree's layout, which places a level's techs by name.

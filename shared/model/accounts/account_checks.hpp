@@ -6,6 +6,9 @@
 /// The checks of what a player types to sign up, change their account or invite someone.
 namespace quorvel::ZkUtility {
 
+/// The longest name, in UTF-16 units, that a player may take.
+inline constexpr int LongestUserName = 50;
+
 inline constexpr std::string_view InvalidUserNameReason =
     "Your user name cannot start with an asterick, make yourself appear like an AI player, or use non-printable "
     "characters.";

@@ -15,6 +15,7 @@
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/income/player_income_tracker.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
@@ -23,6 +24,88 @@ namespace quorvel {
 namespace {
 
 using CardPool = Dictionary<CardInstanceIDType, CardInstance>;
+
+bool IsKnownKind(AttackTransferEnum kind) {
+    return kind == AttackTransferEnum::Attack || kind == AttackTransferEnum::Transfer ||
+           kind == AttackTransferEnum::AttackTransfer;
+}
+
+bool HasNegativeCost(const GameOrderCustom& custom) {
+    return custom.CostOpt && std::ranges::any_of(*custom.CostOpt, [](const auto& cost) { return cost.second < 0; });
+}
+
+/// The rules of a player's orders that hold for an order that a mod adds for anyone: what it names must be in the
+/// game, and its kinds, phases and numbers must be ones that the turn knows. Whose territories they are, and what
+/// the player can pay, are the mod's to decide.
+class ModOrderChecker {
+public:
+    ModOrderChecker(const GameZk& game, const MapDetails& map) : _game(game), _map(map) {}
+
+    void Check(const GameOrder&) {}
+
+    void Check(const GameOrderDeploy& deploy) {
+        Territory(deploy.DeployOn);
+        Refuse(deploy.NumArmies < 0, fmt::format("A deployment cannot be of {} armies", deploy.NumArmies));
+    }
+
+    void Check(const GameOrderAttackTransfer& move) {
+        Refuse(!IsKnownKind(move.AttackTransfer),
+               fmt::format("{} is not a kind of attack or transfer", static_cast<int>(move.AttackTransfer)));
+        Territory(move.From);
+        Territory(move.To);
+    }
+
+    void Check(const GameOrderPurchase& purchase) {
+        for (const auto& [territoryID, cities] : purchase.BuildCities) {
+            Territory(territoryID);
+            Refuse(cities < 0, fmt::format("A purchase cannot build {} cities", cities));
+        }
+    }
+
+    void Check(const GameOrderCustom& custom) {
+        if (custom.OccursInPhaseOpt > TurnPhases::All.back()) {
+            Refuse(true, fmt::format("{} is not a phase of the turn", static_cast<int>(*custom.OccursInPhaseOpt)));
+        }
+        Refuse(HasNegativeCost(custom), "A custom order cannot cost less than nothing");
+    }
+
+    void Check(const GameOrderPlayCardSpy& spy) { Player(spy.TargetPlayerID, true); }
+    void Check(const GameOrderPlayCardReconnaissance& play) { Territory(play.TargetTerritory); }
+    void Check(const GameOrderPlayCardSurveillance& play) {
+        Refuse(!_map.Bonuses.contains(play.TargetBonus), fmt::format("Bonus {} is not on the map", play.TargetBonus));
+    }
+    void Check(const GameOrderPlayCardDiplomacy& play) {
+        Player(play.PlayerOne, false);
+        Player(play.PlayerTwo, false);
+    }
+    void Check(const GameOrderPlayCardSanctions& play) { Player(play.SanctionedPlayerID, false); }
+    void Check(const GameOrderPlayCardGift& gift) {
+        Territory(gift.TerritoryID);
+        Player(gift.GiftTo, false);
+    }
+    void Check(const GameOrderPlayCardOnTerritory& play) { Territory(play.TargetTerritoryID); }
+    void Check(const GameOrderPlayCardAirlift& airlift) {
+        Territory(airlift.FromTerritoryID);
+        Territory(airlift.ToTerritoryID);
+    }
+
+private:
+    static void Refuse(bool refused, std::string_view message) {
+        if (refused) {
+            throw ScriptError(std::string(message));
+        }
+    }
+    void Territory(TerritoryIDType territoryID) const {
+        Refuse(!_map.Territories.contains(territoryID), fmt::format("Territory {} is not on the map", territoryID));
+    }
+    void Player(PlayerIDType playerID, bool neutralToo) const {
+        Refuse(!_game.Players.contains(playerID) && !(neutralToo && playerID == TerritoryStanding::NeutralPlayerID),
+               fmt::format("{} is not a player in the game", playerID));
+    }
+
+    const GameZk& _game;
+    const MapDetails& _map;
+};
 
 /// One walk over one player's orders, with what it must remember on the way.
 class Validator {
@@ -189,6 +272,7 @@ private:
     }
 
     void Check(const GameOrderAttackTransfer& move) {
+        Require(IsKnownKind(move.AttackTransfer), ErrorTypes::InvalidOrder);
         Require(_game.Connects(move.From, move.To), ErrorTypes::TerritoriesDoNotConnect);
         Require(_moves.emplace(move.From, move.To).second, ErrorTypes::CannotOrderSameTerritoryTwice);
         Require(!move.ByPercent || _settings.AllowPercentageAttacks, ErrorTypes::CannotDoPercentageAttackWhenDisabled);
@@ -211,6 +295,7 @@ private:
     /// No pass of the turn would ever take an order of a later phase.
     void Check(const GameOrderCustom& custom) {
         Require(custom.OccursInPhaseOpt <= TurnPhases::All.back(), ErrorTypes::InvalidOrder);
+        Require(!HasNegativeCost(custom), ErrorTypes::InvalidOrder);
     }
 
     void Check(const GameOrderDiscard& discard) {
@@ -344,6 +429,11 @@ void GameValidateOrders::ValidateOrders(const GameZk& game, const GameStanding& 
         validator.CheckSpending(options.AllowUnderDeployment);
         validator.CheckCardsKept();
     }
+}
+
+void GameValidateOrders::ValidateModOrder(const GameZk& game, const GameOrder& order) {
+    ModOrderChecker checker(game, game.LinkedMap());
+    VisitOrder(order, [&checker](const auto& specific) { checker.Check(specific); });
 }
 
 OrdersCost GameValidateOrders::CostOfOrders(std::span<const OrderPtr> orders, const GameStanding& latestStanding,

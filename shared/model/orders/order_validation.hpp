@@ -34,6 +34,10 @@ void ValidateOrders(const GameZk& game, const GameStanding& latestStanding,
                     const Dictionary<PlayerIDType, OrderList>& teammatesOrders, PlayerIDType playerID,
                     std::span<const OrderPtr> orders, OrderValidationOptions options = {});
 
+/// Throws a `ScriptError` for an order that a mod made which breaks a rule of every order, whoever gives it: an
+/// unknown kind or phase, a number below zero, or a territory, bonus or player outside the game.
+void ValidateModOrder(const GameZk& game, const GameOrder& order);
+
 OrdersCost CostOfOrders(std::span<const OrderPtr> orders, const GameStanding& latestStanding,
                         const GameSettings& settings);
 

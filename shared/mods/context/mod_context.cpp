@@ -11,6 +11,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/orders/order_validation.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/mods/context/mod_data.hpp"
 #include "shared/mods/context/mod_perf_tracker.hpp"
@@ -29,6 +30,10 @@ namespace {
 /// All that a mod's hooks may do in one turn together: the start, every order and the end. Each call has its own
 /// budget as well.
 constexpr std::int64_t kTurnInstructions = 500'000'000;
+/// The real time that they may take together, whatever they were charged.
+constexpr std::chrono::milliseconds kTurnTime{4000};
+/// The orders that one mod may add in one turn: each is kept in the turn's record and in the save.
+constexpr int kMostOrdersPerTurn = 5000;
 /// A report longer than this is cut: it is shown to the player whole.
 constexpr int kMostReportLength = 8000;
 
@@ -86,7 +91,7 @@ public:
                 const bool called = script.CallFunctionIfExists(functionName, [&] {
                     _perf.FunctionStart(modID, functionName);
                     std::vector<LuaValue> args{LuaGlobalPlaceholder{"__game"}};
-                    AppendArguments(args, script, game, arguments);
+                    AppendArguments(args, script, game, arguments, AddedCount(modID));
                     return args;
                 });
                 if (called) {
@@ -121,8 +126,9 @@ private:
         const bool inTurn = hook == ModHook::Server_AdvanceTurn_Order || hook == ModHook::Server_AdvanceTurn_End;
         if (hook == ModHook::Server_AdvanceTurn_Start || (inTurn && !_inTurn)) {
             for (const auto& entry : _scripts) {
-                entry.second->SetAllowance(kTurnInstructions, "in one turn");
+                entry.second->SetAllowance(kTurnInstructions, "in one turn", kTurnTime);
             }
+            _ordersAdded.clear();
             _inTurn = true;
         } else if (!inTurn && _inTurn) {
             for (const auto& entry : _scripts) {
@@ -132,6 +138,14 @@ private:
         }
     }
 
+    std::shared_ptr<int> AddedCount(ModIDType modID) {
+        std::shared_ptr<int>& count = _ordersAdded[modID];
+        if (!count) {
+            count = std::make_shared<int>(0);
+        }
+        return count;
+    }
+
     void MakeScripts() {
         if (!_scripts.empty()) {
             return;
@@ -139,18 +153,24 @@ private:
         for (const auto& [modID, mod] : _mods) {
             const ModIDType id = modID;
             const Mod* source = mod.get();
-            _scripts.emplace(
-                modID,
-                std::make_unique<LuaScript>(LuaScriptOptions{
-                    .LinePrinted = [this, id](const std::string& line) { _options.LinePrinted(id, line); },
-                    .GetExternalFile = [source](const std::string& name) { return source->CodeFiles().at(name).Code; },
-                    .Token = _token,
-                    .HookArgumentsExpire = true}));
+            _scripts.emplace(modID,
+                             std::make_unique<LuaScript>(LuaScriptOptions{
+                                 .LinePrinted = [this, id](const std::string& line) { _options.LinePrinted(id, line); },
+                                 .GetExternalFile =
+                                     [source](const std::string& name) {
+                                         const auto found = source->CodeFiles().find(name);
+                                         if (found == source->CodeFiles().end()) {
+                                             throw ScriptError(fmt::format("The mod has no file {}", name));
+                                         }
+                                         return found->second.Code;
+                                     },
+                                 .Token = _token,
+                                 .HookArgumentsExpire = true}));
         }
     }
 
     static void AppendArguments(std::vector<LuaValue>& args, LuaScript& script, ServerGame& game,
-                                const ModHookArguments& arguments) {
+                                const ModHookArguments& arguments, const std::shared_ptr<int>& added) {
         std::visit(
             [&]<class A>(const A& hookArguments) {
                 if constexpr (std::is_same_v<A, SettingsHookArguments>) {
@@ -158,7 +178,7 @@ private:
                 } else if constexpr (std::is_same_v<A, StandingHookArguments>) {
                     args.push_back(ModProxyRW(hookArguments.TurnZeroStanding, script));
                 } else if constexpr (std::is_same_v<A, TurnHookArguments>) {
-                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder, added));
                 } else if constexpr (std::is_same_v<A, CustomMessageHookArguments>) {
                     args.push_back(ToLua(hookArguments.SentBy));
                     args.push_back(ToLua(hookArguments.Payload));
@@ -178,34 +198,42 @@ private:
                     args.push_back(MakeHostFunction<1>([skip](const LuaValue& control) {
                         skip(static_cast<ModOrderControl>(FromLua<int>(control)));
                     }));
-                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder));
+                    args.push_back(AddOrderFunction(script, game, hookArguments.AddOrder, added));
                 }
             },
             arguments);
     }
 
     /// Adds a copy of an order that the mod made. An event may belong to nobody; every other order to a player.
-    static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder) {
+    static LuaValue AddOrderFunction(LuaScript& script, ServerGame& game, const AddModOrder& addOrder,
+                                     std::shared_ptr<int> added) {
         LuaScript* owner = &script;
         ServerGame* server = &game;
-        return MakeHostFunction<2>([owner, server, addOrder](const LuaValue& proxy, const LuaValue& withThisOrder) {
-            const std::shared_ptr<GameOrder> order = OrderFromLua(*owner, proxy);
-            if (!order) {
-                Throw("GameOrder cannot be nil");
-            }
-            const bool isEvent = order->Is<GameOrderEvent>();
-            if (!server->Game.Players.contains(order->PlayerID) &&
-                !(isEvent && order->PlayerID == TerritoryStanding::NeutralPlayerID)) {
-                Throw(
-                    fmt::format("PlayerID of order invalid.  Must be a valid player in the game, or Neutral for "
-                                "GameOrderEvent.  Saw {}",
-                                order->PlayerID));
-            }
-            if (isEvent) {
-                CheckEvent(order->As<GameOrderEvent>(), *server);
-            }
-            addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
-        });
+        return MakeHostFunction<2>(
+            [owner, server, addOrder, added](const LuaValue& proxy, const LuaValue& withThisOrder) {
+                const std::shared_ptr<GameOrder> order = OrderFromLua(*owner, proxy);
+                if (!order) {
+                    Throw("GameOrder cannot be nil");
+                }
+                if (*added >= kMostOrdersPerTurn) {
+                    Throw(fmt::format("A mod may add at most {} orders in one turn", kMostOrdersPerTurn));
+                }
+                const bool isEvent = order->Is<GameOrderEvent>();
+                if (!server->Game.Players.contains(order->PlayerID) &&
+                    !(isEvent && order->PlayerID == TerritoryStanding::NeutralPlayerID)) {
+                    Throw(
+                        fmt::format("PlayerID of order invalid.  Must be a valid player in the game, or Neutral for "
+                                    "GameOrderEvent.  Saw {}",
+                                    order->PlayerID));
+                }
+                if (isEvent) {
+                    CheckEvent(order->As<GameOrderEvent>(), *server);
+                }
+                // The turn takes it as it takes a player's order, so it keeps the rules of every order.
+                GameValidateOrders::ValidateModOrder(server->Game, *order);
+                addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
+                ++*added;
+            });
     }
 
     /// What the turn would otherwise fail on later, far from the mod.
@@ -285,9 +313,10 @@ private:
     [[noreturn]] void Report(const Mod& mod, const ServerGame& game, ModHook hook, const std::string& message,
                              const std::vector<std::string>& stack) {
         _token->ModExecuting = nullptr;
-        std::string report = message;
-        if (!stack.empty()) {
-            report += "\n" + fmt::format("{}", fmt::join(stack, "\n"));
+        // Each line of the mod's own text stays one line, written out plainly, so that none reads as the host's.
+        std::string report = ShownModText(message);
+        for (const std::string& line : stack) {
+            report += "\n" + ShownModText(line);
         }
         if (Utf16Length(report) > kMostReportLength) {
             report = std::string(Utf16Prefix(report, kMostReportLength)) + "\u2026";
@@ -305,6 +334,9 @@ private:
     ModPerfTracker _perf;
     Dictionary<ModIDType, std::unique_ptr<LuaScript>> _scripts;
     HashSet<ModIDType> _createdGameGlobal;
+    /// The orders that each mod has added in the turn going on. The game outlives its context, whose hooks are
+    /// handed this count.
+    Dictionary<ModIDType, std::shared_ptr<int>> _ordersAdded;
     bool _inTurn = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -101,10 +102,13 @@ std::int64_t ListLength(lua_State* state, int index) {
 /// What a call costs before it runs, from its arguments.
 std::int64_t WorkBefore(lua_State* state, LibraryWork work) {
     switch (work) {
-        case LibraryWork::Sort: {
-            const auto n = static_cast<double>(ListLength(state, 1));
-            return n < 2 ? 0 : static_cast<std::int64_t>(n * std::ceil(std::log2(n)));
-        }
+        case LibraryWork::Compare:
+            if (lua_type(state, 1) == LUA_TSTRING && lua_type(state, 2) == LUA_TSTRING) {
+                return TextWork(std::min(lua_rawlen(state, 1), lua_rawlen(state, 2)));
+            }
+            return 0;
+        case LibraryWork::Text: return lua_type(state, 1) == LUA_TSTRING ? TextWork(lua_rawlen(state, 1)) : 0;
+        case LibraryWork::Key: return lua_type(state, 2) == LUA_TSTRING ? TextWork(lua_rawlen(state, 2)) : 0;
         case LibraryWork::Concat: {
             const std::int64_t first = CheckedInteger(state, 3, 1);
             const std::int64_t last = CheckedInteger(state, 4, ListLength(state, 1));
@@ -135,7 +139,127 @@ int Metered(lua_State* state) {
     return results;
 }
 
+// table.sort as the library does it, the same quicksort with the same choices, so that a list sorts the same;
+// but each comparison is charged as it is made, by the bytes of the texts it compares, so that neither long texts
+// nor an order that makes the quicksort quadratic cost more than they are charged.
+
+/// Whether the value at `a` sorts before the one at `b`, either by the mod's function or by `<`.
+bool SortLess(lua_State* state, int a, int b) {
+    const ChargeFunction& charge = *static_cast<const ChargeFunction*>(lua_touserdata(state, lua_upvalueindex(1)));
+    if (!lua_isnil(state, 2)) {
+        charge(1);
+        lua_pushvalue(state, 2);
+        lua_pushvalue(state, a - 1);
+        lua_pushvalue(state, b - 2);
+        lua_call(state, 2, 1);
+        const bool less = lua_toboolean(state, -1) != 0;
+        lua_pop(state, 1);
+        return less;
+    }
+    std::int64_t work = 1;
+    if (lua_type(state, a) == LUA_TSTRING && lua_type(state, b) == LUA_TSTRING) {
+        work += TextWork(std::min(lua_rawlen(state, a), lua_rawlen(state, b)));
+    }
+    charge(work);
+    return lua_compare(state, a, b, LUA_OPLT) != 0;
+}
+
+void SetTwo(lua_State* state, int i, int j) {
+    lua_rawseti(state, 1, i);
+    lua_rawseti(state, 1, j);
+}
+
+void SortRange(lua_State* state, int l, int u) {
+    while (l < u) {
+        lua_rawgeti(state, 1, l);
+        lua_rawgeti(state, 1, u);
+        if (SortLess(state, -1, -2)) {
+            SetTwo(state, l, u);
+        } else {
+            lua_pop(state, 2);
+        }
+        if (u - l == 1) {
+            break;
+        }
+        int i = l + (u - l) / 2;
+        lua_rawgeti(state, 1, i);
+        lua_rawgeti(state, 1, l);
+        if (SortLess(state, -2, -1)) {
+            SetTwo(state, i, l);
+        } else {
+            lua_pop(state, 1);
+            lua_rawgeti(state, 1, u);
+            if (SortLess(state, -1, -2)) {
+                SetTwo(state, i, u);
+            } else {
+                lua_pop(state, 2);
+            }
+        }
+        if (u - l == 2) {
+            break;
+        }
+        lua_rawgeti(state, 1, i);
+        lua_pushvalue(state, -1);
+        lua_rawgeti(state, 1, u - 1);
+        SetTwo(state, i, u - 1);
+        i = l;
+        int j = u - 1;
+        for (;;) {
+            while (lua_rawgeti(state, 1, ++i), SortLess(state, -1, -2)) {
+                if (i >= u) {
+                    luaL_error(state, "invalid order function for sorting");
+                }
+                lua_pop(state, 1);
+            }
+            while (lua_rawgeti(state, 1, --j), SortLess(state, -3, -1)) {
+                if (j <= l) {
+                    luaL_error(state, "invalid order function for sorting");
+                }
+                lua_pop(state, 1);
+            }
+            if (j < i) {
+                lua_pop(state, 3);
+                break;
+            }
+            SetTwo(state, i, j);
+        }
+        lua_rawgeti(state, 1, u - 1);
+        lua_rawgeti(state, 1, i);
+        SetTwo(state, u - 1, i);
+        // The smaller part is sorted by recursion, the larger one by the loop, so that the depth stays logarithmic.
+        if (i - l < u - i) {
+            j = l;
+            i = i - 1;
+            l = i + 2;
+        } else {
+            j = i + 1;
+            i = u;
+            u = j - 2;
+        }
+        SortRange(state, j, i);
+    }
+}
+
+int Sort(lua_State* state) {
+    luaL_checktype(state, 1, LUA_TTABLE);
+    const std::int64_t length = luaL_len(state, 1);
+    luaL_argcheck(state, length <= std::numeric_limits<int>::max(), 1, "array too big");
+    luaL_checkstack(state, 40, "");
+    if (!lua_isnoneornil(state, 2)) {
+        luaL_checktype(state, 2, LUA_TFUNCTION);
+    }
+    lua_settop(state, 2);
+    SortRange(state, 1, static_cast<int>(length));
+    return 0;
+}
+
 }  // namespace
+
+void InstallSort(lua_State* state, int table, const ChargeFunction& charge) {
+    lua_pushlightuserdata(state, const_cast<ChargeFunction*>(&charge));
+    lua_pushcclosure(state, Sort, 1);
+    lua_setfield(state, table, "sort");
+}
 
 void CopyMetered(lua_State* state, int from, std::initializer_list<LibraryFunction> functions,
                  const ChargeFunction& charge) {

@@ -13,11 +13,13 @@ using ChargeFunction = std::function<void(std::int64_t)>;
 /// What a library function costs beyond one instruction for each value it takes and gives.
 enum class LibraryWork : std::uint8_t {
     None,
-    Sort,    // n log n comparisons of the list
-    Concat,  // one step for each item joined
-    Insert,  // the items moved up to make room
-    Remove,  // the items moved down to close the gap
-    Format,  // its integer conversions are checked against their range
+    Compare,  // the bytes of two texts that are compared
+    Text,     // the bytes of the text that is read, the first argument
+    Key,      // the bytes of a text key, the second argument, which is hashed and compared
+    Concat,   // one step for each item joined
+    Insert,   // the items moved up to make room
+    Remove,   // the items moved down to close the gap
+    Format,   // its integer conversions are checked against their range
 };
 
 struct LibraryFunction {
@@ -37,6 +39,10 @@ inline constexpr std::uint32_t kEveryArgument = 0xFFFFFFFFu;
 /// so that its integer arguments are checked at their edges before the library sees them.
 void CopyMetered(lua_State* state, int from, std::initializer_list<LibraryFunction> functions,
                  const ChargeFunction& charge);
+
+/// Puts the sandbox's `table.sort` into the table at the index: the library's quicksort, with every comparison
+/// charged through `charge` as it is made.
+void InstallSort(lua_State* state, int table, const ChargeFunction& charge);
 
 /// An integer argument, or `fallback` when it is absent. It fails on a value that is not a number or is not a number
 /// at all (NaN), and clamps the rest to plus or minus 2^53, far beyond any length, so that no arithmetic on it can

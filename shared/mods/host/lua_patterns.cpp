@@ -1,13 +1,16 @@
 #include "shared/mods/host/lua_patterns.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <lua.hpp>
 
 #include "shared/mods/host/lua_metering.hpp"
+#include "shared/mods/host/lua_strings.hpp"
 
 namespace quorvel::mods {
 namespace {
@@ -33,7 +36,7 @@ struct Matcher {
     const std::function<void(std::int64_t)>* Charge;
     int Depth = kMaxDepth;
     int Level = 0;
-    int Steps = 0;
+    std::int64_t Steps = 0;
     struct {
         const char* Init;
         std::ptrdiff_t Length;
@@ -41,9 +44,13 @@ struct Matcher {
 
     void Step() {
         if (++Steps >= kChargeBatch) {
-            Steps = 0;
-            (*Charge)(kChargeBatch);
+            (*Charge)(std::exchange(Steps, 0));
         }
+    }
+    /// A step that reads so many bytes of the pattern or the source at once.
+    void Read(std::ptrdiff_t bytes) {
+        Steps += TextWork(static_cast<std::size_t>(std::max<std::ptrdiff_t>(bytes, 0)));
+        Step();
     }
 };
 
@@ -72,7 +79,8 @@ const char* ClassEnd(Matcher& m, const char* p) {
                 luaL_error(m.State, "malformed pattern (ends with '%%')");
             }
             return p + 1;
-        case '[':
+        case '[': {
+            const char* start = p;
             if (*p == '^') {
                 ++p;
             }
@@ -84,7 +92,9 @@ const char* ClassEnd(Matcher& m, const char* p) {
                     ++p;
                 }
             } while (*p != ']');
+            m.Read(p - start);
             return p + 1;
+        }
         default: return p;
     }
 }
@@ -139,7 +149,7 @@ bool SingleMatch(Matcher& m, const char* s, const char* p, const char* ep) {
     switch (*p) {
         case '.': return true;
         case kEscape: return MatchClass(c, static_cast<unsigned char>(*(p + 1)));
-        case '[': return MatchBracketClass(c, p, ep - 1);
+        case '[': m.Read(ep - p); return MatchBracketClass(c, p, ep - 1);
         default: return static_cast<unsigned char>(*p) == c;
     }
 }
@@ -225,6 +235,7 @@ const char* EndCapture(Matcher& m, const char* s, const char* p) {
 const char* MatchCapture(Matcher& m, const char* s, int letter) {
     const int level = CheckCapture(m, letter);
     const auto length = static_cast<std::size_t>(m.Capture[level].Length);
+    m.Read(static_cast<std::ptrdiff_t>(length));
     if (static_cast<std::size_t>(m.SourceEnd - s) >= length && std::memcmp(m.Capture[level].Init, s, length) == 0) {
         return s + length;
     }
@@ -269,6 +280,7 @@ const char* Match(Matcher& m, const char* s, const char* p) {
                         luaL_error(m.State, "missing '[' after '%%f' in pattern");
                     }
                     const char* ep = ClassEnd(m, p);
+                    m.Read(2 * (ep - p));
                     const int previous = s == m.SourceBegin ? '\0' : static_cast<unsigned char>(*(s - 1));
                     const int current = s < m.SourceEnd ? static_cast<unsigned char>(*s) : '\0';
                     if (!MatchBracketClass(previous, p, ep - 1) && MatchBracketClass(current, p, ep - 1)) {
@@ -393,9 +405,9 @@ int FindAux(lua_State* state, bool find) {
         return 1;
     }
     if (find && (lua_toboolean(state, 4) || pattern.find_first_of(kSpecials) == std::string_view::npos)) {
-        const std::size_t at = source.find(pattern, init - 1);
-        (*MakeMatcher(state, source, pattern).Charge)(
-            TextWork((at == std::string_view::npos ? source.size() : at + pattern.size()) - (init - 1)));
+        const std::size_t at = FindText(source, pattern, init - 1);
+        (*MakeMatcher(state, source, pattern).Charge)(TextWork(
+            (at == std::string_view::npos ? source.size() : at + pattern.size()) - (init - 1) + pattern.size()));
         if (at == std::string_view::npos) {
             lua_pushnil(state);
             return 1;

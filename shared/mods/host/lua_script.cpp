@@ -28,6 +28,7 @@
 #include "shared/mods/host/lua_patterns.hpp"
 #include "shared/mods/host/lua_ref.hpp"
 #include "shared/mods/host/lua_strings.hpp"
+#include "shared/mods/host/lua_watchdog.hpp"
 
 namespace quorvel::mods {
 
@@ -36,6 +37,8 @@ struct LuaScript::RunState {
     std::int64_t Used = 0;
     bool TimedOut = false;
     bool OutOfAllowance = false;
+    /// The deadline that passed was the one of the allowance's time.
+    bool OutOfAllowanceTime = false;
     bool MemoryExceeded = false;
     std::size_t Printed = 0;
     bool PrintCut = false;
@@ -46,7 +49,7 @@ struct LuaScript::RunState {
     std::string StoppedAt;
     std::exception_ptr HostError;
     std::vector<std::string> CallStack;
-    Stopwatch Timer;
+    LuaWatchdog::Clock::time_point Started = LuaWatchdog::Clock::now();
 };
 
 struct LuaScriptAccess {
@@ -59,12 +62,18 @@ struct LuaScriptAccess {
     static void PrintLine(lua_State* state, const std::string& line) { Of(state).PrintLine(line); }
     static void Require(lua_State* state, std::string_view name) { Of(state).Require(name); }
     static std::shared_ptr<HookScope>& CreationScope(lua_State* state) { return Of(state)._creationScope; }
-    static void CheckWallClock(lua_State* state) {
-        LuaScript::RunState& run = Run(state);
-        if (!run.TimedOut && run.Timer.Elapsed() > TimeSpan::FromSeconds(LuaScript::WallClockGuardSeconds)) {
-            run.StoppedAt = Of(state).CurrentLine();
+    /// True once the run is past its deadline, which the watchdog says.
+    static bool PastDeadline(lua_State* state) {
+        LuaScript& script = Of(state);
+        LuaScript::RunState& run = *script._run;
+        if (!script._deadlinePassed.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        if (!run.TimedOut) {
+            run.StoppedAt = script.CurrentLine();
             run.TimedOut = true;
         }
+        return true;
     }
     static bool Failing(LuaScript& script) { return script._run->Failing; }
     static void NoteWhereStopped(LuaScript& script) {
@@ -77,10 +86,20 @@ struct LuaScriptAccess {
     static bool ChargeQuietly(LuaScript& script, std::int64_t instructions) {
         return script.ChargeQuietly(instructions);
     }
+    static void HoldHostMemory(LuaScript& script, std::size_t bytes) { script.HoldHostMemory(bytes); }
+    static void ReleaseProxy(LuaScript& script, std::optional<int> proxyID, std::size_t bytes) {
+        if (proxyID) {
+            script.ForgetProxy(*proxyID);
+        }
+        script.ReleaseHostMemory(bytes);
+    }
 };
 
 namespace {
 
+/// What the host keeps for one proxy beyond Lua's heap: its registry entry, its callbacks and the shares of the
+/// object behind it.
+constexpr std::size_t kProxyHostBytes = 512;
 /// How often the count hook looks at the budget.
 constexpr int kHookStep = 1000;
 std::atomic<int> gProxyIdentity = 0;
@@ -128,8 +147,11 @@ constexpr std::size_t kShortStringLength = 40;
 /// bounded by the memory cap.
 constexpr std::int64_t kFullCollectionCharge = 10'000'000;
 constexpr std::int64_t kStepChargePerKilobyte = 100;
-/// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included.
+/// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included. It is
+/// charged as the bytes that it copies.
 constexpr std::size_t kCopiedEntryBytes = 160;
+/// The most that the host copies of one value: far more than stored data or any argument of the game needs.
+constexpr std::size_t kMostCopiedBytes = std::size_t{64} << 20;
 
 /// A refusal in the player's words: the game's own prefix for failed checks is dropped, and a long one is cut.
 std::string RefusalText(const std::exception& error) {
@@ -246,11 +268,35 @@ std::string KeyText(lua_State* state, int index) {
     }
 }
 
+/// What the host keeps for one proxy, counted against the mod's memory for as long as Lua can reach the proxy's
+/// callbacks: when they are collected, the object behind the proxy leaves the registry.
+class ProxyHold {
+public:
+    ProxyHold(LuaScript& owner, std::optional<int> proxyID) : _owner(&owner), _proxyID(proxyID) {
+        LuaScriptAccess::HoldHostMemory(owner, kProxyHostBytes);
+    }
+    ProxyHold(ProxyHold&& other) noexcept
+        : _owner(std::exchange(other._owner, nullptr)), _proxyID(std::exchange(other._proxyID, std::nullopt)) {}
+    ProxyHold(const ProxyHold&) = delete;
+    ProxyHold& operator=(const ProxyHold&) = delete;
+    ProxyHold& operator=(ProxyHold&&) = delete;
+    ~ProxyHold() {
+        if (_owner) {
+            LuaScriptAccess::ReleaseProxy(*_owner, _proxyID, kProxyHostBytes);
+        }
+    }
+
+private:
+    LuaScript* _owner;
+    std::optional<int> _proxyID;
+};
+
 struct ProxyCallbacks {
     LuaScript::Getter Get;
     LuaScript::Setter Set;
     LuaScript::Iterator Iterate;
     std::shared_ptr<HookScope> Scope;
+    ProxyHold Hold;
 };
 
 int ProxyIndex(lua_State* state) {
@@ -309,7 +355,6 @@ int MessageHandler(lua_State* state) {
         lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
         lua_replace(state, 1);
     }
-    const std::string message = lua_tostring(state, 1);
     luaL_traceback(state, state, nullptr, 1);
     std::string trace = lua_tostring(state, -1);
     lua_pop(state, 1);
@@ -320,15 +365,22 @@ int MessageHandler(lua_State* state) {
         const std::size_t end = trace.find('\n', start + 1);
         std::string line = trace.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
         line.erase(0, line.find_first_not_of('\t'));
-        stack.push_back(std::move(line));
+        stack.push_back(ShownModText(line));
         start = end;
     }
     return 1;
 }
 
-void CountHook(lua_State* state, lua_Debug*) {
-    LuaScriptAccess::CheckWallClock(state);
-    LuaScriptAccess::Of(state).Charge(kHookStep);
+void CountHook(lua_State* state, lua_Debug* event) {
+    if (LuaScriptAccess::Failing(LuaScriptAccess::Of(state))) {
+        return;
+    }
+    if (LuaScriptAccess::PastDeadline(state)) {
+        luaL_error(state, "script timed out");
+    }
+    if (event->event == LUA_HOOKCOUNT) {
+        LuaScriptAccess::Of(state).Charge(kHookStep);
+    }
 }
 
 void* Allocate(void* userData, void* block, std::size_t oldSize, std::size_t newSize) {
@@ -555,14 +607,14 @@ void LuaScript::OpenSandbox() {
                  {"error", kFirst, LibraryWork::None, true},
                  {"tostring"},
                  {"select", kFirst, LibraryWork::None, true},
-                 {"tonumber", kSecond, LibraryWork::None, true},
+                 {"tonumber", kSecond, LibraryWork::Text, true},
                  {"ipairs"},
                  {"pairs"},
-                 {"next"},
+                 {"next", 0, LibraryWork::Key},
                  {"getmetatable"},
-                 {"rawget"},
-                 {"rawset"},
-                 {"rawequal"},
+                 {"rawget", 0, LibraryWork::Key},
+                 {"rawset", 0, LibraryWork::Key},
+                 {"rawequal", 0, LibraryWork::Compare},
                  {"rawlen"}},
                 _chargePatterns);
     lua_pushnil(state);
@@ -587,10 +639,10 @@ void LuaScript::OpenSandbox() {
                 {{"insert", kSecond, LibraryWork::Insert, true},
                  {"remove", kSecond, LibraryWork::Remove, true},
                  {"concat", kThird | kFourth, LibraryWork::Concat, true},
-                 {"sort", 0, LibraryWork::Sort},
                  {"pack"},
                  {"unpack", kSecond | kThird, LibraryWork::None, true}},
                 _chargePatterns);
+    InstallSort(state, lua_gettop(state), _chargePatterns);
     lua_setfield(state, globals, "table");
 
     CopyMetered(state, string,
@@ -676,7 +728,7 @@ void LuaScript::PrintLine(const std::string& line) {
         _printedByScript += size;
     }
     if (_options.LinePrinted) {
-        _options.LinePrinted(shown);
+        _options.LinePrinted(ShownModText(shown, true));
     }
 }
 
@@ -701,7 +753,7 @@ bool LuaScript::ChargeQuietly(std::int64_t instructions) {
     }
     _run->Used += instructions;
     _allowanceUsed += instructions;
-    if (OverBudget() || _run->TimedOut) {
+    if (OverBudget() || _run->TimedOut || _deadlinePassed.load(std::memory_order_relaxed)) {
         if (!_run->TimedOut) {
             _run->StoppedAt = CurrentLine();
         }
@@ -718,9 +770,12 @@ void LuaScript::Charge(std::int64_t instructions) {
     }
 }
 
-void LuaScript::SetAllowance(std::optional<std::int64_t> instructions, std::string what) {
+void LuaScript::SetAllowance(std::optional<std::int64_t> instructions, std::string what,
+                             std::optional<std::chrono::milliseconds> time) {
     _allowance = instructions;
     _allowanceUsed = 0;
+    _allowanceTime = time;
+    _allowanceTimeUsed = {};
     _allowanceWhat = std::move(what);
 }
 
@@ -756,17 +811,41 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         },
         1);
     lua_sethook(_state, CountHook, LUA_MASKCOUNT, kHookStep);
-    const int status = lua_pcall(_state, 0, 0, top + 1);
+    int status = LUA_OK;
+    if (outermost) {
+        // The run's deadline is the sooner of its own guard and what is left of the allowance's time.
+        const auto started = _run->Started;
+        auto deadline = started + WallClockGuard;
+        bool allowanceBinds = false;
+        if (_allowanceTime) {
+            const auto left = started + *_allowanceTime - _allowanceTimeUsed;
+            allowanceBinds = left < deadline;
+            deadline = std::min(deadline, left);
+        }
+        _deadlinePassed = false;
+        {
+            const LuaWatchdog::Watch watch(_state, deadline, _deadlinePassed, CountHook);
+            status = lua_pcall(_state, 0, 0, top + 1);
+        }
+        _allowanceTimeUsed += LuaWatchdog::Clock::now() - started;
+        _run->OutOfAllowanceTime = _deadlinePassed && allowanceBinds;
+    } else {
+        status = lua_pcall(_state, 0, 0, top + 1);
+    }
     // A run that spent its budget in its last steps, before any check could stop it, has timed out all the same.
     if (status == LUA_OK && !_run->TimedOut) {
         return;
     }
     if (_run->TimedOut) {
-        std::string message = TimedOutMessage(_run->Timer.Elapsed());
+        std::string message = TimedOutMessage(TimeSpan::FromMilliseconds(
+            std::chrono::duration<double, std::milli>(LuaWatchdog::Clock::now() - _run->Started).count()));
         if (!_run->StoppedAt.empty()) {
-            message = _run->StoppedAt + " " + message;
+            message = ShownModText(_run->StoppedAt) + " " + message;
         }
-        if (_run->OutOfAllowance && _allowance) {
+        if (_run->OutOfAllowanceTime && _allowanceTime) {
+            message += fmt::format(": the mod used all of the {} seconds it may use {}",
+                                   std::chrono::duration<double>(*_allowanceTime).count(), _allowanceWhat);
+        } else if (_run->OutOfAllowance && _allowance) {
             message += fmt::format(": the mod used all of the {} million instructions it may use {}",
                                    *_allowance / 1'000'000, _allowanceWhat);
         }
@@ -776,12 +855,14 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         std::rethrow_exception(_run->HostError);
     }
     if (status == LUA_ERRMEM || _run->MemoryExceeded) {
-        throw LuaScriptError(fmt::format("{}{}Script ran out of memory in {}: mods may use {} MB", _run->StoppedAt,
-                                         _run->StoppedAt.empty() ? "" : " ", what, _options.MemoryLimit >> 20),
-                             {});
+        throw LuaScriptError(
+            fmt::format("{}{}Script ran out of memory in {}: mods may use {} MB", ShownModText(_run->StoppedAt),
+                        _run->StoppedAt.empty() ? "" : " ", what, _options.MemoryLimit >> 20),
+            {});
     }
-    const char* message = lua_tostring(_state, -1);
-    throw LuaScriptError(message ? message : "unknown error", std::move(_run->CallStack));
+    std::size_t length = 0;
+    const char* message = lua_tolstring(_state, -1, &length);
+    throw LuaScriptError(message ? ShownModText({message, length}) : "unknown error", std::move(_run->CallStack));
 }
 
 LuaScript& LuaScript::LoadScript(std::string_view luaCode, const std::string& filename) {
@@ -811,7 +892,9 @@ void LuaScript::Require(std::string_view name) {
     if (_scriptsLoaded.contains(filename)) {
         return;
     }
-    Assert::Fatal(static_cast<bool>(_options.GetExternalFile), "This script cannot require files");
+    if (!_options.GetExternalFile) {
+        throw ScriptError(fmt::format("{} cannot be required: this script has no files to require", filename));
+    }
     LoadScript(_options.GetExternalFile(filename), filename);
 }
 
@@ -904,7 +987,8 @@ LuaValue LuaScript::GetGlobal(const std::string& name) {
     RunProtected(
         [&] {
             PushGlobals(_state);
-            lua_getfield(_state, -1, name.c_str());
+            lua_pushlstring(_state, name.data(), name.size());
+            lua_rawget(_state, -2);
             value = Read(-1);
         },
         "a global");
@@ -948,7 +1032,8 @@ void LuaScript::Push(const LuaValue& value) {
                 lua_pushcclosure(state, CallHostFunction, 1);
             } else if constexpr (std::is_same_v<T, LuaGlobalPlaceholder>) {
                 PushGlobals(state);
-                lua_getfield(state, -1, held.GlobalName.c_str());
+                lua_pushlstring(state, held.GlobalName.data(), held.GlobalName.size());
+                lua_rawget(state, -2);
                 lua_remove(state, -2);
             }
         },
@@ -963,9 +1048,9 @@ struct LuaScript::ReadBudget {
     void Spend(std::size_t bytes, std::size_t limit) {
         if (bytes > Bytes) {
             throw ScriptError(fmt::format(
-                "The value is too large for the game to take: copying it would take more than the {} MB that a mod "
-                "may use (a table that holds one subtable many times is copied as many times)",
-                limit >> 20));
+                "The value is too large for the game to take: copying it would take more than the {} MB that the "
+                "game copies of a mod's value (a table that holds one subtable many times is copied as many times)",
+                std::min(limit, kMostCopiedBytes) >> 20));
         }
         Bytes -= bytes;
     }
@@ -973,7 +1058,7 @@ struct LuaScript::ReadBudget {
 
 LuaValue LuaScript::Read(int index) {
     const std::size_t used = _interpreter->Memory.Used;
-    ReadBudget budget{_options.MemoryLimit > used ? _options.MemoryLimit - used : 0};
+    ReadBudget budget{std::min(kMostCopiedBytes, _options.MemoryLimit > used ? _options.MemoryLimit - used : 0)};
     return Read(index, budget);
 }
 
@@ -1011,7 +1096,7 @@ LuaValue LuaScript::ReadTable(int index, int depth, std::vector<const void*>& pa
     auto map = std::make_shared<HostMap>();
     lua_pushnil(_state);
     while (lua_next(_state, index) != 0) {
-        Charge(1);
+        Charge(1 + TextWork(kCopiedEntryBytes));
         budget.Spend(kCopiedEntryBytes, _options.MemoryLimit);
         LuaValue key =
             lua_istable(_state, -2) ? ReadTable(lua_absindex(_state, -2), depth + 1, path, budget) : Read(-2, budget);
@@ -1036,7 +1121,8 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
         lua_createtable(_state, 0, 3);
         const bool hasSetter = static_cast<bool>(setter);
         const bool hasIterator = static_cast<bool>(iterator);
-        NewUserdata(_state, ProxyCallbacks{std::move(getter), std::move(setter), std::move(iterator), _creationScope});
+        NewUserdata(_state, ProxyCallbacks{std::move(getter), std::move(setter), std::move(iterator), _creationScope,
+                                           ProxyHold(*this, proxyID)});
         lua_pushvalue(_state, -1);
         lua_pushcclosure(_state, ProxyIndex, 1);
         lua_setfield(_state, -3, "__index");
@@ -1057,13 +1143,10 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
             lua_pushstring(_state, fmt::format("{}", *proxyID).c_str());
             lua_setfield(_state, -2, "__proxyID");
         }
-        // Whatever the mod holds as setmetatable makes the proxy.
-        PushGlobals(_state);
-        lua_getfield(_state, -1, "setmetatable");
-        lua_remove(_state, -2);
-        lua_insert(_state, -2);
+        // The host never calls what a mod may replace: no code of the mod runs while a proxy is made, so nothing
+        // that the host is walking to make it can change under its feet.
         lua_pushvalue(_state, metatable);
-        lua_call(_state, 2, 1);
+        lua_setmetatable(_state, -2);
         proxy = LuaHandle{LuaRef::Make(_state, -1, _alive)};
     };
     if (_run->Active) {
@@ -1077,6 +1160,61 @@ LuaValue LuaScript::LuaMetatable(std::optional<int> proxyID, std::optional<Proxy
         _proxyObjects.emplace(*proxyID, std::move(*real));
     }
     return proxy;
+}
+
+void LuaScript::HoldHostMemory(std::size_t bytes) {
+    MemoryAccount& account = _interpreter->Memory;
+    if (account.Used + bytes > account.Limit && _run->Active) {
+        // Proxies that the mod has dropped still hold their share until they are collected.
+        Charge(kFullCollectionCharge);
+        lua_gc(_state, LUA_GCCOLLECT, 0);
+    }
+    if (account.Used + bytes > account.Limit) {
+        LuaScriptAccess::NoteWhereStopped(*this);
+        _run->MemoryExceeded = true;
+        throw std::bad_alloc();
+    }
+    account.Used += bytes;
+}
+
+void LuaScript::ReleaseHostMemory(std::size_t bytes) {
+    MemoryAccount& account = _interpreter->Memory;
+    account.Used -= std::min(account.Used, bytes);
+}
+
+void LuaScript::ForgetProxy(int proxyID) {
+    _proxyObjects.erase(proxyID);
+}
+
+std::string ShownModText(std::string_view text, bool keepLines) {
+    constexpr std::size_t kMostBytes = 32'000;
+    const std::string_view kept = text.substr(0, kMostBytes);
+    std::string shown;
+    shown.reserve(kept.size());
+    for (std::size_t offset = 0; offset < kept.size();) {
+        const char32_t character = NextCodePoint(kept, offset);
+        const bool lineBreak = character == U'\n' || character == U'\t';
+        if (lineBreak && keepLines) {
+            AppendCodePoint(shown, character);
+        } else if (character == U'\n') {
+            shown += "\\n";
+        } else if (character == U'\t') {
+            shown += "\\t";
+        } else if (character == U'\r') {
+            shown += "\\r";
+        } else if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
+            shown += fmt::format("\\x{:02X}", static_cast<std::uint32_t>(character));
+        } else if ((character >= 0x200E && character <= 0x200F) || (character >= 0x2028 && character <= 0x202E) ||
+                   (character >= 0x2066 && character <= 0x2069)) {
+            shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
+        } else {
+            AppendCodePoint(shown, character);
+        }
+    }
+    if (kept.size() < text.size()) {
+        shown += "\u2026";
+    }
+    return shown;
 }
 
 int LuaScript::NewProxyID() {
@@ -1111,7 +1249,7 @@ const ProxyEntry* LuaScript::GetProxyEntry(const LuaValue& luaTable) {
 
 void LuaScript::FreezeChildrenOfProxies() {
     for (auto it = _proxyObjects.begin(); it != _proxyObjects.end(); ++it) {
-        it.value().ChildrenReadOnly = true;
+        it->second.ChildrenReadOnly = true;
     }
 }
 
@@ -1120,7 +1258,7 @@ bool LuaScript::IsChildrenReadOnly(int proxyID) const {
     return !entry || entry->ChildrenReadOnly;
 }
 
-const ProxyEntry* LuaScript::FindProxy(const Dictionary<int, ProxyEntry>& entries, int id) {
+const ProxyEntry* LuaScript::FindProxy(const std::unordered_map<int, ProxyEntry>& entries, int id) {
     const auto found = entries.find(id);
     return found == entries.end() ? nullptr : &found->second;
 }

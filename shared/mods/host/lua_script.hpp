@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/foundation/core/containers.hpp"
@@ -84,8 +87,9 @@ public:
     static constexpr std::size_t PrintPerScript = 1024 * 1024;
     static constexpr int PrintLineLength = 2000;
     /// Real time after which a run is stopped whatever it has been charged: the last resort against work that no
-    /// charge foresaw.
-    static constexpr std::int64_t WallClockGuardSeconds = 30;
+    /// charge foresaw, such as the interpreter's own comparisons of long texts. A watchdog outside the interpreter
+    /// stops it at its next instruction.
+    static constexpr std::chrono::milliseconds WallClockGuard{3000};
 
     explicit LuaScript(LuaScriptOptions options);
     ~LuaScript();
@@ -125,9 +129,10 @@ public:
     ModToken& Token() { return *_token; }
     /// The imported values of a run's host calls are charged to its instructions.
     void Charge(std::int64_t instructions);
-    /// Bounds the instructions of every run from now on together, as well as each alone; nothing lifts the bound.
-    /// The count starts again at each call.
-    void SetAllowance(std::optional<std::int64_t> instructions, std::string what);
+    /// Bounds the instructions and the real time of every run from now on together, as well as each alone; nothing
+    /// lifts the bound. The count starts again at each call.
+    void SetAllowance(std::optional<std::int64_t> instructions, std::string what,
+                      std::optional<std::chrono::milliseconds> time = std::nullopt);
     std::int64_t InstructionLimit() const { return _options.InstructionLimit; }
     std::size_t MemoryLimit() const;
     lua_State* State() const { return _state; }
@@ -159,7 +164,12 @@ private:
     struct ReadBudget;
     LuaValue Read(int index, ReadBudget& budget);
     LuaValue ReadTable(int index, int depth, std::vector<const void*>& path, ReadBudget& budget);
-    static const ProxyEntry* FindProxy(const Dictionary<int, ProxyEntry>& entries, int id);
+    static const ProxyEntry* FindProxy(const std::unordered_map<int, ProxyEntry>& entries, int id);
+    /// Counts what the host keeps for the mod against its memory, collecting what the mod has dropped first when
+    /// the cap is near; throws `std::bad_alloc` past it.
+    void HoldHostMemory(std::size_t bytes);
+    void ReleaseHostMemory(std::size_t bytes);
+    void ForgetProxy(int proxyID);
 
     LuaScriptOptions _options;
     std::shared_ptr<ModToken> _token;
@@ -170,14 +180,26 @@ private:
     std::function<void(std::int64_t)> _chargePatterns;
     std::optional<std::int64_t> _allowance;
     std::int64_t _allowanceUsed = 0;
+    std::optional<std::chrono::milliseconds> _allowanceTime;
+    std::chrono::steady_clock::duration _allowanceTimeUsed{};
+    /// Raised by the watchdog once the outermost run's deadline has passed.
+    std::atomic<bool> _deadlinePassed = false;
     std::string _allowanceWhat;
     std::size_t _printedByScript = 0;
     bool _printCut = false;
     std::shared_ptr<HookScope> _creationScope;
     HashSet<std::string> _scriptsLoaded;
     std::vector<std::string> _scriptsLoading;
-    Dictionary<int, ProxyEntry> _proxyObjects;
+    /// The objects behind the proxies that Lua can still reach: each leaves when its proxy is collected. Entries
+    /// stay where they are while others come and go.
+    std::unordered_map<int, ProxyEntry> _proxyObjects;
 };
+
+/// A mod's own text as the host shows it in a report or a log: one line, whatever it holds, with each control
+/// character (line breaks, terminal escapes and the marks that turn the direction of text) written out as its code,
+/// broken UTF-8 replaced, and cut at a length that a report takes. `keepLines` keeps line breaks and tabs, for what
+/// a mod prints.
+std::string ShownModText(std::string_view text, bool keepLines = false);
 
 /// Makes a registry entry for an object of a checked kind.
 template <class T>

@@ -56,20 +56,32 @@ const Charge& ChargeOf(lua_State* state) {
     return *static_cast<const Charge*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
+/// The call and the bytes that the comparison may read.
+void ChargeComparison(lua_State* state, std::string_view text, std::string_view part) {
+    ChargeOf(state)(3 + TextWork(std::min(text.size(), part.size())));
+}
+
 int StartsWith(lua_State* state) {
-    lua_pushboolean(state, CheckText(state, 1).starts_with(CheckText(state, 2)));
+    const std::string_view text = CheckText(state, 1);
+    const std::string_view prefix = CheckText(state, 2);
+    ChargeComparison(state, text, prefix);
+    lua_pushboolean(state, text.starts_with(prefix));
     return 1;
 }
 
 int EndsWith(lua_State* state) {
-    lua_pushboolean(state, CheckText(state, 1).ends_with(CheckText(state, 2)));
+    const std::string_view text = CheckText(state, 1);
+    const std::string_view suffix = CheckText(state, 2);
+    ChargeComparison(state, text, suffix);
+    lua_pushboolean(state, text.ends_with(suffix));
     return 1;
 }
 
 int Contains(lua_State* state) {
     const std::string_view text = CheckText(state, 1);
-    ChargeOf(state)(TextWork(text.size()));
-    lua_pushboolean(state, text.find(CheckText(state, 2)) != std::string_view::npos);
+    const std::string_view part = CheckText(state, 2);
+    ChargeOf(state)(3 + TextWork(text.size() + part.size()));
+    lua_pushboolean(state, FindText(text, part, 0) != std::string_view::npos);
     return 1;
 }
 
@@ -77,7 +89,7 @@ int Contains(lua_State* state) {
 /// counting characters.
 int Unicode(lua_State* state) {
     const std::string_view text = CheckText(state, 1);
-    ChargeOf(state)(TextWork(text.size()));
+    ChargeOf(state)(3 + TextWork(text.size()));
     const std::u32string points = ToCodePoints(text);
     const auto size = static_cast<std::int64_t>(points.size());
     std::int64_t first = CheckedInteger(state, 2, 1);
@@ -96,6 +108,19 @@ int Unicode(lua_State* state) {
 }
 
 }  // namespace
+
+std::size_t FindText(std::string_view text, std::string_view part, std::size_t from) {
+    if (from > text.size()) {
+        return std::string_view::npos;
+    }
+    if (part.empty()) {
+        return from;
+    }
+    // The C library's search takes time in proportion to the text and the part, however they repeat, where a
+    // naive search takes their product.
+    const void* found = memmem(text.data() + from, text.size() - from, part.data(), part.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
 
 void InstallStringExtras(lua_State* state, int stringTable, const Charge& charge, std::size_t memoryLimit) {
     lua_pushlightuserdata(state, const_cast<Charge*>(&charge));

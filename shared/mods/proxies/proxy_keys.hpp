@@ -408,20 +408,24 @@ LuaValue ExportToLua_DictionaryViaMetatable(LuaScript& script, std::shared_ptr<c
         const auto found = dict->find(getKey(LuaValue(key)));
         return found == dict->end() ? LuaValue() : doVal(found->second);
     };
-    auto iterator = [dict, getKey, doKey, doVal]() -> LuaScript::Step {
+    LuaScript* owner = &script;
+    // A walk copies the keys once, and a step given a key out of turn looks for it: both are charged.
+    auto iterator = [dict, getKey, doKey, doVal, owner]() -> LuaScript::Step {
+        owner->Charge(static_cast<std::int64_t>(dict->size()));
         auto keys = std::make_shared<std::vector<Key>>();
         for (const auto& entry : *dict) {
             keys->push_back(entry.first);
         }
         auto position = std::make_shared<std::size_t>(0);
-        return [dict, keys, position, getKey, doKey,
-                doVal](const LuaValue& previous) -> std::optional<std::pair<LuaValue, LuaValue>> {
+        return [dict, keys, position, getKey, doKey, doVal,
+                owner](const LuaValue& previous) -> std::optional<std::pair<LuaValue, LuaValue>> {
             std::size_t& at = *position;
             if (IsNil(previous)) {
                 at = 0;
             } else {
                 const Key key = getKey(previous);
                 if (at >= keys->size() || !(keys->at(at) == key)) {
+                    owner->Charge(static_cast<std::int64_t>(keys->size()));
                     at = static_cast<std::size_t>(std::ranges::find(*keys, key) - keys->begin());
                 }
                 ++at;

@@ -2,11 +2,16 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/assert.hpp"
 
 namespace quorvel {
+
+bool Clan::HasRoomBeside(int members) {
+    return members < Constants::MaxPlayersInClan;
+}
 
 std::string Clan::IconUrl(std::string_view root) const {
     Assert::Fatal(HasIcon(), "No image");

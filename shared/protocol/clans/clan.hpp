@@ -32,7 +32,16 @@ struct Clan {
     int TotalPointsInThousands = 0;
     std::optional<std::string> WarRating;
 
+    /// A clan takes members up to `Constants::MaxPlayersInClan`.
+    static bool HasRoomBeside(int members);
+    /// Whether a player may join it without an invitation, beside the members it has: the page offers it and the
+    /// server refuses the rest.
+    bool IsOpenBeside(int members) const { return OpenUntil.has_value() && HasRoomBeside(members); }
+
     bool HasIcon() const { return IconIncre > 0; }
+    /// Whether the player may take the clan up again: its creator, once its last member has left it. A creator
+    /// whom the managers removed, or who left a clan that goes on, does not come back by it.
+    bool RecoverableBy(PlayerIDType player) const { return Inactive && player == CreatedBy; }
     std::string IconUrl(std::string_view root) const;
     static std::string IconUrlFromIncre(std::string_view root, ClanIDType clanID, int incre);
 

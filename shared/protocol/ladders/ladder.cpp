@@ -8,6 +8,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/text/phrases.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/log_text.hpp"
 
@@ -48,6 +49,15 @@ std::optional<Ladder> Ladder::TryFromID(LadderIDType id) {
 
 std::string Ladder::LinkToLadder(std::string_view root, LadderIDType id) {
     return fmt::format("{}Ladder?Ladder={}", root, EnumName(FromID(id).Type));
+}
+
+std::optional<Ladder> Ladder::TryFromLinkName(std::string_view name) {
+    for (const Ladder& ladder : kListed) {
+        if (EqualsIgnoreCase(EnumName(ladder.Type), name)) {
+            return ladder;
+        }
+    }
+    return EqualsIgnoreCase(EnumName(kRealTime.Type), name) ? std::optional(kRealTime) : std::nullopt;
 }
 
 std::string LadderSeason::ToString() const {

@@ -33,6 +33,8 @@ struct Ladder {
     static Ladder FromID(LadderIDType id);
     static std::optional<Ladder> TryFromID(LadderIDType id);
     static std::string LinkToLadder(std::string_view root, LadderIDType id);
+    /// The ladder that a link names as `LinkToLadder` writes it, in any case.
+    static std::optional<Ladder> TryFromLinkName(std::string_view name);
 
     LadderIDType ID() const { return LadderIDType(static_cast<int>(Type)); }
     bool IsTeams() const { return TeamSize > 1; }

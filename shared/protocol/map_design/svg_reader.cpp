@@ -91,13 +91,29 @@ private:
         int Depth = 0;
         /// What a clone shows is not the territory that it was cloned from.
         bool IsInClone = false;
+        /// Inside a territory or bonus link, which joins all its shapes into one once, at its own end.
+        bool IsInObject = false;
     };
+
+    /// What an element's attributes make the reader read again each time that a clone shows it.
+    static std::size_t TextOf(XmlElement element) {
+        std::size_t length = 0;
+        for (const char* name : {"style", "class", "transform", "d", "points"}) {
+            length += element.FindAttribute(name).value_or("").size();
+        }
+        return length;
+    }
 
     void Visit(XmlElement element, Context context) {
         const std::string_view id = context.IsInClone ? "" : element.FindAttribute("id").value_or("");
         const std::size_t firstShape = _shapes.size();
+        // A territory inside another is joined into the outer one, and its shapes are copied only there.
+        const bool joins = IsMapObjectID(id) && !context.IsInObject;
+        context.IsInObject = context.IsInObject || joins;
         try {
-            Spend(kWorkPerElement);
+            // The document pays for each element's text once; each clone of it pays again, so that clones of a long
+            // path or style cannot make a small file read for minutes.
+            Spend(kWorkPerElement + (context.IsInClone ? TextOf(element) : 0));
             if (++context.Depth > kDeepestVisit) {
                 throw FormatError("It contains itself");
             }
@@ -112,7 +128,7 @@ private:
         } catch (const FormatError& error) {
             throw ElementError(fmt::format("In <{} id=\"{}\">: {}", element.Name(), id, error.what()));
         }
-        if (IsMapObjectID(id)) {
+        if (joins) {
             MergeShapes(firstShape, id);
         }
     }

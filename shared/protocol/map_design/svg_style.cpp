@@ -31,6 +31,10 @@ std::string_view TakeUntil(std::string_view& text, char separator) {
     return taken;
 }
 
+bool IsKnownProperty(std::string_view name) {
+    return std::ranges::find(kPresentationAttributes, name) != std::end(kPresentationAttributes);
+}
+
 void AddDeclarations(std::string_view declarations, Properties& properties) {
     while (!declarations.empty()) {
         std::string_view declaration = TakeUntil(declarations, ';');
@@ -89,16 +93,33 @@ void Definitions::Collect(XmlElement element, int depth) {
     }
 }
 
-void Definitions::AddSheet(std::string sheet) {
-    for (std::size_t comment = 0; (comment = sheet.find("/*", comment)) != sheet.npos;) {
-        const std::size_t end = sheet.find("*/", comment + 2);
-        sheet.erase(comment, end == sheet.npos ? end : end + 2 - comment);
+void Definitions::AddSheet(std::string_view text) {
+    // The comments are left out in one pass: erasing each in place would move the rest of the sheet every time.
+    std::string sheet;
+    sheet.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t comment = text.find("/*");
+        sheet.append(text.substr(0, comment));
+        if (comment == text.npos) {
+            break;
+        }
+        const std::size_t end = text.find("*/", comment + 2);
+        text.remove_prefix(end == text.npos ? text.size() : end + 2);
     }
     for (std::string_view rest = sheet; !rest.empty();) {
         std::string_view selectors = TakeUntil(rest, '{');
         const std::string_view declarations = TakeUntil(rest, '}');
         while (!selectors.empty()) {
-            _rules[std::string(TakeUntil(selectors, ','))].append(declarations).append(";");
+            Rule& rule = _rules[std::string(TakeUntil(selectors, ','))];
+            // Each rule keeps the last value of each property that styles know, and nothing else, so that applying it
+            // to an element costs the same however long the sheet that gave it.
+            Properties properties;
+            AddDeclarations(declarations, properties);
+            for (const auto& [name, value] : properties) {
+                if (IsKnownProperty(name)) {
+                    rule.insert_or_assign(std::string(name), std::string(value));
+                }
+            }
         }
     }
 }
@@ -112,7 +133,9 @@ Properties Definitions::PropertiesOf(XmlElement element) const {
     }
     const auto addRule = [&](std::string prefix, std::string_view name) {
         if (const auto rule = _rules.find(prefix.append(name)); rule != _rules.end()) {
-            AddDeclarations(rule->second, properties);
+            for (const auto& [property, value] : rule->second) {
+                properties[property] = value;
+            }
         }
     };
     addRule("", LocalName(element));
@@ -161,7 +184,13 @@ std::optional<Color> Definitions::PaintOf(std::string_view text, const Style& st
     }
     if (text.starts_with("url(")) {
         TakeUntil(text, '#');
-        return AverageOfGradient(Find(text.substr(0, text.find_first_of(")'\""))));
+        // Worked out once for each gradient, however many elements are painted with it.
+        const std::string_view id = text.substr(0, text.find_first_of(")'\""));
+        const auto known = _gradients.find(id);
+        if (known != _gradients.end()) {
+            return known->second;
+        }
+        return _gradients.emplace(id, AverageOfGradient(Find(id))).first->second;
     }
     const std::optional<Color> color = ParseColor(text);
     return color ? color : inherited;

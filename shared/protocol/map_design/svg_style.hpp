@@ -46,16 +46,20 @@ public:
 
 private:
     void Collect(XmlElement element, int depth);
-    void AddSheet(std::string sheet);
+    void AddSheet(std::string_view sheet);
     /// The value that wins for each property.
     std::map<std::string_view, std::string_view> PropertiesOf(XmlElement element) const;
     std::optional<XmlElement> Find(std::string_view id) const;
     std::optional<Color> PaintOf(std::string_view text, const Style& style, std::optional<Color> inherited) const;
     std::optional<Color> AverageOfGradient(std::optional<XmlElement> gradient) const;
 
+    using Rule = std::map<std::string, std::string, std::less<>>;
+
     std::map<std::string_view, XmlElement> _elements;
-    /// The declarations for each selector. Only a plain name, `.class` or `#id` ever matches.
-    std::map<std::string, std::string, std::less<>> _rules;
+    /// The properties that each selector gives, the last of each. Only a plain name, `.class` or `#id` ever matches.
+    std::map<std::string, Rule, std::less<>> _rules;
+    /// The colour of each gradient that has been painted with, by its id.
+    mutable std::map<std::string_view, std::optional<Color>> _gradients;
 };
 
 }  // namespace quorvel::svg

@@ -40,6 +40,12 @@ struct MapReviewInfo {
 
     int OrderBy() const;
 
+    // Who may do what to a review: the map's page offers it and the server refuses the rest.
+    /// Only the map's creator answers its reviews.
+    static bool MayRespond(PlayerIDType player, PlayerIDType mapCreator) { return player == mapCreator; }
+    /// Anyone but its writer finds a review helpful or not.
+    static bool MayJudge(PlayerIDType player, PlayerIDType reviewer) { return player != reviewer; }
+
     void Fields(auto& io) {
         io("CurrentUserFoundHelpful", CurrentUserFoundHelpful);
         io("NumHelpful", NumHelpful);

@@ -144,6 +144,8 @@ struct Player {
     bool PendingWarning() const { return PendingWarningText && !PendingWarningText->empty(); }
     bool IsSuspended() const;
     bool IsOnVacation() const;
+    /// A name is changed for free from the level that the last change set; before it, only a bought change.
+    bool MayChangeNameForFree() const { return Level >= LevelElligibleForNameChange; }
     int NumVacationsUsed() const;
     int EffectiveNumVacationsPerYear() const;
     int EffectiveCreatePlayerLimit() const;

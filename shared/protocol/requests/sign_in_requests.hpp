@@ -57,6 +57,10 @@ inline constexpr Request<std::optional<SignInReturn>(Auth, bool throwOnSuspended
                                                      std::optional<PlayerIDType> signedInFromSilentAccount)>
     SignInAsync{MessageType::SignIn};
 
+/// Ends the login token that the record carries, so that it signs nobody in again; with `everywhere`, every token of
+/// the account, which signs it out on all its devices.
+inline constexpr Request<void(Auth, bool everywhere)> SignOutAsync{MessageType::SignOut};
+
 inline constexpr Request<void(std::string email)> RequestPasswordResetEmailAsync{
     MessageType::RequestPasswordResetEmail};
 

@@ -17,7 +17,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kMaxUserNameLength = 50;
 constexpr int kBootsCounted = 100;
 /// Suspensions beyond it are for good.
 constexpr int kPermanentSuspensionYear = 3000;
@@ -182,6 +181,10 @@ void Submit(StackRef stack, const std::string& email, std::function<void(bool, c
                          "place yet.  Please visit the Sign-Up page to establish your account.");
             } else if (reply.Is(ErrorTypes::BruteForceLimitReached)) {
                 response(false, "Sorry, you've tried too many incorrect e-mails.  Please try again later.");
+            } else if (reply.Is(ErrorTypes::CannotSendEmail)) {
+                response(false,
+                         "Sorry, this server does not send e-mail, so it cannot send you a link to reset your "
+                         "password.");
             } else {
                 reply.ThrowIfError();
                 response(true, "Please check your e-mail at " + email +
@@ -198,7 +201,7 @@ std::optional<std::string> Validate(const std::optional<std::string>& name) {
     if (!name || Trim(*name).empty()) {
         return "Your name cannot be blank";
     }
-    if (Utf16Length(*name) > kMaxUserNameLength) {
+    if (Utf16Length(*name) > ZkUtility::LongestUserName) {
         return "You name cannot be longer than 50 characters";
     }
     if (!ZkUtility::IsValidUserName(*name)) {

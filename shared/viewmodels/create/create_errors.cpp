@@ -2,6 +2,7 @@
 #include <fmt/ranges.h>
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 
@@ -159,6 +160,15 @@ const Texts& CreateTournamentTexts() {
     return texts;
 }
 
+/// A shortfall of coins says where coins come from.
+void Tell(StackRef stack, const ServerException& error, const std::string& text) {
+    if (error.ErrorType == ErrorTypes::InsufficientCoins) {
+        CoinSales::TellShortfall(stack, text);
+    } else {
+        AlertVM::DoPopup(stack, text);
+    }
+}
+
 }  // namespace
 
 std::string CreateVM::CannotSpamOpenGamesMessage() {
@@ -172,7 +182,7 @@ void CreateVM::StaticHandleCreateGameError(StackRef stack, const ServerException
     if (text == CreateGameTexts().end()) {
         throw error;
     }
-    AlertVM::DoPopup(stack, text->second);
+    Tell(stack, error, text->second);
 }
 
 void CreateVM::HandleCreateGameError(const ServerException& error) {
@@ -190,7 +200,7 @@ void CreateVM::HandleCreateGameError(const ServerException& error) {
 
 void CreateVM::HandleCreateTournamentError(const ServerException& error) {
     if (const auto text = CreateTournamentTexts().find(error.ErrorType); text != CreateTournamentTexts().end()) {
-        AlertVM::DoPopup(Stack, text->second);
+        Tell(Stack, error, text->second);
         return;
     }
     HandleCreateGameError(error);

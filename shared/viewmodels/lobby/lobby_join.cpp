@@ -13,6 +13,7 @@
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/lobby/lobby_vm.hpp"
@@ -252,11 +253,14 @@ void LobbyVM::EndJoin(std::shared_ptr<EndJoinToken> token, const std::optional<S
                         "game creator to open up your slot.");
                 break;
             case ErrorTypes::InsufficientCoins:
-                DoPopup(Stack,
-                        "You don't have enough coins to join this game.  Please deposit some coins and try again.");
+                CoinSales::TellShortfall(
+                    Stack, "You don't have enough coins to join this game.  Please deposit some coins and try again.");
                 break;
             default: throw *error;
         }
+    }
+    if (!error && _callbacks.JoinedOpt) {
+        _callbacks.JoinedOpt();
     }
     if (vacationEnded) {
         DoPopup(Stack,

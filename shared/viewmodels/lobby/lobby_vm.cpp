@@ -12,6 +12,7 @@
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_companions.hpp"
@@ -371,7 +372,8 @@ void LobbyVM::UserClickedStartGame() {
 void LobbyVM::StartGame() {
     const auto started = _lifetime.Bind([this](Reply<bool> reply) {
         if (reply.Is(ErrorTypes::InsufficientCoins)) {
-            DoPopup(Stack, "Sorry, you don't have enough coins to start a game with this many players");
+            CoinSales::TellShortfall(Stack,
+                                     "Sorry, you don't have enough coins to start a game with this many players.");
             return;
         }
         if (reply.Is(ErrorTypes::GameDoesNotMatchRequiredPlayerCount)) {

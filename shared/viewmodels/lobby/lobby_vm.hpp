@@ -86,6 +86,8 @@ public:
         PromptForTeam PromptForTeamOpt;
         std::function<void(GameIDType)> RedirectToMultiplayerGame;
         std::function<void(const std::string& message, int coinsMissing)> LaunchLackOfCoinsMessage;
+        /// The player has taken a seat, and may now hear what the game refused to tell an onlooker.
+        Action JoinedOpt;
     };
 
     LobbyVM();

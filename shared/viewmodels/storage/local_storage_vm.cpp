@@ -21,8 +21,10 @@ struct State {
 };
 
 /// Kinds of key, from the least missed to the most.
-constexpr std::array<bool (*)(std::string_view), 5> kExpendable = {
+constexpr std::array<bool (*)(std::string_view), 6> kExpendable = {
     IsCache,
+    // Files that could not be read, kept aside for a report.
+    [](std::string_view key) { return key.starts_with("Damaged_"); },
     [](std::string_view key) { return key.starts_with("SP_") || key.starts_with("Persister_"); },
     [](std::string_view key) { return ContainsText(key, "_pendingWrite_"); },
     [](std::string_view key) { return key.starts_with("LocalColor_"); },

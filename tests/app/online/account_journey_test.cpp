@@ -88,6 +88,12 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     Click("Sign in");
     EXPECT_EQ(Game().AlertText(), "Sign in failed.  Please verify your email address and password are correct.");
     Click("Okay");
+    // This server sends no mail, and says so.
+    Click("Forgot your password?");
+    Click("Send the link");
+    EXPECT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("this server does not send e-mail")));
+    Click("Okay");
+    Back();
     Game().Fill(signIn.PasswordBox, password);
     Click("Sign in");
     ASSERT_TRUE(SignIn::IsSignedIn());
@@ -98,9 +104,15 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     Click("Settings");
     Await();
     Click("ChangeEmailBtn");
-    Game().Fill(Game().Shown<ChangeEmailScene>().EmailBox, "ada@moved.example");
+    ChangeEmailScene& moving = Game().Shown<ChangeEmailScene>();
+    Game().Fill(moving.EmailBox, "ada@moved.example");
+    // A new address takes the password; the device signs in again with it.
+    Game().Fill(moving.PasswordBox, password);
     Click("Change e-mail");
     Click("Looks good");
+    Await();
+    ASSERT_EQ(Game().AlertText(), std::nullopt);
+    ASSERT_TRUE(SignIn::IsSignedIn());
     Click("ChangePasswordBtn");
     ChangePasswordScene& change = Game().Shown<ChangePasswordScene>();
     Game().Fill(change.OldPasswordBox, password);

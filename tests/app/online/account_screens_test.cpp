@@ -12,6 +12,7 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/account/sign_in/warning_scenes.hpp"
+#include "client/screens/community/mail/mail_scenes.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/settings_scene.hpp"
@@ -20,6 +21,7 @@
 #include "engine/controls/input_field.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/community/forums/discussions.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/core/random.hpp"
@@ -38,6 +40,7 @@
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/server_process.hpp"
 #include "tests/support/paths.hpp"
 
 // Every account screen, reached by clicks in the whole game against a game server of its own, is laid out without
@@ -66,6 +69,12 @@ struct AccountScreens : test::OnlineFixture {
         Click("InspectImage");
         Game().Ui.WaitUntil([this] { return Game().Ui.Has("View full profile"); }, TimeSpan::FromSeconds(20));
         Click("View full profile");
+    }
+
+    /// What the operator does with the server's program, on the folder of the server that runs.
+    void Operate(const std::vector<std::string>& options) {
+        const test::ServerCommandResult done = test::RunServerCommand(ServerData.Path(), options);
+        ASSERT_EQ(done.Status, 0) << done.Output;
     }
 
     /// What a moderator would do to the account; there is no screen for it.
@@ -247,18 +256,24 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     EXPECT_NE(ada, brannoc);
     BackToMenu();
 
-    // A warning, then a suspension, as the next sign-in finds them.
-    Moderate(brannoc, [](Player& player) { player.PendingWarningText = "Insulting other players in game chat."; });
+    // A warning, which the operator gives with the server's program while it runs, as the next sign-in finds it.
+    Operate({"--warn", "brannoc@screens.example", "Insulting other players in game chat."});
     OpenAccountMenu("Sign out");
     SignInByEmail("brannoc@screens.example");
     Game().Ui.WaitUntil([this] { return Game().SceneName() == "Warning"; }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Insulting other players in game chat."));
     Game().Fill(Game().Shown<WarningScene>().InputBox, "I understand");
     Look("warning");
     Click("Proceed");
-    Moderate(brannoc, [](Player& player) { player.SuspendedUntil = TimeZk::UtcNow() + TimeSpan::FromDays(7); });
-    OpenAccountMenu("Sign out");
-    SignInByEmail("brannoc@screens.example");
+    ASSERT_NE(Game().SceneName(), "Warning");
+    // A suspension of a player who is signed in: the next request that the device sends is refused, and the
+    // suspension takes the whole screen, with its reason.
+    Operate({"--suspend", "brannoc@screens.example", "7", "Insulting other players again."});
+    Click("Multi-player");
     Game().Ui.WaitUntil([this] { return Game().SceneName() == "Suspended"; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Insulting other players again."));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("You will have access again on"));
     Look("suspended");
 
     // A fourth device, signed out, wins a level of the path past the first few and is invited to sign up before
@@ -333,6 +348,45 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
                    player.VM().Links.Settings->TemplateIDUsed == next;
         },
         TimeSpan::FromSeconds(30));
+}
+
+// "Mail the creator" writes to the account that the operator names; on a server that names none the entry is left
+// out, rather than failing when it is clicked.
+TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
+    Start();
+    OpenAccountMenu("Sign in");
+    Click("Create a free account");
+    SignUp("Brannoc Screens", "brannoc@screens.example");
+    const PlayerIDType brannoc = SignIn::CurrentPlayer().ID;
+    const auto openContact = [this] {
+        OpenAccountMenu("Help");
+        Click("Contact us");
+        Await();
+    };
+    openContact();
+    EXPECT_FALSE(Game().Ui.Has("Mail the creator"));
+    EXPECT_TRUE(Game().Ui.Has("Report a bug"));
+    BackToMenu();
+
+    Operate({"--name-creator", "brannoc@screens.example"});
+    Start();
+    openContact();
+    Look("contact");
+    Click("Mail the creator");
+    // A player who has no account yet gets a silent one first.
+    Game().Ui.WaitUntil([this] { return Game().Showing<CreateDiscussionScene>() != nullptr; },
+                        TimeSpan::FromSeconds(20));
+    CreateDiscussionScene& mail = Game().Shown<CreateDiscussionScene>();
+    Game().Fill(mail.SubjectField, "Thank you");
+    Game().Fill(mail.InputField, "For a fine game.");
+    Click(mail.SubmitBtn);
+    Await();
+    ASSERT_EQ(Game().AlertText(), std::optional<std::string>("Sent!"));
+
+    const std::optional<DiscussionInfos> brannocs = Server->Core().Db.Read(
+        [&](server::Transaction& db) { return server::Discussions(db).PrivateMessages(brannoc, 0, 10); });
+    ASSERT_EQ(brannocs->Discussions.size(), 1U);
+    EXPECT_EQ(brannocs->Discussions[0].Subject, "Thank you");
 }
 
 }  // namespace

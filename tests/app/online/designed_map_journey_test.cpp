@@ -53,6 +53,7 @@
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/server_process.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
@@ -109,19 +110,6 @@ struct DesignedMapJourney : test::OnlineFixture {
         Game().Settle();
         Game().Ui.Drag(ScreenPointOf(designer, from), ScreenPointOf(designer, to));
         Game().Settle();
-    }
-    /// What a map administrator's approval does.
-    void Publish(MapFamilyIDType family) {
-        Server->Core().Db.Write([&](server::Transaction& db) {
-            server::DesignedMaps maps(db);
-            server::DesignedMap map = *maps.Find(maps.MapsIn(family).at(0).ID);
-            MapFamily published = maps.Family(family);
-            published.DateMadePublic = TimeZk::UtcNow();
-            map.Details.StateForClient = MapState::Public;
-            map.Details.FamilyForClient = published;
-            maps.SaveFamily(published);
-            maps.Save(map);
-        });
     }
     /// A quick-match pool of one duel on the map, its territories dealt out, as those who run the pools set it up.
     void MakePool(MapIDType mapID, PlayerIDType owner) {
@@ -307,7 +295,41 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Await();
     Click(Game().Shown<TagsDialog>().CancelBtn);
     ASSERT_EQ(OnTheServer(familyID).StateForClient, MapState::RequestPublic);
-    Publish(familyID);
+    BackToMenu();
+
+    // The operator makes Cat a map admin with the server's program. She finds the map waiting among her own, looks
+    // at its version and publishes it.
+    Start();
+    SignUp("Cat Maps", "cat@maps.example", kPassword);
+    const test::ServerCommandResult granted =
+        test::RunServerCommand(ServerData.Path(), {"--grant-map-admin", "cat@maps.example"});
+    ASSERT_EQ(granted.Status, 0) << granted.Output;
+    Start();
+    SignInAs("cat@maps.example");
+    Click("AccountBtn");
+    Click("Map development");
+    Await();
+    ASSERT_TRUE(Game().Shown<MapDesignScene>().ReviewSection->IsActiveInHierarchy());
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Dozen Isles"));
+    Look("map-review-list");
+    Click("Review");
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    EXPECT_FALSE(Game().Shown<MapFamilyScene>().DeleteBtn->Owner().IsActiveInHierarchy()) << "the designer's alone";
+    Look("map-review-versions");
+    Click(Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0)->ChangeModeBtn);
+    Await();
+    ChangeStateScene& review = Game().Shown<ChangeStateScene>();
+    EXPECT_FALSE(review.TestingBtn->Owner().IsActiveInHierarchy());
+    Look("map-review");
+    Click(review.PublishBtn);
+    ASSERT_EQ(Game().AlertText(), std::optional<std::string>("Publish this map for every player?  Its name and this "
+                                                             "version can no longer be changed once it is public."));
+    Click("Publish");
+    Await();
+    ASSERT_EQ(OnTheServer(familyID).StateForClient, MapState::Public);
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Public"));
     BackToMenu();
 
     // Another player finds it among the maps of a new game, and opens its page.

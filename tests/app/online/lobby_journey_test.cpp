@@ -50,6 +50,16 @@ struct OnlineGames : test::OnlineFixture {
         OnlineFixture::SignUp(name, name + "@lobby.example", "Lobby-Password-4471");
     }
 
+    /// A second player, who signs up on the wire rather than by clicks.
+    static SignUpReturn SignUpBrannoc(test::PostClient& brannoc) {
+        return *brannoc
+                    .Ask(Message::SignUpAsync, std::string("brannoc@lobby.example"), std::optional<std::string>(),
+                         std::string("Brannoc"), GameColor{5}, std::string("Lobby-Password-4471"),
+                         std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                         std::optional<std::string>(), std::optional<Bytes>())
+                    .Value;
+    }
+
     /// From the multi-player tab, the lobby of the game that the invite code names.
     void JoinWithTheCode(const std::string& code) {
         Click("Open games");
@@ -97,6 +107,9 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     Click(lobby.Tabs->Tab(Lobby::kSettingsTab));
     Click(lobby.Tabs->Tab(Lobby::kChatTab));
     Click(lobby.Tabs->Tab(Lobby::kLobbyTab));
+    // The game took the form's place: going back from its lobby does not lead to a second game.
+    Back();
+    EXPECT_EQ(Game().Showing<CreateGame>(), nullptr) << Game().SceneName();
 
     // The code finds the same game.
     BackToMenu();
@@ -163,13 +176,7 @@ TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
     Click("Multi-player");
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     test::PostClient brannoc(Server->Port());
-    const SignUpReturn made =
-        *brannoc
-             .Ask(Message::SignUpAsync, std::string("brannoc@lobby.example"), std::optional<std::string>(),
-                  std::string("Brannoc"), GameColor{5}, std::string("Lobby-Password-4471"),
-                  std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
-                  std::optional<std::string>(), std::optional<Bytes>())
-             .Value;
+    const SignUpReturn made = SignUpBrannoc(brannoc);
     const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(
         BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
@@ -225,6 +232,35 @@ TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
         }
         Game().Ui.WaitUntil([&] { return tab.SendChatText->Text().empty(); }, TimeSpan::FromSeconds(20));
     }
+}
+
+// The lobby asks for the game's news before its player has a seat, which the server refuses to an onlooker; once
+// the seat is taken it must ask again, for the lobby refreshes itself only slowly, and in tests never.
+TEST_F(OnlineGames, OneWhoJoinsByCodeHearsTheGameAtOnce) {
+    Start();
+    SignUp("Ada");
+    Click("Multi-player");
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn made = SignUpBrannoc(brannoc);
+    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+    const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require()->Code;
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Brannoc's code game";
+    settings.GameInviteCode = code;
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)}};
+    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+
+    JoinWithTheCode(code);
+    PickAColourIfAsked();
+    Game().Ui.WaitUntil([this] { return Game().Shown<Lobby>().VM.Links->Us() != nullptr && !Game().WaitText(); },
+                        TimeSpan::FromSeconds(20));
+    Click(Game().Shown<Lobby>().Tabs->Tab(Lobby::kChatTab));
+    brannoc.Ask(Message::SendChatAsync, brannocs, game, std::string("Glad you came, Ada"), NoTeam,
+                std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                std::optional<Message::PrivateChatViews>());
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Glad you came, Ada"); },
+                        TimeSpan::FromSeconds(20));
 }
 
 TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {

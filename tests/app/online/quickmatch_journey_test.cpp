@@ -6,6 +6,7 @@
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/quickmatch/leaderboards_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_scene.hpp"
@@ -124,6 +125,18 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     EndGameDialog& ended = Game().Shown<EndGameDialog>();
     ASSERT_TRUE(ended.ViewLadderBtn);
     EXPECT_TRUE(ended.ViewLadderBtn->Owner().IsActiveInHierarchy());
+    // It leads to the ladder's page, where the duel moved the standings: Bob first.
+    Click(ended.ViewLadderBtn);
+    Await();
+    LadderScene& ladder = Game().Shown<LadderScene>();
+    ASSERT_EQ(ladder.Page().Teams.size(), 2u);
+    EXPECT_EQ(ladder.Page().TeamNames.at(ladder.Page().Teams[0].ID), "Bob Quick");
+    EXPECT_GT(ladder.Page().Teams[0].CurrentRating, ladder.Page().MyTeam->CurrentRating);
+    EXPECT_EQ(ladder.Page().MyTeam->CurrentRank, 2);
+    EXPECT_FALSE(ladder.JoinContainer->IsActiveInHierarchy()) << "quick-match makes the real-time ladder's games";
+    Look("quickmatch-ladder");
+    Click(ladder.CloseBtn);
+    Game().Settle();
     LeaveTheGame();
 
     // The leaderboards rank Bob above her.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -39,6 +40,7 @@ std::vector<std::string> Entries(const Store::PresentList& list) {
 class IdleStore : public testing::Test, public FakeClient {
 protected:
     IdleStore() {
+        KelvDamagedFiles::Reset();
         Store::Reset();
         KelvPlayerVM::Reset();
         SignInAs(1);
@@ -127,7 +129,12 @@ TEST_F(IdleStore, ACorruptedLevelInProgressIsDroppedAloneAndTheOtherResumes) {
         EXPECT_TRUE(loaded.Failure) << broken;
         EXPECT_FALSE(Bucket()->ValueExists(Store::SessionKey(broken)));
         EXPECT_FALSE(Bucket()->ValueExists(Store::LevelKey(broken)));
+        EXPECT_TRUE(Bucket()->ValueExists(KelvDamagedFiles::SetAsideKey(Store::SessionKey(broken)))) << "set aside";
+        EXPECT_TRUE(Bucket()->ValueExists(KelvDamagedFiles::SetAsideKey(Store::LevelKey(broken))));
     }
+    EXPECT_EQ(Bucket()->Get<std::string>(KelvDamagedFiles::SetAsideKey(Store::SessionKey(1))), "not a saved session");
+    EXPECT_THAT(KelvDamagedFiles::Message(),
+                testing::StartsWith("2 of your Idle levels in progress could not be read"));
     EXPECT_THAT(Waits, IsEmpty());
     EXPECT_THAT(Entries(Store::PresentIndexes()), ElementsAre("0=4"));
 
@@ -214,6 +221,51 @@ TEST_F(IdleStore, ThePlayerIsStoredAndAStoredPlayerOfAnotherAccountIsDropped) {
     EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
     EXPECT_EQ(KelvPlayerVM::PlayerDebugString(), "No PlayerKey");
     EXPECT_THROW(KelvPlayerVM::Current(), std::exception);
+}
+
+TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce) {
+    for (const StoredValue& damaged :
+         std::vector<StoredValue>{std::string("<h AvailableAP=\"12\""), std::int32_t{7}, std::string("<x/>")}) {
+        Bucket()->SetValue("KelvPlayer", damaged);
+        KelvPlayerVM::Reset();
+        KelvDamagedFiles::Reset();
+        EXPECT_EQ(KelvPlayerVM::CurrentOrNull(), nullptr);
+        EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
+        EXPECT_EQ(Bucket()->GetValueSync("Damaged_KelvPlayer"), damaged) << "kept, in place of any before it";
+        EXPECT_TRUE(KelvDamagedFiles::PlayerSetAside());
+        EXPECT_FALSE(KelvPlayerVM::Exists()) << "and nothing is left to read again";
+    }
+    KelvDamagedFiles::Tell(Stack);
+    KelvDamagedFiles::Tell(Stack);
+    ASSERT_EQ(Popups.size(), 1u);
+    EXPECT_EQ(Popups[0],
+              "Your Idle progress on this device could not be read: its file is damaged. It was set aside, and your "
+              "progress is brought back from your account.");
+
+    // Signing up takes the signed-out progress into the account; a damaged one stays behind, and the sign-up works.
+    SignIn::DoSignOut();
+    LocalStorageVM::SignedOutPlayerBucket()->SetValue("KelvPlayer", std::string("<h"));
+    SignInAs(5, "Cy");
+    Store::PostSignUp(*LocalStorageVM::SignedOutPlayerBucket());
+    EXPECT_TRUE(LocalStorageVM::SignedOutPlayerBucket()->ValueExists("Damaged_KelvPlayer"));
+    EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
+}
+
+TEST_F(IdleStore, ASessionThatDoesNotFitItsMapIsSetAsideWhenItIsOpened) {
+    const auto session = StartLevel(4, 0);
+    std::string text = *Bucket()->Get<std::string>(Store::SessionKey(0));
+    const std::size_t owned = text.find("TerritoriesOwned=\"");
+    ASSERT_NE(owned, std::string::npos);
+    text.insert(owned + 18, "999,");
+    Bucket()->SetValue(Store::SessionKey(0), text);
+    Quit();
+    const Loaded loaded = Load(0);
+    EXPECT_FALSE(loaded.Session);
+    ASSERT_TRUE(loaded.Failure);
+    EXPECT_THAT(*loaded.Failure, HasSubstr("territory 999"));
+    EXPECT_TRUE(Bucket()->ValueExists(KelvDamagedFiles::SetAsideKey(Store::SessionKey(0))));
+    EXPECT_THAT(Store::PresentIndexes(), IsEmpty());
+    EXPECT_THAT(Waits, IsEmpty());
 }
 
 /// A session of the level with that ID, started `daysAgo` before now, not stored.

@@ -473,6 +473,16 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
     EXPECT_TRUE(Ours(Named("Southern Europe")));
 }
 
+TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
+    OpenLevel();
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I surrender");
+    Click(EndOfGame().FooterCloseBtn);
+    Settle();
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+}
+
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
     OpenLevel();
     DeployAllOn(OursBesideNeutral().first);

@@ -94,6 +94,15 @@ TEST_F(Notices, LevelUpsOpenHighestFirstWithTheirOwnSound) {
     EXPECT_THAT(Acknowledged(), ElementsAre(1, 2, 3));
 }
 
+TEST_F(Notices, ALevelUpClosesByItsButtonAsByItsX) {
+    for (const bool byX : {false, true}) {
+        auto& dialog = Show<LevelUpDialog>(LevelUp(1, 20));
+        Click(byX ? dialog.CloseBtn : dialog.FooterCloseBtn);
+        Settle();
+        EXPECT_EQ(Showing<LevelUpDialog>(), nullptr) << (byX ? "the X" : "the button");
+    }
+}
+
 TEST_F(Notices, ALevelUpListsWhatItUnlocked) {
     const LevelUnlockable emergency{
         .Description = "Give up a territory", .Image = LevelUnlockableImage::AbandonCard, .Name = "Emergency Blockade"};

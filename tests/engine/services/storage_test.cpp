@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "engine/services/files.hpp"
 #include "engine/services/preference_store.hpp"
@@ -87,6 +88,10 @@ TEST(Files, AReadEndsAtItsBoundAndAFolderMustTakeAFile) {
     EXPECT_EQ(ReadFilePart(file, 4, 0), Bytes{});
     EXPECT_THROW(ReadFilePart(file, 3, 2), std::system_error) << "past the end";
     EXPECT_THROW(ReadFilePart(folder.Path() / "missing", 0, 1), std::system_error);
+    // A pipe with no one writing to it would hold the read for ever.
+    const auto pipe = folder.Path() / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(ReadWholeFile(pipe), std::system_error);
 
     EXPECT_NO_THROW(RequireWritableDirectory(folder.Path() / "made" / "below"));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "made" / "below"));

@@ -119,6 +119,9 @@ TEST_F(ChatRooms, MessagesPostedTogetherReachEverySocketOnceInTheRoomsOrder) {
 }
 
 TEST_F(ChatRooms, HistoryHoldsTheLatestHundredOldestFirst) {
+    // One player says more at once than the chat limit lets through.
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
     const Account ann = MakeAccount("ann@example.org", "Ann");
     for (int i = 1; i <= Constants::MaxChatRoomMessages + 5; ++i) {
         Say(ann, kGlobal, fmt::format("m{}", i));

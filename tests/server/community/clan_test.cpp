@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/image_check.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
@@ -78,7 +79,8 @@ TEST_F(Clans, AClanIsBoughtFoundedAndShownToAnyone) {
                            std::optional<std::string>())
                      .Error);
     for (const auto& [name, error] : std::vector<std::pair<std::string, ErrorTypes>>{
-             {"<B>WOLVES</B>", ErrorTypes::ArgumentError},  // another clan's name, in other case
+             {"<B>WOLVES</B>", ErrorTypes::ArgumentError},       // another clan's name, in other case
+             {"<b>W\u043Elves</b>", ErrorTypes::ArgumentError},  // and with a Cyrillic o that looks like it
              {"   ", ErrorTypes::ArgumentError},
              {std::string(31, 'x'), ErrorTypes::StringTooLong}}) {
         EXPECT_TRUE(Client->Ask(Message::CreateClanAsync, bob.Login(), name, std::optional<std::string>()).Is(error))
@@ -169,16 +171,34 @@ TEST_F(Clans, TheLastManagerCannotLeaveOthersUnmanaged) {
     EXPECT_THAT(page.ClanData.Managers, ElementsAre(bob.ID));
     EXPECT_FALSE(page.ClanData.PlayerTitles.contains(ann.ID));  // the title went with the member
 
-    // The creator takes it back, managing it again; alone, a manager may leave, and the clan lies dormant.
-    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, bob.Login(), clan).Is(ErrorTypes::NotClanCreator));
-    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
-    EXPECT_EQ(ClanOf(ann), clan);
-    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Error);
-    EXPECT_TRUE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Is(ErrorTypes::NotInClan));
-    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), ann.ID).Error);
+    // While the clan goes on without her, its creator cannot take it back; alone, a manager may leave, and the
+    // clan lies dormant until she recovers it.
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_FALSE(ClanOf(ann));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), bob.ID).Error);
     page = Page(Auth(), clan);
     EXPECT_THAT(page.PlayerIDs, IsEmpty());
     EXPECT_TRUE(page.Clan.Inactive);
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, bob.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    ASSERT_FALSE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Error);
+    EXPECT_EQ(ClanOf(ann), clan);
+    EXPECT_THAT(Page(ann.Login(), clan).ClanData.Managers, ElementsAre(ann.ID));
+}
+
+// The managers' word stands: a creator whom they removed, or whose rights they took, cannot undo it by recovering.
+TEST_F(Clans, ACreatorWhomTheManagersRemovedCannotRecoverTheClan) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const ClanIDType clan = Found(ann, "Wolves");
+    Join(ann, bob, clan);
+    ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, ann.Login(), bob.ID, true).Error);
+    ASSERT_FALSE(Client->Ask(Message::SetClanManagerAsync, bob.Login(), ann.ID, false).Error);
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_THAT(Page(bob.Login(), clan).ClanData.Managers, ElementsAre(bob.ID));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), ann.ID).Error);
+    EXPECT_TRUE(Client->Ask(Message::RecoverClanAsync, ann.Login(), clan).Is(ErrorTypes::NotClanCreator));
+    EXPECT_FALSE(ClanOf(ann));
+    EXPECT_THAT(Page(bob.Login(), clan).PlayerIDs, ElementsAre(bob.ID));
 }
 
 TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
@@ -208,6 +228,9 @@ TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
 }
 
 TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {
+    // Forty accounts from one address, more than the limit on new accounts lets through.
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const ClanIDType clan = Found(ann, "Wolves");
     // Fill it to the brim behind the server's back, as forty players would have.
@@ -228,35 +251,42 @@ TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {
     EXPECT_FALSE(ClanOf(bob));
 }
 
-TEST_F(Clans, PicturesAreCheckedBeforeTheyAreKeptAndServed) {
+// A clan's picture and icon are decoded whole within the sizes that the page shows, and served as the server encoded
+// them: the picture as a JPEG and the icon as a PNG, as their addresses say.
+TEST_F(Clans, PicturesAreDecodedBeforeTheyAreKeptAndServedAsTheServerEncodedThem) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const ClanIDType clan = Found(ann, "Wolves");
-    // A PNG's signature and header chunk: 300 by 200 pixels, then 21 by 15.
-    const Bytes picture = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 01 2C 00 00 00 C8 08 02 00 00 00");
-    const Bytes icon = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 15 00 00 00 0F 08 02 00 00 00");
+    const Bytes picture = PngOf(300, 200);
+    const Bytes icon = PngOf(21, 15);
     ASSERT_FALSE(Client->Ask(Message::StoreClanImageAsync, ann.Login(), std::optional(picture)).Error);
     ASSERT_FALSE(Client->Ask(Message::StoreClanIconAsync, ann.Login(), std::optional(icon)).Error);
     ClanForClient page = Page(Auth(), clan);
     EXPECT_EQ(page.ClanData.ImageIncre, 1);
     EXPECT_EQ(page.Clan.IconIncre, 1);
-    EXPECT_EQ(Client->Get(page.ClanData.ImageUrl("/s3/")).Body, picture);
-    EXPECT_EQ(Client->Get(page.Clan.IconUrl("/s3/")).Body, icon);
+    const Bytes servedPicture = Client->Get(page.ClanData.ImageUrl("/s3/")).Body;
+    const Bytes servedIcon = Client->Get(page.Clan.IconUrl("/s3/")).Body;
+    const server::CheckedImage pictureAgain = server::ReencodeImage(servedPicture, 4096, 4096);
+    const server::CheckedImage iconAgain = server::ReencodeImage(servedIcon, 4096, 4096);
+    EXPECT_EQ(pictureAgain.Format, server::ImageFormat::Jpeg);
+    EXPECT_EQ(std::pair(pictureAgain.Width, pictureAgain.Height), std::pair(300, 200));
+    EXPECT_EQ(iconAgain.Format, server::ImageFormat::Png);
+    EXPECT_EQ(std::pair(iconAgain.Width, iconAgain.Height), std::pair(21, 15));
 
     // A new revision replaces the old file.
     ASSERT_FALSE(Client->Ask(Message::StoreClanImageAsync, ann.Login(), std::optional(picture)).Error);
     EXPECT_EQ(Client->Get(ClanData::ImageUrlFromIncre("/s3/", clan, 1)).Status, 404);
-    EXPECT_EQ(Client->Get(ClanData::ImageUrlFromIncre("/s3/", clan, 2)).Body, picture);
+    EXPECT_EQ(Client->Get(ClanData::ImageUrlFromIncre("/s3/", clan, 2)).Status, 200);
 
-    Bytes flat = icon;
-    flat[16] = flat[17] = flat[18] = flat[19] = 0;
+    // A header that claims a picture, with nothing that decodes after it.
+    const Bytes header = Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 15 00 00 00 0F 08 02 00 00 00");
     Bytes truncated(picture.begin(), picture.begin() + 18);
     for (const auto& [image, isIcon, error] : std::vector<std::tuple<Bytes, bool, ErrorTypes>>{
              {picture, true, ErrorTypes::ImageTooBig},  // wider than an icon may be
              {Hex("89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 7F FF FF FF 7F FF FF FF 08 02 00 00 00"), false,
-              ErrorTypes::ImageTooBig},
+              ErrorTypes::ImageFailedToParse},
              {Hex("47 49 46 38 39 61"), false, ErrorTypes::ImageFailedToParse},
              {truncated, false, ErrorTypes::ImageFailedToParse},
-             {flat, true, ErrorTypes::ImageWidthIsZero},
+             {header, true, ErrorTypes::ImageFailedToParse},
              {Bytes(3'000'001, 0), false, ErrorTypes::ImageTooBig}}) {
         const auto& request = isIcon ? Message::StoreClanIconAsync : Message::StoreClanImageAsync;
         EXPECT_TRUE(Client->Ask(request, ann.Login(), std::optional(image)).Is(error)) << static_cast<int>(error);
@@ -295,6 +325,10 @@ TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
     EXPECT_EQ(threads.Discussions.at(0).Subject, "Plans");
     EXPECT_TRUE(Client->Ask(Message::GetClanForumThreadsAsync, eve.Login(), 0, 50).Is(ErrorTypes::NotInClan));
     EXPECT_TRUE(Client->Ask(Message::GetDiscussionAsync, eve.Login(), made.Value, 0, 20, false)
+                    .Is(ErrorTypes::PermissionDenied));
+    // Its posts take the votes of its members, as the thread's screen offers them.
+    EXPECT_FALSE(Client->Ask(Message::ForumVoteAsync, ann.Login(), made.Value, 1, DiscussionVote::Up).Error);
+    EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, eve.Login(), made.Value, 1, DiscussionVote::Down)
                     .Is(ErrorTypes::PermissionDenied));
     // The public forums do not list it.
     EXPECT_EQ(Client->Ask(Message::GetForumThreadsAsync, Auth(), std::optional<int>(), 0, 50).Value->TotalDiscussions,

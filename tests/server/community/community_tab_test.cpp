@@ -2,10 +2,12 @@
 
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -53,6 +55,37 @@ TEST_F(CommunityTab, ShowsTheNewestPublishedLevelsToAnyone) {
     }
     EXPECT_TRUE(
         Client->Ask(Message::GetCommunityTabAsync, Auth(EncodedAuth(Ann.Email, "wrong"))).Is(ErrorTypes::AuthFailed));
+}
+
+// The tab offers the vote on a map of the week before any week has been decided, and the threads last posted in.
+TEST_F(CommunityTab, OffersTheFirstVoteAndTheLatestThreadsOnAFreshServer) {
+    ManualClock clock{DateTime::Utc({.Year = 2026, .Month = 1, .Day = 6})};
+    const auto tab = [&] { return Client->Ask(Message::GetCommunityTabAsync, Ann.Login()).Require(); };
+    const CommunityTabData first = tab();
+    ASSERT_TRUE(first.MapOfTheWeek) << "week 1 runs, and the tab opens it as the next week";
+    EXPECT_EQ(first.MapOfTheWeek->WeekNumber, 0);
+    EXPECT_FALSE(first.MapOfTheWeek->Data);
+    EXPECT_FALSE(*first.VotedInNextWeek);
+    EXPECT_TRUE(first.NotableForumPosts.empty());
+
+    clock.Advance(TimeSpan::FromDays(14));
+    for (const char* subject : {"Hello", "Rules?", "Teams"}) {
+        ASSERT_FALSE(
+            Client
+                ->Ask(Message::CreateForumThreadAsync, Bob.Login(), 11, std::string(subject), std::string("First post"))
+                .Error);
+        clock.Advance(TimeSpan::FromMinutes(1));
+    }
+    const CommunityTabData later = tab();
+    ASSERT_TRUE(later.MapOfTheWeek) << "a week without votes still shows, undecided";
+    EXPECT_EQ(later.MapOfTheWeek->WeekNumber, 2);
+    EXPECT_FALSE(later.MapOfTheWeek->Data->Data.WinningMap);
+    EXPECT_FALSE(later.MapOfTheWeek->Percentage);
+    std::vector<std::string> subjects;
+    for (const DiscussionInfo& thread : later.NotableForumPosts) {
+        subjects.push_back(thread.Subject);
+    }
+    EXPECT_THAT(subjects, ElementsAre("Teams", "Rules?", "Hello"));
 }
 
 TEST_F(CommunityTab, AGamesSocketLogIsToldOnlyToItsPlayers) {

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -88,6 +89,35 @@ TEST_F(Forums, PostingRightsEditsAndVotesAreCheckedOnTheServer) {
     EXPECT_TRUE(post.EditedDateOpt);
     EXPECT_EQ(post.VotesOpt->at(bob.ID), DiscussionVote::Up);
     EXPECT_EQ(read.WatchingOpt, fmt::format("[{}]", bob.ID));
+}
+
+// The thread's screen offers the editor to the author and to a player who may edit any post; the server holds to
+// the same rule.
+TEST_F(Forums, APlayerWhoMayEditAnyPostEditsAnotherOnesPostUntilTheThreadIsLocked) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account mod = MakeAccount("mod@example.org", "Mod");
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Account account = server::Accounts(db).Get(mod.ID);
+        account.Player.Flags.Enable(PlayerFlags::CanEditAnyPost);
+        server::Accounts(db).Save(account);
+    });
+    const DiscussionIDType thread = NewThread(ann, "Subject", "First");
+    const auto edit = [&](const Account& who, const std::string& text) {
+        return Client->Ask(Message::EditPostAsync, who.Login(), thread, 1, text);
+    };
+
+    EXPECT_TRUE(edit(bob, "mine now").Is(ErrorTypes::PermissionDenied));
+    EXPECT_FALSE(edit(mod, "Tidied by a moderator").Error);
+    EXPECT_EQ(Page(ann.Login(), thread, 0).Discussion.Posts.at(0).Text, "Tidied by a moderator");
+
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("UPDATE discussions SET locked = 1 WHERE id = ?", {std::int64_t{thread.GetValue()}});
+    });
+    EXPECT_TRUE(edit(mod, "again").Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(edit(ann, "again").Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, bob.Login(), thread, 1, DiscussionVote::Up)
+                    .Is(ErrorTypes::PermissionDenied));
 }
 
 TEST_F(Forums, MailIsReadOnlyByItsMembersAndFoundBySearch) {

@@ -3,12 +3,14 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/games/store/game_store.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
 namespace quorvel::test {
@@ -142,6 +144,39 @@ TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {
     EXPECT_THAT(Window(Ann, game).PointsEarned, IsEmpty());
     EXPECT_THAT(ToastsOf(Ann).UnseenToasts, IsEmpty());
     EXPECT_EQ(RankedJson(Bob), R"([{"TeamSize":1,"NumTeams":2,"Wins":0,"Games":1}])");
+}
+
+TEST_F(GameEnd, TheProfileCountsTheGamesFinishedInRealTimeAndTheBoots) {
+    const auto profile = [&](const Account& who) {
+        return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require();
+    };
+    EXPECT_EQ(profile(Ann).NumberOfMPGames, 0);
+    WonByAnn();
+    // Bob is booted from a real-time game once the direct boot time has passed.
+    ManualClock clock(TimeZk::UtcNow());
+    GameStartSettings realTime = Ranked();
+    realTime.RealTimeGame = true;
+    realTime.DirectBootTime = TimeSpan::FromMinutes(5);
+    realTime.AutoBootTime = TimeSpan::MaxValue;
+    const GameIDType booted = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, realTime);
+    Accept(Bob, booted);
+    const int turn = Latest(Ann, booted).TurnNumber + 1;
+    ASSERT_FALSE(
+        Client->Ask(Message::SendOrdersAsync, Ann.Login(), booted, BotOrders(Ann, booted), turn, false, false).Error);
+    clock.Advance(TimeSpan::FromMinutes(6));
+    ASSERT_FALSE(Client->Ask(Message::BootPlayerAsync, Ann.Login(), booted, Bob.ID, false).Error);
+    ASSERT_EQ(StateOf(Ann, booted), GameState::Finished);
+
+    const FullProfileData bob = profile(Bob);
+    EXPECT_EQ(bob.NumberOfMPGames, 2);
+    EXPECT_EQ(bob.NumberOfRealTimeGamesCompleted, 1);
+    EXPECT_EQ(bob.TimesBooted, 1);
+    EXPECT_EQ(bob.BootPercentageInt, 5000);  // one game of two, in hundredths of a percent
+    EXPECT_FALSE(bob.QuickmatchRatingsOpt);  // no quick-match game was played
+    const FullProfileData ann = profile(Ann);
+    EXPECT_EQ(ann.NumberOfMPGames, 2);
+    EXPECT_EQ(ann.TimesBooted, 0);
+    EXPECT_EQ(ann.BootPercentageInt, 0);
 }
 
 TEST_F(GameEnd, APracticeGameOrOneWithoutAnEndKeepsNoRankedRecord) {

@@ -1,3 +1,7 @@
+#include <chrono>
+#include <fstream>
+#include <iostream>
+
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
@@ -166,6 +170,78 @@ end)"))
                      .Error);
     const GameIDType game = Started();
     EXPECT_EQ(Details(Ann, game).LinkedSettings().MaxCardsHold, 7);
+}
+
+/// The most memory that the process has held since the last call.
+std::size_t PeakResidentBytesSinceLastCall() {
+    std::size_t peak = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            peak = std::stoull(line.substr(6)) << 10;
+        }
+    }
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
+}
+
+// A hostile mod of every kind that the host once let through, in an online game: each ends with an error that names
+// the mod, soon and within its memory, and the game plays on once the mod's author mends it.
+TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood)).Error);
+    const GameIDType game = Started();
+    // Its author uploads the code of a mod in development, which the game plays.
+    Published(false);
+    const std::pair<const char*, const char*> hostile[] = {
+        // The host called the mod's own setmetatable while it made proxies.
+        {"setmetatable = function(t, mt) error('the host called the mod') end "
+         "local t = game.ServerGame.LatestTurnStanding.Territories error('proxies made')",
+         "proxies made"},
+        // Work in C that the meter did not see.
+        {"local s = string.rep('a', 2^22) local p = string.rep('a', 2^12) .. 'b' "
+         "for i = 1, 1000 do local at = s:find(p, 1, true) end",
+         "Script timed out after"},
+        {"local s = string.rep('a', 2^24) local t = string.rep('a', 2^24) while true do local b = s == t end",
+         "Script timed out after"},
+        // Memory that the host kept for the mod.
+        {"t = {string.rep('x', 2^27)} for i = 1, 10^7 do t[i] = Zk.Armies.Create(i) end", "Script ran out of memory"},
+        {"for i = 1, 10^6 do addOrder(Zk.GameOrderEvent.Create(0, 'flood', nil, nil)) end", "orders in one turn"},
+        // Errors that named no mod, or that the mod could forge.
+        {"for id in pairs(game.Game.Players) do "
+         "addOrder(Zk.GameOrderCustom.Create(id, 'x', '', {[Zk.ResourceType.Gold] = -1})) end",
+         "cost less than nothing"},
+        {"error('x\\nHook=Server_Created\\27[31m')", "x\\nHook=Server_Created\\x1B[31m"},
+    };
+    for (const auto& [code, message] : hostile) {
+        const std::string file = fmt::format("function Server_AdvanceTurn_End(game, addOrder)\n  {}\nend", code);
+        ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", file)).Error) << code;
+        const int turn = Latest(Ann, game).TurnNumber + 1;
+        ASSERT_FALSE(
+            Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
+        PeakResidentBytesSinceLastCall();
+        const auto start = std::chrono::steady_clock::now();
+        const auto reply =
+            Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::size_t peak = PeakResidentBytesSinceLastCall();
+        std::cout << fmt::format("{:.2f} s, at most {} MB: {}\n", seconds, peak >> 20, code);
+        ASSERT_TRUE(reply.Error) << code;
+        EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::ModFailed) << code;
+        EXPECT_THAT(reply.Error->what(), HasSubstr("Sorry, the mod \"Floods\" has failed")) << code;
+        EXPECT_THAT(reply.Error->what(), HasSubstr("Server_AdvanceTurn.lua:2:")) << code;
+        EXPECT_THAT(reply.Error->what(), HasSubstr(message)) << code;
+        EXPECT_LT(seconds, 5.0) << code;
+        EXPECT_LT(peak, std::size_t{500} << 20) << code;
+        EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1) << code;
+
+        // Mended, the mod plays the turn that it failed.
+        ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood)).Error);
+        const auto again =
+            Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false);
+        ASSERT_FALSE(again.Error) << again.Error->what();
+        ASSERT_EQ(Latest(Ann, game).TurnNumber, turn) << code;
+        EXPECT_THAT(EventsOfTurn(game, turn - 1), Contains("A flood")) << code;
+    }
 }
 
 }  // namespace

@@ -440,6 +440,9 @@ TEST_F(Play, ChatReachesOnlyThoseItIsFor) {
 // Two players who write at the same moment, each on a socket of their own, each find both lines: their own in the
 // answer to the sending, the other's by refreshing.
 TEST_F(Play, LinesWrittenTogetherReachBothWriters) {
+    // Forty lines each at once, beyond the chat limit: what is tested is their order.
+    Settings.Limits = server::RateLimits::Off();
+    RestartOnSamePort();
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), Open()});
     Accept(Bob, game);
     SocketClient ann(Port(), Ann.Cookie());

@@ -42,7 +42,9 @@ protected:
         Program.reset();
         Program = std::make_unique<ServerProcess>(
             Data.Path() / "killed",
-            std::vector<std::string>{"--files", (Data.Path() / "files").string(), "--no-auto-games"});
+            // Three clients make accounts and talk as fast as they can: the kills are tested, not the limits.
+            std::vector<std::string>{"--files", (Data.Path() / "files").string(), "--no-auto-games",
+                                     "--no-rate-limits"});
         Wire = std::make_unique<PostClient>(Program->Port());
     }
 

@@ -45,6 +45,8 @@ TEST_F(GameViews, OpeningAGameGivesItsPlayersEverythingAndOthersOnlyItsOutline) 
     EXPECT_EQ(looking.Require().GameDetails.value().ID, game);
     EXPECT_FALSE(looking.Value->Chat);
     EXPECT_THAT(looking.Value->PlayerReferences, SizeIs(3));
+    auto stranger = Client->Ask(Message::GetGameLinksAsync, Auth(), game);
+    EXPECT_FALSE(stranger.Require().Chat) << "a stranger who was sent its link sees the game that waits";
 
     Accept(Bob, game);
     auto links = Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game);
@@ -55,9 +57,11 @@ TEST_F(GameViews, OpeningAGameGivesItsPlayersEverythingAndOthersOnlyItsOutline) 
     EXPECT_THAT(*opened.Chat, SizeIs(1));
     EXPECT_EQ(opened.GameDetails.State, GameState::Playing);
 
-    auto outside = Client->Ask(Message::GetGameLinksAsync, Auth(), game);
-    EXPECT_FALSE(outside.Require().Chat);
-    EXPECT_FALSE(outside.Value->HasAnyChat);
+    // While it is played, nobody else reads it, signed in or not.
+    for (const Auth& outsider : {Auth(), Cat.Login()}) {
+        EXPECT_SERVER_ERROR(Client->Ask(Message::GetGameLinksAsync, outsider, game), NotInGame);
+        EXPECT_SERVER_ERROR(Client->Ask(Message::GetGameDetailsAsync, outsider, game), NotInGame);
+    }
     EXPECT_SERVER_ERROR(Refresh(Cat, game), NotInGame);
     EXPECT_SERVER_ERROR(Client->Ask(Message::RetrieveChatAsync, Cat.Login(), game, std::int64_t{-1}, std::int64_t{-1}),
                         NotInGame);

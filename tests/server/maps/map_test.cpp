@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
+#include "server/maps/map_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -13,6 +15,8 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/binary.hpp"
+#include "tests/support/game_server/server_process.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -36,9 +40,15 @@ protected:
         return Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family).Require();
     }
     MapDetails FirstMap(MapFamilyIDType family) { return MapsIn(family).at(0); }
+    /// A version as the server keeps it, whoever may read it.
+    MapDetails Details(MapIDType id) {
+        return Core().Db.Read(
+            [&](server::Transaction& db) { return server::DesignedMaps(db).FindDetails(id).value(); });
+    }
+    static std::string CookieOf(const Account& who) { return "AuthToken=" + who.Cookie(); }
     /// What the designer saves before a map can be tested: named territories in a line, with a bonus.
     void MakeReady(MapIDType mapID) {
-        MapDetails map = Client->Ask(Message::GetMapDetailsAsync, mapID).Require();
+        MapDetails map = Details(mapID);
         map.Territories = MapBuilder::Line(3).Bonus(1, 2, {1, 2}).Build().Territories;
         map.Bonuses = MapBuilder::Line(3).Bonus(1, 2, {1, 2}).Build().Bonuses;
         for (auto it = map.Territories.begin(); it != map.Territories.end(); ++it) {
@@ -144,7 +154,7 @@ TEST_F(DesignedMaps, SavingAMapKeepsWhatTheServerOwnsAndTheDesignMetadata) {
     const MapDesignMetadata metadata{.TerrainTextureStrength = 20, .MainTessellationLengthThreshold = 4};
     Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional(metadata)).ThrowIfError();
 
-    const MapDetails saved = Client->Ask(Message::GetMapDetailsAsync, map.ID).Require();
+    const MapDetails saved = Details(map.ID);
     EXPECT_EQ(saved.Territories.size(), 3U);
     EXPECT_EQ(saved.OverrideIsBigMapFor3d, true);
     EXPECT_EQ(saved.VisionRevision, 1);
@@ -155,6 +165,41 @@ TEST_F(DesignedMaps, SavingAMapKeepsWhatTheServerOwnsAndTheDesignMetadata) {
 
     Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
     EXPECT_EQ(Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Value, std::nullopt);
+}
+
+// A map's terrain texture is decoded whole and kept as the server encoded it again, in the format that it came in,
+// never as it was sent; one that does not decode within the designer's bounds is refused and the map stays as it was.
+TEST_F(DesignedMaps, ATerrainTextureIsDecodedAndServedAsTheServerEncodedIt) {
+    const MapDetails map = FirstMap(CreateFamily(Ann).ID);
+    Bytes png = PngOf(64, 32);
+    const std::string trailer = "<script>alert(1)</script>";
+    png.insert(png.end(), trailer.begin(), trailer.end());
+    MapDesignMetadata metadata{.TerrainTextureImageOpt = png, .TerrainTextureStrength = 20};
+    Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional(metadata)).ThrowIfError();
+    const MapDesignMetadata kept = Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Require();
+    EXPECT_EQ(kept.TerrainTextureStrength, 20);
+    ASSERT_TRUE(kept.TerrainTextureImageOpt.has_value());
+    const Bytes& served = *kept.TerrainTextureImageOpt;
+    ASSERT_GE(served.size(), 4U);
+    EXPECT_EQ(Bytes(served.begin(), served.begin() + 4), Hex("89 50 4E 47")) << "a PNG, as it came";
+    const server::CheckedImage again = server::ReencodeImage(served, 4096, 4096);
+    EXPECT_EQ(std::pair(again.Width, again.Height), std::pair(64, 32));
+    EXPECT_EQ(std::search(served.begin(), served.end(), trailer.begin(), trailer.end()), served.end());
+
+    Bytes damaged = PngOf(64, 32);
+    damaged.resize(damaged.size() / 2);
+    for (const auto& [image, error] : std::vector<std::pair<Bytes, ErrorTypes>>{
+             {damaged, ErrorTypes::ImageFailedToParse},
+             {Hex("47 49 46 38 39 61"), ErrorTypes::ImageFailedToParse},
+             {PngOf(MapDesignMetadata::MaxTextureSize + 1, 1), ErrorTypes::ImageTooBig},
+             {Bytes(2'000'001, 0), ErrorTypes::ImageTooBig}}) {
+        metadata.TerrainTextureImageOpt = image;
+        metadata.TerrainTextureStrength = 40;
+        EXPECT_TRUE(Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), map, std::optional(metadata)).Is(error))
+            << image.size();
+    }
+    EXPECT_EQ(Client->Ask(Message::GetMapDesignMetadataAsync, Ann.Login(), map.ID).Require(), kept)
+        << "a refused texture changes nothing";
 }
 
 TEST_F(DesignedMaps, AnotherPlayerCanNeitherReadNorChangeADesignersWork) {
@@ -214,7 +259,7 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
         Client->Ask(Message::CreateMapFamilyAsync, Bob.Login(), std::string("isles"), std::string(""), kVision)
             .Require();
     const MapIDType theirs = Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), namesake.ID).Require().at(0).ID;
-    MapDetails ready = Client->Ask(Message::GetMapDetailsAsync, map).Require();
+    MapDetails ready = Details(map);
     ready.ID = theirs;
     Client->Ask(Message::UpdateMapDetailsAsync, Bob.Login(), ready, std::optional<MapDesignMetadata>()).ThrowIfError();
     Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), theirs, MapState::Testing).ThrowIfError();
@@ -223,6 +268,46 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     EXPECT_TRUE(Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).Is(ErrorTypes::PermissionDenied));
     move(Ann, MapState::Retired).ThrowIfError();
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Retired);
+}
+
+// The operator makes a map admin with the server's program; the admin finds the maps that wait among their own,
+// reads their versions, and sends one back or publishes it.
+TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThem) {
+    const MapFamily family = CreateFamily(Ann);
+    const MapIDType map = FirstMap(family.ID).ID;
+    MakeReady(map);
+    const MapFamily untouched = CreateFamily(Ann, "Still drawing");
+    const auto familiesOf = [&](const Account& who) {
+        std::vector<MapFamilyIDType> ids;
+        auto reply = Client->Ask(Message::GetMyMapFamiliesAsync, who.Login());
+        for (const MapFamily& each : reply.Require()) {
+            ids.push_back(each.ID);
+        }
+        return ids;
+    };
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    EXPECT_THAT(familiesOf(Bob), IsEmpty());
+    EXPECT_TRUE(
+        Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID).Is(ErrorTypes::MapFamilyKeyNotFound));
+
+    const ServerCommandResult granted = RunServerCommand(Data.Path(), {"--grant-map-admin", "bob@example.org"});
+    ASSERT_EQ(granted.Status, 0) << granted.Output;
+    EXPECT_THAT(familiesOf(Bob), ElementsAre(family.ID)) << "only the family that waits, not the one in development";
+    EXPECT_THAT(familiesOf(Ann), ElementsAre(family.ID, untouched.ID));
+    ASSERT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID).Require().size(), 1U);
+
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Development).ThrowIfError();
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Development);
+    const std::optional<std::string> note =
+        Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection;
+    ASSERT_TRUE(note.has_value());
+    EXPECT_THAT(*note, testing::HasSubstr("sent it back to development"));
+    EXPECT_THAT(familiesOf(Bob), IsEmpty());
+
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
+    EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
+    EXPECT_FALSE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection.has_value());
 }
 
 TEST_F(DesignedMaps, AGameIsMadeOnADesignedMapOnlyOnceItIsPublicOrByItsDesignerWhileItIsTested) {
@@ -254,7 +339,7 @@ TEST_F(DesignedMaps, APublishedMapsDesignDataIsReadByEveryPlayerWhoseDeviceDraws
     const MapFamily family = CreateFamily(Ann);
     const MapIDType map = FirstMap(family.ID).ID;
     MakeReady(map);
-    MapDetails ready = Client->Ask(Message::GetMapDetailsAsync, map).Require();
+    MapDetails ready = Details(map);
     const MapDesignMetadata raised{.MainHeightmapOpt = MapDesignHeightmapMetadata{3, Bytes(16, 200), 4, 4},
                                    .MainTessellationLengthThreshold = 6};
     Client->Ask(Message::UpdateMapDetailsAsync, Ann.Login(), ready, std::optional(raised)).ThrowIfError();
@@ -278,6 +363,9 @@ TEST_F(DesignedMaps, APublishedMapsDesignDataIsReadByEveryPlayerWhoseDeviceDraws
 
 TEST_F(DesignedMaps, AFamilysPageShowsItsCurrentMapRatingsAndTheViewersOwn) {
     const MapFamily family = CreateFamily(Ann);
+    // Out of development, where others may see it.
+    MakeReady(FirstMap(family.ID).ID);
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), FirstMap(family.ID).ID, MapState::Testing).ThrowIfError();
     Client->Ask(Message::RateMapAsync, Bob.Login(), family.ID, 4).ThrowIfError();
     Client->Ask(Message::SetMapFavoriteAsync, Bob.Login(), family.ID, true).ThrowIfError();
 
@@ -347,7 +435,7 @@ TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWith
          ErrorTypes::CannotHaveDuplicateTerritoryIDs},
         {R"(<svg><g id="Territory_2"/></svg>)", ErrorTypes::CannotUseGroupAsTerritory},
         {many, ErrorTypes::MapsMayOnlyContain4000Territories},
-        {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::StringTooLong},
+        {"<svg>" + std::string(3'000'000, ' ') + "</svg>", ErrorTypes::VisionTooBig},
     };
     for (const auto& [svg, error] : refused) {
         EXPECT_TRUE(
@@ -392,7 +480,7 @@ TEST_F(DesignedMapFiles, EachRevisionOfADrawingIsServedAsTheCommandsThatClientsD
         Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Drawn"), std::string(""), kDrawn)
             .Require();
     const MapDetails map = FirstMap(family.ID);
-    const auto served = Client->Get(DrawingUrl(map.ID, map.VisionRevision));
+    const auto served = Client->Get(DrawingUrl(map.ID, map.VisionRevision), CookieOf(Ann));
     ASSERT_EQ(served.Status, 200);
     const auto commands = DeserializeBinaryHelper<SvgMapCommands>(served.Body);
     EXPECT_EQ(commands, SvgToCommands(kDrawn));
@@ -405,16 +493,61 @@ TEST_F(DesignedMapFiles, EachRevisionOfADrawingIsServedAsTheCommandsThatClientsD
     Client->Ask(Message::UploadVisionAsync, Ann.Login(), map.ID, redrawn).ThrowIfError();
     const int next = FirstMap(family.ID).VisionRevision;
     EXPECT_EQ(next, map.VisionRevision + 1);
-    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, map.VisionRevision)).Status, 404);
-    EXPECT_EQ(DeserializeBinaryHelper<SvgMapCommands>(Client->Get(DrawingUrl(map.ID, next)).Body),
+    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, map.VisionRevision), CookieOf(Ann)).Status, 404);
+    EXPECT_EQ(DeserializeBinaryHelper<SvgMapCommands>(Client->Get(DrawingUrl(map.ID, next), CookieOf(Ann)).Body),
               SvgToCommands(redrawn));
 
     const MapIDType copy = Client->Ask(Message::DuplicateMapAsync, Ann.Login(), map.ID, std::string("2")).Require();
-    EXPECT_EQ(Client->Get(DrawingUrl(copy, next)).Status, 200) << "a copy is drawn like its original";
+    EXPECT_EQ(Client->Get(DrawingUrl(copy, next), CookieOf(Ann)).Status, 200) << "a copy is drawn like its original";
     Client->Ask(Message::DeleteMapAsync, Ann.Login(), copy).ThrowIfError();
-    EXPECT_EQ(Client->Get(DrawingUrl(copy, next)).Status, 404);
+    EXPECT_EQ(Client->Get(DrawingUrl(copy, next), CookieOf(Ann)).Status, 404);
     Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).ThrowIfError();
-    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, next)).Status, 404);
+    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, next), CookieOf(Ann)).Status, 404);
+}
+
+// A map in development is its designer's alone: its details, background images, drawing file and place as its
+// family's newest version. Once it leaves development, the games and reviewers that use it read it.
+TEST_F(DesignedMapFiles, AMapInDevelopmentIsReadByItsDesignerAlone) {
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Secret"), std::string(""), kDrawn)
+            .Require();
+    const MapDetails map = FirstMap(family.ID);
+    const std::string drawing = DrawingUrl(map.ID, map.VisionRevision);
+    EXPECT_EQ(Client->Get(drawing).Status, 404) << "signed out";
+    EXPECT_EQ(Client->Get(drawing, CookieOf(Bob)).Status, 404);
+    EXPECT_EQ(Client->Get(drawing, CookieOf(Ann)).Status, 200);
+    EXPECT_TRUE(Client->Ask(Message::GetMapDetailsAsync, map.ID).Is(ErrorTypes::ServerMapKeyNotFound));
+    EXPECT_TRUE(
+        Client->Ask(Message::GetMapBackgroundImageAsync, Bob.Login(), map.ID).Is(ErrorTypes::ServerMapKeyNotFound));
+    EXPECT_FALSE(Client->Ask(Message::GetMapBackgroundImageAsync, Ann.Login(), map.ID).Error);
+    const auto pageFor = [&](const Auth& who) {
+        return Client->Ask(Message::GetMapFamilyExtendedAsync, who, family.ID, false).Require().Map;
+    };
+    EXPECT_EQ(pageFor(Auth()), nullptr);
+    EXPECT_EQ(pageFor(Bob.Login()), nullptr);
+    ASSERT_NE(pageFor(Ann.Login()), nullptr);
+    EXPECT_EQ(pageFor(Ann.Login())->ID, map.ID);
+
+    // Over the designer's own socket, whose cookie names her, the details come.
+    SocketClient annsSocket(Port(), Ann.Cookie());
+    EXPECT_EQ(annsSocket.Ask(Message::GetMapDetailsAsync, map.ID).Require().ID, map.ID);
+    SocketClient bobsSocket(Port(), Bob.Cookie());
+    EXPECT_TRUE(bobsSocket.Ask(Message::GetMapDetailsAsync, map.ID).Is(ErrorTypes::ServerMapKeyNotFound));
+    // And by a post that carries her cookie, as her device's posts to its own server do.
+    const auto postedBy = [&](const Account& who) {
+        const PostClient::Answer answer =
+            Client->Post(RequestFrame(Message::GetMapDetailsAsync, 7, map.ID), CookieOf(who));
+        return ReadReply<std::optional<MapDetails>>(answer.Body);
+    };
+    EXPECT_EQ(postedBy(Ann).Require().ID, map.ID);
+    EXPECT_TRUE(postedBy(Bob).Is(ErrorTypes::ServerMapKeyNotFound));
+
+    MakeReady(map.ID);
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map.ID, MapState::Testing).ThrowIfError();
+    const MapDetails testing = FirstMap(family.ID);
+    EXPECT_EQ(Client->Get(DrawingUrl(map.ID, testing.VisionRevision)).Status, 200);
+    EXPECT_EQ(Client->Ask(Message::GetMapDetailsAsync, map.ID).Require().ID, map.ID);
+    EXPECT_EQ(pageFor(Bob.Login())->ID, map.ID);
 }
 
 TEST_F(DesignedMapFiles, OnlyAPublishedMapJoinsTheMapListThatEveryPlayerChoosesFrom) {

@@ -245,6 +245,12 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
     EXPECT_EQ(board.Players[0].PlayerID, Ann.ID);
     EXPECT_EQ(board.Players[0].Info.Name, "Ann");
     EXPECT_EQ(board.Players[1].PlayerID, Bob.ID);
+    // Both profiles show the ratings, as the leaderboard has them.
+    for (const Account* who : {&Ann, &Bob}) {
+        const auto profile = Client->Ask(Message::GetFullProfileAsync, Auth(), who->ID).Require().QuickmatchRatingsOpt;
+        ASSERT_TRUE(profile);
+        EXPECT_DOUBLE_EQ(profile->at("Global"), SettingsOf(*who).RatingsDict().at("Global").Rating);
+    }
     const QuickmatchLeaderboard second =
         Client->Ask(Message::GetQuickmatchLeaderboardsAsync, std::string("Global"), 1, 50).Require();
     EXPECT_EQ(second.Offset, 1);

@@ -1,3 +1,6 @@
+#include <functional>
+#include <limits>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/core/exceptions.hpp"
@@ -137,13 +140,32 @@ TEST_F(IdlePlayerXml, OlderAndLenientDocumentsRead) {
     EXPECT_THROW(Xml::Serialize(*player), AssertFailedException);
 }
 
-TEST_F(IdlePlayerXml, ASpeedOfAHundredPercentOrMoreIsRefused) {
-    for (const KelvAPType speed : {KelvAPType::SmelterSpeed, KelvAPType::CrafterSpeed}) {
-        player->AP[speed] = KelvAP{.Value = 0.5};
-        EXPECT_NO_THROW(Xml::Deserialize(Xml::Serialize(*player), std::nullopt));
-        player->AP[speed] = KelvAP{.Value = 1};
-        EXPECT_THROW(Xml::Deserialize(Xml::Serialize(*player), std::nullopt), FormatError);
-        player->AP.erase(speed);
+TEST_F(IdlePlayerXml, APlayerThatPlayCannotStartFromIsRefused) {
+    const auto reads = [&] { return Xml::Deserialize(Xml::Serialize(*player), std::nullopt) != nullptr; };
+    for (const KelvAPType share :
+         {KelvAPType::SmelterSpeed, KelvAPType::CrafterSpeed, KelvAPType::TechDiscount, KelvAPType::DigSpeed}) {
+        player->AP[share] = KelvAP{.Value = 0.5};
+        EXPECT_TRUE(reads());
+        player->AP[share] = KelvAP{.Value = 1};
+        EXPECT_THROW(reads(), FormatError) << static_cast<int>(share);
+        player->AP.erase(share);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (const auto& [name, spoil] : std::vector<std::pair<std::string, std::function<void(KelvPlayer&)>>>{
+             {"negative AP", [](KelvPlayer& p) { p.AvailableAP = -1; }},
+             {"AP that is not a number", [&](KelvPlayer& p) { p.TotalAPEarned = nan; }},
+             {"an infinite age", [&](KelvPlayer& p) { p.TotalSessionAge = infinity; }},
+             {"a negative advancement", [](KelvPlayer& p) { p.AP[KelvAPType::AutoSell] = KelvAP{.Value = -2}; }},
+             {"an infinite advancement",
+              [&](KelvPlayer& p) { p.AP[KelvAPType::AutoSell] = KelvAP{.Value = infinity}; }},
+             {"an ore advancement that is not a number",
+              [&](KelvPlayer& p) { p.OreAP[KelvResourceType::Tin] = KelvAP{.Value = nan}; }},
+         }) {
+        player = KelvPlayer::Create(PlayerIDType(5));
+        EXPECT_TRUE(reads()) << name;
+        spoil(*player);
+        EXPECT_THROW(reads(), FormatError) << name;
     }
 }
 

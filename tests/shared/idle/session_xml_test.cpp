@@ -1,3 +1,6 @@
+#include <functional>
+#include <limits>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/core/exceptions.hpp"
@@ -218,6 +221,61 @@ TEST_F(IdleSessionXml, ASessionThatOwnsWhatItsMapLacksIsRefusedWhenAttached) {
     }
     EXPECT_NO_THROW(Xml::Deserialize(saved, PlayerIDType(1), false)
                         ->PostDeserialize(builder.Build().Level, builder.Build().Map, *player));
+}
+
+TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttached) {
+    const auto level = test::SampleLevel(16);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const auto aTech = [&](KelvSession& s, double value) {
+        const auto& [id, tech] = *s.Level().Techs.begin();
+        KelvTech spoilt = *tech;
+        spoilt.ID = 999;  // not the level's own, which attaching would put back
+        spoilt.Type = KelvTechType::MineUpgradeCost;
+        spoilt.Value = value;
+        s.SP().Techs[spoilt.Type].List[spoilt.ID] = std::make_shared<const KelvTech>(spoilt);
+    };
+    for (const auto& [name, spoil] : std::vector<std::pair<std::string, std::function<void(KelvSession&)>>>{
+             {"negative money", [](KelvSession& s) { s.SP().Money = -5; }},
+             {"negative armies", [](KelvSession& s) { s.SP().Armies = -0.5; }},
+             {"money that is not a number", [&](KelvSession& s) { s.SP().Money = nan; }},
+             {"an infinite age", [&](KelvSession& s) { s.Age = infinity; }},
+             {"a negative age", [](KelvSession& s) { s.Age = -60; }},
+             {"an age of a draft that is not a number", [&](KelvSession& s) { s.SP().AgeLastDrafted = nan; }},
+             {"a negative resource", [](KelvSession& s) { s.SP().Resources[KelvResourceType::Tin] = -1; }},
+             {"a tech worth 100%", [&](KelvSession& s) { aTech(s, 1); }},
+             {"a tech worth less than nothing", [&](KelvSession& s) { aTech(s, -0.25); }},
+             {"a territory discounted by 100%",
+              [](KelvSession& s) {
+                  s.TerritoryDiscountOpt = Dictionary<TerritoryIDType, double>{{TerritoryIDType(2), 1}};
+              }},
+         }) {
+        auto session = level.Start(*player);
+        aTech(*session, 0.25);
+        const auto attached = [&] {
+            Xml::Deserialize(Xml::Serialize(*session), PlayerIDType(1), false)
+                ->PostDeserialize(level.Level, level.Map, *player);
+        };
+        EXPECT_NO_THROW(attached()) << name;
+        spoil(*session);
+        EXPECT_THROW(attached(), FormatError) << name;
+    }
+}
+
+TEST_F(IdleSessionXml, EveryNumberReadsBackAsTheOneWritten) {
+    const auto level = test::SampleLevel(16);
+    auto session = level.Start(*player);
+    // Fifteen digits would give back 12345678901234600, and a third of a second less than the age.
+    const double money = 12345678901234568;
+    session->SP().Money = money;
+    session->SP().Armies = 0.1 + 0.2;
+    session->SP().Resources[KelvResourceType::Tin] = 1.0 / 3;
+    session->Age = 86400.0 / 7;
+    const auto restored = Xml::Deserialize(Xml::Serialize(*session), PlayerIDType(1), false);
+    EXPECT_EQ(restored->SP().Money, money);
+    EXPECT_EQ(restored->SP().Armies, 0.1 + 0.2);
+    EXPECT_EQ(restored->SP().Resources.at(KelvResourceType::Tin), 1.0 / 3);
+    EXPECT_EQ(restored->Age, 86400.0 / 7);
 }
 
 TEST_F(IdleSessionXml, ASavedSessionGoesOnAsTheOneThatWasSaved) {

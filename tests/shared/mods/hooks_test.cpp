@@ -159,7 +159,7 @@ TEST(ModHooks, EndHostileModsAndLeaveTheGameAsItWas) {
         "string.find(string.rep('a', 5000), string.rep('a-', 12) .. 'b')",
         "local s = string.rep('x', 2^31)",
         "local t = {} t.t = t Mod.PublicGameData = t",
-        "setmetatable = function() while true do end end local x = game.ServerGame",
+        "setmetatable = function() while true do end end local x = game.ServerGame error(tostring(x))",
         "local f = {__proxyID = rawget(game.ServerGame, '__proxyID')} Zk.GameOrderEvent.Create(0, "
         "'x').JumpToActionSpotOpt = f",
         "local f = io.open('/etc/passwd')",

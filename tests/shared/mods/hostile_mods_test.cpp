@@ -1,5 +1,9 @@
+#include <chrono>
+#include <fstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -139,7 +143,7 @@ TEST(HostileMods, TablesThatShareTheirPartsAreRefusedWhileTheyAreCopied) {
     LuaValue taken;
     script.Lua.RegisterGlobalObject("take", MakeHostFunction<1>([&](const LuaValue& value) { taken = value; }));
     // Thirty levels, each holding the one below twice: a billion paths.
-    EXPECT_THAT(script.Run("local t = {1} for i = 1, 30 do t = {t, t} end take(t)"),
+    EXPECT_THAT(script.Run("local t = {string.rep('x', 2^16)} for i = 1, 30 do t = {t, t} end take(t)"),
                 HasSubstr("too large for the game to take"));
     EXPECT_THAT(script.Run("take(string.rep('x', 60 * 2^20))"), Not(HasSubstr("finished")));
 
@@ -465,6 +469,229 @@ end)");
     EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:"));
     EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order"));
     EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
+}  // namespace
+}  // namespace quorvel::mods
+
+// The second round: work that no charge saw, memory that the host kept, and the host calling the mod's code.
+namespace quorvel::mods {
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(HostileMods, TheHostCallsNoFunctionThatAModReplaces) {
+    // A mod's own setmetatable, run while the host built a proxy, could change what the host was walking.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)
+    local calls = 0
+    setmetatable = function(t, mt) calls = calls + 1 return t end
+    local standing = game.ServerGame.LatestTurnStanding
+    for id, territory in pairs(standing.Territories) do
+        local armies = territory.NumArmies.SpecialUnits
+    end
+    local armies = Zk.Armies.Create(3)
+    if order.proxyType == 'GameOrderAttackTransfer' then
+        addOrder(Zk.GameOrderEvent.Create(0, 'made ' .. armies.NumArmies, nil, nil))
+    end
+    if calls > 0 then error('the host called the mod') end
+end)");
+    ServerGameSP game = Hosted();
+    EXPECT_EQ(TurnFailure(game), std::nullopt);
+    EXPECT_EQ(game.Game.NumberOfTurns, 1);
+}
+
+TEST(HostileMods, WorkInCThatTheMeterOnceMissedEndsTheRunWithinSeconds) {
+    const char* costly[] = {
+        // Searches that take the product of the text and the part.
+        "local s = string.rep('a', 2^22) local p = string.rep('a', 2^12) .. 'b' "
+        "for i = 1, 1000 do local at = s:find(p, 1, true) end",
+        "local s = string.rep('a', 2^22) local p = string.rep('a', 2^12) .. 'b' "
+        "for i = 1, 1000 do local at = string.contains(s, p) end",
+        "local s = string.rep('a', 2^22) local p = string.rep('a', 2^12) .. 'b' "
+        "for i = 1, 1000 do local at = s:find(p) end",
+        // Comparisons of two long texts that were charged nothing.
+        "local s = string.rep('a', 2^24) local t = string.rep('a', 2^24) while true do local b = s:startsWith(t) end",
+        "local s = string.rep('a', 2^24) local t = string.rep('a', 2^24) while true do local b = s:endsWith(t) end",
+        "local s = string.rep('a', 2^24) local t = string.rep('a', 2^24) while true do local b = rawequal(s, t) end",
+        // The interpreter's own comparisons, which only the watchdog stops.
+        "local s = string.rep('a', 2^24) local t = string.rep('a', 2^24) while true do local b = s == t end",
+        "local s = string.rep('a', 2^24) local t = string.rep('a', 2^24) while true do local b = s < t end",
+        // Sorts of long texts, charged by the comparisons they make.
+        "local t = {} local s = string.rep('x', 4000) for i = 1, 2^13 do t[i] = s .. (i * 7919 % 8192) end "
+        "for i = 1, 100 do table.sort(t) end",
+        // Patterns whose classes and captures are long.
+        "local s = string.rep('a', 2^20) while true do local m = s:match('(' .. s:sub(1, 2^19) .. ')%1') end",
+        "local c = '[' .. string.rep('b', 2^20) .. 'a]' local s = string.rep('a', 2^10) while true do s:find(c) end",
+        // Keys of a table that all fall into one bucket of its hash.
+        "local t, n = {}, 0 local x = string.rep('x', 58) "
+        "for a = 65, 90 do for b = 65, 90 do for c = 65, 90 do for d = 65, 90 do n = n + 1 "
+        "t[x .. string.char(a, b) .. 'x' .. string.char(c, d) .. 'x'] = n end end end end",
+    };
+    for (const char* code : costly) {
+        Script script;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THAT(script.Run(code), HasSubstr("Script timed out after")) << code;
+        EXPECT_LT(SecondsSince(start), 5.0) << code;
+    }
+}
+
+TEST(HostileMods, ATurnOfSlowHooksEndsAtTheTurnsTime) {
+    // Each order's hook spends its time where no instruction is counted, and keeps within its own guard.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    for i = 1, 15 do
+        addOrder(Zk.GameOrderCustom.Create(1, 'slow ' .. i, ''))
+    end
+end
+function Server_AdvanceTurn_Order(game, order)
+    local s = string.rep('a', 2^24)
+    local t = string.rep('a', 2^24)
+    for i = 1, 100 do local b = s == t end
+end)");
+    ServerGameSP game = Hosted();
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_THAT(*report, HasSubstr("may use in one turn"));
+    EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order"));
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(HostileMods, WhatTheHostKeepsForAModCountsAgainstItsMemory) {
+    // Proxies that the mod drops leave the host with them.
+    {
+        LuaScript lua({.InstructionLimit = 2'000'000'000});
+        const std::size_t before = ResidentBytes();
+        lua.LoadScript("for i = 1, 10^5 do local a = Zk.Armies.Create(i) end", "dropped.lua");
+        EXPECT_LT(ResidentBytes(), before + (std::size_t{12} << 20));
+    }
+    // Those that it keeps count against its cap.
+    // In Lua's heap alone, these would take about two thirds of the cap.
+    LuaScript lua({.MemoryLimit = std::size_t{16} << 20});
+    EXPECT_THAT([&] { lua.LoadScript("t = {} for i = 1, 14000 do t[i] = Zk.Armies.Create(i) end", "kept.lua"); },
+                testing::ThrowsMessage<LuaScriptError>(HasSubstr("Script ran out of memory")));
+}
+
+TEST(HostileMods, AModAddsNoMoreOrdersInATurnThanItsLimit) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    for i = 1, 10^6 do
+        addOrder(Zk.GameOrderEvent.Create(0, 'flood', nil, nil))
+    end
+end)");
+    ServerGameSP game = Hosted();
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed"));
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:4:"));
+    EXPECT_THAT(*report, HasSubstr("orders in one turn"));
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
+}  // namespace
+}  // namespace quorvel::mods
+
+namespace quorvel::mods {
+namespace {
+
+TEST(HostileMods, OrdersWithoutEndNameTheModItsLineAndItsHook) {
+    const char* cascades[] = {
+        "function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)\n"
+        "  addOrder(Zk.GameOrderEvent.Create(0, 'again', nil, nil))\nend",
+        "function Server_AdvanceTurn_Order(game, order, result, skip, addOrder)\n"
+        "  skip(Zk.ModOrderControl.Skip)\nend",
+    };
+    for (const char* code : cascades) {
+        LuaMod mod("Server_AdvanceTurn.lua", code);
+        ServerGameSP game = Hosted();
+        const std::optional<std::string> report = TurnFailure(game);
+        ASSERT_TRUE(report) << code;
+        EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << code;
+        EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:2:")) << code;
+        EXPECT_THAT(*report, HasSubstr("without end")) << code;
+        EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order")) << code;
+        EXPECT_EQ(game.Game.NumberOfTurns, 0) << code;
+    }
+}
+
+TEST(HostileMods, AnAnswerThatTheGameCannotKeepFailsInTheModsCall) {
+    LuaMod mod("Server_GameCustomMessage.lua", R"(
+function Server_GameCustomMessage(game, playerID, payload, setReturn)
+    setReturn({ text = string.rep('x', 2 * 10^6) })
+end)");
+    ServerGameSP game = Hosted();
+    try {
+        game.GameCustomMessage(Pid(1), kModID, "<m/>");
+        ADD_FAILURE() << "The answer was taken";
+    } catch (const ServerException& error) {
+        EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed);
+        EXPECT_THAT(error.what(), HasSubstr("Sorry, the mod \"Lua test mod\" has failed"));
+        EXPECT_THAT(error.what(), HasSubstr("Server_GameCustomMessage.lua:3:"));
+        EXPECT_THAT(error.what(), HasSubstr("exceeded maximum size"));
+    }
+}
+
+TEST(HostileMods, AModsTextCannotPassForTheHostsReport) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    print('a\27[2Jb')
+    error('bad\n\nGameID=1\nHook=Server_Created\27[31m')
+end)");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("bad\\n\\nGameID=1\\nHook=Server_Created\\x1B[31m"));
+    EXPECT_THAT(*report, Not(HasSubstr("\x1b")));
+    EXPECT_THAT(*report, Not(HasSubstr("\nHook=Server_Created")));
+    EXPECT_THAT(*report, HasSubstr("\nHook=Server_AdvanceTurn_Start"));
+    EXPECT_EQ(mod.Printed.at(0), "a\\x1B[2Jb");
+}
+
+TEST(HostileMods, RequiringAFileThatTheModLacksNamesTheFile) {
+    LuaMod mod("Server_AdvanceTurn.lua",
+               "function Server_AdvanceTurn_Start(game, addOrder)\n  require('Missing')\nend");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:2: The mod has no file Missing.lua"));
+}
+
+TEST(HostileMods, OrdersThatAModMakesKeepTheRulesOfEveryOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Zk.GameOrderAttackTransfer.Create(1, 1, 2, 9, false, Zk.Armies.Create(1), false)",
+         "9 is not a kind of attack or transfer"},
+        {"Zk.GameOrderCustom.Create(1, 'x', '', nil, 200)", "200 is not a phase of the turn"},
+        {"Zk.GameOrderCustom.Create(1, 'x', '', {[Zk.ResourceType.Gold] = -1000})", "cost less than nothing"},
+        {"Zk.GameOrderDeploy.Create(1, -5, 1, true)", "cannot be of -5 armies"},
+        {"Zk.GameOrderDeploy.Create(1, 5, 99, true)", "Territory 99 is not on the map"},
+        {"Zk.GameOrderAttackTransfer.Create(1, 1, 77, 1, false, Zk.Armies.Create(1), false)",
+         "Territory 77 is not on the map"},
+    };
+    for (const auto& [order, message] : cases) {
+        const std::string file =
+            fmt::format("function Server_AdvanceTurn_End(game, addOrder)\n  addOrder({})\nend", order);
+        LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
+        ServerGameSP game = Hosted();
+        const std::optional<std::string> report = TurnFailure(game);
+        ASSERT_TRUE(report) << order;
+        EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:2:")) << order;
+        EXPECT_THAT(*report, HasSubstr(message)) << order;
+        EXPECT_EQ(game.Game.NumberOfTurns, 0) << order;
+    }
 }
 
 }  // namespace

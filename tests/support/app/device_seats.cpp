@@ -67,10 +67,11 @@ void DeviceSeats::StartOthers(const std::vector<std::string>& seats, const std::
         for (std::string& variable : variables) {
             environment.push_back(variable.data());
         }
+        // The other device runs its one test whole, whatever shard of the program this process runs.
         for (char** each = environ; *each; ++each) {
-            // The other device runs the one test that it is given, whatever share of the tests this process runs.
-            const std::string_view variable = *each;
-            if (!variable.starts_with("GTEST_TOTAL_SHARDS=") && !variable.starts_with("GTEST_SHARD_INDEX=")) {
+            const std::string_view variable(*each);
+            if (!variable.starts_with("GTEST_SHARD_INDEX=") && !variable.starts_with("GTEST_TOTAL_SHARDS=") &&
+                !variable.starts_with("GTEST_SHARD_STATUS_FILE=")) {
                 environment.push_back(*each);
             }
         }

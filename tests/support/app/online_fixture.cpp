@@ -43,6 +43,10 @@ void OnlineFixture::StartServer(const std::function<void(server::ServerOptions&)
     options.DataDir = ServerData.Path();
     options.Hashing = server::HashCost::Least;
     options.Workers = 2;
+    // Every player of these journeys comes from the one loopback address, as no crowd of real players does, and
+    // their set-ups write and talk faster than anyone clicks: the rate limits are lifted here, and tested in
+    // tests/server (accounts/limits_test.cpp), with the client's answer to them in tests/client.
+    options.Limits = server::RateLimits::Off();
     // The maps that ship with the game, as the installed server finds them beside itself, and the files that it
     // makes, which these clients download from the server's root.
     options.FileRoots = {engine::ResourceDirectory(), ServerData.Path() / "files" / "s3"};

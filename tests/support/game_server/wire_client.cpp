@@ -14,6 +14,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include "shared/foundation/numbers/parsing.hpp"
+#include "tests/support/game_server/hostile_clients.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -60,7 +61,7 @@ struct PostClient::Connection {
     beast::flat_buffer Buffer;
 };
 
-PostClient::PostClient(int port) : _port(port) {}
+PostClient::PostClient(int port, std::string from) : _port(port), _from(std::move(from)) {}
 PostClient::~PostClient() = default;
 
 PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
@@ -76,8 +77,10 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
         try {
             if (!_connection) {
                 _connection = std::make_unique<Connection>();
-                _connection->Stream.connect(
-                    tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
+                tcp::socket& socket = _connection->Stream.socket();
+                socket.open(tcp::v4());
+                socket.bind(tcp::endpoint(net::ip::make_address(_from), 0));
+                socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
             }
             http::write(_connection->Stream, request);
             http::response<http::vector_body<std::uint8_t>> response;
@@ -98,11 +101,14 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
     }
 }
 
-PostClient::Answer PostClient::Get(const std::string& target) {
+PostClient::Answer PostClient::Get(const std::string& target, const std::string& cookie) {
     Connection connection;
     connection.Stream.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
     http::request<http::empty_body> request{http::verb::get, target, 11};
     request.set(http::field::host, kHost);
+    if (!cookie.empty()) {
+        request.set(http::field::cookie, cookie);
+    }
     http::write(connection.Stream, request);
     http::response<http::vector_body<std::uint8_t>> response;
     http::read(connection.Stream, connection.Buffer, response);
@@ -165,19 +171,22 @@ struct SocketClient::Connection {
 };
 
 SocketClient::SocketClient(int port, const std::optional<std::string>& authCookie,
-                           const std::optional<std::string>& session)
+                           const std::optional<std::string>& session, const std::string& from)
     : _connection(std::make_unique<Connection>()) {
     if (session) {
         _session = *session;
     } else {
-        PostClient handshake(port);
-        const auto answer = handshake.Get("/socket.io/1/?t=1");
-        const std::string text(answer.Body.begin(), answer.Body.end());
-        _session = text.substr(0, text.find(':'));
+        const std::optional<std::string> made = Handshake(port, from);
+        if (!made) {
+            throw std::runtime_error("The server refused the handshake");
+        }
+        _session = *made;
     }
     Connection& connection = *_connection;
-    beast::get_lowest_layer(connection.Socket)
-        .connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(port)));
+    tcp::socket& socket = beast::get_lowest_layer(connection.Socket).socket();
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(net::ip::make_address(from), 0));
+    socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(port)));
     connection.Socket.set_option(websocket::stream_base::decorator([authCookie](websocket::request_type& request) {
         if (authCookie) {
             request.set(http::field::cookie, "AuthToken=" + *authCookie);

@@ -66,7 +66,8 @@ Reply<Result> ReadReply(ByteSpan frame) {
 /// Posts to `<root>Services` over one kept-alive connection.
 class PostClient {
 public:
-    explicit PostClient(int port);
+    /// `from` is an address of 127.0.0.0/8 to connect from.
+    explicit PostClient(int port, std::string from = "127.0.0.1");
     ~PostClient();
 
     struct Answer {
@@ -75,8 +76,8 @@ public:
         std::string SetCookie;
     };
     Answer Post(ByteSpan frame, const std::string& cookie = "");
-    /// A GET of any path; the body as text.
-    Answer Get(const std::string& target);
+    /// A GET of any path, with the cookie header if one is given; the body as text.
+    Answer Get(const std::string& target, const std::string& cookie = "");
 
     template <class Result, class... Args>
     Reply<Result> Ask(const Request<Result(Args...)>& request, const Args&... args) {
@@ -100,15 +101,16 @@ private:
     struct Connection;
     std::unique_ptr<Connection> _connection;
     int _port;
+    std::string _from;
     std::int32_t _number = 1;
 };
 
 /// A Socket.IO client as the game's is: handshake, WebSocket, frames as hexadecimal text.
 class SocketClient {
 public:
-    /// `authCookie` is the value of the "AuthToken" cookie.
+    /// `authCookie` is the value of the "AuthToken" cookie; `from` an address of 127.0.0.0/8 to connect from.
     SocketClient(int port, const std::optional<std::string>& authCookie = std::nullopt,
-                 const std::optional<std::string>& session = std::nullopt);
+                 const std::optional<std::string>& session = std::nullopt, const std::string& from = "127.0.0.1");
     ~SocketClient();
 
     const std::string& Session() const { return _session; }

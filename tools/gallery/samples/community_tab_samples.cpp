@@ -1,18 +1,22 @@
 #include <fmt/format.h>
 
+#include "client/platform/openers/community.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_constants.hpp"
 #include "shared/protocol/community/discussion_info.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/ladders/ladder_page.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/ladder_requests.hpp"
 #include "shared/viewmodels/messaging/server_info_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -93,11 +97,13 @@ CommunityTabData TabData() {
     game.Game.GameID = GameIDType(5'000'001);
     game.Game.FinishedOn = TimeZk::UtcNow() - TimeSpan::FromHours(20);
     block.Games = {game};
-    data.Ladders = {block};
+    // A ladder that nobody has played yet.
+    data.Ladders = {block, {.LadderID = Ladder::All()[1].ID()}};
     return data;
 }
 
-const Sample kCommunityTab("community/tab", [](Driver& ui) {
+/// The community tab with its data in, as a player who opened it sees it.
+CommunityTab& OpenTab(Driver& ui) {
     Community community(ui);
     ServerInfoVM::Get().LivestreamOpt = Livestream{.Link = "https://stream.example/quorvel",
                                                    .NumViewers = 312,
@@ -115,6 +121,38 @@ const Sample kCommunityTab("community/tab", [](Driver& ui) {
         community.Game.Settle();
     }
     community.Game.Advance(1100);
+    return community.Game.Shown<CommunityTab>();
+}
+
+const Sample kCommunityTab("community/tab", [](Driver& ui) { OpenTab(ui); });
+
+const Sample kCommunityTabLadders("community/tab-ladders", [](Driver& ui) {
+    CommunityTab& tab = OpenTab(ui);
+    // To the foot of the tab, where the ladders load as they come into view.
+    tab.Owner().RequireInChildren<engine::ScrollView>().SetNormalizedPosition(engine::kVertical, 0.0f);
+    ui.Settle();
+    tab.Owner().RequireInChildren<engine::ScrollView>().SetNormalizedPosition(engine::kVertical, 0.0f);
+    ui.Settle();
+});
+
+// A fresh server: no week won yet, a first thread, and the ladders' first games.
+const Sample kCommunityTabFresh("community/tab-fresh", [](Driver& ui) {
+    Community community(ui);
+    community.Game.Settle();
+    community.Game.Click("Community");
+    const auto tabAsked = [&] {
+        return std::ranges::count(community.Server.Pending(), MessageType::GetCommunityTab) > 0;
+    };
+    community.Game.Ui.WaitUntil(tabAsked);
+    CommunityTabData data = TabData();
+    data.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0};
+    data.BlogPosts.clear();
+    data.CommunityEvents.clear();
+    data.NewMaps.clear();
+    while (tabAsked()) {
+        community.Server.Take(Message::GetCommunityTabAsync).Answer(data);
+        community.Game.Settle();
+    }
 });
 
 const Sample kMapOfTheWeekVote("community/map-of-the-week-vote", [](Driver& ui) {
@@ -145,6 +183,53 @@ const Sample kMapsOfTheWeek("community/maps-of-the-week", [](Driver& ui) {
     community.Server.Take(Message::GetAllMapsOfTheWeekAsync).Answer(weeks);
     community.Game.Settle();
 });
+
+/// The 1 v 1 ladder a few weeks in, with Ada on it or not.
+LadderPage LadderData(bool joined) {
+    LadderPage page{.LadderID = LadderIDType(static_cast<int>(LadderEnum::OneVersusOne)),
+                    .NumTeams = 14,
+                    .TemplateName = "Strategic 1v1"};
+    const char* names[] = {"Brannoc",   "Cressida", "Dunstan", "Ada",  "Eluned",  "Fenwick",
+                           "Gwendolyn", "Hadrian",  "Isolde",  "Jory", "Kestrel", "Lowenna"};
+    for (int i = 0; i < 12; ++i) {
+        const LadderTeam team{.BestRank = i + 1,
+                              .BestRating = 1810 - 23 * i,
+                              .CurrentRank = i + 1,
+                              .CurrentRating = 1790 - 23 * i,
+                              .DesiredGamesAtOnce = 2,
+                              .ID = LadderTeamIDType(20 + i)};
+        page.Teams.push_back(team);
+        page.TeamNames[team.ID] = names[i];
+    }
+    if (joined) {
+        page.MyTeam = page.Teams[3];
+    } else {
+        page.TeamNames[page.Teams[3].ID] = "Morwenna";
+    }
+    const auto game = [&](int winner, int loser, std::optional<int> hoursAgo) {
+        LadderGameInfo info{
+            .Teams = {page.Teams[static_cast<std::size_t>(winner)], page.Teams[static_cast<std::size_t>(loser)]}};
+        info.Game.GameID = GameIDType(5'000'100 + winner * 20 + loser);
+        if (hoursAgo) {
+            info.WinningTeam = info.Teams[0];
+            info.Game.FinishedOn = TimeZk::UtcNow() - TimeSpan::FromHours(*hoursAgo);
+        }
+        return info;
+    };
+    page.Games = {game(3, 0, std::nullopt), game(1, 4, std::nullopt), game(0, 2, 5), game(3, 6, 26), game(5, 7, 50)};
+    return page;
+}
+
+void OpenLadder(Driver& ui, bool joined) {
+    Community community(ui);
+    Open::Ladder(community.Game.Stack(), LadderIDType(static_cast<int>(LadderEnum::OneVersusOne)));
+    community.Server.Take(Message::GetLadderAsync).Answer(std::optional(LadderData(joined)));
+    community.Game.Settle();
+}
+
+const Sample kLadder("community/ladder", [](Driver& ui) { OpenLadder(ui, true); });
+
+const Sample kLadderToJoin("community/ladder-to-join", [](Driver& ui) { OpenLadder(ui, false); });
 
 const Sample kCommunityEvents("community/events", [](Driver& ui) {
     Community community(ui);

@@ -59,6 +59,23 @@ const Sample kUpdateAll("idle/update-all", [](Driver& ui) {
     game.Settle();
 });
 
+// The word of a damaged player file, as the game starts, and of a level that failed in play, over the menu.
+const Sample kDamagedPlayer("idle/damaged-player", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvPlayerVM::Create();
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(std::string(KelvPlayerVM::PlayerKey), std::string("<h Avail"));
+    game.Restart();
+    game.Ui.WaitUntil([&] { return game.AlertText().has_value(); });
+    game.Settle();
+});
+
+const Sample kLevelStopped("idle/level-stopped", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    OpenTheFirstLevel(game).SessionPlayer->Money = -1;
+    game.Ui.WaitUntil([&] { return game.AlertText().has_value(); });
+    game.Settle();
+});
+
 const Sample kNag("idle/nag", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     Open::KelvNag(game.Stack(), [] {});

@@ -30,6 +30,16 @@ TestClient& SignedIn(Driver& ui) {
     return client;
 }
 
+/// Cat, who looks after the maps.
+TestClient& MapAdmin(Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    Player cat = Player::Create(PlayerIDType(8), std::nullopt, "Cat");
+    cat.Level = 40;
+    cat.Flags.Enable(PlayerFlags::MapAdmin);
+    SignIn::DoSignIn(cat, EncodedAuth("cat@example.com", "t"));
+    return client;
+}
+
 MapFamily Family(int id, std::string name, bool isPublic) {
     MapFamily family{.ID = MapFamilyIDType(id),
                      .Name = std::move(name),
@@ -132,6 +142,27 @@ const Sample kUnlockLevel("maps/unlock-level", [](Driver& ui) {
 
 const Sample kChangeState("maps/change-state", [](Driver& ui) {
     SignedIn(ui).Push<ChangeStateScene>(Version(102, "2", MapState::Testing), Action());
+});
+
+const Sample kReviewList("maps/review-list", [](Driver& ui) {
+    auto& client = MapAdmin(ui);
+    MapFamily own = Family(4, "Cat's Crossing", true);
+    own.CreatedBy = PlayerIDType(8);
+    client.Push<MapDesignScene>(std::vector{Family(1, "Islands of the Inland Sea", false), own});
+});
+
+const Sample kReviewVersions("maps/review-versions", [](Driver& ui) {
+    MapDetails waiting = Version(104, "4", MapState::RequestPublic);
+    MapDetails published = Version(103, "3", MapState::Public);
+    waiting.FamilyForClient->CreatedBy = published.FamilyForClient->CreatedBy = kDesigner;
+    MapAdmin(ui).Push<MapFamilyScene>(Family(1, "Islands of the Inland Sea", true), Action(),
+                                      std::vector{published, waiting});
+});
+
+const Sample kReview("maps/review", [](Driver& ui) {
+    MapDetails waiting = Version(104, "4", MapState::RequestPublic);
+    waiting.FamilyForClient->CreatedBy = kDesigner;
+    MapAdmin(ui).Push<ChangeStateScene>(waiting, Action());
 });
 
 const Sample kChecklist("maps/go-public-checklist",

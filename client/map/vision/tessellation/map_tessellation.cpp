@@ -10,9 +10,11 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/model/game/game_texts.hpp"
+#include "shared/protocol/map_design/outlines.hpp"
 
 namespace quorvel::MapTessellation {
 namespace {
@@ -82,6 +84,17 @@ std::shared_ptr<const VantorCustomVision> Go(const MapDetails& map, const SvgMap
                                              const MapDesignMetadata& metadata) {
     LoggingVM::Log(kLogArea, "Exporting map {} in custom formats", map.ID);
     SvgDrawing svg = ReadSvg(MakeSVG(drawing, map));
+    // Curves are cut into lines of up to 256 points each, which a drawing of few commands could take to gigabytes.
+    std::size_t points = 0;
+    for (const SvgShape& shape : svg.Shapes) {
+        points += MostPointsOf(shape.Path);
+    }
+    if (points > OutlineLimits::kMostPointsInADrawing) {
+        throw FormatError(
+            fmt::format("The drawing has {} points once its curves are cut into lines, more than the {} "
+                        "that a device draws",
+                        points, OutlineLimits::kMostPointsInADrawing));
+    }
     const engine::Vector2 size = svg.Size;
     const bool is3d = type == MapVisionType::ThreeD;
 

@@ -8,36 +8,33 @@
 #include <optional>
 
 #include <GL/glu.h>
+#include <fmt/format.h>
 
-#include "client/map/vision/svg/svg_path.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 
 namespace quorvel {
 namespace {
 
 using engine::Vector2;
 
-/// How far a line may stray from the curve that it stands for. It stays smooth at the closest zoom.
+/// How far a round cap may stray from its half circle.
 constexpr float kCurveTolerance = 0.05f;
-constexpr float kMostCurveSteps = 256;
-constexpr float kSamePoint = 1e-3f;
 
-void AddPoint(Outline& points, Vector2 point) {
-    if (points.empty() || glm::distance(points.back(), point) > kSamePoint) {
-        points.push_back(point);
+}  // namespace
+
+void RequireTessellable(std::span<const Outline> shapes) {
+    constexpr std::size_t kMost = OutlineLimits::kMostCrossingsInAShape;
+    const CrossingCount crossings = CountCrossings(shapes, kMost);
+    if (!crossings.Finished) {
+        throw FormatError("A shape's outline is too intricate to draw");
+    }
+    if (crossings.Count > kMost) {
+        throw FormatError(fmt::format("A shape's outline crosses itself more than {} times, too often to draw", kMost));
     }
 }
 
-void AddCurve(Outline& points, const svg::PathSegment& curve) {
-    const auto& [command, a, b, c, d] = curve;
-    const float bend = std::max(glm::length(a - 2.f * b + c), glm::length(b - 2.f * c + d));
-    const float steps = std::clamp(std::ceil(std::sqrt(0.75f * bend / kCurveTolerance)), 1.f, kMostCurveSteps);
-    for (float step = 1; step < steps; ++step) {
-        const float t = step / steps;
-        const float u = 1 - t;
-        AddPoint(points, u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d);
-    }
-}
+namespace {
 
 /// Runs GLU's tessellator and keeps what it emits: runs of points, each a triangle list or a boundary.
 class GluTessellation {
@@ -189,31 +186,6 @@ double ClockwiseArea(std::span<const Vector2> polygon) {
         sum += (double{to.x} - from.x) * (double{from.y} + to.y);
     }
     return sum / 2;
-}
-
-std::vector<Figure> Flatten(const DrawPath& path) {
-    std::vector<Figure> figures;
-    bool isDrawing = false;
-    for (const svg::PathSegment& segment : svg::SegmentsOf(path)) {
-        const bool wasDrawing = std::exchange(isDrawing, segment.Command != GraphicsPathCommand::MOVE_TO);
-        if (!isDrawing) {
-            continue;
-        }
-        if (!wasDrawing) {
-            figures.push_back({{segment.From}});
-        }
-        if (segment.IsCurve()) {
-            AddCurve(figures.back().Points, segment);
-        }
-        AddPoint(figures.back().Points, segment.To);
-    }
-    for (auto& [points, isClosed] : figures) {
-        while (points.size() > 2 && glm::distance(points.front(), points.back()) <= kSamePoint) {
-            points.pop_back();
-            isClosed = true;
-        }
-    }
-    return figures;
 }
 
 TriangleList TessShapes(std::span<const Outline> shapes, GraphicsPathWinding winding) {

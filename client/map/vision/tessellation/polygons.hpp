@@ -5,20 +5,14 @@
 #include <vector>
 
 #include "engine/math/vector.hpp"
+#include "shared/protocol/map_design/outlines.hpp"
 #include "shared/protocol/map_design/svg_map_commands.hpp"
 
 // Flat geometry in SVG units.
 
 namespace quorvel {
 
-/// Points in a row. As a polygon, it runs from the last back to the first.
-using Outline = std::vector<engine::Vector2>;
-
-/// One figure of a path, with its curves cut into lines. No point repeats the one before it.
-struct Figure {
-    Outline Points;
-    bool IsClosed = false;
-};
+// `Outline`, `Figure` and `Flatten` are those of the server's check (shared/protocol/map_design/outlines.hpp).
 
 struct TriangleList {
     std::vector<engine::Vector2> Vertices;
@@ -31,7 +25,10 @@ struct TriangleList {
 /// Positive when the points run clockwise in a space whose y points up.
 double ClockwiseArea(std::span<const engine::Vector2> polygon);
 
-std::vector<Figure> Flatten(const DrawPath& path);
+/// Throws `FormatError` for polygons that cross each other more often than `OutlineLimits::kMostCrossingsInAShape`, or
+/// too intricately to tell, which would take the tessellator minutes and gigabytes: what comes from a drawing passes
+/// here before `TessShapes` or `BoundaryOf` sees it.
+void RequireTessellable(std::span<const Outline> shapes);
 
 /// Triangles that cover the inside of the polygons, which may cross themselves and each other.
 TriangleList TessShapes(std::span<const Outline> shapes, GraphicsPathWinding winding = GraphicsPathWinding::NON_ZERO);

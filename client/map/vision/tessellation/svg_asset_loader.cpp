@@ -55,6 +55,7 @@ TessellatedShape Tessellate(const SvgShape& shape, const std::optional<Relief>& 
         result.Outlines.push_back(figure.Points);
     }
     if (shape.Fill) {
+        RequireTessellable(result.Outlines);
         result.Fill = Painted(relief ? relief->Make3d(result.Outlines, shape.Path.winding)
                                      : FlatMesh(TessShapes(result.Outlines, shape.Path.winding)),
                               shape.Fill->color, shape.Fill->alpha);

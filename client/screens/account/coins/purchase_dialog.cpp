@@ -13,6 +13,7 @@
 #include "shared/protocol/coins/products.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -81,7 +82,7 @@ void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optiona
             if (insufficient) {
                 insufficient();
             } else {
-                AlertVM::DoPopup(stack, "Sorry, you don't have enough coins.  Please purchase coins first.");
+                CoinSales::TellShortfall(stack, "Sorry, you don't have enough coins.  Please purchase coins first.");
             }
             return;
         }

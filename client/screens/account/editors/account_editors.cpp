@@ -13,8 +13,10 @@
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/accounts/account_checks.hpp"
 #include "shared/protocol/coins/products.hpp"
+#include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/account/account_vms.hpp"
 #include "shared/viewmodels/account/purchase_items_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -94,7 +96,7 @@ int ChangeNameScene::LevelEligible() const {
 }
 
 bool ChangeNameScene::IsElligibleForNameChange() const {
-    return SignIn::CurrentPlayer().Level >= LevelEligible();
+    return SignIn::CurrentPlayer().MayChangeNameForFree();
 }
 
 void ChangeNameScene::Refresh() {
@@ -257,6 +259,8 @@ ChangeEmailScene::ChangeEmailScene(StackRef stack, Action refresh)
 void ChangeEmailScene::Build() {
     ScreenPage(EditorColumn(Paragraph("The address you sign in with, and where your notifications go."),
                             FormRow("E-mail", TextField(EmailBox, "you@example.com")),
+                            FormRow("Current password", PasswordField(PasswordBox)),
+                            Caption("Changing it signs you out on your other devices."),
                             Footer(PrimaryButton(SubmitBtn, "Change e-mail"))));
     SetPageWidth(Theme::kDialogWidth);
     EmailBox->SetTextSilently(SignIn::Email());
@@ -269,41 +273,64 @@ void ChangeEmailScene::SubmitClicked() {
         AlertVM::DoPopup(Stack(), ChangeEmailVM::NotValidMessage);
         return;
     }
-    AlertVM::DoPrompt(
-        Stack(),
-        "Are you sure you want to change your e-mail address to \"" + RichTextUtility::Literal(email) +
-            "\"? Please be sure it's typed correctly or you won't be able to sign in!",
-        {"Looks good", "Cancel"}, Bind([this, email](int button) {
-            if (button != 0) {
-                return;
-            }
-            Message::ChangeEmailAsync(
-                SignIn::AuthOpt(), email,
-                WaitDialogVM::During(
-                    Stack(), "Changing email...", "ChangeEmail", Bind([this, email](const Reply<>& reply) {
-                        if (reply.Is(ErrorTypes::EmailInUse)) {
-                            AlertVM::DoPopup(Stack(), ChangeEmailVM::EmailInUseMessage);
-                            return;
-                        }
-                        if (reply.Is(ErrorTypes::BruteForceLimitReached)) {
-                            AlertVM::DoPopup(Stack(),
-                                             "Sorry, you've tried too many e-mail addresses.  Please try again later.");
-                            return;
-                        }
-                        if (reply.Is(ErrorTypes::DisposableEmailNotAllowed)) {
-                            AlertVM::DoPopup(Stack(),
-                                             "Sorry, Quorvel does not allow disposable e-mail sites.  These were often "
-                                             "used by spammers and malicious users, so they had to be disabled.");
-                            return;
-                        }
-                        reply.ThrowIfError();
-                        SignInUtility::EmailChanged(email);
-                        if (_refresh) {
-                            _refresh();
-                        }
-                        Close();
-                    })));
-        }));
+    if (PasswordBox->Text().empty()) {
+        AlertVM::DoPopup(Stack(), "Please enter your current password, which a new address needs.");
+        return;
+    }
+    AlertVM::DoPrompt(Stack(),
+                      "Are you sure you want to change your e-mail address to \"" + RichTextUtility::Literal(email) +
+                          "\"? Please be sure it's typed correctly or you won't be able to sign in!",
+                      {"Looks good", "Cancel"}, Bind([this, email](int button) {
+                          if (button != 0) {
+                              return;
+                          }
+                          // The server takes a new address only with the password, not with this device's token alone.
+                          const std::string password = PasswordBox->Text();
+                          Message::ChangeEmailAsync(
+                              Auth(EncodedAuth(SignIn::Email(), password)), email,
+                              WaitDialogVM::During(Stack(), "Changing email...", "ChangeEmail",
+                                                   Bind([this, email, password](const Reply<>& reply) {
+                                                       EndChangeEmail(reply, email, password);
+                                                   })));
+                      }));
+}
+
+void ChangeEmailScene::EndChangeEmail(const Reply<>& reply, const std::string& email, const std::string& password) {
+    if (reply.Is(ErrorTypes::EmailInUse)) {
+        AlertVM::DoPopup(Stack(), ChangeEmailVM::EmailInUseMessage);
+        return;
+    }
+    if (reply.Is(ErrorTypes::AuthFailed) || reply.Is(ErrorTypes::MustUseAuthWithPassword)) {
+        AlertVM::DoPopup(Stack(), ChangePasswordVM::OldPasswordWrong);
+        return;
+    }
+    if (reply.Is(ErrorTypes::BruteForceLimitReached)) {
+        AlertVM::DoPopup(Stack(), "Sorry, you've tried too many e-mail addresses.  Please try again later.");
+        return;
+    }
+    if (reply.Is(ErrorTypes::DisposableEmailNotAllowed)) {
+        AlertVM::DoPopup(Stack(),
+                         "Sorry, Quorvel does not allow disposable e-mail sites.  These were often "
+                         "used by spammers and malicious users, so they had to be disabled.");
+        return;
+    }
+    reply.ThrowIfError();
+    SignInUtility::EmailChanged(email);
+    // The new address signed every device out, this one too: it signs in again with the password just typed, which
+    // is not kept.
+    Message::SignInAsync(Auth(EncodedAuth(email, password)), /*throwOnSuspended*/ false, /*getBlackList*/ false,
+                         /*getToast*/ false, ZkUtility::ClientPlatform(), std::nullopt,
+                         WaitDialogVM::During(Stack(), "Signing in...", "ChangeEmail.SignIn",
+                                              Bind([this](const Reply<std::optional<SignInReturn>>& signedIn) {
+                                                  signedIn.ThrowIfError();
+                                                  if (signedIn.Value) {
+                                                      SignInUtility::PasswordChanged(signedIn.Value->Token);
+                                                  }
+                                                  if (_refresh) {
+                                                      _refresh();
+                                                  }
+                                                  Close();
+                                              })));
 }
 
 // The password.

@@ -66,13 +66,14 @@ class ChangeEmailScene final : public Screen {
 public:
     ChangeEmailScene(StackRef stack, Action refresh);
 
-    engine::InputFieldRef EmailBox;
+    engine::InputFieldRef EmailBox, PasswordBox;
     engine::ButtonRef SubmitBtn;
 
     void SubmitClicked();
 
 private:
     void Build() override;
+    void EndChangeEmail(const Reply<>& reply, const std::string& email, const std::string& password);
 
     Action _refresh;
 };

@@ -16,7 +16,9 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/privacy_policy.hpp"
@@ -139,8 +141,17 @@ void ContactScene::Build() {
                                    "Quorvel Forum"}),
                     NavigationRow(ReportBugBtn, "bug_report", "Report a bug", "Something does not work as it should"),
                     NavigationRow(MailTobrinBtn, "mail", "Mail the creator",
-                                  {ContactLabel, ContactText(deployment.SupportEmail)})))
+                                  {ContactLabel, ContactText(deployment.SupportEmail)})
+                        .As(MailCreatorRow)
+                        .Hidden()))
             .Gap(Theme::kGroupGap));
+    // The entry shows once the server has an account behind the creator's number; one whose operator named none
+    // leaves it out, as does a game without a server.
+    if (ConfigurationVM::HasServer()) {
+        Message::GetProfileAsync(Constants::RootPlayerID, Bind([this](const Reply<std::optional<Profile>>& reply) {
+                                     MailCreatorRow->SetActive(!reply.Error && reply.Value.has_value());
+                                 }));
+    }
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
     }

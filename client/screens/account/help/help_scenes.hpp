@@ -32,6 +32,7 @@ public:
 
     engine::ButtonRef SuggestionsBtn, ReportPlayersHelpBtn, ForumBtn, ReportBugBtn, MailTobrinBtn;
     engine::LabelRef ContactLabel, SuggestionsLabel, ForumLabel;
+    engine::ObjectRef MailCreatorRow;
 
     void ReportBugClicked();
 

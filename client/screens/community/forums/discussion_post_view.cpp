@@ -74,9 +74,7 @@ std::string WithoutLeadingBlanks(std::string text) {
 DiscussionPostView::Thread DiscussionPostView::Thread::Of(const DiscussionForClient& data, const DiscussionPost& post) {
     const auto author = data.PlayerMetadata.find(post.CreatedBy);
     return {.ID = data.Discussion.ID,
-            .Type = data.Discussion.Type,
-            .IsLocked = data.Discussion.IsLocked,
-            .LastPostDate = data.Discussion.LastPostDate,
+            .Standing = ThreadStanding::Of(data.Discussion),
             .Author = author == data.PlayerMetadata.end() ? std::nullopt : std::optional(author->second)};
 }
 
@@ -104,8 +102,7 @@ void DiscussionPostView::Build() {
             .Background(_post.Visibility == DiscussionVisibility::Promoted ? Theme::kAccentVeil : Theme::kRaised)
             .As(HighlightImage));
 
-    const bool votes = SignIn::IsSignedIn() && !_thread.IsLocked &&
-                       (_thread.Type == DiscussionType::PublicForum || _thread.Type == DiscussionType::ClanForum);
+    const bool votes = SignIn::IsSignedIn() && ForumRights::MayVote(_thread.Standing);
     VoteUpBtn->Owner().SetActive(votes);
     VoteDownBtn->Owner().SetActive(votes);
     if (votes) {
@@ -131,10 +128,8 @@ void DiscussionPostView::Build() {
 }
 
 bool DiscussionPostView::MayEdit() const {
-    const std::optional<PlayerIDType> us = SignIn::PlayerIDOrNull();
     const Player* player = SignIn::CurrentPlayerOpt();
-    return us && player && (_post.CreatedBy == *us || player->Flags.IsEnabled(PlayerFlags::CanEditAnyPost)) &&
-           !_thread.IsLocked && Discussion::CanBumpThread(_thread.LastPostDate, false);
+    return player && ForumRights::MayEditPost(*player, _post.CreatedBy, _thread.Standing, false);
 }
 
 void DiscussionPostView::RefreshVoteBtns() {

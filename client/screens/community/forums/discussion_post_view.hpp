@@ -5,6 +5,7 @@
 
 #include "engine/ui/view.hpp"
 #include "shared/protocol/community/discussion.hpp"
+#include "shared/protocol/community/forum_rights.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
 namespace quorvel {
@@ -15,9 +16,7 @@ public:
     /// What the post needs of the page that it is on.
     struct Thread {
         DiscussionIDType ID;
-        DiscussionType Type = DiscussionType::PublicForum;
-        bool IsLocked = false;
-        DateTime LastPostDate;
+        ThreadStanding Standing;
         std::optional<PlayerInfo2> Author;
 
         static Thread Of(const DiscussionForClient& data, const DiscussionPost& post);

@@ -131,10 +131,6 @@ void DiscussionScene::Refresh(int offset, std::function<void()> contOpt) {
             })));
 }
 
-bool DiscussionScene::TooOld() const {
-    return !Discussion::CanBumpThread(_discussion->Discussion.LastPostDate, false);
-}
-
 void DiscussionScene::AddPost(DiscussionPost& post) {
     const DiscussionPostView::Thread thread = DiscussionPostView::Thread::Of(*_discussion, post);
     if (post.Visibility != DiscussionVisibility::Hidden) {
@@ -183,28 +179,24 @@ void DiscussionScene::Init2(std::optional<PublicForum> forumOpt) {
     }
     ReplyBtn->Owner().SetActive(signedIn);
     // The posting rule holds however the thread was opened.
-    if (forumOpt && SignIn::CurrentPlayerOpt()) {
-        _cannotReplyReason = forumOpt->CanPostToForum(*SignIn::CurrentPlayerOpt());
-        if (!_cannotReplyReason && TooOld()) {
-            _cannotReplyReason =
-                PublicForum::CannotPostToForumReason{"Sorry, you cannot reply because the thread is too old.", {}};
+    if (const Player* player = SignIn::CurrentPlayerOpt()) {
+        _noReply = ForumRights::WhyNoReply(*player, ThreadStanding::Of(thread), forumOpt ? &*forumOpt : nullptr, false);
+        if (_noReply == ForumRights::NoReply::Forum) {
+            _cannotReplyReason = forumOpt->CanPostToForum(*player);
         }
     }
-    if (thread.IsLocked) {
-        ReplyBtn->SetText("Locked");
-    } else if (thread.Type == DiscussionType::PublicForum && TooOld()) {
-        ReplyBtn->SetText("Too old");
-    } else if (_cannotReplyReason) {
-        ReplyBtn->SetText("Cannot Reply");
+    if (_noReply) {
+        ReplyBtn->SetText(*_noReply == ForumRights::NoReply::Locked   ? "Locked"
+                          : *_noReply == ForumRights::NoReply::TooOld ? "Too old"
+                                                                      : "Cannot Reply");
     }
     Push();
 }
 
 void DiscussionScene::ReplyClicked() {
-    const Discussion& thread = _discussion->Discussion;
-    if (thread.IsLocked) {
+    if (_noReply == ForumRights::NoReply::Locked) {
         AlertVM::DoPopup(Stack(), "Sorry, the discussion has been locked and cannot receive replies.");
-    } else if (thread.Type == DiscussionType::PublicForum && TooOld()) {
+    } else if (_noReply == ForumRights::NoReply::TooOld) {
         AlertVM::DoPopup(Stack(), "Sorry, this discussion is too old and cannot be posted to.");
     } else if (_cannotReplyReason) {
         AlertVM::DoPopup(Stack(), _cannotReplyReason->Reason);

@@ -4,6 +4,7 @@
 
 #include "client/ui/navigation/screen.hpp"
 #include "shared/protocol/community/discussion.hpp"
+#include "shared/protocol/community/forum_rights.hpp"
 
 namespace quorvel {
 
@@ -35,11 +36,11 @@ private:
     void Build() override;
     void Init2(std::optional<PublicForum> forumOpt);
     void AddPost(DiscussionPost& post);
-    bool TooOld() const;
 
     DiscussionIDType _discussionID;
     std::optional<PublicForum> _forumOpt;
     std::optional<DiscussionForClient> _discussion;
+    std::optional<ForumRights::NoReply> _noReply;
     std::optional<PublicForum::CannotPostToForumReason> _cannotReplyReason;
     engine::Handle<Paging> _paging;
 };

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "client/platform/openers/games.hpp"
+#include "client/live/game_root.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
@@ -781,8 +781,12 @@ void CreateGame::BindMainScreen() {
                    .SetGameName = [this](const std::string& name) { GameNameBox->SetTextSilently(name); },
                    .SetPlayersOpt = {},
                    .RefreshMap = [](const MapDetails&) {},
+                   // The game takes the form's place, so that going back from it does not lead to a second one.
                    .ShowMultiPlayerGameOpt =
-                       [](GameIDType gameID) { Open::MultiPlayerGame({}, gameID, "Created a game", false); },
+                       [this](GameIDType gameID) {
+                           StackOf(Stack()).Swap(GetScene(),
+                                                 GameRoot::Create(Stack(), gameID, "Created a game", false, false));
+                       },
                    .ShowCreatedTournamentOpt = [](int tournamentID) { Open::Tournament({}, tournamentID); }});
 }
 

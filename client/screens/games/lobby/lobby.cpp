@@ -173,6 +173,11 @@ void Lobby::Build() {
              .RedirectToMultiplayerGame = Bind([this](GameIDType gameID) { RedirectToMultiPlayerGame(gameID); }),
              .LaunchLackOfCoinsMessage = Bind([this](const std::string& message, int) {
                  Utility::LaunchInsufficientCoinsMessage(Stack(), message);
+             }),
+             .JoinedOpt = Bind([this] {
+                 if (const auto root = _root.lock()) {
+                     root->Joined();
+                 }
              })},
             root && root->AutoJoin);
     BuildChat();

@@ -12,6 +12,7 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -19,7 +20,6 @@
 #include "engine/graphics/bitmap.hpp"
 #include "engine/graphics/image_size.hpp"
 #include "engine/scene/object.hpp"
-#include "engine/services/browser.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -119,7 +119,7 @@ void Designer3dSettingsDialog::Build() {
                          TerrainHeightmapHeightSlider, TerrainHeightmapTessLengthBox, TerrainHeightmapTessLengthSlider),
         Actions(GhostButton(CancelBtn, "Close").Cancels(),
                 PrimaryButton(RetessellateAndApplyButton, "Re-tessellate and Apply").WithIcon("refresh")));
-    WikiBtn->Clicked.Add(*this, [] { Browser::Open(ZkUtility::WikiURL("Making 3d Maps")); });
+    WikiBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Making 3d Maps"));
     UploadTextureImageBtn->Clicked.Add(*this, [this] { UploadTextureImageClicked(); });
     ClearTextureImageBtn->Clicked.Add(*this, [this] { ClearTextureImageClicked(); });
     CancelBtn->Clicked.Add(*this, [this] { Close(); });

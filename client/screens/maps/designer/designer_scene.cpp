@@ -381,11 +381,21 @@ void DesignerScene::SaveAndReload() {
 void DesignerScene::Reload() {
     VisionCacheManager::ClearVisionCache(Map->ID, false);
     MapDetailsCacheManager::ClearCache(Map->ID, false);
-    MapDetailsCacheManager::GetMap(Map->ID, Bind([this](std::shared_ptr<const MapDetails> fresh) {
-                                       DesignerScene::Init(
-                                           _is3d, Stack(), *fresh,
-                                           [replaced = GetScene()](DesignerScene& next) { next.SwapIn(replaced); });
-                                   }));
+    // The designer's own list of versions, which the server gives her whatever their state.
+    Message::GetMapsInFamilyAsync(
+        SignIn::AuthOpt(), Map->FamilyID,
+        WaitDialogVM::During(Stack(), "Refreshing...", "GetMapsInFamily",
+                             Bind([this](Reply<std::optional<std::vector<MapDetails>>> reply) {
+                                 const std::vector<MapDetails>& versions = reply.Require();
+                                 const auto fresh = std::ranges::find(versions, Map->ID, &MapDetails::ID);
+                                 if (fresh == versions.end()) {
+                                     AlertVM::DoPopup(Stack(), "This version no longer exists.  Please refresh.");
+                                     return;
+                                 }
+                                 DesignerScene::Init(
+                                     _is3d, Stack(), *fresh,
+                                     [replaced = GetScene()](DesignerScene& next) { next.SwapIn(replaced); });
+                             })));
 }
 
 bool DesignerScene::CloseClicked() {

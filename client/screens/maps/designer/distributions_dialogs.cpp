@@ -4,12 +4,12 @@
 
 #include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/links.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/scene/object.hpp"
-#include "engine/services/browser.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"
@@ -177,7 +177,7 @@ void DistributionDialog::Build() {
     ScenarioDistributionNamesContainer->SetActive(false);
     IsScenarioDistribution->ValueChanged.Add(*this,
                                              [this](bool on) { ScenarioDistributionNamesContainer->SetActive(on); });
-    ScenarioDistributionWikiBtn->Clicked.Add(*this, [] { Browser::Open(ZkUtility::WikiURL("Scenario Distribution")); });
+    ScenarioDistributionWikiBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Scenario Distribution"));
     CancelBtn->Clicked.Add(*this, [this] { Close(); });
     SubmitBtn->Clicked.Add(*this, [this] { Submit(); });
 }

@@ -6,6 +6,7 @@
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
+#include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -154,9 +155,10 @@ void TournamentCoinSettingsScreenVM::Submit(Action cont) {
             if (balance >= cost) {
                 return cont();
             }
-            DoPopup(stack, fmt::format("You have {} coins, yet this tournament will cost {} coins to create.  Please "
-                                       "deposit coins and try again.",
-                                       SharedUtility::ToCommaString(balance), SharedUtility::ToCommaString(cost)));
+            CoinSales::TellShortfall(
+                stack, fmt::format("You have {} coins, yet this tournament will cost {} coins to create.  Please "
+                                   "deposit coins and try again.",
+                                   SharedUtility::ToCommaString(balance), SharedUtility::ToCommaString(cost)));
         });
         Message::GetCoinsAvailableAsync(SignIn::AuthOpt(),
                                         WaitDialogVM::During(stack, "Checking balance...", "GetCoinsAvailable", got));

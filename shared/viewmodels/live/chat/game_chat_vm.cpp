@@ -5,6 +5,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -132,12 +133,17 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
             _stack, "Sending chat...", "EndSendChat",
             _lifetime.Bind([this, sent = msgArg](Reply<std::optional<std::vector<GameMessage>>> reply) {
                 if (reply.Error) {
+                    const std::optional<std::string> refusal =
+                        ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or(""));
                     const auto popup = [&]() -> std::optional<std::string_view> {
                         switch (reply.Error->ErrorType) {
                             case ErrorTypes::StringTooLong:
                                 return "Oops!  This message is too long. Try breaking it into "
                                        "multiple smaller messages.";
                             case ErrorTypes::DenialOfService:
+                                if (refusal) {
+                                    return *refusal;
+                                }
                                 return "Your message was not sent because you have been sending too "
                                        "many messages to this game.  Please try again later.";
                             case ErrorTypes::ServerGameKeyNotFound:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -28,8 +29,10 @@ std::string SendChatErrorText(const ServerException& error) {
         case ErrorTypes::StringTooLong:
             return "Oops!  This message is too long. Try breaking it into multiple smaller messages.";
         case ErrorTypes::DenialOfService:
-            return "Your message was not sent because you have been sending too many messages to this game.  Please "
-                   "try again later.";
+            return ServerRefusals::ForThePlayer(error.ExtraInfo.value_or(""))
+                .value_or(
+                    "Your message was not sent because you have been sending too many messages to this game.  "
+                    "Please try again later.");
         case ErrorTypes::ServerGameKeyNotFound: return "Could not send chat because this game has been deleted.";
         case ErrorTypes::CannotChatInArchivedGame: return std::string(kArchived);
         default: throw error;

@@ -15,6 +15,7 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
@@ -25,6 +26,7 @@
 #include "engine/text/text_layout.hpp"
 #include "engine/ui/inputs.hpp"
 #include "engine/ui/theme.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -398,6 +400,41 @@ TEST_F(AnIdleNewcomer, CatchesUpTheTimeAwayUpToTheLongestThatCounts) {
 namespace quorvel {
 namespace {
 
+TEST_F(AnIdleNewcomer, SetsALevelWhoseStepFailsAsideAndGoesBackToTheMenu) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.SessionPlayer->Money = -1;  // what no step can go on from
+    Advance(500);
+    Ui.WaitUntil([&] { return AlertText().has_value(); });
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("This level ran into a problem and could not go on"));
+    EXPECT_TRUE(LocalStorageVM::PlayerSpecificBucket()->ValueExists("Damaged_KelvSession_0"));
+    EXPECT_TRUE(KelvLocalStoragePersistence::PresentIndexes().empty());
+    Click("Okay");
+    Settle();
+    EXPECT_EQ(Showing<KelvSessionScene>(), nullptr);
+    EXPECT_NE(Showing<KelvMainMenu>(), nullptr) << "the rest of the Idle mode plays on";
+}
+
+TEST_F(AnIdleNewcomer, GoesOnThroughAClockSetBackWithoutEarningTheTimeTwice) {
+    KelvSessionScene& scene = OpenLevelOne();
+    const DateTime now = TimeZk::UtcNow();
+    double age = scene.Session->Age;
+    Ui.SetWallClock(now - TimeSpan::FromHours(2));
+    Advance(3000);
+    EXPECT_NEAR(scene.Session->Age - age, 3, 0.25) << "the level goes on by the time that passed";
+    const std::string log = Logging::GetBuffer();
+    std::size_t said = 0;
+    for (std::size_t at = log.find("Negative tick"); at != std::string::npos; at = log.find("Negative tick", at + 1)) {
+        ++said;
+    }
+    EXPECT_EQ(said, 1u);
+
+    // Set right again, the clock shows the three seconds that the level has already had.
+    age = scene.Session->Age;
+    Ui.SetWallClock(now + TimeSpan::FromSeconds(3));
+    Advance(1000);
+    EXPECT_NEAR(scene.Session->Age - age, 1, 0.25);
+}
+
 TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
     OpenLevelOne();
     KelvUtility::StartLevelWithoutOverwriteCheck(Stack(), KelvLevelInfo::GetLevelByID(KelvLevelIDType(2)), 1, false);
@@ -417,7 +454,8 @@ TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
     Ui.WaitUntil([&] { return AlertText().has_value(); });
     Settle();
     EXPECT_EQ(Showing<KelvSessionScene>(), nullptr) << "the broken level does not open";
-    EXPECT_THAT(*AlertText(), testing::HasSubstr("could not be read on this device, so it was removed"));
+    EXPECT_THAT(*AlertText(), testing::HasSubstr("could not be read: its file is damaged. It was set aside"));
+    EXPECT_TRUE(LocalStorageVM::PlayerSpecificBucket()->ValueExists("Damaged_KelvSession_1"));
     ASSERT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
     EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().front().Index, 0);
     EXPECT_EQ(WaitText(), std::nullopt) << "nothing is left waiting";

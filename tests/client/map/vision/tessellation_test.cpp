@@ -1,4 +1,6 @@
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -174,6 +176,40 @@ TEST(MapTessellation, RefusesTwoBonusLinksThatTheDocumentWouldGiveOneId) {
     const auto vision =
         GetVantorCustomVision(CompressionUtility::DecompressBytes(MapTessellation::Serialize(*made)), UCustom);
     EXPECT_EQ(vision->GetSprites().at(0)->GetBonusLinkName(), "North");
+}
+
+// A territory whose outline crosses itself 20,000 times once took a device a minute to cut into triangles, and 40,000
+// times twelve minutes and 900 MB: it is refused at once, in 2-D and 3-D alike, and so is a drawing whose curves would
+// be cut into more points than a device draws. One that crosses itself a few hundred times is still drawn.
+TEST(MapTessellation, RefusesOutlinesThatWouldTakeMinutesToCut) {
+    const auto star = [](int corners) {
+        std::string d;
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 2 * std::numbers::pi * ((i * 3) % corners) / corners;
+            d += fmt::format("{}{:.2f} {:.2f}", i == 0 ? "M" : "L", 500 + 400 * std::cos(angle),
+                             500 + 400 * std::sin(angle));
+        }
+        return SvgToCommands(
+            fmt::format(R"(<svg width="1000" height="1000"><path id="Territory_1" d="{}z"/></svg>)", d));
+    };
+    for (const MapVisionType type : {UCustom, ThreeD}) {
+        EXPECT_THAT([&] { MapTessellation::Go(MapBuilder::Line(1), star(10'000), type); },
+                    testing::ThrowsMessage<FormatError>(HasSubstr("crosses itself more than 1000 times")))
+            << EnumName(type);
+        EXPECT_NO_THROW(MapTessellation::Go(MapBuilder::Line(1), star(200), type)) << EnumName(type);
+    }
+    std::string curves;
+    for (int i = 0; i < 8'000; ++i) {
+        curves += "c0 900 900 900 900 0c0-900-900-900-900 0";
+    }
+    EXPECT_THAT(
+        [&] {
+            MapTessellation::Go(MapBuilder::Line(1),
+                                SvgToCommands(R"(<svg width="1000" height="1000"><path id="Territory_1" d="M0 0)" +
+                                              curves + R"(z"/></svg>)"),
+                                UCustom);
+        },
+        testing::ThrowsMessage<FormatError>(HasSubstr("once its curves are cut into lines")));
 }
 
 TEST(Relief, AddsSquaresOnlyWhollyInsideAShapeAndNearRaisedGround) {

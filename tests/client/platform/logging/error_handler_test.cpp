@@ -10,6 +10,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
@@ -117,6 +118,11 @@ TEST_F(Errors, KnownErrorsAreExplainedAndNotReported) {
     expect(UnauthorizedAccessException("Access to the path x is denied"), "could not save its data");
     expect(ServerException(VisionMissing, "HTTP 404 Not Found"), "hasn't been processed");
     expect(ServerException(VisionMissing, "HTTP 500"), "Map download failed");
+    // The server's own words of a limit and of an error it did not expect, as it sends them, and nothing more.
+    expect(ServerException(DenialOfService, "DenialOfService: Too many attempts; try again in 30 s"),
+           "<noparse>Too many attempts; try again in 30 s</noparse>");
+    expect(ServerException(ServerError, "ServerError: " + ServerRefusals::Unexpected("1a2b3c4d")),
+           "tell the server's operator the ticket 1a2b3c4d.");
     LocalStorage::SetSaveMapsOnDisk(true);
     expect(std::bad_alloc(), "We have disabled map caching");
     EXPECT_FALSE(ConfigurationVM::SaveMapsOnDisk());

@@ -273,20 +273,42 @@ TEST_F(Transport, OnlySmallFramesForAnyInstanceUseTheSocket) {
     EXPECT_EQ(Saw("post "), 2);
 }
 
-TEST_F(Transport, CountsUsesAndGivesUpAForbiddenChannel) {
+TEST_F(Transport, CountsUsesAndAsksAgainForARefusedChannel) {
     Begin();
     Sockets::Subscribe("Game.1");
     Sockets::Subscribe("Game.1");
     Sockets::Subscribe("Game.2");
     AwaitSubscribed("Game.1,Game.2");
+
+    // A refused channel stays wanted, and is asked for again when the player may have gained the right to it.
     Tell("script?" + Result(Dictionary<std::string, ErrorTypes>{{"Game.3", ErrorTypes::PermissionDenied}}));
     Sockets::Subscribe("Game.3");
-    RunUntil([] { return !Sockets::WantsToBeSubscribedTo("Game.3"); });
+    RunUntil([] { return Logged("Subscribing to Game.3 failed with PermissionDenied") == 1; });
+    AwaitSubscribed("Game.1,Game.2");
+    EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Game.3"));
+    Sockets::Retry("Game.3");
+    AwaitSubscribed("Game.1,Game.2,Game.3");
+    EXPECT_EQ(Saw("message 226 Game.3;"), 2);
+    Sockets::Retry("Game.3");
+    Sockets::Retry("Game.8");
 
+    // Without a word from the game, the next heartbeat asks again for what was refused.
+    Tell("script?" + Result(Dictionary<std::string, ErrorTypes>{{"Game.4", ErrorTypes::PermissionDenied}}));
+    Sockets::Subscribe("Game.4");
+    RunUntil([] { return Logged("Subscribing to Game.4 failed with PermissionDenied") == 1; });
+    Tell("script?result=01030000000647616D652E310647616D652E320647616D652E33");
+    App().SinceLastInput.Restart();
+    Advance(45'000);
+    AwaitSubscribed("Game.1,Game.2,Game.3,Game.4");
+    EXPECT_EQ(Saw("message 226 Game.4;"), 2);
+    EXPECT_EQ(Saw("message 226 Game.8;"), 0);
+
+    // Uses are counted whether or not the server refused them.
     Sockets::Unsubscribe("Game.1");
     Sockets::Unsubscribe("Game.2");
+    Sockets::Unsubscribe("Game.3");
+    Sockets::Unsubscribe("Game.4");
     AwaitSubscribed("Game.1");
-    EXPECT_EQ(Saw("message 227"), 1);
     Sockets::Unsubscribe("Game.1");
     EXPECT_FALSE(Sockets::IsConnected());
 }

@@ -20,6 +20,7 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -248,6 +249,10 @@ TEST_F(DeviceServices, TheDeviceIsRegisteredForPushesUntilThePlayerSignsOut) {
     EXPECT_THAT(Server->Pending(), IsEmpty());
 
     SignInUtility::SignOut(Stack);
+    // The server ends this device's token, and no other.
+    const auto signedOut = Server->Take(Message::SignOutAsync);
+    EXPECT_FALSE(std::get<1>(signedOut.Arguments));
+    signedOut.Answer();
     Server->Take(Message::RemovePushNotificationDeviceAsync).Answer();
     SignInAs(6).SetPushNotificationDevices({{"Firebase|s3cret", {.Disabled = true}}});
     PushNotifications::MinuteUpdate();

@@ -1,3 +1,6 @@
+#include <fmt/format.h>
+#include <sys/stat.h>
+
 #include "client/platform/network/network_switches.hpp"
 #include "client/platform/settings/dev_configuration.hpp"
 #include "client/platform/settings/settings_file.hpp"
@@ -30,6 +33,12 @@ TEST_F(Configuration, AFaultIsReportedWithItsLineAndWithoutItsValue) {
         {"\n\ns3cret", "my.conf:3: expected \"name = value\""},
         {"sever = s3cret", "my.conf:1: there is no setting \"sever\""},
         {"#\nserver = file:///etc", "my.conf:2: \"server\" must be an address that starts with http:// or https://"},
+        {"server = http://[::1",
+         "my.conf:1: \"server\" must be an address whose host is a name or an IP address, with "
+         "a port from 1 to 65535 if it has one"},
+        {"server = http://play.example:99999999999/",
+         "my.conf:1: \"server\" must be an address whose host is a name or an IP address, with a port from 1 to "
+         "65535 if it has one"},
         {"cipher.key = s3cret", "my.conf:1: \"cipher.key\" must be 16 ASCII characters"},
         {"developer.player-id = x", "my.conf:1: \"developer.player-id\" must be a whole number"},
         {"#\nown-domains = a\xFF"
@@ -47,6 +56,18 @@ TEST_F(Configuration, AFaultIsReportedWithItsLineAndWithoutItsValue) {
         testing::ThrowsMessage<SettingsError>(testing::StrEq("my.conf:1: holds bytes that are not UTF-8 text")));
     // A device that never ends is no settings file.
     EXPECT_THROW(SettingsFile::Load({.File = "/dev/zero"}), SettingsError);
+    // A pipe that nothing writes to is refused rather than waited on.
+    const auto pipe = Data.Path() / "pipe.conf";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THROW(SettingsFile::Load({.File = pipe}), SettingsError);
+    for (const char* address : {"http://[::1]:8080/", "https://[2001:db8::7]/", "http://[::ffff:10.0.0.1]",
+                                "http://127.0.0.1:65535/", "https://play.example/"}) {
+        EXPECT_EQ(SettingsFile::Parse(fmt::format("server = {}", address), "my.conf").Server.substr(0, 8),
+                  std::string(address).substr(0, 8));
+    }
+    for (const char* address : {"http://[1:2:3]/", "http://[::1::2]/", "http://a.example:0/", "http://a.example:/"}) {
+        EXPECT_THROW(SettingsFile::Parse(fmt::format("server = {}", address), "my.conf"), SettingsError) << address;
+    }
 }
 
 TEST_F(Configuration, OnlyADevelopersRunObeysAFreshMarker) {

@@ -117,7 +117,8 @@ struct AccountEditors : testing::Test, test::TestApp {
     }
 };
 
-TEST_F(AccountEditors, AnEMailChangeRewritesTheKeptSignInAndTheRememberedAddress) {
+TEST_F(AccountEditors, AnEMailChangeTakesThePasswordAndRewritesTheKeptSignInAndTheRememberedAddress) {
+    const std::string password = "old-secret";
     Open::ChangeEmail(Stack(), Counting());
     Settle();
     ChangeEmailScene& screen = Shown<ChangeEmailScene>();
@@ -128,6 +129,11 @@ TEST_F(AccountEditors, AnEMailChangeRewritesTheKeptSignInAndTheRememberedAddress
     Click("Okay");
     Fill(screen.EmailBox, "ada@new.example");
     Click("Change e-mail");
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("current password"));
+    Click("Okay");
+    EXPECT_TRUE(Server.Pending().empty()) << "a new address went without the password";
+    Fill(screen.PasswordBox, password);
+    Click("Change e-mail");
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("\"ada@new.example\"? Please be sure"));
     Click("Looks good");
     Server.Take(Message::ChangeEmailAsync).Fail(ErrorTypes::EmailInUse);
@@ -136,9 +142,27 @@ TEST_F(AccountEditors, AnEMailChangeRewritesTheKeptSignInAndTheRememberedAddress
     Click("Okay");
     Click("Change e-mail");
     Click("Looks good");
+    Server.Take(Message::ChangeEmailAsync).Fail(ErrorTypes::AuthFailed);
+    Settle();
+    EXPECT_EQ(AlertText(), "Current password is incorrect.  Please try again.");
+    Click("Okay");
+    Click("Change e-mail");
+    Click("Looks good");
+    // The server takes the password, not the token.
     auto call = Server.Take(Message::ChangeEmailAsync);
+    const auto& sent = std::get<EncodedAuth>(*std::get<0>(call.Arguments));
+    EXPECT_EQ(EncodedAuth::Decode(sent.EncodedEmail), "ada@example.com");
+    EXPECT_EQ(EncodedAuth::Decode(sent.EncodedPassword), password);
     EXPECT_EQ(std::get<1>(call.Arguments), "ada@new.example");
     call.Answer();
+    Settle();
+    // Every device was signed out, this one too: it signs in again with the new address and the password.
+    auto again = Server.Take(Message::SignInAsync);
+    const auto& typed = std::get<EncodedAuth>(*std::get<0>(again.Arguments));
+    EXPECT_EQ(EncodedAuth::Decode(typed.EncodedEmail), "ada@new.example");
+    EXPECT_EQ(EncodedAuth::Decode(typed.EncodedPassword), password);
+    again.Answer(std::optional(
+        SignInReturn{.PlayerInstance = SignIn::CurrentPlayer(), .ServerTime = TimeZk::UtcNow(), .Token = "token-2"}));
     Settle();
     EXPECT_EQ(Changed, 1);
     EXPECT_EQ(SceneName(), "Main Menu");
@@ -149,8 +173,9 @@ TEST_F(AccountEditors, AnEMailChangeRewritesTheKeptSignInAndTheRememberedAddress
     EXPECT_EQ(SignIn::Email(), "ada@new.example");
     const auto auth = std::get<EncodedAuth>(*SignIn::AuthOpt());
     EXPECT_EQ(EncodedAuth::Decode(auth.EncodedEmail), "ada@new.example");
-    EXPECT_EQ(EncodedAuth::Decode(auth.EncodedPassword), "token-1");
+    EXPECT_EQ(EncodedAuth::Decode(auth.EncodedPassword), "token-2");
     EXPECT_EQ(LocalStorage::Preferences().GetString("SavedEmail"), "ada@new.example");
+    EXPECT_THAT(FilesHolding(password), testing::IsEmpty());
 }
 
 TEST_F(AccountEditors, APasswordChangeKeepsTheNewTokenAndNeverThePassword) {

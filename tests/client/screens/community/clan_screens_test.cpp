@@ -67,17 +67,26 @@ TEST_F(ClanScreens, ThePageShowsEachViewerWhatTheyMayDo) {
     page.Close();
     Settle();
 
-    // The creator who is a plain member may recover it; the invited player sees the invitation.
+    // The creator who is a plain member of a clan that goes on leaves the managers' word standing; once its last
+    // member has left, its creator may recover it.
     SignInAs(1, "Ada").ClanID = kClan;
     clan = AClan(2);
     clan.ClanData.Managers = {Pid(2)};
     ClanScene& asCreator = OpenPage(clan);
     EXPECT_EQ(asCreator.NumMembersLabel->PlainText(), "2 members");
-    EXPECT_TRUE(Showing(*asCreator.RecoverClanSection));
+    EXPECT_FALSE(Showing(*asCreator.RecoverClanSection));
     EXPECT_FALSE(Showing(*asCreator.ManagerSection));
     EXPECT_TRUE(Showing(asCreator.LeaveClanBtn->Owner()));
     asCreator.Close();
     Settle();
+    SignIn::CurrentPlayer().ClanID.reset();
+    ClanForClient dormant = AClan(0);
+    dormant.Clan.Inactive = true;
+    ClanScene& asCreatorOfADormantClan = OpenPage(dormant);
+    EXPECT_TRUE(Showing(*asCreatorOfADormantClan.RecoverClanSection));
+    asCreatorOfADormantClan.Close();
+    Settle();
+    SignIn::CurrentPlayer().ClanID = kClan;
     clan.ClanData.Managers = {Pid(1)};
     ClanScene& asManager = OpenPage(clan);
     EXPECT_FALSE(Showing(*asManager.RecoverClanSection));

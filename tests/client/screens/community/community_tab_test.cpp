@@ -5,8 +5,11 @@
 
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
+#include "client/screens/main_menu/ladder_scene.hpp"
+#include "client/shell/links/parse_url.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/tab_strip.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -16,6 +19,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
+#include "shared/protocol/requests/ladder_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -81,6 +85,40 @@ struct MapsOfTheWeek : testing::Test, test::TestApp {
     }
 };
 
+TEST_F(MapsOfTheWeek, TheLadderLinkOpensTheLadderWhereThePlayerJoinsWithTheGamesTheyWantAndLeaves) {
+    const LadderIDType oneVersusOne(static_cast<int>(LadderEnum::OneVersusOne));
+    const LadderTeam ann{.CurrentRank = 1, .CurrentRating = 1532, .ID = LadderTeamIDType(4)};
+    LadderPage page{.LadderID = oneVersusOne,
+                    .NumTeams = 2,
+                    .TeamNames = {{LadderTeamIDType(4), "Ann"}},
+                    .Teams = {ann},
+                    .TemplateName = "Strategic 1v1"};
+    // The end-of-game button and the community tab link to the ladder as its page is addressed.
+    const std::vector<Action> actions =
+        SendrakSceneController::ParseUrl(Stack(), Ladder::LinkToLadder("/", oneVersusOne), false);
+    ASSERT_EQ(actions.size(), 1U);
+    actions[0]();
+    Server.Take(Message::GetLadderAsync).Answer(std::optional(page));
+    Settle();
+    auto& screen = Shown<LadderScene>();
+    EXPECT_FALSE(screen.LeaveBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(screen.SeasonLabel->Text(), "2 players · played on Strategic 1v1");
+
+    screen.GamesAtOnce->SetValue(1);
+    Click(screen.JoinBtn);
+    auto join = Server.Take(Message::JoinLadderAsync);
+    EXPECT_EQ(std::get<1>(join.Arguments), oneVersusOne);
+    EXPECT_EQ(std::get<2>(join.Arguments), 2);
+    join.Answer();
+    page.MyTeam = LadderTeam{.DesiredGamesAtOnce = 2, .ID = LadderTeamIDType(9)};
+    Server.Take(Message::GetLadderAsync).Answer(std::optional(page));
+    Settle();
+    EXPECT_TRUE(screen.LeaveBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(screen.JoinBtn->Text(), "Save");
+    EXPECT_EQ(screen.GamesAtOnce->Value(), 1);
+    EXPECT_THAT(LadderScene::StandingText(screen.Page()), testing::HasSubstr("ranked once your first game"));
+}
+
 TEST_F(MapsOfTheWeek, OfflineTheCommunityTabSaysSoAndAsksNothing) {
     Click("Community");
     Settle();
@@ -139,6 +177,8 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     data.BlogPosts = {{.Link = "javascript:alert(1)", .Title = "Bad"},
                       {.Link = "https://example.com/b", .Title = "Good"}};
     data.CommunityEvents = {{.Name = "League", .Players = "8", .Url = "file:///etc/passwd"}};
+    // A ladder that nobody plays yet says so under both its headings.
+    data.Ladders = {{.LadderID = LadderIDType(static_cast<int>(LadderEnum::OneVersusOne))}};
     while (tabAsked()) {
         Server.Take(Message::GetCommunityTabAsync).Answer(data);
         Settle();
@@ -147,6 +187,9 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     EXPECT_EQ(tab.MapOfTheWeekRating->Text(), "TBD") << "no rating yet";
     EXPECT_FALSE(tab.MapOfTheWeekVoteOnNextWeekBtn->Owner().IsActiveSelf());
     EXPECT_TRUE(tab.ViewClansBtn->Owner().IsActiveSelf());
+    const auto ladderTexts = tab.LaddersContainer->GetAllInChildren<engine::Label>();
+    EXPECT_EQ(std::ranges::count_if(ladderTexts, [](const engine::Label* label) { return label->Text() == "None"; }),
+              2);
     const auto views = tab.BlogItemsContainer->GetAllInChildren<engine::Button>();
     ASSERT_EQ(views.size(), 2u);
     EXPECT_FALSE(views[0]->Owner().IsActiveSelf()) << "a script address gets no button";
@@ -160,6 +203,32 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     const auto eventButtons = events.Rows->GetAllInChildren<engine::Button>();
     ASSERT_EQ(eventButtons.size(), 1u);
     EXPECT_FALSE(eventButtons[0]->Owner().IsActiveSelf()) << "a file address gets no button";
+}
+
+// Before any week has been won the card still shows, and its vote opens the week that runs now.
+TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Click("Community");
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    Ui.WaitUntil(tabAsked);
+    CommunityTabData data{.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0}, .VotedInNextWeek = false};
+    data.NotableForumPosts = {{.DiscussionID = DiscussionIDType(5), .LastPostBy = "Bo", .Subject = "Hello"}};
+    while (tabAsked()) {
+        Server.Take(Message::GetCommunityTabAsync).Answer(data);
+        Settle();
+    }
+    auto& tab = Shown<CommunityTab>();
+    EXPECT_TRUE(tab.MapOfTheWeekContainer->IsActiveSelf());
+    EXPECT_EQ(tab.MapOfTheWeekName->Text(), "No map of the week yet");
+    EXPECT_FALSE(tab.ViewMapOfTheWeekBtn->Owner().IsActiveSelf());
+    EXPECT_TRUE(tab.ForumContainer->IsActiveSelf());
+    Click(tab.MapOfTheWeekVoteOnNextWeekBtn);
+    auto week = Server.Take(Message::GetMapOfTheWeekDataAsync);
+    EXPECT_EQ(std::get<1>(week.Arguments), 1);
+    week.Answer(std::optional(Week(false)));
+    Settle();
+    using quorvel::RichTextUtility::Literal;
+    EXPECT_THAT(Names(), ElementsAre(Literal("Map 1"), Literal("Map 2"), Literal("Map 3")));
 }
 
 }  // namespace

@@ -340,6 +340,15 @@ TEST_F(MapScreens, AReviewsVotesCountThePlayersOwnOnceAndTheRatingDialogSendsOnl
     EXPECT_TRUE(review.HelpfulBtn->IsInteractable());
     EXPECT_FALSE(review.NotHelpfulBtn->IsInteractable());
 
+    // The server refuses a judgement of one's own review, so it is not offered.
+    data->Reviews.push_back(MapReviewInfo{.Review = "Mine.", .Reviewer = {.PlayerID = Pid(7)}});
+    Push<MapScene>(data);
+    const auto reviews = Shown<MapScene>().ReviewsContainer->GetAllInChildren<MapReview>();
+    ASSERT_EQ(reviews.size(), 2U);
+    EXPECT_TRUE(reviews[0]->NotHelpfulBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(reviews[1]->HelpfulBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(reviews[1]->NotHelpfulBtn->Owner().IsActiveSelf());
+
     RateAndReviewMapDialog& dialog = Show<RateAndReviewMapDialog>(data);
     Click(dialog.StarBtns[3]);
     EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "the rating it has already";

@@ -14,10 +14,13 @@ TEST(Links, ProfileAddressesHideThePlayerInTheToken) {
     EXPECT_THROW(ZkUtility::ProfileToken(482, player), AssertFailedException);
 }
 
-TEST(Links, WikiPagesLieUnderTheWebSite) {
+TEST(Links, WikiPagesLieUnderTheWikiThatIsSetAndNowhereWithoutOne) {
     ZkUtility::SetWebSiteRoot("https://site.test/");
+    EXPECT_EQ(ZkUtility::WikiURL("Fog of war?"), "") << "a web site alone has no wiki";
+    ZkUtility::SetWikiRoot("https://site.test/wiki/");
     EXPECT_EQ(ZkUtility::WikiURL("Fog of war?", "#Light"), "https://site.test/wiki/Fog_of_war%3F#Light");
     EXPECT_EQ(ZkUtility::WikiURL(std::nullopt, "?a"), "https://site.test/wiki?a");
+    ZkUtility::SetWikiRoot("");
     ZkUtility::SetWebSiteRoot("");
 }
 

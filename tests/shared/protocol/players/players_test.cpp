@@ -65,6 +65,18 @@ TEST(Player, DerivedValues) {
     for (const auto& [id, isAI] : {std::pair(-2000, false), {-1999, true}, {-1000, true}, {-999, false}}) {
         EXPECT_EQ(Player::IsAI(PlayerIDType(id)), isAI) << id;
     }
+
+    // The name's screen and the server both ask whether a change is free at the player's level.
+    struct NameCase {
+        int Level;
+        int Eligible;
+        bool Free;
+    };
+    for (const NameCase c : {NameCase{1, 0, true}, {10, 10, true}, {9, 10, false}, {11, 10, true}}) {
+        player.Level = c.Level;
+        player.LevelElligibleForNameChange = c.Eligible;
+        EXPECT_EQ(player.MayChangeNameForFree(), c.Free) << c.Level << " " << c.Eligible;
+    }
 }
 
 TEST(Player, PushDevicesLiveInJson) {

@@ -20,6 +20,7 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/protocol/requests/ladder_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -186,7 +187,8 @@ std::vector<Probe> EveryProbe() {
         AcknowledgeInAppNotificationsAsync, WatchForumThreadAsync, GetFavoriteGamesAsync, SetFavoriteGameAsync,
         GetFavoriteTournamentsAsync, SetFavoriteTournamentAsync, GetLadderStatsAsync, SetLadderShowOnProfileAsync,
         GetCoinLeaderboardStatsAsync, SetCoinLeaderboardShowOnProfileAsync, KelvCreateClanRequestAsync,
-        KelvFulfillClanRequestAsync, KelvGetClanRequestsAsync, GetTagsAsync, TagVoteAsync, GetTagVotesAsync>();
+        KelvFulfillClanRequestAsync, KelvGetClanRequestsAsync, GetTagsAsync, TagVoteAsync, GetTagVotesAsync,
+        SignOutAsync, GetLadderAsync, JoinLadderAsync, LeaveLadderAsync>();
     // clang-format on
 }
 

@@ -94,6 +94,13 @@ TEST_F(Account, SendsAPasswordResetAndSaysWhatHappened) {
     Server.Take(Message::RequestPasswordResetEmailAsync).Answer();
     EXPECT_TRUE(said[1].first);
     EXPECT_THAT(said[1].second, testing::StartsWith("Please check your e-mail at ada@mail.example."));
+    // A server that sends no mail says so, as a message rather than a fault.
+    ForgotPasswordVM::Submit(Stack, "ada@mail.example",
+                             [&](bool sent, const std::string& text) { said.emplace_back(sent, text); });
+    Server.Take(Message::RequestPasswordResetEmailAsync).Fail(ErrorTypes::CannotSendEmail);
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_FALSE(said[2].first);
+    EXPECT_THAT(said[2].second, testing::HasSubstr("this server does not send e-mail"));
 }
 
 TEST(AccountTexts, NamesSuspensionsAndProfiles) {

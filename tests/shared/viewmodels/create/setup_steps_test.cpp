@@ -135,7 +135,9 @@ TEST_F(Steps, CoinsMustMeetTheServersMinimumUnlessTheCreatorAddsEnough) {
     Server.Take(Message::GetCoinsAvailableAsync).Answer(cost - 1);
     EXPECT_THAT(Popups,
                 ElementsAre(fmt::format("You have {} coins, yet this tournament will cost {} coins to create.  "
-                                        "Please deposit coins and try again.",
+                                        "Coins cannot be bought on this server, since no payment provider is set "
+                                        "up.  Win them in coin games, in tournaments and on the coin wheel, or ask "
+                                        "the server's operator.",
                                         SharedUtility::ToCommaString(cost - 1), SharedUtility::ToCommaString(cost))));
     submit();
     Server.Take(Message::GetCoinsAvailableAsync).Answer(cost);

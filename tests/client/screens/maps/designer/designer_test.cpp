@@ -524,7 +524,10 @@ TEST_F(Designer, AnUploadedDrawingReplacesTheOldOneAndTheDesignerReloadsWithIt) 
     MapDetails fresh = wider.Details;
     fresh.UVisionRevision = 2;
     fresh.VisionRevision = 2;
-    Server.Take(Message::GetMapDetailsAsync).Answer(std::optional(fresh));
+    // The designer reads her own versions afresh, which the server gives her in development too.
+    const auto versions = Server.Take(Message::GetMapsInFamilyAsync);
+    EXPECT_EQ(std::get<1>(versions.Arguments), fresh.FamilyID);
+    versions.Answer(std::optional(std::vector{fresh}));
     Session.Drawing = wider;
     DesignerScene& reloaded = Session.Serve(fresh);
     EXPECT_EQ(reloaded.Map->Territories.size(), 15u);
@@ -539,7 +542,7 @@ TEST_F(Designer, AnUploadedDrawingReplacesTheOldOneAndTheDesignerReloadsWithIt) 
     Server.Take(Message::UploadVisionAsync).Fail(ErrorTypes::SvgUnitsMustUsePixels);
     Settle();
     EXPECT_THAT(AlertText().value(), HasSubstr("must use pixels"));
-    EXPECT_THAT(Server.Pending(), testing::Contains(MessageType::GetMapDetails));
+    EXPECT_THAT(Server.Pending(), testing::Contains(MessageType::GetMapsInFamily));
     std::filesystem::remove(file);
 }
 

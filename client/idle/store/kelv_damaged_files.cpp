@@ -1,0 +1,92 @@
+#include "client/idle/store/kelv_damaged_files.hpp"
+
+#include <fmt/format.h>
+
+#include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
+
+namespace quorvel::KelvDamagedFiles {
+namespace {
+
+constexpr std::string_view kArea = "KelvDamagedFiles";
+
+struct State {
+    bool PlayerSetAside = false;
+    bool PlayerUntold = false;
+    int LevelsUntold = 0;
+};
+
+State& St() {
+    return RunState<State>();
+}
+
+}  // namespace
+
+std::string SetAsideKey(std::string_view key) {
+    return fmt::format("{}{}", Prefix, key);
+}
+
+void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> keys, Kind kind,
+              std::string_view reason) {
+    for (const std::string& key : keys) {
+        if (!bucket.ValueExists(key)) {
+            continue;
+        }
+        const std::string aside = SetAsideKey(key);
+        LoggingVM::Log(kArea, "Setting {} aside as {}: {}", key, aside, reason);
+        bucket.DeleteValue(aside);
+        bucket.RenameKey(key, aside);
+    }
+    if (kind == Kind::Player) {
+        St().PlayerSetAside = true;
+        St().PlayerUntold = true;
+    } else if (kind == Kind::Level) {
+        ++St().LevelsUntold;
+    }
+}
+
+bool PlayerSetAside() {
+    return St().PlayerSetAside;
+}
+
+std::string Message() {
+    const State& state = St();
+    std::string message;
+    if (state.PlayerUntold) {
+        message = SignIn::IsSignedIn()
+                      ? "Your Idle progress on this device could not be read: its file is damaged. It was set aside, "
+                        "and your progress is brought back from your account."
+                      : "Your Idle progress on this device could not be read: its file is damaged. It was set aside, "
+                        "and the Idle mode starts again from the beginning.";
+    }
+    if (state.LevelsUntold > 0) {
+        message += message.empty() ? "" : "\n\n";
+        message += state.LevelsUntold == 1
+                       ? "One of your Idle levels in progress could not be read: its file is damaged. It was set "
+                         "aside, and your other levels are as you left them."
+                       : fmt::format(
+                             "{} of your Idle levels in progress could not be read: their files are damaged. "
+                             "They were set aside, and your other levels are as you left them.",
+                             state.LevelsUntold);
+    }
+    return message;
+}
+
+void Tell(StackRef stack) {
+    const std::string message = Message();
+    if (message.empty()) {
+        return;
+    }
+    St().PlayerUntold = false;
+    St().LevelsUntold = 0;
+    AlertVM::DoPopup(std::move(stack), message);
+}
+
+void Reset() {
+    St() = State();
+}
+
+}  // namespace quorvel::KelvDamagedFiles

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Names and addresses that look alike, whatever script their letters come from ("Ann" in Latin and "Аnn" with a
+// Cyrillic А, "paypal" and "paypaI"), are the same name or address to the server: it compares them by their
+// skeletons, as Unicode's confusables (UTS #39) define them and ICU's spoof checker makes them, never by a table
+// of its own.
+
+namespace quorvel::server {
+
+/// The text's skeleton, of its case folded too, so that two texts that look alike in any case have the same one.
+/// Text that is no UTF-8 is its own key.
+std::string LookAlikeKey(std::string_view text);
+
+}  // namespace quorvel::server

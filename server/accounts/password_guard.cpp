@@ -1,0 +1,26 @@
+#include "server/accounts/password_guard.hpp"
+
+#include "server/accounts/secrets.hpp"
+#include "server/net/server_core.hpp"
+
+namespace quorvel::server {
+
+bool CheckTypedPassword(Call& call, const Account& account, std::string_view password) {
+    RateLimiter& limits = call.Server.Limits;
+    limits.BeforePassword(call.From.Address, account.ID());
+    call.BeforeHashing();
+    const bool right = account.PasswordHash && VerifyPassword(*account.PasswordHash, password);
+    if (right) {
+        limits.PasswordRight(account.ID());
+    } else {
+        limits.PasswordFailed(call.From.Address, account.ID());
+    }
+    return right;
+}
+
+void NoSuchAccount(Call& call) {
+    call.Server.Limits.BeforePassword(call.From.Address, std::nullopt);
+    call.Server.Limits.PasswordFailed(call.From.Address, std::nullopt);
+}
+
+}  // namespace quorvel::server

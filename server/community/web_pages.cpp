@@ -1,0 +1,187 @@
+#include "server/community/web_pages.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/community/clans/clans.hpp"
+#include "server/ladders/ladders.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/web/links.hpp"
+#include "shared/protocol/ladders/ladder.hpp"
+
+namespace quorvel::server {
+namespace {
+
+/// The longest terms of service that are read; the rest is left off.
+constexpr std::streamsize kLongestTerms = 200'000;
+constexpr int kLadderTeamsShown = 100;
+
+std::string Escaped(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': escaped += "&amp;"; break;
+            case '<': escaped += "&lt;"; break;
+            case '>': escaped += "&gt;"; break;
+            case '"': escaped += "&quot;"; break;
+            case '\'': escaped += "&#39;"; break;
+            default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+/// A page of the title and its paragraphs, each escaped; a line of a paragraph stays a line.
+std::string Page(std::string_view title, const std::vector<std::string>& paragraphs) {
+    std::string body;
+    for (const std::string& paragraph : paragraphs) {
+        body += "<p>" + ReplaceAll(Escaped(paragraph), "\n", "<br>\n") + "</p>\n";
+    }
+    return fmt::format(
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>{0}</title>"
+        "<style>body{{font-family:sans-serif;max-width:40em;margin:2em auto;padding:0 1em;line-height:1.5;"
+        "background:#15171c;color:#e8e8ec}}</style></head>\n<body><h1>{0}</h1>\n{1}</body></html>\n",
+        Escaped(title), body);
+}
+
+/// The value of a name in an address's query, decoded.
+std::optional<std::string> QueryValue(std::string_view query, std::string_view name) {
+    for (const std::string& pair : SharedUtility::SplitOnChar(std::string(query), '&')) {
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string::npos && std::string_view(pair).substr(0, equals) == name) {
+            return UrlDecode(std::string_view(pair).substr(equals + 1));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> QueryNumber(std::string_view query, std::string_view name) {
+    const std::optional<std::string> value = QueryValue(query, name);
+    return value ? SharedUtility::TryParseInt(*value) : std::nullopt;
+}
+
+std::string NameOf(Transaction& db, std::int64_t account) {
+    Rows rows = db.Query("SELECT name FROM accounts WHERE id = ?", {account});
+    return rows.executeStep() && !rows.getColumn(0).isNull() ? rows.getColumn(0).getString() : "(unknown player)";
+}
+
+std::optional<std::string> TermsOfService(const ServerOptions& options) {
+    std::ifstream file(options.DataDir / "terms-of-service.txt", std::ios::binary);
+    if (!file) {
+        return Page("Terms of service", {"The operator of this server has not written terms of service yet."});
+    }
+    std::string text(static_cast<std::size_t>(kLongestTerms), '\0');
+    file.read(text.data(), kLongestTerms);
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    std::vector<std::string> paragraphs;
+    for (const std::string& paragraph : Split(ReplaceAll(text, "\r\n", "\n"), "\n\n")) {
+        if (!Trim(paragraph).empty()) {
+            paragraphs.emplace_back(Trim(paragraph));
+        }
+    }
+    return Page("Terms of service", paragraphs);
+}
+
+std::optional<std::string> ClanPage(Transaction& db, std::string_view query) {
+    const std::optional<int> id = QueryNumber(query, "ID");
+    const std::optional<ClanForClient> clan = id ? Clans(db).ForClient(ClanIDType(*id), std::nullopt) : std::nullopt;
+    if (!clan) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paragraphs;
+    if (!clan->ClanData.Tagline.empty()) {
+        paragraphs.push_back(clan->ClanData.Tagline);
+    }
+    if (!clan->ClanData.Bio.empty()) {
+        paragraphs.push_back(clan->ClanData.Bio);
+    }
+    std::string members =
+        fmt::format("{} {}:", clan->PlayerIDs.size(), clan->PlayerIDs.size() == 1 ? "member" : "members");
+    for (const PlayerIDType member : clan->PlayerIDs) {
+        members += "\n" + NameOf(db, member.GetValue());
+    }
+    paragraphs.push_back(members);
+    return Page(clan->Clan.Name, paragraphs);
+}
+
+std::optional<std::string> LadderPage(Transaction& db, std::string_view query) {
+    const std::optional<std::string> name = QueryValue(query, "Ladder");
+    Dictionary<LadderTeamIDType, std::string> names;
+    for (const CommunityTabLadder& ladder : Ladders(db).Standings(kLadderTeamsShown, names)) {
+        const Ladder known = Ladder::FromID(ladder.LadderID);
+        if (!name || EnumName(known.Type) != *name) {
+            continue;
+        }
+        std::string rankings = ladder.Teams.empty() ? "No team has played yet." : "Rank, team and rating:";
+        for (const LadderTeam& team : ladder.Teams) {
+            rankings += fmt::format("\n{}. {} ({})", team.CurrentRank, names.at(team.ID), team.CurrentRating);
+        }
+        return Page(fmt::format("{} Ladder", known.Name), {rankings});
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LadderTeamPage(Transaction& db, std::string_view query) {
+    const std::optional<int> id = QueryNumber(query, "LadderTeamID");
+    if (!id) {
+        return std::nullopt;
+    }
+    Rows rows = db.Query("SELECT ladder, account, rating FROM ladder_teams WHERE id = ?", {std::int64_t{*id}});
+    if (!rows.executeStep()) {
+        return std::nullopt;
+    }
+    const std::optional<Ladder> ladder = Ladder::TryFromID(LadderIDType(rows.getColumn(0).getInt()));
+    if (!ladder) {
+        return std::nullopt;
+    }
+    return Page(NameOf(db, rows.getColumn(1).getInt64()),
+                {fmt::format("Rated {} on the {} Ladder.", rows.getColumn(2).getInt(), ladder->Name)});
+}
+
+/// A profile's address holds the player's number inside the four digits of their token, so that numbers alone do
+/// not walk the players.
+std::optional<std::string> ProfilePage(Transaction& db, std::string_view query) {
+    const std::optional<std::string> token = QueryValue(query, "p");
+    if (!token || token->size() < 5 || !std::ranges::all_of(*token, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const std::optional<int> id = SharedUtility::TryParseInt(token->substr(2, token->size() - 4));
+    const std::optional<int> digits =
+        SharedUtility::TryParseInt(token->substr(0, 2) + token->substr(token->size() - 2));
+    const std::optional<Account> account = id ? Accounts(db).Find(PlayerIDType(*id)) : std::nullopt;
+    if (!account || account->Player.ProfileToken != digits || !account->Player.Name) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paragraphs{fmt::format("Level {}.", account->Player.Level)};
+    if (const auto clan = Clans(db).ClanOf(account->Player)) {
+        paragraphs.push_back("Member of the clan " + clan->Name + ".");
+    }
+    return Page(*account->Player.Name, paragraphs);
+}
+
+}  // namespace
+
+void AddWebPages(ServerCore& core) {
+    core.Pages.emplace("/TermsOfService", [&core](std::string_view) { return TermsOfService(core.Options); });
+    const auto read = [&core](auto page) {
+        return [&core, page](std::string_view query) {
+            return core.Db.Read([&](Transaction& db) { return page(db, query); });
+        };
+    };
+    core.Pages.emplace("/Clans/", read(ClanPage));
+    core.Pages.emplace("/Clans", read(ClanPage));
+    core.Pages.emplace("/Ladder", read(LadderPage));
+    core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
+    core.Pages.emplace("/Profile", read(ProfilePage));
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace quorvel::server {
+
+/// What the connections of one server may hold at once, in all and from one address, so that no stranger can take
+/// every file descriptor or fill the memory with requests that they never finish. A connection over a bound is
+/// answered at once with an error and closed; it never waits for room.
+class ConnectionLimits {
+public:
+    struct Bounds {
+        /// A household or a school behind one address runs a few devices, each with one socket and the few
+        /// connections that its HTTP client keeps alive.
+        int PerAddress = 32;
+        /// Below the file descriptors that the process may open, leaving room for the database and the files served.
+        int Total = 4096;
+        /// Posted bodies over `kSmallBody` hold this much memory at once, from one address and in all; the largest
+        /// post is about 12 MiB.
+        std::size_t BodyBytesPerAddress = 32ULL << 20;
+        std::size_t BodyBytes = 256ULL << 20;
+    };
+    /// Bodies up to this are read without counting: every client request but an upload is smaller.
+    static constexpr std::size_t kSmallBody = 64 * 1024;
+
+    explicit ConnectionLimits(Bounds bounds) : _bounds(bounds) {}
+    /// The bounds for this process, once its soft limit of file descriptors is raised to its hard one.
+    static Bounds ForThisProcess();
+
+    /// Held for as long as a connection is open; releases its place when it goes.
+    class Slot {
+    public:
+        Slot() = default;
+        Slot(Slot&& other) noexcept;
+        Slot& operator=(Slot&& other) noexcept;
+        ~Slot();
+
+    private:
+        friend class ConnectionLimits;
+        /// A connection's place when `bodyBytes` is zero, else room for a body.
+        Slot(ConnectionLimits* limits, std::string address, std::size_t bodyBytes)
+            : _limits(limits), _address(std::move(address)), _bodyBytes(bodyBytes) {}
+        ConnectionLimits* _limits = nullptr;
+        std::string _address;
+        std::size_t _bodyBytes = 0;
+    };
+
+    /// A place for a new connection from the address, or nothing when it has its share or the server is full.
+    std::optional<Slot> Admit(const std::string& address);
+    /// Room for a body of so many bytes, or nothing when the address or the server holds too much already.
+    std::optional<Slot> ReserveBody(const std::string& address, std::size_t bytes);
+
+    int Connections() const;
+    const Bounds& Limits() const { return _bounds; }
+
+private:
+    struct Held {
+        int Connections = 0;
+        std::size_t BodyBytes = 0;
+    };
+    void Release(const std::string& address, std::size_t bodyBytes);
+
+    const Bounds _bounds;
+    mutable std::mutex _mutex;
+    std::unordered_map<std::string, Held> _byAddress;
+    int _connections = 0;
+    std::size_t _bodyBytes = 0;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,205 @@
+#include "server/operating/operator_actions.hpp"
+
+#include <array>
+#include <stdexcept>
+#include <system_error>
+
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Database.h>
+#include <fmt/format.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "server/community/forums/discussions.hpp"
+#include "server/maps/map_files.hpp"
+#include "server/maps/map_store.hpp"
+#include "server/operating/sanctions.hpp"
+#include "server/operating/server_settings.hpp"
+#include "server/store/store.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/time/time_text.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr std::array kRights{
+    OperatorRight{"mod-developer", PlayerFlags::ModDevelopmentEnabled, "develop mods"},
+    OperatorRight{"map-admin", PlayerFlags::MapAdmin, "make maps public, send them back and retire them"},
+    OperatorRight{"idle-debug", PlayerFlags::KelvDebugMode, "open the debug tools of Quorvel Idle"},
+};
+
+constexpr int kLongestSuspensionDays = 3650;
+constexpr int kMostCoinsGranted = 1'000'000;
+constexpr int kMostCoinsHeld = 1'000'000'000;
+constexpr std::size_t kLongestReason = 2000;
+
+[[noreturn]] void Refuse(const std::string& why) {
+    throw std::invalid_argument(why);
+}
+
+Account NamedAccount(Transaction& db, std::string_view name) {
+    Accounts accounts(db);
+    std::optional<Account> found = accounts.FindByEmail(name);
+    if (!found) {
+        if (const auto number = SharedUtility::TryParseInt(std::string(name)); number && *number > 0) {
+            found = accounts.Find(PlayerIDType(*number));
+        }
+    }
+    if (!found || found->Deleted) {
+        Refuse(fmt::format("no account has the address or number {}", name));
+    }
+    return std::move(*found);
+}
+
+std::string Who(const Account& account) {
+    return fmt::format("{} (player {})", account.Player.Name.value_or("A player"), account.ID());
+}
+
+std::string CheckedReason(const std::string& reason) {
+    const std::string trimmed = SharedUtility::SmartTrim(reason);
+    if (trimmed.empty()) {
+        Refuse("give the reason, which the player reads");
+    }
+    if (trimmed.size() > kLongestReason) {
+        Refuse(fmt::format("the reason is longer than {} bytes", kLongestReason));
+    }
+    return trimmed;
+}
+
+/// Changes the account's record in a write of its own.
+template <class Change>
+std::string ChangeAccount(Store& store, std::string_view name, Change change) {
+    return store.Write([&](Transaction& db) {
+        Account account = NamedAccount(db, name);
+        std::string said = change(db, account);
+        Accounts(db).Save(account);
+        return said;
+    });
+}
+
+}  // namespace
+
+std::span<const OperatorRight> OperatorRights() {
+    return kRights;
+}
+
+std::string SetRight(Store& store, std::string_view account, const OperatorRight& right, bool enabled) {
+    return ChangeAccount(store, account, [&](Transaction&, Account& found) {
+        const bool was = found.Player.Flags.IsEnabled(right.Flag);
+        found.Player.Flags.Set(right.Flag, enabled);
+        if (was == enabled) {
+            return fmt::format("{} {} {} already", Who(found), enabled ? "may" : "may not", right.Does);
+        }
+        return fmt::format("{} {} {}", Who(found), enabled ? "may now" : "may no longer", right.Does);
+    });
+}
+
+std::string Warn(Store& store, std::string_view account, const std::string& reason) {
+    const std::string text = CheckedReason(reason);
+    return ChangeAccount(store, account, [&](Transaction& db, Account& found) {
+        found.Player.PendingWarningText = text;
+        NoteSanction(db, found.ID(), SanctionKind::Warning, text, std::nullopt);
+        return fmt::format("{} is warned, and reads it at their next sign-in", Who(found));
+    });
+}
+
+std::string Suspend(Store& store, std::string_view account, std::optional<int> days, const std::string& reason) {
+    if (days && (*days < 1 || *days > kLongestSuspensionDays)) {
+        Refuse(fmt::format("a suspension lasts from 1 to {} days", kLongestSuspensionDays));
+    }
+    const std::string text = CheckedReason(reason);
+    const DateTime until = days ? TimeZk::Now() + TimeSpan::FromDays(*days) : DateTime::MaxValue;
+    return ChangeAccount(store, account, [&](Transaction& db, Account& found) {
+        found.Player.SuspendedUntil = until;
+        NoteSanction(db, found.ID(), SanctionKind::Suspension, text, until);
+        KeepSuspensionEnd(db, found.ID(), until);
+        return days ? fmt::format("{} is suspended until {}", Who(found), ToString(until))
+                    : fmt::format("{} is banned", Who(found));
+    });
+}
+
+std::string LiftSuspension(Store& store, std::string_view account) {
+    return ChangeAccount(store, account, [&](Transaction& db, Account& found) {
+        if (!found.Player.IsSuspended()) {
+            return fmt::format("{} is not suspended", Who(found));
+        }
+        found.Player.SuspendedUntil = DateTime::MinValue;
+        NoteSanction(db, found.ID(), SanctionKind::Lifted, "", std::nullopt);
+        KeepSuspensionEnd(db, found.ID(), DateTime::MinValue);
+        return fmt::format("{} is no longer suspended", Who(found));
+    });
+}
+
+std::string GrantCoins(Store& store, std::string_view account, int coins) {
+    if (coins < 1 || coins > kMostCoinsGranted) {
+        Refuse(fmt::format("grant from 1 to {} coins at a time", kMostCoinsGranted));
+    }
+    return store.Write([&](Transaction& db) {
+        const Account found = NamedAccount(db, account);
+        Coins wallet(db);
+        const int before = wallet.Balance(found.ID());
+        if (before > kMostCoinsHeld - coins) {
+            Refuse(fmt::format("{} would hold more than {} coins", Who(found), kMostCoinsHeld));
+        }
+        wallet.Grant(found.ID(), coins, CoinMovement::FreeGift);
+        return fmt::format("{} has {} coins now", Who(found), before + coins);
+    });
+}
+
+std::string NameCreator(Store& store, std::string_view account) {
+    return store.Write([&](Transaction& db) {
+        const Account found = NamedAccount(db, account);
+        SetCreatorAccount(db, found.ID());
+        return fmt::format("Players who mail the creator now write to {}", Who(found));
+    });
+}
+
+std::string RemovePost(Store& store, int thread, int post) {
+    return store.Write([&](Transaction& db) {
+        if (!Discussions(db).RemovePost(DiscussionIDType(thread), post)) {
+            Refuse(fmt::format("thread {} has no post {}", thread, post));
+        }
+        return fmt::format("Post {} of thread {} is removed", post, thread);
+    });
+}
+
+std::string RemoveMap(Store& store, const ServerOptions& options, int map) {
+    return store.Write([&](Transaction& db) {
+        DesignedMaps maps(db);
+        std::optional<DesignedMap> found = maps.Find(MapIDType(map));
+        if (!found) {
+            Refuse(fmt::format("no map that a player designed has the number {}", map));
+        }
+        found->Details.StateForClient = MapState::NonUsable;
+        found->Details.LastModified = TimeZk::UtcNow();
+        maps.Save(*found);
+        RemoveMapFiles(options, found->Details.ID);
+        const std::string name = found->Details.FamilyForClient ? found->Details.FamilyForClient->Name : "";
+        return fmt::format("Map {} \"{}\" is removed", map, name);
+    });
+}
+
+std::string BackUp(const std::filesystem::path& database, const std::filesystem::path& to) {
+    std::error_code error;
+    if (std::filesystem::equivalent(database, to, error)) {
+        Refuse("the backup cannot take the database's own place");
+    }
+    const std::filesystem::path part = to.string() + ".part";
+    std::filesystem::remove(part, error);
+    int pages = 0;
+    {
+        SQLite::Database source(database.string(), SQLite::OPEN_READONLY);
+        source.setBusyTimeout(10'000);
+        SQLite::Database copy(part.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Backup backup(copy, source);
+        // All pages in one step, which reads one view of the database while the server writes beside it.
+        backup.executeStep(-1);
+        pages = backup.getTotalPageCount();
+    }
+    std::filesystem::rename(part, to);
+    return fmt::format("Backed up {} pages of the database to {}", pages, to.string());
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "shared/protocol/players/player_flags.hpp"
+
+// What the operator of a server does with the server's own program, on the database of a server that may be running
+// meanwhile, which reads what it needs afresh for each request. Each returns the line that says what was done, and
+// throws `std::invalid_argument` for an account, post or map that is not there or a value that will not do. An
+// account is named by its e-mail address or its player number.
+
+namespace quorvel::server {
+
+class Store;
+struct ServerOptions;
+
+/// A right that the operator grants and takes back: a flag of the player's record. A device that is signed in
+/// learns of the change at its next sign-in.
+struct OperatorRight {
+    /// What follows "--grant-" and "--revoke-" in the program's options.
+    std::string_view Option;
+    PlayerFlags Flag;
+    /// What the right lets its holder do, after "may".
+    std::string_view Does;
+};
+std::span<const OperatorRight> OperatorRights();
+std::string SetRight(Store& store, std::string_view account, const OperatorRight& right, bool enabled);
+
+/// A warning that the player reads, with the rules, and acknowledges before they play on.
+std::string Warn(Store& store, std::string_view account, const std::string& reason);
+/// For so many days, or for ever (a ban) without them. The player's requests are refused at once.
+std::string Suspend(Store& store, std::string_view account, std::optional<int> days, const std::string& reason);
+std::string LiftSuspension(Store& store, std::string_view account);
+
+/// Coins given as a gift, such as for a prize of the operator's own.
+std::string GrantCoins(Store& store, std::string_view account, int coins);
+
+/// The account that players mail as the game's creator.
+std::string NameCreator(Store& store, std::string_view account);
+
+std::string RemovePost(Store& store, int thread, int post);
+/// A map that a player designed leaves every list and can be chosen for no game; its drawing goes, so that nobody
+/// sees it any longer. Only the operator or a map admin can bring it back.
+std::string RemoveMap(Store& store, const ServerOptions& options, int map);
+
+/// A copy of the database as it stands at one moment, written while the server runs on (SQLite's online backup). It
+/// goes to a file beside `to` and is moved over it once whole.
+std::string BackUp(const std::filesystem::path& database, const std::filesystem::path& to);
+
+}  // namespace quorvel::server

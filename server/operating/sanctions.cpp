@@ -1,0 +1,51 @@
+#include "server/operating/sanctions.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "server/store/store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/messages/message_type.hpp"
+#include "shared/foundation/time/clock.hpp"
+
+namespace quorvel::server {
+namespace {
+
+constexpr std::array kAllowedWhileSuspended{MessageType::GetSuspensionData, MessageType::AcknowledgeWarning,
+                                            MessageType::DeleteAccount};
+
+std::int64_t Id(PlayerIDType player) {
+    return player.GetValue();
+}
+
+}  // namespace
+
+void RequireNotSuspended(Transaction& db, PlayerIDType player, MessageType type) {
+    if (std::ranges::find(kAllowedWhileSuspended, type) != kAllowedWhileSuspended.end()) {
+        return;
+    }
+    const std::optional<std::int64_t> until =
+        db.Integer("SELECT suspended_until FROM accounts WHERE id = ? AND suspended_until > ?",
+                   {Id(player), TimeZk::Now().Ticks()});
+    Require(!until.has_value(), ErrorTypes::YouAreSuspended);
+}
+
+void NoteSanction(Transaction& db, PlayerIDType player, SanctionKind kind, const std::string& reason,
+                  std::optional<DateTime> until) {
+    db.Execute("INSERT INTO sanctions (account, kind, reason, until, at) VALUES (?, ?, ?, ?, ?)",
+               {Id(player), std::int64_t{static_cast<int>(kind)}, reason,
+                until ? SqlValue(until->Ticks()) : SqlValue(nullptr), TimeZk::UtcNow().Ticks()});
+}
+
+void KeepSuspensionEnd(Transaction& db, PlayerIDType player, DateTime until) {
+    db.Execute("UPDATE accounts SET suspended_until = ? WHERE id = ?", {until.Ticks(), Id(player)});
+}
+
+std::string SuspensionReason(Transaction& db, PlayerIDType player) {
+    Rows rows = db.Query("SELECT reason FROM sanctions WHERE account = ? AND kind = ? ORDER BY id DESC LIMIT 1",
+                         {Id(player), std::int64_t{static_cast<int>(SanctionKind::Suspension)}});
+    return rows.executeStep() ? rows.getColumn(0).getString() : std::string();
+}
+
+}  // namespace quorvel::server

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The words of the server's refusals that a player is shown as they are, made here for the server and found here by
+// the client, so that both agree on them.
+
+namespace quorvel::ServerRefusals {
+
+/// "Too many attempts; try again in N s", sent with `ErrorTypes::DenialOfService`. N is at least 1.
+std::string TooManyAttempts(int seconds);
+
+/// What a client is told of an error that the server did not expect, with `ErrorTypes::ServerError`: nothing of the
+/// error, only the ticket under which the server logged it.
+std::string Unexpected(std::string_view ticket);
+
+/// The player's words of either refusal, from where they start in an error's text to the end of its line; nothing
+/// when the text holds neither.
+std::optional<std::string> ForThePlayer(std::string_view errorText);
+
+}  // namespace quorvel::ServerRefusals

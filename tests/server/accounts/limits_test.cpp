@@ -1,0 +1,289 @@
+#include <latch>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "server/net/hashing_queue.hpp"
+#include "server/net/rate_limits.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+// Class 4 of issue 43: whatever may be repeated at will has a budget of its key, and what is over it is refused
+// before it costs anything, with "Too many attempts; try again in N s". Time is moved by hand, never slept.
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Optional;
+
+constexpr int kGlobal = ChatRoomMessage::GlobalChatRoomID;
+
+/// The words of a refusal for being over a limit, or nothing for any other answer.
+template <class Result>
+std::optional<std::string> TooMany(const Reply<Result>& reply) {
+    if (!reply.Is(ErrorTypes::DenialOfService)) {
+        return std::nullopt;
+    }
+    return ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or(""));
+}
+
+class Limits : public ServerTest {
+protected:
+    Reply<std::optional<SignInReturn>> SignIn(const std::string& email, const std::string& secret) {
+        return Client->Ask(Message::SignInAsync, Auth(EncodedAuth(email, secret)), false, false, false,
+                           Platform::VantorStandalone, std::optional<PlayerIDType>());
+    }
+
+    Reply<std::int64_t> Say(const Account& who, const std::string& text) {
+        return Client->Ask(Message::SendChatRoomMessageAsync, who.Login(), kGlobal, text);
+    }
+
+    void Wait(double seconds) { Clock.Advance(TimeSpan::FromSeconds(seconds)); }
+
+    ManualClock Clock;
+};
+
+TEST_F(Limits, AGuesserOfOnePasswordWaitsLongerEachTimeAndTheRightPasswordWaitsToo) {
+    const Account ann = MakeAccount("ann@example.org");
+    // The owner who mistypes a few times never waits.
+    for (int i = 0; i < 5; ++i) {
+        const auto wrong = SignIn(ann.Email, fmt::format("guess {}", i));
+        ASSERT_FALSE(wrong.Error) << i;
+        EXPECT_FALSE(wrong.Value);
+    }
+    // The sixth wrong guess is checked, and holds the account back for a second.
+    EXPECT_FALSE(SignIn(ann.Email, "guess 5").Value);
+    EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)), Optional(std::string("Too many attempts; try again in 1 s")));
+
+    // 160 guesses at once: each is refused before its hash, and so is the right password after them.
+    int refused = 0;
+    for (int i = 0; i < 160; ++i) {
+        refused += TooMany(SignIn(ann.Email, fmt::format("again {}", i))).has_value();
+    }
+    EXPECT_EQ(refused, 160);
+    EXPECT_TRUE(TooMany(SignIn(ann.Email, ann.Password)));
+
+    // Each wrong guess after the wait doubles it, up to a quarter of an hour.
+    int wait = 1;
+    for (const int seconds : {2, 4, 8, 16, 32, 64, 128, 256, 512, 900}) {
+        Wait(wait);
+        EXPECT_FALSE(SignIn(ann.Email, "still wrong").Value);
+        EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)),
+                    Optional(fmt::format("Too many attempts; try again in {} s", seconds)));
+        wait = seconds;
+    }
+
+    // A token is no guess: the owner's devices that are signed in go on.
+    EXPECT_TRUE(SignIn(ann.Email, ann.Token).Value);
+    // Once the wait is over the right password signs in, and clears the count.
+    Wait(900);
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+    EXPECT_FALSE(SignIn(ann.Email, "one slip").Value);
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+}
+
+TEST_F(Limits, EveryPathThatTakesAPasswordCountsAgainstTheSameAccount) {
+    const Account ann = MakeAccount("ann@example.org");
+    const Auth wrong(EncodedAuth(ann.Email, "not it"));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(
+            Client->Ask(Message::ChangePasswordAsync, wrong, std::string("a new secret")).Is(ErrorTypes::AuthFailed));
+        EXPECT_TRUE(
+            Client->Ask(Message::ChangeEmailAsync, wrong, std::string("x@example.org")).Is(ErrorTypes::AuthFailed));
+    }
+    EXPECT_TRUE(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional<std::string>("not it"))
+                    .Is(ErrorTypes::BadPassword));
+    EXPECT_FALSE(SignIn(ann.Email, "not it").Value);
+    EXPECT_TRUE(TooMany(SignIn(ann.Email, ann.Password)));
+    EXPECT_TRUE(TooMany(Client->Ask(Message::ChangePasswordAsync, Auth(EncodedAuth(ann.Email, ann.Password)),
+                                    std::string("a new secret"))));
+    EXPECT_TRUE(TooMany(Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional(ann.Password))));
+}
+
+TEST_F(Limits, AnAddressThatGuessesAtManyAccountsIsHeldBackForAllOfThem) {
+    const Account ann = MakeAccount("ann@example.org");
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(SignIn(fmt::format("nobody{}@example.org", i), "password").Value) << i;
+    }
+    EXPECT_FALSE(SignIn("nobody20@example.org", "password").Value);
+    EXPECT_THAT(TooMany(SignIn("nobody21@example.org", "password")), Optional(HasSubstr("try again in 1 s")));
+    EXPECT_TRUE(TooMany(SignIn(ann.Email, ann.Password)));
+    EXPECT_TRUE(SignIn(ann.Email, ann.Token).Value) << "a token is no guess";
+    // A success of the address's own does not clear its count: the next failure waits longer.
+    Wait(1);
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+    EXPECT_FALSE(SignIn("nobody22@example.org", "password").Value);
+    EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)), Optional(HasSubstr("try again in 2 s")));
+    // An hour without a failure forgets it.
+    Wait(3600);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(SignIn(fmt::format("later{}@example.org", i), "password").Value) << i;
+    }
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+}
+
+TEST_F(Limits, AnAddressMakesTenAccountsAtOnceThenOneEveryTenMinutes) {
+    for (int i = 0; i < 10; ++i) {
+        MakeSilent();
+    }
+    const auto silent = Client->Ask(Message::CreateSilentAccountAsync, std::optional<std::string>(),
+                                    std::optional<GameColor>(), Platform::VantorStandalone,
+                                    std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>());
+    EXPECT_THAT(TooMany(silent), Optional(std::string("Too many attempts; try again in 600 s")));
+    const auto full = Client->Ask(Message::SignUpAsync, std::string("eleventh@example.org"),
+                                  std::optional<std::string>(), std::string("Eleven"), GameColor{3},
+                                  std::string("long enough"), std::optional<std::string>(), Platform::VantorStandalone,
+                                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>());
+    EXPECT_TRUE(TooMany(full));
+    Wait(600);
+    MakeAccount("eleventh@example.org");
+    EXPECT_EQ(Core().Db.Read([](server::Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM accounts"); }), 11);
+}
+
+TEST_F(Limits, APlayerSaysTenLinesAtOnceThenOneEveryThreeSeconds) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(Say(ann, fmt::format("line {}", i)).Error) << i;
+    }
+    EXPECT_THAT(TooMany(Say(ann, "one too many")), Optional(std::string("Too many attempts; try again in 3 s")));
+    EXPECT_FALSE(Say(bob, "another player talks on").Error);
+    Wait(3);
+    EXPECT_FALSE(Say(ann, "after a breath").Error);
+    EXPECT_TRUE(TooMany(Say(ann, "and at once again")));
+}
+
+TEST_F(Limits, APlayerWritesSixtyTimesAtOnceThenFiveTimesASecond) {
+    const Account ann = MakeAccount("ann@example.org");
+    const Account bob = MakeAccount("bob@example.org");
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), i).Error) << i;
+    }
+    const auto over = Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 61);
+    EXPECT_THAT(TooMany(over), Optional(std::string("Too many attempts; try again in 1 s")));
+    EXPECT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, bob.Login(), 1).Error);
+    // Reads are not writes.
+    EXPECT_FALSE(Client->Ask(Message::GetSuspensionDataAsync, ann.Login()).Error);
+    Wait(0.2);
+    EXPECT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 62).Error);
+    EXPECT_TRUE(TooMany(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 63)));
+}
+
+TEST(RateLimiter, CountsAnIPv6SubscriberByItsNetworkAndAMappedIPv4AddressAsItself) {
+    using server::AddressKey;
+    EXPECT_EQ(AddressKey("203.0.113.7"), "203.0.113.7");
+    EXPECT_EQ(AddressKey("::ffff:203.0.113.7"), "203.0.113.7");
+    EXPECT_EQ(AddressKey("2001:db8:1:2:aaaa::1"), AddressKey("2001:db8:1:2:bbbb::9"));
+    EXPECT_EQ(AddressKey("2001:db8:1:2:aaaa::1"), "2001:db8:1:2::/64");
+    EXPECT_NE(AddressKey("2001:db8:1:2::1"), AddressKey("2001:db8:1:3::1"));
+    EXPECT_EQ(AddressKey("not an address"), "not an address");
+}
+
+TEST(RateLimiter, RemembersNoMoreKeysThanItsLimit) {
+    const ManualClock clock;
+    server::Buckets buckets(server::Budget{.Burst = 2, .Every = std::chrono::seconds(1)}, 100);
+    server::Backoffs backoffs(server::Backoff{}, 100);
+    for (int i = 0; i < 10'000; ++i) {
+        buckets.Take(fmt::format("key {}", i));
+        backoffs.Failed(fmt::format("key {}", i));
+    }
+    EXPECT_LE(buckets.Keys(), 100U);
+    EXPECT_LE(backoffs.Keys(), 100U);
+    // The newest are kept.
+    EXPECT_FALSE(buckets.Take("key 9999"));
+    EXPECT_TRUE(buckets.Take("key 9999"));
+}
+
+/// The hashing queue, run by hand: its one thread is held until the test has queued what it wants.
+class Hashing : public testing::Test {
+protected:
+    server::HashingQueue Queue{1, 1000, 10'000};
+    std::latch Held{1};
+    std::mutex Mutex;
+    std::vector<std::string> Order;
+
+    void HoldTheThread() {
+        ASSERT_EQ(Queue.Post("198.51.100.1", [this] { Held.wait(); }), server::HashingQueue::Posted::Yes);
+    }
+    server::HashingQueue::Posted Post(const std::string& address, const std::string& name) {
+        return Queue.Post(address, [this, name] {
+            const std::scoped_lock lock(Mutex);
+            Order.push_back(name);
+        });
+    }
+};
+
+TEST_F(Hashing, AnotherAddressIsServedInTurnWhileOneFloodsTheQueue) {
+    HoldTheThread();
+    for (int i = 0; i < 100; ++i) {
+        Post("203.0.113.66", fmt::format("flood {}", i));
+    }
+    Post("192.0.2.5", "quiet");
+    Held.count_down();
+    Queue.join();
+    ASSERT_EQ(Order.size(), 101U);
+    // Before this queue, "quiet" came last, after the whole flood.
+    const auto quiet = std::ranges::find(Order, "quiet") - Order.begin();
+    EXPECT_LE(quiet, 1) << testing::PrintToString(Order);
+}
+
+TEST(HashingQueue, AnAddressMayHaveOnlyItsShareWaitingAndTheQueueAsAWholeIsBounded) {
+    using enum server::HashingQueue::Posted;
+    server::HashingQueue queue(1, 2, 5);
+    std::latch started(1);
+    std::latch held(1);
+    EXPECT_EQ(queue.Post("203.0.113.66",
+                         [&] {
+                             started.count_down();
+                             held.wait();
+                         }),
+              Yes);
+    started.wait();
+    // The hash that runs waits no longer.
+    EXPECT_EQ(queue.Post("203.0.113.66", [] {}), Yes);
+    EXPECT_EQ(queue.Post("203.0.113.66", [] {}), Yes);
+    EXPECT_EQ(queue.Post("203.0.113.66", [] {}), AddressFull);
+    EXPECT_EQ(queue.Post("2001:db8::1", [] {}), Yes);
+    EXPECT_EQ(queue.Post("2001:db8::2", [] {}), Yes);
+    EXPECT_EQ(queue.Post("2001:db8::3", [] {}), AddressFull) << "the same /64";
+    EXPECT_EQ(queue.Post("192.0.2.1", [] {}), Yes);
+    EXPECT_EQ(queue.Waiting(), 5U);
+    EXPECT_EQ(queue.Post("192.0.2.9", [] {}), Full);
+    held.count_down();
+    queue.join();
+    EXPECT_EQ(queue.Waiting(), 0U);
+}
+
+TEST(HashingQueue, TheFramesWaitingAreBoundedInBytesButOneAlwaysWaits) {
+    using enum server::HashingQueue::Posted;
+    server::HashingQueue queue(1, 10, 10, 1000);
+    std::latch started(1);
+    std::latch held(1);
+    EXPECT_EQ(queue.Post("192.0.2.1",
+                         [&] {
+                             started.count_down();
+                             held.wait();
+                         }),
+              Yes);
+    started.wait();
+    EXPECT_EQ(queue.Post(
+                  "192.0.2.2", [] {}, 5000),
+              Yes)
+        << "alone, whatever its size";
+    EXPECT_EQ(queue.Post(
+                  "192.0.2.3", [] {}, 10),
+              Full);
+    held.count_down();
+    queue.join();
+    EXPECT_EQ(queue.Post(
+                  "192.0.2.3", [] {}, 600),
+              Yes);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,69 @@
+#include <gmock/gmock.h>
+
+#include "server/accounts/look_alikes.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+// The look-alike part of class 8 of issue 43: a name or an address that only looks like one taken, in another script
+// or with a letter that looks like another, does not pass as new. The keys are ICU's skeletons.
+
+namespace quorvel::test {
+namespace {
+
+/// "Ann" with a Cyrillic capital A, and "ann" with a Cyrillic small a.
+constexpr const char* kCyrillicAnn = "\u0410nn";
+constexpr const char* kCyrillicann = "\u0430nn";
+
+TEST(LookAlikes, TextsThatLookAlikeInAnyScriptOrCaseHaveOneKey) {
+    using server::LookAlikeKey;
+    EXPECT_EQ(LookAlikeKey(kCyrillicAnn), LookAlikeKey("Ann"));
+    EXPECT_EQ(LookAlikeKey(kCyrillicann), LookAlikeKey("ann"));
+    EXPECT_EQ(LookAlikeKey("ANN"), LookAlikeKey("ann"));
+    EXPECT_EQ(LookAlikeKey("paypaI"), LookAlikeKey("paypal")) << "a capital I for an l";
+    EXPECT_EQ(LookAlikeKey("g00gle"), LookAlikeKey("google"));
+    EXPECT_EQ(LookAlikeKey("\u0391\u03BD\u03BD"), LookAlikeKey("Avv")) << "Greek";
+    EXPECT_NE(LookAlikeKey("Ann"), LookAlikeKey("Anna"));
+    EXPECT_NE(LookAlikeKey("Ann"), LookAlikeKey("Bob"));
+    EXPECT_EQ(LookAlikeKey(std::string("\xFF\xFE", 2)), std::string("\xFF\xFE", 2));
+}
+
+using LookAlikeAccounts = ServerTest;
+
+TEST_F(LookAlikeAccounts, AnAddressThatLooksLikeOneInUseIsInUse) {
+    MakeAccount("ann@example.org", "Ann");
+    const auto signUp = [&](const std::string& email) {
+        return Client->Ask(Message::SignUpAsync, email, std::optional<std::string>(), std::string("Other"),
+                           GameColor{3}, std::string("long enough"), std::optional<std::string>(),
+                           Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                           std::optional<Bytes>());
+    };
+    EXPECT_TRUE(signUp(std::string(kCyrillicann) + "@example.org").Is(ErrorTypes::EmailInUse));
+    EXPECT_TRUE(signUp("ann@examp1e.org").Is(ErrorTypes::EmailInUse));
+    EXPECT_FALSE(signUp("anne@example.org").Error);
+
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    EXPECT_TRUE(
+        Client
+            ->Ask(Message::ChangeEmailAsync, Auth(EncodedAuth(bob.Email, bob.Password)), std::string("ANN@example.org"))
+            .Is(ErrorTypes::EmailInUse));
+}
+
+TEST_F(LookAlikeAccounts, ANameThatLooksLikeAnotherShowsATagOfItsOwn) {
+    const auto tagOf = [&](const std::string& email, const std::string& name) {
+        const Account made = MakeAccount(email, name);
+        return Client
+            ->Ask(Message::SignInAsync, made.Login(), false, false, false, Platform::VantorStandalone,
+                  std::optional<PlayerIDType>())
+            .Value.value()
+            .PlayerInstance->NameTag;
+    };
+    EXPECT_EQ(tagOf("ann@example.org", "Ann"), 1);
+    // Before the skeletons, this one passed for "Ann" with the tag 1 too.
+    EXPECT_EQ(tagOf("ann2@example.org", kCyrillicAnn), 2);
+    EXPECT_EQ(tagOf("ann3@example.org", "ANN"), 3);
+    EXPECT_EQ(tagOf("bob@example.org", "Bob"), 1);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,67 @@
+#include <fstream>
+
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "shared/foundation/web/links.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class WebPages : public ServerTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+
+    std::string Body(const std::string& target, int status = 200) {
+        const auto answer = Client->Get(target);
+        EXPECT_EQ(answer.Status, status) << target;
+        return {answer.Body.begin(), answer.Body.end()};
+    }
+};
+
+// Each address that the game opens on its own server is a page, and one that names nothing is not found.
+TEST_F(WebPages, EachLinkOfTheGameIsAPageOfTheServer) {
+    EXPECT_THAT(Body("/TermsOfService"), HasSubstr("has not written terms of service yet"));
+    std::ofstream(Data.Path() / "terms-of-service.txt") << "Play fair.\n\nBe <kind>.\n";
+    const std::string terms = Body("/TermsOfService");
+    EXPECT_THAT(terms, HasSubstr("<p>Play fair.</p>"));
+    EXPECT_THAT(terms, HasSubstr("Be &lt;kind&gt;.")) << "the operator's text is shown as text";
+
+    Core().Db.Write(
+        [&](server::Transaction& db) { server::Coins(db).Grant(Ann.ID, 1000, server::CoinMovement::FreeGift); });
+    ASSERT_FALSE(Client
+                     ->Ask(Message::PurchaseWithCoinsAsync, Ann.Login(), Product::ClanID, 1000, std::string("ForSelf"),
+                           std::optional<std::string>())
+                     .Error);
+    const ClanIDType clan =
+        Client->Ask(Message::CreateClanAsync, Ann.Login(), std::string("Ravens"), std::optional<std::string>())
+            .Require();
+    const std::string page = Body(fmt::format("/Clans/?ID={}", clan));
+    EXPECT_THAT(page, HasSubstr("<h1>Ravens</h1>"));
+    EXPECT_THAT(page, HasSubstr("1 member:<br>\nAnn"));
+
+    const int token =
+        Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(Ann.ID).Player.ProfileToken; });
+    const std::string profile = Body("/" + ZkUtility::OldProfUrl(token, Ann.ID));
+    EXPECT_THAT(profile, HasSubstr("<h1>Ann</h1>"));
+    EXPECT_THAT(profile, HasSubstr("Member of the clan Ravens."));
+    EXPECT_THAT(Body("/Ladder?Ladder=OneVersusOne"), HasSubstr("No team has played yet."));
+
+    for (const std::string& target :
+         {fmt::format("/Clans/?ID={}", clan.GetValue() + 1), std::string("/Clans/"),
+          "/" + ZkUtility::OldProfUrl(token == 9999 ? 1000 : token + 1, Ann.ID), std::string("/Profile?p=12"),
+          std::string("/Ladder?Ladder=Nothing"), std::string("/LadderTeam?LadderTeamID=1"),
+          std::string("/LadderTeam?LadderTeamID=x")}) {
+        EXPECT_THAT(Body(target, 404), Not(HasSubstr("<h1>"))) << target;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,84 @@
+#include <mutex>
+
+#include <gmock/gmock.h>
+
+#include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+
+// The first half of class 9 of issue 43: an exception that a handler did not expect is logged with the request's
+// kind and a ticket, and the client is told the ticket alone, never the exception's words.
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+
+class UnexpectedErrors : public ServerTest {
+protected:
+    UnexpectedErrors() {
+        Settings.Log = [this](const std::string& line) {
+            const std::scoped_lock lock(_mutex);
+            _lines.push_back(line);
+        };
+        Restart();
+    }
+
+    std::vector<std::string> Lines() {
+        const std::scoped_lock lock(_mutex);
+        return _lines;
+    }
+
+    /// Breaks the store under a handler, as a fault of the server's own would.
+    void DropTable(const std::string& table) {
+        Core().Db.Write([&](server::Transaction& db) { db.Execute("DROP TABLE " + table); });
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<std::string> _lines;
+};
+
+TEST_F(UnexpectedErrors, AreLoggedWithTheKindAndATicketAndTheClientIsToldOnlyTheTicket) {
+    const Account ann = MakeAccount("ann@example.org");
+    const Account bob = MakeAccount("bob@example.org");
+    DropTable("blocked_players");
+    const auto reply = Client->Ask(Message::AddToBlackListAsync, ann.Login(), bob.ID);
+    ASSERT_TRUE(reply.Is(ErrorTypes::ServerError));
+    const std::string told = reply.Error->ExtraInfo.value_or("");
+    EXPECT_THAT(told, Not(HasSubstr("blocked_players")));
+    EXPECT_THAT(told, Not(HasSubstr("no such table")));
+    const std::optional<std::string> words = ServerRefusals::ForThePlayer(told);
+    ASSERT_TRUE(words) << told;
+    EXPECT_THAT(*words, MatchesRegex("Something went wrong on the server\\. If it goes on, tell the server's operator "
+                                     "the ticket [0-9a-f]{8}\\."));
+    const std::string ticket = words->substr(words->size() - 9, 8);
+
+    const std::vector<std::string> lines = Lines();
+    const auto logged = std::ranges::find_if(lines, [&](const std::string& line) {
+        return line.starts_with("Ticket " + ticket + ": AddToBlackList from 127.0.0.1 (player " +
+                                std::to_string(ann.ID.GetValue()) + ") failed: ");
+    });
+    ASSERT_NE(logged, lines.end()) << testing::PrintToString(lines);
+    EXPECT_THAT(*logged, HasSubstr("no such table: blocked_players"));
+
+    // Each error has a ticket of its own.
+    const auto again = Client->Ask(Message::AddToBlackListAsync, ann.Login(), bob.ID);
+    EXPECT_NE(ServerRefusals::ForThePlayer(again.Error->ExtraInfo.value_or("")), words);
+}
+
+TEST_F(UnexpectedErrors, ARefusalThatTheHandlerMeantIsToldAsItWas) {
+    const Account ann = MakeAccount("ann@example.org");
+    const auto reply = Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 100'000);
+    EXPECT_TRUE(reply.Is(ErrorTypes::ArgumentError));
+    EXPECT_FALSE(ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or("")));
+    for (const std::string& line : Lines()) {
+        EXPECT_THAT(line, Not(HasSubstr("Ticket"))) << line;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test

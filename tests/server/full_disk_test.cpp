@@ -1,0 +1,160 @@
+// A full disk takes the store's writes away for as long as it is full and no longer: each write meanwhile is refused
+// with an error that says why and keeps nothing of itself, none that was acknowledged is lost, and the room that the
+// operator frees goes to the writes rather than to the log.
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "server/store/store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/server/small_disk.hpp"
+#include "tests/support/paths.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using server::Store;
+using server::Transaction;
+using testing::HasSubstr;
+
+const std::vector<server::Migration> kBlobs{{1, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, body BLOB NOT NULL)"}};
+/// A row of a page, nearly, so that the rows kept measure the room they take.
+const Bytes kBody(std::size_t{3'900}, 7);
+constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
+
+/// Writes a row at a time, as players would, and keeps count of those acknowledged.
+class Writer {
+public:
+    explicit Writer(Store& store) : _store(store) {}
+
+    /// Writes until the disk has refused every write for a while, long enough for the store to have found all the
+    /// room that it can find by itself, and tells how many rows it kept meanwhile.
+    int UntilFull() {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto kRefusedFor = std::chrono::milliseconds(2'000);
+        int kept = 0;
+        std::optional<Clock::time_point> refusedSince;
+        while (!refusedSince || Clock::now() - *refusedSince < kRefusedFor) {
+            if (WriteOne()) {
+                ++kept;
+                refusedSince.reset();
+            } else {
+                refusedSince = refusedSince.value_or(Clock::now());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return kept;
+    }
+
+    /// Writes one row, and tells whether it was kept. A refusal must say that the disk is full.
+    bool WriteOne() {
+        const std::int64_t id = _next++;
+        try {
+            _store.Write([&](Transaction& t) { t.Execute("INSERT INTO blobs (id, body) VALUES (?, ?)", {id, kBody}); });
+            Acknowledged.insert(id);
+            return true;
+        } catch (const ServerException& refused) {
+            EXPECT_EQ(refused.ErrorType, ErrorTypes::TransactionRetryTimeout);
+            EXPECT_THAT(refused.ExtraInfo.value_or(""), HasSubstr("disk is full"));
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << "A write failed for a full disk with no word of it: " << failure.what();
+        }
+        return false;
+    }
+
+    std::set<std::int64_t> Acknowledged;
+
+private:
+    Store& _store;
+    std::int64_t _next = 0;
+};
+
+std::set<std::int64_t> Kept(Store& store) {
+    return store.Read([](Transaction& t) {
+        std::set<std::int64_t> ids;
+        auto rows = t.Query("SELECT id FROM blobs");
+        while (rows.executeStep()) {
+            ids.insert(rows.getColumn(0).getInt64());
+        }
+        return ids;
+    });
+}
+
+TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTheRoomFreed) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    constexpr std::uintmax_t kSize = 4 * kMiB;
+    SmallDisk disk(data.Path(), kSize);
+    std::set<std::int64_t> acknowledged;
+    {
+        Store store(file, kBlobs);
+        Writer writer(store);
+        // The rows fill the disk, each write refused meanwhile with a word of it.
+        writer.UntilFull();
+        EXPECT_GT(disk.Refused(), 0);
+
+        // The operator frees two megabytes; nobody tells the server, and its writes come back within seconds. The
+        // log, which still held a copy of each row and more, first reaches the file in the room freed, and then
+        // gives its own room to the rows, which take more than was freed.
+        constexpr std::uintmax_t kFreed = 2 * kMiB;
+        disk.Resize(kSize + kFreed);
+        const auto freed = std::chrono::steady_clock::now();
+        while (!writer.WriteOne()) {
+            ASSERT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10))
+                << "The writes never came back";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const int moreRows = 1 + writer.UntilFull();
+        EXPECT_GT(static_cast<double>(moreRows) * 4'096, kFreed);
+        EXPECT_EQ(Kept(store), writer.Acknowledged);
+        acknowledged = writer.Acknowledged;
+    }
+    // What was acknowledged is in the file, and nothing that was refused.
+    disk.Resize(kSize * 4);
+    Store again(file, kBlobs);
+    EXPECT_EQ(Kept(again), acknowledged);
+}
+
+using ServerOnAFullDisk = ServerTest;
+
+// A player is told that the server's disk is full, and no more, for as long as it is; reads go on meanwhile; and the
+// same request is kept once there is room, with nobody restarting the server.
+TEST_F(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereIsRoom) {
+    constexpr std::uintmax_t kRoomy = std::uintmax_t{1} << 30;
+    SmallDisk disk(Data.Path(), kRoomy);
+    // The store opens its file through the small disk.
+    Restart();
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const auto saveBio = [&](const std::string& bio) {
+        return Client->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional(bio),
+                           std::optional<std::string>(), std::optional<std::string>(), true, true);
+    };
+    const auto bio = [&] {
+        return Client->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().Bio.value_or("");
+    };
+
+    disk.Resize(disk.Used());
+    const auto refused = saveBio("Written while the disk was full");
+    ASSERT_TRUE(refused.Is(ErrorTypes::TransactionRetryTimeout));
+    EXPECT_THAT(refused.Error->ExtraInfo.value_or(""), HasSubstr("disk is full"));
+    EXPECT_EQ(bio(), "") << "read while the disk is full, and nothing of the refused change";
+
+    disk.Resize(kRoomy);
+    const auto freed = std::chrono::steady_clock::now();
+    while (saveBio("Kept once there was room").Error) {
+        ASSERT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10)) << "The writes never came back";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(bio(), "Kept once there was room");
+}
+
+}  // namespace
+}  // namespace quorvel::test

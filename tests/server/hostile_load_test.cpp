@@ -1,0 +1,396 @@
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "shared/protocol/community/chat_room.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/game_server/hostile_clients.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
+
+// The server under attack, one attack to a row: while it runs, another player's requests keep their 99th
+// percentile within twice what it is without it, measured side by side on the same server, and the server's
+// memory stays under the bound that docs/performance.md gives.
+
+namespace quorvel::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+/// The server's peak resident memory over a whole row, attack and all (docs/performance.md).
+constexpr std::size_t kMemoryBoundBytes = 1ULL << 30;
+/// Below this, a 99th percentile on loopback is the scheduling of a machine shared with other work, not the
+/// server's (from 1 to 9 ms measured without any attack, at loads of 15 to 33 on 15 cores): twice it is the least
+/// that a row is held to.
+constexpr Milliseconds kNoiseFloor{5.0};
+/// The player's requests in each window, one every `kPace`, and a sign-in by password every `kSignInPace`.
+constexpr int kSamples = 400;
+constexpr std::chrono::milliseconds kPace{4};
+/// Over which the player's requests are spread: 16 sockets at a request every 4 ms send 16 a second each.
+constexpr int kVictimSockets = 16;
+constexpr std::chrono::milliseconds kSignInPace{250};
+/// An attack runs this long before its window opens.
+constexpr std::chrono::milliseconds kRampUp{500};
+
+struct Player {
+    std::string Email;
+    std::string Password;
+    std::string Token;
+    PlayerIDType ID;
+
+    Auth Login() const { return EncodedAuth(Email, Token); }
+    std::string Cookie() const { return Email + "|" + Token; }
+};
+
+Player SignUp(int port, const std::string& email) {
+    PostClient client(port);
+    const std::string password = "correct horse";
+    auto reply = client.Ask(Message::SignUpAsync, email, std::optional<std::string>(), email.substr(0, email.find('@')),
+                            GameColor{3}, password, std::optional<std::string>(), Platform::VantorStandalone,
+                            std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>());
+    const SignUpReturn& made = reply.Require();
+    return {email, password, made.AuthToken, made.PlayerInstance.value().ID};
+}
+
+/// What the attacks may use: the server, the player measured, and accounts of the attacker's own.
+struct Target {
+    int Port = 0;
+    Player Victim;
+    Player Attacker;
+    std::vector<Player> Chatters;
+    MapIDType AttackersMap{};
+};
+
+/// One row: what an attack does on each of its threads until told to stop, and, for a row whose defence is still
+/// to come, what it waits for. What happens besides, in the quiet window and under the attack alike, runs on
+/// `Busy` threads: the attack is what is added to it.
+using Work = std::function<void(const Target&, int thread, const std::atomic<bool>& stop)>;
+struct Attack {
+    std::string Name;
+    int Threads = 1;
+    Work Run;
+    std::string WaitsFor;
+    int Busy = 0;
+    Work Besides;
+};
+
+/// An address of the loopback range of its own for each attacking thread, away from the player's 127.0.0.1.
+std::string AddressOf(int block, int thread, int n = 0) {
+    return fmt::format("127.{}.{}.{}", 10 + block, thread, 1 + n);
+}
+
+std::string DrawingOfSize(std::size_t bytes) {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="3000" height="2000">)";
+    for (int n = 1; svg.size() < bytes; ++n) {
+        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {})", n % 3999 + 1, n % 3000, n % 2000);
+        for (int k = 0; k < 200; ++k) {
+            svg += fmt::format(" l{} {}", (k * 7) % 13 - 6, (k * 5) % 11 - 5);
+        }
+        svg += R"(z"/>)";
+    }
+    return svg + "</svg>";
+}
+
+std::vector<Attack> Attacks() {
+    std::vector<Attack> rows;
+    rows.push_back({.Name = "ChannelFlood",
+                    .Threads = 8,
+                    .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                        // Signed-out sockets ask for many channels, over and over, without waiting for the answers.
+                        std::vector<std::unique_ptr<SocketClient>> sockets;
+                        for (int n = 0; n < 4; ++n) {
+                            sockets.push_back(std::make_unique<SocketClient>(target.Port, std::nullopt, std::nullopt,
+                                                                             AddressOf(0, thread)));
+                        }
+                        // Made once, so that the attacker's own work is not what is measured.
+                        std::mt19937 random(static_cast<unsigned>(thread));
+                        std::vector<std::string> packets;
+                        for (int frame = 0; frame < 16; ++frame) {
+                            std::vector<std::string> channels;
+                            for (int n = 0; n < 1000; ++n) {
+                                channels.push_back(fmt::format("Timeslot_{}", random()));
+                            }
+                            for (const auto& asked : {std::vector(channels.begin(), channels.begin() + 64), channels}) {
+                                packets.push_back("3:::" + SharedUtility::ByteArrayToHexString(RequestFrame(
+                                                               Message::SubscribeAsync, 1000 + frame, asked)));
+                            }
+                        }
+                        while (!stop) {
+                            for (auto& socket : sockets) {
+                                for (const std::string& packet : packets) {
+                                    socket->Send(packet);
+                                }
+                            }
+                            for (auto& socket : sockets) {
+                                for (int frame = 0; frame < 32 && socket->ReceiveData(std::chrono::seconds(5));
+                                     ++frame) {
+                                }
+                            }
+                        }
+                    }});
+    rows.push_back({.Name = "UploadBomb",
+                    .Threads = 2,
+                    .Run =
+                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                            // A free account's map drawing of megabytes, uploaded again and again.
+                            PostClient client(target.Port, AddressOf(1, thread));
+                            const std::string drawing = DrawingOfSize(2'800'000);
+                            while (!stop) {
+                                client.Ask(Message::UploadVisionAsync, target.Attacker.Login(), target.AttackersMap,
+                                           drawing);
+                            }
+                        },
+                    .WaitsFor = "uploads parsed outside the store's writer"});
+    rows.push_back({.Name = "UnfinishedRequests",
+                    .Threads = 4,
+                    .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                        // From 16 addresses each, more requests than an address may hold open, a byte a second and
+                        // never finished, made again as the server closes them.
+                        std::vector<std::unique_ptr<RawConnection>> held;
+                        const auto open = [&](int n) {
+                            return std::make_unique<RawConnection>(target.Port, AddressOf(2, thread, n % 16));
+                        };
+                        for (int n = 0; n < 16 * 40; ++n) {
+                            held.push_back(open(n));
+                        }
+                        const std::string request = "GET /socket.io/1/?t=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Wait: ";
+                        for (std::size_t byte = 0; !stop; ++byte) {
+                            for (std::size_t n = 0; n < held.size() && !stop; ++n) {
+                                if (!held[n]->Send(std::string(1, request[std::min(byte, request.size() - 1)]))) {
+                                    held[n] = open(static_cast<int>(n));
+                                }
+                            }
+                            std::this_thread::sleep_for(std::chrono::seconds(1));
+                        }
+                    }});
+    rows.push_back({.Name = "PasswordGuessing",
+                    .Threads = 8,
+                    .Run =
+                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                            // Wrong passwords for the attacker's own account, as fast as they are answered.
+                            PostClient client(target.Port, AddressOf(3, thread));
+                            for (int n = 0; !stop; ++n) {
+                                client.Ask(
+                                    Message::SignInAsync,
+                                    Auth(EncodedAuth(target.Attacker.Email, fmt::format("guess {} {}", thread, n))),
+                                    false, false, false, Platform::Tests, std::optional<PlayerIDType>());
+                            }
+                        },
+                    .WaitsFor = "the hashing queue that one address cannot fill"});
+    rows.push_back({.Name = "ChatFlood",
+                    .Threads = 4,
+                    .Run =
+                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                            // One player's messages to the global room as fast as they are taken.
+                            PostClient client(target.Port, AddressOf(4, thread));
+                            for (int n = 0; !stop; ++n) {
+                                client.Ask(Message::SendChatRoomMessageAsync, target.Attacker.Login(),
+                                           ChatRoomMessage::GlobalChatRoomID,
+                                           fmt::format("{} {}", n, std::string(400, 'a' + static_cast<char>(thread))));
+                            }
+                        },
+                    .WaitsFor = "the chat's rate limit"});
+    rows.push_back({.Name = "SilentReaders",
+                    .Threads = 1,
+                    .Run =
+                        [](const Target& target, int, const std::atomic<bool>& stop) {
+                            // Sockets of strangers in the busy room that never read what it says.
+                            std::vector<std::unique_ptr<SilentSocket>> silent;
+                            for (int n = 0; n < 64; ++n) {
+                                silent.push_back(std::make_unique<SilentSocket>(
+                                    target.Port, std::vector<std::string>{"ChatRoom_0"}, AddressOf(5, n / 8)));
+                            }
+                            while (!stop) {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                            }
+                        },
+                    .Busy = 4,
+                    .Besides =
+                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                            // The room is busy: players who talk at a brisk pace.
+                            const Player& chatter = target.Chatters.at(static_cast<std::size_t>(thread));
+                            PostClient client(target.Port, AddressOf(6, thread));
+                            for (int n = 0; !stop; ++n) {
+                                client.Ask(Message::SendChatRoomMessageAsync, chatter.Login(),
+                                           ChatRoomMessage::GlobalChatRoomID,
+                                           fmt::format("{} {}", n, std::string(300, 'b')));
+                                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                            }
+                        }});
+    return rows;
+}
+
+/// Nearest rank.
+Milliseconds Percentile99(std::vector<Milliseconds> samples) {
+    std::ranges::sort(samples);
+    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(samples.size())));
+    return samples.at(std::max<std::size_t>(rank, 1) - 1);
+}
+
+struct Window {
+    std::vector<Milliseconds> Requests;
+    std::vector<Milliseconds> SignIns;
+};
+
+/// The player's own traffic over its sockets, as the game's is: a read and a write in turn, and beside them a
+/// sign-in by password on a connection of its own. The requests take the sockets in turn, so that each sends
+/// fewer than a socket may a second, as a player's screens do.
+Window Measure(const Target& target, const std::vector<std::unique_ptr<SocketClient>>& sockets) {
+    // A request that fails counts as one that never came back.
+    constexpr Milliseconds kFailed{60'000};
+    Window window;
+    std::vector<Milliseconds> signIns;
+    {
+        std::jthread signingIn([&](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                const auto started = Clock::now();
+                bool signedIn = false;
+                try {
+                    PostClient client(target.Port);
+                    signedIn =
+                        client
+                            .Ask(Message::SignInAsync, Auth(EncodedAuth(target.Victim.Email, target.Victim.Password)),
+                                 false, false, false, Platform::Tests, std::optional<PlayerIDType>())
+                            .Value.has_value();
+                } catch (const std::exception&) {
+                }
+                signIns.push_back(signedIn ? Milliseconds(Clock::now() - started) : kFailed);
+                std::this_thread::sleep_for(kSignInPace);
+            }
+        });
+        for (int n = 0; n < kSamples; ++n) {
+            SocketClient& socket = *sockets[static_cast<std::size_t>(n) % sockets.size()];
+            const auto started = Clock::now();
+            bool answered = false;
+            try {
+                answered = n % 2 == 0
+                               ? !socket.Ask(Message::GetProfileAsync, target.Victim.ID).Error
+                               : !socket
+                                      .Ask(Message::StoreProfileDataAsync, target.Victim.Login(),
+                                           std::optional<std::string>(), std::optional(fmt::format("Tagline {}", n)),
+                                           std::optional<std::string>(), true, true)
+                                      .Error;
+            } catch (const std::exception&) {
+            }
+            window.Requests.push_back(answered ? Milliseconds(Clock::now() - started) : kFailed);
+            std::this_thread::sleep_for(kPace);
+        }
+    }
+    window.SignIns = std::move(signIns);
+    return window;
+}
+
+std::size_t PeakMemory(pid_t pid) {
+    std::ifstream status(fmt::format("/proc/{}/status", pid));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+        }
+    }
+    return 0;
+}
+
+class HostileLoad : public testing::TestWithParam<Attack> {};
+
+TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
+    const Attack& attack = GetParam();
+    // QUORVEL_HOSTILE_ALL=1 runs them too, to see where the defence they wait for stands.
+    if (!attack.WaitsFor.empty() && !std::getenv("QUORVEL_HOSTILE_ALL")) {
+        GTEST_SKIP() << attack.Name << " waits for " << attack.WaitsFor;
+    }
+    const TempDir data;
+    ServerProcess server(data.Path());
+    Target target{.Port = server.Port()};
+    target.Victim = SignUp(target.Port, "victim@example.org");
+    target.Attacker = SignUp(target.Port, "mallory@example.org");
+    for (int n = 0; n < 4; ++n) {
+        target.Chatters.push_back(SignUp(target.Port, fmt::format("chatter{}@example.org", n)));
+    }
+    {
+        PostClient client(target.Port);
+        const MapFamily family = client
+                                     .Ask(Message::CreateMapFamilyAsync, target.Attacker.Login(), std::string("Bomb"),
+                                          std::string(""), std::string("<svg/>"))
+                                     .Require();
+        target.AttackersMap =
+            client.Ask(Message::GetMapsInFamilyAsync, target.Attacker.Login(), family.ID).Require().at(0).ID;
+    }
+    std::vector<std::unique_ptr<SocketClient>> sockets;
+    for (int n = 0; n < kVictimSockets; ++n) {
+        sockets.push_back(std::make_unique<SocketClient>(target.Port, target.Victim.Cookie()));
+    }
+    ASSERT_THAT(*sockets[0]->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"}).Value,
+                testing::IsEmpty());
+    Measure(target, sockets);  // warms the caches and the connections
+
+    std::atomic<int> failed = 0;
+    // Others' clients are not on this machine: their threads take only the processor time that the server and the
+    // player leave, and the server's work for them is what is measured.
+    const auto start = [&](int threads, const Work& work, const std::atomic<bool>& stop) {
+        std::vector<std::jthread> started;
+        for (int thread = 0; thread < threads; ++thread) {
+            started.emplace_back([&, thread] {
+                setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+                try {
+                    work(target, thread, stop);
+                } catch (const std::exception&) {
+                    // A refused or closed attacker has done its part.
+                    ++failed;
+                }
+            });
+        }
+        return started;
+    };
+    std::atomic<bool> calm = false;
+    std::vector<std::jthread> busy = start(attack.Busy, attack.Besides, calm);
+    std::this_thread::sleep_for(attack.Busy > 0 ? kRampUp : std::chrono::milliseconds(0));
+    // Quiet before the attack and after it, so that both meet the machine as the attack does.
+    Window quiet = Measure(target, sockets);
+    std::atomic<bool> stop = false;
+    std::vector<std::jthread> attackers = start(attack.Threads, attack.Run, stop);
+    std::this_thread::sleep_for(kRampUp);
+    const Window attacked = Measure(target, sockets);
+    stop = true;
+    attackers.clear();
+    const Window after = Measure(target, sockets);
+    quiet.Requests.insert(quiet.Requests.end(), after.Requests.begin(), after.Requests.end());
+    quiet.SignIns.insert(quiet.SignIns.end(), after.SignIns.begin(), after.SignIns.end());
+    calm = true;
+    busy.clear();
+    const std::size_t memory = PeakMemory(server.Pid());
+
+    const auto report = [&](std::string_view what, const std::vector<Milliseconds>& calm,
+                            const std::vector<Milliseconds>& under) {
+        const Milliseconds calmTail = Percentile99(calm);
+        const Milliseconds underTail = Percentile99(under);
+        std::cout << fmt::format("{} {}: p99 {:.2f} ms quiet, {:.2f} ms attacked ({} and {} samples)\n", attack.Name,
+                                 what, calmTail.count(), underTail.count(), calm.size(), under.size());
+        EXPECT_LE(underTail, 2 * std::max(calmTail, kNoiseFloor)) << attack.Name << " " << what;
+    };
+    report("requests", quiet.Requests, attacked.Requests);
+    report("sign-ins", quiet.SignIns, attacked.SignIns);
+    std::cout << fmt::format("{}: peak memory {:.0f} MiB, {} attacking threads ended early\n", attack.Name,
+                             static_cast<double>(memory) / (1 << 20), failed.load());
+    EXPECT_LT(memory, kMemoryBoundBytes) << attack.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, HostileLoad, testing::ValuesIn(Attacks()),
+                         [](const testing::TestParamInfo<Attack>& row) { return row.param.Name; });
+
+}  // namespace
+}  // namespace quorvel::test

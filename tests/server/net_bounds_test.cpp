@@ -1,0 +1,307 @@
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include "server/net/socket_connection.hpp"
+#include "server/net/socket_hub.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/hostile_clients.hpp"
+
+// What a stranger's connections and sockets may hold of the server, each bounded and answered with an error.
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Pair;
+using testing::SizeIs;
+
+std::vector<std::string> Channels(const std::string& prefix, int from, int count) {
+    std::vector<std::string> channels;
+    for (int n = from; n < from + count; ++n) {
+        channels.push_back(fmt::format("{}{}", prefix, n));
+    }
+    return channels;
+}
+
+class NetBounds : public ServerTest {
+protected:
+    void AllowOpenChannels() {
+        Core().Sockets.Allow("Open.", [](server::Transaction&, std::optional<PlayerIDType>, const std::string&) {
+            return std::optional<ErrorTypes>();
+        });
+    }
+};
+
+TEST_F(NetBounds, ASocketFollowsABoundedNumberOfChannelsAndASignedOutOneFewer) {
+    AllowOpenChannels();
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    // One request may not name more than a socket may follow at all.
+    EXPECT_TRUE(socket.Ask(Message::SubscribeAsync, Channels("Open.", 0, 1000)).Is(ErrorTypes::DenialOfService));
+    EXPECT_THAT(socket.AskHeartbeat(1).Channels, SizeIs(0));
+
+    // Past its share, each further channel is refused as one that the socket may not hear; what it hears is kept.
+    constexpr int kMost = static_cast<int>(server::SocketHub::kMostChannels);
+    EXPECT_THAT(*socket.Ask(Message::SubscribeAsync, Channels("Open.", 0, kMost - 2)).Value, SizeIs(0));
+    EXPECT_THAT(*socket.Ask(Message::SubscribeAsync, Channels("Open.", kMost - 2, 4)).Value,
+                testing::ElementsAre(Pair(fmt::format("Open.{}", kMost), ErrorTypes::PermissionDenied),
+                                     Pair(fmt::format("Open.{}", kMost + 1), ErrorTypes::PermissionDenied)));
+    EXPECT_THAT(socket.AskHeartbeat(2).Channels, SizeIs(kMost));
+    // A channel heard already is still granted, and one given up makes room.
+    EXPECT_THAT(*socket.Ask(Message::SubscribeAsync, Channels("Open.", 0, 1)).Value, SizeIs(0));
+    EXPECT_FALSE(socket.Ask(Message::UnsubscribeAsync, Channels("Open.", 0, 1)).Error);
+    EXPECT_THAT(*socket.Ask(Message::SubscribeAsync, Channels("Open.", kMost, 1)).Value, SizeIs(0));
+
+    SocketClient stranger(Port());
+    const auto refused = *stranger.Ask(Message::SubscribeAsync, Channels("Open.", 0, kMost)).Value;
+    EXPECT_THAT(refused, SizeIs(kMost - static_cast<int>(server::SocketHub::kMostChannelsSignedOut)));
+    EXPECT_THAT(stranger.AskHeartbeat(3).Channels, SizeIs(server::SocketHub::kMostChannelsSignedOut));
+}
+
+TEST_F(NetBounds, ASignedOutSocketFollowsOnlyPublicChannelsByTheNamesThatThePushesUse) {
+    SocketClient stranger(Port());
+    // Each room, timeslot or game has one name, so that a stranger cannot make one channel into a million.
+    const auto refused =
+        *stranger
+             .Ask(Message::SubscribeAsync,
+                  std::vector<std::string>{"Timeslot_7", "ChatRoom_0", "Timeslot_abc", "Timeslot_007", "Timeslot_+7",
+                                           "ChatRoom_00", "ChatRoom_ 0", "Game.1", "MyGames.1000001", "Tournament_x"})
+             .Value;
+    std::vector<std::string> names;
+    for (const auto& [channel, error] : refused) {
+        EXPECT_EQ(error, ErrorTypes::PermissionDenied) << channel;
+        names.push_back(channel);
+    }
+    EXPECT_THAT(names, testing::UnorderedElementsAre("Timeslot_abc", "Timeslot_007", "Timeslot_+7", "ChatRoom_00",
+                                                     "ChatRoom_ 0", "Game.1", "MyGames.1000001", "Tournament_x"));
+    EXPECT_THAT(stranger.AskHeartbeat(1).Channels, testing::ElementsAre("Timeslot_7", "ChatRoom_0"));
+}
+
+TEST_F(NetBounds, HandshakesThatNoSocketTakesUpAreBoundedForEachAddress) {
+    for (int n = 0; n < Settings.HandshakesPerAddress; ++n) {
+        ASSERT_TRUE(Handshake(Port(), "127.0.0.2")) << n;
+    }
+    RawConnection refused(Port(), "127.0.0.2");
+    const auto answer = refused.Get("/socket.io/1/?t=1", std::chrono::seconds(10));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Status, 503);
+    EXPECT_THAT(answer->Body, HasSubstr("Too many connections from your address"));
+    // Another address is served, and a socket that takes up its handshake makes room for another.
+    EXPECT_TRUE(Handshake(Port(), "127.0.0.3"));
+    SocketClient socket(Port(), std::nullopt, std::nullopt, "127.0.0.3");
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
+TEST_F(NetBounds, ConnectionsFromOneAddressAreBoundedAndTheirPlacesComeBack) {
+    // Requests that are never finished, as many as an address may hold.
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int n = 0; n < Settings.ConnectionsPerAddress; ++n) {
+        held.push_back(std::make_unique<RawConnection>(Port(), "127.0.0.4"));
+        ASSERT_TRUE(held.back()->Send("GET / HT"));
+    }
+    const auto statusFrom = [&](const std::string& from) {
+        RawConnection connection(Port(), from);
+        return connection.Get("/socket.io/1/?t=1", std::chrono::seconds(5)).value_or(RawConnection::Response{});
+    };
+    // Those held count once the server has accepted them, which it does in its own time.
+    RawConnection::Response refused;
+    for (int tries = 0; tries < 100 && refused.Status != 503; ++tries) {
+        refused = statusFrom("127.0.0.4");
+    }
+    EXPECT_EQ(refused.Status, 503);
+    EXPECT_THAT(refused.Body, HasSubstr("Too many connections from your address"));
+    EXPECT_EQ(statusFrom("127.0.0.5").Status, 200);
+    held.pop_back();
+    RawConnection::Response again;
+    for (int tries = 0; tries < 100 && again.Status != 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        again = statusFrom("127.0.0.4");
+    }
+    EXPECT_EQ(again.Status, 200);
+}
+
+TEST_F(NetBounds, AnUnfinishedRequestIsClosedAtItsDeadlineHoweverSlowlyItsBytesCome) {
+    Settings.RequestHeaderTimeout = std::chrono::milliseconds(1000);
+    Restart();
+    RawConnection slow(Port());
+    const auto started = std::chrono::steady_clock::now();
+    // A byte every 100 ms would stretch a deadline for each read forever.
+    const std::string request =
+        "GET /socket.io/1/?t=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: " + std::string(200, 'a');
+    bool closed = false;
+    for (const char c : request) {
+        if (!slow.Send(std::string(1, c)) || slow.ClosesWithin(std::chrono::milliseconds(100))) {
+            closed = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(closed);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::milliseconds(5000));
+
+    // Well within its time, a header that comes in many pieces keeps the server busy for each: it is closed too.
+    Settings.RequestHeaderTimeout = std::chrono::seconds(60);
+    Restart();
+    RawConnection pieces(Port());
+    int sent = 0;
+    while (sent < 100 && pieces.Send(std::string(1, request[static_cast<std::size_t>(sent)])) &&
+           !pieces.ClosesWithin(std::chrono::milliseconds(20))) {
+        ++sent;
+    }
+    EXPECT_LT(sent, 20);
+}
+
+TEST_F(NetBounds, AServerOutOfDescriptorsWaitsToAcceptInsteadOfSpinningAndComesBack) {
+    Settings.MostConnections = 100'000;
+    Settings.ConnectionsPerAddress = 100'000;
+    Restart();
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct Restore {
+        rlimit Limit;
+        ~Restore() { setrlimit(RLIMIT_NOFILE, &Limit); }
+    } restore{before};
+    int open = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++open;
+    }
+    rlimit lowered = before;
+    lowered.rlim_cur = static_cast<rlim_t>(open + 40);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    // Each connection takes a descriptor here and one in the server, until the server has none left for the last
+    // ones, which wait in the listening socket's queue.
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (int n = 0; n < 100; ++n) {
+        auto connection = std::make_unique<RawConnection>(Port());
+        if (!connection->Send("G")) {
+            break;
+        }
+        connections.push_back(std::move(connection));
+    }
+    ASSERT_LT(connections.size(), 100U);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto cpu = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    };
+    const auto cpuBefore = cpu();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(cpu() - cpuBefore);
+    EXPECT_LT(spent, std::chrono::milliseconds(200)) << "the accept loop spun";
+    // Room made: those that waited are accepted, and a new one is answered.
+    connections.clear();
+    RawConnection late(Port());
+    const auto answer = late.Get("/socket.io/1/?t=1", std::chrono::seconds(5));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Status, 200);
+}
+
+TEST_F(NetBounds, ASocketThatNeverReadsIsDroppedAndItsClientComesBack) {
+    struct Lines {
+        std::mutex Mutex;
+        std::vector<std::string> Seen;
+    };
+    const auto lines = std::make_shared<Lines>();
+    Settings.Log = [lines](const std::string& line) {
+        const std::scoped_lock lock(lines->Mutex);
+        lines->Seen.push_back(line);
+    };
+    Restart();
+    AllowOpenChannels();
+    SilentSocket silent(Port(), {"Open.1"}, "127.0.0.6");
+    SocketClient reader(Port());
+    ASSERT_THAT(*reader.Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1"}).Value, SizeIs(0));
+    EXPECT_EQ(Core().Sockets.SocketCount(), 2);
+    // A busy room: far more than a socket may fall behind by.
+    const Bytes frame = Message::HandleGenericDown.Frame(std::string(30'000, 'x'));
+    const std::size_t pushes = 4 * server::SocketConnection::kMostQueuedBytes / (2 * frame.size());
+    std::atomic<std::size_t> heard = 0;
+    std::thread drain([&] {
+        for (std::size_t n = 0; n < pushes; ++n) {
+            ASSERT_TRUE(reader.NextPush()) << n;
+            ++heard;
+        }
+    });
+    // As a room is busy: no more at once than a reader that reads takes in a moment.
+    for (std::size_t n = 0; n < pushes; ++n) {
+        while (n > heard + 16) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Core().Sockets.Push("Open.1", frame);
+    }
+    drain.join();
+    for (int tries = 0; tries < 100 && Core().Sockets.SocketCount() > 1; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(Core().Sockets.SocketCount(), 1);
+    EXPECT_TRUE(silent.Closed());
+    {
+        const std::scoped_lock lock(lines->Mutex);
+        EXPECT_THAT(lines->Seen, testing::Contains(HasSubstr("Socket from 127.0.0.6 was dropped")));
+    }
+    // Its client connects again, follows the room again and hears it.
+    SocketClient back(Port(), std::nullopt, std::nullopt, "127.0.0.6");
+    ASSERT_THAT(*back.Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1"}).Value, SizeIs(0));
+    Core().Sockets.Push("Open.1", Message::HandlePing.Frame("again"));
+    EXPECT_EQ(back.NextPush(), Message::HandlePing.Frame("again"));
+}
+
+TEST_F(NetBounds, ASocketsFramesPastItsRateAreRefusedFromTheirHeaderAndItMaySendAgainLater) {
+    SocketClient socket(Port());
+    constexpr int kFrames = 200;
+    for (int n = 0; n < kFrames; ++n) {
+        socket.SendFrame(RequestFrame(Message::GetServerTimeAsync, 100 + n));
+    }
+    int answered = 0;
+    int refused = 0;
+    for (int n = 0; n < kFrames; ++n) {
+        const auto data = socket.ReceiveData();
+        ASSERT_TRUE(data) << n;
+        const Reply<DateTime> reply = ReadReply<DateTime>(SharedUtility::HexStringToByteArray(*data));
+        if (!reply.Error) {
+            ++answered;
+        } else {
+            EXPECT_TRUE(reply.Is(ErrorTypes::DenialOfService));
+            EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), HasSubstr("try again in a few seconds"));
+            ++refused;
+        }
+    }
+    // The burst, and what the rate adds while they are read.
+    EXPECT_GE(answered, static_cast<int>(Settings.SocketFrameBurst));
+    EXPECT_LT(answered, static_cast<int>(Settings.SocketFrameBurst) + 20);
+    EXPECT_EQ(answered + refused, kFrames);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
+TEST_F(NetBounds, ASocketThatSendsFasterThanItIsAnsweredIsReadOnlyAsItsAnswersGo) {
+    Settings.SocketFramesPerSecond = 1e9;
+    Settings.SocketFrameBurst = 1e9;
+    Restart();
+    // Thousands of frames at once are answered, in order, and the next frame after them too.
+    SocketClient socket(Port());
+    constexpr int kFrames = 5000;
+    for (int n = 0; n < kFrames; ++n) {
+        socket.SendFrame(RequestFrame(Message::GetServerTimeAsync, 100 + n));
+    }
+    for (int answered = 0; answered < kFrames; ++answered) {
+        const auto data = socket.ReceiveData();
+        ASSERT_TRUE(data) << answered;
+        const Bytes reply = SharedUtility::HexStringToByteArray(*data);
+        ASSERT_EQ(OpenReply(reply).Header.Number, 100 + answered);
+        ASSERT_FALSE(ReadReply<DateTime>(reply).Error) << answered;
+    }
+    EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,255 @@
+#include <atomic>
+#include <thread>
+
+#include <SQLiteCpp/Database.h>
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "shared/foundation/app/constants.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+// The operator acts with the server's own program on the folder of a server that runs meanwhile, which reads each
+// account afresh for every request.
+class Operator : public ServerTest {
+protected:
+    ServerCommandResult Run(const std::vector<std::string>& options) { return RunServerCommand(Data.Path(), options); }
+    /// The command, which must succeed; what it said.
+    std::string Do(const std::vector<std::string>& options) {
+        const ServerCommandResult result = Run(options);
+        EXPECT_EQ(result.Status, 0) << result.Output;
+        return result.Output;
+    }
+    std::optional<SignInReturn> SignIn(const Account& who) {
+        return Client
+            ->Ask(Message::SignInAsync, who.Login(), false, false, false, Platform::VantorStandalone,
+                  std::optional<PlayerIDType>())
+            .Require();
+    }
+    int Coins(const Account& who) { return Client->Ask(Message::GetCoinsAvailableAsync, who.Login()).Require(); }
+
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+};
+
+TEST_F(Operator, GrantsAndRevokesEachRightByItsRow) {
+    const auto flags = [&] { return SignIn(Ann)->PlayerInstance->Flags; };
+    for (const auto& [option, flag] : {std::pair{std::string("map-admin"), PlayerFlags::MapAdmin},
+                                       std::pair{std::string("idle-debug"), PlayerFlags::KelvDebugMode}}) {
+        EXPECT_FALSE(flags().IsEnabled(flag)) << option;
+        EXPECT_THAT(Do({"--grant-" + option, "ann@example.org"}),
+                    StartsWith(fmt::format("Ann (player {}) may now", Ann.ID)));
+        EXPECT_TRUE(flags().IsEnabled(flag)) << option;
+        EXPECT_THAT(Do({"--revoke-" + option, fmt::format("{}", Ann.ID)}), HasSubstr("may no longer"));
+        EXPECT_FALSE(flags().IsEnabled(flag)) << option;
+    }
+    const ServerCommandResult unknown = Run({"--grant-map-admin", "cat@example.org"});
+    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_THAT(unknown.Output, HasSubstr("no account has the address or number cat@example.org"));
+    const ServerCommandResult missing = Run({"--warn", "ann@example.org"});
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_THAT(missing.Output, HasSubstr("--warn needs a value"));
+}
+
+TEST_F(Operator, AWarningWaitsOnThePlayersRecordUntilTheyAcknowledgeIt) {
+    EXPECT_FALSE(SignIn(Ann)->PlayerInstance->PendingWarning());
+    EXPECT_EQ(Run({"--warn", "ann@example.org", "  "}).Status, 1) << "a warning needs its reason";
+    Do({"--warn", "ann@example.org", "Calling <b>others</b> names in chat"});
+    EXPECT_EQ(SignIn(Ann)->PlayerInstance->PendingWarningText, "Calling <b>others</b> names in chat");
+    EXPECT_FALSE(SignIn(Bob)->PlayerInstance->PendingWarning());
+    Client->Ask(Message::AcknowledgeWarningAsync, Ann.Login()).ThrowIfError();
+    EXPECT_FALSE(SignIn(Ann)->PlayerInstance->PendingWarning());
+}
+
+TEST_F(Operator, ASuspensionRefusesTheAccountsRequestsAtOnceButShowsItselfAndALiftEndsIt) {
+    EXPECT_EQ(Coins(Ann), 0);
+    EXPECT_THAT(Do({"--suspend", "ann@example.org", "3", "Cheating with a second account"}),
+                HasSubstr("is suspended until"));
+    EXPECT_TRUE(Client->Ask(Message::GetCoinsAvailableAsync, Ann.Login()).Is(ErrorTypes::YouAreSuspended));
+    EXPECT_FALSE(Client->Ask(Message::GetCoinsAvailableAsync, Bob.Login()).Error);
+    // Signing in still works, so that the device can show why, and with `throwOnSuspended` it says so.
+    const std::optional<SignInReturn> signedIn = SignIn(Ann);
+    ASSERT_TRUE(signedIn && signedIn->PlayerInstance);
+    EXPECT_TRUE(signedIn->PlayerInstance->IsSuspended());
+    EXPECT_TRUE(Client
+                    ->Ask(Message::SignInAsync, Ann.Login(), true, false, false, Platform::VantorStandalone,
+                          std::optional<PlayerIDType>())
+                    .Is(ErrorTypes::YouAreSuspended));
+    const SuspensionData data = Client->Ask(Message::GetSuspensionDataAsync, Ann.Login()).Require();
+    EXPECT_FALSE(data.Lifted);
+    EXPECT_EQ(data.Reason, "Cheating with a second account");
+    const TimeSpan left = data.Until - TimeZk::Now();
+    EXPECT_GT(left, TimeSpan::FromDays(2.9));
+    EXPECT_LT(left, TimeSpan::FromDays(3.1));
+
+    Do({"--lift-suspension", "ann@example.org"});
+    EXPECT_EQ(Coins(Ann), 0);
+    EXPECT_TRUE(Client->Ask(Message::GetSuspensionDataAsync, Ann.Login()).Require().Lifted);
+    EXPECT_THAT(Do({"--lift-suspension", "ann@example.org"}), HasSubstr("is not suspended"));
+
+    // A ban is a suspension whose end the client shows as never.
+    EXPECT_THAT(Do({"--ban", "ann@example.org", "Threats"}), HasSubstr("is banned"));
+    EXPECT_TRUE(Client->Ask(Message::GetCoinsAvailableAsync, Ann.Login()).Is(ErrorTypes::YouAreSuspended));
+    const SuspensionData banned = Client->Ask(Message::GetSuspensionDataAsync, Ann.Login()).Require();
+    EXPECT_GT(banned.Until.Year(), 3000);
+    EXPECT_EQ(banned.Reason, "Threats");
+    for (const std::string& days : {std::string("0"), std::string("3651"), std::string("two")}) {
+        EXPECT_EQ(Run({"--suspend", "bob@example.org", days, "Spam"}).Status, 1) << days;
+    }
+}
+
+TEST_F(Operator, GrantsCoinsAndTheServersSettingGivesNewAccountsTheirFirst) {
+    EXPECT_THAT(Do({"--grant-coins", "ann@example.org", "1500"}), HasSubstr("has 1500 coins now"));
+    Do({"--grant-coins", fmt::format("{}", Ann.ID), "250"});
+    EXPECT_EQ(Coins(Ann), 1750);
+    for (const std::string& coins : {std::string("0"), std::string("-5"), std::string("1000001")}) {
+        EXPECT_EQ(Run({"--grant-coins", "ann@example.org", coins}).Status, 1) << coins;
+    }
+    EXPECT_EQ(Coins(Ann), 1750);
+
+    Settings.StartingCoins = 300;
+    Restart();
+    EXPECT_EQ(Coins(MakeAccount("cat@example.org", "Cat")), 300);
+    EXPECT_EQ(Coins(MakeSilent()), 300);
+    EXPECT_EQ(Coins(Ann), 1750) << "only new accounts";
+}
+
+TEST_F(Operator, PlayersMailTheCreatorOnceTheOperatorNamesTheAccount) {
+    const auto mailCreator = [&] {
+        return Client->Ask(Message::CreatePrivateDiscussionAsync, Bob.Login(), std::string("Hello"),
+                           std::vector<PlayerIDType>{Constants::RootPlayerID}, std::string("I like the game"));
+    };
+    // Nobody is the creator yet: the client leaves the entry out, seeing that the number names no profile.
+    EXPECT_TRUE(Client->Ask(Message::GetProfileAsync, Constants::RootPlayerID).Is(ErrorTypes::ServerPlayerKeyNotFound));
+    EXPECT_TRUE(mailCreator().Is(ErrorTypes::ServerPlayerKeyNotFound));
+
+    EXPECT_THAT(Do({"--name-creator", "ann@example.org"}), HasSubstr("now write to Ann"));
+    EXPECT_FALSE(Client->Ask(Message::GetProfileAsync, Constants::RootPlayerID).Error);
+    const DiscussionIDType mail = mailCreator().Require();
+    const DiscussionInfos annsMail = Client->Ask(Message::GetPrivateMessagesAsync, Ann.Login(), 0, 20).Require();
+    ASSERT_EQ(annsMail.Discussions.size(), 1U);
+    EXPECT_EQ(annsMail.Discussions[0].DiscussionID, mail);
+}
+
+TEST_F(Operator, NoAccountIsGivenTheNumberThatClientsKnowAsTheCreators) {
+    Core().Db.Write([](server::Transaction& db) {
+        db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (?, 1, 0, x'')",
+                   {std::int64_t{Constants::RootPlayerID.GetValue() - 1}});
+    });
+    EXPECT_EQ(MakeAccount("cat@example.org", "Cat").ID.GetValue(), Constants::RootPlayerID.GetValue() + 1);
+}
+
+TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
+    const DiscussionIDType mail = Client
+                                      ->Ask(Message::CreatePrivateDiscussionAsync, Ann.Login(), std::string("Hi"),
+                                            std::vector<PlayerIDType>{Bob.ID}, std::string("Something rude"))
+                                      .Require();
+    Client->Ask(Message::CreatePostAsync, Bob.Login(), mail, std::string("Please stop")).ThrowIfError();
+    EXPECT_THAT(Do({"--remove-post", fmt::format("{}", mail), "1"}), HasSubstr("is removed"));
+    const auto posts =
+        Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts;
+    ASSERT_EQ(posts.size(), 2U);
+    EXPECT_EQ(posts[0].Text, "This post was removed by the server's operator.");
+    EXPECT_EQ(posts[1].Text, "Please stop");
+    EXPECT_EQ(Run({"--remove-post", fmt::format("{}", mail), "3"}).Status, 1);
+}
+
+TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
+    const std::string vision =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><path id="Territory_1" d="M0 0h9v9z"/></svg>)";
+    const MapFamily family =
+        Client->Ask(Message::CreateMapFamilyAsync, Ann.Login(), std::string("Rude"), std::string(""), vision).Require();
+    const MapDetails map = Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0);
+    const std::string drawing = "/s3/" + MapDetails::BinaryPath(map.ID, map.VisionRevision, MapVisionType::Desktop);
+    const std::string designer = "AuthToken=" + Ann.Cookie();
+    ASSERT_EQ(Client->Get(drawing, designer).Status, 200);
+
+    EXPECT_THAT(Do({"--remove-map", fmt::format("{}", map.ID)}), HasSubstr("\"Rude\" is removed"));
+    EXPECT_EQ(Client->Get(drawing, designer).Status, 404);
+    EXPECT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Ann.Login(), family.ID).Require().at(0).StateForClient,
+              MapState::NonUsable);
+    EXPECT_TRUE(Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map.ID, MapState::Development)
+                    .Is(ErrorTypes::MapIsNotUsable));
+    EXPECT_EQ(Run({"--remove-map", "5"}).Status, 1) << "a map that ships with the server is no player's";
+}
+
+// The backup is taken while the server writes; restoring is putting the copy in place of the database of a stopped
+// server, as docs/operating.md says.
+TEST(OperatorBackup, ACopyTakenWhileTheServerWritesRestoresEveryAcknowledgedWrite) {
+    TempDir data;
+    TempDir copies;
+    const std::filesystem::path backup = copies.Path() / "quorvel-backup.db";
+    std::vector<PlayerIDType> made;
+    {
+        ServerProcess server(data.Path());
+        PostClient client(server.Port());
+        const auto signUp = [&](int i) {
+            return client
+                .Ask(Message::SignUpAsync, fmt::format("p{}@example.org", i), std::optional<std::string>(),
+                     fmt::format("P{}", i), GameColor{3}, std::string("correct horse"), std::optional<std::string>(),
+                     Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                     std::optional<Bytes>())
+                .Require()
+                .PlayerInstance->ID;
+        };
+        for (int i = 0; i < 5; ++i) {
+            made.push_back(signUp(i));
+        }
+        // Another player signs up all the while, on a connection of their own.
+        std::atomic<bool> copied = false;
+        std::thread writer([&] {
+            PostClient other(server.Port());
+            for (int i = 100; !copied && i < 10'000; ++i) {
+                other
+                    .Ask(Message::CreateSilentAccountAsync, std::optional<std::string>(), std::optional<GameColor>(),
+                         Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                         std::optional<Bytes>())
+                    .Require();
+            }
+        });
+        const ServerCommandResult done = RunServerCommand(data.Path(), {"--backup", backup.string()});
+        copied = true;
+        writer.join();
+        ASSERT_EQ(done.Status, 0) << done.Output;
+        EXPECT_THAT(done.Output, HasSubstr("Backed up"));
+        signUp(99);  // After the copy: not in it.
+        EXPECT_TRUE(server.Stop());
+    }
+    EXPECT_FALSE(std::filesystem::exists(backup.string() + ".part"));
+
+    {
+        SQLite::Database copy(backup.string(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(copy.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    }
+    TempDir restored;
+    std::filesystem::copy_file(backup, restored.Path() / "quorvel.db");
+    ServerProcess server(restored.Path());
+    PostClient client(server.Port());
+    for (const PlayerIDType id : made) {
+        EXPECT_FALSE(client.Ask(Message::GetProfileAsync, id).Error) << id.GetValue();
+    }
+    const auto late = client.Ask(Message::SignInAsync, Auth(EncodedAuth("p99@example.org", "correct horse")), false,
+                                 false, false, Platform::VantorStandalone, std::optional<PlayerIDType>());
+    EXPECT_FALSE(late.Error);
+    EXPECT_FALSE(late.Value.has_value()) << "signed up after the copy";
+    EXPECT_EQ(RunServerCommand(restored.Path(), {"--backup", (restored.Path() / "quorvel.db").string()}).Status, 1)
+        << "a backup never takes the database's place";
+}
+
+}  // namespace
+}  // namespace quorvel::test
