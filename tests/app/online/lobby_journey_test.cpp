@@ -243,7 +243,7 @@ TEST_F(OnlineGames, OneWhoJoinsByCodeHearsTheGameAtOnce) {
     test::PostClient brannoc(Server->Port());
     const SignUpReturn made = SignUpBrannoc(brannoc);
     const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
-    const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require()->Code;
+    const std::string code = brannoc.Ask(Message::CreateGameInviteCodeAsync, brannocs).Require().Code;
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(
         BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
     settings.Name = "Brannoc's code game";
