@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -148,16 +147,15 @@ std::vector<Attack> Attacks() {
                     }});
     rows.push_back({.Name = "UploadBomb",
                     .Threads = 2,
-                    .Run =
-                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
-                            // A free account's map drawing of megabytes, uploaded again and again.
-                            PostClient client(target.Port, AddressOf(1, thread));
-                            const std::string drawing = DrawingOfSize(2'800'000);
-                            while (!stop) {
-                                client.Ask(Message::UploadVisionAsync, target.Attacker.Login(), target.AttackersMap,
-                                           drawing);
-                            }
-                        }});
+                    .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                        // A free account's map drawing of megabytes, uploaded again and again.
+                        PostClient client(target.Port, AddressOf(1, thread));
+                        const std::string drawing = DrawingOfSize(2'800'000);
+                        while (!stop) {
+                            client.Ask(Message::UploadVisionAsync, target.Attacker.Login(), target.AttackersMap,
+                                       drawing);
+                        }
+                    }});
     rows.push_back({.Name = "UnfinishedRequests",
                     .Threads = 4,
                     .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
@@ -182,29 +180,25 @@ std::vector<Attack> Attacks() {
                     }});
     rows.push_back({.Name = "PasswordGuessing",
                     .Threads = 8,
-                    .Run =
-                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
-                            // Wrong passwords for the attacker's own account, as fast as they are answered.
-                            PostClient client(target.Port, AddressOf(3, thread));
-                            for (int n = 0; !stop; ++n) {
-                                client.Ask(
-                                    Message::SignInAsync,
-                                    Auth(EncodedAuth(target.Attacker.Email, fmt::format("guess {} {}", thread, n))),
-                                    false, false, false, Platform::Tests, std::optional<PlayerIDType>());
-                            }
-                        }});
-    rows.push_back({.Name = "ChatFlood",
-                    .Threads = 4,
-                    .Run =
-                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
-                            // One player's messages to the global room as fast as they are taken.
-                            PostClient client(target.Port, AddressOf(4, thread));
-                            for (int n = 0; !stop; ++n) {
-                                client.Ask(Message::SendChatRoomMessageAsync, target.Attacker.Login(),
-                                           ChatRoomMessage::GlobalChatRoomID,
-                                           fmt::format("{} {}", n, std::string(400, 'a' + static_cast<char>(thread))));
-                            }
-                        }});
+                    .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                        // Wrong passwords for the attacker's own account, as fast as they are answered.
+                        PostClient client(target.Port, AddressOf(3, thread));
+                        for (int n = 0; !stop; ++n) {
+                            client.Ask(Message::SignInAsync,
+                                       Auth(EncodedAuth(target.Attacker.Email, fmt::format("guess {} {}", thread, n))),
+                                       false, false, false, Platform::Tests, std::optional<PlayerIDType>());
+                        }
+                    }});
+    rows.push_back(
+        {.Name = "ChatFlood", .Threads = 4, .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+             // One player's messages to the global room as fast as they are taken.
+             PostClient client(target.Port, AddressOf(4, thread));
+             for (int n = 0; !stop; ++n) {
+                 client.Ask(Message::SendChatRoomMessageAsync, target.Attacker.Login(),
+                            ChatRoomMessage::GlobalChatRoomID,
+                            fmt::format("{} {}", n, std::string(400, 'a' + static_cast<char>(thread))));
+             }
+         }});
     rows.push_back({.Name = "SilentReaders",
                     .Threads = 1,
                     .Run =
@@ -262,11 +256,11 @@ Window Measure(const Target& target, const std::vector<std::unique_ptr<SocketCli
                 bool signedIn = false;
                 try {
                     PostClient client(target.Port);
-                    signedIn =
-                        client
-                            .Ask(Message::SignInAsync, Auth(EncodedAuth(target.SigningIn.Email, target.SigningIn.Password)),
-                                 false, false, false, Platform::Tests, std::optional<PlayerIDType>())
-                            .Value.has_value();
+                    signedIn = client
+                                   .Ask(Message::SignInAsync,
+                                        Auth(EncodedAuth(target.SigningIn.Email, target.SigningIn.Password)), false,
+                                        false, false, Platform::Tests, std::optional<PlayerIDType>())
+                                   .Value.has_value();
                 } catch (const std::exception&) {
                 }
                 signIns.push_back(signedIn ? Milliseconds(Clock::now() - started) : kFailed);
