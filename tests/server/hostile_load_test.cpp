@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -44,8 +43,12 @@ constexpr std::chrono::milliseconds kPace{4};
 /// Over which the player's requests are spread: 16 sockets at a request every 4 ms send 16 a second each.
 constexpr int kVictimSockets = 16;
 constexpr std::chrono::milliseconds kSignInPace{250};
+/// The player's writes come no faster than this, within the five a second that a player may write (`RateLimits`).
+constexpr std::chrono::milliseconds kWritePace{250};
 /// An attack runs this long before its window opens.
 constexpr std::chrono::milliseconds kRampUp{500};
+/// What a request of the player that fails counts as: one that never came back.
+constexpr Milliseconds kFailed{60'000};
 
 struct Player {
     std::string Email;
@@ -67,24 +70,23 @@ Player SignUp(int port, const std::string& email) {
     return {email, password, made.AuthToken, made.PlayerInstance.value().ID};
 }
 
-/// What the attacks may use: the server, the player measured, and accounts of the attacker's own.
+/// What the attacks may use: the server, the players measured, and accounts of the attacker's own.
 struct Target {
     int Port = 0;
     Player Victim;
+    Player SigningIn;
     Player Attacker;
     std::vector<Player> Chatters;
     MapIDType AttackersMap{};
 };
 
-/// One row: what an attack does on each of its threads until told to stop, and, for a row whose defence is still
-/// to come, what it waits for. What happens besides, in the quiet window and under the attack alike, runs on
-/// `Busy` threads: the attack is what is added to it.
+/// One row: what an attack does on each of its threads until told to stop. What happens besides, in the quiet window
+/// and under the attack alike, runs on `Busy` threads: the attack is what is added to it.
 using Work = std::function<void(const Target&, int thread, const std::atomic<bool>& stop)>;
 struct Attack {
     std::string Name;
     int Threads = 1;
     Work Run;
-    std::string WaitsFor;
     int Busy = 0;
     Work Besides;
 };
@@ -145,17 +147,15 @@ std::vector<Attack> Attacks() {
                     }});
     rows.push_back({.Name = "UploadBomb",
                     .Threads = 2,
-                    .Run =
-                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
-                            // A free account's map drawing of megabytes, uploaded again and again.
-                            PostClient client(target.Port, AddressOf(1, thread));
-                            const std::string drawing = DrawingOfSize(2'800'000);
-                            while (!stop) {
-                                client.Ask(Message::UploadVisionAsync, target.Attacker.Login(), target.AttackersMap,
-                                           drawing);
-                            }
-                        },
-                    .WaitsFor = "uploads parsed outside the store's writer"});
+                    .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                        // A free account's map drawing of megabytes, uploaded again and again.
+                        PostClient client(target.Port, AddressOf(1, thread));
+                        const std::string drawing = DrawingOfSize(2'800'000);
+                        while (!stop) {
+                            client.Ask(Message::UploadVisionAsync, target.Attacker.Login(), target.AttackersMap,
+                                       drawing);
+                        }
+                    }});
     rows.push_back({.Name = "UnfinishedRequests",
                     .Threads = 4,
                     .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
@@ -180,31 +180,25 @@ std::vector<Attack> Attacks() {
                     }});
     rows.push_back({.Name = "PasswordGuessing",
                     .Threads = 8,
-                    .Run =
-                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
-                            // Wrong passwords for the attacker's own account, as fast as they are answered.
-                            PostClient client(target.Port, AddressOf(3, thread));
-                            for (int n = 0; !stop; ++n) {
-                                client.Ask(
-                                    Message::SignInAsync,
-                                    Auth(EncodedAuth(target.Attacker.Email, fmt::format("guess {} {}", thread, n))),
-                                    false, false, false, Platform::Tests, std::optional<PlayerIDType>());
-                            }
-                        },
-                    .WaitsFor = "the hashing queue that one address cannot fill"});
-    rows.push_back({.Name = "ChatFlood",
-                    .Threads = 4,
-                    .Run =
-                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
-                            // One player's messages to the global room as fast as they are taken.
-                            PostClient client(target.Port, AddressOf(4, thread));
-                            for (int n = 0; !stop; ++n) {
-                                client.Ask(Message::SendChatRoomMessageAsync, target.Attacker.Login(),
-                                           ChatRoomMessage::GlobalChatRoomID,
-                                           fmt::format("{} {}", n, std::string(400, 'a' + static_cast<char>(thread))));
-                            }
-                        },
-                    .WaitsFor = "the chat's rate limit"});
+                    .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                        // Wrong passwords for the attacker's own account, as fast as they are answered.
+                        PostClient client(target.Port, AddressOf(3, thread));
+                        for (int n = 0; !stop; ++n) {
+                            client.Ask(Message::SignInAsync,
+                                       Auth(EncodedAuth(target.Attacker.Email, fmt::format("guess {} {}", thread, n))),
+                                       false, false, false, Platform::Tests, std::optional<PlayerIDType>());
+                        }
+                    }});
+    rows.push_back(
+        {.Name = "ChatFlood", .Threads = 4, .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+             // One player's messages to the global room as fast as they are taken.
+             PostClient client(target.Port, AddressOf(4, thread));
+             for (int n = 0; !stop; ++n) {
+                 client.Ask(Message::SendChatRoomMessageAsync, target.Attacker.Login(),
+                            ChatRoomMessage::GlobalChatRoomID,
+                            fmt::format("{} {}", n, std::string(400, 'a' + static_cast<char>(thread))));
+             }
+         }});
     rows.push_back({.Name = "SilentReaders",
                     .Threads = 1,
                     .Run =
@@ -247,12 +241,12 @@ struct Window {
     std::vector<Milliseconds> SignIns;
 };
 
-/// The player's own traffic over its sockets, as the game's is: a read and a write in turn, and beside them a
-/// sign-in by password on a connection of its own. The requests take the sockets in turn, so that each sends
-/// fewer than a socket may a second, as a player's screens do.
+/// The player's own traffic over its sockets, as the game's is: reads, a write among them every `kWritePace`, and
+/// beside them another player's sign-in by password on a connection of its own (the player's own would soon sign
+/// its sockets out, since an account keeps its newest sessions only). The requests take the sockets in turn, so
+/// that each sends fewer than a socket may a second, and the player writes less often than a player may, as a
+/// player's screens do.
 Window Measure(const Target& target, const std::vector<std::unique_ptr<SocketClient>>& sockets) {
-    // A request that fails counts as one that never came back.
-    constexpr Milliseconds kFailed{60'000};
     Window window;
     std::vector<Milliseconds> signIns;
     {
@@ -262,23 +256,28 @@ Window Measure(const Target& target, const std::vector<std::unique_ptr<SocketCli
                 bool signedIn = false;
                 try {
                     PostClient client(target.Port);
-                    signedIn =
-                        client
-                            .Ask(Message::SignInAsync, Auth(EncodedAuth(target.Victim.Email, target.Victim.Password)),
-                                 false, false, false, Platform::Tests, std::optional<PlayerIDType>())
-                            .Value.has_value();
+                    signedIn = client
+                                   .Ask(Message::SignInAsync,
+                                        Auth(EncodedAuth(target.SigningIn.Email, target.SigningIn.Password)), false,
+                                        false, false, Platform::Tests, std::optional<PlayerIDType>())
+                                   .Value.has_value();
                 } catch (const std::exception&) {
                 }
                 signIns.push_back(signedIn ? Milliseconds(Clock::now() - started) : kFailed);
                 std::this_thread::sleep_for(kSignInPace);
             }
         });
+        auto lastWrite = Clock::now() - kWritePace;
         for (int n = 0; n < kSamples; ++n) {
             SocketClient& socket = *sockets[static_cast<std::size_t>(n) % sockets.size()];
             const auto started = Clock::now();
+            const bool writes = started - lastWrite >= kWritePace;
+            if (writes) {
+                lastWrite = started;
+            }
             bool answered = false;
             try {
-                answered = n % 2 == 0
+                answered = !writes
                                ? !socket.Ask(Message::GetProfileAsync, target.Victim.ID).Error
                                : !socket
                                       .Ask(Message::StoreProfileDataAsync, target.Victim.Login(),
@@ -309,14 +308,11 @@ class HostileLoad : public testing::TestWithParam<Attack> {};
 
 TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
     const Attack& attack = GetParam();
-    // QUORVEL_HOSTILE_ALL=1 runs them too, to see where the defence they wait for stands.
-    if (!attack.WaitsFor.empty() && !std::getenv("QUORVEL_HOSTILE_ALL")) {
-        GTEST_SKIP() << attack.Name << " waits for " << attack.WaitsFor;
-    }
     const TempDir data;
     ServerProcess server(data.Path());
     Target target{.Port = server.Port()};
     target.Victim = SignUp(target.Port, "victim@example.org");
+    target.SigningIn = SignUp(target.Port, "arriving@example.org");
     target.Attacker = SignUp(target.Port, "mallory@example.org");
     for (int n = 0; n < 4; ++n) {
         target.Chatters.push_back(SignUp(target.Port, fmt::format("chatter{}@example.org", n)));
@@ -376,6 +372,8 @@ TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
 
     const auto report = [&](std::string_view what, const std::vector<Milliseconds>& calm,
                             const std::vector<Milliseconds>& under) {
+        // Without the attack every request is answered: a quiet series of failures would hold nothing to.
+        EXPECT_EQ(std::ranges::count(calm, kFailed), 0) << attack.Name << " " << what << " failed while quiet";
         const Milliseconds calmTail = Percentile99(calm);
         const Milliseconds underTail = Percentile99(under);
         std::cout << fmt::format("{} {}: p99 {:.2f} ms quiet, {:.2f} ms attacked ({} and {} samples)\n", attack.Name,
