@@ -55,10 +55,11 @@ TEST(ServerKills, AKillAtAnyMomentLosesNothingAnsweredAndLeavesNothingHalfWritte
     const TempDir data;
     std::vector<Answered> answered;
     std::size_t checked = 0;
-    // Kills land from the start of a sign-up to well after the time that one takes on this machine now.
+    // Kills land from the start of a sign-up to well after the time that one takes on this machine now. Sign-ups
+    // come as fast as the client can make them: the kills are tested, not the limits.
     int longest = 0;
     {
-        ServerProcess server(data.Path());
+        ServerProcess server(data.Path(), {"--no-rate-limits"});
         PostClient client(server.Port());
         const auto started = std::chrono::steady_clock::now();
         auto reply = client.Ask(Message::SignUpAsync, std::string("timing@example.org"), std::optional<std::string>(),
@@ -71,7 +72,7 @@ TEST(ServerKills, AKillAtAnyMomentLosesNothingAnsweredAndLeavesNothingHalfWritte
         longest = std::max(250, 3 * static_cast<int>(took.count()));
     }
     for (int round = 0; round < kKills; ++round) {
-        ServerProcess server(data.Path());
+        ServerProcess server(data.Path(), {"--no-rate-limits"});
         PostClient checker(server.Port());
         // What the last rounds answered is there after the restart.
         for (; checked < answered.size(); ++checked) {
@@ -93,7 +94,7 @@ TEST(ServerKills, AKillAtAnyMomentLosesNothingAnsweredAndLeavesNothingHalfWritte
     }
     ASSERT_GE(answered.size(), 20U) << "too few sign-ups were answered to tell anything";
 
-    ServerProcess last(data.Path());
+    ServerProcess last(data.Path(), {"--no-rate-limits"});
     PostClient checker(last.Port());
     for (; checked < answered.size(); ++checked) {
         ASSERT_TRUE(SignsIn(checker, answered[checked])) << answered[checked].Email;

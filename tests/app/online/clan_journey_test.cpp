@@ -111,7 +111,25 @@ TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     Click("Edit clan");
     Click("Clan picture");
     std::vector<std::uint8_t> huge = Png(1, 1);
-    huge[16] = huge[17] = huge[20] = huge[21] = 0x7F;  // the header claims billions of pixels
+    // The header claims 100,000 by 100,000 pixels, which a decoder would have to hold whole.
+    for (const std::size_t at : {std::size_t{16}, std::size_t{20}}) {
+        huge[at] = 0x00;
+        huge[at + 1] = 0x01;
+        huge[at + 2] = 0x86;
+        huge[at + 3] = 0xA0;
+    }
+    // Its chunk's check is summed again over the type and the data, so that the claim is read as made.
+    std::uint32_t check = 0xFFFFFFFFu;
+    for (std::size_t i = 12; i < 29; ++i) {
+        check ^= huge[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            check = (check >> 1) ^ (0xEDB88320u & (0u - (check & 1u)));
+        }
+    }
+    check ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) {
+        huge[29 + i] = static_cast<std::uint8_t>(check >> (24 - 8 * i));
+    }
     WriteFile(Files.Path() / "huge.png", huge);
     FilePicker::SetPathForTests(Files.Path() / "huge.png");
     Click("Pick image");

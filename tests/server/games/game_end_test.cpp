@@ -147,6 +147,9 @@ TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {
 }
 
 TEST_F(GameEnd, TheProfileCountsTheGamesFinishedInRealTimeAndTheBoots) {
+    // The games below are made and played faster than a player could; the limits are tested on their own.
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
     const auto profile = [&](const Account& who) {
         return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require();
     };

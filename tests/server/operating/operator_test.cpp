@@ -196,7 +196,8 @@ TEST(OperatorBackup, ACopyTakenWhileTheServerWritesRestoresEveryAcknowledgedWrit
     const std::filesystem::path backup = copies.Path() / "quorvel-backup.db";
     std::vector<PlayerIDType> made;
     {
-        ServerProcess server(data.Path());
+        // Accounts are made as fast as the client can make them: the backup is tested, not the limits.
+        ServerProcess server(data.Path(), {"--no-rate-limits"});
         PostClient client(server.Port());
         const auto signUp = [&](int i) {
             return client

@@ -47,6 +47,11 @@ void OnlineFixture::StartServer(const std::function<void(server::ServerOptions&)
     // their set-ups write and talk faster than anyone clicks: the rate limits are lifted here, and tested in
     // tests/server (accounts/limits_test.cpp), with the client's answer to them in tests/client.
     options.Limits = server::RateLimits::Off();
+    // The random players click faster than a socket's frames are let through (tests/server/net_bounds_test.cpp).
+    options.SocketFramesPerSecond = 1000;
+    options.SocketFrameBurst = 3000;
+    options.ConnectionsPerAddress = 1000;
+    options.HandshakesPerAddress = 1000;
     // The maps that ship with the game, as the installed server finds them beside itself, and the files that it
     // makes, which these clients download from the server's root.
     options.FileRoots = {engine::ResourceDirectory(), ServerData.Path() / "files" / "s3"};

@@ -24,6 +24,7 @@
 #include "shared/foundation/codecs/zk_encoding.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/protocol/coins/products.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
@@ -383,7 +384,10 @@ TEST_F(AccountEditors, ABugReportNeedsWordsAndSaysWhoSentIt) {
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("We will investigate your issue"));
     Click("Okay");
     EXPECT_EQ(SceneName(), "Contact");
+    EXPECT_EQ(HelpScene::WikiSearchAddress("a b&c"), "") << "no wiki is set";
+    ZkUtility::SetWikiRoot("https://site.test/wiki/");
     EXPECT_THAT(HelpScene::WikiSearchAddress("a b&c"), testing::EndsWith("?search=a%20b%26c"));
+    ZkUtility::SetWikiRoot("");
 }
 
 TEST_F(AccountEditors, ARefusedNotificationChoiceIsPutBackAndAnAcceptedOneKept) {

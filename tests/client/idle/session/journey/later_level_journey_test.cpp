@@ -375,8 +375,8 @@ TEST_F(ALaterLevel, IsPlayedThroughEveryTabAndDialogByTaps) {
     Settle();
     ASSERT_NE(Showing<KelvMainMenu>(), nullptr);
     EXPECT_EQ(AlertText(),
-              "One of your levels in progress could not be read on this device, so it was removed. "
-              "Your other levels are as you left them.");
+              "One of your Idle levels in progress could not be read: its file is damaged. It was set aside, and your "
+              "other levels are as you left them.");
     Look("idle-journey-damaged-level");
     Click(Shown<Alert>().Buttons.at(0));
     Settle();
