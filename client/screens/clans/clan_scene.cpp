@@ -25,6 +25,7 @@
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/ladders/true_skill_rating.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -151,7 +152,7 @@ void ClanScene::Refreshed() {
     ClanForumBtn->Owner().SetActive(member);
     LeaveClanBtn->Owner().SetActive(member);
     const auto members = static_cast<int>(Data.PlayerIDs.size());
-    JoinOpenSection->SetActive(!member && clan.IsOpenBeside(members));
+    JoinOpenSection->SetActive(!member && clan.IsOpenBeside(members, TimeZk::Now()));
     ClanNameLabel->SetText(Typed(clan.Name));
     NumMembersLabel->SetText(fmt::format("{} member{}", members, members == 1 ? "" : "s"));
     CreatedLabel->SetText(Muted("Created:") + RichTextUtility::Literal(ToShortDateString(clan.CreatedDate)));

@@ -43,9 +43,7 @@ void ChatRooms::CheckReader(std::optional<PlayerIDType> reader, int room) {
 }
 
 bool ChatRooms::IsModerator(const Account& account, int room) const {
-    // A clan's room is moderated by the game's moderators too, until clans name their own.
-    (void)room;
-    return account.Player.Flags.IsEnabled(PlayerFlags::GlobalChatModerator);
+    return ChatRoomMessage::MayModerate(account.Player, room);
 }
 
 std::optional<DateTime> ChatRooms::TimedOutUntil(int room, PlayerIDType player) {

@@ -244,7 +244,7 @@ void Clans::JoinOpen(PlayerIDType playerID, ClanIDType clanID) {
     if (player.Player.ClanID == clanID) {
         return;
     }
-    Require(clan->IsOpenBeside(NumMembers(clanID)), ErrorTypes::ClanNotOpen);
+    Require(clan->IsOpenBeside(NumMembers(clanID), TimeZk::UtcNow()), ErrorTypes::ClanNotOpen);
     Require(!_db.Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
                          {Id(clan->CreatedBy), Id(playerID)}),
             ErrorTypes::Blacklisted);

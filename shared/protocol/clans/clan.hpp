@@ -34,9 +34,11 @@ struct Clan {
 
     /// A clan takes members up to `Constants::MaxPlayersInClan`.
     static bool HasRoomBeside(int members);
-    /// Whether a player may join it without an invitation, beside the members it has: the page offers it and the
-    /// server refuses the rest.
-    bool IsOpenBeside(int members) const { return OpenUntil.has_value() && HasRoomBeside(members); }
+    /// Whether a player may join it without an invitation now, beside the members it has: the page offers it and the
+    /// server refuses the rest. `now` is of the clock that the record's dates are of.
+    bool IsOpenBeside(int members, DateTime now) const {
+        return OpenUntil && *OpenUntil > now && HasRoomBeside(members);
+    }
 
     bool HasIcon() const { return IconIncre > 0; }
     /// Whether the player may take the clan up again: its creator, once its last member has left it. A creator

@@ -14,6 +14,8 @@ namespace quorvel {
 
 class BinaryIO;
 
+struct Player;
+
 enum class ChatRoomMessageType : std::uint8_t { PlayerSentMessage, SystemEvent, PlayerTimedOut };
 
 /// One message of the global chat or of a clan's.
@@ -30,6 +32,10 @@ struct ChatRoomMessage {
     std::optional<std::string> Url;
 
     std::string ToString() const;
+    /// Who may time players out and take messages down in a room: the game's chat moderators, in a clan's room too
+    /// until clans name their own. The global room's screen asks it, and the server for every room.
+    static bool MayModerate(const Player& player, int room);
+
     void Fields(auto& io) {
         io("ChatRoomID", ChatRoomID);
         io("Date", Date);

@@ -134,9 +134,11 @@ void ChatRoomTab::GetChatRoomMessages(bool useWaitDialog, std::function<void(con
             reply.ThrowIfError();
         }
         const GetChatRoomReturn room = reply.Value.value_or(GetChatRoomReturn{});
-        _isModerator = _chatRoomID != ChatRoomMessage::GlobalChatRoomID
-                           ? room.IsModerator.value_or(false)
-                           : SignIn::IsSignedIn() && SignIn::HasFlag(PlayerFlags::GlobalChatModerator);
+        _isModerator =
+            _chatRoomID != ChatRoomMessage::GlobalChatRoomID
+                ? room.IsModerator.value_or(false)
+                : SignIn::CurrentPlayerOpt() &&
+                      ChatRoomMessage::MayModerate(*SignIn::CurrentPlayerOpt(), ChatRoomMessage::GlobalChatRoomID);
         for (const ChatRoomMessage& message : room.Messages) {
             AddChat(message);
         }

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/clans/clan.hpp"
+#include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/community/community_tab.hpp"
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/maps/map_browser_helper.hpp"
@@ -46,6 +48,32 @@ TEST(Clan, AddressesAndOrder) {
                             {.ClanWarOrderBy = 1, .TotalPointsInThousands = 5}};
     Clan::Sort(clans);
     EXPECT_THAT(Select(clans, &Clan::TotalPointsInThousands), ElementsAre(5, 2, 9));
+}
+
+// The clan's page offers "Join clan" by the same rule that the server joins by.
+TEST(Clan, TakesAPlayerWithoutAnInvitationWhileOpenAndNotFull) {
+    const ManualClock clock;
+    constexpr int kFull = Constants::MaxPlayersInClan;
+    const DateTime now = TimeZk::Now();
+    struct Case {
+        std::optional<DateTime> OpenUntil;
+        int Members;
+        bool Joins;
+    };
+    const Case cases[] = {
+        {now + TimeSpan::FromDays(2), 1, true},
+        {now + TimeSpan::FromDays(2), kFull - 1, true},
+        {now + TimeSpan::FromDays(2), kFull, false},
+        {now + TimeSpan::FromDays(2), kFull + 3, false},
+        {std::nullopt, 1, false},
+        {now - TimeSpan::FromSeconds(1), 1, false},  // no longer open
+        {now, 1, false},
+    };
+    for (const Case& c : cases) {
+        const Clan clan{.OpenUntil = c.OpenUntil};
+        EXPECT_EQ(clan.IsOpenBeside(c.Members, now), c.Joins) << c.OpenUntil.has_value() << " " << c.Members;
+        EXPECT_EQ(Clan::HasRoomBeside(c.Members), c.Members < kFull) << c.Members;
+    }
 }
 
 TEST(CommunityTab, ADiscussionsForumHasNoPresenceFlag) {
@@ -136,6 +164,33 @@ TEST(Maps, UnlockByLevelAndShowHelpfulReviewsFirst) {
     MapFamilyExtended page{.Reviews = {{.NumHelpful = 9, .NumUnhelpful = 8}, {.NumHelpful = 2}}};
     page.SortReviews();
     EXPECT_EQ(page.Reviews.front().NumHelpful, 2);
+}
+
+// The map's page offers the buttons of a review by the rules that the server refuses by.
+TEST(MapReviewInfo, TheCreatorAnswersAndEveryoneButTheWriterJudges) {
+    const PlayerIDType creator(3);
+    const PlayerIDType writer(21);
+    const PlayerIDType reader(7);
+    struct Case {
+        PlayerIDType Player;
+        bool Responds;
+        bool Judges;
+    };
+    for (const Case& c : {Case{creator, true, true}, {writer, false, false}, {reader, false, true}}) {
+        EXPECT_EQ(MapReviewInfo::MayRespond(c.Player, creator), c.Responds) << c.Player.GetValue();
+        EXPECT_EQ(MapReviewInfo::MayJudge(c.Player, writer), c.Judges) << c.Player.GetValue();
+    }
+    EXPECT_FALSE(MapReviewInfo::MayJudge(creator, creator)) << "the creator's own review";
+}
+
+// The global room's screen and the server name its moderators by the same rule.
+TEST(ChatRoomMessage, TheGamesChatModeratorsModerateEveryRoom) {
+    Player moderator;
+    moderator.Flags.Enable(PlayerFlags::GlobalChatModerator);
+    for (const int room : {ChatRoomMessage::GlobalChatRoomID, 7}) {
+        EXPECT_TRUE(ChatRoomMessage::MayModerate(moderator, room)) << room;
+        EXPECT_FALSE(ChatRoomMessage::MayModerate(Player(), room)) << room;
+    }
 }
 
 TEST(Quickmatch, UnlockCurves) {
