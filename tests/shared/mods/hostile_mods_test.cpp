@@ -579,9 +579,14 @@ TEST(HostileMods, WhatTheHostKeepsForAModCountsAgainstItsMemory) {
     }
     // Those that it keeps count against its cap.
     // In Lua's heap alone, these would take about two thirds of the cap.
-    LuaScript lua({.MemoryLimit = std::size_t{16} << 20});
-    EXPECT_THAT([&] { lua.LoadScript("t = {} for i = 1, 14000 do t[i] = Zk.Armies.Create(i) end", "kept.lua"); },
-                testing::ThrowsMessage<LuaScriptError>(HasSubstr("Script ran out of memory")));
+    LuaScript lua({.InstructionLimit = 2'000'000'000, .MemoryLimit = std::size_t{16} << 20});
+    std::string message = "nothing was thrown";
+    try {
+        lua.LoadScript("t = {} for i = 1, 14000 do t[i] = Zk.Armies.Create(i) end", "kept.lua");
+    } catch (const LuaScriptError& e) {
+        message = e.what();
+    }
+    EXPECT_THAT(message, HasSubstr("Script ran out of memory"));
 }
 
 TEST(HostileMods, AModAddsNoMoreOrdersInATurnThanItsLimit) {
