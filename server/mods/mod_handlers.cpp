@@ -237,6 +237,8 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
 std::optional<Mod> UploadDevelopmentMod(Call& call, const Auth& authOpt, ModIDType modID,
                                         const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
     call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID); });
+    // Paid for from the author's writes before the files are read.
+    call.Server.Limits.AdmitWrite(call, call.SignedIn);
     CheckedFiles files = CheckUpload(codeFilesCompressed, otherFilesCompressed);
     return call.Server.Db.Write([&](Transaction& db) {
         Mod mod = UploadTarget(call, db, authOpt, modID);
