@@ -1,6 +1,7 @@
 #include "server/net/socket_connection.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include <boost/asio/bind_executor.hpp>
@@ -14,6 +15,7 @@
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -285,8 +287,11 @@ void SocketConnection::ReceivedData(const std::string& data) {
                 SharedUtility::HexStringToByteArray(std::string_view(data).substr(0, 2 * FrameHeader::kSize));
             if (!data.starts_with(SocketPackets::kHeartbeatAsk) && header.size() == FrameHeader::kSize &&
                 OpenedFrame(header).Header.Number != FrameHeader::kOneWayNumber) {
-                if (const auto refusal = _core.Refuse(header, ErrorTypes::DenialOfService,
-                                                      "Too many requests at once; try again in a few seconds")) {
+                // In the words of every other limit, which the client shows as they are.
+                const double wait = (1 - _framesLeft) / std::max(_core.Options.SocketFramesPerSecond, 1e-9);
+                if (const auto refusal =
+                        _core.Refuse(header, ErrorTypes::DenialOfService,
+                                     ServerRefusals::TooManyAttempts(static_cast<int>(std::ceil(wait))))) {
                     SendFrame(*refusal);
                 }
             }
