@@ -46,18 +46,17 @@ constexpr std::chrono::seconds kClosingTimeout{5};
 
 }  // namespace
 
-SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, ConnectionLimits::Slot place,
-                                   std::string session, std::optional<PlayerIDType> player)
+SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, std::string address,
+                                   ConnectionLimits::Slot place, std::string session,
+                                   std::optional<PlayerIDType> player)
     : _core(core),
       _ws(Stream(std::move(stream).release_socket())),
       _answers(boost::asio::make_strand(core.Workers.get_executor())),
       _heartbeat(_ws.get_executor()),
       _place(std::move(place)),
       _session(std::move(session)),
-      _player(player) {
-    beast::error_code ignored;
-    _address = beast::get_lowest_layer(_ws).socket().remote_endpoint(ignored).address().to_string();
-}
+      _player(player),
+      _address(std::move(address)) {}
 
 void SocketConnection::Start(Upgrade upgrade) {
     beast::get_lowest_layer(_ws).expires_never();
