@@ -13,6 +13,7 @@
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -375,6 +376,20 @@ TEST_F(Play, UnCommittingReopensTheTurnAndCommittingAgainPlaysIt) {
     EXPECT_FALSE(Stored(game).Game.Players.at(Ann.ID).HasCommittedOrders);
     EXPECT_FALSE(Commit(Bob, game, BotOrders(Bob, game)));
     EXPECT_TRUE(Commit(Ann, game, BotOrders(Ann, game)));
+}
+
+TEST_F(Play, TheListsTimeAWaitFromTheTurnThatWaitsNotFromTheStart) {
+    ManualClock clock(TimeZk::UtcNow());
+    const GameIDType game = Started();
+    clock.Advance(TimeSpan::FromHours(5));
+    EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+    ASSERT_TRUE(Commit(Bob, game, BotOrders(Bob, game)));
+    clock.Advance(TimeSpan::FromMinutes(10));
+    auto mine =
+        Client->Ask(Message::GetMyGamesAsync, Ann.Login(),
+                    MyGamesFilters{MyGamesFilterType::ActiveGames, 10, MyGamesSort::Actionable}, false, 0, true, true);
+    ASSERT_THAT(mine.Require().Games, testing::SizeIs(1));
+    EXPECT_NEAR(mine.Value->Games.front().WaitingFor.TotalMinutes(), 10, 0.01) << "not five hours and ten minutes";
 }
 
 TEST_F(Play, TeammatesSeeEachOthersWorkInProgressAndOpponentsDoNot) {

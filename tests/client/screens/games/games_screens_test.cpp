@@ -142,6 +142,21 @@ TEST_F(Games, OpenGamesTellOfGamesHiddenForTheBootRateFromFivePercentOn) {
     EXPECT_TRUE(screen.RefreshBtn->IsInteractable());
 }
 
+TEST_F(Games, OpenGamesAskAgainWhenThePlayerComesBackToThem) {
+    OpenGamesScene& screen = OpenOpenGames(GetOpenGamesResult{.Games = {OpenGame(1)}});
+    EXPECT_EQ(screen.Header->Text(), "1 Open Game");
+    Click(screen.HaveCodeBtn);
+    EXPECT_EQ(SceneName(), "Game Invite Code");
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+    Press(engine::KeyCode::Escape);
+    Settle();
+    // The game filled meanwhile, was played and is over: it is no longer offered.
+    Server.Take(Message::GetOpenGamesAsync).Answer(GetOpenGamesResult());
+    Settle();
+    EXPECT_EQ(screen.Header->Text(), "0 Open Games");
+    EXPECT_EQ(Rows<OpenGamesScene>(), 0);
+}
+
 TEST_F(Games, AFailedFirstLoadShowsNoOpenGames) {
     Open::OpenGames(Stack());
     Settle();
@@ -154,7 +169,7 @@ TEST_F(Games, PastGamesPageThroughTheServerAndStartAgainOnANewSort) {
     Open::PastGames(Stack());
     Settle();
     auto first = Server.Take(Message::GetMyGamesAsync);
-    EXPECT_EQ(std::get<1>(first.Arguments).Filter, MyGamesFilterType::All);
+    EXPECT_EQ(std::get<1>(first.Arguments).Filter, MyGamesFilterType::Finished);
     EXPECT_EQ(std::get<1>(first.Arguments).Sort, MyGamesSort::EndedDate);
     EXPECT_EQ(std::get<1>(first.Arguments).NumberPerPage, 30);
     MyGamesReturn page{.NumResults = 31};
