@@ -4,6 +4,7 @@
 
 #include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
@@ -387,6 +388,21 @@ TEST_F(Lobbies, TheColorPromptAnswersWithTheColorClickedAndCancelAnswersNothing)
     Settle();
     Click("Color_" + colors[1].Name());
     EXPECT_THAT(chosen, ElementsAre(colors[1]));
+}
+
+TEST_F(Lobbies, AGameWhoseChannelComesBackAfterAnOutageLoadsWhatWasMissedAtOnce) {
+    OpenLobby();
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+    Sockets::ChannelRegained().Raise("Game.1");
+    Sockets::ChannelRegained().Raise("MyGames.7");
+    Settle();
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GameRefresh)))
+        << "another game's channel";
+    Sockets::ChannelRegained().Raise(fmt::format("Game.{}", kGame.GetValue()));
+    Settle();
+    auto refresh = Server.Take(Message::GameRefreshAsync);
+    EXPECT_TRUE(std::get<2>(refresh.Arguments)) << "the chat";
+    EXPECT_TRUE(std::get<3>(refresh.Arguments)) << "and the rest";
 }
 
 TEST_F(Lobbies, TheLobbyBecomesTheGameWithItsChatOnceTheGameHasBegun) {
