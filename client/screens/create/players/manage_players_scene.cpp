@@ -113,6 +113,9 @@ void ManagePlayersScene::Build() {
     EmailBtn->Clicked.Add([this] { EmailClicked(); });
     SortFriendsBtn->Clicked.Add([this] { SortFriendsClicked(); });
     SearchBtn->Clicked.Add([this] { SearchClicked(); });
+    // Enter in a box does what its own button does, rather than the screen's OK, which would close it.
+    SearchBox->Submitted.Add([this](const std::string&) { SearchClicked(); });
+    EmailBox->Submitted.Add([this](const std::string&) { EmailClicked(); });
     FilterFriendsBox->ValueChanged.Add([this](const std::string&) { Render(); });
 }
 

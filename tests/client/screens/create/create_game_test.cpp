@@ -21,6 +21,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
@@ -1179,6 +1180,26 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     Fill(scene.FilterFriendsBox, " bR ");
     EXPECT_TRUE(Ui.Has("Bram"));
     EXPECT_FALSE(Ui.Has("alba"));
+
+    // Enter in the search and e-mail boxes does what the box's button does, not the screen's OK.
+    Click(scene.Tabs->Tab(2));
+    Fill(scene.SearchBox, "Cor");
+    Press(engine::KeyCode::Return);
+    Settle();
+    PlayerSearchReturn found;
+    found.Results.push_back({.Name = "Corin", .PlayerID = PlayerIDType(55)});
+    Server.Take(Message::PlayerSearchAsync).Answer(std::optional(found));
+    Settle();
+    ASSERT_EQ(Showing<ManagePlayersScene>(), &scene);
+    EXPECT_EQ(scene.SearchBubbles->ChildCount(), 1);
+    Click(scene.Tabs->Tab(4));
+    Fill(scene.EmailBox, "corin@example.com");
+    Press(engine::KeyCode::Return);
+    Settle();
+    ASSERT_EQ(Showing<ManagePlayersScene>(), &scene);
+    EXPECT_TRUE(std::ranges::any_of(scene.GetFinalList(), [](const PlayerInvite& invite) {
+        return invite.InviteString == "corin@example.com";
+    })) << "invited";
 }
 
 }  // namespace
