@@ -261,6 +261,7 @@ HostedGame CreateAutoGame(GameStore& store, const std::string& autoGameID, GameS
     game.SetCachedSettingsString();
     game.Creator = kNoCreator;
     game.Created = TimeZk::Now();
+    game.Game.OpenSeatExpirationDate = DateTime::MaxValue;
     for (int seat = 0; seat < seats; ++seat) {
         AddOpenSeat(game, PlayerInvite{.InviteString = PlayerInvite::OpenSeat});
     }
