@@ -14,6 +14,8 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/game_root.hpp"
 #include "client/live/map/live_inspector.hpp"
+#include "client/live/panels/picking_status.hpp"
+#include "client/map/view/inspector/map_inspector.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/mods/client_mod_host.hpp"
@@ -407,6 +409,17 @@ void Live::MapLoaded() {
         root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
+        // While starting territories are picked, the picking bar's own inspect step describes what is clicked.
+        BuildingTurnCurrentStatus->PickingContainer->Inspect = [this](std::optional<TerritoryIDType> territoryID) {
+            if (!_inspector) {
+                return;
+            }
+            if (territoryID) {
+                _inspector->InspectTerritory(*territoryID);
+            } else {
+                _inspector->Manager().Deselect();
+            }
+        };
         MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
         MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *root);
         // On a phone the status panel fills the foot of the screen, and fingers pinch. On a screen as narrow as a
