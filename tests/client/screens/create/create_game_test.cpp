@@ -21,7 +21,10 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "client/chat/profile/mini_profile.hpp"
 #include "engine/controls/tab_strip.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
@@ -1157,6 +1160,7 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
     Settle();
     Click(Showing<CreateGame>()->ChangePlayersBtn);
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
     GetFriendsReturn friends;
     for (const auto& [id, name, times] : {std::tuple{21, "Bram", 9}, {34, "alba", 1}}) {
         PlayerInfo& info = friends.Players.emplace_back();
@@ -1164,6 +1168,7 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
         info.Name = name;
         info.TimesPlayedWithYou = times;
     }
+    friends.Players.front().LastSeen = TimeZk::UtcNow() - TimeSpan::FromMinutes(2);
     Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
     Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
     Settle();
@@ -1173,6 +1178,23 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
         return std::pair(waiting.at(0)->VM.MainLabel, waiting.at(1)->VM.MainLabel);
     };
     EXPECT_EQ(firstTwo(), std::pair(std::string("Bram"), std::string("alba"))) << "most games together first";
+
+    // A friend seen a moment ago is marked online, and the info button of each person opens their card.
+    const auto bubbleOf = [&](const std::string& name) -> engine::Object& {
+        for (engine::Object* each : scene.FriendsBubbles->Children()) {
+            if (engine::Label* label = each->GetInChildren<engine::Label>(); label && label->PlainText() == name) {
+                return *each;
+            }
+        }
+        throw std::runtime_error("No bubble of " + name);
+    };
+    EXPECT_TRUE(bubbleOf("Bram").Find("OnlineImage")->IsActiveSelf());
+    EXPECT_FALSE(bubbleOf("alba").Find("OnlineImage")->IsActiveSelf());
+    Click(*bubbleOf("alba").Find("InfoBtn"));
+    ASSERT_NE(Showing<MiniProfile>(), nullptr);
+    EXPECT_TRUE(Ui.HasTextContaining("alba"));
+    Press(engine::KeyCode::Escape);
+    Settle();
     Click(scene.SortFriendsBtn);
     Click("Name");
     EXPECT_EQ(firstTwo(), std::pair(std::string("alba"), std::string("Bram")));
