@@ -143,8 +143,7 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
     EXPECT_EQ(profile(Bob).PointsInLast30Days, 0);
     const auto signedIn = [&](const Account& who) {
         return Client
-            ->Ask(Message::SignInAsync, who.Login(), false, false, true, Platform::Tests,
-                  std::optional<PlayerIDType>())
+            ->Ask(Message::SignInAsync, who.Login(), false, false, true, Platform::Tests, std::optional<PlayerIDType>())
             .Require()
             .PlayerInstance.value();
     };

@@ -390,9 +390,7 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
     const Node node =
         Row(Blank("PlayerColor").Size(kColorDot).Radius(kColorDot / 2).Background(fill), Line(name).Grow(),
             Glyph("circle", kOnlineDot).Tint(ColorOf(Tone::Success)).Named("OnlineImage").Hidden(!vm.IsOnline),
-            IconButton("info", [this, bubble] { ShowMiniProfile(bubble); })
-                .Named("InfoBtn")
-                .Hidden(!vm.AllowProfile),
+            IconButton("info", [this, bubble] { ShowMiniProfile(bubble); }).Named("InfoBtn").Hidden(!vm.AllowProfile),
             SecondaryButton(slotShown ? SharedUtility::ToHumanLetters(vm.Slot->GetValue()) : std::string(),
                             [this, bubble] { ShowSlotPicker(bubble); })
                 .Small()

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
@@ -21,10 +22,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
-#include "client/chat/profile/mini_profile.hpp"
 #include "engine/controls/tab_strip.hpp"
-#include "shared/foundation/time/clock.hpp"
-#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
@@ -33,6 +31,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/settings/coins.hpp"
@@ -52,6 +51,7 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
