@@ -8,6 +8,7 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
@@ -116,6 +117,20 @@ KelvSessionScene& OpenBattle(TestApp& game, bool started = true) {
 }
 
 const Sample kBattle("idle/battle", [](Driver& ui) { OpenBattle(ui.Keep<TestApp>(ui)); });
+
+// The camps' tab open under the targeting column: its rows' buttons and the last tab stay clear of the column.
+const Sample kBattleTabs("idle/battle-tabs", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenBattle(game);
+    KelvBattlePanel& panel = *KelvBattlePanel::Current();
+    if (!panel.Expanded()) {
+        game.Click(panel.ExpandBtn);
+        game.Settle();
+    }
+    game.Click(scene.Tabs->ArmyCampsBtn);
+    game.Advance(400);
+    game.Settle();
+});
 
 const Sample kBattleCountdown("idle/battle-countdown", [](Driver& ui) { OpenBattle(ui.Keep<TestApp>(ui), false); });
 
