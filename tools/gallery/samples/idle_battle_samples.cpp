@@ -146,11 +146,15 @@ const Sample kBattlePlayer("idle/battle-player", [](Driver& ui) {
     game.Settle();
 });
 
+// Ranked second; the server says that this device holds its latest Idle data, so the rewards are paid.
 const Sample kBattleEnd("idle/battle-end", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenBattle(game);
+    test::FakeServer& server = ui.Keep<test::FakeServer>();
     scene.BattlePlayer->FinalRank = 2;
     game.Advance(400);
+    server.Take(Message::KelvGetRevisionsAsync)
+        .Answer(std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()}));
     game.Settle();
 });
 
@@ -178,12 +182,16 @@ const Sample kBattleMenu("idle/battle-menu", [](Driver& ui) {
     game.Settle();
 });
 
-const Sample kBattleMenuOffline("idle/battle-menu-offline", [](Driver& ui) {
-    TestApp& game = ui.Keep<TestApp>(ui);
-    OpenMenuAsAda(game);
-    game.Click(game.Shown<KelvMainMenu>().BattlesBtn);
-    game.Settle();
-});
+// Without a server the tab tells the player so.
+const Sample kBattleMenuOffline(
+    "idle/battle-menu-offline",
+    [](Driver& ui) {
+        TestApp& game = ui.Keep<TestApp>(ui);
+        OpenMenuAsAda(game);
+        game.Click(game.Shown<KelvMainMenu>().BattlesBtn);
+        game.Settle();
+    },
+    Pictures::AnError);
 
 const Sample kBattleRewards("idle/battle-rewards", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
