@@ -113,8 +113,6 @@ struct ServerOptions {
     /// From the moment a connection waits for a request, kept alive or new, to the end of the request's header,
     /// however slowly its bytes come.
     std::chrono::milliseconds RequestHeaderTimeout{15'000};
-    /// The code-hosting service whose repository links mods may name, such as "code.example.org"; none when empty.
-    std::string CodeHost;
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};

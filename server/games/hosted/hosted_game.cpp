@@ -389,10 +389,12 @@ bool HostedGame::InvokeModHookInternal(ModHook hook, const ModHookArguments& arg
              .Mods = Mods,
              .LinePrinted = [](ModIDType, const std::string&) {},
              .ErrorOccurred =
-                 [](const Mod& mod, const std::string& report) {
-                     throw ServerException(
-                         ErrorTypes::ModFailed,
-                         fmt::format("Sorry, the mod \"{}\" has failed.  Error: \n{}", mod.Name, report));
+                 [failed = ModFailed](const Mod& mod, const std::string& report) {
+                     std::string shown = fmt::format("Sorry, the mod \"{}\" has failed.  Error: \n{}", mod.Name, report);
+                     if (failed) {
+                         failed(mod, shown);
+                     }
+                     throw ServerException(ErrorTypes::ModFailed, std::move(shown));
                  }});
     }
     return _modContext.Context->InvokeHook(*this, hook, arguments, onlyThisModOpt);
