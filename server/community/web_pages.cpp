@@ -62,7 +62,9 @@ std::string Page(std::string_view title, const std::vector<std::string>& paragra
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>{0}</title>"
         "<style>body{{font-family:sans-serif;max-width:40em;margin:2em auto;padding:0 1em;line-height:1.5;"
-        "background:#15171c;color:#e8e8ec}}pre{{overflow-x:auto;padding:1em;background:#20232a;border-radius:8px}}</style></head>\n<body><h1>{0}</h1>\n{1}</body></html>\n",
+        "background:#15171c;color:#e8e8ec}}\n"
+        "pre{{overflow-x:auto;padding:1em;background:#20232a;border-radius:8px}}</style></head>\n"
+        "<body><h1>{0}</h1>\n{1}</body></html>\n",
         Escaped(title), body);
 }
 

@@ -15,10 +15,10 @@
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/regex.hpp"
+#include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/mods/checks/mod_verification.hpp"
@@ -238,13 +238,14 @@ std::optional<std::string> NameProblem(const std::string& name) {
     }
     for (const std::string& part : Split(name, "/")) {
         const bool plain = std::ranges::all_of(part, [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                   c == '-' || c == '.' || c == ' ';
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                   c == '.' || c == ' ';
         });
         if (part.empty() || part == "." || part == ".." || !plain) {
-            return fmt::format("The file name \"{}\" is not a plain relative path of letters, digits, blanks, "
-                               "'_', '-' and '.'",
-                               name);
+            return fmt::format(
+                "The file name \"{}\" is not a plain relative path of letters, digits, blanks, "
+                "'_', '-' and '.'",
+                name);
         }
     }
     return std::nullopt;
@@ -254,7 +255,7 @@ std::optional<std::string> NameProblem(const std::string& name) {
 void CheckFileLimits(const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
     for (const Bytes* packed : {&codeFilesCompressed, &otherFilesCompressed}) {
         RequireFiles(packed->size() <= ModFileLimits::kLargestDocument,
-                fmt::format("A mod's files may take {} MB at most", ModFileLimits::kLargestDocument >> 20));
+                     fmt::format("A mod's files may take {} MB at most", ModFileLimits::kLargestDocument >> 20));
         try {
             CompressionUtility::DecompressBytes(*packed, ModFileLimits::kLargestDocument);
         } catch (const std::exception&) {
@@ -277,7 +278,7 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
         throw ServerException(ErrorTypes::ModFilesInvalid, "The mod's files could not be read.");
     }
     RequireFiles(files.Code.size() + files.Other.size() <= ModFileLimits::kMostFiles,
-            fmt::format("A mod may have {} files at most", ModFileLimits::kMostFiles));
+                 fmt::format("A mod may have {} files at most", ModFileLimits::kMostFiles));
     for (const std::string& name : Keys(files.Code)) {
         if (const auto problem = NameProblem(name)) {
             throw ServerException(ErrorTypes::ModFilesInvalid, *problem);
@@ -318,7 +319,7 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
             Mod mod = UploadTarget(call, who.Db, authOpt, modID, publishing);
             if (publishing) {
                 RequireFiles(!files.Code.empty(),
-                        "A mod without code cannot be published: its folder holds no Lua file");
+                             "A mod without code cannot be published: its folder holds no Lua file");
                 mod.GithubLink = PageOf(mod.ID);
             }
             mod.SetCodeFiles(std::move(files.Code));

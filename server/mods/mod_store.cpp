@@ -2,9 +2,9 @@
 
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
-#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 namespace {

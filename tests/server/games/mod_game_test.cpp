@@ -187,8 +187,8 @@ end)"))
     Core().Db.Drain();
     const auto reports = Client->Ask(Message::GetModReportsAsync, Ann.Login(), ModID).Require();
     ASSERT_EQ(reports.size(), 1U);
-    EXPECT_THAT(reports[0].Message(), testing::StartsWith(fmt::format("Game {}: Sorry, the mod \"Floods\" has failed.",
-                                                                      game.GetValue())));
+    EXPECT_THAT(reports[0].Message(),
+                testing::StartsWith(fmt::format("Game {}: Sorry, the mod \"Floods\" has failed.", game.GetValue())));
     EXPECT_THAT(reports[0].Message(), HasSubstr("the dam broke"));
     EXPECT_EQ(reports[0].PlayerID, std::nullopt);
     EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1) << "the failed turn is undone";
@@ -218,8 +218,9 @@ TEST_F(ModGames, AnUploadBeyondTheLimitsOfModFilesIsRefused) {
     }
     // A file under a folder of the mod is kept; an empty mod is not published.
     EXPECT_FALSE(Upload(Ann, Code("lib/helpers.lua", "x = 1")).Error);
-    EXPECT_SERVER_ERROR(Client->Ask(Message::PublishModAsync, Ann.Login(), ModID, PackCodeFiles({}), PackOtherFiles({})),
-                        ModFilesInvalid);
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::PublishModAsync, Ann.Login(), ModID, PackCodeFiles({}), PackOtherFiles({})),
+        ModFilesInvalid);
 }
 
 TEST_F(ModGames, OnlyItsAuthorUploadsOrPlaysAModInDevelopment) {
