@@ -130,7 +130,6 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --port N            listen on port N; 0, the default, picks a free one
   --listen ADDRESS    listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
   --files DIR         serve the files below DIR; may be given more than once, the first that has a file wins
-  --code-host HOST    let mods name repositories on this code-hosting service, such as code.example.org
   --starting-coins N  give each new account N coins (default 0)
   --no-auto-games     make none of the games that are otherwise always open for anyone to join
   --connections-per-address N
@@ -206,8 +205,6 @@ Command ReadCommand(int argc, char** argv) {
             options.Listen = value();
         } else if (argument == "--files") {
             options.FileRoots.emplace_back(value());
-        } else if (argument == "--code-host") {
-            options.CodeHost = value();
         } else if (argument == "--starting-coins") {
             const std::string text = value();
             const auto coins = quorvel::SharedUtility::TryParseInt(text);

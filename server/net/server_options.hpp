@@ -116,8 +116,6 @@ struct ServerOptions {
     /// The load balancers, each an address or a network, whose connections begin with a PROXY header that names the
     /// client (`TrustedProxies`); from anyone else such a header is refused, as any request that is not HTTP is.
     std::vector<std::string> TrustedProxies;
-    /// The code-hosting service whose repository links mods may name, such as "code.example.org"; none when empty.
-    std::string CodeHost;
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};
