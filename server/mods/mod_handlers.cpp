@@ -307,32 +307,14 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
     return files;
 }
 
-<<<<<<< HEAD
-/// A development mod's new files replace the old only once every check has passed, so that a broken upload leaves
-/// the mod that games play as it was. The checks run the mod's code, which holds no transaction while it runs.
-std::optional<Mod> UploadDevelopmentMod(Call& call, const Auth& authOpt, ModIDType modID,
-                                        const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
-    call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID); });
-    // Paid for from the author's writes before the files are read.
-    call.Server.Limits.AdmitWrite(call, call.SignedIn);
-    CheckedFiles files = CheckUpload(codeFilesCompressed, otherFilesCompressed);
-    return call.Server.Db.Write([&](Transaction& db) {
-        Mod mod = UploadTarget(call, db, authOpt, modID);
-        mod.SetCodeFiles(std::move(files.Code));
-        mod.SetOtherFiles(std::move(files.Other));
-        mod.LastModifiedDate = TimeZk::UtcNow();
-        Mods(db).Save(mod);
-        mod.CreatedByInfo = PlayerLine(db, mod.CreatedBy);
-        mod.LocalDirectory.reset();
-        return std::optional(std::move(mod));
-    });
-=======
 /// New files replace the old only once every check has passed, so that a broken upload leaves the mod that games
 /// play as it was. The checks run the mod's code, outside every transaction and a few at a time (`UploadSlots`).
 /// Publishing also makes a mod in development a published one, which needs code to publish.
 std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authOpt, ModIDType modID,
                                const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed, bool publishing) {
     call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID, publishing); });
+    // Paid for from the author's writes before the files are read.
+    call.Server.Limits.AdmitWrite(call, call.SignedIn);
     return TakeUpload(
         call, authOpt, slots, [&] { return CheckUpload(codeFilesCompressed, otherFilesCompressed); },
         [&](Caller& who, CheckedFiles& files) {
@@ -350,7 +332,6 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
             mod.LocalDirectory.reset();
             return std::optional(std::move(mod));
         });
->>>>>>> modsonline
 }
 
 std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID) {
