@@ -54,8 +54,9 @@ void SignInDelays::Failed(PlayerIDType account) {
 
 void SignInDelays::Succeeded(PlayerIDType account) {
     const std::int64_t id = account.GetValue();
-    const bool counted = _store.Read(
-        [&](Transaction& db) { return db.Integer("SELECT 1 FROM sign_in_delays WHERE account = ?", {id}).has_value(); });
+    const bool counted = _store.Read([&](Transaction& db) {
+        return db.Integer("SELECT 1 FROM sign_in_delays WHERE account = ?", {id}).has_value();
+    });
     if (counted) {
         _store.Write([&](Transaction& db) { db.Execute("DELETE FROM sign_in_delays WHERE account = ?", {id}); });
     }

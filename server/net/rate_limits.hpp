@@ -14,7 +14,8 @@
 
 // The rule: whatever a player or a stranger may repeat at will costs from a budget of its key, kept in memory (but for
 // the accounts' sign-in delays, which `SignInDelays` keeps in the store), and a request over budget is refused before
-// it costs the server anything, with ServerRefusals::TooManyAttempts and the wait. Time is `TimeZk::Monotonic`, which tests move by hand.
+// it costs the server anything, with ServerRefusals::TooManyAttempts and the wait. Time is `TimeZk::Monotonic`, which
+// tests move by hand.
 
 namespace quorvel::server {
 

@@ -218,7 +218,9 @@ TEST_F(Limits, UploadsAndPasswordChangesArePaidForFromTheSameWritesBeforeTheyAre
     const Auth typed = EncodedAuth(ann.Email, ann.Password);
     const std::vector<std::pair<std::string, std::function<std::optional<std::string>()>>> uploads{
         {"profile picture",
-         [&] { return TooMany(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(PngOf(8, 8)))); }},
+         [&] {
+             return TooMany(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(PngOf(8, 8))));
+         }},
         {"clan icon",
          [&] { return TooMany(Client->Ask(Message::StoreClanIconAsync, ann.Login(), std::optional(PngOf(8, 8)))); }},
         {"map drawing",
