@@ -406,6 +406,32 @@ TEST_F(AConquestsReward, ABonusCaptureGlowsFliesToTheBonusAndThenTellsWhatItEarn
     EXPECT_EQ(Titled(scene, "Captured Bonus"), nullptr);
 }
 
+// The camera stays still for a bonus that the player can already see, as one taken by a tap is, so that it does not
+// jump away under the next tap; the balloon still waits for the glow.
+TEST_F(AConquestsReward, ABonusInViewKeepsTheCameraStillUnderThePlayersTaps) {
+    KelvSessionScene& scene = Open();
+    const BonusDetails& bonus = AlmostHeldBonus(scene);
+    Settle();
+    MapCamera& camera = scene.MapRender->MapCamera();
+    std::vector<PointVM> middles;
+    for (const TerritoryIDType t : bonus.Territories) {
+        middles.push_back(scene.Session->Map().Territories.at(t).MiddlePoint());
+    }
+    // The player looks at the bonus and round it.
+    camera.AnimateTo(RectangleVM::EncapsulatePoints(middles, 300), {.Seconds = 0.2f}, {});
+    Advance(500);
+    for (const PointVM& middle : middles) {
+        ASSERT_TRUE(camera.IsOnScreen({middle.X / 100, -middle.Y / 100, 0}));
+    }
+    const engine::Vector2 origin = camera.MapToScreen({0, 0, 0});
+    Conquer(scene, bonus.Territories.back());
+    Advance(1000);
+    EXPECT_EQ(Titled(scene, "Captured Bonus"), nullptr) << "not before the glow has shown";
+    Advance(2500);
+    EXPECT_NE(Titled(scene, "Captured Bonus"), nullptr);
+    EXPECT_EQ(camera.MapToScreen({0, 0, 0}), origin) << "the camera moved";
+}
+
 TEST_F(AConquestsReward, ABonusGlowGoesOutAsSoonAsTheMapHighlightsSomethingElse) {
     KelvSessionScene& scene = Open();
     const BonusDetails& bonus = AlmostHeldBonus(scene);
