@@ -123,7 +123,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
                                      const std::shared_ptr<const KelvRecipe>& recipeOpt,
                                      const std::optional<KelvCache>& cacheOpt,
                                      std::optional<KelvBattleAttack> attackOpt, const std::string& prefix) {
-    if (ReadOnly() || (IsBattle() && !attackOpt)) {
+    if (ReadOnly() || (IsBattle() && !attackOpt) || TellsOfTimeAway()) {
         return;
     }
     // A mortar has no balloon of its own: its dialog tells of it. The recipe, cache or attack that came with it
@@ -240,6 +240,9 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
 }
 
 void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
+    if (TellsOfTimeAway()) {
+        return;
+    }
     KelvSessionPlayer& sp = *SessionPlayer;
     const double money = cache.ActualMoney(sp);
     const double armies = cache.ActualArmies(sp);
@@ -281,7 +284,7 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
 void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed,
                                           const std::string& prefix) {
     ClearUnclaimedPowersCache();
-    if (VideoMode()) {
+    if (VideoMode() || TellsOfTimeAway()) {
         return;
     }
     const StoredOption& flag =
@@ -302,6 +305,9 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
 }
 
 void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
+    if (TellsOfTimeAway()) {
+        return;
+    }
     RewardBalloon(*this).Init(
         FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None,
         [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message, {},

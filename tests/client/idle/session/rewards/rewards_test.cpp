@@ -7,6 +7,7 @@
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/particles/slider_tweener.hpp"
@@ -430,6 +431,27 @@ TEST_F(AConquestsReward, ABonusInViewKeepsTheCameraStillUnderThePlayersTaps) {
     Advance(2500);
     EXPECT_NE(Titled(scene, "Captured Bonus"), nullptr);
     EXPECT_EQ(camera.MapToScreen({0, 0, 0}), origin) << "the camera moved";
+}
+
+// Hours away with automatic conquest on: what was found meanwhile is in the money and armies that the dialog of the
+// time away tells of, and in the tabs, not in a balloon each over the map.
+TEST_F(AConquestsReward, FoundWhileAwayIsToldOfInTheDialogOfTheTimeAwayNotInABalloonEach) {
+    KelvSessionScene& scene = Open();
+    KelvPlayer& lasting = KelvPlayerVM::Current();
+    lasting.AP[KelvAPType::AutoConquer].Value = 1;
+    lasting.AutoConquer = true;
+    const std::size_t before = scene.SessionPlayer->TerritoriesOwned().size();
+    Skip(TimeSpan::FromHours(3));
+    Click(scene.Tabs->ArmyCampsBtn);
+    Advance(3000);
+    ASSERT_GT(scene.SessionPlayer->TerritoriesOwned().size(), before + 5) << "territories were taken while away";
+    EXPECT_NE(Showing<IdleTimeDialog>(), nullptr);
+    EXPECT_TRUE(scene.BalloonsUpOrWaiting().empty());
+    Click(Shown<IdleTimeDialog>().CloseBtn);
+    Settle();
+    EXPECT_FALSE(scene.TellsOfTimeAway()) << "what is found from now on has its balloons again";
+    EXPECT_NE(Showing<KelvVictoryDialog>(), nullptr) << "the level was won while away, and its victory stands alone";
+    EXPECT_TRUE(scene.BalloonsUpOrWaiting().empty());
 }
 
 TEST_F(AConquestsReward, ABonusGlowGoesOutAsSoonAsTheMapHighlightsSomethingElse) {
