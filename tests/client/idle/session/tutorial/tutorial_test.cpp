@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/kelv_main_menu.hpp"
@@ -80,6 +83,19 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
     }
 
     double LastConquestAge = 0;
+
+    /// The labels that the level gives its buildings for its own use, a word and a number such as "mine1", that a
+    /// text on the screen shows.
+    std::vector<std::string> LabelsShown(const KelvSessionScene& scene) const {
+        std::vector<std::string> shown;
+        for (const auto& [location, asset] : scene.Session->Level().AllAssetsWithLocations()) {
+            if (std::ranges::any_of(asset->ID, [](char c) { return c >= '0' && c <= '9'; }) &&
+                Ui.HasTextContaining(asset->ID)) {
+                shown.push_back(asset->ID);
+            }
+        }
+        return shown;
+    }
 
     void Look(const std::string& name) { test::SaveAtBothSizes(*this, name); }
 
@@ -224,6 +240,7 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksForAndThePlayerGoesOnTo
         Click(*button);
         Advance(400);
         ++tabsOpened;
+        EXPECT_THAT(LabelsShown(scene), testing::IsEmpty()) << name;
         Look(fmt::format("idle-level-one-tab-{}", name));
     }
     EXPECT_GE(tabsOpened, 5) << "camps, mines, ore, powers and advancements at least, once a mine is held";
