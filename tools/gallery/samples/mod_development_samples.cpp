@@ -58,25 +58,19 @@ const Sample kCreateMod("mods/development-create", [](Driver& ui) {
     developer.Game.Click(developer.Game.Shown<ModDevelopmentDialog>().CreateNewModBtn);
 });
 
-const Sample kEditMod("mods/development-edit", [](Driver& ui) {
+/// The edit dialog of one of the sample mods.
+void EditSampleMod(Driver& ui, std::size_t which) {
     Developer developer(ui);
     Open::ModDevelopment(developer.Game.Stack());
     developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
     developer.Game.Settle();
     developer.Game.Click(developer.Game.Shown<ModDevelopmentDialogRow>().EditBtn);
-    developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(SampleMods()[1]));
+    developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(SampleMods()[which]));
     developer.Game.Settle();
-});
+}
 
-const Sample kEditPublishedMod("mods/development-edit-published", [](Driver& ui) {
-    Developer developer(ui);
-    Open::ModDevelopment(developer.Game.Stack());
-    developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
-    developer.Game.Settle();
-    developer.Game.Click(developer.Game.Shown<ModDevelopmentDialogRow>().EditBtn);
-    developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(SampleMods()[0]));
-    developer.Game.Settle();
-});
+const Sample kEditMod("mods/development-edit", [](Driver& ui) { EditSampleMod(ui, 1); });
+const Sample kEditPublishedMod("mods/development-edit-published", [](Driver& ui) { EditSampleMod(ui, 0); });
 
 const Sample kRequestPublic("mods/development-request-public", [](Driver& ui) {
     Developer developer(ui);
