@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "server/game_server.hpp"
+#include "server/net/proxy_header.hpp"
 #include "server/operating/operator_actions.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -134,6 +136,10 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
                       let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
   --socket-frames-per-second N
                       let a socket send N frames a second, and three times as many at once (default 20)
+  --trusted-proxy ADDRESS
+                      take the client's address from the PROXY header (version 1 or 2) that begins each connection
+                      from ADDRESS, a load balancer's address or network such as 10.0.0.0/8; may be given more than
+                      once (docs/operating.md, "Behind a load balancer")
   --no-rate-limits    lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
                       needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
   --help              print this
@@ -216,6 +222,14 @@ Command ReadCommand(int argc, char** argv) {
             const int count = positive();
             options.SocketFramesPerSecond = count;
             options.SocketFrameBurst = 3.0 * count;
+        } else if (argument == "--trusted-proxy") {
+            std::string network = value();
+            try {
+                quorvel::server::TrustedProxies({network});
+            } catch (const std::invalid_argument& refused) {
+                Fail(refused.what());
+            }
+            options.TrustedProxies.push_back(std::move(network));
         } else if (argument == "--no-rate-limits") {
             options.Limits = quorvel::server::RateLimits::Off();
         } else if (argument == "--help") {

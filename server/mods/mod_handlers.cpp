@@ -313,6 +313,8 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
 std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authOpt, ModIDType modID,
                                const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed, bool publishing) {
     call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID, publishing); });
+    // Paid for from the author's writes before the files are read.
+    call.Server.Limits.AdmitWrite(call, call.SignedIn);
     return TakeUpload(
         call, authOpt, slots, [&] { return CheckUpload(codeFilesCompressed, otherFilesCompressed); },
         [&](Caller& who, CheckedFiles& files) {

@@ -66,7 +66,7 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
     }
     if (seated) {
         GameChat chat(who.Db, game);
-        links.Chat = chat.NewFor(*seated, {});
+        links.Chat = chat.NewFor(*seated, chat.WithMarksOf(*seated, {}));
         links.HasAnyChat = chat.HasAnyFor(*seated);
         links.PlayerModDataOpt = game.GetPlayerModData(*seated);
     }
@@ -81,7 +81,8 @@ std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bo
     const std::optional<PlayerIDType> seated = Seated(game, who.ID);
     GameDetailsAndChat reply;
     if (getChat && seated) {
-        reply.Chat = GameChat(who.Db, game).NewFor(who.ID, {highestPublic, highestTeam, views});
+        GameChat chat(who.Db, game);
+        reply.Chat = chat.NewFor(who.ID, chat.WithMarksOf(who.ID, {highestPublic, highestTeam, views}));
     }
     if (getNonChat) {
         reply.GameDetails = game.GetGameDetailsForClient(seated);
