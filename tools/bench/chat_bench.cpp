@@ -106,8 +106,9 @@ private:
 
         server::ServerOptions options;
         options.DataDir = _data.Path();
-        // The whole crowd comes from this machine's one address.
+        // The whole crowd comes from this machine's one address, and makes its accounts faster than players.
         options.ConnectionsPerAddress = 1'000'000;
+        options.Limits = server::RateLimits::Off();
         options.HandshakesPerAddress = 1'000'000;
         // Each of its sockets sends as fast as it is answered, faster than a player's.
         options.SocketFramesPerSecond = 1e9;

@@ -1,6 +1,12 @@
-// quorvel-server playing 200 games of 5 players at once: a thousand headless clients on loopback, each on its own
-// Socket.IO socket, deploy their income and commit their turns, read the game back when a push tells them it changed,
-// chat, and vote to end after the last turn. The server runs as its own program, so that its memory is its own.
+// quorvel-server playing 200, 1,000 or 2,000 games of 5 players at once: a headless client for each player on
+// loopback, each on its own Socket.IO socket, deploy their income and commit their turns, read the game back when a
+// push tells them it changed, chat, and vote to end after the last turn. The server runs as its own program, so that
+// its memory is its own. With QUORVEL_BENCH_SERVER_BEFORE naming another build of quorvel-server, each run plays the
+// same games on that one first, and gives its figures beside these under `before_`.
+//
+// Among the crowd, ten games of two players are timed from the last commit of each turn, which the second player
+// sends once the first one's commit is answered and heard: to the push of the turn at every seat, and to the moment
+// the first player's client holds the new turn to play back (the push, a refresh, and the turn read).
 //
 // Figures: turns resolved a second; the latency of turn requests (a commit, which resolves the turn when it is the
 // last) and of every other request at the 50th and 99th percentile, beside the target of 5 ms for the others' 99th,
@@ -11,13 +17,17 @@
 // apart, and so is how late the clients' own threads ran their work, which every latency includes.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -58,9 +68,11 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kGames = 200;
 constexpr int kPlayersPerGame = 5;
-constexpr int kTurns = 60;
+/// The two-player games timed from their last commit.
+constexpr int kTimedGames = 10;
+constexpr double kTargetPushP99Ms = 50;
+constexpr double kTargetPlaybackP99Ms = 150;
 constexpr MapIDType kMap{4243};
 constexpr double kTargetP99Ms = 5;
 /// The clients' own threads; each socket keeps to one at a time.
@@ -69,6 +81,23 @@ constexpr int kClientThreads = 3;
 /// A commit; another request that changes the game (chat, a vote), which waits for the store's writer as a commit
 /// does; or a read.
 enum class Kind { Turn, Write, Read };
+
+struct Client;
+
+/// A two-player game timed from its last commit. The first seat commits once the last turn's push has reached both
+/// seats; the second, once the first seat's commit is answered and its push heard at both seats, so that the next
+/// push that each seat hears is the turn's.
+struct TimedGame {
+    std::array<Client*, 2> Seats{};
+    /// The orders that each seat has made and not yet sent.
+    std::array<std::optional<OrderList>, 2> Held;
+    bool FirstSent = false;
+    bool FirstAnswered = false;
+    std::array<bool, 2> FirstHeard{};
+    std::optional<Clock::time_point> LastCommit;
+    std::array<bool, 2> TurnHeard{true, true};
+    bool PlaybackReady = true;
+};
 
 /// One player's client: its socket, and where it stands in its game.
 struct Client {
@@ -81,6 +110,8 @@ struct Client {
     PlayerIDType ID;
     GameIDType Game;
     bool Chats = false;  ///< One player of each game says something every turn.
+    TimedGame* Timed = nullptr;
+    int Seat = 0;
     std::shared_ptr<const GameSettings> Settings;
     std::optional<GameZk> Seen;  ///< The game as the last refresh showed it.
 
@@ -130,10 +161,10 @@ GameStartSettings Rules() {
     return settings;
 }
 
-/// The server, its players in their games, and the one thread that runs every client's socket.
+/// The server, its players in their games, and the threads that run every client's socket.
 class Tables {
 public:
-    Tables() {
+    Tables(int games, int turns, const std::filesystem::path& program = {}) : _games(games), _turns(turns) {
         rlimit files{};
         getrlimit(RLIMIT_NOFILE, &files);
         files.rlim_cur = files.rlim_max;
@@ -151,11 +182,17 @@ public:
             _data.Path() / "db",
             // The whole crowd comes from this machine's one address, and its bots play faster than players.
             std::vector<std::string>{"--files", (_data.Path() / "files").string(), "--no-auto-games",
-                                     "--connections-per-address", "1000000", "--socket-frames-per-second", "1000000"});
+                                     "--connections-per-address", "1000000", "--socket-frames-per-second", "1000000",
+                                     "--no-rate-limits"},
+            program);
         Seat();
+        const auto connecting = Clock::now();
         for (auto& client : _clients) {
+            const auto began = Clock::now();
             Connect(*client);
+            _connects.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
         }
+        _connectSeconds = std::chrono::duration<double>(Clock::now() - connecting).count();
         for (int i = 0; i < kClientThreads; ++i) {
             _threads.emplace_back([this] { _context.run(); });
         }
@@ -173,6 +210,12 @@ public:
         /// How late the clients' threads ran a task posted to them: their own share of every figure.
         std::vector<double> ClientLag;
         std::vector<double> FirstTurn;
+        /// From the last commit of a timed game's turn to its push at every seat, and to the first seat holding the
+        /// turn to play back.
+        std::vector<double> PushedToEverySeat, Playback;
+        /// Each socket's connection, in the order connected, and all of them.
+        std::vector<double> Connects;
+        double ConnectSeconds = 0;
         double Seconds = 0;
         int Errors = 0;
         std::string FirstError;
@@ -214,6 +257,10 @@ public:
         figures.Read = _latencies[Kind::Read];
         figures.ClientLag = _lag;
         figures.FirstTurn = _firstTurn;
+        figures.PushedToEverySeat = _pushedToEverySeat;
+        figures.Playback = _playback;
+        figures.Connects = _connects;
+        figures.ConnectSeconds = _connectSeconds;
         figures.Errors = _errors;
         figures.FirstError = _firstError;
         const auto average = [&](double from, double to) {
@@ -256,7 +303,7 @@ private:
     /// Accounts and games are made over the wire too, one after another, before the clock starts.
     void Seat() {
         test::PostClient post(_server->Port());
-        for (int i = 0; i < kGames * kPlayersPerGame; ++i) {
+        for (int i = 0; i < _games * kPlayersPerGame + kTimedGames * 2; ++i) {
             auto made =
                 post.Ask(Message::CreateSilentAccountAsync, std::optional<std::string>(fmt::format("Bench {}", i)),
                          std::optional<GameColor>(GameColor{i % 24}), Platform::Tests, std::optional<std::string>(),
@@ -268,24 +315,37 @@ private:
             _cookies.push_back(fmt::format("Silent_{}|{}", client->ID, account.AuthToken));
         }
         const GameStartSettings settings = Rules();
-        for (int game = 0; game < kGames; ++game) {
+        std::size_t next = 0;
+        const auto seatGame = [&](int players, TimedGame* timed) {
             std::vector<PlayerInvite> invites;
-            for (int seat = 0; seat < kPlayersPerGame; ++seat) {
-                invites.push_back({.InviteString = fmt::format("{}", _clients[game * kPlayersPerGame + seat]->ID)});
+            for (int seat = 0; seat < players; ++seat) {
+                invites.push_back({.InviteString = fmt::format("{}", _clients[next + seat]->ID)});
             }
-            Client& host = *_clients[game * kPlayersPerGame];
+            Client& host = *_clients[next];
             const GameIDType id = post.Ask(Message::CreateGameAsync, host.Login, invites, 0, settings).Require().GameID;
             const auto rules =
                 std::make_shared<const GameSettings>(post.Ask(Message::GetGameSettingsAsync, id).Require());
-            for (int seat = 0; seat < kPlayersPerGame; ++seat) {
-                Client& client = *_clients[game * kPlayersPerGame + seat];
+            for (int seat = 0; seat < players; ++seat) {
+                Client& client = *_clients[next + seat];
                 client.Game = id;
-                client.Chats = seat == 0;
+                client.Chats = seat == 0 && !timed;
                 client.Settings = rules;
+                client.Timed = timed;
+                client.Seat = seat;
+                if (timed) {
+                    timed->Seats.at(seat) = &client;
+                }
                 if (seat > 0) {
                     post.Ask(Message::AcceptGameAsync, client.Login, id, std::optional<GameColor>(), false).Require();
                 }
             }
+            next += players;
+        };
+        for (int game = 0; game < _games; ++game) {
+            seatGame(kPlayersPerGame, nullptr);
+        }
+        for (TimedGame& timed : _timed) {
+            seatGame(2, &timed);
         }
     }
 
@@ -374,6 +434,9 @@ private:
     void Received(Client& client, const Bytes& frame) {
         const FrameHeader header = OpenedFrame(frame).Header;
         if (header.Number == FrameHeader::kOneWayNumber) {
+            if (client.Timed) {
+                Heard(client);
+            }
             client.PushSeen = true;
             if (client.AwaitingTurn && client.Number == 0) {
                 Refresh(client);
@@ -429,6 +492,11 @@ private:
                     return;
                 }
                 client.AwaitingTurn = true;
+                if (client.Timed && client.Seat == 0) {
+                    const std::scoped_lock lock(_mutex);
+                    client.Timed->FirstAnswered = true;
+                    Advance(*client.Timed);
+                }
                 if (client.PushSeen) {
                     Refresh(client);
                 }
@@ -460,7 +528,7 @@ private:
                 }
                 client.AwaitingTurn = false;
                 client.Seen = game;
-                if (++client.Turn > kTurns) {
+                if (++client.Turn > _turns) {
                     Vote(client);
                 } else {
                     Latest(client);
@@ -480,7 +548,9 @@ private:
                     return;
                 }
                 OrderList orders = Orders(client, *reply.Value);
-                if (client.Chats) {
+                if (client.Timed) {
+                    Hold(client, std::move(orders));
+                } else if (client.Chats) {
                     Chat(client, std::move(orders));
                 } else {
                     Commit(client, orders);
@@ -515,6 +585,65 @@ private:
             client.Login, client.Game, true);
     }
 
+    /// On the client's strand: a timed game's seat has made its orders, and sends them when its turn comes.
+    void Hold(Client& client, OrderList orders) {
+        const std::scoped_lock lock(_mutex);
+        TimedGame& timed = *client.Timed;
+        if (client.Seat == 0 && timed.LastCommit && !timed.PlaybackReady) {
+            // The first seat has read the turn that the second seat's commit resolved, which it can now play back.
+            timed.PlaybackReady = true;
+            _playback.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *timed.LastCommit).count());
+        }
+        timed.Held.at(client.Seat) = std::move(orders);
+        Advance(timed);
+    }
+
+    /// On the client's strand: a push reached a seat of a timed game.
+    void Heard(Client& client) {
+        const std::scoped_lock lock(_mutex);
+        TimedGame& timed = *client.Timed;
+        const auto seat = static_cast<std::size_t>(client.Seat);
+        if (timed.LastCommit) {
+            if (!std::exchange(timed.TurnHeard[seat], true) && timed.TurnHeard[0] && timed.TurnHeard[1]) {
+                _pushedToEverySeat.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - *timed.LastCommit).count());
+            }
+        } else if (timed.FirstSent) {
+            timed.FirstHeard[seat] = true;
+        }
+        Advance(timed);
+    }
+
+    /// Under `_mutex`: sends whichever commit of a timed game may go now, on its seat's strand.
+    void Advance(TimedGame& timed) {
+        const auto send = [this](Client& client, OrderList orders) {
+            net::post(client.Socket.get_executor(),
+                      [this, &client, orders = std::move(orders)] { Commit(client, orders); });
+        };
+        const bool turnOver = timed.TurnHeard[0] && timed.TurnHeard[1] && timed.PlaybackReady;
+        if (!timed.FirstSent && turnOver && timed.Held[0]) {
+            timed.FirstSent = true;
+            timed.FirstAnswered = false;
+            timed.FirstHeard = {};
+            timed.LastCommit.reset();
+            send(*timed.Seats[0], *std::exchange(timed.Held[0], std::nullopt));
+        } else if (timed.FirstSent && !timed.LastCommit && timed.FirstAnswered && timed.FirstHeard[0] &&
+                   timed.FirstHeard[1] && timed.Held[1]) {
+            timed.LastCommit = Clock::now();
+            timed.TurnHeard = {};
+            timed.PlaybackReady = timed.Seats[0]->Turn >= _turns;
+            timed.FirstSent = false;
+            send(*timed.Seats[1], *std::exchange(timed.Held[1], std::nullopt));
+        }
+    }
+
+    const int _games;
+    const int _turns;
+    std::array<TimedGame, kTimedGames> _timed;
+    std::vector<double> _pushedToEverySeat;
+    std::vector<double> _playback;
+    std::vector<double> _connects;
+    double _connectSeconds = 0;
     test::TempDir _data;
     std::unique_ptr<test::ServerProcess> _server;
     net::io_context _context;
@@ -537,41 +666,81 @@ private:
     std::vector<double> _lag;
 };
 
-void OnlineGames200x5(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        Tables tables;
-        state.ResumeTiming();
-        const Tables::Figures figures = tables.Play();
-        if (!figures.Finished || figures.Errors > 0) {
-            const std::string why = figures.Finished ? figures.FirstError : "The games did not end within 15 minutes";
-            state.SkipWithError(why.c_str());
-        }
-        state.SetIterationTime(figures.Seconds);
-        state.counters["turns_per_second"] = kGames * kTurns / figures.Seconds;
-        state.counters["turn_p50_ms"] = Percentile(figures.Turn, 0.5);
-        state.counters["turn_p99_ms"] = Percentile(figures.Turn, 0.99);
-        std::vector<double> other = figures.Read;
-        other.insert(other.end(), figures.Write.begin(), figures.Write.end());
-        state.counters["other_p50_ms"] = Percentile(other, 0.5);
-        state.counters["other_p99_ms"] = Percentile(other, 0.99);
-        state.counters["read_p50_ms"] = Percentile(figures.Read, 0.5);
-        state.counters["read_p99_ms"] = Percentile(figures.Read, 0.99);
-        state.counters["write_p50_ms"] = Percentile(figures.Write, 0.5);
-        state.counters["write_p99_ms"] = Percentile(figures.Write, 0.99);
-        state.counters["other_p99_target_ms"] = kTargetP99Ms;
-        state.counters["requests"] = static_cast<double>(figures.Turn.size() + other.size());
-        state.counters["errors"] = figures.Errors;
-        state.counters["first_turn_other_p99_ms"] = Percentile(figures.FirstTurn, 0.99);
-        state.counters["client_lag_p50_ms"] = Percentile(figures.ClientLag, 0.5);
-        state.counters["client_lag_p99_ms"] = Percentile(figures.ClientLag, 0.99);
-        state.counters["rss_start_mb"] = figures.StartMB;
-        state.counters["rss_peak_mb"] = figures.PeakMB;
-        state.counters["rss_growth_mb"] = figures.LastQuarterMB - figures.SecondQuarterMB;
+/// The figures of one server's run under `prefix`: nothing for this build's, `before_` for the other's.
+void Report(benchmark::State& state, const Tables::Figures& figures, int games, int turns, const std::string& prefix) {
+    const auto counter = [&](const std::string& name, double value) { state.counters[prefix + name] = value; };
+    if (!figures.Finished || figures.Errors > 0) {
+        const std::string why = figures.Finished ? figures.FirstError : "The games did not end within 15 minutes";
+        state.SkipWithError((prefix + why).c_str());
     }
+    counter("turns_per_second", (games + kTimedGames) * turns / figures.Seconds);
+    counter("turn_p50_ms", Percentile(figures.Turn, 0.5));
+    counter("turn_p99_ms", Percentile(figures.Turn, 0.99));
+    std::vector<double> other = figures.Read;
+    other.insert(other.end(), figures.Write.begin(), figures.Write.end());
+    counter("other_p50_ms", Percentile(other, 0.5));
+    counter("other_p99_ms", Percentile(other, 0.99));
+    counter("read_p50_ms", Percentile(figures.Read, 0.5));
+    counter("read_p99_ms", Percentile(figures.Read, 0.99));
+    counter("write_p50_ms", Percentile(figures.Write, 0.5));
+    counter("write_p99_ms", Percentile(figures.Write, 0.99));
+    counter("requests", static_cast<double>(figures.Turn.size() + other.size()));
+    counter("errors", figures.Errors);
+    counter("first_turn_other_p99_ms", Percentile(figures.FirstTurn, 0.99));
+    counter("client_lag_p50_ms", Percentile(figures.ClientLag, 0.5));
+    counter("client_lag_p99_ms", Percentile(figures.ClientLag, 0.99));
+    counter("pushed_p50_ms", Percentile(figures.PushedToEverySeat, 0.5));
+    counter("pushed_p99_ms", Percentile(figures.PushedToEverySeat, 0.99));
+    counter("playback_p50_ms", Percentile(figures.Playback, 0.5));
+    counter("playback_p99_ms", Percentile(figures.Playback, 0.99));
+    counter("timed_turns", static_cast<double>(figures.PushedToEverySeat.size()));
+    // The first tenth of the sockets beside the last, so that a connection that costs more as more are connected
+    // shows.
+    const std::size_t tenth = std::max<std::size_t>(1, figures.Connects.size() / 10);
+    counter("connect_first_p50_ms",
+            Percentile({figures.Connects.begin(), figures.Connects.begin() + static_cast<std::ptrdiff_t>(tenth)}, 0.5));
+    counter("connect_last_p50_ms",
+            Percentile({figures.Connects.end() - static_cast<std::ptrdiff_t>(tenth), figures.Connects.end()}, 0.5));
+    counter("connects_per_second", static_cast<double>(figures.Connects.size()) / figures.ConnectSeconds);
+    counter("rss_start_mb", figures.StartMB);
+    counter("rss_peak_mb", figures.PeakMB);
+    counter("rss_growth_mb", figures.LastQuarterMB - figures.SecondQuarterMB);
 }
 
-BENCHMARK(OnlineGames200x5)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+/// `games` five-player games for `turns` turns each. Fewer turns for more games keep each run within minutes.
+void OnlineGames(benchmark::State& state) {
+    const int games = static_cast<int>(state.range(0));
+    const int turns = static_cast<int>(state.range(1));
+    const char* before = std::getenv("QUORVEL_BENCH_SERVER_BEFORE");
+    for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            Tables tables(games, turns, before);
+            Report(state, tables.Play(), games, turns, "before_");
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        Tables tables(games, turns);
+        state.ResumeTiming();
+        const Tables::Figures figures = tables.Play();
+        state.SetIterationTime(figures.Seconds);
+        Report(state, figures, games, turns, "");
+    }
+    state.counters["other_p99_target_ms"] = kTargetP99Ms;
+    state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
+    state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;
+}
+
+BENCHMARK(OnlineGames)
+    ->ArgNames({"games", "turns"})
+    // The timed two-player games alone, on a server that nothing else keeps busy.
+    ->Args({0, 30})
+    ->Args({200, 30})
+    ->Args({1'000, 12})
+    ->Args({2'000, 6})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -1,9 +1,13 @@
 // quorvel-server under a crowd: 500 signed-in sockets on loopback send their requests together, round after round.
 // Each figure stands beside the floor, an empty Socket.IO round trip through the same sockets, in rounds taken in turn.
+// The crowd's sockets are spread over a few client threads, as the players' own machines would send them: with one
+// thread, the floor was that thread's own queue.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <deque>
 #include <limits>
 #include <memory>
@@ -22,6 +26,7 @@
 #include "server/net/server_core.hpp"
 #include "server/net/socket_hub.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
+#include "shared/foundation/time/date_time.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
@@ -41,10 +46,14 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSockets = 500;
 constexpr int kHashingSockets = 40;
 constexpr int kRounds = 30;
+/// The threads that run the crowd's sockets, each socket on one of them.
+constexpr int kClientThreads = 4;
 
 /// One signed-in player's socket, read without pause.
 struct Member {
-    explicit Member(net::io_context& context) : Socket(context) {}
+    explicit Member(net::io_context& context) : Context(context), Socket(context) {}
+
+    net::io_context& Context;
 
     websocket::stream<beast::tcp_stream> Socket;
     beast::flat_buffer Buffer;
@@ -72,7 +81,7 @@ public:
         }
         for (int i = 0; i < count; ++i) {
             Member& member = *_members[i];
-            net::post(_context, [this, &member, text = packet(member, ++_number)] {
+            net::post(member.Context, [this, &member, text = packet(member, ++_number)] {
                 member.Waiting = true;
                 member.Sent = Clock::now();
                 member.Outbox.push_back(text);
@@ -97,8 +106,9 @@ private:
 
         server::ServerOptions options;
         options.DataDir = _data.Path();
-        // The whole crowd comes from this machine's one address.
+        // The whole crowd comes from this machine's one address, and makes its accounts faster than players.
         options.ConnectionsPerAddress = 1'000'000;
+        options.Limits = server::RateLimits::Off();
         options.HandshakesPerAddress = 1'000'000;
         // Each of its sockets sends as fast as it is answered, faster than a player's.
         options.SocketFramesPerSecond = 1e9;
@@ -114,18 +124,27 @@ private:
                                    std::optional<GameColor>(GameColor{i % 24}), Platform::Tests,
                                    std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>()),
                 origin);
-            const SignUpReturn account = *test::ReadReply<std::optional<SignUpReturn>>(made).Value;
-            auto& member = _members.emplace_back(std::make_unique<Member>(_context));
+            const auto reply = test::ReadReply<std::optional<SignUpReturn>>(made);
+            if (reply.Error || !reply.Value) {
+                throw std::runtime_error(fmt::format("The crowd's account {} was refused: {}", i,
+                                                     reply.Error ? reply.Error->what() : "no account"));
+            }
+            const SignUpReturn account = *reply.Value;
+            auto& member = _members.emplace_back(std::make_unique<Member>(_contexts[i % kClientThreads]));
             member->ID = account.PlayerInstance->ID;
             member->Login = EncodedAuth::CreateSilent(member->ID, account.AuthToken);
             Connect(*member, port, fmt::format("Silent_{}|{}", member->ID, account.AuthToken));
         }
-        // One thread runs every socket of the crowd, so that no two handlers of one socket ever meet.
-        _threads.emplace_back([this] { _context.run(); });
+        // Each context has one thread, so that no two handlers of one socket ever meet.
+        for (net::io_context& context : _contexts) {
+            _threads.emplace_back([&context] { context.run(); });
+        }
     }
 
     ~Crowd() {
-        _context.stop();
+        for (net::io_context& context : _contexts) {
+            context.stop();
+        }
         for (std::thread& thread : _threads) {
             thread.join();
         }
@@ -182,7 +201,7 @@ private:
 
     test::TempDir _data;
     std::unique_ptr<server::GameServer> _server;
-    net::io_context _context;
+    std::array<net::io_context, kClientThreads> _contexts;
     std::vector<std::unique_ptr<Member>> _members;
     std::vector<std::thread> _threads;
     std::mutex _mutex;
@@ -316,6 +335,41 @@ void ServerHandshakeAmongWaiting(benchmark::State& state) {
     }
 }
 BENCHMARK(ServerHandshakeAmongWaiting)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
+/// A moment of 2026 in milliseconds, a second apart on each thread so that they do not meet.
+std::int64_t DecodedMoment(const benchmark::State& state) {
+    return 1'767'225'600'000 + state.thread_index() * 1'000;
+}
+
+/// Dates read as local time, on so many threads at once, as a stored game or a request decodes them: each asks for
+/// the device's offset five times, which each thread keeps for the hours it has asked about.
+void DecodeDates(benchmark::State& state) {
+    std::int64_t ms = DecodedMoment(state);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SharedUtility::DateFromMillisecondsSinceEpoch(ms, true));
+        ms += 1'000;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+/// Beside it, the five offsets of each date asked of the C library, as every date once asked: under its one lock of
+/// the whole process.
+void DecodeDatesAskingTheLibrary(benchmark::State& state) {
+    constexpr std::time_t kDay = 86'400;
+    std::int64_t ms = DecodedMoment(state);
+    for (auto _ : state) {
+        const std::time_t at = ms / 1'000;
+        for (const std::time_t moment : {at, at - kDay, at + kDay, at - 3'600, at - 3'600}) {
+            std::tm local{};
+            benchmark::DoNotOptimize(localtime_r(&moment, &local));
+        }
+        ms += 1'000;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(DecodeDatesAskingTheLibrary)->ThreadRange(1, 8)->UseRealTime();
+BENCHMARK(DecodeDates)->ThreadRange(1, 8)->UseRealTime();
 
 #define SERVER_BENCHMARK(name, rounds) \
     BENCHMARK(name)->Iterations(rounds)->UseManualTime()->Unit(benchmark::kMillisecond)

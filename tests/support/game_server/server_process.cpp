@@ -20,8 +20,10 @@ namespace {
 
 /// Starts the program on the folder with the options, its output going to `output` and its error output to `errors`.
 pid_t Spawn(const std::filesystem::path& data, const std::vector<std::string>& options,
-            const std::filesystem::path& output, const std::filesystem::path& errors) {
-    std::vector<std::string> words{(BuildDir() / "bin/quorvel-server").string(), "--data", data.string()};
+            const std::filesystem::path& output, const std::filesystem::path& errors,
+            const std::filesystem::path& program = {}) {
+    std::vector<std::string> words{(program.empty() ? BuildDir() / "bin/quorvel-server" : program).string(), "--data",
+                                   data.string()};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> arguments;
     for (std::string& word : words) {
@@ -59,12 +61,13 @@ ServerCommandResult RunServerCommand(const std::filesystem::path& data, const st
     return result;
 }
 
-ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options) {
+ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options,
+                             const std::filesystem::path& program) {
     const std::filesystem::path started = data.string() + ".started";
     std::filesystem::remove(started);
     std::vector<std::string> listening{"--port", "0"};
     listening.insert(listening.end(), options.begin(), options.end());
-    _pid = Spawn(data, listening, started, "/dev/null");
+    _pid = Spawn(data, listening, started, "/dev/null", program);
     constexpr std::string_view kListening = "Listening on port ";
     for (int waited = 0; waited < 30'000; waited += 5) {
         std::ifstream file(started);

@@ -11,7 +11,9 @@ namespace quorvel::test {
 /// quorvel-server as a program of its own, on a free port, for tests that kill it.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options = {});
+    /// `program` is another build of quorvel-server, such as one to measure beside this one; nothing, this build's.
+    explicit ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options = {},
+                           const std::filesystem::path& program = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
