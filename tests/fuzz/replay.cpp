@@ -85,9 +85,8 @@ bool Collect(int count, char** arguments, std::vector<Input>& inputs) {
             return false;
         }
     }
-    std::ranges::sort(inputs, [](const Input& a, const Input& b) {
-        return a.Size != b.Size ? a.Size < b.Size : a.Path < b.Path;
-    });
+    std::ranges::sort(
+        inputs, [](const Input& a, const Input& b) { return a.Size != b.Size ? a.Size < b.Size : a.Path < b.Path; });
     return true;
 }
 
