@@ -165,6 +165,7 @@ ServerCore::ServerCore(ServerOptions options)
       Db(Options.DatabaseFile()),
       Sockets(Options.SessionTimeout, Options.HandshakesPerAddress),
       Connections(ConnectionBounds(Options)),
+      Proxies(Options.TrustedProxies),
       Workers(WorkerCount(Options)),
       Hashers(kHashesAtOnce, Options.Limits.HashesPerAddress, Options.Limits.HashesWaiting,
               Options.Limits.HashBytesWaiting),
