@@ -125,8 +125,7 @@ ProxyHeader ReadBinary(ByteSpan received) {
 
 /// Sixteen bytes, an IPv4 address as it is mapped into IPv6.
 std::vector<unsigned char> Mapped(const ip::address& address) {
-    const ip::address_v6 v6 =
-        address.is_v4() ? ip::make_address_v6(ip::v4_mapped, address.to_v4()) : address.to_v6();
+    const ip::address_v6 v6 = address.is_v4() ? ip::make_address_v6(ip::v4_mapped, address.to_v4()) : address.to_v6();
     const ip::address_v6::bytes_type bytes = v6.to_bytes();
     return {bytes.begin(), bytes.end()};
 }
@@ -179,7 +178,8 @@ bool TrustedProxies::Trusts(std::string_view address) const {
             return false;
         }
         const auto mask = static_cast<unsigned char>(0xFF << (8 - rest));
-        return rest == 0 || ((bytes[static_cast<std::size_t>(whole)] ^ network.Bytes[static_cast<std::size_t>(whole)]) & mask) == 0;
+        return rest == 0 ||
+               ((bytes[static_cast<std::size_t>(whole)] ^ network.Bytes[static_cast<std::size_t>(whole)]) & mask) == 0;
     });
 }
 

@@ -24,7 +24,9 @@ constexpr int kFrames = 10'000;
 std::size_t Fingerprint(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
         std::size_t seed = 0;
-        server::Rows tables = db.Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too.
+        server::Rows tables =
+            db.Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sign_in_delays' ORDER BY name");
         while (tables.executeStep()) {
             server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
             while (rows.executeStep()) {

@@ -1,8 +1,9 @@
+#include "server/net/proxy_header.hpp"
+
 #include <stdexcept>
 
 #include <gmock/gmock.h>
 
-#include "server/net/proxy_header.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
@@ -53,8 +54,8 @@ TEST(ProxyHeader, ReadsEitherVersionAsABalancerSendsItAndRefusesWhatIsNotOne) {
         {"a request with no header", "GET / HTTP/1.1\r\n\r\n", Outcome::Invalid},
         {"binary, IPv4", Binary(0x21, 0x11, kIPv4Addresses) + "GET", Outcome::Read, 28, "192.0.2.9"},
         {"binary, IPv6", Binary(0x21, 0x21, kIPv6Addresses), Outcome::Read, 52, "2001:db8::9"},
-        {"binary, with the balancer's extras after the addresses", Binary(0x21, 0x11, kIPv4Addresses + "\x05\x00\x04"s + "abcd"),
-         Outcome::Read, 35, "192.0.2.9"},
+        {"binary, with the balancer's extras after the addresses",
+         Binary(0x21, 0x11, kIPv4Addresses + "\x05\x00\x04"s + "abcd"), Outcome::Read, 35, "192.0.2.9"},
         {"binary, a health check of the balancer's own", Binary(0x20, 0x00, ""), Outcome::Read, 16, std::nullopt},
         {"binary, not yet whole", Binary(0x21, 0x11, kIPv4Addresses).substr(0, 20), Outcome::NeedMore},
         {"binary, only part of its signature", "\r\n\r\n\0\r"s, Outcome::NeedMore},
@@ -65,8 +66,8 @@ TEST(ProxyHeader, ReadsEitherVersionAsABalancerSendsItAndRefusesWhatIsNotOne) {
         {"binary, longer than a header may be", Binary(0x21, 0x11, std::string(4000, '\0')), Outcome::Invalid},
     };
     for (const HeaderCase& sent : cases) {
-        const ProxyHeader read = ProxyHeader::Read(
-            ByteSpan(reinterpret_cast<const std::uint8_t*>(sent.Sent.data()), sent.Sent.size()));
+        const ProxyHeader read =
+            ProxyHeader::Read(ByteSpan(reinterpret_cast<const std::uint8_t*>(sent.Sent.data()), sent.Sent.size()));
         EXPECT_EQ(read.Of, sent.Of) << sent.Name;
         if (sent.Of == Outcome::Read) {
             EXPECT_EQ(read.Length, sent.Length) << sent.Name;

@@ -163,6 +163,7 @@ bool KelvSessionScene::Tick() {
             Log("sinceLastTick={}m  now={} LastTick={}", elapsed.TotalMinutes(), now.Serialize(),
                 Session->LastTick.Serialize());
             reportAbsence = {elapsed, {Sum(SessionPlayer->MoneySources), Sum(SessionPlayer->ArmySources)}};
+            impl.CatchingUpAbsence = true;
         }
         const TimeSpan sinceTick = std::exchange(impl.SinceTick, Stopwatch()).Elapsed();
         if (elapsed.TotalSeconds() < 0) {
@@ -399,7 +400,12 @@ void KelvSessionScene::CheckAutoPlay() {
                                             .AllowConquering = !DebugWords::Has("NoConquer")});
 }
 
+bool KelvSessionScene::TellsOfTimeAway() const {
+    return _impl->CatchingUpAbsence || (_impl->IdleTimeDialogOpt && _impl->IdleTimeDialogOpt->IsOpenOrOpening());
+}
+
 void KelvSessionScene::OpenIdleTimeDialog(TimeSpan elapsed, double moneyGained, double armiesGained) {
+    _impl->CatchingUpAbsence = false;
     if (_impl->IdleTimeDialogOpt) {
         _impl->IdleTimeDialogOpt->CloseDialog();
     }

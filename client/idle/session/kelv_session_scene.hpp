@@ -207,6 +207,9 @@ public:
     void DismissAllBalloons();
     /// Closes the balloon opened last of those that the player may close; false when there is none.
     bool CloseNewestBalloon();
+    /// Whether the time away is being caught up or its dialog is open. What was found meanwhile is in the money and
+    /// armies that the dialog tells of and in the tabs, rather than in a balloon each over the map.
+    bool TellsOfTimeAway() const;
     /// A power just received, or one that waits to be claimed because the player holds the most of it.
     void CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed, const std::string& prefix);
     /// The second level's welcome, while the player holds only the territory they started on.

@@ -55,6 +55,8 @@ struct KelvSessionScene::Impl {
     Stopwatch SinceTick;
     /// The device's clock has run behind the session's last tick since this tick began.
     bool ClockBehind = false;
+    /// The time away is being caught up, until its "while you were away" dialog opens.
+    bool CatchingUpAbsence = false;
     std::optional<DateTime> LastStartedMTM;
     bool CheckingRevision = false;
     std::optional<int> BattleIndicatorID;

@@ -3,6 +3,7 @@
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
+#include "server/games/lobby/coin_games.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -44,6 +45,7 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
     GameStore store(who.Request.Server, who.Db);
     HostedGame game =
         CreateHostedGame(store, Accounts(who.Db).Get(who.ID), invites, atStartDivideIntoTeamsOf, settings);
+    PayForCoinGame(who.Db, game);
     store.Save(game);
     TellNewlyInvited(who.Request, game, {});
     return CreateGameReturn{.GameID = game.Game.ID};
@@ -77,6 +79,7 @@ void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<Pl
 void DeleteGameFromLobby(Caller& who, GameIDType gameID) {
     LobbyChange lobby(who, gameID);
     lobby.RequireHost(who);
+    RefundCoinGame(who.Db, lobby.Game);
     GameRows(who.Db).Delete(gameID);
     TellGameChanged(who.Request, gameID, false, true);
 }
@@ -90,6 +93,7 @@ bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, 
     }
     seat.State = GamePlayerState::Playing;
     seat.Player = ProfileOf(Accounts(who.Db).Get(who.ID));
+    PayEntryFee(who.Db, lobby.Game, who.ID);
     StartIfFull(lobby.Game);
     lobby.Save(who);
     return EndVacation(who);
@@ -132,6 +136,7 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
     seat.Player = ProfileOf(account);
     seat.State = GamePlayerState::Playing;
     ChooseColor(lobby.Game, seat, color, account.Player.DefaultColor);
+    PayEntryFee(who.Db, lobby.Game, who.ID);
     if (!byCode) {
         StartIfFull(lobby.Game);
     }
@@ -156,6 +161,9 @@ bool DeclineGame(Caller& who, GameIDType gameID, bool) {
             {.OpenSeatID = open.empty() ? 1 : std::ranges::max(open, {}, &GameOpenSeat::OpenSeatID).OpenSeatID + 1,
              .Team = seat.Team,
              .Slot = seat.Slot});
+    }
+    if (seat.State == GamePlayerState::Playing) {
+        RefundEntryFee(who.Db, lobby.Game, who.ID);
     }
     seat.State = GamePlayerState::Declined;
     const int removed = who.Db.Execute("DELETE FROM game_chat WHERE game = ? AND sender = ?", {Id(gameID), Id(who.ID)});

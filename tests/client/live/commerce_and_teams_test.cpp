@@ -578,6 +578,10 @@ TEST_F(TurnBuilding, EachPhaseOfThePlayingBarHasItsBalloonAndItsGlowFades) {
     EXPECT_EQ(glow(TakingTurnPhase::Inspecting), 0.f);
     EXPECT_THAT(bar.DeploymentBalloon->Label->Text(), testing::HasSubstr("Click on a territory you own"));
     EXPECT_THAT(bar.DeployLabel->Text(), testing::HasSubstr("armies deployed"));
+    // Ctrl+A selects the text of a box, and is no phase key even while no box has the focus.
+    Press(KeyCode::A, {.Control = true});
+    Settle();
+    EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
 
     // It points down at its button from over the bar, and lets clicks through to the map.
     const Rect button = bar.Phase_Deploy->RectTransform().ScreenRect();

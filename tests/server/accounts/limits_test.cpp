@@ -92,6 +92,28 @@ TEST_F(Limits, AGuesserOfOnePasswordWaitsLongerEachTimeAndTheRightPasswordWaitsT
     EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
 }
 
+// A guesser gains nothing from the server's restart: the account's delay is where it was, and goes on growing.
+TEST_F(Limits, AnAccountsDelayOutlivesARestartOfTheServer) {
+    const Account ann = MakeAccount("ann@example.org");
+    for (int i = 0; i < 7; ++i) {
+        Wait(4);
+        EXPECT_FALSE(SignIn(ann.Email, fmt::format("guess {}", i)).Value) << i;
+    }
+    Wait(1);
+    RestartOnSamePort();
+    EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)), Optional(std::string("Too many attempts; try again in 1 s")));
+    Wait(1);
+    EXPECT_FALSE(SignIn(ann.Email, "guess 7").Value);
+    EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)), Optional(std::string("Too many attempts; try again in 4 s")));
+    // Once the wait is over the right password signs in, and the count is gone for the next start too.
+    Wait(4);
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+    RestartOnSamePort();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(TooMany(SignIn(ann.Email, fmt::format("mistyped {}", i)))) << i;
+    }
+}
+
 TEST_F(Limits, EveryPathThatTakesAPasswordCountsAgainstTheSameAccount) {
     const Account ann = MakeAccount("ann@example.org");
     const Auth wrong(EncodedAuth(ann.Email, "not it"));
@@ -196,7 +218,9 @@ TEST_F(Limits, UploadsAndPasswordChangesArePaidForFromTheSameWritesBeforeTheyAre
     const Auth typed = EncodedAuth(ann.Email, ann.Password);
     const std::vector<std::pair<std::string, std::function<std::optional<std::string>()>>> uploads{
         {"profile picture",
-         [&] { return TooMany(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(PngOf(8, 8)))); }},
+         [&] {
+             return TooMany(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(PngOf(8, 8))));
+         }},
         {"clan icon",
          [&] { return TooMany(Client->Ask(Message::StoreClanIconAsync, ann.Login(), std::optional(PngOf(8, 8)))); }},
         {"map drawing",

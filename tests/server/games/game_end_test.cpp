@@ -7,6 +7,7 @@
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -150,6 +151,52 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
     EXPECT_EQ(signedIn(Ann).CachedAvailableCoins, before + 40);
     EXPECT_EQ(signedIn(Bob).CachedAvailableCoins,
               Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Bob.ID); }));
+}
+
+TEST_F(GameEnd, AnEntryFeeIsTakenFromBothPlayersAndThePrizeItMakesGoesToTheWinner) {
+    const auto balance = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(who.ID); });
+    };
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Coins(db).Grant(Ann.ID, 100, server::CoinMovement::FreeGift);
+        server::Coins(db).Grant(Bob.ID, 100, server::CoinMovement::FreeGift);
+    });
+    const int ann = balance(Ann), bob = balance(Bob);
+    GameStartSettings paid = Ranked();
+    paid.CoinEntryFee = 10;
+    // Two fees make a pot of 20, of which the winner gets 18; making the game costs its creator 1.
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, paid);
+    EXPECT_EQ(balance(Ann), ann - 11);
+    Accept(Bob, game);
+    EXPECT_EQ(balance(Bob), bob - 10);
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+    EXPECT_EQ(Window(Ann, game).CoinsEarned, 18);
+    EXPECT_EQ(balance(Ann), ann - 11 + 18);
+    EXPECT_EQ(balance(Bob), bob - 10);
+
+    // Such a game is for two people on their own, and one deleted before it starts gives its coins back.
+    const auto refused = [&](GameStartSettings settings, const std::vector<PlayerInvite>& invites) {
+        return Client->Ask(Message::CreateGameAsync, Ann.Login(), invites, 0, settings);
+    };
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    EXPECT_SERVER_ERROR(refused(paid, {InviteOf(Ann), InviteOf(Bob), InviteOf(cat)}),
+                        GameDoesNotMatchRequiredPlayerCount);
+    GameStartSettings extra = Rules();
+    extra.ExtraCoins = 50;
+    EXPECT_SERVER_ERROR(refused(extra, {InviteOf(Ann), InviteOf(Bob), AI()}), CannotUseAIInCoinGame);
+    extra.ExtraCoins = 5000;
+    EXPECT_SERVER_ERROR(refused(extra, {InviteOf(Ann), InviteOf(Bob)}), InsufficientCoins);
+    EXPECT_EQ(balance(Ann), ann + 7) << "nothing is taken for a game that is refused";
+    const GameIDType played = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, paid);
+    Accept(Bob, played);
+    EXPECT_EQ(StateOf(Ann, played), GameState::Playing) << "two seats fill it";
+    const GameIDType waiting = Create(Ann, {InviteOf(Ann), Open()}, paid);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, cat.Login(), waiting, std::optional<GameColor>(),
+                                    NoTeam, std::optional<SlotType>(), false),
+                        InsufficientCoins);
+    ASSERT_FALSE(Client->Ask(Message::DeleteGameFromLobbyAsync, Ann.Login(), waiting).Error);
+    EXPECT_EQ(balance(Ann), ann + 7 - 11) << "the deleted game's coins came back; the game being played keeps its";
+    EXPECT_EQ(balance(Bob), bob - 20);
 }
 
 TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {

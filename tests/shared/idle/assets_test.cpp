@@ -1,6 +1,11 @@
+#include <map>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/assets/market.hpp"
+#include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/session/kelv_asset_names.hpp"
 #include "tests/support/idle/level_builder.hpp"
 #include "tests/support/model/builders.hpp"
 
@@ -294,6 +299,54 @@ TEST_F(IdleAssets, MortarsHitFarterTerritoriesLessOften) {
     EXPECT_EQ(mortar.Fire(sp, TerritoryIDType(2)), 1) << "a neighbour is always hit";
     EXPECT_DOUBLE_EQ(session->ActualTerritoryCost(TerritoryIDType(2)), 6);
     EXPECT_EQ(sp.DamageDoneByMortars, 1);
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A level names some buildings; the others carry only a label for the level's own use, such as "mine1", which the
+// player never reads: they are named by the place where they stand.
+TEST(IdleAssetNames, NameALabelledBuildingByItsPlaceAndKeepTheLevelsOwnNames) {
+    test::IdleLevelBuilder builder(test::MapBuilder::Line(6).Bonus(1, 3, {5, 6}));
+    builder.Start(1);
+    builder.ArmyCamp(1, "camp2");
+    builder.Mine(2, "mine1", {{KelvResourceType::Copper, 1}});
+    builder.Smelter(3, "smelter1", false);
+    builder.MercenaryCamp(4, "mercs1", 2, 100);
+    builder.Mine(5, "Copper Hill", {{KelvResourceType::Copper, 1}});
+    auto market = std::make_shared<KelvAssetMarket>();
+    market->ID = "market20";
+    builder.BonusReward(1).Asset = market;
+    const test::BuiltIdleLevel built = builder.Build();
+    std::unique_ptr<KelvPlayer> player = KelvPlayer::Create(PlayerIDType(1));
+    const auto session = built.Start(*player);
+    struct Case {
+        const char* ID;
+        const char* Name;
+        const char* Title;
+        std::optional<std::string> Place;
+    };
+    const Case cases[] = {
+        {"camp2", "Territory 1 Army Camp", "Territory 1 Army Camp", "Territory 1"},
+        {"mine1", "Territory 2 Mine", "Territory 2 Mine", "Territory 2"},
+        {"smelter1", "Territory 3 Crafter", "Territory 3 Crafter", "Territory 3"},
+        {"mercs1", "Territory 4 Mercenary Camp", "Territory 4 Mercenary Camp", "Territory 4"},
+        {"market20", "Bonus 1 Market", "Bonus 1 Market", "Bonus 1"},
+        {"Copper Hill", "Copper Hill", "Mine: Copper Hill", std::nullopt},
+    };
+    std::map<std::string, std::shared_ptr<KelvAsset>> assets;
+    for (const auto& [location, asset] : session->Level().AllAssetsWithLocations()) {
+        assets[asset->ID] = asset;
+    }
+    for (const Case& each : cases) {
+        const KelvAsset& asset = *assets.at(each.ID);
+        EXPECT_EQ(KelvAssetName(asset, *session), each.Name) << each.ID;
+        EXPECT_EQ(KelvAssetTitle(asset, *session), each.Title) << each.ID;
+        EXPECT_EQ(KelvAssetPlace(asset, *session), each.Place) << each.ID;
+    }
 }
 
 }  // namespace

@@ -39,6 +39,22 @@ const Sample kTutorialWelcome("idle/tutorial-welcome", [](Driver& ui) {
     game.Advance(6000);
 });
 
+// South America held and armies enough: the third lesson points at a mine that can be taken, and leaves it in sight.
+const Sample kTutorialMine("idle/tutorial-mine", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenTheFirstLevel(game);
+    HashSet<TerritoryIDType> owned = scene.SessionPlayer->TerritoriesOwned();
+    for (const auto& [id, details] : scene.Session->Map().Territories) {
+        if (details.Name == "Argentina" || details.Name == "Peru" || details.Name == "Venezuela") {
+            owned.insert(id);
+        }
+    }
+    scene.SessionPlayer->SetTerritoriesOwned(owned);
+    scene.UpdateAllTerritories();
+    scene.SessionPlayer->Armies = 1e9;
+    game.Advance(8000);
+});
+
 // The second level welcomes the player as it starts, opened straight from the first without the menu between.
 const Sample kLevelTwoWelcome("idle/balloon-level-two-welcome", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);

@@ -33,7 +33,7 @@ std::vector<ModInfo> SampleMods() {
                       .Name = "Stacked armies",
                       .Approved = ModApprovedStatus::ApprovedPublic,
                       .IsTrusted = true,
-                      .GithubLink = "https://github.com/ada/stacked-armies",
+                      .GithubLink = "/Mod?ModID=41",
                       .LastModified = TimeZk::UtcNow()};
     published.DetailsOpt = ModDetails{.PerfSummary = R"({"Server_AdvanceTurn_Order":{"spent":420,"times":300},)"
                                                      R"("Server_StartGame":{"spent":12,"times":1}})",
@@ -58,20 +58,24 @@ const Sample kCreateMod("mods/development-create", [](Driver& ui) {
     developer.Game.Click(developer.Game.Shown<ModDevelopmentDialog>().CreateNewModBtn);
 });
 
-const Sample kEditMod("mods/development-edit", [](Driver& ui) {
+/// The edit dialog of one of the sample mods.
+void EditSampleMod(Driver& ui, std::size_t which) {
     Developer developer(ui);
     Open::ModDevelopment(developer.Game.Stack());
     developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
     developer.Game.Settle();
     developer.Game.Click(developer.Game.Shown<ModDevelopmentDialogRow>().EditBtn);
-    developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(SampleMods()[1]));
+    developer.Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(SampleMods()[which]));
     developer.Game.Settle();
-});
+}
+
+const Sample kEditMod("mods/development-edit", [](Driver& ui) { EditSampleMod(ui, 1); });
+const Sample kEditPublishedMod("mods/development-edit-published", [](Driver& ui) { EditSampleMod(ui, 0); });
 
 const Sample kRequestPublic("mods/development-request-public", [](Driver& ui) {
     Developer developer(ui);
     ModInfo mod = SampleMods()[1];
-    mod.GithubLink = "https://github.com/ada/fog-of-the-north";
+    mod.GithubLink = "/Mod?ModID=42";
     mod.DetailsOpt = ModDetails{.PerfSummary = "{}"};
     Open::ModDevelopment(developer.Game.Stack());
     developer.Server.Take(Message::GetModInfosAsync).Answer(std::vector{mod});

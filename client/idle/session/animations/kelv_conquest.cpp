@@ -15,6 +15,7 @@
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/vision/format/svg_asset.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -439,17 +440,25 @@ void KelvSessionScene::DoBonusConquerAnimation(BonusIDType bonusID, const MapDet
             }
         }));
     }
+    if (InspectBody && Tabs->InspectTabIsOpenAndVisible()) {
+        InspectBody->InspectBonus(bonus);
+    }
+    // A bonus that already shows, as one taken by the player's own tap does, keeps the camera still, so that the
+    // next tap lands where the player aims; it glows for as long as a flight would take before its balloon comes.
+    MapCamera& camera = MapRender->MapCamera();
     std::vector<PointVM> middles;
     for (const TerritoryIDType t : territories) {
         middles.push_back(map.Territories.at(t).MiddlePoint());
     }
-    MapRender->MapCamera().AnimateTo(
-        RectangleVM::EncapsulatePoints(middles, 0),
-        MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kBonusHighlightSeconds},
-        Token().Bind(std::move(cont)));
-    if (InspectBody && Tabs->InspectTabIsOpenAndVisible()) {
-        InspectBody->InspectBonus(bonus);
+    if (std::ranges::all_of(middles, [&camera](const PointVM& middle) {
+            return camera.IsOnScreen({middle.X / kSvgUnitsPerWorldUnit, -middle.Y / kSvgUnitsPerWorldUnit, 0});
+        })) {
+        TimerVM::Delay("KelvBonusShown", kBonusHighlightMs, Token().Bind(std::move(cont)));
+        return;
     }
+    camera.AnimateTo(RectangleVM::EncapsulatePoints(middles, 0),
+                     MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kBonusHighlightSeconds},
+                     Token().Bind(std::move(cont)));
 }
 
 void KelvSessionScene::StopGlow() {

@@ -40,6 +40,7 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/session/kelv_asset_names.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
@@ -123,7 +124,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
                                      const std::shared_ptr<const KelvRecipe>& recipeOpt,
                                      const std::optional<KelvCache>& cacheOpt,
                                      std::optional<KelvBattleAttack> attackOpt, const std::string& prefix) {
-    if (ReadOnly() || (IsBattle() && !attackOpt)) {
+    if (ReadOnly() || (IsBattle() && !attackOpt) || TellsOfTimeAway()) {
         return;
     }
     // A mortar has no balloon of its own: its dialog tells of it. The recipe, cache or attack that came with it
@@ -150,12 +151,17 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
     };
     const std::string recipeSentence =
         recipeOpt ? " It comes with the " + ProductName(*recipeOpt) + " recipe" : std::string();
-    const std::string id = asset ? RichTextUtility::Literal(asset->ID) : std::string();
+    const std::string title = asset ? RichTextUtility::Literal(KelvAssetTitle(*asset, *Session)) : std::string();
+    // "a mine named Copper Hill", or for one that the level only labels, "a mine in Peru"; the message is plain text.
+    const auto acquired = [&](const std::string& kind) {
+        const std::optional<std::string> place = KelvAssetPlace(*asset, *Session);
+        return place ? kind + " in " + *place : kind + " named " + asset->ID;
+    };
 
     if (auto* mine = dynamic_cast<KelvAssetMine*>(asset.get())) {
         open(ConfigurationVM::KelvBalloonMine, TopOf(Tabs->MinesBtn), KelvBalloon::Arrow::LeftDown,
-             AtlasIcon(StructureType::Mine), "Mine: " + id,
-             "You acquired a mine named " + asset->ID +
+             AtlasIcon(StructureType::Mine), title,
+             "You acquired " + acquired("a mine") +
                  "!  It produces the following resources and can be upgraded to produce more:" + recipeSentence,
              [this, mine](Object& additional) {
                  for (const auto& [type, share] : mine->Resources) {
@@ -166,8 +172,8 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
              });
     } else if (auto* camp = dynamic_cast<KelvAssetArmyCamp*>(asset.get())) {
         open(ConfigurationVM::KelvBalloonArmyCamp, TopOf(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
-             AtlasIcon(StructureType::ArmyCamp), "Army Camp: " + id,
-             "You acquired an army camp named " + asset->ID + "!  It produces ₳" +
+             AtlasIcon(StructureType::ArmyCamp), title,
+             "You acquired " + acquired("an army camp") + "!  It produces ₳" +
                  Money(camp->ArmiesPerSecond(sp, 0), true) + " per second and can be upgraded to produce more." +
                  recipeSentence);
     } else if (auto* smelter = dynamic_cast<KelvAssetSmelterOrCrafter*>(asset.get())) {
@@ -240,6 +246,9 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
 }
 
 void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string& prefix) {
+    if (TellsOfTimeAway()) {
+        return;
+    }
     KelvSessionPlayer& sp = *SessionPlayer;
     const double money = cache.ActualMoney(sp);
     const double armies = cache.ActualArmies(sp);
@@ -281,7 +290,7 @@ void KelvSessionScene::PopCacheBalloon(const KelvCache& cache, const std::string
 void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed,
                                           const std::string& prefix) {
     ClearUnclaimedPowersCache();
-    if (VideoMode()) {
+    if (VideoMode() || TellsOfTimeAway()) {
         return;
     }
     const StoredOption& flag =
@@ -302,6 +311,9 @@ void KelvSessionScene::CreatePowerBalloon(const std::string& powerName, bool nee
 }
 
 void KelvSessionScene::CreateBonusBalloon(const std::string& message) {
+    if (TellsOfTimeAway()) {
+        return;
+    }
     RewardBalloon(*this).Init(
         FadeBalloons(), std::nullopt, KelvBalloon::Arrow::None,
         [] { return Picture({}, Assets::GetSprite("PiggyBank")).Size(kBalloonIcon); }, "Captured Bonus", message, {},

@@ -11,9 +11,11 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/geometry/shapes.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -30,6 +32,10 @@ using namespace engine;
 
 namespace {
 constexpr double kQuietStartAge = 3;
+/// The room that a lesson's balloon takes above the point it aims at, in points, and the camera's flight to give it.
+constexpr float kRoomForBalloon = 170;
+constexpr float kFramingSeconds = 0.6f;
+constexpr float kFramingBuffer = 150;
 
 /// Aims the chain's balloons once in every frame that runs, so that they follow the map and the tabs as those move,
 /// without waking a screen at rest: the steps' completion is also checked after every step of the clock.
@@ -140,10 +146,12 @@ void KelvTutorial::BuildSteps() {
     _steps.push_back({.ID = "ConquerArgentina",
                       .Skip = [this] { return Owns(_argentina); },
                       .IsReady = [] { return true; },
+                      .Target = [this] { return std::optional(_argentina); },
                       .Launch = [this](StepComplete done) { return LaunchConquerInstruction(std::move(done)); }});
     _steps.push_back({.ID = "ConquerSouthAmerica",
                       .Skip = [this] { return Owns(_peru) && Owns(_venezuela); },
                       .IsReady = [] { return true; },
+                      .Target = [this] { return std::optional(Owns(_peru) ? _venezuela : _peru); },
                       .Launch = [this](StepComplete done) { return LaunchConquerBonus(std::move(done)); }});
     _steps.push_back({.ID = "ConquerMine",
                       .Skip =
@@ -156,6 +164,7 @@ void KelvTutorial::BuildSteps() {
                               return false;
                           },
                       .IsReady = [this] { return ConquerableMineTerritory().has_value(); },
+                      .Target = [this] { return ConquerableMineTerritory(); },
                       .Launch = [this](StepComplete done) { return LaunchConquerMine(std::move(done)); }});
     _steps.push_back({.ID = "SellResources",
                       .Skip =
@@ -210,6 +219,23 @@ bool KelvTutorial::AWindowIsOpen() const {
         const Dialog* dialog = child->Get<Dialog>();
         return dialog && dialog->IsModal && dialog->IsOpenOrOpening() && child->IsActiveInHierarchy();
     });
+}
+
+bool KelvTutorial::InSight(TerritoryIDType terrID) const {
+    const std::optional<Vector2> point = TerritoryScreenPosition(terrID);
+    const Rect area = _root.GenericContainer().RectTransform().ScreenRect();
+    float top = area.YMax();
+    if (const Object* topBar = _root.Owner().Find("TopBar")) {
+        top = std::min(top, topBar->RectTransform().ScreenRect().Y);
+    }
+    return point && area.Contains(*point) && point->y + kRoomForBalloon * UIScale::CanvasScale() <= top;
+}
+
+void KelvTutorial::Frame(TerritoryIDType terrID) {
+    const PointVM spots[] = {_root.Session->Map().Territory(terrID).MiddlePoint()};
+    _root.MapRender->MapCamera().AnimateTo(
+        RectangleVM::EncapsulatePoints(spots, kFramingBuffer),
+        MapCamera::FlightOptions{.AnimateEvenIfAlreadyOnScreen = true, .Seconds = kFramingSeconds});
 }
 
 bool KelvTutorial::ShouldPositionBalloon(const KelvBalloon& balloon) const {
@@ -360,6 +386,19 @@ void KelvTutorial::Tick() {
         return;
     }
     if (step.IsReady()) {
+        // The camera brings the territory into sight once; where the map's edge keeps it from room enough, the
+        // lesson comes all the same.
+        if (const std::optional<TerritoryIDType> target = step.Target ? step.Target() : std::nullopt;
+            target && _root.MapRender) {
+            if (_root.MapRender->MapCamera().IsMoving()) {
+                return;
+            }
+            if (!step.Framed && !InSight(*target)) {
+                step.Framed = true;
+                Frame(*target);
+                return;
+            }
+        }
         AnalyticsVM::Track("KelvTutorial/" + step.ID);
         step.Launched = true;
         const int index = _stepIndex;

@@ -26,6 +26,10 @@ public:
     struct TutorialStep {
         std::string ID;
         std::function<bool()> Skip, IsReady;
+        /// The territory that the lesson points at, which is brought into sight first, with room above it for the
+        /// balloon, so that the balloon neither points off the screen nor covers it.
+        std::function<std::optional<TerritoryIDType>()> Target;
+        bool Framed = false;
         std::function<std::optional<UpdateAction>(StepComplete)> Launch;
         std::optional<UpdateAction> UpdateOpt;
         bool Launched = false;
@@ -73,6 +77,10 @@ private:
     bool AnyCampAbove1() const;
     /// A window of the scene that is not a balloon is open, which the next lesson waits for.
     bool AWindowIsOpen() const;
+    /// Whether the territory shows with room above it for a balloon.
+    bool InSight(TerritoryIDType terrID) const;
+    /// Flies the camera to the territory.
+    void Frame(TerritoryIDType terrID);
 
     KelvSessionScene& _root;
     bool _active = false;

@@ -301,7 +301,7 @@ void KelvTabBodyArmyCampRow::Build() {
         ListRow(
             Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::ArmyCamp))).Size(Theme::kRowPictureSize),
             Line(LevelLabel).Width(kLevelWidth),
-            Column(Row(Line(NameLabel, _camp->ID),
+            Column(Row(Line(NameLabel, KelvPanelKit::AssetName(_root, *_camp)),
                        Glyph("bolt", Theme::kIconSize).Tint(Theme::kPrize).As(SuperchargedImage))
                        .Gap(Theme::kTightGap),
                    Caption(ArmiesPerSecondLabel))
@@ -422,7 +422,7 @@ void KelvTabBodyHospitalRow::Build() {
             Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::Hospital))).Size(Theme::kRowPictureSize),
             Line(LevelLabel).Width(kLevelWidth),
             Column(
-                Line(NameLabel, _hospital->ID), Caption(EffectLabel),
+                Line(NameLabel, KelvPanelKit::AssetName(_root, *_hospital)), Caption(EffectLabel),
                 Row(Progress(ProgressSlider).Grow(), Caption(ProgressLabel)).Gap(Theme::kItemGap).As(ProgressContainer))
                 .Grow(),
             IconButton(InfoBtn, "info").Small().Named("HospitalInfo"),
@@ -478,11 +478,11 @@ KelvTabBodyMercenaryCampRow::KelvTabBodyMercenaryCampRow(KelvPanelHost& root,
     : _root(root), _camp(std::move(camp)) {}
 
 void KelvTabBodyMercenaryCampRow::Build() {
-    Content(HighlightableRow(HighlightImage,
-                             ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MercenaryCamp)))
-                                         .Size(Theme::kRowPictureSize),
-                                     Column(Line(NameLabel, _camp->ID), Caption(Label)).Grow(),
-                                     SecondaryButton(OpenDialogBtn, "Buy armies").Small().Named("BuyArmiesBtn"))));
+    Content(HighlightableRow(
+        HighlightImage, ListRow(Picture({}, Assets::GetSprite(IdlePictures::Glyph(StructureType::MercenaryCamp)))
+                                    .Size(Theme::kRowPictureSize),
+                                Column(Line(NameLabel, KelvPanelKit::AssetName(_root, *_camp)), Caption(Label)).Grow(),
+                                SecondaryButton(OpenDialogBtn, "Buy armies").Small().Named("BuyArmiesBtn"))));
     Node(*Label).Tint(Theme::kText);
     OpenDialogBtn->Clicked.Add(*this, [this] { _root.OpenMercenaryCamp(*_camp); });
     Refresh();

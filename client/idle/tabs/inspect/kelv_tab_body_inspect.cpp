@@ -22,6 +22,7 @@
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/session/kelv_asset_names.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -239,18 +240,8 @@ void KelvTabBodyInspect::RewardToStrings(std::vector<std::string>& lines, const 
                                          const std::string& locationID, const KelvSessionPlayer* sessionPlayerOpt) {
     if (reward.Asset) {
         const KelvAsset& asset = *reward.Asset;
-        switch (asset.Kind()) {
-            case KelvAssetKind::ArmyCamp: lines.push_back("Army Camp: " + Literal(asset.ID)); break;
-            case KelvAssetKind::Mine: lines.push_back("Mine: " + Literal(asset.ID)); break;
-            case KelvAssetKind::SmelterOrCrafter:
-                lines.push_back(static_cast<const KelvAssetSmelterOrCrafter&>(asset).IsSmelter ? "Smelter" : "Crafter");
-                break;
-            case KelvAssetKind::MercenaryCamp: lines.push_back("Mercenary Camp"); break;
-            case KelvAssetKind::Market: lines.push_back("Market: " + Literal(asset.ID)); break;
-            case KelvAssetKind::Hospital: lines.push_back("Hospital"); break;
-            case KelvAssetKind::Mortar: lines.push_back("Mortar"); break;
-            default: throw std::runtime_error("Asset");
-        }
+        lines.push_back(
+            Literal(sessionPlayerOpt ? KelvAssetTitle(asset, sessionPlayerOpt->Session()) : KelvAssetKindName(asset)));
     }
     if (reward.Recipe) {
         lines.push_back("Recipe for " + KelvResource::Get(reward.Recipe->Produces).Name);
@@ -324,7 +315,7 @@ void KelvTabBodyInspect::AddRewardAssets(const KelvReward& reward, const std::st
         switch (asset.Kind()) {
             case KelvAssetKind::ArmyCamp: RewardRow(StructureType::ArmyCamp, "Army camp", nullptr, owned); break;
             case KelvAssetKind::Mine:
-                RewardRow(StructureType::Mine, "Mine: " + Literal(asset.ID), nullptr, owned);
+                RewardRow(StructureType::Mine, Literal(KelvAssetTitle(asset, _root.Session())), nullptr, owned);
                 break;
             case KelvAssetKind::SmelterOrCrafter: {
                 const bool smelter = static_cast<const KelvAssetSmelterOrCrafter&>(asset).IsSmelter;

@@ -136,7 +136,7 @@ KelvTabBodyMineRow::KelvTabBodyMineRow(KelvPanelHost& root, KelvAssetMine& mine)
 
 void KelvTabBodyMineRow::Build() {
     Content(Row(KelvPanelKit::StructureGlyph(StructureType::Mine, Theme::kRowPictureSize),
-                Column(Line(NameLabel, RichTextUtility::Literal(_mine.ID)), Caption(LevelLabel))
+                Column(Line(NameLabel, KelvPanelKit::AssetName(_root, _mine)), Caption(LevelLabel))
                     .Gap(Theme::kTightGap)
                     .Grow(),
                 Wrap().Gap(Theme::kItemGap).As(ResourcesContainer).Grow(2),

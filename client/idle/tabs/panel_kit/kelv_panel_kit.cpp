@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/ui/notifications/tooltip.hpp"
@@ -13,9 +14,11 @@
 #include "engine/ui/theme.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/session/kelv_asset_names.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/idle/techs/kelv_tech.hpp"
 
@@ -174,6 +177,11 @@ void Burst(Object& layer, Object& at) {
 
 Node StructureGlyph(StructureType type, float size) {
     return Picture({}, Assets::GetSprite(IdlePictures::Glyph(type))).Size(size);
+}
+
+std::string AssetName(const KelvPanelHost& root, const KelvAsset& asset) {
+    const std::optional<std::string> place = KelvAssetPlace(asset, root.Session());
+    return RichTextUtility::Literal(place ? *place : KelvAssetName(asset, root.Session()));
 }
 
 }  // namespace KelvPanelKit

@@ -13,6 +13,7 @@
 
 namespace quorvel {
 
+class KelvAsset;
 class KelvPanelHost;
 class KelvSessionPlayer;
 class KelvPlayer;
@@ -64,6 +65,10 @@ void Burst(engine::Object& layer, engine::Object& at);
 
 /// The picture that stands for a structure on the map, by its kind.
 engine::Node StructureGlyph(StructureType type, float size = 20);
+
+/// The building's name in a list of its kind, made literal for a label: the level's name for it, or for one that the
+/// level only labels, the place where it stands.
+std::string AssetName(const KelvPanelHost& root, const KelvAsset& asset);
 
 }  // namespace KelvPanelKit
 }  // namespace quorvel

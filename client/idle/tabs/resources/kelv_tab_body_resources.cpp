@@ -15,6 +15,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/assets/market.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/session/kelv_asset_names.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/protocol/idle/kelv_clan_request.hpp"
@@ -296,7 +297,7 @@ KelvTabBodyMarketRow::KelvTabBodyMarketRow(KelvPanelHost& root, KelvAssetMarket&
 
 void KelvTabBodyMarketRow::Build() {
     Content(Row(KelvPanelKit::StructureGlyph(StructureType::Market, Theme::kRowPictureSize),
-                Column(Line(NameLabel, RichTextUtility::Literal(_market.ID)),
+                Column(Line(NameLabel, KelvPanelKit::AssetName(_root, _market)),
                        Wrap().Gap(Theme::kItemGap).As(ResourcesContainer))
                     .Gap(Theme::kTightGap)
                     .Grow(),
@@ -343,7 +344,7 @@ KelvMarketDialog::~KelvMarketDialog() = default;
 
 void KelvMarketDialog::Build() {
     DialogWindow(
-        "Market: " + RichTextUtility::Literal(_market.ID),
+        RichTextUtility::Literal(KelvAssetTitle(_market, _root.Session())),
         Caption("Choose what to buy. Every purchase raises this market's prices.").As(SelectResourceContainer),
         Column().Gap(Theme::kTightGap).As(Resources),
         Column(Row(Row().As(IconContainer), Line(NameLabel).Grow()).Gap(Theme::kItemGap),

@@ -168,7 +168,7 @@ KelvSwitchRecipeDialog* KelvTabBodySmelterOrCrafterRow::SwitchDialog() {
 void KelvTabBodySmelterOrCrafterRow::Build() {
     Content(Column(Row(KelvPanelKit::StructureGlyph(_asset.IsSmelter ? StructureType::Smelter : StructureType::Crafter,
                                                     Theme::kRowPictureSize),
-                       Line(NameLabel, RichTextUtility::Literal(_asset.ID)).Grow(),
+                       Line(NameLabel, KelvPanelKit::AssetName(_root, _asset)).Grow(),
                        SecondaryButton(SwitchRecipeBtn, "Switch recipe").Small().WithIcon("swap_horiz"))
                        .Gap(Theme::kItemGap),
                    Caption("Inactive: choose a recipe to start it.").As(InactiveContainer),

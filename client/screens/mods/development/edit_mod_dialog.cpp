@@ -190,7 +190,9 @@ void EditModDialog::Build() {
     PerfSummary->Owner().SetActive(!PerfSummary->Text().empty());
     // A published mod's link is its page on the server, which shows its code.
     GithubLink->Owner().SetActive(published);
-    GithubLink->SetText("Published at " + RichTextUtility::Literal(FullAddress(_mod.GithubLink.value_or(""))));
+    const std::string page = FullAddress(_mod.GithubLink.value_or(""));
+    GithubLink->SetText(page.find("://") == std::string::npos ? "Published on this server"
+                                                              : "Published at " + RichTextUtility::Literal(page));
     const auto entry = TableEntry(_mod.ID);
     LocalDirectoryLabel->SetText(entry ? "Local directory: " +
                                              RichTextUtility::Literal(entry->LocalDirectory.value_or(""))

@@ -249,6 +249,20 @@ TEST_F(Profiles, ASearchSignedOutAsksForASignInFirstAndCountsItsResults) {
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("That string is too long."));
     Click("Okay");
     EXPECT_TRUE(Ui.HasTextContaining("Brannoc")) << "the last results stay";
+
+    // Enter searches as the button does, and the found player's line leads to their profile.
+    Fill(screen.NameBox, "bran");
+    Press(engine::KeyCode::Return);
+    Settle();
+    Server.Take(Message::PlayerSearchAsync)
+        .Answer(PlayerSearchReturn{.Results = {{.Level = 31, .Name = "Brannoc", .PlayerID = kBrannoc}}});
+    Settle();
+    Click("PlayerRow");
+    auto profile = Server.Take(Message::GetFullProfileAsync);
+    EXPECT_EQ(std::get<1>(profile.Arguments), kBrannoc);
+    profile.Answer(Brannoc());
+    Settle();
+    EXPECT_NE(Showing<FullProfileScene>(), nullptr);
 }
 
 TEST_F(Profiles, OnesOwnAchievementsHoldBackAllButFifteenAndOfferGoals) {

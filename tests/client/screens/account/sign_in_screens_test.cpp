@@ -58,6 +58,19 @@ struct SigningIn : testing::Test, test::TestApp {
         return {.PlayerInstance = std::move(player), .ServerTime = TimeZk::UtcNow(), .Token = "token-1"};
     }
 
+    /// The sign-up form from the sign-in chooser, filled in: the password once, then as typed again.
+    SignUpScene& FilledSignUp(const std::string& name, const std::string& passwordAgain) {
+        Open::SignInScreen(Stack(), [this] { ++SignedInCalls; });
+        Settle();
+        Click("Create a free account");
+        SignUpScene& screen = Shown<SignUpScene>();
+        Fill(screen.NameBox, name);
+        Fill(screen.EmailBox, "ada@example.com");
+        Fill(screen.Password1Box, "correct horse");
+        Fill(screen.Password2Box, passwordAgain);
+        return screen;
+    }
+
     void OpenEmailSignIn() {
         Open::SignInScreen(Stack(), [this] { ++SignedInCalls; });
         Settle();
@@ -198,14 +211,7 @@ TEST_F(SigningIn, APasswordResetStaysAfterARefusalAndClosesAfterASuccess) {
 TEST_F(SigningIn, ASignUpSendsNoBlankAddressAndTakesOverTheResultsOfTheDevice) {
     LocalStorageVM::SignedOutPlayerBucket()->SetValue(LocalResultsVM::LocalSPEStringXmlCurrent,
                                                       std::string("<results/>"));
-    Open::SignInScreen(Stack(), [this] { ++SignedInCalls; });
-    Settle();
-    Click("Create a free account");
-    SignUpScene& screen = Shown<SignUpScene>();
-    Fill(screen.NameBox, " Ada ");
-    Fill(screen.EmailBox, "ada@example.com");
-    Fill(screen.Password1Box, "correct horse");
-    Fill(screen.Password2Box, "correct horsf");
+    SignUpScene& screen = FilledSignUp(" Ada ", "correct horsf");
     Click("Sign up");
     EXPECT_EQ(AlertText(), "Your passwords do not match");
     Click("Okay");
@@ -229,14 +235,7 @@ TEST_F(SigningIn, ASignUpSendsNoBlankAddressAndTakesOverTheResultsOfTheDevice) {
 }
 
 TEST_F(SigningIn, AnAddressInUseLeadsToTheSignInLinkItNames) {
-    Open::SignInScreen(Stack(), [this] { ++SignedInCalls; });
-    Settle();
-    Click("Create a free account");
-    SignUpScene& screen = Shown<SignUpScene>();
-    Fill(screen.NameBox, "Ada");
-    Fill(screen.EmailBox, "ada@example.com");
-    Fill(screen.Password1Box, "correct horse");
-    Fill(screen.Password2Box, "correct horse");
+    FilledSignUp("Ada", "correct horse");
     Click("Sign up");
     Server.Take(Message::SignUpAsync).Fail(ErrorTypes::EmailInUse);
     Settle();

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
@@ -219,6 +221,7 @@ TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields
 }
 
 TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
+    const std::string root = std::exchange(ConfigurationVM::Settings().HttpRoot, "https://play.example/");
     ModInfo mod{.ID = ModIDType(4), .Name = "Armies", .GithubLink = "/Mod?ModID=4"};
     mod.DetailsOpt = ModDetails{.PerfSummary = "{}", .NumRecentErrors = 0, .NumRecentErrorsUnDeleted = 2};
     ModDevelopmentDialogRow& row = OpenWith(mod);
@@ -228,8 +231,8 @@ TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
     Settle();
     auto& edit = Shown<EditModDialog>();
     EXPECT_TRUE(edit.LocalDirectoryContainer->IsActiveSelf()) << "a published mod is sent from its folder too";
-    EXPECT_THAT(edit.GithubLink->Text(), HasSubstr("Published at "));
-    EXPECT_THAT(edit.GithubLink->Text(), HasSubstr("Mod?ModID=4"));
+    EXPECT_EQ(edit.GithubLink->Text(), "Published at " + RichTextUtility::Literal("https://play.example/Mod?ModID=4"))
+        << "its page on the server";
     EXPECT_FALSE(edit.PublishBtn->Owner().IsActiveSelf());
     EXPECT_FALSE(edit.LinkToPerfAPI->Owner().IsActiveSelf()) << "an empty summary has no details to link";
     EXPECT_EQ(edit.StateBtn->Text(), "Request Public");
@@ -259,6 +262,7 @@ TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
     Settle();
     EXPECT_EQ(edit.StateBtn->Text(), "Pending Approval");
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("pending approval by an administrator"));
+    ConfigurationVM::Settings().HttpRoot = root;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "shared/model/game/color_distance.hpp"
 
 #include <stdexcept>
 #include <string>
 
-#include "shared/model/game/color_distance.hpp"
+#include <gtest/gtest.h>
 
 namespace quorvel {
 namespace {

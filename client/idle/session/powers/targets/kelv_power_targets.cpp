@@ -136,7 +136,7 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
     SelectOwned<KelvAssetMine>(
         root, msg, &KelvAssetMine::MineIndex, showCost, cont, includeOpt,
         [&](const KelvAssetMine& mine) {
-            std::vector<Node> contents{Line(mine.ID).RightAligned()};
+            std::vector<Node> contents{Line(KelvPanelKit::AssetName(root, mine)).RightAligned()};
             if (showProd) {
                 std::vector<KelvResourceType> types;
                 for (const auto& [type, share] : mine.Resources) {
@@ -186,7 +186,7 @@ void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<voi
                                   .Gap(Theme::kDenseGap)
                                   .Named("ResourceLabelContainer"));
         }
-        std::vector<Node> contents{Line(market->ID).RightAligned(),
+        std::vector<Node> contents{Line(KelvPanelKit::AssetName(root, *market)).RightAligned(),
                                    Column(Each(offered, [](const Node& n) { return n; }))
                                        .Gap(Theme::kDenseGap)
                                        .Padding(Theme::kDenseGap)

@@ -7,6 +7,7 @@
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/dialogs/mortar/kelv_mortar_dialogs.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
+#include "client/idle/session/idle_time_dialog.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/session/particles/slider_tweener.hpp"
@@ -404,6 +405,53 @@ TEST_F(AConquestsReward, ABonusCaptureGlowsFliesToTheBonusAndThenTellsWhatItEarn
     Click(balloon->CloseBtn);
     Settle();
     EXPECT_EQ(Titled(scene, "Captured Bonus"), nullptr);
+}
+
+// The camera stays still for a bonus that the player can already see, as one taken by a tap is, so that it does not
+// jump away under the next tap; the balloon still waits for the glow.
+TEST_F(AConquestsReward, ABonusInViewKeepsTheCameraStillUnderThePlayersTaps) {
+    KelvSessionScene& scene = Open();
+    const BonusDetails& bonus = AlmostHeldBonus(scene);
+    Settle();
+    MapCamera& camera = scene.MapRender->MapCamera();
+    std::vector<PointVM> middles;
+    for (const TerritoryIDType t : bonus.Territories) {
+        middles.push_back(scene.Session->Map().Territories.at(t).MiddlePoint());
+    }
+    // The player looks at the bonus and round it.
+    camera.AnimateTo(RectangleVM::EncapsulatePoints(middles, 300), {.Seconds = 0.2f}, {});
+    Advance(500);
+    for (const PointVM& middle : middles) {
+        ASSERT_TRUE(camera.IsOnScreen({middle.X / 100, -middle.Y / 100, 0}));
+    }
+    const engine::Vector2 origin = camera.MapToScreen({0, 0, 0});
+    Conquer(scene, bonus.Territories.back());
+    Advance(1000);
+    EXPECT_EQ(Titled(scene, "Captured Bonus"), nullptr) << "not before the glow has shown";
+    Advance(2500);
+    EXPECT_NE(Titled(scene, "Captured Bonus"), nullptr);
+    EXPECT_EQ(camera.MapToScreen({0, 0, 0}), origin) << "the camera moved";
+}
+
+// Hours away with automatic conquest on: what was found meanwhile is in the money and armies that the dialog of the
+// time away tells of, and in the tabs, not in a balloon each over the map.
+TEST_F(AConquestsReward, FoundWhileAwayIsToldOfInTheDialogOfTheTimeAwayNotInABalloonEach) {
+    KelvSessionScene& scene = Open();
+    KelvPlayer& lasting = KelvPlayerVM::Current();
+    lasting.AP[KelvAPType::AutoConquer].Value = 1;
+    lasting.AutoConquer = true;
+    const std::size_t before = scene.SessionPlayer->TerritoriesOwned().size();
+    Skip(TimeSpan::FromHours(3));
+    Click(scene.Tabs->ArmyCampsBtn);
+    Advance(3000);
+    ASSERT_GT(scene.SessionPlayer->TerritoriesOwned().size(), before + 5) << "territories were taken while away";
+    EXPECT_NE(Showing<IdleTimeDialog>(), nullptr);
+    EXPECT_TRUE(scene.BalloonsUpOrWaiting().empty());
+    Click(Shown<IdleTimeDialog>().CloseBtn);
+    Settle();
+    EXPECT_FALSE(scene.TellsOfTimeAway()) << "what is found from now on has its balloons again";
+    EXPECT_NE(Showing<KelvVictoryDialog>(), nullptr) << "the level was won while away, and its victory stands alone";
+    EXPECT_TRUE(scene.BalloonsUpOrWaiting().empty());
 }
 
 TEST_F(AConquestsReward, ABonusGlowGoesOutAsSoonAsTheMapHighlightsSomethingElse) {

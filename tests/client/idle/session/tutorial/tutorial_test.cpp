@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/menu/kelv_main_menu.hpp"
@@ -80,6 +83,19 @@ struct ALevelOneTutorial : testing::Test, test::TestApp {
     }
 
     double LastConquestAge = 0;
+
+    /// The labels that the level gives its buildings for its own use, a word and a number such as "mine1", that a
+    /// text on the screen shows.
+    std::vector<std::string> LabelsShown(const KelvSessionScene& scene) const {
+        std::vector<std::string> shown;
+        for (const auto& [location, asset] : scene.Session->Level().AllAssetsWithLocations()) {
+            if (std::ranges::any_of(asset->ID, [](char c) { return c >= '0' && c <= '9'; }) &&
+                Ui.HasTextContaining(asset->ID)) {
+                shown.push_back(asset->ID);
+            }
+        }
+        return shown;
+    }
 
     void Look(const std::string& name) { test::SaveAtBothSizes(*this, name); }
 
@@ -224,6 +240,7 @@ TEST_F(ALevelOneTutorial, RunsToItsEndByTheTapsThatItAsksForAndThePlayerGoesOnTo
         Click(*button);
         Advance(400);
         ++tabsOpened;
+        EXPECT_THAT(LabelsShown(scene), testing::IsEmpty()) << name;
         Look(fmt::format("idle-level-one-tab-{}", name));
     }
     EXPECT_GE(tabsOpened, 5) << "camps, mines, ore, powers and advancements at least, once a mine is held";
@@ -352,6 +369,39 @@ TEST_F(ALevelOneTutorial, WaitsForAWindowOpenedBeforeItsFirstBalloonToClose) {
         scene.GenericContainer(), scene.Stack(), "Another!", std::vector<KelvGiftLine>{{.Text = "Received 2 AP"}});
     Advance(1000);
     EXPECT_GT(later.Owner().SiblingIndex(), welcome.Owner().SiblingIndex());
+}
+
+// On a phone the mine of the third lesson lies off the screen: the camera brings it into sight, with room above it
+// for the balloon, which points at it and covers neither the mine nor the top bar.
+TEST_F(ALevelOneTutorial, BringsTheTerritoryOfALessonIntoSightBeneathItsBalloon) {
+    Ui.Resize(test::kPhoneScreen);
+    KelvSessionScene& scene = OpenLevelOne();
+    HashSet<TerritoryIDType> owned = scene.SessionPlayer->TerritoriesOwned();
+    for (const char* name : {"Argentina", "Peru", "Venezuela"}) {
+        owned.insert(Named(scene, name));
+    }
+    scene.SessionPlayer->SetTerritoriesOwned(owned);
+    scene.SessionPlayer->Armies = 1e9;
+    KelvBalloon& balloon = WaitForBalloon(scene, "Capture a Mine");
+    Advance(1000);
+    const TerritoryIDType mine = [&] {
+        for (const TerritoryIDType t : scene.FrontierTerritories()) {
+            if (const KelvReward* reward = scene.Session->Level().GetReward(KelvRewardLocation::FromTerritory(t));
+                reward && dynamic_cast<const KelvAssetMine*>(reward->Asset.get())) {
+                return t;
+            }
+        }
+        return TerritoryIDType();
+    }();
+    const PointVM middle = scene.Session->Map().Territories.at(mine).MiddlePoint();
+    const engine::Vector2 at = scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+    const engine::Rect screen = scene.GenericContainer().RectTransform().ScreenRect();
+    const engine::Rect shown = balloon.Owner().RectTransform().ScreenRect();
+    EXPECT_TRUE(screen.Contains(at)) << "the mine is on the screen";
+    EXPECT_FALSE(shown.Contains(at)) << "the balloon covers the mine";
+    EXPECT_GT(shown.Y, at.y) << "the balloon stands above the mine";
+    EXPECT_LE(shown.YMax(), scene.Owner().Find("TopBar")->RectTransform().ScreenRect().Y + 1)
+        << "and below the top bar";
 }
 
 // A lesson closed, or done, is not given again when the level is opened again: the chain goes on from the next.

@@ -24,7 +24,8 @@ TEST_F(InspectTab, AnOwnedMinesTerritoryOffersToFindItsRow) {
     tab.InspectTerritory(*where);
     Client.Settle();
     EXPECT_THAT(tab.MainLabel->Text(), testing::StartsWith("Territory: "));
-    EXPECT_TRUE(Client.Ui.HasTextContaining("Mine: " + mine.ID));
+    // The level only labels its mines: this one is named by its territory.
+    EXPECT_TRUE(Client.Ui.HasTextContaining(Host.Session().Map().Territory(*where).Name + " Mine")) << mine.ID;
     // An owned territory shows no hospital line.
     EXPECT_THAT(tab.DetailsLabel->Text(), testing::Not(testing::HasSubstr("hospitals will retain")));
 
