@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 
 namespace quorvel::test {
@@ -65,6 +66,21 @@ ServerTest::Account ServerTest::MakeSilent() {
     const SignUpReturn& made = reply.Require();
     const PlayerIDType id = made.PlayerInstance.value().ID;
     return {fmt::format("Silent_{}", id), "", made.AuthToken, id};
+}
+
+std::optional<SignInReturn> ServerTest::SignIn(const Auth& auth) {
+    return Client
+        ->Ask(Message::SignInAsync, auth, false, false, false, Platform::VantorStandalone,
+              std::optional<PlayerIDType>())
+        .Value;
+}
+
+Auth ServerTest::OtherDevice(const Account& account) {
+    return EncodedAuth(account.Email, SignIn(EncodedAuth(account.Email, account.Password)).value().Token);
+}
+
+bool ServerTest::Works(const Auth& auth) {
+    return !Client->Ask(Message::ChangeTimezoneAsync, auth, 0).Error;
 }
 
 }  // namespace quorvel::test

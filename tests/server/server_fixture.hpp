@@ -44,6 +44,12 @@ protected:
     Account MakeAccount(const std::string& email, const std::string& name = "Player",
                         const std::string& password = "correct horse");
     Account MakeSilent();
+    /// Signs in as the game does on a desktop, with a password or a token: what the server answers, or nothing.
+    std::optional<SignInReturn> SignIn(const Auth& auth);
+    /// Another device of the same player, signed in with the password.
+    Auth OtherDevice(const Account& account);
+    /// Whether the server still takes the login, asked by a request that any signed-in player may make.
+    bool Works(const Auth& auth);
 
     TempDir Data;
     server::ServerOptions Settings;
