@@ -57,11 +57,13 @@ constexpr float kTeamColumnWidth = 64;
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
 
-std::string SceneName(CreateMode mode) {
+/// A level that was saved before is being edited, not made.
+std::string SceneName(CreateMode mode, const GameTemplate& settings) {
     switch (mode) {
         case CreateMode::MultiPlayer: return "Create Multi-Player Game";
         case CreateMode::CustomSinglePlayerGame: return "Custom Game";
-        case CreateMode::SinglePlayerLevel: return "Create Level";
+        case CreateMode::SinglePlayerLevel:
+            return settings.ID == GameTemplate::NonAssignedTemplateID ? "Create Level" : "Edit Level";
         default: return "Create";
     }
 }
@@ -144,7 +146,7 @@ void CreateGame::Open(StackRef stack, CreateMode mode, const GameTemplate* initi
 
 CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
                        std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode)
-    : Screen(std::move(stack), SceneName(mode)),
+    : Screen(std::move(stack), SceneName(mode, *settings)),
       BuildingSettings(std::move(settings)),
       Mode(mode),
       TemplateCustomized(customized),
