@@ -57,13 +57,11 @@ constexpr float kTeamColumnWidth = 64;
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
 
-/// A level that was saved before is being edited, not made.
-std::string SceneName(CreateMode mode, const GameTemplate& settings) {
+std::string SceneName(CreateMode mode) {
     switch (mode) {
         case CreateMode::MultiPlayer: return "Create Multi-Player Game";
         case CreateMode::CustomSinglePlayerGame: return "Custom Game";
-        case CreateMode::SinglePlayerLevel:
-            return settings.ID == GameTemplate::NonAssignedTemplateID ? "Create Level" : "Edit Level";
+        case CreateMode::SinglePlayerLevel: return "Create Level";
         default: return "Create";
     }
 }
@@ -146,7 +144,7 @@ void CreateGame::Open(StackRef stack, CreateMode mode, const GameTemplate* initi
 
 CreateGame::CreateGame(StackRef stack, CreateMode mode, std::shared_ptr<GameTemplate> settings,
                        std::shared_ptr<const MapDetails> map, bool customized, bool editTemplateMode)
-    : Screen(std::move(stack), SceneName(mode, *settings)),
+    : Screen(std::move(stack), SceneName(mode)),
       BuildingSettings(std::move(settings)),
       Mode(mode),
       TemplateCustomized(customized),
