@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
@@ -50,6 +52,14 @@ protected:
     Auth OtherDevice(const Account& account);
     /// Whether the server still takes the login, asked by a request that any signed-in player may make.
     bool Works(const Auth& auth);
+    /// The subjects of the player's in-app notifications, newest first.
+    std::vector<std::string> NoticeSubjects(const Account& player);
+    /// The payload of the next "GenericDown" pushed to the socket, skipping other pushes; nothing once none came.
+    static std::optional<nlohmann::json> NextGenericDown(SocketClient& socket,
+                                                         std::chrono::milliseconds wait = std::chrono::seconds(10));
+    /// The next notice pushed to the socket ("Subject" and "Data"), skipping other pushes; nothing once none came.
+    static std::optional<nlohmann::json> NextNotice(SocketClient& socket,
+                                                    std::chrono::milliseconds wait = std::chrono::seconds(10));
 
     TempDir Data;
     server::ServerOptions Settings;
