@@ -16,6 +16,7 @@
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/server/small_disk.hpp"
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel::test {
@@ -89,6 +90,9 @@ std::set<std::int64_t> Kept(Store& store) {
 }
 
 TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTheRoomFreed) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
+    }
     const TempDir data;
     const auto file = data.Path() / "q.db";
     constexpr std::uintmax_t kSize = 4 * kMiB;
@@ -128,6 +132,9 @@ using ServerOnAFullDisk = ServerTest;
 // A player is told that the server's disk is full, and no more, for as long as it is; reads go on meanwhile; and the
 // same request is kept once there is room, with nobody restarting the server.
 TEST_F(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereIsRoom) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
+    }
     constexpr std::uintmax_t kRoomy = std::uintmax_t{1} << 30;
     SmallDisk disk(Data.Path(), kRoomy);
     // The store opens its file through the small disk.

@@ -14,6 +14,7 @@
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -24,12 +25,15 @@ constexpr int kFrames = 10'000;
 std::size_t Fingerprint(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
         std::size_t seed = 0;
-        server::Rows tables = db.Query("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        server::Rows tables =
+            db.Query(OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE "
+                                    "table_schema = current_schema() ORDER BY table_name"
+                                  : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
         while (tables.executeStep()) {
             server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
             while (rows.executeStep()) {
                 for (int column = 0; column < rows.getColumnCount(); ++column) {
-                    const SQLite::Column value = rows.getColumn(column);
+                    const server::Column value = rows.getColumn(column);
                     const std::string_view bytes(static_cast<const char*>(value.getBlob()), value.getBytes());
                     seed = seed * 1'000'003 ^ std::hash<std::string_view>()(bytes) ^ (value.isNull() ? 7 : 0);
                 }
@@ -166,6 +170,9 @@ TEST_F(Fuzz, BrokenFramesGetErrorRepliesAndChangeNothing) {
     EXPECT_GT(errors, kFrames / 2);
     // The server still answers, and its file is sound.
     EXPECT_FALSE(Client->Ask(Message::GetServerTimeAsync).Error);
+    if (OnPostgres()) {
+        return;
+    }
     Core().Db.Read([](server::Transaction& db) {
         server::Rows integrity = db.Query("PRAGMA integrity_check");
         ASSERT_TRUE(integrity.executeStep());

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 
@@ -28,6 +29,7 @@ Bytes PngOf(int width, int height) {
 
 ServerTest::ServerTest() {
     Settings.DataDir = Data.Path();
+    Settings.Database = TestDatabase(Data.Path());
     Settings.Hashing = server::HashCost::Least;
     Settings.Workers = 4;
     Settings.FileRoots = {Data.Path() / "files"};

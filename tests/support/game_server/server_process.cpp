@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel::test {
@@ -22,6 +23,9 @@ namespace {
 pid_t Spawn(const std::filesystem::path& data, const std::vector<std::string>& options,
             const std::filesystem::path& output, const std::filesystem::path& errors) {
     std::vector<std::string> words{(BuildDir() / "bin/quorvel-server").string(), "--data", data.string()};
+    if (const std::string database = TestDatabase(data); !database.empty()) {
+        words.insert(words.end(), {"--database", database});
+    }
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> arguments;
     for (std::string& word : words) {
