@@ -2,10 +2,10 @@
 # source below it, except those of folders that are targets themselves.
 #
 #   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
-#   quorvel_program(<name> USES <folder>... LINKS <library>...)
+#   quorvel_program(<name> [UNTESTED] USES <folder>... LINKS <library>...)
 #   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>... TIMEOUT <seconds> SHARDS <n> ALONE <pattern>...
 #                 SERIAL <pattern>... [POSTGRES])
-#   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz preset only
+#   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz and sanitize presets
 #
 # USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
 
@@ -87,9 +87,15 @@ function(quorvel_library)
 endfunction()
 
 function(quorvel_program name)
+    cmake_parse_arguments(program "UNTESTED" "" "" ${ARGN})
     _quorvel_describe_folder()
     add_executable(${name} ${sources})
-    _quorvel_configure(${name} precompiled ${ARGN})
+    _quorvel_configure(${name} precompiled ${program_UNPARSED_ARGUMENTS})
+    # The sanitize build is there for its tests: a program that no test or build step runs, such as a benchmark, is
+    # built there only when it is named.
+    if(program_UNTESTED AND QUORVEL_SANITIZE)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
 endfunction()
 
 # A test program runs under ctest in few processes: its tests are dealt out over SHARDS of them (one unless told),
@@ -165,10 +171,12 @@ function(quorvel_tests)
     endforeach()
 endfunction()
 
-# A libFuzzer program, fuzz_<format>, made from <format>_fuzz.cpp beside the list that declares it. The libraries it
-# uses are instrumented by the fuzz preset (cmake/compiler.cmake); only this program links the fuzzer's main.
-# SOURCES names files of a library, from the top of the tree, to build into the program instead of linking the whole
-# library. tools/scripts/fuzz builds and runs them.
+# A fuzz target, fuzz_<format>, made from <format>_fuzz.cpp beside the list that declares it. In the fuzz preset it is a
+# libFuzzer program: the libraries it uses are instrumented for the fuzzer (cmake/compiler.cmake), and only this
+# program links the fuzzer's main; tools/scripts/fuzz builds and runs them. In the sanitize preset it links
+# tests/fuzz/replay.cpp instead and is the test fuzz_<format>, which runs it over corpus/<format>/ and
+# regressions/<format>/ (label fuzz). SOURCES names files of a library, from the top of the tree, to build into the
+# program instead of linking the whole library.
 function(quorvel_fuzz format)
     cmake_parse_arguments(arg "" "" "USES;LINKS;SOURCES" ${ARGN})
     list(TRANSFORM arg_USES REPLACE "/" "_")
@@ -177,8 +185,20 @@ function(quorvel_fuzz format)
     add_executable(${target} "${CMAKE_CURRENT_SOURCE_DIR}/${format}_fuzz.cpp" ${arg_SOURCES})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PRIVATE ${arg_USES} fmt::fmt ${arg_LINKS})
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
     target_precompile_headers(${target} REUSE_FROM precompiled)
+    if(QUORVEL_FUZZ)
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_link_libraries(${target} PRIVATE fuzz_replay)
+        set(inputs "${CMAKE_CURRENT_SOURCE_DIR}/corpus/${format}")
+        # A format gets its regressions folder with the first input that found a fault in it.
+        file(GLOB regressions CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/regressions/*")
+        if("${CMAKE_CURRENT_SOURCE_DIR}/regressions/${format}" IN_LIST regressions)
+            list(APPEND inputs "${CMAKE_CURRENT_SOURCE_DIR}/regressions/${format}")
+        endif()
+        add_test(NAME ${target} COMMAND ${target} ${inputs})
+        set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 1800)
+    endif()
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin/fuzz")
     if(NOT TARGET fuzz)
         add_custom_target(fuzz)

@@ -23,12 +23,14 @@
 #include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/phase_bar_parts.hpp"
+#include "client/live/panels/picking_status.hpp"
 #include "client/live/panels/playing_status.hpp"
 #include "client/live/panels/simple_status_panels.hpp"
 #include "client/live/panels/watching_status.hpp"
 #include "client/live_dialogs/balloons/map_balloon_targets.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/info/info_dialogs.hpp"
+#include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/magnifying_buttons.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/network/sockets.hpp"
@@ -407,6 +409,17 @@ void Live::MapLoaded() {
         root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
+        // While starting territories are picked, the picking bar's own inspect step describes what is clicked.
+        BuildingTurnCurrentStatus->PickingContainer->Inspect = [this](std::optional<TerritoryIDType> territoryID) {
+            if (!_inspector) {
+                return;
+            }
+            if (territoryID) {
+                _inspector->InspectTerritory(*territoryID);
+            } else {
+                _inspector->Manager().Deselect();
+            }
+        };
         MagnifyingButtonsContainer = engine::Blank("ZoomButtons").Stretched().AddTo(*MapArea);
         MagnifyingButtons::CreateOpt(*MagnifyingButtonsContainer, *root);
         // On a phone the status panel fills the foot of the screen, and fingers pinch. On a screen as narrow as a

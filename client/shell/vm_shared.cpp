@@ -26,6 +26,7 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -95,6 +96,18 @@ bool HandleGameUpdated(const GameUpdate& update) {
     return !games.empty();
 }
 
+/// The news of a channel that the socket lost for a while are loaded again at once, rather than with the next
+/// periodic refresh or the player's next step.
+void ChannelRegained(const std::string& channel) {
+    if (channel.starts_with("Game.")) {
+        if (const std::optional<int> id = SharedUtility::TryParseInt(std::string_view(channel).substr(5))) {
+            HandleGameUpdated({GameIDType(*id), true, true});
+        }
+    } else if (channel.starts_with("MyGames.")) {
+        App().MyGamesChanged.Raise();
+    }
+}
+
 void GenericDown(const std::string& payload) {
     Log("VMShared", "GenericDown called with {}", payload);
     const JsonValue notice = JsonValueUtility::Parse(payload);
@@ -141,6 +154,7 @@ void InitPushedMessages() {
         }
     });
     Message::HandleGenericDown.Listen(listening, GenericDown);
+    Sockets::ChannelRegained().Add(listening, ChannelRegained);
 
     PushNotifications::Hooks& push = PushNotifications::Installed();
     push.RefreshOpenGame = [](GameIDType gameID) { return HandleGameUpdated({gameID, true, true}); };

@@ -41,6 +41,8 @@ Account PasswordHolder(Call& call, const Auth& auth) {
         NoSuchAccount(call);
         throw ServerException(ErrorTypes::AuthFailed);
     }
+    // Each change is a write of the account's, paid for before the password is hashed.
+    call.Server.Limits.AdmitWrite(call, account->ID());
     Require(CheckTypedPassword(call, *account, login->Secret), ErrorTypes::AuthFailed);
     return *account;
 }
@@ -83,6 +85,7 @@ void DeleteAccount(Call& call, const Auth& auth, const std::optional<std::string
     Store& store = call.Server.Db;
     const Account account =
         store.Read([&](Transaction& db) { return Accounts(db).Get(CheckLogin(call, db, auth).ID); });
+    call.Server.Limits.AdmitWrite(call, account.ID());
     if (!account.Player.Silent) {
         Require(passwordOpt && CheckTypedPassword(call, account, *passwordOpt), ErrorTypes::BadPassword);
     }

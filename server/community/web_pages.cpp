@@ -4,11 +4,14 @@
 #include <fstream>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
+#include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -39,17 +42,29 @@ std::string Escaped(std::string_view text) {
     return escaped;
 }
 
-/// A page of the title and its paragraphs, each escaped; a line of a paragraph stays a line.
-std::string Page(std::string_view title, const std::vector<std::string>& paragraphs) {
+/// A text shown as it is written, such as a file of code, under its name.
+struct Listing {
+    std::string Name;
+    std::string Text;
+};
+
+/// A page of the title, its paragraphs and its listings, each escaped; a line of a paragraph stays a line.
+std::string Page(std::string_view title, const std::vector<std::string>& paragraphs,
+                 const std::vector<Listing>& listings = {}) {
     std::string body;
     for (const std::string& paragraph : paragraphs) {
         body += "<p>" + ReplaceAll(Escaped(paragraph), "\n", "<br>\n") + "</p>\n";
+    }
+    for (const Listing& listing : listings) {
+        body += "<h2>" + Escaped(listing.Name) + "</h2>\n<pre>" + Escaped(listing.Text) + "</pre>\n";
     }
     return fmt::format(
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>{0}</title>"
         "<style>body{{font-family:sans-serif;max-width:40em;margin:2em auto;padding:0 1em;line-height:1.5;"
-        "background:#15171c;color:#e8e8ec}}</style></head>\n<body><h1>{0}</h1>\n{1}</body></html>\n",
+        "background:#15171c;color:#e8e8ec}}\n"
+        "pre{{overflow-x:auto;padding:1em;background:#20232a;border-radius:8px}}</style></head>\n"
+        "<body><h1>{0}</h1>\n{1}</body></html>\n",
         Escaped(title), body);
 }
 
@@ -173,6 +188,28 @@ std::optional<std::string> ProfilePage(Transaction& db, std::string_view query) 
     return Page(*account->Player.Name, paragraphs);
 }
 
+/// A published mod's page: what it is, and the source of its code as every game that plays it runs it. The other
+/// files, such as pictures, are listed by name. A mod in development has no page.
+std::optional<std::string> ModPage(Transaction& db, std::string_view query) {
+    const std::optional<int> id = QueryNumber(query, "ModID");
+    const std::optional<Mod> mod = id ? Mods(db).Find(ModIDType(*id)) : std::nullopt;
+    if (!mod || mod->IsDevelopmentMod()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paragraphs{fmt::format("A mod by {}.", NameOf(db, mod->CreatedBy.GetValue()))};
+    if (!mod->Description.empty()) {
+        paragraphs.push_back(mod->Description);
+    }
+    std::vector<Listing> listings;
+    for (const auto& [name, file] : mod->CodeFiles()) {
+        listings.push_back({.Name = name, .Text = file.Code});
+    }
+    if (!mod->OtherFiles().empty()) {
+        paragraphs.push_back(fmt::format("Its other files: {}.", fmt::join(Keys(mod->OtherFiles()), ", ")));
+    }
+    return Page(mod->Name, paragraphs, listings);
+}
+
 }  // namespace
 
 void AddWebPages(ServerCore& core) {
@@ -187,6 +224,7 @@ void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/Ladder", read(LadderPage));
     core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
     core.Pages.emplace("/Profile", read(ProfilePage));
+    core.Pages.emplace("/Mod", read(ModPage));
 }
 
 }  // namespace quorvel::server

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "server/game_server.hpp"
+#include "server/net/proxy_header.hpp"
 #include "server/operating/operator_actions.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -131,13 +133,16 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --port N            listen on port N; 0, the default, picks a free one
   --listen ADDRESS    listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
   --files DIR         serve the files below DIR; may be given more than once, the first that has a file wins
-  --code-host HOST    let mods name repositories on this code-hosting service, such as code.example.org
   --starting-coins N  give each new account N coins (default 0)
   --no-auto-games     make none of the games that are otherwise always open for anyone to join
   --connections-per-address N
                       let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
   --socket-frames-per-second N
                       let a socket send N frames a second, and three times as many at once (default 20)
+  --trusted-proxy ADDRESS
+                      take the client's address from the PROXY header (version 1 or 2) that begins each connection
+                      from ADDRESS, a load balancer's address or network such as 10.0.0.0/8; may be given more than
+                      once (docs/operating.md, "Behind a load balancer")
   --no-rate-limits    lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
                       needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
   --help              print this
@@ -205,8 +210,6 @@ Command ReadCommand(int argc, char** argv) {
             options.Listen = value();
         } else if (argument == "--files") {
             options.FileRoots.emplace_back(value());
-        } else if (argument == "--code-host") {
-            options.CodeHost = value();
         } else if (argument == "--starting-coins") {
             const std::string text = value();
             const auto coins = quorvel::SharedUtility::TryParseInt(text);
@@ -224,6 +227,14 @@ Command ReadCommand(int argc, char** argv) {
             const int count = positive();
             options.SocketFramesPerSecond = count;
             options.SocketFrameBurst = 3.0 * count;
+        } else if (argument == "--trusted-proxy") {
+            std::string network = value();
+            try {
+                quorvel::server::TrustedProxies({network});
+            } catch (const std::invalid_argument& refused) {
+                Fail(refused.what());
+            }
+            options.TrustedProxies.push_back(std::move(network));
         } else if (argument == "--no-rate-limits") {
             options.Limits = quorvel::server::RateLimits::Off();
         } else if (argument == "--help") {

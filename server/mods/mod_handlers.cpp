@@ -1,5 +1,6 @@
 #include "server/mods/mod_handlers.hpp"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <stdexcept>
@@ -11,9 +12,13 @@
 #include "server/mods/mod_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/upload_slots.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/regex.hpp"
+#include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/mods/checks/mod_verification.hpp"
@@ -29,6 +34,15 @@ constexpr int kLongestNotes = 4000;
 constexpr std::size_t kMostAskedAtOnce = 500;
 constexpr int kMostReportsShown = 200;
 constexpr TimeSpan kRecentReports = TimeSpan::FromDays(30);
+
+/// What a mod's files may be at most, which every seat of its games is given. Each refusal names its limit.
+struct ModFileLimits {
+    /// Of each packed form, and of each once unpacked: the code's XML, the other files' JSON with their Base64. The
+    /// largest mods that ship with the game take a few kilobytes.
+    static constexpr std::size_t kLargestDocument = std::size_t{4} << 20;
+    static constexpr std::size_t kMostFiles = 200;
+    static constexpr std::size_t kLongestName = 200;
+};
 
 std::string CheckedName(const std::string& name) {
     std::string trimmed = SharedUtility::SmartTrim(name);
@@ -63,22 +77,21 @@ ModDetails DetailsOf(Transaction& db, const Mod& mod) {
                 "SELECT COUNT(*) FROM mod_reports WHERE mod = ? AND at >= ? AND deleted = 0", {id, since}))};
 }
 
-/// A repository link must lead to the code-hosting service that this server names, in the form that its pattern
-/// accepts. A server that names none takes no links.
-std::optional<std::string> CheckedLink(Caller& who, const std::optional<std::string>& link) {
-    if (!link) {
-        return std::nullopt;
-    }
-    const std::string trimmed = SharedUtility::SmartTrim(*link);
-    const std::string& host = who.Request.Server.Options.CodeHost;
-    Require(!host.empty() && Mod::GithubRegex(host).IsMatch(trimmed), ErrorTypes::GithubLinkInvalid);
-    return trimmed;
+/// The link of a mod that this server publishes: the page of its files on this server's own site.
+std::string PageOf(ModIDType modID) {
+    return fmt::format("/Mod?ModID={}", modID.GetValue());
 }
 
 ModIDType CreateMod(Caller& who, const std::string& name, const std::optional<std::string>& githubLinkOpt,
                     const std::vector<std::string>& initialTags) {
     RequireDeveloper(who);
-    Mod mod = Mod::Create(ModIDType(0), who.ID, CheckedName(name), CheckedLink(who, githubLinkOpt));
+    // A mod begins in development; its author publishes it with its files, never from an outside code host.
+    if (githubLinkOpt) {
+        throw ServerException(ErrorTypes::GithubLinkInvalid,
+                              "This server keeps the files of its mods itself: create the mod in development, "
+                              "then publish it");
+    }
+    Mod mod = Mod::Create(ModIDType(0), who.ID, CheckedName(name), std::nullopt);
     mod.CreatedDate = mod.LastModifiedDate = TimeZk::UtcNow();
     Mods mods(who.Db);
     mod.ID = mods.Create(mod);
@@ -124,9 +137,15 @@ void DeleteMod(Caller& who, ModIDType modID) {
     Mods(who.Db).Delete(modID);
 }
 
-/// Whether the player may put the mod into a game: an approved mod anyone, one in development only its author.
+/// Whether the player may put the mod into a game: an approved mod anyone, any other only its author.
 bool MayUse(const Mod& mod, std::optional<PlayerIDType> player) {
     return IsApproved(mod.Approved) || mod.CreatedBy == player;
+}
+
+/// Whether the player may have the mod's files: a published mod's are given to every seat of the games that play it
+/// and shown on its page, so anyone; a mod in development's only its author.
+bool MayFetch(const Mod& mod, std::optional<PlayerIDType> player) {
+    return !mod.IsDevelopmentMod() || mod.CreatedBy == player;
 }
 
 std::optional<std::vector<ModInfo>> GetModInfos(Caller& who, bool getAllApprovedMods, bool getMyMods,
@@ -170,7 +189,7 @@ std::optional<std::vector<Mod>> GetModsByID(Transaction& db, std::optional<Playe
     std::vector<Mod> found;
     for (const ModIDType id : modIDs) {
         if (std::optional<Mod> mod = Mods(db).Find(id)) {
-            Require(MayUse(*mod, viewer), ErrorTypes::CannotUseDevelopmentModIfNotOwner);
+            Require(MayFetch(*mod, viewer), ErrorTypes::CannotUseDevelopmentModIfNotOwner);
             mod->CreatedByInfo = PlayerLine(db, mod->CreatedBy);
             mod->LocalDirectory.reset();
             found.push_back(std::move(*mod));
@@ -193,11 +212,17 @@ ImageSize PngSize(ByteSpan bytes) {
     }
 }
 
-/// An author's own mod in development, which alone takes uploads: a published mod comes from its repository.
-Mod UploadTarget(Call& call, Transaction& db, const Auth& authOpt, ModIDType modID) {
+/// The author's own mod that takes the upload: one in development for `UploadDevelopmentMod`, any for `PublishMod`.
+Mod UploadTarget(Call& call, Transaction& db, const Auth& authOpt, ModIDType modID, bool publishing) {
     Mod mod = Mods(db).Own(modID, CheckLogin(call, db, authOpt).ID);
-    Require(mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
+    Require(publishing || mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
     return mod;
+}
+
+void RequireFiles(bool rule, const std::string& why) {
+    if (!rule) {
+        throw ServerException(ErrorTypes::ModFilesInvalid, why);
+    }
 }
 
 struct CheckedFiles {
@@ -205,14 +230,64 @@ struct CheckedFiles {
     ModOtherFiles Other;
 };
 
-/// Files that cannot be read, code that fails to load and refused images are all `ModFilesInvalid`.
+/// A file's name is a relative path of plain parts, so that no device that keeps the files in a folder of the mod's
+/// can be made to write outside it.
+std::optional<std::string> NameProblem(const std::string& name) {
+    if (name.empty() || name.size() > ModFileLimits::kLongestName) {
+        return fmt::format("A file's name must have 1 to {} bytes", ModFileLimits::kLongestName);
+    }
+    for (const std::string& part : Split(name, "/")) {
+        const bool plain = std::ranges::all_of(part, [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                   c == '.' || c == ' ';
+        });
+        if (part.empty() || part == "." || part == ".." || !plain) {
+            return fmt::format(
+                "The file name \"{}\" is not a plain relative path of letters, digits, blanks, "
+                "'_', '-' and '.'",
+                name);
+        }
+    }
+    return std::nullopt;
+}
+
+/// Within `ModFileLimits`, before anything else of them is read.
+void CheckFileLimits(const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
+    for (const Bytes* packed : {&codeFilesCompressed, &otherFilesCompressed}) {
+        RequireFiles(packed->size() <= ModFileLimits::kLargestDocument,
+                     fmt::format("A mod's files may take {} MB at most", ModFileLimits::kLargestDocument >> 20));
+        try {
+            CompressionUtility::DecompressBytes(*packed, ModFileLimits::kLargestDocument);
+        } catch (const std::exception&) {
+            throw ServerException(ErrorTypes::ModFilesInvalid,
+                                  fmt::format("The mod's files could not be read, or take more than {} MB",
+                                              ModFileLimits::kLargestDocument >> 20));
+        }
+    }
+}
+
+/// Files that cannot be read, names that are not plain, too many files, code that fails to load and refused images
+/// are all `ModFilesInvalid`, with what the author is told.
 CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
+    CheckFileLimits(codeFilesCompressed, otherFilesCompressed);
     CheckedFiles files;
     try {
         files.Code = UnpackCodeFiles(codeFilesCompressed);
         files.Other = UnpackOtherFiles(otherFilesCompressed);
     } catch (const std::exception&) {
         throw ServerException(ErrorTypes::ModFilesInvalid, "The mod's files could not be read.");
+    }
+    RequireFiles(files.Code.size() + files.Other.size() <= ModFileLimits::kMostFiles,
+                 fmt::format("A mod may have {} files at most", ModFileLimits::kMostFiles));
+    for (const std::string& name : Keys(files.Code)) {
+        if (const auto problem = NameProblem(name)) {
+            throw ServerException(ErrorTypes::ModFilesInvalid, *problem);
+        }
+    }
+    for (const std::string& name : Keys(files.Other)) {
+        if (const auto problem = NameProblem(name)) {
+            throw ServerException(ErrorTypes::ModFilesInvalid, *problem);
+        }
     }
     try {
         mods::VerifyHookFiles(files.Code);
@@ -232,22 +307,31 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
     return files;
 }
 
-/// A development mod's new files replace the old only once every check has passed, so that a broken upload leaves
-/// the mod that games play as it was. The checks run the mod's code, which holds no transaction while it runs.
-std::optional<Mod> UploadDevelopmentMod(Call& call, const Auth& authOpt, ModIDType modID,
-                                        const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed) {
-    call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID); });
-    CheckedFiles files = CheckUpload(codeFilesCompressed, otherFilesCompressed);
-    return call.Server.Db.Write([&](Transaction& db) {
-        Mod mod = UploadTarget(call, db, authOpt, modID);
-        mod.SetCodeFiles(std::move(files.Code));
-        mod.SetOtherFiles(std::move(files.Other));
-        mod.LastModifiedDate = TimeZk::UtcNow();
-        Mods(db).Save(mod);
-        mod.CreatedByInfo = PlayerLine(db, mod.CreatedBy);
-        mod.LocalDirectory.reset();
-        return std::optional(std::move(mod));
-    });
+/// New files replace the old only once every check has passed, so that a broken upload leaves the mod that games
+/// play as it was. The checks run the mod's code, outside every transaction and a few at a time (`UploadSlots`).
+/// Publishing also makes a mod in development a published one, which needs code to publish.
+std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authOpt, ModIDType modID,
+                               const Bytes& codeFilesCompressed, const Bytes& otherFilesCompressed, bool publishing) {
+    call.Server.Db.Read([&](Transaction& db) { return UploadTarget(call, db, authOpt, modID, publishing); });
+    // Paid for from the author's writes before the files are read.
+    call.Server.Limits.AdmitWrite(call, call.SignedIn);
+    return TakeUpload(
+        call, authOpt, slots, [&] { return CheckUpload(codeFilesCompressed, otherFilesCompressed); },
+        [&](Caller& who, CheckedFiles& files) {
+            Mod mod = UploadTarget(call, who.Db, authOpt, modID, publishing);
+            if (publishing) {
+                RequireFiles(!files.Code.empty(),
+                             "A mod without code cannot be published: its folder holds no Lua file");
+                mod.GithubLink = PageOf(mod.ID);
+            }
+            mod.SetCodeFiles(std::move(files.Code));
+            mod.SetOtherFiles(std::move(files.Other));
+            mod.LastModifiedDate = TimeZk::UtcNow();
+            Mods(who.Db).Save(mod);
+            mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
+            mod.LocalDirectory.reset();
+            return std::optional(std::move(mod));
+        });
 }
 
 std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID) {
@@ -303,15 +387,25 @@ void AddModHandlers(HandlerTable& table) {
     table.OnReadWithOptionalLogin(Message::GetModsByIDAsync, [](Visitor& who, const std::vector<ModIDType>& ids) {
         return GetModsByID(who.Db, who.ID, ids);
     });
-    table.OnOwn(Message::UploadDevelopmentModAsync, UploadDevelopmentMod);
+    const auto uploads = std::make_shared<UploadSlots>();
+    for (const bool publishing : {false, true}) {
+        table.OnOwn(publishing ? Message::PublishModAsync : Message::UploadDevelopmentModAsync,
+                    [uploads, publishing](Call& call, const Auth& authOpt, ModIDType modID, const Bytes& code,
+                                          const Bytes& other) {
+                        return UploadFiles(*uploads, call, authOpt, modID, code, other, publishing);
+                    });
+    }
     table.OnRead(Message::GetModReportsAsync, GetModReports);
     table.On(Message::DeleteModReportAsync, DeleteModReport);
     table.On(Message::DeleteAllModReportsAsync, DeleteAllModReports);
-    // Mods come to this server from their authors, never from a code-hosting service, which it does not reach.
+    // Mods come to this server from their authors, never from a code-hosting service: a published mod's refresh is
+    // the mod as this server holds it.
     table.OnRead(Message::RefreshModFromGithubAsync, [](Caller& who, ModIDType modID) -> std::optional<Mod> {
-        const Mod mod = Mods(who.Db).Own(modID, who.ID);
+        Mod mod = Mods(who.Db).Own(modID, who.ID);
         Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
-        throw ServerException(ErrorTypes::GithubLinkInvalid, "This server fetches no mods from code-hosting services");
+        mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
+        mod.LocalDirectory.reset();
+        return mod;
     });
 }
 

@@ -1,8 +1,10 @@
 #include "server/mods/mod_store.hpp"
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -68,6 +70,20 @@ void Mods::Save(const Mod& mod) {
 void Mods::Delete(ModIDType id) {
     _db.Execute("DELETE FROM mod_reports WHERE mod = ?", {std::int64_t{id.GetValue()}});
     _db.Execute("DELETE FROM mods WHERE id = ?", {std::int64_t{id.GetValue()}});
+}
+
+void FileModReport(Transaction& db, const ModFailure& failure, bool unlessFiledAlready) {
+    const std::string where = failure.Game ? fmt::format("Game {}: ", *failure.Game) : std::string();
+    const Bytes message = CompressionUtility::CompressString(where + failure.Message);
+    const std::int64_t mod = failure.Mod.GetValue();
+    if (unlessFiledAlready &&
+        db.Integer("SELECT 1 FROM mod_reports WHERE mod = ? AND deleted = 0 AND message = ?", {mod, message})) {
+        return;
+    }
+    const SqlValue account =
+        failure.ReportedBy ? SqlValue(std::int64_t{failure.ReportedBy->GetValue()}) : SqlValue(nullptr);
+    db.Execute("INSERT INTO mod_reports (mod, at, account, message, log) VALUES (?, ?, ?, ?, ?)",
+               {mod, TimeZk::UtcNow().Ticks(), account, message, CompressionUtility::CompressString(failure.Log)});
 }
 
 bool IsApproved(ModApprovedStatus status) {

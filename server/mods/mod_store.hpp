@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,17 @@ public:
 private:
     Transaction& _db;
 };
+
+/// Files a failure of the mod among its reports, for its author, with the game that it broke. A failure that the
+/// server meets itself is filed once while the same report is still there for its author to read.
+struct ModFailure {
+    ModIDType Mod;
+    std::optional<GameIDType> Game;
+    std::optional<PlayerIDType> ReportedBy;
+    std::string Message;
+    std::string Log;
+};
+void FileModReport(Transaction& db, const ModFailure& failure, bool unlessFiledAlready);
 
 /// A mod that anyone may put into a game: approved for public or private games.
 bool IsApproved(ModApprovedStatus status);

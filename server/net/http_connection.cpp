@@ -8,6 +8,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include "server/net/cookies.hpp"
+#include "server/net/proxy_header.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/socket_connection.hpp"
 #include "server/net/static_files.hpp"
@@ -62,6 +63,52 @@ HttpConnection::HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket so
 }
 
 void HttpConnection::Start() {
+    if (_core.Proxies.Trusts(_address)) {
+        _stream.expires_after(_core.Options.RequestHeaderTimeout);
+        return ReadProxyHeader();
+    }
+    Admit();
+}
+
+void HttpConnection::ReadProxyHeader() {
+    constexpr int kMostReads = 16;
+    const auto received = _buffer.cdata();
+    const ProxyHeader header =
+        ProxyHeader::Read(ByteSpan(static_cast<const std::uint8_t*>(received.data()), received.size()));
+    switch (header.Of) {
+        case ProxyHeader::Outcome::Read:
+            _buffer.consume(header.Length);
+            if (header.Client) {
+                _address = *header.Client;
+            }
+            _headerReads = 0;
+            return Admit();
+        case ProxyHeader::Outcome::Invalid:
+            _core.Log("A connection from the balancer {} began with no PROXY header", _address);
+            return Close();
+        case ProxyHeader::Outcome::NeedMore: break;
+    }
+    if (_headerReads++ >= kMostReads) {
+        return Close();
+    }
+    // What comes after the header stays in the buffer, where the first request's header is read from.
+    constexpr std::size_t kPiece = 4096;
+    _stream.async_read_some(_buffer.prepare(kPiece),
+                            [self = shared_from_this()](beast::error_code failed, std::size_t read) {
+                                if (failed) {
+                                    return self->Close();
+                                }
+                                self->_buffer.commit(read);
+                                self->ReadProxyHeader();
+                            });
+}
+
+void HttpConnection::Close() {
+    beast::error_code ignored;
+    _stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+}
+
+void HttpConnection::Admit() {
     std::optional<ConnectionLimits::Slot> place = _core.Connections.Admit(_address);
     if (!place) {
         return Busy(_core.Connections.Connections() >= _core.Connections.Limits().Total
@@ -274,7 +321,8 @@ void HttpConnection::Upgrade(Request request) {
     std::string session(path.substr(kSocket.size()));
     const std::optional<PlayerIDType> player = SocketPlayer(_core, Std(request[http::field::cookie]));
     _stream.expires_never();
-    std::make_shared<SocketConnection>(_core, std::move(_stream), std::move(_place), std::move(session), player)
+    std::make_shared<SocketConnection>(_core, std::move(_stream), _address, std::move(_place), std::move(session),
+                                       player)
         ->Start(std::move(request));
 }
 

@@ -24,11 +24,18 @@ public:
     HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket socket);
 
     /// Reads the first request, or, for an address that has its share of connections or a server that is full,
-    /// answers that it is busy and closes.
+    /// answers that it is busy and closes. A connection from a trusted balancer first says whose it is.
     void Start();
 
 private:
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
+
+    /// Reads the PROXY header of a trusted balancer's connection and takes the client's address from it; a
+    /// connection that sends none, or a broken one, closes.
+    void ReadProxyHeader();
+    /// Takes the connection's place among its address's, or refuses it.
+    void Admit();
+    void Close();
 
     void ReadNext();
     void ReadHeader();
@@ -47,7 +54,7 @@ private:
     boost::beast::tcp_stream _stream;
     boost::beast::flat_buffer _buffer;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> _parser;
-    /// The reads that the header being read took so far.
+    /// The reads that the header being read took so far, the PROXY header's included.
     int _headerReads = 0;
     std::string _address;
     /// The connection's place among the address's, and the memory that the body being read may hold.

@@ -29,13 +29,9 @@ bool IsIn(auto& types, MessageType type) {
     return std::ranges::find(types, type) != types.end();
 }
 
-std::string PlayerKey(PlayerIDType player) {
-    return fmt::format("player {}", player.GetValue());
-}
-
 /// Whom a write is counted against.
 std::string WriterKey(const Call& call, std::optional<PlayerIDType> player) {
-    return player ? PlayerKey(*player) : AddressKey(call.From.Address);
+    return player ? fmt::format("player {}", player->GetValue()) : AddressKey(call.From.Address);
 }
 
 /// When a limit still holds as many keys as it may, the quarter last touched longest ago goes at once, so that a
@@ -85,6 +81,16 @@ std::string AddressKey(std::string_view address) {
     boost::asio::ip::address_v6::bytes_type bytes = v6.to_bytes();
     std::fill(bytes.begin() + 8, bytes.end(), 0);
     return boost::asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
+std::optional<TimeSpan> DelayAfter(const Backoff& rules, int failures) {
+    const int beyond = failures - rules.Free;
+    if (beyond <= 0) {
+        return std::nullopt;
+    }
+    const double first = static_cast<double>(rules.First.count());
+    const double longest = static_cast<double>(rules.Longest.count());
+    return TimeSpan::FromSeconds(std::min(longest, first * std::pow(2.0, std::min(beyond - 1, 40))));
 }
 
 Buckets::Buckets(Budget budget, std::size_t keys) : _budget(budget), _keys(std::max<std::size_t>(keys, 1)) {}
@@ -155,12 +161,8 @@ void Backoffs::Failed(const std::string& key) {
     }
     ++failures.Count;
     failures.Last = now;
-    const int beyond = failures.Count - _rules.Free;
-    if (beyond > 0) {
-        const double first = static_cast<double>(_rules.First.count());
-        const double longest = static_cast<double>(_rules.Longest.count());
-        const double seconds = std::min(longest, first * std::pow(2.0, std::min(beyond - 1, 40)));
-        failures.Until = now + TimeSpan::FromSeconds(seconds);
+    if (const std::optional<TimeSpan> delay = DelayAfter(_rules, failures.Count)) {
+        failures.Until = now + *delay;
     }
 }
 
@@ -182,30 +184,20 @@ void Backoffs::Sweep(TimeSpan now) {
 }
 
 RateLimiter::RateLimiter(const RateLimits& limits)
-    : SignInAccounts(limits.SignInPerAccount, limits.KeysPerLimit),
-      SignInAddresses(limits.SignInPerAddress, limits.KeysPerLimit),
+    : SignInAddresses(limits.SignInPerAddress, limits.KeysPerLimit),
       NewAccounts(limits.NewAccounts, limits.KeysPerLimit),
       Chat(limits.Chat, limits.KeysPerLimit),
       Writes(limits.Writes, limits.KeysPerLimit) {}
 
-void RateLimiter::BeforePassword(std::string_view address, std::optional<PlayerIDType> account) const {
+void RateLimiter::BeforePassword(std::string_view address, Wait account) const {
     const Wait byAddress = SignInAddresses.WaitFor(AddressKey(address));
-    const Wait byAccount = account ? SignInAccounts.WaitFor(PlayerKey(*account)) : std::nullopt;
-    if (byAddress || byAccount) {
-        RefuseTooMany(std::max(byAddress.value_or(TimeSpan::Zero), byAccount.value_or(TimeSpan::Zero)));
+    if (byAddress || account) {
+        RefuseTooMany(std::max(byAddress.value_or(TimeSpan::Zero), account.value_or(TimeSpan::Zero)));
     }
 }
 
-void RateLimiter::PasswordFailed(std::string_view address, std::optional<PlayerIDType> account) {
+void RateLimiter::PasswordFailed(std::string_view address) {
     SignInAddresses.Failed(AddressKey(address));
-    if (account) {
-        SignInAccounts.Failed(PlayerKey(*account));
-    }
-}
-
-void RateLimiter::PasswordRight(PlayerIDType account) {
-    // The address keeps its count: a guesser with an account of its own must not clear it by signing in.
-    SignInAccounts.Succeeded(PlayerKey(account));
 }
 
 void RateLimiter::Admit(const Call& call) {

@@ -12,9 +12,10 @@
 #include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/time_span.hpp"
 
-// The rule: whatever a player or a stranger may repeat at will costs from a budget of its key, kept in memory, and a
-// request over budget is refused before it costs the server anything, with ServerRefusals::TooManyAttempts and the
-// wait. Time is `TimeZk::Monotonic`, which tests move by hand.
+// The rule: whatever a player or a stranger may repeat at will costs from a budget of its key, kept in memory (but for
+// the accounts' sign-in delays, which `SignInDelays` keeps in the store), and a request over budget is refused before
+// it costs the server anything, with ServerRefusals::TooManyAttempts and the wait. Time is `TimeZk::Monotonic`, which
+// tests move by hand.
 
 namespace quorvel::server {
 
@@ -29,6 +30,9 @@ using Wait = std::optional<TimeSpan>;
 /// What one address is counted as: an IPv4 address whole, also when IPv6 carries it, and an IPv6 address by its /64
 /// network, since one subscriber is given a whole /64.
 std::string AddressKey(std::string_view address);
+
+/// How long the `failures`th failure in a row makes its key wait (`Backoff`); nothing while it is among the free ones.
+std::optional<TimeSpan> DelayAfter(const Backoff& rules, int failures);
 
 /// A bucket of `Budget::Burst` for each key that refills one every `Budget::Every`. Keys whose bucket is full again
 /// are forgotten, and no more than the limit's keys are kept: past that, the oldest is dropped.
@@ -85,11 +89,12 @@ class RateLimiter {
 public:
     explicit RateLimiter(const RateLimits& limits);
 
-    /// Throws the refusal unless both the address and the account, when one is named, may try a password now. Called
-    /// before the hash, so that a refused guess costs no hashing.
-    void BeforePassword(std::string_view address, std::optional<PlayerIDType> account) const;
-    void PasswordFailed(std::string_view address, std::optional<PlayerIDType> account);
-    void PasswordRight(PlayerIDType account);
+    /// Throws the refusal unless both the address and the account, whose own wait is `account` (`SignInDelays`),
+    /// may try a password now. Called before the hash, so that a refused guess costs no hashing.
+    void BeforePassword(std::string_view address, Wait account) const;
+    /// Counts a wrong password against the address. A right one does not clear it: a guesser with an account of its
+    /// own must not clear its count by signing in.
+    void PasswordFailed(std::string_view address);
 
     /// Spends what the request costs before it is read further: a new account from its address.
     void Admit(const Call& call);
@@ -97,7 +102,6 @@ public:
     /// signed out, from the address.
     void AdmitWrite(const Call& call, std::optional<PlayerIDType> player);
 
-    Backoffs SignInAccounts;
     Backoffs SignInAddresses;
     Buckets NewAccounts;
     Buckets Chat;

@@ -165,6 +165,7 @@ ServerCore::ServerCore(ServerOptions options)
       Db(StoreLocation::Either(Options.DatabaseFile(), Options.Database)),
       Sockets(Options.SessionTimeout, Options.HandshakesPerAddress),
       Connections(ConnectionBounds(Options)),
+      Proxies(Options.TrustedProxies),
       Workers(WorkerCount(Options)),
       Hashers(kHashesAtOnce, Options.Limits.HashesPerAddress, Options.Limits.HashesWaiting,
               Options.Limits.HashBytesWaiting),

@@ -20,6 +20,7 @@
 #include "server/net/connection_limits.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/hashing_queue.hpp"
+#include "server/net/proxy_header.hpp"
 #include "server/net/rate_limits.hpp"
 #include "server/net/server_options.hpp"
 #include "server/net/socket_hub.hpp"
@@ -44,6 +45,8 @@ public:
     HandlerTable Handlers;
     SocketHub Sockets;
     ConnectionLimits Connections;
+    /// Whose connections say whose they are (`ServerOptions::TrustedProxies`).
+    const TrustedProxies Proxies;
     boost::asio::thread_pool Workers;
     /// Answers the messages that hash a password, each sender's address in turn.
     HashingQueue Hashers;

@@ -115,8 +115,9 @@ struct ServerOptions {
     /// From the moment a connection waits for a request, kept alive or new, to the end of the request's header,
     /// however slowly its bytes come.
     std::chrono::milliseconds RequestHeaderTimeout{15'000};
-    /// The code-hosting service whose repository links mods may name, such as "code.example.org"; none when empty.
-    std::string CodeHost;
+    /// The load balancers, each an address or a network, whose connections begin with a PROXY header that names the
+    /// client (`TrustedProxies`); from anyone else such a header is refused, as any request that is not HTTP is.
+    std::vector<std::string> TrustedProxies;
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};

@@ -1,6 +1,7 @@
 #include "server/net/socket_connection.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include <boost/asio/bind_executor.hpp>
@@ -14,6 +15,7 @@
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -44,18 +46,17 @@ constexpr std::chrono::seconds kClosingTimeout{5};
 
 }  // namespace
 
-SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, ConnectionLimits::Slot place,
-                                   std::string session, std::optional<PlayerIDType> player)
+SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, std::string address,
+                                   ConnectionLimits::Slot place, std::string session,
+                                   std::optional<PlayerIDType> player)
     : _core(core),
       _ws(Stream(std::move(stream).release_socket())),
       _answers(boost::asio::make_strand(core.Workers.get_executor())),
       _heartbeat(_ws.get_executor()),
       _place(std::move(place)),
       _session(std::move(session)),
-      _player(player) {
-    beast::error_code ignored;
-    _address = beast::get_lowest_layer(_ws).socket().remote_endpoint(ignored).address().to_string();
-}
+      _player(player),
+      _address(std::move(address)) {}
 
 void SocketConnection::Start(Upgrade upgrade) {
     beast::get_lowest_layer(_ws).expires_never();
@@ -285,8 +286,11 @@ void SocketConnection::ReceivedData(const std::string& data) {
                 SharedUtility::HexStringToByteArray(std::string_view(data).substr(0, 2 * FrameHeader::kSize));
             if (!data.starts_with(SocketPackets::kHeartbeatAsk) && header.size() == FrameHeader::kSize &&
                 OpenedFrame(header).Header.Number != FrameHeader::kOneWayNumber) {
-                if (const auto refusal = _core.Refuse(header, ErrorTypes::DenialOfService,
-                                                      "Too many requests at once; try again in a few seconds")) {
+                // In the words of every other limit, which the client shows as they are.
+                const double wait = (1 - _framesLeft) / std::max(_core.Options.SocketFramesPerSecond, 1e-9);
+                if (const auto refusal =
+                        _core.Refuse(header, ErrorTypes::DenialOfService,
+                                     ServerRefusals::TooManyAttempts(static_cast<int>(std::ceil(wait))))) {
                     SendFrame(*refusal);
                 }
             }

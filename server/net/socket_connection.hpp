@@ -43,8 +43,9 @@ public:
     using Stream = boost::beast::basic_stream<boost::asio::ip::tcp, boost::asio::any_io_executor,
                                               boost::beast::simple_rate_policy>;
 
-    SocketConnection(ServerCore& core, boost::beast::tcp_stream stream, ConnectionLimits::Slot place,
-                     std::string session, std::optional<PlayerIDType> player);
+    /// `address` is the client's: the peer's, or the one that a trusted balancer named.
+    SocketConnection(ServerCore& core, boost::beast::tcp_stream stream, std::string address,
+                     ConnectionLimits::Slot place, std::string session, std::optional<PlayerIDType> player);
 
     /// What waits to be written to one socket at most. A socket whose reader falls this far behind is dropped, and
     /// the client connects again and catches up as after any outage; a normal reader is far from it even in a

@@ -48,8 +48,8 @@ std::vector<Token> Tokens(std::string_view sql) {
             }
         } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
             kind = Kind::Word;
-            while (end < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_' ||
-                                        sql[end] == '.')) {
+            while (end < sql.size() &&
+                   (std::isalnum(static_cast<unsigned char>(sql[end])) || sql[end] == '_' || sql[end] == '.')) {
                 ++end;
             }
         }
@@ -141,7 +141,7 @@ void KeepOrderOfNulls(std::vector<Token>& tokens) {
                     break;
                 }
                 --depth;
-            } else if (depth == 0 && (word == "," )) {
+            } else if (depth == 0 && (word == ",")) {
                 endTerm(j);
             } else if (depth == 0 && (word == "LIMIT" || word == "OFFSET" || word == ";" || word == "UNION" ||
                                       word == "ROWS" || word == "RANGE")) {
@@ -269,8 +269,7 @@ PostgresStatement StatementForPostgres(std::string_view sql, const ShapeOf& shap
                 return std::ranges::find(inserting->Key, column) != inserting->Key.end();
             });
             onConflict = fmt::format(" ON CONFLICT ({}) ", Listed(inserting->Key, "{}")) +
-                         (columns.empty() ? "DO NOTHING"
-                                          : "DO UPDATE SET " + Listed(columns, "{0} = excluded.{0}"));
+                         (columns.empty() ? "DO NOTHING" : "DO UPDATE SET " + Listed(columns, "{0} = excluded.{0}"));
         }
     }
     int values = 0;

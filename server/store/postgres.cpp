@@ -93,14 +93,9 @@ const std::string& PostgresRows::Text(int column) const {
     if (!text) {
         const std::string_view raw(PQgetvalue(_result, _row, column), PQgetlength(_result, _row, column));
         switch (PQftype(_result, column)) {
-        case kBytea:
-            text = FromHex(raw);
-            break;
-        case kBool:
-            text = raw == "t" ? "1" : "0";
-            break;
-        default:
-            text = std::string(raw);
+            case kBytea: text = FromHex(raw); break;
+            case kBool: text = raw == "t" ? "1" : "0"; break;
+            default: text = std::string(raw);
         }
     }
     return *text;
@@ -129,21 +124,16 @@ int PostgresRows::Type(int column) const {
         return kSqliteNull;
     }
     switch (PQftype(_result, column)) {
-    case kBool:
-    case kInt2:
-    case kInt4:
-    case kInt8:
-    case kOid:
-        return kSqliteInteger;
-    case kNumeric:
-        return Text(column).find('.') == std::string::npos ? kSqliteInteger : kSqliteFloat;
-    case kFloat4:
-    case kFloat8:
-        return kSqliteFloat;
-    case kBytea:
-        return kSqliteBlob;
-    default:
-        return kSqliteText;
+        case kBool:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid: return kSqliteInteger;
+        case kNumeric: return Text(column).find('.') == std::string::npos ? kSqliteInteger : kSqliteFloat;
+        case kFloat4:
+        case kFloat8: return kSqliteFloat;
+        case kBytea: return kSqliteBlob;
+        default: return kSqliteText;
     }
 }
 
@@ -158,7 +148,8 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(PQcon
         throw PostgresError(fmt::format("Could not connect to PostgreSQL: {}", message), "08001");
     }
     // What the schema's steps say of tables that exist already is no news.
-    PQsetNoticeProcessor(_connection, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        _connection, [](void*, const char*) {}, nullptr);
     // A commit returns once it is on the disk of the database's server, whatever that server's default.
     Script("SET synchronous_commit = on; SET client_encoding = 'UTF8'");
 }
@@ -272,8 +263,8 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     }
     const Prepared& prepared = Prepare(key);
     if (prepared.Statement.Values != static_cast<int>(values.size())) {
-        throw std::invalid_argument(fmt::format("{} values for the {} of {}", values.size(),
-                                                prepared.Statement.Values, prepared.Statement.Sql));
+        throw std::invalid_argument(fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values,
+                                                prepared.Statement.Sql));
     }
     pg_result* result = ControlsTransaction(prepared.Statement.Sql)
                             ? PQexec(_connection, prepared.Statement.Sql.c_str())

@@ -23,7 +23,8 @@ namespace quorvel::server {
 /// A failure that PostgreSQL reported, with its SQLSTATE.
 class PostgresError : public std::runtime_error {
 public:
-    PostgresError(const std::string& message, std::string state) : std::runtime_error(message), State(std::move(state)) {}
+    PostgresError(const std::string& message, std::string state)
+        : std::runtime_error(message), State(std::move(state)) {}
     /// Whether the disk had no room for what the statement wrote.
     bool LacksRoom() const { return State == "53100"; }
     std::string State;

@@ -890,6 +890,15 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX ladder_match_teams_by_team ON ladder_match_teams (team);
         )"},
+        // The growing delays after wrong passwords for each account (`SignInDelays`), by the wall clock's ticks.
+        {28, R"(
+            CREATE TABLE sign_in_delays (
+                account INTEGER PRIMARY KEY,
+                failures INTEGER NOT NULL,
+                last INTEGER NOT NULL,
+                until INTEGER NOT NULL
+            );
+        )"},
     };
     return kSteps;
 }

@@ -307,7 +307,18 @@ Transaction* Store::WritingHere() {
 
 void Store::RunWrite(const std::function<void(Transaction&)>& work) {
     if (tWriting) {
-        if (const std::exception_ptr error = InSavepoint(*tWriting, work)) {
+        std::exception_ptr error;
+        try {
+            error = InSavepoint(*tWriting, work);
+        } catch (...) {
+            error = std::current_exception();
+            if (LacksRoom(error)) {
+                // Told as a write that waits for its commit is, although the handler inside the commit may catch it.
+                _roomLackedInside = true;
+                error = std::make_exception_ptr(DiskFull());
+            }
+        }
+        if (error) {
             std::rethrow_exception(error);
         }
         return;
@@ -498,6 +509,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         _committed.notify_all();
     };
     take(first);
+    _roomLackedInside = false;
     try {
         const auto began = std::chrono::steady_clock::now();
         Lease lease(*this, true);
@@ -520,7 +532,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 throw;
             }
             tWriting = nullptr;
-            if (_diskFull) {
+            if (_diskFull || _roomLackedInside) {
                 // What the writes would have kept stays in memory and goes, and the log is left to the checkpoints.
                 throw DiskFull();
             }
@@ -529,7 +541,8 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
     } catch (...) {
         // The transaction itself failed, so nothing of any of them was kept.
         std::exception_ptr error = std::current_exception();
-        if (LacksRoom(error)) {
+        const bool lackedInside = std::exchange(_roomLackedInside, false);
+        if (LacksRoom(error) || (lackedInside && !_diskFull)) {
             const auto now = std::chrono::steady_clock::now();
             _diskFull = true;
             _nextRoomTry = now + kRoomTryEvery;

@@ -349,6 +349,8 @@ private:
     /// Whether the last commit failed for want of room, with nothing made since, and when the writer next tries to
     /// make some. The writer's own.
     bool _diskFull = false;
+    /// Whether a write inside the commit that runs found no room, which the commit would not find either.
+    bool _roomLackedInside = false;
     std::chrono::steady_clock::time_point _nextRoomTry;
     /// Until when the log is kept short.
     std::chrono::steady_clock::time_point _shortLogUntil;

@@ -91,8 +91,8 @@ void Store::LayPostgresGroundwork() {
     constexpr std::int64_t kGroundworkLock = 0x5175'6f72'5374'6f72;
     std::unique_ptr<Connection> connection = Acquire(true);
     // A connection whose transaction failed here is closed rather than put back.
-    connection->Postgres->Script(fmt::format("BEGIN; SELECT pg_advisory_xact_lock({}); {} COMMIT;", kGroundworkLock,
-                                             PostgresGroundwork()));
+    connection->Postgres->Script(
+        fmt::format("BEGIN; SELECT pg_advisory_xact_lock({}); {} COMMIT;", kGroundworkLock, PostgresGroundwork()));
     Release(std::move(connection));
 }
 

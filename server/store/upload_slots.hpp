@@ -50,11 +50,13 @@ private:
 };
 
 /// How a handler takes an upload (`HandlerTable::OnOwn`): `check` reads what was sent on this worker, outside every
-/// transaction and in one of `slots`, once the login has been checked, so that nobody signed out makes the server
-/// read anything; then `keep` keeps what it gave in one short write, as the player whom the login names then.
+/// transaction and in one of `slots`, once the login has been checked and the upload has been paid for from the
+/// uploader's budget of writes, so that nobody signed out or over budget makes the server read anything; then `keep`
+/// keeps what it gave in one short write, as the player whom the login names then.
 template <class Check, class Keep>
 auto TakeUpload(Call& call, const Auth& auth, UploadSlots& slots, Check check, Keep keep) {
     const PlayerIDType uploader = call.Server.Db.Read([&](Transaction& db) { return CheckLogin(call, db, auth).ID; });
+    call.Server.Limits.AdmitWrite(call, uploader);
     auto checked = [&] {
         const UploadSlots::Held slot = slots.Take(uploader);
         return check();

@@ -35,18 +35,22 @@
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/community/chat_room.hpp"
 #include "shared/protocol/messaging/auth.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
+#include "tests/support/app/shown_faults.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
 namespace {
 
 using namespace engine;
+using testing::Contains;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::Not;
 
 constexpr Modifiers kCtrl{.Control = true};
@@ -341,6 +345,36 @@ TEST_F(TheGame, ShowsTheErrorOfAHandlerAndLivesOn) {
     EXPECT_EQ(Showing<ErrorHandlerDialog>(), nullptr);
     Click("Clean storage");
     EXPECT_EQ(Showing<DebugMenu>()->Text->Text(), "Nothing to clean");
+}
+
+// What the gallery's check and the journeys look for: a finished screen shows no error dialog, and no text that stands
+// for what failed or has not arrived yet.
+TEST_F(TheGame, FindsTheErrorDialogsAndPlaceholdersOnScreen) {
+    Ui.Settle();
+    EXPECT_THAT(test::FindErrorsAndPlaceholders(), IsEmpty()) << "the menu as it starts";
+    AllowCrashes();
+    const struct {
+        const char* Shown;
+        std::function<void()> Show;
+        const char* Found;
+    } cases[] = {
+        {"could not connect", [&] { CouldNotConnectDialog::Show(Stack(), "Test"); }, "is an error dialog"},
+        {"a crash", [&] { Show<ErrorHandlerDialog>(ErrorHandler::Crash{.Details = "Broken"}); }, "is an error dialog"},
+        {"a template not yet known", [&] { AlertVM::DoPopup(Stack(), "Template: (loading...)"); },
+         "shows a placeholder: \"Template: (loading...)\""},
+        {"a text still loading", [&] { AlertVM::DoPopup(Stack(), "Loading..."); }, "shows a placeholder"},
+        {"an error in a text", [&] { AlertVM::DoPopup(Stack(), "Could not connect to the server"); }, "shows an error"},
+    };
+    for (const auto& each : cases) {
+        each.Show();
+        Ui.Settle();
+        EXPECT_THAT(test::FindErrorsAndPlaceholders(), Contains(HasSubstr(each.Found))) << each.Shown;
+        while (Dialog* open = Showing<Dialog>()) {
+            open->CloseDialog();
+            Ui.Settle();
+        }
+        EXPECT_THAT(test::FindErrorsAndPlaceholders(), IsEmpty()) << each.Shown << " closed";
+    }
 }
 
 TEST_F(TheGame, OffersTheScreenOrientationsThatOnlyAPhoneCanTake) {

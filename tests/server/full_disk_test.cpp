@@ -2,6 +2,7 @@
 // with an error that says why and keeps nothing of itself, none that was acknowledged is lost, and the room that the
 // operator frees goes to the writes rather than to the log.
 #include <chrono>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
@@ -127,11 +128,58 @@ TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTh
     EXPECT_EQ(Kept(again), acknowledged);
 }
 
-using ServerOnAFullDisk = ServerTest;
+/// The words of a failure, and whether it was a `ServerException`.
+std::pair<bool, std::string> Told(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerException& refused) {
+        return {true, refused.ExtraInfo.value_or("")};
+    } catch (const std::exception& failure) {
+        return {false, failure.what()};
+    }
+}
+
+// A socket's write is answered inside the commit that keeps it, and a write of its handler runs there in a savepoint:
+// one that finds no room before the commit does, because it holds more than SQLite keeps in memory, is told the same
+// as a write that waits for its commit, and so is the commit.
+TEST(FullDisk, AWriteInsideACommitIsToldTheDiskIsFullAsAQueuedWriteIs) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
+    }
+    const TempDir data;
+    SmallDisk disk(data.Path(), std::uintmax_t{1} << 30);
+    Store store(data.Path() / "q.db", kBlobs);
+    disk.Resize(disk.Used() + kMiB);
+    // Past the few megabytes of pages that SQLite holds before it writes them out.
+    const Bytes large(std::size_t{16} * kMiB, 7);
+    std::exception_ptr inside;
+    std::promise<std::exception_ptr> committed;
+    store.WriteThen(
+        [&](Transaction&) {
+            try {
+                store.Write([&](Transaction& t) { t.Execute("INSERT INTO blobs (body) VALUES (?)", {large}); });
+            } catch (...) {
+                inside = std::current_exception();
+            }
+        },
+        [&](std::exception_ptr error) { committed.set_value(error); });
+    const std::exception_ptr outcome = committed.get_future().get();
+    ASSERT_TRUE(inside);
+    EXPECT_THAT(Told(inside), testing::Pair(true, HasSubstr("disk is full")));
+    ASSERT_TRUE(outcome);
+    EXPECT_THAT(Told(outcome), testing::Pair(true, HasSubstr("disk is full")));
+    EXPECT_GT(disk.Refused(), 0);
+}
+
+/// Over which a player's requests come: a post, or the socket that the game keeps open.
+enum class Path { Post, Socket };
+
+class ServerOnAFullDisk : public ServerTest, public testing::WithParamInterface<Path> {};
 
 // A player is told that the server's disk is full, and no more, for as long as it is; reads go on meanwhile; and the
-// same request is kept once there is room, with nobody restarting the server.
-TEST_F(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereIsRoom) {
+// same request is kept once there is room, with nobody restarting the server. A socket's player is told the same as a
+// post's.
+TEST_P(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereIsRoom) {
     if (OnPostgres()) {
         GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
     }
@@ -140,9 +188,16 @@ TEST_F(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereI
     // The store opens its file through the small disk.
     Restart();
     const Account ann = MakeAccount("ann@example.org", "Ann");
+    std::optional<SocketClient> socket;
+    if (GetParam() == Path::Socket) {
+        socket.emplace(Port(), ann.Cookie());
+    }
     const auto saveBio = [&](const std::string& bio) {
-        return Client->Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional(bio),
-                           std::optional<std::string>(), std::optional<std::string>(), true, true);
+        const auto ask = [&](auto& client) {
+            return client.Ask(Message::StoreProfileDataAsync, ann.Login(), std::optional(bio),
+                              std::optional<std::string>(), std::optional<std::string>(), true, true);
+        };
+        return socket ? ask(*socket) : ask(*Client);
     };
     const auto bio = [&] {
         return Client->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Require().Bio.value_or("");
@@ -162,6 +217,11 @@ TEST_F(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereI
     }
     EXPECT_EQ(bio(), "Kept once there was room");
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ServerOnAFullDisk, testing::Values(Path::Post, Path::Socket),
+                         [](const testing::TestParamInfo<Path>& path) {
+                             return path.param == Path::Post ? "Post" : "Socket";
+                         });
 
 }  // namespace
 }  // namespace quorvel::test

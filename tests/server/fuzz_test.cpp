@@ -25,10 +25,13 @@ constexpr int kFrames = 10'000;
 std::size_t Fingerprint(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
         std::size_t seed = 0;
+        // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too.
         server::Rows tables =
             db.Query(OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE "
-                                    "table_schema = current_schema() ORDER BY table_name"
-                                  : "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+                                    "table_schema = current_schema() AND table_name <> 'sign_in_delays' ORDER BY "
+                                    "table_name"
+                                  : "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sign_in_delays' "
+                                    "ORDER BY name");
         while (tables.executeStep()) {
             server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
             while (rows.executeStep()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -22,8 +23,11 @@
 #include "tests/support/paths.hpp"
 
 // The server under attack, one attack to a row: while it runs, another player's requests keep their 99th
-// percentile within twice what it is without it, measured side by side on the same server, and the server's
-// memory stays under the bound that docs/performance.md gives.
+// percentile within twice what it is without it, and the server's memory stays under the bound that
+// docs/performance.md gives. Without it is measured twice: on the same server before and after the attack, and side
+// by side with the attack on a twin server that nobody attacks, which the same player asks at the same moments. The
+// twin meets the machine as the attacked server does, so that work of other programs on a shared machine, which comes
+// and goes, raises both alike; what the attack does to the server raises one alone.
 
 namespace quorvel::test {
 namespace {
@@ -35,7 +39,7 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 constexpr std::size_t kMemoryBoundBytes = 1ULL << 30;
 /// Below this, a 99th percentile on loopback is the scheduling of a machine shared with other work, not the
 /// server's (from 1 to 9 ms measured without any attack, at loads of 15 to 33 on 15 cores): twice it is the least
-/// that a row is held to.
+/// that a row is held to. Above it, the twin's tail measured beside the attack is the floor.
 constexpr Milliseconds kNoiseFloor{5.0};
 /// The player's requests in each window, one every `kPace`, and a sign-in by password every `kSignInPace`.
 constexpr int kSamples = 400;
@@ -43,6 +47,10 @@ constexpr std::chrono::milliseconds kPace{4};
 /// Over which the player's requests are spread: 16 sockets at a request every 4 ms send 16 a second each.
 constexpr int kVictimSockets = 16;
 constexpr std::chrono::milliseconds kSignInPace{250};
+/// Sign-ins by password run on so many connections at once, each from an address of its own, so that a window holds
+/// some tens of them: a hash takes a few hundred milliseconds on a busy machine, and the 99th percentile of a handful
+/// would be its slowest.
+constexpr int kSigningInThreads = 4;
 /// The player's writes come no faster than this, within the five a second that a player may write (`RateLimits`).
 constexpr std::chrono::milliseconds kWritePace{250};
 /// An attack runs this long before its window opens.
@@ -239,59 +247,91 @@ Milliseconds Percentile99(std::vector<Milliseconds> samples) {
 struct Window {
     std::vector<Milliseconds> Requests;
     std::vector<Milliseconds> SignIns;
+
+    void Add(const Window& other) {
+        Requests.insert(Requests.end(), other.Requests.begin(), other.Requests.end());
+        SignIns.insert(SignIns.end(), other.SignIns.begin(), other.SignIns.end());
+    }
 };
+
+/// One server that the player uses: its accounts, and the player's sockets to it.
+struct Served {
+    Target At;
+    std::vector<std::unique_ptr<SocketClient>> Sockets;
+};
+
+/// How long one request of the player takes; `kFailed` when it fails.
+Milliseconds Timed(const std::function<bool()>& ask) {
+    const auto started = Clock::now();
+    bool answered = false;
+    try {
+        answered = ask();
+    } catch (const std::exception&) {
+    }
+    return answered ? Milliseconds(Clock::now() - started) : kFailed;
+}
 
 /// The player's own traffic over its sockets, as the game's is: reads, a write among them every `kWritePace`, and
 /// beside them another player's sign-in by password on a connection of its own (the player's own would soon sign
 /// its sockets out, since an account keeps its newest sessions only). The requests take the sockets in turn, so
 /// that each sends fewer than a socket may a second, and the player writes less often than a player may, as a
-/// player's screens do.
-Window Measure(const Target& target, const std::vector<std::unique_ptr<SocketClient>>& sockets) {
-    Window window;
-    std::vector<Milliseconds> signIns;
+/// player's screens do. Each request goes to every server in `servers` at once, one after another in an order that
+/// turns with each request, so that each server's window of the same index meets the machine at the same moments.
+std::vector<Window> Measure(const std::vector<Served*>& servers) {
+    std::vector<Window> windows(servers.size());
+    std::vector<std::vector<Milliseconds>> signIns(servers.size());
+    std::mutex signInsMutex;
     {
-        std::jthread signingIn([&](std::stop_token stop) {
-            while (!stop.stop_requested()) {
-                const auto started = Clock::now();
-                bool signedIn = false;
-                try {
-                    PostClient client(target.Port);
-                    signedIn = client
-                                   .Ask(Message::SignInAsync,
-                                        Auth(EncodedAuth(target.SigningIn.Email, target.SigningIn.Password)), false,
-                                        false, false, Platform::Tests, std::optional<PlayerIDType>())
-                                   .Value.has_value();
-                } catch (const std::exception&) {
+        std::vector<std::jthread> signingIn;
+        for (int thread = 0; thread < kSigningInThreads; ++thread) {
+            signingIn.emplace_back([&, thread](std::stop_token stop) {
+                for (std::size_t turn = static_cast<std::size_t>(thread); !stop.stop_requested(); ++turn) {
+                    for (std::size_t k = 0; k < servers.size(); ++k) {
+                        const std::size_t s = (k + turn) % servers.size();
+                        const Target& target = servers[s]->At;
+                        const Milliseconds took = Timed([&] {
+                            PostClient client(target.Port, AddressOf(7, thread));
+                            return client
+                                .Ask(Message::SignInAsync,
+                                     Auth(EncodedAuth(target.SigningIn.Email, target.SigningIn.Password)), false, false,
+                                     false, Platform::Tests, std::optional<PlayerIDType>())
+                                .Value.has_value();
+                        });
+                        const std::scoped_lock lock(signInsMutex);
+                        signIns[s].push_back(took);
+                    }
+                    std::this_thread::sleep_for(kSignInPace);
                 }
-                signIns.push_back(signedIn ? Milliseconds(Clock::now() - started) : kFailed);
-                std::this_thread::sleep_for(kSignInPace);
-            }
-        });
+            });
+        }
         auto lastWrite = Clock::now() - kWritePace;
         for (int n = 0; n < kSamples; ++n) {
-            SocketClient& socket = *sockets[static_cast<std::size_t>(n) % sockets.size()];
-            const auto started = Clock::now();
-            const bool writes = started - lastWrite >= kWritePace;
+            const auto now = Clock::now();
+            const bool writes = now - lastWrite >= kWritePace;
             if (writes) {
-                lastWrite = started;
+                lastWrite = now;
             }
-            bool answered = false;
-            try {
-                answered = !writes
+            for (std::size_t k = 0; k < servers.size(); ++k) {
+                const std::size_t s = (k + static_cast<std::size_t>(n)) % servers.size();
+                const Target& target = servers[s]->At;
+                SocketClient& socket = *servers[s]->Sockets[static_cast<std::size_t>(n) % servers[s]->Sockets.size()];
+                windows[s].Requests.push_back(Timed([&] {
+                    return !writes
                                ? !socket.Ask(Message::GetProfileAsync, target.Victim.ID).Error
                                : !socket
                                       .Ask(Message::StoreProfileDataAsync, target.Victim.Login(),
                                            std::optional<std::string>(), std::optional(fmt::format("Tagline {}", n)),
                                            std::optional<std::string>(), true, true)
                                       .Error;
-            } catch (const std::exception&) {
+                }));
             }
-            window.Requests.push_back(answered ? Milliseconds(Clock::now() - started) : kFailed);
             std::this_thread::sleep_for(kPace);
         }
     }
-    window.SignIns = std::move(signIns);
-    return window;
+    for (std::size_t s = 0; s < servers.size(); ++s) {
+        windows[s].SignIns = std::move(signIns[s]);
+    }
+    return windows;
 }
 
 std::size_t PeakMemory(pid_t pid) {
@@ -304,40 +344,48 @@ std::size_t PeakMemory(pid_t pid) {
     return 0;
 }
 
+/// A server with the accounts that the attacks and the player use, and the player's sockets to it.
+Served Prepare(int port) {
+    Served served;
+    Target& target = served.At;
+    target.Port = port;
+    target.Victim = SignUp(port, "victim@example.org");
+    target.SigningIn = SignUp(port, "arriving@example.org");
+    target.Attacker = SignUp(port, "mallory@example.org");
+    for (int n = 0; n < 4; ++n) {
+        target.Chatters.push_back(SignUp(port, fmt::format("chatter{}@example.org", n)));
+    }
+    PostClient client(port);
+    const MapFamily family = client
+                                 .Ask(Message::CreateMapFamilyAsync, target.Attacker.Login(), std::string("Bomb"),
+                                      std::string(""), std::string("<svg/>"))
+                                 .Require();
+    target.AttackersMap =
+        client.Ask(Message::GetMapsInFamilyAsync, target.Attacker.Login(), family.ID).Require().at(0).ID;
+    for (int n = 0; n < kVictimSockets; ++n) {
+        served.Sockets.push_back(std::make_unique<SocketClient>(port, target.Victim.Cookie()));
+    }
+    EXPECT_THAT(*served.Sockets[0]->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"}).Value,
+                testing::IsEmpty());
+    return served;
+}
+
 class HostileLoad : public testing::TestWithParam<Attack> {};
 
 TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
     const Attack& attack = GetParam();
     const TempDir data;
+    const TempDir twinData;
     ServerProcess server(data.Path());
-    Target target{.Port = server.Port()};
-    target.Victim = SignUp(target.Port, "victim@example.org");
-    target.SigningIn = SignUp(target.Port, "arriving@example.org");
-    target.Attacker = SignUp(target.Port, "mallory@example.org");
-    for (int n = 0; n < 4; ++n) {
-        target.Chatters.push_back(SignUp(target.Port, fmt::format("chatter{}@example.org", n)));
-    }
-    {
-        PostClient client(target.Port);
-        const MapFamily family = client
-                                     .Ask(Message::CreateMapFamilyAsync, target.Attacker.Login(), std::string("Bomb"),
-                                          std::string(""), std::string("<svg/>"))
-                                     .Require();
-        target.AttackersMap =
-            client.Ask(Message::GetMapsInFamilyAsync, target.Attacker.Login(), family.ID).Require().at(0).ID;
-    }
-    std::vector<std::unique_ptr<SocketClient>> sockets;
-    for (int n = 0; n < kVictimSockets; ++n) {
-        sockets.push_back(std::make_unique<SocketClient>(target.Port, target.Victim.Cookie()));
-    }
-    ASSERT_THAT(*sockets[0]->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"}).Value,
-                testing::IsEmpty());
-    Measure(target, sockets);  // warms the caches and the connections
+    ServerProcess twinServer(twinData.Path());
+    Served attacked = Prepare(server.Port());
+    Served twin = Prepare(twinServer.Port());
+    Measure({&attacked, &twin});  // warms the caches and the connections
 
     std::atomic<int> failed = 0;
     // Others' clients are not on this machine: their threads take only the processor time that the server and the
     // player leave, and the server's work for them is what is measured.
-    const auto start = [&](int threads, const Work& work, const std::atomic<bool>& stop) {
+    const auto start = [&](const Target& target, int threads, const Work& work, const std::atomic<bool>& stop) {
         std::vector<std::jthread> started;
         for (int thread = 0; thread < threads; ++thread) {
             started.emplace_back([&, thread] {
@@ -353,35 +401,44 @@ TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
         return started;
     };
     std::atomic<bool> calm = false;
-    std::vector<std::jthread> busy = start(attack.Busy, attack.Besides, calm);
+    // The twin is as busy as the attacked server.
+    std::vector<std::jthread> busy = start(attacked.At, attack.Busy, attack.Besides, calm);
+    std::vector<std::jthread> twinBusy = start(twin.At, attack.Busy, attack.Besides, calm);
     std::this_thread::sleep_for(attack.Busy > 0 ? kRampUp : std::chrono::milliseconds(0));
-    // Quiet before the attack and after it, so that both meet the machine as the attack does.
-    Window quiet = Measure(target, sockets);
+    // Quiet before the attack and after it, so that both meet the machine as the attack does, and beside it on the
+    // twin. The player asks both servers in every window, so that the attacked one is asked as often in each.
+    Window quiet = Measure({&attacked, &twin}).at(0);
     std::atomic<bool> stop = false;
-    std::vector<std::jthread> attackers = start(attack.Threads, attack.Run, stop);
+    std::vector<std::jthread> attackers = start(attacked.At, attack.Threads, attack.Run, stop);
     std::this_thread::sleep_for(kRampUp);
-    const Window attacked = Measure(target, sockets);
+    const std::vector<Window> beside = Measure({&attacked, &twin});
+    const Window& under = beside.at(0);
+    const Window& unattacked = beside.at(1);
     stop = true;
     attackers.clear();
-    const Window after = Measure(target, sockets);
-    quiet.Requests.insert(quiet.Requests.end(), after.Requests.begin(), after.Requests.end());
-    quiet.SignIns.insert(quiet.SignIns.end(), after.SignIns.begin(), after.SignIns.end());
+    quiet.Add(Measure({&attacked, &twin}).at(0));
     calm = true;
     busy.clear();
+    twinBusy.clear();
     const std::size_t memory = PeakMemory(server.Pid());
 
     const auto report = [&](std::string_view what, const std::vector<Milliseconds>& calm,
-                            const std::vector<Milliseconds>& under) {
+                            const std::vector<Milliseconds>& twinned, const std::vector<Milliseconds>& attacked) {
         // Without the attack every request is answered: a quiet series of failures would hold nothing to.
         EXPECT_EQ(std::ranges::count(calm, kFailed), 0) << attack.Name << " " << what << " failed while quiet";
+        EXPECT_EQ(std::ranges::count(twinned, kFailed), 0) << attack.Name << " " << what << " failed on the twin";
         const Milliseconds calmTail = Percentile99(calm);
-        const Milliseconds underTail = Percentile99(under);
-        std::cout << fmt::format("{} {}: p99 {:.2f} ms quiet, {:.2f} ms attacked ({} and {} samples)\n", attack.Name,
-                                 what, calmTail.count(), underTail.count(), calm.size(), under.size());
-        EXPECT_LE(underTail, 2 * std::max(calmTail, kNoiseFloor)) << attack.Name << " " << what;
+        const Milliseconds twinTail = Percentile99(twinned);
+        const Milliseconds underTail = Percentile99(attacked);
+        std::cout << fmt::format(
+            "{} {}: p99 {:.2f} ms quiet, {:.2f} ms on the twin beside the attack, {:.2f} ms attacked ({}, {} and {} "
+            "samples)\n",
+            attack.Name, what, calmTail.count(), twinTail.count(), underTail.count(), calm.size(), twinned.size(),
+            attacked.size());
+        EXPECT_LE(underTail, 2 * std::max({calmTail, twinTail, kNoiseFloor})) << attack.Name << " " << what;
     };
-    report("requests", quiet.Requests, attacked.Requests);
-    report("sign-ins", quiet.SignIns, attacked.SignIns);
+    report("requests", quiet.Requests, unattacked.Requests, under.Requests);
+    report("sign-ins", quiet.SignIns, unattacked.SignIns, under.SignIns);
     std::cout << fmt::format("{}: peak memory {:.0f} MiB, {} attacking threads ended early\n", attack.Name,
                              static_cast<double>(memory) / (1 << 20), failed.load());
     EXPECT_LT(memory, kMemoryBoundBytes) << attack.Name;

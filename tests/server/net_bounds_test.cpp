@@ -6,6 +6,7 @@
 #include "server/net/socket_connection.hpp"
 #include "server/net/socket_hub.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -271,7 +272,9 @@ TEST_F(NetBounds, ASocketsFramesPastItsRateAreRefusedFromTheirHeaderAndItMaySend
             ++answered;
         } else {
             EXPECT_TRUE(reply.Is(ErrorTypes::DenialOfService));
-            EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), HasSubstr("try again in a few seconds"));
+            // In the words that the client shows a player, as for every other limit.
+            EXPECT_EQ(ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or("")),
+                      "Too many attempts; try again in 1 s");
             ++refused;
         }
     }

@@ -1,7 +1,7 @@
-#include "server/store/dialect.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "server/store/dialect.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -36,13 +36,16 @@ TEST(StoreDialect, EachStatementMeansOnPostgreSQLWhatItMeansOnSQLite) {
         {"SELECT id FROM things LIMIT -1 OFFSET ?", "SELECT id FROM things LIMIT ALL OFFSET $1"},
         {"SELECT id FROM things INDEXED BY things_by_name WHERE instr(name, ?) > 1",
          "SELECT id FROM things    WHERE strpos(name, $1) > 1"},
-        {"SELECT a FROM (SELECT a FROM pairs) ORDER BY a", "SELECT a FROM (SELECT a FROM pairs) AS subquery0 ORDER BY a NULLS FIRST"},
+        {"SELECT a FROM (SELECT a FROM pairs) ORDER BY a",
+         "SELECT a FROM (SELECT a FROM pairs) AS subquery0 ORDER BY a NULLS FIRST"},
         {"SELECT COUNT(*) FROM things WHERE size = 1 AND 1", "SELECT COUNT(*) FROM things WHERE size = 1 AND TRUE"},
-        {"INSERT INTO things (name, size) VALUES (?, x'')", "INSERT INTO things (name, size) VALUES ($1, '\\x'::bytea) RETURNING id"},
+        {"INSERT INTO things (name, size) VALUES (?, x'')",
+         "INSERT INTO things (name, size) VALUES ($1, '\\x'::bytea) RETURNING id"},
         {"INSERT OR IGNORE INTO pairs (a, b, count) VALUES (?, ?, 1)",
          "INSERT   INTO pairs (a, b, count) VALUES ($1, $2, 1) ON CONFLICT DO NOTHING"},
         {"INSERT OR REPLACE INTO pairs (a, b, count) VALUES (?, ?, ?)",
-         "INSERT   INTO pairs (a, b, count) VALUES ($1, $2, $3) ON CONFLICT (a, b) DO UPDATE SET count = excluded.count"},
+         "INSERT   INTO pairs (a, b, count) VALUES ($1, $2, $3) ON CONFLICT (a, b) DO UPDATE SET count = "
+         "excluded.count"},
         // The row that an upsert updates is named apart from the one it would have inserted.
         {"INSERT INTO pairs (a, b, count) VALUES (?, ?, 1) ON CONFLICT DO UPDATE SET count = count + excluded.count",
          "INSERT INTO pairs (a, b, count) VALUES ($1, $2, 1) ON CONFLICT (a, b) DO UPDATE SET count = pairs.count + "

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "shared/foundation/time/time_zone.hpp"
+
 namespace quorvel::test {
 
 ScopedLocale::ScopedLocale(const char* name) : _previous(std::locale::global(std::locale(name))) {}
@@ -17,6 +19,7 @@ ScopedTimeZone::ScopedTimeZone(const char* name) {
     }
     setenv("TZ", name, 1);
     tzset();
+    TimeZoneChanged();
 }
 
 ScopedTimeZone::~ScopedTimeZone() {
@@ -26,6 +29,7 @@ ScopedTimeZone::~ScopedTimeZone() {
         unsetenv("TZ");
     }
     tzset();
+    TimeZoneChanged();
 }
 
 std::string RegionName(const testing::TestParamInfo<Region>& info) {

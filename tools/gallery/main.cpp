@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <span>
 
@@ -13,6 +14,7 @@
 #include "engine/controls/scroll_view.hpp"
 #include "engine/platform/window.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "tests/support/app/shown_faults.hpp"
 #include "tests/support/driver/inspection.hpp"
 #include "tools/gallery/sample.hpp"
 
@@ -26,7 +28,8 @@ constexpr std::string_view kUsage = R"(Usage: quorvel-gallery MODE [NAME...]
                  several checks can run side by side
   --window       opens the first in a real window; add --report to print where its text fields are once it
                  shows, and their texts, its scroll positions and its size once it is closed
-A NAME selects the samples that start with it. Faults in a layout are printed, and make the exit status 1.
+A NAME selects the samples that start with it. Faults in a layout, and an error dialog or a placeholder text on a
+sample that does not picture one, are printed, and make the exit status 1.
 )";
 
 struct Options {
@@ -39,7 +42,7 @@ struct Options {
     std::vector<std::string> Names;
 };
 
-using Entry = std::pair<std::string, SetUp>;
+using Entry = std::pair<std::string, SampleEntry>;
 
 /// Reads "K/N", the Kth of N shares counting from 0.
 bool ParseShare(std::string_view text, Options& options) {
@@ -107,14 +110,18 @@ std::vector<std::string> Open(const Entry& sample, engine::ScreenInfo screen, co
     screen.Dpi *= static_cast<float>(options.Scale);
     try {
         test::Driver ui(screen);
-        sample.second(ui);
+        sample.second.Open(ui);
         ui.Settle();
         if (options.Mode == "--out") {
             std::filesystem::create_directories(options.Directory);
             ui.SaveScreenshot(options.Directory / file);
             fmt::print("{}\n", (options.Directory / file).string());
         }
-        return ui.LayoutProblems();
+        std::vector<std::string> problems = ui.LayoutProblems();
+        if (sample.second.Shows == Pictures::Content) {
+            std::ranges::move(test::FindErrorsAndPlaceholders(), std::back_inserter(problems));
+        }
+        return problems;
     } catch (const std::exception& error) {
         return {error.what()};
     }
@@ -160,7 +167,7 @@ void ReportState(engine::Vector2Int size) {
 void OpenInWindow(const Entry& sample, bool report) {
     const auto window = engine::Window::Open({.Title = "Quorvel gallery"});
     test::Driver ui(*window);
-    sample.second(ui);
+    sample.second.Open(ui);
     if (report) {
         ui.Settle();
         ReportFields(ui, window->Screen().Size);

@@ -5,22 +5,22 @@
 namespace quorvel::gallery {
 namespace {
 
-std::multimap<std::string, SetUp>& Registry() {
-    static std::multimap<std::string, SetUp> samples;
+std::multimap<std::string, SampleEntry>& Registry() {
+    static std::multimap<std::string, SampleEntry> samples;
     return samples;
 }
 
 }  // namespace
 
-Sample::Sample(std::string name, SetUp setUp) {
-    Registry().emplace(std::move(name), std::move(setUp));
+Sample::Sample(std::string name, SetUp setUp, Pictures shows) {
+    Registry().emplace(std::move(name), SampleEntry{std::move(setUp), shows});
 }
 
 void NameAServer() {
     ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
 }
 
-const std::multimap<std::string, SetUp>& Samples() {
+const std::multimap<std::string, SampleEntry>& Samples() {
     return Registry();
 }
 

@@ -7,6 +7,7 @@
 #include "client/idle/battles/kelv_battle_attack_animation.hpp"
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/downloads.hpp"
 #include "client/platform/network/sockets.hpp"
@@ -236,7 +237,7 @@ void KelvBattlePanel::Build() {
                           .Radius(Theme::kPanelRadius)
                           .Border(Theme::kBorder)
                           .Named("BattlePanel"))
-            .Padding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = 64})
+            .Padding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = BottomInset()})
             .Stretched()
             .As(Body),
         IconButton(ExpandBtn, "chevron_left")
@@ -268,6 +269,9 @@ void KelvBattlePanel::Build() {
     _expanded = !Utility::IsPhonePortrait();
     SetHorizontal(false);
     ControllerOf(_root.Stack()).ScreenSizeChanged.Add(*this, [this] { Relayout(); });
+    if (const ScenePtr& scene = _root.GetScene()) {
+        scene->ReserveChanged.Add(*this, [this] { FollowTabs(); });
+    }
     LoadThumbnail(session.Map().ID, Bind([this](BattleThumbnailData data) {
                       _thumbnail = std::move(data);
                       for (const auto& [id, row] : _players) {
@@ -339,6 +343,9 @@ void KelvBattlePanel::ScrollIntoView(PlayerIDType player) {
 
 void KelvBattlePanel::CollapseClicked() {
     _expanded = !_expanded;
+    if (_expanded && Utility::IsPhonePortrait() && _root.Tabs) {
+        _root.Tabs->CloseIfOpen();
+    }
     SetHorizontal(true);
 }
 
@@ -410,9 +417,30 @@ void KelvBattlePanel::Relayout() {
             top = expandTop;
         }
     }
-    Body->Require<LayoutGroup>().SetPadding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = 64});
+    Body->Require<LayoutGroup>().SetPadding(Insets{.Right = Theme::kItemGap, .Top = top, .Bottom = BottomInset()});
     ExpandBtn->Owner().RectTransform().Pin({1, 1}, {-Theme::kItemGap, -expandTop});
     SetX(_x);
+}
+
+float KelvBattlePanel::BottomInset() const {
+    const ScenePtr& scene = _root.GetScene();
+    return (scene ? scene->ReservedSpace.Bottom / UIScale::CanvasScale() : 0) + Theme::kItemGap;
+}
+
+void KelvBattlePanel::FollowTabs() {
+    // On a phone held upright the column and an open page of the tabs do not both fit: opening one puts the other
+    // away.
+    if (_expanded && Utility::IsPhonePortrait() && _root.Tabs && _root.Tabs->IsOpen()) {
+        _expanded = false;
+        SetHorizontal(true);
+    }
+    // The bottom tabs reserve their row, and their open page, beneath the map: the column ends above them.
+    LayoutGroup& group = Body->Require<LayoutGroup>();
+    Insets padding = group.Settings().Padding;
+    if (padding.Bottom != BottomInset()) {
+        padding.Bottom = BottomInset();
+        group.SetPadding(padding);
+    }
 }
 
 void KelvBattlePanel::SortPlayers() {

@@ -68,6 +68,8 @@ private:
     void RefreshPosition();
     /// Places the column for the screen's present size.
     void Relayout();
+    float BottomInset() const;
+    void FollowTabs();
     void ScrollIntoView(PlayerIDType player);
 
     KelvSessionScene& _root;

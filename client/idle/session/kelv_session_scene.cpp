@@ -315,7 +315,8 @@ void KelvSessionScene::Init() {
     _impl->MaxArmiesSeen = std::max(200.0, SessionPlayer->Armies * 1.2);
     _impl->ShownMoney = SessionPlayer->Money;
     _impl->ShownArmies = SessionPlayer->Armies;
-    GetScene()->OverrideBackButtonOpt = [this] { return BeforeClosing(); };
+    // Escape and the back button close the newest balloon that the player may close before they leave the level.
+    GetScene()->OverrideBackButtonOpt = [this] { return !CloseNewestBalloon() && BeforeClosing(); };
     RedNumbers = std::make_unique<KelvSessionRedNumberManager>(*this);
     CloseBtn->Clicked.Add(*this, [this] { CloseClicked(); });
     DailyBonusBtn->Clicked.Add(*this, [this] { DailyBonusBtnClicked(); });
@@ -713,6 +714,18 @@ std::vector<KelvBalloon*> KelvSessionScene::BalloonsUpOrWaiting() const {
 
 void KelvSessionScene::PostCreateOrDismissBalloon() {
     DismissAllBalloonsBtn->Owner().SetActive(BalloonsUpOrWaiting().size() > 2);
+}
+
+bool KelvSessionScene::CloseNewestBalloon() {
+    const std::vector<KelvBalloon*> up = BalloonsUpOrWaiting();
+    const auto newest = std::ranges::find_if(up.rbegin(), up.rend(), [](const KelvBalloon* balloon) {
+        return balloon->AllowClosing() && !balloon->IsWaiting();
+    });
+    if (newest == up.rend()) {
+        return false;
+    }
+    (*newest)->Close();
+    return true;
 }
 
 void KelvSessionScene::DismissAllBalloons() {

@@ -205,6 +205,8 @@ public:
     /// Shows the dismiss-all button while more than two balloons are up; after every balloon opens or closes.
     void PostCreateOrDismissBalloon();
     void DismissAllBalloons();
+    /// Closes the balloon opened last of those that the player may close; false when there is none.
+    bool CloseNewestBalloon();
     /// A power just received, or one that waits to be claimed because the player holds the most of it.
     void CreatePowerBalloon(const std::string& powerName, bool needsToBeClaimed, const std::string& prefix);
     /// The second level's welcome, while the player holds only the territory they started on.

@@ -15,6 +15,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/layout_element.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
@@ -36,8 +37,6 @@ namespace {
 using namespace engine;
 
 constexpr auto kArea = "KelvTabs";
-/// The room that the row of tab buttons takes beneath the map, whatever the panel's height.
-constexpr float kReserveBesideContents = 30;
 constexpr float kSlideSeconds = 0.2f;
 constexpr float kPortraitCap = 400;
 constexpr float kLandscapeCap = 300;
@@ -102,7 +101,8 @@ void KelvTabs::Build() {
             IconButton(CloseTabsBtn, "expand_more"))
             .Gap(Theme::kTightGap)
             .Padding(Theme::kItemGap, 0)
-            .Named("TabButtons");
+            .Named("TabButtons")
+            .As(TabButtonsRow);
     Node pager = Blank("BottomTabContents").Stretched().With<HorizontalSlidingTabs2>();
     Content(Column(buttons, Blank("BottomTabContentsContainer").Height(0).Clipped().As(BottomTabContentsContainer))
                 .Gap(0)
@@ -152,7 +152,10 @@ void KelvTabs::Init(StackRef stack, KelvSessionScene& root) {
     DebugBtn->Owner().SetActive(KelvMain::DebugMode());
     DebugBar->SetActive(KelvMain::DebugMode());
     ShowLabelsForScreen();
-    ControllerOf(_stack).ScreenSizeChanged.Add(*this, [this] { ShowLabelsForScreen(); });
+    ControllerOf(_stack).ScreenSizeChanged.Add(*this, [this] {
+        ShowLabelsForScreen();
+        RefreshReserveSpace();
+    });
     RefreshVisibility();
     RefreshReserveSpace();
 }
@@ -274,7 +277,10 @@ void KelvTabs::RefreshReserveSpace() {
     if (!scene) {
         return;
     }
-    scene->ReservedSpace.Bottom = (CurrentHeight() + kReserveBesideContents) * UIScale::CanvasScale();
+    // The row of tab buttons as it is laid out on this screen, and the open page beneath it.
+    ForceLayoutPass();
+    const float buttons = TabButtonsRow->RectTransform().Size().y;
+    scene->ReservedSpace.Bottom = (CurrentHeight() + buttons) * UIScale::CanvasScale();
     scene->RefreshReserve();
 }
 

@@ -46,7 +46,7 @@ public:
     ~KelvTabs() override;
 
     engine::ButtonRef CloseTabsBtn;
-    engine::ObjectRef BottomTabContentsContainer;
+    engine::ObjectRef BottomTabContentsContainer, TabButtonsRow;
     engine::Handle<HorizontalSlidingTabs2> BottomTabContents;
 
     engine::ButtonRef ArmyCampsBtn, MinesBtn, ResourcesOreBtn, ResourcesItemsBtn, SmeltersBtn, TechTreeBtn, IAPBtn,

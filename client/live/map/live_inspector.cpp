@@ -7,6 +7,8 @@
 
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_map.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/picking_status.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "engine/layout/layout_element.hpp"
@@ -84,9 +86,16 @@ void LiveInspector::SelectionChanged() {
         return;
     }
     if (!(vm->IsIn(LiveStateKind::BuildingTurn) &&
-          vm->BuildingTurn().CurrentPhase().Phase == TakingTurnPhase::Inspecting)) {
+          vm->BuildingTurn().CurrentPhase().Phase == TakingTurnPhase::Inspecting) &&
+        !PickingBarInspects()) {
         _manager->Deselect();
     }
+}
+
+bool LiveInspector::PickingBarInspects() const {
+    const BuildingTurnCurrentStatus* status = _live.BuildingTurnCurrentStatus.Get();
+    return status && status->PickingShown() &&
+           status->PickingContainer->CurrentPhase() == PickingCurrentStatus::PickingPhase::Inspecting;
 }
 
 void LiveInspector::InspectTerritory(TerritoryIDType territoryID) {

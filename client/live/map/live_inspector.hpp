@@ -33,6 +33,9 @@ public:
     MapInspectorManager& Manager() const { return *_manager; }
 
 private:
+    /// The bar of the picks is on its own step of looking at the map, which the game's phase does not show.
+    bool PickingBarInspects() const;
+
     Live& _live;
     std::unique_ptr<MapInspectorManager> _manager;
 };

@@ -50,8 +50,8 @@ std::unique_ptr<BuildingTurnCurrentStatusVM> BuildingTurnCurrentStatus::Init(Liv
                 Bind([this](const std::string& text) { PlayingContainer->SetConfirmationText(text); }),
             .Dispose = [] {},
             .TerritoryClickedDuringDistribution =
-                [this, alive = Owner().Token()](TerritoryIDType) {
-                    return alive.Alive() && PickingContainer->TerritoryClicked();
+                [this, alive = Owner().Token()](TerritoryIDType territoryID) {
+                    return alive.Alive() && PickingContainer->TerritoryClicked(territoryID);
                 }});
     PickingContainer->Init(vm, state);
     PlayingContainer->Init(vm, state);

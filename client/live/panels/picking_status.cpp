@@ -50,6 +50,9 @@ void PickingCurrentStatus::Init(LiveVM& vm, BuildingTurnState& building) {
 }
 
 void PickingCurrentStatus::SetPhase(PickingPhase phase) {
+    if (Inspect && _currentPhase == PickingPhase::Inspecting && phase != PickingPhase::Inspecting) {
+        Inspect(std::nullopt);
+    }
     _glows.Select(Key(phase), *this);
     _currentPhase = phase;
     Phase_Inspect->SetSelected(phase == PickingPhase::Inspecting);
@@ -94,6 +97,13 @@ void PickingCurrentStatus::SetDistributionText(const std::string& text) {
                                         "pick from any green territory.  Each territory you get will start with {} {}.",
                                         armies, armies == 1 ? "army" : "armies"));
     }
+}
+
+bool PickingCurrentStatus::TerritoryClicked(TerritoryIDType territoryID) {
+    if (_currentPhase == PickingPhase::Inspecting && Inspect) {
+        Inspect(territoryID);
+    }
+    return _currentPhase != PickingPhase::Picking;
 }
 
 void PickingCurrentStatus::NotifyOrdersChanged() {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "client/live/panels/phase_bar_parts.hpp"
 #include "client/ui/animation/tween.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/ui/view.hpp"
+#include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/core/lifetime.hpp"
 
 namespace quorvel {
@@ -43,8 +46,12 @@ public:
 
     void SetHeaderText(const std::string& text);
     void SetDistributionText(const std::string& text);
-    /// True, which keeps the click from making a pick, unless the player is picking.
-    bool TerritoryClicked() const { return _currentPhase != PickingPhase::Picking; }
+    /// Describes a territory in the map's inspector, or closes it for none. The game's screen sets it once its map
+    /// is drawn.
+    std::function<void(std::optional<TerritoryIDType>)> Inspect;
+    /// True, which keeps the click from making a pick, unless the player is picking. While the player looks, the
+    /// territory is described.
+    bool TerritoryClicked(TerritoryIDType territoryID);
     void NotifyOrdersChanged();
     void AttemptedToPickTooManyTerritories();
     bool IsBouncing() const { return _commitBounce.IsRunning(); }

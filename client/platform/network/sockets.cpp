@@ -36,6 +36,10 @@ struct State {
     Dictionary<std::string, int> SubIDs;
     /// What the server is believed to be sending on this connection.
     HashSet<std::string> SubIDsConnected;
+    /// Wanted channels that the server has sent on at some time since they were first wanted: getting one of them
+    /// back means that what it pushed meanwhile was lost.
+    HashSet<std::string> EverConnected;
+    Event<const std::string&> Regained;
     /// Wanted channels whose pushes are needed while the player is away.
     HashSet<std::string> NeededWhileAway;
     /// Ends with each connection: a request that was lost with one must not bring down the next when it times out.
@@ -90,6 +94,17 @@ void DoSub(const Channels& ids) {
         Subs().SubIDsConnected.insert(ids.begin(), ids.end());
         if (reply.Value) {
             HandleRefusals(*reply.Value);
+        }
+        Channels regained;
+        for (const std::string& id : ids) {
+            if (Subs().SubIDsConnected.contains(id) && WantsToBeSubscribedTo(id) &&
+                !Subs().EverConnected.insert(id).second) {
+                regained.push_back(id);
+            }
+        }
+        for (const std::string& id : regained) {
+            Logging::Log(kArea, "Got {} back, whose news may have been missed", id);
+            ChannelRegained().Raise(id);
         }
     }));
 }
@@ -262,6 +277,7 @@ void Unsubscribe(const std::string& subID) {
     }
     Subs().SubIDs.erase(subID);
     Subs().NeededWhileAway.erase(subID);
+    Subs().EverConnected.erase(subID);
     if (!WantsToBeConnected()) {
         Logging::Log(kArea, "Unsubed from only sub {}, disconnecting  {}", subID, DebugString());
         Socket().Disconnect(false);
@@ -291,6 +307,10 @@ AwayStep StepForIdle(bool connectedOrConnecting, TimeSpan idle, bool pushesNeede
 
 bool WantsToBeSubscribedTo(const std::string& subID) {
     return Subs().SubIDs.contains(subID);
+}
+
+Event<const std::string&>& ChannelRegained() {
+    return Subs().Regained;
 }
 
 bool WantsToBeConnected() {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/services/web_request.hpp"
+#include "shared/foundation/core/event.hpp"
 #include "shared/foundation/time/time_span.hpp"
 
 /// The channels on which the server pushes news, such as "Game.12". The socket stays connected while any is wanted
@@ -20,6 +21,10 @@ bool WantsToBeSubscribedTo(const std::string& subID);
 void Retry(const std::string& subID);
 
 bool WantsToBeConnected();
+
+/// The socket has a channel back after losing it with its connection: whatever was pushed on it meanwhile was lost,
+/// and those who show its news load them again. A first subscription is not told.
+Event<const std::string& /*channel*/>& ChannelRegained();
 
 /// Marks a channel whose pushes are needed even while the player is not touching the device, such as a battle that
 /// is under way: while one is wanted, the socket is not dropped for being away and is connected again at once.

@@ -96,7 +96,8 @@ void CheckInit() {
 void Persist() {
     const auto bucket = LocalStorageVM::SharedBucket();
     for (const auto& [id, mod] : LocalHost::Current().ModCache) {
-        if (mod->IsDevelopmentMod() && !Cache().Deleted.contains(id)) {
+        // A published mod is kept for the folder that its author publishes it from; the server holds its files.
+        if ((mod->IsDevelopmentMod() || mod->LocalDirectory) && !Cache().Deleted.contains(id)) {
             bucket->SetValue(KeyOf(id), Serialize(*mod));
         }
     }

@@ -106,12 +106,17 @@ void ExternalLinkButton::Init(std::string url, bool opensInNewWindow) {
     }
 }
 
-std::string ExternalLinkButton::ActualUrl() const {
-    if (Url.find("://") != std::string::npos) {
-        return Url;
+std::string FullAddress(std::string_view link) {
+    if (link.find("://") != std::string_view::npos) {
+        return std::string(link);
     }
-    const std::size_t start = Url.find_first_not_of('/');
-    return ConfigurationVM::Settings().HttpRoot + (start == std::string::npos ? "" : Url.substr(start));
+    const std::size_t start = link.find_first_not_of('/');
+    return ConfigurationVM::Settings().HttpRoot +
+           std::string(start == std::string_view::npos ? "" : link.substr(start));
+}
+
+std::string ExternalLinkButton::ActualUrl() const {
+    return FullAddress(Url);
 }
 
 bool ExternalLinkButton::CanClick() const {

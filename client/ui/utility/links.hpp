@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/component.hpp"
@@ -43,6 +44,9 @@ public:
 private:
     void OnAttach() override;
 };
+
+/// The whole address of a link: one without a scheme is on the game's own site.
+std::string FullAddress(std::string_view link);
 
 /// Makes a whole button a link to an address; one without a scheme is on the game's own site.
 class ExternalLinkButton final : public engine::Component {

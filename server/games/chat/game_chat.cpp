@@ -1,5 +1,6 @@
 #include "server/games/chat/game_chat.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -129,6 +130,25 @@ GameMessage GameChat::Post(PlayerIDType sender, const std::string& text, TeamIDT
             .Team = team,
             .ToPlayerID = privateTo,
             .TurnNumber = turn};
+}
+
+ChatSeen GameChat::WithMarksOf(PlayerIDType reader, ChatSeen told) {
+    Rows rows = _db.Query("SELECT other, seen FROM game_chat_seen WHERE game = ? AND account = ?",
+                          {Id(_game.Game.ID), Id(reader)});
+    while (rows.executeStep()) {
+        const std::int64_t other = rows.getColumn(0).getInt64();
+        const std::int64_t seen = rows.getColumn(1).getInt64();
+        if (other == kPublicSeen) {
+            told.Public = std::max(told.Public, seen);
+        } else if (other == kTeamSeen) {
+            told.Team = std::max(told.Team, seen);
+        } else if (told.Private) {
+            if (auto found = told.Private->find(PlayerIDType(static_cast<int>(other))); found != told.Private->end()) {
+                found.value() = std::max(found->second, seen);
+            }
+        }
+    }
+    return told;
 }
 
 void GameChat::MarkSeen(PlayerIDType reader, const ChatSeen& seen) {

@@ -37,6 +37,9 @@ public:
     GameMessage Post(PlayerIDType sender, const std::string& text, TeamIDType team,
                      std::optional<PlayerIDType> privateTo);
     void MarkSeen(PlayerIDType reader, const ChatSeen& seen);
+    /// What a device says the reader has seen, raised to what the reader marked as seen on any device: a device
+    /// that has just started knows nothing, and would count every message it is given as unread.
+    ChatSeen WithMarksOf(PlayerIDType reader, ChatSeen told);
 
 private:
     std::vector<GameMessage> Select(const std::string& where, const std::vector<SqlValue>& values, int limit);

@@ -384,16 +384,17 @@ bool HostedGame::InvokeModHookInternal(ModHook hook, const ModHookArguments& arg
     }
     Require(Mods.size() == Settings().Mods.size(), ErrorTypes::ModKeyNotFound);
     if (!_modContext.Context) {
-        _modContext.Context = mods::CreateModContext(
-            {.Description = fmt::format("Game {}", Game.ID),
-             .Mods = Mods,
-             .LinePrinted = [](ModIDType, const std::string&) {},
-             .ErrorOccurred =
-                 [](const Mod& mod, const std::string& report) {
-                     throw ServerException(
-                         ErrorTypes::ModFailed,
-                         fmt::format("Sorry, the mod \"{}\" has failed.  Error: \n{}", mod.Name, report));
-                 }});
+        const auto errorOccurred = [failed = ModFailed](const Mod& mod, const std::string& report) {
+            std::string shown = fmt::format("Sorry, the mod \"{}\" has failed.  Error: \n{}", mod.Name, report);
+            if (failed) {
+                failed(mod, shown);
+            }
+            throw ServerException(ErrorTypes::ModFailed, std::move(shown));
+        };
+        _modContext.Context = mods::CreateModContext({.Description = fmt::format("Game {}", Game.ID),
+                                                      .Mods = Mods,
+                                                      .LinePrinted = [](ModIDType, const std::string&) {},
+                                                      .ErrorOccurred = errorOccurred});
     }
     return _modContext.Context->InvokeHook(*this, hook, arguments, onlyThisModOpt);
 }

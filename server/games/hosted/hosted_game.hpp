@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "shared/authority/game/server_game.hpp"
@@ -26,6 +28,9 @@ public:
     /// The mods that the settings name, as the server keeps them now: whoever loads or makes the game links them,
     /// and their hooks run in this game's turns.
     std::vector<std::shared_ptr<const Mod>> Mods;
+    /// Told of each failure of a mod's hook, with the text that the players are shown, before the failure undoes the
+    /// change that ran the hook; whoever links the mods files it for the mod's author.
+    std::function<void(const Mod&, const std::string&)> ModFailed;
 
     HostedGame() = default;
 

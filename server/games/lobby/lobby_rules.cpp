@@ -1,5 +1,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 
+#include <algorithm>
+
 #include "server/games/maps/game_maps.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
@@ -11,6 +13,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/color_distance.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -98,26 +101,36 @@ bool HasEmailInvites(GameStore& store, GameIDType game) {
 
 void ChooseColor(HostedGame& game, GamePlayer& seat, std::optional<GameColor> wanted,
                  std::optional<GameColor> accountDefault) {
-    const auto inUse = [&](GameColor color) {
-        return std::ranges::any_of(Values(game.Game.Players), [&](const GamePlayer& other) {
-            return &other != &seat && other.Color == color &&
-                   (other.State == GamePlayerState::Playing || other.State == GamePlayerState::Invited);
-        });
-    };
+    std::vector<GameColor> used;
+    for (const GamePlayer& other : Values(game.Game.Players)) {
+        if (&other != &seat && other.Color &&
+            (other.State == GamePlayerState::Playing || other.State == GamePlayerState::Invited)) {
+            used.push_back(*other.Color);
+        }
+    }
+    const auto inUse = [&](GameColor color) { return SharedUtility::Contains(used, color); };
     if (wanted) {
         Require(SharedUtility::Contains(game.Game.PotentialColors(), *wanted), ErrorTypes::ArgumentError);
         Require(!inUse(*wanted), ErrorTypes::ColorInUse);
         seat.Color = wanted;
         return;
     }
-    if (accountDefault && SharedUtility::Contains(game.Game.PotentialColors(), *accountDefault) &&
-        !inUse(*accountDefault)) {
+    std::vector<GameColor> free = SharedUtility::Where(game.Game.PotentialColors(), std::not_fn(inUse));
+    Require(!free.empty(), ErrorTypes::ColorInUse);
+    // A colour that the player did not ask for keeps apart from those on the map already, as far as nearly the best
+    // choice does, so that no two players look alike there (two greens, dark and light blue) and the colours left for
+    // later players stay apart too. With so many players that every colour is near one taken, the best is given.
+    // The account's own colour is given when it is such a choice, and stays as it is for the next game either way.
+    constexpr double kNearlyTheBest = 0.8;
+    const auto nearest = [&](GameColor color) { return NearestDifference(color, used); };
+    const double best = nearest(*std::ranges::max_element(free, {}, nearest));
+    const double enough = std::min(best, std::max(kColorsLookAlike, kNearlyTheBest * best));
+    const auto standsApart = [&](GameColor color) { return nearest(color) >= enough; };
+    if (accountDefault && SharedUtility::Contains(free, *accountDefault) && standsApart(*accountDefault)) {
         seat.Color = accountDefault;
         return;
     }
-    std::vector<GameColor> free = SharedUtility::Where(game.Game.PotentialColors(), std::not_fn(inUse));
-    Require(!free.empty(), ErrorTypes::ColorInUse);
-    seat.Color = RandomUtility::Random(free);
+    seat.Color = RandomUtility::RandomWhere(free, standsApart);
 }
 
 /// Every mod that the game names is kept here, and the creator may use it: an approved mod anyone, one in
@@ -261,6 +274,7 @@ HostedGame CreateAutoGame(GameStore& store, const std::string& autoGameID, GameS
     game.SetCachedSettingsString();
     game.Creator = kNoCreator;
     game.Created = TimeZk::Now();
+    game.Game.OpenSeatExpirationDate = DateTime::MaxValue;
     for (int seat = 0; seat < seats; ++seat) {
         AddOpenSeat(game, PlayerInvite{.InviteString = PlayerInvite::OpenSeat});
     }

@@ -68,6 +68,14 @@ HostedGame GameStore::Load(GameIDType gameID, GameHistory history) {
 
 void GameStore::LinkMods(HostedGame& game) {
     game.Mods.clear();
+    // The report is a write of its own, since the failure undoes the one that ran the hook.
+    game.ModFailed = [&db = Core().Db, gameID = game.Game.ID](const Mod& mod, const std::string& shown) {
+        db.WriteThen(
+            [modID = mod.ID, gameID, shown](Transaction& reports) {
+                FileModReport(reports, {.Mod = modID, .Game = gameID, .Message = shown}, true);
+            },
+            [](const std::exception_ptr&) {});
+    };
     for (const ModIDType modID : Keys(game.Settings().Mods)) {
         // A mod deleted since leaves the game short of it, and its next hook refuses to run without it.
         if (std::optional<Mod> mod = Mods(_db).Find(modID)) {

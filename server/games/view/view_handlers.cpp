@@ -8,12 +8,11 @@
 #include "server/maps/map_handlers.hpp"
 #include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
+#include "server/mods/mod_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
-#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -67,7 +66,7 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
     }
     if (seated) {
         GameChat chat(who.Db, game);
-        links.Chat = chat.NewFor(*seated, {});
+        links.Chat = chat.NewFor(*seated, chat.WithMarksOf(*seated, {}));
         links.HasAnyChat = chat.HasAnyFor(*seated);
         links.PlayerModDataOpt = game.GetPlayerModData(*seated);
     }
@@ -82,7 +81,8 @@ std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bo
     const std::optional<PlayerIDType> seated = Seated(game, who.ID);
     GameDetailsAndChat reply;
     if (getChat && seated) {
-        reply.Chat = GameChat(who.Db, game).NewFor(who.ID, {highestPublic, highestTeam, views});
+        GameChat chat(who.Db, game);
+        reply.Chat = chat.NewFor(who.ID, chat.WithMarksOf(who.ID, {highestPublic, highestTeam, views}));
     }
     if (getNonChat) {
         reply.GameDetails = game.GetGameDetailsForClient(seated);
@@ -163,10 +163,7 @@ std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller&, MapIDType, 
 void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType modID, const std::string& message,
                       const std::string& log) {
     Require(who.Db.Integer("SELECT 1 FROM mods WHERE id = ?", {Id(modID)}).has_value(), ErrorTypes::ModKeyNotFound);
-    const std::string where = gameID ? fmt::format("Game {}: ", *gameID) : std::string();
-    who.Db.Execute("INSERT INTO mod_reports (mod, at, account, message, log) VALUES (?, ?, ?, ?, ?)",
-                   {Id(modID), TimeZk::UtcNow().Ticks(), Id(who.ID),
-                    CompressionUtility::CompressString(where + message), CompressionUtility::CompressString(log)});
+    FileModReport(who.Db, {.Mod = modID, .Game = gameID, .ReportedBy = who.ID, .Message = message, .Log = log}, false);
 }
 
 /// The games that wait for players to fill their open seats, but for the reader's own.

@@ -134,6 +134,8 @@ bool ServerGame::CheckForAdvanceTurn(std::optional<PlayerIDType> playerThatAdvan
 
     PreviousTurnStanding = std::make_shared<GameStanding>(*LatestTurnStanding);
     UpdateGameSpeed(playerThatAdvanced);
+    // The lists time a player's wait from the turn that waits for them, not from the game's start.
+    UpdateLastTurnTime(false);
     const std::size_t playingBefore = Game.PlayingPlayers().size();
     Turns.push_back(std::make_shared<GameTurn>(TurnAdvance(*this).Resolve(DetermineMoveOrder(*this))));
 

@@ -301,6 +301,7 @@ enum class MessageType : std::int32_t {
     GetLadder = 322,
     JoinLadder = 323,
     LeaveLadder = 324,
+    PublishMod = 330,
 };
 
 /// The type's name, or its number when it has none.

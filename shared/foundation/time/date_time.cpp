@@ -1,11 +1,14 @@
 #include "shared/foundation/time/date_time.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
 
 #include "shared/foundation/numbers/numeric.hpp"
+#include "shared/foundation/time/time_zone.hpp"
 
 namespace quorvel {
 namespace {
@@ -33,9 +36,9 @@ bool Exists(const CivilTime& time) {
            IsBetweenOrEqual(time.Millisecond, 0, 999);
 }
 
-/// The device's offset at a moment whose ticks are UTC, whatever its kind says.
-TimeSpan ZoneOffset(DateTime utc) {
-    const std::int64_t seconds = utc.Ticks() / TimeSpan::TicksPerSecond;
+/// The device's offset at a moment whose ticks are UTC, as the C library gives it: under one lock of the whole
+/// process, which every thread that decodes a date would take five times.
+TimeSpan LibraryZoneOffset(std::int64_t seconds) {
     const std::time_t unixTime = seconds - DateTime::UnixEpoch.Ticks() / TimeSpan::TicksPerSecond;
     std::tm local{};
     if (!localtime_r(&unixTime, &local)) {
@@ -44,6 +47,38 @@ TimeSpan ZoneOffset(DateTime utc) {
     const std::int64_t localTicks =
         TicksOf({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
     return TimeSpan::FromTicks(localTicks - seconds * TimeSpan::TicksPerSecond);
+}
+
+/// Bumped when the device's zone changes, which empties every thread's offsets.
+std::atomic<std::uint64_t> gZone = 1;
+
+/// One hour's offset, known to hold for the whole hour.
+struct KnownHour {
+    std::uint64_t Zone = 0;
+    std::int64_t Hour = 0;
+    TimeSpan Offset;
+};
+
+/// The device's offset at a moment whose ticks are UTC, whatever its kind says. Each thread keeps the offsets of the
+/// hours it asked for, so that dates around the same few moments cost the library nothing after the first. An hour
+/// is kept only when it starts and ends at the same offset: no zone changes its clocks twice within an hour, so the
+/// offset holds for all of it; an hour in which the clocks change is asked of the library each time.
+TimeSpan ZoneOffset(DateTime utc) {
+    constexpr std::int64_t kSecondsPerHour = TimeSpan::TicksPerHour / TimeSpan::TicksPerSecond;
+    thread_local std::array<KnownHour, 64> tKnown;
+    const std::int64_t seconds = utc.Ticks() / TimeSpan::TicksPerSecond;
+    const std::int64_t hour = seconds / kSecondsPerHour;
+    const std::uint64_t zone = gZone.load(std::memory_order_acquire);
+    KnownHour& known = tKnown[static_cast<std::size_t>(hour) % tKnown.size()];
+    if (known.Zone == zone && known.Hour == hour) {
+        return known.Offset;
+    }
+    const TimeSpan first = LibraryZoneOffset(hour * kSecondsPerHour);
+    if (LibraryZoneOffset((hour + 1) * kSecondsPerHour - 1) != first) {
+        return LibraryZoneOffset(seconds);
+    }
+    known = {.Zone = zone, .Hour = hour, .Offset = first};
+    return first;
 }
 
 bool IsNeverOrForever(DateTime date) {
@@ -117,6 +152,10 @@ DateTime DateTime::AddMonths(int months) const {
 
 TimeSpan UtcOffsetAt(DateTime moment) {
     return ZoneOffset(moment.ToUniversalTime());
+}
+
+void TimeZoneChanged() {
+    gZone.fetch_add(1, std::memory_order_release);
 }
 
 namespace SharedUtility {

@@ -1,5 +1,6 @@
 // The sentences of the orders list.
 
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
@@ -95,8 +96,16 @@ std::string GameOrderAttackTransfer::FriendlyDescription(const GameZk& game, con
         return fmt::format("{} {} {} from {}", say.Leaving(From, result->ActualArmies, true, false), Outcome(*result),
                            say.Territory(To), say.Territory(From));
     }
+    // Either way, a move onto one's own territory, where the standing shows it, can only be a transfer.
+    AttackTransferEnum intent = AttackTransfer;
+    if (intent == AttackTransferEnum::AttackTransfer && standing) {
+        if (const TerritoryStanding* to = SharedUtility::GetValueOrNull(standing->Territories, To);
+            to && ZkUtility::IsOwnerVisible(to->FogLevel) && to->OwnerPlayerID == PlayerID) {
+            intent = AttackTransferEnum::Transfer;
+        }
+    }
     return fmt::format("{} from {} will {} {}", say.Leaving(From, NumArmies, true, ByPercent), say.Territory(From),
-                       Intent(AttackTransfer), say.Territory(To));
+                       Intent(intent), say.Territory(To));
 }
 
 std::string GameOrderDeploy::FriendlyDescription(const GameZk& game, const GameStanding* standing) const {

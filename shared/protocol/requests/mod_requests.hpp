@@ -42,6 +42,13 @@ inline constexpr Request<std::optional<Mod>(Auth, ModIDType)> RefreshModFromGith
 inline constexpr Request<std::optional<Mod>(Auth, ModIDType, Bytes codeFilesCompressed, Bytes otherFilesCompressed)>
     UploadDevelopmentModAsync{MessageType::UploadDevelopmentMod};
 
+/// The files of a published mod, read from its author's folder and packed in the same way: the server, which gives a
+/// published mod's files to every seat of every game that plays it, checks them as it checks an upload, keeps them
+/// in place of the mod's files, and answers the mod as it now is. Publishing a mod in development makes it a
+/// published mod, whose link is its page on this server.
+inline constexpr Request<std::optional<Mod>(Auth, ModIDType, Bytes codeFilesCompressed, Bytes otherFilesCompressed)>
+    PublishModAsync{MessageType::PublishMod};
+
 inline constexpr Request<std::optional<ModInfo>(Auth, ModIDType)> GetMyModDetailsAsync{MessageType::GetMyModDetails};
 
 inline constexpr Request<std::optional<std::vector<ModReport>>(Auth, ModIDType)> GetModReportsAsync{

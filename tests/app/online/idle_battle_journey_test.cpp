@@ -13,6 +13,7 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -23,6 +24,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/scroll_view.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
@@ -82,6 +84,20 @@ struct Rival {
     std::string Token;
     std::unique_ptr<test::SocketClient> Socket;
 };
+
+/// The controls of the bottom tabs that show under the targeting column, by their paths.
+std::vector<std::string> TabControlsUnderTheColumn(KelvSessionScene& scene, KelvBattlePanel& panel) {
+    engine::ForceLayoutPass();
+    const engine::Rect column = engine::VisibleScreenRect(*panel.Body->Find("BattlePanel"));
+    std::vector<std::string> under;
+    for (const engine::Button* button : scene.Tabs->Owner().GetAllInChildren<engine::Button>()) {
+        if (button->Owner().IsActiveInHierarchy() &&
+            !engine::VisibleScreenRect(button->Owner()).Intersection(column).IsEmpty()) {
+            under.push_back(button->Owner().Path());
+        }
+    }
+    return under;
+}
 
 /// A player who signs up on a device and opens the Idle mode's menu, past the first level that it starts with, able
 /// to join battles.
@@ -266,6 +282,24 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
         EXPECT_EQ(from, ida);
         EXPECT_EQ(kind, KelvBattleAttack::RandomTerritories);
     }
+
+    // A page of the bottom tabs opens beneath the column, which ends above them, so that none of their buttons lies
+    // under it. On a phone held upright the two do not fit together: the page puts the column away, and the column
+    // the page.
+    Click(scene.Tabs->ArmyCampsBtn);
+    Game().Advance(1000);
+    ASSERT_TRUE(panel.Expanded());
+    EXPECT_THAT(TabControlsUnderTheColumn(scene, panel), testing::IsEmpty());
+    Game().Ui.Resize(test::kPhoneScreen);
+    Game().Advance(1000);
+    EXPECT_FALSE(panel.Expanded()) << "the open page put the column away";
+    EXPECT_THAT(TabControlsUnderTheColumn(scene, panel), testing::IsEmpty());
+    Click(panel.ExpandBtn);
+    Game().Advance(1000);
+    EXPECT_TRUE(panel.Expanded());
+    EXPECT_FALSE(scene.Tabs->IsOpen()) << "the column put the page away";
+    Game().Ui.Resize(test::kDesktopScreen);
+    Game().Advance(1000);
 
     // The rival conquers the map first; then the time runs out, the server ranks Ida second, and the end dialog
     // pays that rank's rewards.

@@ -117,11 +117,12 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     EXPECT_EQ(Game().SceneName(), "Lobby");
     BackToMenu();
 
-    // Past games lists it. Its button shows only to a player who has finished a game.
+    // Past games lists only what is over, not this game that waits for its players. Its button shows only to a
+    // player who has finished a game.
     Open::PastGames(Game().Stack());
     Await();
     ASSERT_EQ(Game().SceneName(), "Past Games");
-    EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "1 Past Game");
+    EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "0 Past Games");
     Back();
 
     // The notifications and the community levels.

@@ -1,7 +1,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,15 +15,17 @@
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/services/files.hpp"
-#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -50,6 +51,11 @@ constexpr std::string_view kEmail = "ada@mods.example";
 constexpr std::string_view kFlood = R"(
 function Server_AdvanceTurn_End(game, addOrder)
     addOrder(Zk.GameOrderEvent.Create(0, 'A flood', nil, nil))
+end)";
+/// A hook that loads and fails whenever it runs.
+constexpr std::string_view kDamBreaks = R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    error('the dam broke')
 end)";
 constexpr std::string_view kUnfinished = "function Server_AdvanceTurn_End(game, addOrder";
 constexpr std::string_view kRefused = "Lua code failed verification check.";
@@ -112,34 +118,26 @@ struct AModDeveloper : test::OnlineFixture {
         BobsLogin = EncodedAuth("bob@mods.example", made.AuthToken);
     }
 
-    /// Gives the mod a repository link in the server's database, as a published mod has, or takes it away again;
-    /// the files stay those that Ada uploaded. This server takes no link once a mod is made and fetches nothing
-    /// from a code-hosting service, so the test stands in for the publication.
-    void Published(ModIDType mod, bool published) {
-        SQLite::Database db((ServerData.Path() / "quorvel.db").string(), SQLite::OPEN_READWRITE);
-        db.setBusyTimeout(20'000);
-        SQLite::Statement read(db, "SELECT record FROM mods WHERE id = ?");
-        read.bind(1, mod.GetValue());
-        ASSERT_TRUE(read.executeStep());
-        const SQLite::Column blob = read.getColumn(0);
-        Mod record;
-        BinaryIO::Reader(
-            ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())))
-            .Bare(record);
-        record.GithubLink =
-            published ? std::optional<std::string>("https://code.example.org/ada/floods") : std::nullopt;
-        const Bytes written = SerializeBinaryHelper(record);
-        SQLite::Statement write(db, "UPDATE mods SET record = ? WHERE id = ?");
-        write.bind(1, written.data(), static_cast<int>(written.size()));
-        write.bind(2, mod.GetValue());
-        ASSERT_EQ(write.exec(), 1);
+    /// Ada publishes the mod from its edit dialog: the files of its folder go to the server, for every game.
+    void PublishByClicks() {
+        OpenModDevelopment();
+        Click(Row().EditBtn);
+        Game().Ui.WaitUntil([this] { return Game().Showing<EditModDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        Click(Game().Shown<EditModDialog>().PublishBtn);
+        Click("Yes, publish");
+        Await();
+        ASSERT_EQ(Game().AlertText(), std::nullopt);
+        EXPECT_EQ(Row().MainLabel->Text(), RichTextUtility::Literal("Floods")) << "no longer in development";
+        Look("mod-development-published");
+        CloseTheDialogs();
     }
 
     /// A game of Ada, Bob and a bot with the mod, which starts once Bob has accepted; a game with a bot needs two
     /// people. Bob gives up at once, and Ada plays on against the bot. A mod in development goes into no game of
-    /// several players, not even its author's, so the server refuses it until the mod is published; the create
-    /// screen offers such a mod only to single-player games, so Ada asks over the wire, as a client of hers that
-    /// has no screen.
+    /// several players, not even its author's, so the server refuses it until Ada publishes it; the create screen
+    /// offers such a mod only to single-player games, so Ada asks over the wire, as a client of hers that has no
+    /// screen.
     GameIDType CreateTheGameWith(ModIDType mod) {
         GameStartSettings settings =
             GameStartSettings::CreateFromTemplate(PlayersTemplate("Floods", SignIn::CurrentPlayer().ID), true);
@@ -151,12 +149,15 @@ struct AModDeveloper : test::OnlineFixture {
         test::PostClient adas(Program->Port());
         EXPECT_TRUE(adas.Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings)
                         .Is(ErrorTypes::CannotUseDevelopmentModInMultiPlayer));
-        Published(mod, true);
+        EXPECT_TRUE(Bobs.Ask(Message::GetModsByIDAsync, BobsLogin, std::vector{mod})
+                        .Is(ErrorTypes::CannotUseDevelopmentModIfNotOwner));
+        PublishByClicks();
         const GameIDType game =
             adas.Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings).Require().GameID;
-        // Back in development, it takes uploads again; the game keeps it.
-        Published(mod, false);
         EXPECT_FALSE(Bobs.Ask(Message::AcceptGameAsync, BobsLogin, game, std::optional<GameColor>(), false).Error);
+        // Bob's device is given the mod's files with the game, as every seat's is.
+        const auto bobs = Bobs.Ask(Message::GetGameLinksAsync, BobsLogin, game).Require();
+        EXPECT_EQ(bobs.Mods.at(0).CodeFiles().at("Server_AdvanceTurn.lua").Code, kFlood);
         EXPECT_FALSE(Bobs.Ask(Message::SurrenderAsync, BobsLogin, game, true, false).Error);
         return game;
     }
@@ -192,7 +193,7 @@ struct AModDeveloper : test::OnlineFixture {
     }
 };
 
-TEST_F(AModDeveloper, UploadsAModByClicksWhoseHookRunsInAnOnlineGameAndABrokenUploadLeavesItWorking) {
+TEST_F(AModDeveloper, PublishesAModByClicksWhoseHookRunsForEverySeatOfAnOnlineGameAndWhoseFailuresAreReported) {
     Start();
     SignUp("Ada", std::string(kEmail), std::string(kPassword));
     Click("AccountBtn");
@@ -268,8 +269,8 @@ TEST_F(AModDeveloper, UploadsAModByClicksWhoseHookRunsInAnOnlineGameAndABrokenUp
     ModCodeFiles broken;
     broken["Server_AdvanceTurn.lua"] = ModCodeFile{.Code = std::string(kUnfinished)};
     test::PostClient adas(Program->Port());
-    const auto refused = adas.Ask(Message::UploadDevelopmentModAsync, SignIn::AuthOpt(), uploaded.ID,
-                                  PackCodeFiles(broken), PackOtherFiles({}));
+    const auto refused =
+        adas.Ask(Message::PublishModAsync, SignIn::AuthOpt(), uploaded.ID, PackCodeFiles(broken), PackOtherFiles({}));
     ASSERT_TRUE(refused.Is(ErrorTypes::ModFilesInvalid));
     EXPECT_THAT(refused.Error->what(), HasSubstr(kRefused));
     EXPECT_EQ(Stored(uploaded.ID).CodeFiles().at("Server_AdvanceTurn.lua").Code, kFlood);
@@ -284,6 +285,37 @@ TEST_F(AModDeveloper, UploadsAModByClicksWhoseHookRunsInAnOnlineGameAndABrokenUp
     EXPECT_GT(again.VM().Links.GameDetails().NumberOfTurns, turns);
     Click("Show all");
     EXPECT_TRUE(Game().Ui.HasTextContaining("A flood"));
+    SkipTheReplay(again);
+    LeaveTheGame();
+    BackToMenu();
+
+    // A version that loads but fails as the server plays the turn: Ada is told, the turn waits, and the failure is
+    // among the mod's reports when she looks.
+    Write(HookFile(), kDamBreaks);
+    OpenModDevelopment();
+    Click(Row().ReloadCodeBtn);
+    Await();
+    ASSERT_EQ(Game().AlertText(), std::nullopt);
+    CloseTheDialogs();
+    Click("Multi-player");
+    Click("Ada tries her floods");
+    test::LevelPlayer& failing = EnterTheGame();
+    const int before = failing.VM().Links.GameDetails().NumberOfTurns;
+    DeployAndCommit();
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("has failed"); }, TimeSpan::FromSeconds(30));
+    EXPECT_EQ(failing.VM().Links.GameDetails().NumberOfTurns, before);
+    Look("mod-failed-online");
+    Back();
+    LeaveTheGame();
+    BackToMenu();
+    OpenModDevelopment();
+    Click(Row().EditBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<EditModDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<EditModDialog>().ViewReportsBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("the dam broke"); }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Game {}: Sorry, the mod", game.GetValue())));
+    Look("mod-reports");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/dialogs/turn_dialogs.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/map/live_inspector.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/mods/client_mod_host.hpp"
 #include "client/live/orders/order_panel.hpp"
@@ -17,6 +18,7 @@
 #include "client/live/panels/picking_status.hpp"
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
+#include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/live_game.hpp"
@@ -532,10 +534,15 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     Press(KeyCode::Escape);
     Settle();
 
+    // Looking describes the territory clicked, and picking closes the description.
     Click(bar.Phase_Inspect);
     ClickOn(pickable[0]);
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
+    ASSERT_NE(Screen()->Inspector(), nullptr);
+    EXPECT_TRUE(Screen()->Inspector()->Manager().IsOpen());
+    EXPECT_TRUE(Ui.HasTextContaining(VM().Links.Map->Territories.at(pickable[0]).Name));
     Click(bar.Phase_Picking);
+    EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
     for (int pick = 0; pick < most; ++pick) {
         EXPECT_FALSE(bar.HighlightConfirm->IsActiveSelf());
         ClickOn(pickable[pick]);

@@ -9,8 +9,13 @@
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
 
 // Class 4 of issue 43: whatever may be repeated at will has a budget of its key, and what is over it is refused
 // before it costs anything, with "Too many attempts; try again in N s". Time is moved by hand, never slept.
@@ -85,6 +90,28 @@ TEST_F(Limits, AGuesserOfOnePasswordWaitsLongerEachTimeAndTheRightPasswordWaitsT
     EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
     EXPECT_FALSE(SignIn(ann.Email, "one slip").Value);
     EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+}
+
+// A guesser gains nothing from the server's restart: the account's delay is where it was, and goes on growing.
+TEST_F(Limits, AnAccountsDelayOutlivesARestartOfTheServer) {
+    const Account ann = MakeAccount("ann@example.org");
+    for (int i = 0; i < 7; ++i) {
+        Wait(4);
+        EXPECT_FALSE(SignIn(ann.Email, fmt::format("guess {}", i)).Value) << i;
+    }
+    Wait(1);
+    RestartOnSamePort();
+    EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)), Optional(std::string("Too many attempts; try again in 1 s")));
+    Wait(1);
+    EXPECT_FALSE(SignIn(ann.Email, "guess 7").Value);
+    EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)), Optional(std::string("Too many attempts; try again in 4 s")));
+    // Once the wait is over the right password signs in, and the count is gone for the next start too.
+    Wait(4);
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+    RestartOnSamePort();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(TooMany(SignIn(ann.Email, fmt::format("mistyped {}", i)))) << i;
+    }
 }
 
 TEST_F(Limits, EveryPathThatTakesAPasswordCountsAgainstTheSameAccount) {
@@ -172,6 +199,61 @@ TEST_F(Limits, APlayerWritesSixtyTimesAtOnceThenFiveTimesASecond) {
     Wait(0.2);
     EXPECT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 62).Error);
     EXPECT_TRUE(TooMany(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 63)));
+}
+
+// Uploads and the changes that take a password open their own transactions, and are paid for as every other write is,
+// before anything that was sent is read or hashed.
+TEST_F(Limits, UploadsAndPasswordChangesArePaidForFromTheSameWritesBeforeTheyAreRead) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    ASSERT_EQ(RunServerCommand(Data.Path(), {"--grant-mod-developer", ann.Email}).Status, 0);
+    const ModIDType mod = Client
+                              ->Ask(Message::CreateModAsync, ann.Login(), std::string("Mine"),
+                                    std::optional<std::string>(), std::vector<std::string>())
+                              .Require();
+    const MapFamily family = Client
+                                 ->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("Islands"),
+                                       std::string(""), std::string("<svg/>"))
+                                 .Require();
+    const MapIDType map = Client->Ask(Message::GetMapsInFamilyAsync, ann.Login(), family.ID).Require().at(0).ID;
+    const Auth typed = EncodedAuth(ann.Email, ann.Password);
+    const std::vector<std::pair<std::string, std::function<std::optional<std::string>()>>> uploads{
+        {"profile picture",
+         [&] {
+             return TooMany(Client->Ask(Message::StoreProfileImageAsync, ann.Login(), std::optional(PngOf(8, 8))));
+         }},
+        {"clan icon",
+         [&] { return TooMany(Client->Ask(Message::StoreClanIconAsync, ann.Login(), std::optional(PngOf(8, 8)))); }},
+        {"map drawing",
+         [&] { return TooMany(Client->Ask(Message::UploadVisionAsync, ann.Login(), map, std::string("<svg/>"))); }},
+        {"new map family",
+         [&] {
+             return TooMany(Client->Ask(Message::CreateMapFamilyAsync, ann.Login(), std::string("More"),
+                                        std::string(""), std::string("<svg/>")));
+         }},
+        {"mod files",
+         [&] { return TooMany(Client->Ask(Message::UploadDevelopmentModAsync, ann.Login(), mod, Bytes(), Bytes())); }},
+        {"new password",
+         [&] { return TooMany(Client->Ask(Message::ChangePasswordAsync, typed, std::string("another horse"))); }},
+        {"new address",
+         [&] { return TooMany(Client->Ask(Message::ChangeEmailAsync, typed, std::string("ann@example.com"))); }},
+        {"account's end",
+         [&] {
+             return TooMany(
+                 Client->Ask(Message::DeleteAccountAsync, ann.Login(), std::optional<std::string>(ann.Password)));
+         }},
+    };
+    // A profile picture costs a write as a new time zone does.
+    Wait(60);
+    for (int i = 0; i < 59; ++i) {
+        ASSERT_FALSE(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), i).Error) << i;
+    }
+    EXPECT_EQ(uploads.front().second(), std::nullopt);
+    EXPECT_TRUE(TooMany(Client->Ask(Message::ChangeTimezoneAsync, ann.Login(), 60)));
+    for (const auto& [what, upload] : uploads) {
+        EXPECT_THAT(upload(), Optional(HasSubstr("Too many attempts"))) << what;
+    }
+    // None of them was kept: the account is there, with its address and password.
+    EXPECT_FALSE(SignIn(ann.Email, ann.Password).Error);
 }
 
 TEST(RateLimiter, CountsAnIPv6SubscriberByItsNetworkAndAMappedIPv4AddressAsItself) {

@@ -49,6 +49,8 @@ TEST_F(AutoGames, ASeriesAlwaysHasOneGameOpenAndTheNextOpensWhenItFills) {
     const GameZk waiting = Details(Ann, first);
     EXPECT_THAT(waiting.OpenSeats, SizeIs(3));
     EXPECT_TRUE(waiting.Players.empty()) << "the server takes no seat of its own";
+    EXPECT_GT(waiting.OpenSeatExpirationDate, waiting.ServerTime)
+        << "its seats are advertised for as long as they wait";
     EXPECT_SERVER_ERROR(Client->Ask(Message::StartGameAsync, Ann.Login(), first, false), NotHost);
 
     TakeSeat(Ann, first);

@@ -133,6 +133,23 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
 
     EXPECT_EQ(RankedJson(Ann), R"([{"TeamSize":1,"NumTeams":2,"Wins":2,"Games":2}])");
     EXPECT_EQ(RankedJson(Bob), R"([{"TeamSize":1,"NumTeams":2,"Wins":0,"Games":2}])");
+
+    // Both reach what the players see of themselves: the points on the profile, the coins in the account.
+    const auto profile = [&](const Account& who) {
+        return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require();
+    };
+    EXPECT_EQ(profile(Ann).PointsInLast30Days, 1050 + 525);
+    EXPECT_EQ(profile(Ann).Level, Record(Ann).Level);
+    EXPECT_EQ(profile(Bob).PointsInLast30Days, 0);
+    const auto signedIn = [&](const Account& who) {
+        return Client
+            ->Ask(Message::SignInAsync, who.Login(), false, false, true, Platform::Tests, std::optional<PlayerIDType>())
+            .Require()
+            .PlayerInstance.value();
+    };
+    EXPECT_EQ(signedIn(Ann).CachedAvailableCoins, before + 40);
+    EXPECT_EQ(signedIn(Bob).CachedAvailableCoins,
+              Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Bob.ID); }));
 }
 
 TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {

@@ -2,8 +2,10 @@
 
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/game/color_distance.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
@@ -84,6 +86,52 @@ TEST_F(Lobby, AColourInUseIsRefusedAndTheGameStaysAsItWas) {
     ASSERT_TRUE(other);
     ASSERT_FALSE(Client->Ask(Message::AcceptGameAsync, Bob.Login(), game, other, false).Error);
     EXPECT_EQ(Details(Bob, game).Players.at(Bob.ID).Color, other);
+}
+
+// The guest's own colour looks like the host's (two greens, dark and light blue): one far from every colour taken is
+// given instead, for this game only, and the bot's and the third player's stand apart too.
+TEST_F(Lobby, APlayerWhoseColourLooksLikeOneTakenGetsOneThatStandsApart) {
+    const auto named = [](const std::string& name) {
+        for (const GameColor& color : GameColor::AllColors()) {
+            if (color.Name() == name) {
+                return color;
+            }
+        }
+        throw std::invalid_argument(name);
+    };
+    const auto prefer = [&](const Account& who, const std::string& color) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            account.Player.DefaultColor = named(color);
+            accounts.Save(account);
+        });
+    };
+    prefer(Cat, "Red");
+    for (const auto& [host, guest] : {std::pair("Green", "Dark Green"), std::pair("Blue", "Light Blue")}) {
+        prefer(Ann, host);
+        prefer(Bob, guest);
+        for (int round = 0; round < 8; ++round) {
+            const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(Cat), AI()});
+            Accept(Bob, game);
+            Accept(Cat, game);
+            const GameZk details = Details(Ann, game);
+            EXPECT_EQ(details.Players.at(Ann.ID).Color, named(host));
+            EXPECT_NE(details.Players.at(Bob.ID).Color, named(guest));
+            std::vector<GameColor> colors;
+            for (const GamePlayer& seat : Values(details.Players)) {
+                for (const GameColor& before : colors) {
+                    EXPECT_GT(ColorDifference(*seat.Color, before), kColorsLookAlike)
+                        << seat.Color->Name() << " beside " << before.Name();
+                }
+                colors.push_back(*seat.Color);
+            }
+        }
+    }
+    EXPECT_EQ(
+        Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(Bob.ID); }).Player.DefaultColor,
+        named("Light Blue"))
+        << "the account keeps its colour";
 }
 
 TEST_F(Lobby, OpenSeatsAreTakenByTeamAndTheFullGameStarts) {

@@ -44,9 +44,20 @@ protected:
                     .Require();
     }
 
+    /// New files of the mod, in development or, once it is published, for every game that plays it.
     auto Upload(const Account& who, ModCodeFiles code, ModOtherFiles other = {}) {
-        return Client->Ask(Message::UploadDevelopmentModAsync, who.Login(), ModID, PackCodeFiles(code),
-                           PackOtherFiles(other));
+        auto reply = Client->Ask(_published ? Message::PublishModAsync : Message::UploadDevelopmentModAsync,
+                                 who.Login(), ModID, PackCodeFiles(code), PackOtherFiles(other));
+        if (!reply.Error) {
+            _files = {std::move(code), std::move(other)};
+        }
+        return reply;
+    }
+    /// Its author publishes the mod with the files that it has.
+    void Publish() {
+        _published = true;
+        const auto published = Upload(Ann, _files.first, _files.second);
+        ASSERT_FALSE(published.Error) << published.Error->what();
     }
     static ModCodeFiles Code(std::string_view file, std::string_view code) {
         ModCodeFiles files;
@@ -59,10 +70,10 @@ protected:
         return settings;
     }
 
-    /// The events of the game's last turn, as its player reads it.
-    std::vector<std::string> EventsOfTurn(GameIDType game, int turn) {
-        auto reply =
-            Client->Ask(Message::GetTurnsAuthenticatedAsync, Ann.Login(), game, std::optional(std::vector{turn}));
+    /// The events of a turn of the game, as one of its players reads it.
+    std::vector<std::string> EventsOfTurn(GameIDType game, int turn, const Account* who = nullptr) {
+        auto reply = Client->Ask(Message::GetTurnsAuthenticatedAsync, (who ? *who : Ann).Login(), game,
+                                 std::optional(std::vector{turn}));
         std::vector<std::string> events;
         for (const OrderPtr& order : reply.Value.value().at(0).value().Orders) {
             if (const auto* event = order->TryAs<GameOrderEvent>()) {
@@ -71,20 +82,9 @@ protected:
         }
         return events;
     }
-    /// Gives the mod a repository link, as a published mod has, or takes it away again. A mod in development goes
-    /// into no game of several players, not even its author's; the files stay those that Ann uploaded.
-    void Published(bool published) {
-        Core().Db.Write([&](server::Transaction& db) {
-            server::Mods mods(db);
-            Mod mod = mods.Get(ModID);
-            mod.GithubLink =
-                published ? std::optional<std::string>("https://code.example.org/ann/floods") : std::nullopt;
-            mods.Save(mod);
-        });
-    }
     /// Ann and Bob, who has accepted, and a bot, with the mod, once published.
     GameIDType Started() {
-        Published(true);
+        Publish();
         const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()}, WithMod());
         Accept(Bob, game);
         return game;
@@ -102,6 +102,10 @@ protected:
     const Account Ann = MakeAccount("ann@example.org", "Ann");
     const Account Bob = MakeAccount("bob@example.org", "Bob");
     ModIDType ModID;
+
+private:
+    bool _published = false;
+    std::pair<ModCodeFiles, ModOtherFiles> _files;
 };
 
 TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorking) {
@@ -110,7 +114,6 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     EXPECT_TRUE(uploaded.Value.value().CodeFiles().contains("Server_AdvanceTurn.lua"));
 
     const GameIDType game = Started();
-    Published(false);
     // The devices that play the game run its mod too, from the files that the server sends them.
     const auto links = Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game).Require();
     ASSERT_EQ(links.Mods.size(), 1U);
@@ -134,9 +137,8 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     }
     EXPECT_THAT(Upload(Ann, Code("Server_AdvanceTurn.lua", "x = ")).Error->what(),
                 HasSubstr("Lua code failed verification check"));
-    EXPECT_SERVER_ERROR(
-        Client->Ask(Message::UploadDevelopmentModAsync, Ann.Login(), ModID, Bytes{1, 2}, PackOtherFiles({})),
-        ModFilesInvalid);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::PublishModAsync, Ann.Login(), ModID, Bytes{1, 2}, PackOtherFiles({})),
+                        ModFilesInvalid);
     PlayTurn(game);
     EXPECT_THAT(EventsOfTurn(game, 1), Contains("A flood"));
 
@@ -144,6 +146,81 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", "function Server_AdvanceTurn_End() end")).Error);
     PlayTurn(game);
     EXPECT_THAT(EventsOfTurn(game, 2), Not(Contains("A flood")));
+}
+
+// Published, a mod's files are the server's to give: every seat of a game plays them, and what fails of them on the
+// server is filed for its author.
+TEST_F(ModGames, APublishedModReachesEverySeatAndWhatFailsOfItOnTheServerIsReported) {
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood)).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetModsByIDAsync, Bob.Login(), std::vector{ModID}),
+                        CannotUseDevelopmentModIfNotOwner);
+    Publish();
+    const Mod published = Client->Ask(Message::GetModsByIDAsync, Bob.Login(), std::vector{ModID}).Require().at(0);
+    EXPECT_FALSE(published.IsDevelopmentMod());
+    EXPECT_EQ(published.GithubLink, fmt::format("/Mod?ModID={}", ModID.GetValue()));
+    EXPECT_EQ(published.CodeFiles().at("Server_AdvanceTurn.lua").Code, kFlood) << "not yet approved, Bob has it";
+    const auto page = Client->Get(*published.GithubLink);
+    EXPECT_EQ(page.Status, 200);
+    EXPECT_THAT(std::string(page.Body.begin(), page.Body.end()), HasSubstr("addOrder(Zk.GameOrderEvent.Create(0, "));
+
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()}, WithMod());
+    Accept(Bob, game);
+    PlayTurn(game);
+    for (const Account* seat : {&Ann, &Bob}) {
+        EXPECT_THAT(EventsOfTurn(game, 0, seat), Contains("A flood")) << seat->Email;
+    }
+
+    // A hook that fails refuses the turn to whoever sent the last orders, once a turn, and is filed once.
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    error('the dam broke')
+end)"))
+                     .Error);
+    const int turn = Latest(Ann, game).TurnNumber + 1;
+    ASSERT_FALSE(
+        Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
+    for (int tries = 0; tries < 2; ++tries) {
+        EXPECT_SERVER_ERROR(
+            Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false),
+            ModFailed);
+    }
+    Core().Db.Drain();
+    const auto reports = Client->Ask(Message::GetModReportsAsync, Ann.Login(), ModID).Require();
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_THAT(reports[0].Message(),
+                testing::StartsWith(fmt::format("Game {}: Sorry, the mod \"Floods\" has failed.", game.GetValue())));
+    EXPECT_THAT(reports[0].Message(), HasSubstr("the dam broke"));
+    EXPECT_EQ(reports[0].PlayerID, std::nullopt);
+    EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1) << "the failed turn is undone";
+}
+
+// Every file of an upload is checked before any is kept: how large, how many and what it is called.
+TEST_F(ModGames, AnUploadBeyondTheLimitsOfModFilesIsRefused) {
+    ModCodeFiles many;
+    for (int i = 0; i < 201; ++i) {
+        many[fmt::format("f{}.lua", i)] = ModCodeFile{.Code = "x = 1"};
+    }
+    ModCodeFiles large = Code("Server_AdvanceTurn.lua", kFlood);
+    large["big.lua"] = ModCodeFile{.Code = "-- " + std::string(std::size_t{5} << 20, 'a')};
+    const std::pair<ModCodeFiles, std::string_view> refused[] = {
+        {many, "200 files at most"},
+        {large, "4 MB"},
+        {Code("../Server_AdvanceTurn.lua", kFlood), "not a plain relative path"},
+        {Code("/etc/Server_AdvanceTurn.lua", kFlood), "not a plain relative path"},
+        {Code("lib\\Server_AdvanceTurn.lua", kFlood), "not a plain relative path"},
+        {Code("lib//a.lua", kFlood), "not a plain relative path"},
+    };
+    for (const auto& [code, why] : refused) {
+        const auto reply = Upload(Ann, code);
+        ASSERT_TRUE(reply.Error) << why;
+        EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::ModFilesInvalid) << why;
+        EXPECT_THAT(reply.Error->what(), HasSubstr(why));
+    }
+    // A file under a folder of the mod is kept; an empty mod is not published.
+    EXPECT_FALSE(Upload(Ann, Code("lib/helpers.lua", "x = 1")).Error);
+    EXPECT_SERVER_ERROR(
+        Client->Ask(Message::PublishModAsync, Ann.Login(), ModID, PackCodeFiles({}), PackOtherFiles({})),
+        ModFilesInvalid);
 }
 
 TEST_F(ModGames, OnlyItsAuthorUploadsOrPlaysAModInDevelopment) {
@@ -190,8 +267,6 @@ std::size_t PeakResidentBytesSinceLastCall() {
 TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
     ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood)).Error);
     const GameIDType game = Started();
-    // Its author uploads the code of a mod in development, which the game plays.
-    Published(false);
     const std::pair<const char*, const char*> hostile[] = {
         // The host called the mod's own setmetatable while it made proxies.
         {"setmetatable = function(t, mt) error('the host called the mod') end "

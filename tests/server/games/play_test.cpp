@@ -13,6 +13,7 @@
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -377,6 +378,20 @@ TEST_F(Play, UnCommittingReopensTheTurnAndCommittingAgainPlaysIt) {
     EXPECT_TRUE(Commit(Ann, game, BotOrders(Ann, game)));
 }
 
+TEST_F(Play, TheListsTimeAWaitFromTheTurnThatWaitsNotFromTheStart) {
+    ManualClock clock(TimeZk::UtcNow());
+    const GameIDType game = Started();
+    clock.Advance(TimeSpan::FromHours(5));
+    EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+    ASSERT_TRUE(Commit(Bob, game, BotOrders(Bob, game)));
+    clock.Advance(TimeSpan::FromMinutes(10));
+    auto mine =
+        Client->Ask(Message::GetMyGamesAsync, Ann.Login(),
+                    MyGamesFilters{MyGamesFilterType::ActiveGames, 10, MyGamesSort::Actionable}, false, 0, true, true);
+    ASSERT_THAT(mine.Require().Games, testing::SizeIs(1));
+    EXPECT_NEAR(mine.Value->Games.front().WaitingFor.TotalMinutes(), 10, 0.01) << "not five hours and ten minutes";
+}
+
 TEST_F(Play, TeammatesSeeEachOthersWorkInProgressAndOpponentsDoNot) {
     const GameIDType game = Create(
         Ann,
@@ -435,6 +450,49 @@ TEST_F(Play, ChatReachesOnlyThoseItIsFor) {
     EXPECT_THAT(read(Bob, Cat.ID), ElementsAre("hello all", "team only", "to Bob"));
     EXPECT_THAT(read(Cat, Bob.ID), ElementsAre("hello all", "to Bob"));
     EXPECT_THAT(read(Ann, Cat.ID), ElementsAre("hello all", "team only"));
+}
+
+// What a player has read on one device is not given as new to a device that knows nothing, as one that has just
+// started, so that no unread mark shows for it; what came since is.
+TEST_F(Play, ChatAlreadyReadIsNotGivenAsNewToADeviceThatKnowsNothing) {
+    const GameIDType game = Started();
+    const auto send = [&](const Account& who, const std::string& text) {
+        ASSERT_FALSE(Client
+                         ->Ask(Message::SendChatAsync, who.Login(), game, text, NoTeam, std::optional<PlayerIDType>(),
+                               std::int64_t{-1}, std::int64_t{-1}, std::optional<Message::PrivateChatViews>())
+                         .Error);
+    };
+    const auto texts = [](const std::vector<GameMessage>& messages) {
+        std::vector<std::string> found;
+        for (const GameMessage& message : messages) {
+            found.push_back(message.Message);
+        }
+        return found;
+    };
+    const auto opened = [&] {
+        auto links = Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game);
+        return texts(links.Require().Chat.value());
+    };
+    const auto refreshed = [&] {
+        auto reply = Client->Ask(Message::GameRefreshAsync, Bob.Login(), game, true, false, std::int64_t{-1},
+                                 std::int64_t{-1}, false, std::optional<Message::PrivateChatViews>());
+        return texts(reply.Require().Chat.value());
+    };
+    send(Ann, "one");
+    send(Ann, "two");
+    EXPECT_THAT(opened(), ElementsAre("one", "two"));
+    const std::int64_t read = Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game).Require().Chat->back().ID;
+    ASSERT_FALSE(Client
+                     ->Ask(Message::RegisterChatViewAsync, Bob.Login(), game, read, std::int64_t{-1},
+                           std::optional<Message::PrivateChatViews>())
+                     .Error);
+    EXPECT_THAT(opened(), IsEmpty());
+    EXPECT_THAT(refreshed(), IsEmpty());
+    EXPECT_TRUE(Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game).Require().HasAnyChat)
+        << "the older lines are still there to fetch";
+    send(Ann, "three");
+    EXPECT_THAT(opened(), ElementsAre("three"));
+    EXPECT_THAT(refreshed(), ElementsAre("three"));
 }
 
 // Two players who write at the same moment, each on a socket of their own, each find both lines: their own in the

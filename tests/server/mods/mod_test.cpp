@@ -6,6 +6,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/mods/mod_files.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
@@ -69,8 +70,6 @@ TEST_F(ModDevelopers, TheOperatorGrantsAndRevokesTheRightWhileTheServerRuns) {
 class Mods : public ServerTest {
 protected:
     Mods() {
-        Settings.CodeHost = "code.example.org";
-        Restart();
         for (const Account* who : {&Ann, &Bob}) {
             Core().Db.Write([&](server::Transaction& db) {
                 server::Accounts accounts(db);
@@ -132,13 +131,18 @@ TEST_F(Mods, AnAuthorsModInDevelopmentIsTheirsAlone) {
 }
 
 TEST_F(Mods, APublishedModGoesThroughApprovalBeforeOthersUseIt) {
+    // The server keeps the files of its mods, and takes them from no code host.
     EXPECT_TRUE(Client
                     ->Ask(Message::CreateModAsync, Ann.Login(), std::string("Linked"),
-                          std::optional<std::string>("https://elsewhere.example.org/ann/mod"),
-                          std::vector<std::string>())
+                          std::optional<std::string>("https://code.example.org/ann/mod"), std::vector<std::string>())
                     .Is(ErrorTypes::GithubLinkInvalid));
-    const ModIDType linked =
-        Create(Ann, "Linked", "https://code.example.org/ann/my-mod/tree/main/src", {"Cards", "Fog"});
+    const ModIDType linked = Create(Ann, "Linked", std::nullopt, {"Cards", "Fog"});
+    ModCodeFiles code;
+    code["Server_Created.lua"] = ModCodeFile{.Code = "function Server_Created(game, settings) end"};
+    EXPECT_TRUE(Client->Ask(Message::PublishModAsync, Bob.Login(), linked, PackCodeFiles(code), PackOtherFiles({}))
+                    .Is(ErrorTypes::PermissionDenied));
+    ASSERT_FALSE(
+        Client->Ask(Message::PublishModAsync, Ann.Login(), linked, PackCodeFiles(code), PackOtherFiles({})).Error);
     const ModIDType dev = Create(Ann, "Local");
     const auto state = [&](const Account& who, ModIDType id, ModApprovedStatus to) {
         const auto reply = Client->Ask(Message::ChangeModStateAsync, who.Login(), id, to, std::optional<std::string>());
@@ -154,7 +158,8 @@ TEST_F(Mods, APublishedModGoesThroughApprovalBeforeOthersUseIt) {
     EXPECT_EQ(mine.Require().Approved, ModApprovedStatus::PendingApproval);
     EXPECT_THAT(*mine.Value->Tags, ElementsAre("Cards", "Fog"));
     EXPECT_TRUE(Client->Ask(Message::GetMyModDetailsAsync, Bob.Login(), linked).Is(ErrorTypes::PermissionDenied));
-    EXPECT_TRUE(Client->Ask(Message::RefreshModFromGithubAsync, Ann.Login(), linked).Is(ErrorTypes::GithubLinkInvalid));
+    EXPECT_EQ(Client->Ask(Message::RefreshModFromGithubAsync, Ann.Login(), linked).Require().CodeFiles(), code)
+        << "the files that the server holds";
 
     Approve(linked);
     EXPECT_THAT(Listed(Bob, true, false), ElementsAre("Linked"));

@@ -12,6 +12,7 @@
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_war_requests.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -145,6 +146,8 @@ GetClanWarReturn WarReturn(bool withTimeslot, bool news = false) {
 TestClient& AsAda(Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(1, "Ada").ClanID = kWolves;
+    // The server's clock is known, as it is once the client has heard from the server.
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
     return client;
 }
 

@@ -8,6 +8,7 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/platform/application/app_state.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
@@ -117,6 +118,20 @@ KelvSessionScene& OpenBattle(TestApp& game, bool started = true) {
 
 const Sample kBattle("idle/battle", [](Driver& ui) { OpenBattle(ui.Keep<TestApp>(ui)); });
 
+// The camps' tab open under the targeting column: its rows' buttons and the last tab stay clear of the column.
+const Sample kBattleTabs("idle/battle-tabs", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& scene = OpenBattle(game);
+    KelvBattlePanel& panel = *KelvBattlePanel::Current();
+    if (!panel.Expanded()) {
+        game.Click(panel.ExpandBtn);
+        game.Settle();
+    }
+    game.Click(scene.Tabs->ArmyCampsBtn);
+    game.Advance(400);
+    game.Settle();
+});
+
 const Sample kBattleCountdown("idle/battle-countdown", [](Driver& ui) { OpenBattle(ui.Keep<TestApp>(ui), false); });
 
 const Sample kBattlePlayer("idle/battle-player", [](Driver& ui) {
@@ -131,11 +146,15 @@ const Sample kBattlePlayer("idle/battle-player", [](Driver& ui) {
     game.Settle();
 });
 
+// Ranked second; the server says that this device holds its latest Idle data, so the rewards are paid.
 const Sample kBattleEnd("idle/battle-end", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenBattle(game);
+    test::FakeServer& server = ui.Keep<test::FakeServer>();
     scene.BattlePlayer->FinalRank = 2;
     game.Advance(400);
+    server.Take(Message::KelvGetRevisionsAsync)
+        .Answer(std::optional(KelvGetRevisionsReturn{.ServerTime = TimeZk::UtcNow()}));
     game.Settle();
 });
 
@@ -163,12 +182,16 @@ const Sample kBattleMenu("idle/battle-menu", [](Driver& ui) {
     game.Settle();
 });
 
-const Sample kBattleMenuOffline("idle/battle-menu-offline", [](Driver& ui) {
-    TestApp& game = ui.Keep<TestApp>(ui);
-    OpenMenuAsAda(game);
-    game.Click(game.Shown<KelvMainMenu>().BattlesBtn);
-    game.Settle();
-});
+// Without a server the tab tells the player so.
+const Sample kBattleMenuOffline(
+    "idle/battle-menu-offline",
+    [](Driver& ui) {
+        TestApp& game = ui.Keep<TestApp>(ui);
+        OpenMenuAsAda(game);
+        game.Click(game.Shown<KelvMainMenu>().BattlesBtn);
+        game.Settle();
+    },
+    Pictures::AnError);
 
 const Sample kBattleRewards("idle/battle-rewards", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);

@@ -13,7 +13,11 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/game/player_info2.hpp"
+#include "shared/model/settings/game_template_info.hpp"
+#include "shared/protocol/quickmatch/quickmatch_records.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
 #include "tools/gallery/sample.hpp"
 #include "tools/gallery/samples/idle_levels.hpp"
 
@@ -37,7 +41,11 @@ KelvArena SampleArena() {
 
 const Sample kArenaDialog("idle/arena", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
+    test::FakeServer& server = ui.Keep<test::FakeServer>();
     OpenTheFirstLevel(game).OpenArenaDialog(SampleArena());
+    GetQuickmatchTemplatesReturn templates;
+    templates.TemplateInfos.push_back(GameTemplateInfo{.ID = SampleArena().TemplateID, .Name = "Strategic 1v1"});
+    server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(std::move(templates)));
     game.Settle();
 });
 

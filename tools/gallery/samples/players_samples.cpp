@@ -6,7 +6,9 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/profile.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "tests/support/app/online_game.hpp"
@@ -47,6 +49,9 @@ OnlineGame& OpenPanel(Driver& ui) {
 OnlineGame& OpenPopup(Driver& ui, int player = 9) {
     OnlineGame& game = OpenPanel(ui);
     game.App.Click("Player " + std::to_string(player));
+    game.Server.Take(Message::GetProfileAsync)
+        .Answer(std::optional(Profile{.Tag = 17, .Tagline = "Holds the passes, then the plains", .Token = 4821}));
+    game.App.Settle();
     return game;
 }
 

@@ -17,14 +17,18 @@ namespace {
 using test::Driver;
 using test::TestClient;
 
-const Sample kCrash("shell/crash", [](Driver& ui) {
-    auto& client = ui.Keep<TestClient>(ui);
-    client.Show<ErrorHandlerDialog>(ErrorHandler::Crash{.Details = "AssertFailedException: Can't attack yourself"});
-    client.Click("Show details");
-});
+const Sample kCrash(
+    "shell/crash",
+    [](Driver& ui) {
+        auto& client = ui.Keep<TestClient>(ui);
+        client.Show<ErrorHandlerDialog>(ErrorHandler::Crash{.Details = "AssertFailedException: Can't attack yourself"});
+        client.Click("Show details");
+    },
+    Pictures::AnError);
 
-const Sample kNotice("shell/notice",
-                     [](Driver& ui) { CouldNotConnectDialog::Show(ui.Keep<test::TestApp>(ui).Stack(), "Gallery"); });
+const Sample kNotice(
+    "shell/notice", [](Driver& ui) { CouldNotConnectDialog::Show(ui.Keep<test::TestApp>(ui).Stack(), "Gallery"); },
+    Pictures::AnError);
 
 const Sample kUpdate("shell/update", [](Driver& ui) {
     ui.Keep<TestClient>(ui).Show<UpdateDialog>("https://files.example/Downloads/", "v5.24.0");

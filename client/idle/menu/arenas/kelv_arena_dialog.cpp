@@ -109,6 +109,8 @@ void KelvArenaDialog::GetTemplateInfo(bool useWaitDialog, std::function<void(con
             if (useWaitDialog) {
                 throw *reply.Error;
             }
+            // Play asks again, and says what went wrong if it fails again.
+            TemplateNameLabel->SetText("Template: (the server could not be reached)");
             return;
         }
         const std::vector<GameTemplateInfo>& infos = reply.Require().TemplateInfos;

@@ -15,8 +15,9 @@ namespace quorvel {
 class KelvBalloon;
 class KelvSessionScene;
 
-/// The first level's lessons: a chain of balloons that point at the map or at the tabs. It keeps nothing: each step
-/// reads the session to see whether it is done already, so reopening the level resumes where the session stands.
+/// The first level's lessons: a chain of balloons that point at the map or at the tabs. Each step reads the session to
+/// see whether it is done already, so reopening the level resumes where the session stands; the device keeps only which
+/// lessons the player was given, done or closed, so that none is given twice.
 class KelvTutorial {
 public:
     using StepComplete = std::function<void(double delay)>;
@@ -29,6 +30,8 @@ public:
         std::optional<UpdateAction> UpdateOpt;
         bool Launched = false;
         bool UserCompleted = false;
+        /// Done or closed at an earlier opening of the level.
+        bool GivenBefore = false;
         double AgeToMoveOn = 0;
     };
 

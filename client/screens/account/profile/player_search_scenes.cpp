@@ -117,6 +117,7 @@ void PlayerSearchScene::Build() {
                Column(Caption({ResultsLabel, ""}), List().As(ResultsContainer)).Gap(Theme::kItemGap));
     ResultsLabel->Owner().SetActive(false);
     SearchBtn->Clicked.Add(*this, [this] { SearchClicked(); });
+    NameBox->Submitted.Add(*this, [this](const std::string&) { SearchClicked(); });
 }
 
 void PlayerSearchScene::SearchClicked() {
@@ -137,7 +138,12 @@ void PlayerSearchScene::SearchClicked() {
                 ResultsContainer->DestroyChildren();
                 for (const PlayerSearchResult& result : results) {
                     ObjectRef row;
-                    ListRow().As(row).Named("empty").AddTo(*ResultsContainer);
+                    // The whole line leads to the player's profile; its inspect button opens the small card.
+                    ListRow()
+                        .As(row)
+                        .Named("PlayerRow")
+                        .OnClick([stack = StackRef(Stack()), id = result.PlayerID] { Open::FullProfile(stack, id); })
+                        .AddTo(*ResultsContainer);
                     const PlayerInfo2 info{.Name = result.Name,
                                            .Tag = result.Tag,
                                            .ProfileToken = result.ProfileToken,

@@ -122,7 +122,7 @@ void SignInEmailScene::SignInClicked() {
 }
 
 SignInDeprecatedScene::SignInDeprecatedScene(StackRef stack, Action postSignUpOpt)
-    : Screen(stack, "Sign In Deprecated"), PostSignUpOpt(std::move(postSignUpOpt)) {}
+    : Screen(stack, "Sign In With Another Account"), PostSignUpOpt(std::move(postSignUpOpt)) {}
 
 std::optional<FacebookManager::UserInfo>& SignInDeprecatedScene::FacebookDataFromAutomatedTestOpt() {
     return State().FacebookFromTest;
@@ -195,7 +195,7 @@ void SignInDeprecatedScene::AuthWithApple(const AppleSignInManager::UserInfo& in
 }
 
 ForgetPasswordScene::ForgetPasswordScene(StackRef stack, std::string defEmail)
-    : Screen(stack, "Forget Password"), _defEmail(std::move(defEmail)) {}
+    : Screen(stack, "Forgot Password"), _defEmail(std::move(defEmail)) {}
 
 void ForgetPasswordScene::Build() {
     ScreenPage(HeaderTools(TopRightControlPlaceholder()),

@@ -85,10 +85,13 @@ void SignUpScene::Build() {
                       FormRow("E-mail", TextField(EmailBox, "you@example.com"), SignUpVM::EmailMessage).As(EmailRow),
                       FormRow("Password", PasswordField(Password1Box)).As(Password1Container),
                       FormRow("Password again", PasswordField(Password2Box)).As(Password2Container),
-                      FormRow("Color", Color.Build()), Footer(PrimaryButton(SignUpBtn, "Sign up")))
+                      FormRow("Color", Color.Build()),
+                      Row(Caption("Already have a Quorvel account?"), LinkButton(SignInBtn, "Sign in")),
+                      Footer(PrimaryButton(SignUpBtn, "Sign up")))
                    .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     Color.Wire(*this, Stack(), GenericContainer());
+    SignInBtn->Clicked.Add(*this, [this] { PushInfo<SignInEmailSceneInfo>(Stack(), PostSignUpOpt); });
 
     if (const Player* player = SignIn::CurrentPlayerOpt(); player && !player->Name.value_or("").empty()) {
         NameBox->SetTextSilently(*player->Name);

@@ -37,6 +37,8 @@ public:
     engine::InputFieldRef NameBox, Password1Box, Password2Box, EmailBox;
     engine::ObjectRef Password1Container, Password2Container, EmailRow;
     engine::ButtonRef SignUpBtn;
+    /// The sign-in link that the message for an address already in use points to.
+    engine::ButtonRef SignInBtn;
     ColorChoice Color;
 
     Action PostSignUpOpt;

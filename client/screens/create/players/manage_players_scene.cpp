@@ -5,10 +5,12 @@
 
 #include <fmt/format.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/players/slot_picker_dialog.hpp"
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "engine/controls/tab_strip.hpp"
@@ -25,6 +27,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/invite_screen_vm.hpp"
+#include "shared/viewmodels/profiles/mini_profile_vm.hpp"
 
 namespace quorvel {
 
@@ -37,6 +40,8 @@ constexpr int kBubbleNameLength = 15;
 /// Room for the longest name a bubble shows, its colour and its buttons.
 constexpr float kBubbleWidth = 200;
 constexpr float kColorDot = 12;
+/// The mark of a friend seen in the last few minutes.
+constexpr float kOnlineDot = 10;
 /// A player's tag stands greyed after the name.
 constexpr Color kTagColor = Theme::kTagText;
 
@@ -113,6 +118,9 @@ void ManagePlayersScene::Build() {
     EmailBtn->Clicked.Add([this] { EmailClicked(); });
     SortFriendsBtn->Clicked.Add([this] { SortFriendsClicked(); });
     SearchBtn->Clicked.Add([this] { SearchClicked(); });
+    // Enter in a box does what its own button does, rather than the screen's OK, which would close it.
+    SearchBox->Submitted.Add([this](const std::string&) { SearchClicked(); });
+    EmailBox->Submitted.Add([this](const std::string&) { EmailClicked(); });
     FilterFriendsBox->ValueChanged.Add([this](const std::string&) { Render(); });
 }
 
@@ -381,6 +389,8 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
     const bool slotShown = bubble->IsInGame && vm.Slot.has_value();
     const Node node =
         Row(Blank("PlayerColor").Size(kColorDot).Radius(kColorDot / 2).Background(fill), Line(name).Grow(),
+            Glyph("circle", kOnlineDot).Tint(ColorOf(Tone::Success)).Named("OnlineImage").Hidden(!vm.IsOnline),
+            IconButton("info", [this, bubble] { ShowMiniProfile(bubble); }).Named("InfoBtn").Hidden(!vm.AllowProfile),
             SecondaryButton(slotShown ? SharedUtility::ToHumanLetters(vm.Slot->GetValue()) : std::string(),
                             [this, bubble] { ShowSlotPicker(bubble); })
                 .Small()
@@ -402,8 +412,21 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
             .Radius(Theme::kItemGap)
             .Named("PlayerBubble")
             .With<PointerEvents>();
+    if (vm.IsOnline) {
+        Utility::SetTooltip(*node.Get().Find("OnlineImage"), "Online now");
+    }
     AttachDrag(node.Get(), bubble);
     return node;
+}
+
+void ManagePlayersScene::ShowMiniProfile(const BubblePtr& bubble) {
+    if (_miniProfile) {
+        _miniProfile->CloseDialog();
+    }
+    const PlayerBubbleVM& vm = bubble->VM;
+    _miniProfile = MiniProfile::OpenAtPointer(
+        GenericContainer(), Stack(), vm.PlayerIDForProfile, vm.MainLabel, vm.LevelOpt, false, false,
+        vm.IsOnVacation() ? MiniProfileVM::VacationString(vm.OnVacationUntil) : std::nullopt, vm.ClanOpt);
 }
 
 void ManagePlayersScene::AttachDrag(Object& object, const BubblePtr& bubble) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
+#include "engine/scene/handle.hpp"
 #include "shared/viewmodels/players/manage_players_vm.hpp"
 
 namespace quorvel {
@@ -31,6 +32,8 @@ struct TeamContainer {
 
 /// Who plays in a game: the teams above, and below the tabs that offer players to add (friends, open seats, a
 /// search, AIs and new players by e-mail, or for a game on the device the player and the AIs).
+class MiniProfile;
+
 class ManagePlayersScene final : public Screen {
 public:
     using EditSlotData = std::function<void(SlotType slot, bool isHuman)>;
@@ -86,6 +89,8 @@ public:
     void EmailClicked();
     void SearchClicked();
     void ShowSlotPicker(const BubblePtr& bubble);
+    /// The small card of a bubble's player, the one open at a time.
+    void ShowMiniProfile(const BubblePtr& bubble);
 
 private:
     void Build() override;
@@ -113,6 +118,7 @@ private:
     bool _seenSlotWarning = false;
     /// The bubble that follows the pointer, while one does.
     BubblePtr _dragging;
+    engine::Handle<MiniProfile> _miniProfile;
 };
 
 /// Opens the players of a game being created, and writes them back on OK.

@@ -156,6 +156,13 @@ void OpenGamesScene::RefreshGames() {
         true, false, std::nullopt, offset);
 }
 
+// Back from a lobby or a game: the games shown may have filled, started or ended meanwhile.
+void OpenGamesScene::SceneActivated(SceneAnimation animation) {
+    if (animation == SceneAnimation::FromLeft) {
+        Refresh({});
+    }
+}
+
 void OpenGamesScene::RefreshClicked() {
     RefreshBtn->SetInteractable(false);
     Refresh({});

@@ -57,6 +57,7 @@ public:
 
 private:
     void Build() override;
+    void SceneActivated(SceneAnimation animation) override;
     void RefreshClicked();
     void FilterClicked();
 

@@ -170,7 +170,8 @@ void EditModDialog::Build() {
                      SecondaryButton(ViewReportsBtn, "View reports").Small().WithIcon("bug_report")),
                  Wrap(SecondaryButton(RenameBtn, "Rename").Small().WithIcon("edit"),
                       DangerButton(DeleteBtn, "Delete").Small().WithIcon("delete"),
-                      PrimaryButton(StateBtn, "Request Public").Small().WithIcon("public")))
+                      PrimaryButton(StateBtn, "Request Public").Small().WithIcon("public"),
+                      PrimaryButton(PublishBtn, "Publish").Small().WithIcon("cloud_upload")))
         .Width(Theme::kMediumDialogWidth);
     TrustedLabel->SetText(_mod.IsTrusted ? "Can be used in tournaments/quickmatch" : "");
     TrustedLabel->Owner().SetActive(_mod.IsTrusted);
@@ -187,9 +188,9 @@ void EditModDialog::Build() {
         ReportsSummary->SetText(ReportsText(*_mod.DetailsOpt));
     }
     PerfSummary->Owner().SetActive(!PerfSummary->Text().empty());
+    // A published mod's link is its page on the server, which shows its code.
     GithubLink->Owner().SetActive(published);
-    GithubLink->SetText("Github Url: " + RichTextUtility::Literal(_mod.GithubLink.value_or("")));
-    LocalDirectoryContainer->SetActive(!published);
+    GithubLink->SetText("Published at " + RichTextUtility::Literal(FullAddress(_mod.GithubLink.value_or(""))));
     const auto entry = TableEntry(_mod.ID);
     LocalDirectoryLabel->SetText(entry ? "Local directory: " +
                                              RichTextUtility::Literal(entry->LocalDirectory.value_or(""))
@@ -200,6 +201,8 @@ void EditModDialog::Build() {
         RefreshStateButtonText();
     }
     StateBtn->Clicked.Add(*this, [this] { StateClicked(); });
+    PublishBtn->Owner().SetActive(!published);
+    PublishBtn->Clicked.Add(*this, [this] { PublishClicked(); });
     NameLabel->SetText(fmt::format("{} (Mod ID = {})", RichTextUtility::Literal(_mod.Name), _mod.ID.GetValue()));
     RenameBtn->Clicked.Add(*this, [this] { RenameClicked(); });
     DeleteBtn->Clicked.Add(*this, [this] { DeleteClicked(); });
@@ -241,6 +244,23 @@ void EditModDialog::StateClicked() {
             return ask("Set the mod to be public again?", ModApprovedStatus::ApprovedPublic);
         default: throw std::invalid_argument("state");
     }
+}
+
+void EditModDialog::PublishClicked() {
+    AlertVM::DoPrompt(Stack(),
+                      "Publish this mod?  Its files go from its folder to the server, which gives them to every "
+                      "player of the games that use it and shows its code on its page.  You can then ask for it to "
+                      "be made public.",
+                      {"Yes, publish", "Cancel"}, Bind([this](int chosen) {
+                          if (chosen != 0) {
+                              return;
+                          }
+                          const auto publish = _callbacks.Publish;
+                          CloseDialog();
+                          if (publish) {
+                              publish();
+                          }
+                      }));
 }
 
 void EditModDialog::SetState(ModApprovedStatus newState) {

@@ -31,12 +31,14 @@ private:
     std::optional<GameIDType> _selectedGameID;
 };
 
-/// One of the author's mods with its settings and figures: renaming, deleting, its folder or repository, its error
-/// reports, and the steps towards making it public.
+/// One of the author's mods with its settings and figures: renaming, deleting, the folder that it is sent from, its
+/// page once published, its error reports, and the steps towards making it public.
 class EditModDialog final : public Dialog {
 public:
     struct Callbacks {
         std::function<void()> ReloadCode;
+        /// Sends the files of a mod in development to be published.
+        std::function<void()> Publish;
         std::function<void()> Deleted;
         std::function<void(const std::string&)> Renamed;
         std::function<void(ModApprovedStatus)> StateChanged;
@@ -45,7 +47,8 @@ public:
     EditModDialog(StackRef stack, ModInfo mod, Callbacks callbacks);
 
     engine::LabelRef NameLabel, TrustedLabel, GithubLink, PerfSummary, ReportsSummary, LocalDirectoryLabel;
-    engine::ButtonRef RenameBtn, DeleteBtn, StateBtn, ViewReportsBtn, LinkToPerfAPI, ChangeLocalDirectoryBtn;
+    engine::ButtonRef RenameBtn, DeleteBtn, StateBtn, PublishBtn, ViewReportsBtn, LinkToPerfAPI,
+        ChangeLocalDirectoryBtn;
     engine::ObjectRef LocalDirectoryContainer;
 
     /// "Performance data from last 30 days: \n" and a line for each entry point, by name; nothing without one.
@@ -58,6 +61,7 @@ public:
     void RefreshStateButtonText();
     void SetState(ModApprovedStatus newState);
     void StateClicked();
+    void PublishClicked();
     void ChangeLocalDirClicked();
     void RenameClicked();
     void DeleteClicked();

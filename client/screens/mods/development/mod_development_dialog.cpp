@@ -18,7 +18,6 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
-#include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/mods/mod_files.hpp"
 #include "shared/mods/checks/mod_verification.hpp"
@@ -33,9 +32,6 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
-
-/// Where published mods keep their code.
-constexpr std::string_view kCodeHost = "github.com";
 
 ImageSize DimensionsOf(ByteSpan bytes) {
     const auto bitmap = Bitmap::Decode(bytes);
@@ -78,45 +74,26 @@ std::optional<std::string> ModPerformance::AverageText(const std::string& json) 
 
 // Creating.
 
-CreateModDialog::CreateModDialog(StackRef stack, std::function<void(const Mod&)> created)
-    : Dialog(stack), _created(std::move(created)) {}
-
-std::string CreateModDialog::GithubFeedback(std::string_view link) {
-    const std::string trimmed = Trim(link);
-    const auto match = Mod::GithubRegex(kCodeHost).Match(trimmed);
-    if (!match) {
-        return {};
-    }
-    std::string text =
-        fmt::format("GitHub user name: {}   Repo name: {}", match->Group("UserName"), match->Group("RepoName"));
-    if (!match->Group("Path").empty()) {
-        text += fmt::format("  Path: {}", match->Group("Path"));
-    }
-    return text;
-}
+CreateModDialog::CreateModDialog(StackRef stack, Created created) : Dialog(stack), _created(std::move(created)) {}
 
 void CreateModDialog::Build() {
-    DialogWindow("Create a mod", FormRow("Name", TextField(NameBox, "The mod's name").AutoFocus()),
-                 SwitchRow(DevelopmentToggle, "Development", "Load the mod from a folder on this computer"),
-                 Column(FormRow("Local directory", TextField(LocalDirectoryBox, "/home/me/mods/my-mod"),
-                                "The folder that holds the mod's files. You can give it later."))
-                     .As(DevelopmentContainer),
-                 Column(FormRow("GitHub url", TextField(GithubBox, "https://github.com/user/repo"),
-                                "For example https://github.com/user/repo or "
-                                "https://github.com/user/repo/tree/main/path"),
-                        Caption({GithubUrlFeedbackLabel, ""}))
-                     .Gap(Theme::kTightGap)
-                     .As(NonDevelopmentContainer),
-                 Actions(CancelButton(), PrimaryButton(SubmitBtn, "Create")))
+    DialogWindow(
+        "Create a mod", FormRow("Name", TextField(NameBox, "The mod's name").AutoFocus()),
+        FormRow("Local directory", TextField(LocalDirectoryBox, "/home/me/mods/my-mod"),
+                "The folder that holds the mod's files. Reload code sends them to the server again."),
+        SwitchRow(DevelopmentToggle, "Development", "Try the mod first, in your own single-player games"),
+        Caption("In development, only you play the mod, and you can give its folder later.").As(DevelopmentContainer),
+        Caption("Published, the server gives the mod's files to every player of the games that use it, and shows its "
+                "code on its page. You can then ask for it to be made public.")
+            .As(NonDevelopmentContainer),
+        Actions(CancelButton(), PrimaryButton(SubmitBtn, "Create")))
         .Width(Theme::kMediumDialogWidth);
     DevelopmentToggle->SetIsOnSilently(true);
     NonDevelopmentContainer->SetActive(false);
     DevelopmentToggle->ValueChanged.Add(*this, [this](bool on) {
         DevelopmentContainer->SetActive(on);
         NonDevelopmentContainer->SetActive(!on);
-    });
-    GithubBox->ValueChanged.Add(*this, [this](const std::string& text) {
-        GithubUrlFeedbackLabel->SetText(RichTextUtility::Literal(GithubFeedback(text)));
+        SubmitBtn->SetText(on ? "Create" : "Create and publish");
     });
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
@@ -127,57 +104,51 @@ void CreateModDialog::SubmitClicked() {
         AlertVM::DoPopup(Stack(), "You must provide a name");
         return;
     }
-    if (DevelopmentToggle->IsOn()) {
-        const std::string folder = Trim(LocalDirectoryBox->Text());
-        std::error_code error;
-        if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-            AlertVM::DoPopup(Stack(), "The following directory does not exist on your hard drive: " + folder);
-            return;
-        }
-        return Create(name, std::nullopt, folder, {});
-    }
-    const std::string link = Trim(GithubBox->Text());
-    if (link.empty()) {
+    const bool development = DevelopmentToggle->IsOn();
+    const std::string folder = Trim(LocalDirectoryBox->Text());
+    if (!development && folder.empty()) {
         AlertVM::DoPopup(Stack(),
-                         "Please provide a GitHub url.  If you aren't ready to upload to GitHub, you "
-                         "can always check the Development box to test locally.");
+                         "Please give the folder that holds the mod's files: publishing sends them to the server.  If "
+                         "you aren't ready to publish, you can always check the Development box to test locally.");
         return;
     }
-    if (!Mod::GithubRegex(kCodeHost).IsMatch(link)) {
-        AlertVM::DoPopup(Stack(),
-                         "Please verify the GitHub link is correct and is in the format of the provided examples.");
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        AlertVM::DoPopup(
+            Stack(), RichTextUtility::Literal("The following directory does not exist on your hard drive: " + folder));
         return;
+    }
+    if (development) {
+        return Create(name, folder, {}, false);
     }
     Message::GetTagsAsync(
         "Mod", WaitDialogVM::During(Stack(), "Getting tags...", "",
-                                    Bind([this, name, link](Reply<std::optional<std::vector<std::string>>> reply) {
+                                    Bind([this, name, folder](Reply<std::optional<std::vector<std::string>>> reply) {
                                         const std::vector<std::string>& tags = reply.Require();
                                         ShowDialog<TagsDialog>(Owner().Parent() ? *Owner().Parent() : Owner(), Stack())
                                             .Init(tags, {}, {},
                                                   "Please select up to three tags that best identify "
                                                   "your mod",
-                                                  Bind([this, name, link](std::vector<std::string> chosen) {
-                                                      Create(name, link, {}, std::move(chosen));
+                                                  Bind([this, name, folder](std::vector<std::string> chosen) {
+                                                      Create(name, folder, std::move(chosen), true);
                                                   }));
                                     })));
 }
 
-void CreateModDialog::Create(const std::string& name, std::optional<std::string> link, std::string folder,
-                             std::vector<std::string> tags) {
-    Message::CreateModAsync(SignIn::AuthOpt(), name, link, std::move(tags),
+void CreateModDialog::Create(const std::string& name, std::string folder, std::vector<std::string> tags, bool publish) {
+    Message::CreateModAsync(SignIn::AuthOpt(), name, std::nullopt, std::move(tags),
                             WaitDialogVM::During(Stack(), "Creating mod...", "CreateMod",
-                                                 Bind([this, name, link, folder](Reply<ModIDType> reply) {
+                                                 Bind([this, name, folder, publish](Reply<ModIDType> reply) {
                                                      const ModIDType id = reply.Require();
-                                                     Mod mod = Mod::Create(id, SignIn::CurrentPlayer().ID, name, link);
-                                                     if (!link) {
-                                                         mod.LocalDirectory = folder;
-                                                     }
+                                                     Mod mod = Mod::Create(id, SignIn::CurrentPlayer().ID, name,
+                                                                           std::nullopt);
+                                                     mod.LocalDirectory = folder;
                                                      auto made = std::make_shared<const Mod>(std::move(mod));
                                                      LocalHost::Current().ModCache[id] = made;
                                                      ModCache::Persist();
                                                      const auto created = _created;
                                                      CloseDialog();
-                                                     created(*made);
+                                                     created(*made, publish);
                                                  })));
 }
 
@@ -227,6 +198,7 @@ void ModDevelopmentDialogRow::EditClicked() {
                                  _editDialog = ShowDialog<EditModDialog>(
                                      ControllerOf(_stack).PersistantDialogs(), _stack, _mod,
                                      EditModDialog::Callbacks{.ReloadCode = Bind([this] { ReloadCode(true); }),
+                                                              .Publish = Bind([this] { Publish(); }),
                                                               .Deleted = Bind([this] { Owner().Destroy(); }),
                                                               .Renamed = Bind([this](const std::string& name) {
                                                                   _mod.Name = name;
@@ -241,37 +213,15 @@ void ModDevelopmentDialogRow::EditClicked() {
 
 void ModDevelopmentDialogRow::ReloadCode(bool justCreatedOrEdited) {
     Breadcrumb::Set("ReloadCode.start");
-    if (_mod.GithubLink) {
-        return ReloadFromGithub();
-    }
-    ReloadFromFolder(justCreatedOrEdited);
+    ReloadFromFolder(justCreatedOrEdited, _mod.GithubLink.has_value());
 }
 
-void ModDevelopmentDialogRow::ReloadFromGithub() {
-    Message::RefreshModFromGithubAsync(
-        SignIn::AuthOpt(), _mod.ID,
-        WaitDialogVM::During(
-            _stack, "Refreshing mod...", "RefreshModFromGithub", Bind([this](Reply<std::optional<Mod>> reply) {
-                if (reply.Is(ErrorTypes::ModFilesInvalid)) {
-                    AlertVM::DoPopup(_stack, reply.Error->ExtraInfo.value_or(""));
-                    return;
-                }
-                if (reply.Is(ErrorTypes::GithubLinkInvalid)) {
-                    AlertVM::DoPopup(_stack,
-                                     "The GitHub link provided is not valid or not accessible.  Please "
-                                     "ensure your repro is public and the link given to it is correct and "
-                                     "your branch is named \"master\".");
-                    return;
-                }
-                Mod refreshed = std::move(reply.Require());
-                ReloadCodeBtn->SetInteractable(false);
-                TimerVM::Delay("GithubRefresh", 2000, Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
-                ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(refreshed)));
-            })));
-    Breadcrumb::Set("ReloadCode.done");
+void ModDevelopmentDialogRow::Publish() {
+    Breadcrumb::Set("ReloadCode.start");
+    ReloadFromFolder(false, true);
 }
 
-void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited) {
+void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited, bool publishing) {
     Breadcrumb::Set("ReloadCode.4");
     const std::shared_ptr<const Mod> current = TableEntry(_mod.ID);
     if (!current) {
@@ -309,25 +259,34 @@ void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited) {
     }
     Breadcrumb::Set("ReloadCode.6");
     std::shared_ptr<const Mod> reloaded = ModFolder::Reloaded(*current, std::move(files), DimensionsOf);
-    Upload(std::move(reloaded));
+    Upload(std::move(reloaded), publishing);
 }
 
 // The server is the only source of mod files for online games, so the files go there, and the device's copy is
-// replaced only once the server has taken them: a refused upload leaves the working version everywhere.
-void ModDevelopmentDialogRow::Upload(std::shared_ptr<const Mod> reloaded) {
-    Message::UploadDevelopmentModAsync(
-        SignIn::AuthOpt(), _mod.ID, PackCodeFiles(reloaded->CodeFiles()), PackOtherFiles(reloaded->OtherFiles()),
-        WaitDialogVM::During(
-            _stack, "Uploading mod...", "UploadDevelopmentMod", Bind([this, reloaded](Reply<std::optional<Mod>> reply) {
-                if (reply.Is(ErrorTypes::ModFilesInvalid)) {
-                    AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
-                    return;
-                }
-                Mod stored = std::move(reply.Require());
-                stored.LocalDirectory = reloaded->LocalDirectory;
-                ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(stored)));
-                Breadcrumb::Set("ReloadCode.done");
-            })));
+// replaced only once the server has taken them: a refused upload leaves the working version everywhere. A published
+// mod's new files reach every game that plays it, so its button rests a moment after each.
+void ModDevelopmentDialogRow::Upload(std::shared_ptr<const Mod> reloaded, bool publishing) {
+    const auto& request = publishing ? Message::PublishModAsync : Message::UploadDevelopmentModAsync;
+    request(SignIn::AuthOpt(), _mod.ID, PackCodeFiles(reloaded->CodeFiles()), PackOtherFiles(reloaded->OtherFiles()),
+            WaitDialogVM::During(
+                _stack, publishing ? "Publishing mod..." : "Uploading mod...",
+                publishing ? "PublishMod" : "UploadDevelopmentMod",
+                Bind([this, reloaded, publishing](Reply<std::optional<Mod>> reply) {
+                    if (reply.Is(ErrorTypes::ModFilesInvalid)) {
+                        AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
+                        return;
+                    }
+                    Mod stored = std::move(reply.Require());
+                    stored.LocalDirectory = reloaded->LocalDirectory;
+                    if (publishing) {
+                        _mod.GithubLink = stored.GithubLink;
+                        SetMainLabel();
+                        ReloadCodeBtn->SetInteractable(false);
+                        TimerVM::Delay("PublishMod", 2000, Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
+                    }
+                    ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(stored)));
+                    Breadcrumb::Set("ReloadCode.done");
+                })));
 }
 
 // The dialog.
@@ -351,7 +310,9 @@ void ModDevelopmentDialog::Open(StackRef stack) {
 void ModDevelopmentDialog::Build() {
     DialogWindow(
         "Mod development",
-        Row(Paragraph("Your mods. Reload a mod's code to send it to the server and try it at once in any game.").Grow(),
+        Row(Paragraph("Your mods. Reload a mod's code to send its folder to the server: a mod in development for your "
+                      "own games, a published one for every game that plays it.")
+                .Grow(),
             SecondaryButton(DebugLogBtn, "Mod log").Small().WithIcon("terminal"),
             PrimaryButton(CreateNewModBtn, "Create new mod").Small().WithIcon("add")),
         List().As(ModContainer))
@@ -373,8 +334,13 @@ void ModDevelopmentDialog::CreateNewModClicked() {
         _createModDialogOpt->CloseDialog();
     }
     _createModDialogOpt = ShowDialog<CreateModDialog>(
-        ControllerOf(Stack()).PersistantDialogs(), Stack(),
-        Bind([this](const Mod& mod) { AddRow(ModInfo::Create(mod), true).ReloadCode(true); }));
+        ControllerOf(Stack()).PersistantDialogs(), Stack(), Bind([this](const Mod& mod, bool publish) {
+            ModDevelopmentDialogRow& row = AddRow(ModInfo::Create(mod), true);
+            if (publish) {
+                return row.Publish();
+            }
+            row.ReloadCode(true);
+        }));
 }
 
 }  // namespace quorvel

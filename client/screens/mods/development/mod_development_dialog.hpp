@@ -29,27 +29,26 @@ std::optional<std::string> AverageText(const std::string& json);
 
 }  // namespace ModPerformance
 
-/// Asks for a new mod's name, and its folder or its repository.
+/// Asks for a new mod's name and folder, and whether it stays in development or is published on the server at once.
 class CreateModDialog final : public Dialog {
 public:
-    CreateModDialog(StackRef stack, std::function<void(const Mod&)> created);
+    /// Told of the new mod, and whether its files are to be published rather than tried in development.
+    using Created = std::function<void(const Mod&, bool publish)>;
 
-    engine::InputFieldRef NameBox, LocalDirectoryBox, GithubBox;
+    CreateModDialog(StackRef stack, Created created);
+
+    engine::InputFieldRef NameBox, LocalDirectoryBox;
     engine::ToggleRef DevelopmentToggle;
     engine::ObjectRef DevelopmentContainer, NonDevelopmentContainer;
-    engine::LabelRef GithubUrlFeedbackLabel;
     engine::ButtonRef SubmitBtn;
 
-    /// What the feedback under the link says of it: its user, repository and path, or nothing when it is no link.
-    static std::string GithubFeedback(std::string_view link);
     void SubmitClicked();
 
 private:
     void Build() override;
-    void Create(const std::string& name, std::optional<std::string> link, std::string folder,
-                std::vector<std::string> tags);
+    void Create(const std::string& name, std::string folder, std::vector<std::string> tags, bool publish);
 
-    std::function<void(const Mod&)> _created;
+    Created _created;
 };
 
 /// One of the author's mods: its name and figures, its settings and the reload of its code.
@@ -63,13 +62,16 @@ public:
     const ModInfo& Info() const { return _mod; }
     void SetMainLabel();
     void EditClicked();
+    /// From the author's folder to the server: for a mod in development, for its author's games; for a published
+    /// one, for every game that plays it.
     void ReloadCode(bool justCreatedOrEdited);
+    /// Sends the files of a mod in development from its folder to be published.
+    void Publish();
 
 private:
     void Build() override;
-    void ReloadFromGithub();
-    void ReloadFromFolder(bool justCreatedOrEdited);
-    void Upload(std::shared_ptr<const Mod> reloaded);
+    void ReloadFromFolder(bool justCreatedOrEdited, bool publishing);
+    void Upload(std::shared_ptr<const Mod> reloaded, bool publishing);
 
     SceneStack& _stack;
     ModInfo _mod;

@@ -225,6 +225,9 @@ TEST_F(Transport, SendsWhatWasBlockedEvenIfAnEarlierOneThrows) {
 TEST_F(Transport, SubscribesGetsPushesAndOutlivesItsServer) {
     Begin();
     SignInAs(5);
+    std::vector<std::string> regained;
+    const Lifetime listening;
+    Sockets::ChannelRegained().Add(listening, [&](const std::string& channel) { regained.push_back(channel); });
     const SocketSubscription subscription("Game.7");
     AwaitSubscribed("Game.7");
     EXPECT_EQ(Saw("upgrade cookie=AuthToken=ada@example.com|s3cret;"), 1);
@@ -236,8 +239,12 @@ TEST_F(Transport, SubscribesGetsPushesAndOutlivesItsServer) {
     // The new server knows nothing of the session that the client remembers.
     KillServer();
     AwaitSubscribed("");
+    EXPECT_THAT(regained, IsEmpty()) << "the first subscription missed nothing";
     StartServer();
     AwaitSubscribed("Game.7", 20);
+    // What the channel pushed while the server was away is lost: its holders are told to load it.
+    RunUntil([&] { return !regained.empty(); });
+    EXPECT_THAT(regained, ElementsAre("Game.7"));
     EXPECT_EQ(Logged("The server ended the session"), 1);
     ExpectPushToArrive("second");
 

@@ -138,6 +138,8 @@ TEST_F(SigningIn, AnOutsideAccountSignsUpWithItsIdentityOrSignsInWithoutContinui
         FacebookManager::UserInfo{.ID = "77", .Email = "fb@example.com", .Name = "Facey", .AuthToken = "fb-token"};
     OpenEmailSignIn();
     Click("Did you previously sign in with Facebook?");
+    EXPECT_THAT(Ui.Texts(), testing::Contains("Sign In With Another Account")) << "the page's title";
+    EXPECT_FALSE(Ui.HasTextContaining("Deprecated"));
     Click("Sign in with Facebook");
     auto unknown = Server.Take(Message::SignInAsync);
     EXPECT_TRUE(std::holds_alternative<FacebookInitialAuth>(*std::get<0>(unknown.Arguments)));
@@ -175,14 +177,16 @@ TEST_F(SigningIn, APasswordResetStaysAfterARefusalAndClosesAfterASuccess) {
     OpenEmailSignIn();
     Fill(Shown<SignInEmailScene>().EmailBox, "ada@example.com");
     Click("Forgot your password?");
-    EXPECT_EQ(SceneName(), "Forget Password");
+    EXPECT_EQ(SceneName(), "Forgot Password");
+    EXPECT_THAT(Ui.Texts(), testing::Contains("Forgot Password")) << "the page's title";
+    EXPECT_FALSE(Ui.HasTextContaining("Forget Password"));
     EXPECT_EQ(Shown<ForgetPasswordScene>().EmailAddressField->Text(), "ada@example.com");
     Click("Send the link");
     Server.Take(Message::RequestPasswordResetEmailAsync).Fail(ErrorTypes::CannotResetPasswordIfNotSignedUp);
     Settle();
     ASSERT_TRUE(AlertText());
     Click("Okay");
-    EXPECT_EQ(SceneName(), "Forget Password");
+    EXPECT_EQ(SceneName(), "Forgot Password");
     Click("Send the link");
     Server.Take(Message::RequestPasswordResetEmailAsync).Answer();
     Settle();
@@ -222,6 +226,24 @@ TEST_F(SigningIn, ASignUpSendsNoBlankAddressAndTakesOverTheResultsOfTheDevice) {
     EXPECT_EQ(SignedInCalls, 1);
     EXPECT_FALSE(LocalStorageVM::SignedOutPlayerBucket()->ValueExists(LocalResultsVM::LocalSPEStringXmlCurrent));
     EXPECT_TRUE(SignInPersistence::TryLoad());
+}
+
+TEST_F(SigningIn, AnAddressInUseLeadsToTheSignInLinkItNames) {
+    Open::SignInScreen(Stack(), [this] { ++SignedInCalls; });
+    Settle();
+    Click("Create a free account");
+    SignUpScene& screen = Shown<SignUpScene>();
+    Fill(screen.NameBox, "Ada");
+    Fill(screen.EmailBox, "ada@example.com");
+    Fill(screen.Password1Box, "correct horse");
+    Fill(screen.Password2Box, "correct horse");
+    Click("Sign up");
+    Server.Take(Message::SignUpAsync).Fail(ErrorTypes::EmailInUse);
+    Settle();
+    EXPECT_EQ(AlertText(), "That e-mail address is already in use.  Please use the log-in link to log in.");
+    Click("Okay");
+    Click("Sign in");
+    EXPECT_EQ(SceneName(), "Sign In Email");
 }
 
 TEST_F(SigningIn, TheNamePromptChecksTheNameAndMakesASilentAccountThatCountsAsASignUp) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
@@ -21,6 +22,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
@@ -29,6 +31,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/settings/coins.hpp"
@@ -48,6 +51,7 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
@@ -1156,6 +1160,7 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
     Settle();
     Click(Showing<CreateGame>()->ChangePlayersBtn);
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
     GetFriendsReturn friends;
     for (const auto& [id, name, times] : {std::tuple{21, "Bram", 9}, {34, "alba", 1}}) {
         PlayerInfo& info = friends.Players.emplace_back();
@@ -1163,6 +1168,7 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
         info.Name = name;
         info.TimesPlayedWithYou = times;
     }
+    friends.Players.front().LastSeen = TimeZk::UtcNow() - TimeSpan::FromMinutes(2);
     Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
     Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
     Settle();
@@ -1172,6 +1178,23 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
         return std::pair(waiting.at(0)->VM.MainLabel, waiting.at(1)->VM.MainLabel);
     };
     EXPECT_EQ(firstTwo(), std::pair(std::string("Bram"), std::string("alba"))) << "most games together first";
+
+    // A friend seen a moment ago is marked online, and the info button of each person opens their card.
+    const auto bubbleOf = [&](const std::string& name) -> engine::Object& {
+        for (engine::Object* each : scene.FriendsBubbles->Children()) {
+            if (engine::Label* label = each->GetInChildren<engine::Label>(); label && label->PlainText() == name) {
+                return *each;
+            }
+        }
+        throw std::runtime_error("No bubble of " + name);
+    };
+    EXPECT_TRUE(bubbleOf("Bram").Find("OnlineImage")->IsActiveSelf());
+    EXPECT_FALSE(bubbleOf("alba").Find("OnlineImage")->IsActiveSelf());
+    Click(*bubbleOf("alba").Find("InfoBtn"));
+    ASSERT_NE(Showing<MiniProfile>(), nullptr);
+    EXPECT_TRUE(Ui.HasTextContaining("alba"));
+    Press(engine::KeyCode::Escape);
+    Settle();
     Click(scene.SortFriendsBtn);
     Click("Name");
     EXPECT_EQ(firstTwo(), std::pair(std::string("alba"), std::string("Bram")));
@@ -1179,6 +1202,26 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     Fill(scene.FilterFriendsBox, " bR ");
     EXPECT_TRUE(Ui.Has("Bram"));
     EXPECT_FALSE(Ui.Has("alba"));
+
+    // Enter in the search and e-mail boxes does what the box's button does, not the screen's OK.
+    Click(scene.Tabs->Tab(2));
+    Fill(scene.SearchBox, "Cor");
+    Press(engine::KeyCode::Return);
+    Settle();
+    PlayerSearchReturn found;
+    found.Results.push_back({.Name = "Corin", .PlayerID = PlayerIDType(55)});
+    Server.Take(Message::PlayerSearchAsync).Answer(std::optional(found));
+    Settle();
+    ASSERT_EQ(Showing<ManagePlayersScene>(), &scene);
+    EXPECT_EQ(scene.SearchBubbles->ChildCount(), 1);
+    Click(scene.Tabs->Tab(4));
+    Fill(scene.EmailBox, "corin@example.com");
+    Press(engine::KeyCode::Return);
+    Settle();
+    ASSERT_EQ(Showing<ManagePlayersScene>(), &scene);
+    EXPECT_TRUE(std::ranges::any_of(scene.GetFinalList(), [](const PlayerInvite& invite) {
+        return invite.InviteString == "corin@example.com";
+    })) << "invited";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
@@ -142,6 +143,21 @@ TEST_F(Games, OpenGamesTellOfGamesHiddenForTheBootRateFromFivePercentOn) {
     EXPECT_TRUE(screen.RefreshBtn->IsInteractable());
 }
 
+TEST_F(Games, OpenGamesAskAgainWhenThePlayerComesBackToThem) {
+    OpenGamesScene& screen = OpenOpenGames(GetOpenGamesResult{.Games = {OpenGame(1)}});
+    EXPECT_EQ(screen.Header->Text(), "1 Open Game");
+    Click(screen.HaveCodeBtn);
+    EXPECT_EQ(SceneName(), "Game Invite Code");
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+    Press(engine::KeyCode::Escape);
+    Settle();
+    // The game filled meanwhile, was played and is over: it is no longer offered.
+    Server.Take(Message::GetOpenGamesAsync).Answer(GetOpenGamesResult());
+    Settle();
+    EXPECT_EQ(screen.Header->Text(), "0 Open Games");
+    EXPECT_EQ(Rows<OpenGamesScene>(), 0);
+}
+
 TEST_F(Games, AFailedFirstLoadShowsNoOpenGames) {
     Open::OpenGames(Stack());
     Settle();
@@ -154,7 +170,7 @@ TEST_F(Games, PastGamesPageThroughTheServerAndStartAgainOnANewSort) {
     Open::PastGames(Stack());
     Settle();
     auto first = Server.Take(Message::GetMyGamesAsync);
-    EXPECT_EQ(std::get<1>(first.Arguments).Filter, MyGamesFilterType::All);
+    EXPECT_EQ(std::get<1>(first.Arguments).Filter, MyGamesFilterType::Finished);
     EXPECT_EQ(std::get<1>(first.Arguments).Sort, MyGamesSort::EndedDate);
     EXPECT_EQ(std::get<1>(first.Arguments).NumberPerPage, 30);
     MyGamesReturn page{.NumResults = 31};
@@ -372,6 +388,21 @@ TEST_F(Lobbies, TheColorPromptAnswersWithTheColorClickedAndCancelAnswersNothing)
     Settle();
     Click("Color_" + colors[1].Name());
     EXPECT_THAT(chosen, ElementsAre(colors[1]));
+}
+
+TEST_F(Lobbies, AGameWhoseChannelComesBackAfterAnOutageLoadsWhatWasMissedAtOnce) {
+    OpenLobby();
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+    Sockets::ChannelRegained().Raise("Game.1");
+    Sockets::ChannelRegained().Raise("MyGames.7");
+    Settle();
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GameRefresh)))
+        << "another game's channel";
+    Sockets::ChannelRegained().Raise(fmt::format("Game.{}", kGame.GetValue()));
+    Settle();
+    auto refresh = Server.Take(Message::GameRefreshAsync);
+    EXPECT_TRUE(std::get<2>(refresh.Arguments)) << "the chat";
+    EXPECT_TRUE(std::get<3>(refresh.Arguments)) << "and the rest";
 }
 
 TEST_F(Lobbies, TheLobbyBecomesTheGameWithItsChatOnceTheGameHasBegun) {

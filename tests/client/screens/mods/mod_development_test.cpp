@@ -99,15 +99,6 @@ TEST(ModFigures, PerformanceAndReportsReadAsTheirCounts) {
     EXPECT_THROW(EditModDialog::StateText(ModApprovedStatus::BackcompatPub), std::invalid_argument);
 }
 
-TEST(ModFigures, ARepositoryLinkIsReadIntoItsParts) {
-    EXPECT_EQ(CreateModDialog::GithubFeedback("https://github.com/ada/armies/"),
-              "GitHub user name: ada   Repo name: armies");
-    EXPECT_EQ(CreateModDialog::GithubFeedback("https://github.com/ada/armies/tree/main/src/mod"),
-              "GitHub user name: ada   Repo name: armies  Path: src/mod");
-    EXPECT_EQ(CreateModDialog::GithubFeedback("https://github.com/ada/armies/tree/dev/src"), "");
-    EXPECT_EQ(CreateModDialog::GithubFeedback("https://elsewhere.example/ada/armies"), "");
-}
-
 struct ModDevelopment : testing::Test, test::TestApp {
     test::FakeServer Server;
     test::TempDir Folder;
@@ -166,6 +157,27 @@ TEST_F(ModDevelopment, ReloadingAFolderUploadsItAndReplacesTheModOnlyOnceTheServ
     Settle();
     EXPECT_THAT(codeFiles(), ElementsAre("Client_PresentMenuUI.lua"));
     EXPECT_EQ(LocalHost::Current().ModCache.at(mod.ID)->LocalDirectory, Folder.Path().string());
+
+    // Published from its edit dialog, the same folder goes to the server for every game, and so does each reload.
+    Click(row.EditBtn);
+    Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(ModInfo::Create(mod)));
+    Settle();
+    auto& edit = Shown<EditModDialog>();
+    EXPECT_FALSE(edit.StateBtn->Owner().IsActiveSelf()) << "a mod in development cannot ask to be public";
+    Click(edit.PublishBtn);
+    Click("Yes, publish");
+    auto publish = Server.Take(Message::PublishModAsync);
+    EXPECT_THAT(Names(UnpackCodeFiles(std::get<2>(publish.Arguments))), ElementsAre("Client_PresentMenuUI.lua"));
+    stored.GithubLink = "/Mod?ModID=4";
+    publish.Answer(std::optional(stored));
+    Settle();
+    EXPECT_EQ(row.MainLabel->Text(), RichTextUtility::Literal("Armies"));
+    EXPECT_FALSE(row.ReloadCodeBtn->IsInteractable()) << "for a moment after each publication";
+    Skip(TimeSpan::FromSeconds(2.1));
+    Write(Folder.Path() / "Server_Created.lua", "function Server_Created() end");
+    Click(row.ReloadCodeBtn);
+    EXPECT_THAT(Names(UnpackCodeFiles(std::get<2>(Server.Take(Message::PublishModAsync).Arguments))),
+                testing::UnorderedElementsAre("Client_PresentMenuUI.lua", "Server_Created.lua"));
 }
 
 TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields) {
@@ -188,9 +200,9 @@ TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("The following directory does not exist on your hard drive: "));
     Click("Okay");
     Click(create.DevelopmentToggle);
-    Fill(create.GithubBox, "https://github.com/ada/fog/tree/dev/x");
+    Fill(create.LocalDirectoryBox, "");
     Click(create.SubmitBtn);
-    EXPECT_EQ(AlertText(), "Please verify the GitHub link is correct and is in the format of the provided examples.");
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("Please give the folder that holds the mod's files"));
     Click("Okay");
 
     Click(create.DevelopmentToggle);
@@ -207,7 +219,7 @@ TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields
 }
 
 TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
-    ModInfo mod{.ID = ModIDType(4), .Name = "Armies", .GithubLink = "https://github.com/ada/armies"};
+    ModInfo mod{.ID = ModIDType(4), .Name = "Armies", .GithubLink = "/Mod?ModID=4"};
     mod.DetailsOpt = ModDetails{.PerfSummary = "{}", .NumRecentErrors = 0, .NumRecentErrorsUnDeleted = 2};
     ModDevelopmentDialogRow& row = OpenWith(mod);
     EXPECT_EQ(row.ErrorData->Text(), "2 errors");
@@ -215,7 +227,10 @@ TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {
     Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(mod));
     Settle();
     auto& edit = Shown<EditModDialog>();
-    EXPECT_FALSE(edit.LocalDirectoryContainer->IsActiveSelf());
+    EXPECT_TRUE(edit.LocalDirectoryContainer->IsActiveSelf()) << "a published mod is sent from its folder too";
+    EXPECT_THAT(edit.GithubLink->Text(), HasSubstr("Published at "));
+    EXPECT_THAT(edit.GithubLink->Text(), HasSubstr("Mod?ModID=4"));
+    EXPECT_FALSE(edit.PublishBtn->Owner().IsActiveSelf());
     EXPECT_FALSE(edit.LinkToPerfAPI->Owner().IsActiveSelf()) << "an empty summary has no details to link";
     EXPECT_EQ(edit.StateBtn->Text(), "Request Public");
     Click(edit.StateBtn);

@@ -1,5 +1,6 @@
 #include "shared/foundation/time/date_time.hpp"
 
+#include <ctime>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,47 @@ TEST(TimeZones, KeepEveryMomentApartWhenTheClocksChange) {
             EXPECT_EQ(moment.ToLocalTime().ToUniversalTime(), moment) << ToString(moment);
         }
     }
+}
+
+/// The offset that the C library gives for a moment, read from its own field for it.
+TimeSpan LibraryOffset(DateTime utc) {
+    const std::time_t unixTime = MillisecondsSinceEpoch(utc) / 1000;
+    std::tm local{};
+    localtime_r(&unixTime, &local);
+    return TimeSpan::FromSeconds(static_cast<double>(local.tm_gmtoff));
+}
+
+TEST(TimeZones, GiveTheLibrarysOffsetAtEveryMomentAroundAChange) {
+    // New York moves by an hour at 07:00 UTC; Lord Howe by half an hour at 15:00 UTC; Caracas moved by half an hour
+    // at 06:30 UTC, within an hour.
+    const std::pair<const char*, DateTime> changes[] = {
+        {"America/New_York", DateTime::Utc({2024, 3, 10, 7})},
+        {"America/New_York", DateTime::Utc({2024, 11, 3, 6})},
+        {"Australia/Lord_Howe", DateTime::Utc({2024, 4, 6, 15})},
+        {"Australia/Lord_Howe", DateTime::Utc({2024, 10, 5, 15, 30})},
+        {"America/Caracas", DateTime::Utc({2007, 12, 9, 7})},
+    };
+    for (const auto& [name, change] : changes) {
+        const test::ScopedTimeZone zone(name);
+        // Every second of the two hours around the change, twice, so that the second pass meets what the first kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (DateTime moment = change - Span(0, 1, 0); moment < change + Span(0, 1, 0);
+                 moment += TimeSpan::FromSeconds(1)) {
+                ASSERT_EQ(UtcOffsetAt(moment), LibraryOffset(moment)) << name << " " << ToString(moment);
+            }
+        }
+    }
+}
+
+TEST(TimeZones, FollowTheDeviceToAnotherZone) {
+    const DateTime moment = DateTime::Utc({2024, 6, 1, 12});
+    {
+        const test::ScopedTimeZone zone("UTC");
+        EXPECT_EQ(ToString(moment.ToLocalTime()), "06/01/2024 12:00:00");
+    }
+    const test::ScopedTimeZone zone("Pacific/Chatham");
+    EXPECT_EQ(ToString(moment.ToLocalTime()), "06/02/2024 00:45:00");
+    EXPECT_EQ(ToString(DateFromMillisecondsSinceEpoch(MillisecondsSinceEpoch(moment), true)), "06/02/2024 00:45:00");
 }
 
 TEST(TimeSpans, SaturateRatherThanOverflow) {

@@ -170,7 +170,7 @@ std::vector<Probe> EveryProbe() {
         JoinOpenClanAsync, GetClanForumThreadsAsync, CreateClanForumThreadAsync, VoteOnMapOfTheWeekAsync,
         GetMapOfTheWeekDataAsync, GetAllMapsOfTheWeekAsync, GetServerTimeAsync, SubscribeAsync, UnsubscribeAsync,
         GetSocketLogAsync, GetSocketLogGameAsync, CreateModAsync, ChangeModStateAsync, DeleteModAsync, RenameModAsync,
-        RefreshModFromGithubAsync, UploadDevelopmentModAsync, GetModInfosAsync, GetMyModDetailsAsync, GetModsByIDAsync,
+        RefreshModFromGithubAsync, UploadDevelopmentModAsync, PublishModAsync, GetModInfosAsync, GetMyModDetailsAsync, GetModsByIDAsync,
         GetModReportsAsync,
         DeleteModReportAsync, DeleteAllModReportsAsync, GetProductsAsync, PurchaseWithCoinsAsync, GetQuickmatchSettingsAsync,
         SetQuickmatchSettingsAsync, GetQuickmatchTemplatesAsync, GetQuickmatchTemplateVotesAsync,

@@ -354,6 +354,51 @@ TEST_F(ALevelOneTutorial, WaitsForAWindowOpenedBeforeItsFirstBalloonToClose) {
     EXPECT_GT(later.Owner().SiblingIndex(), welcome.Owner().SiblingIndex());
 }
 
+// A lesson closed, or done, is not given again when the level is opened again: the chain goes on from the next.
+TEST_F(ALevelOneTutorial, GivesALessonOnceThoughTheLevelIsOpenedAgain) {
+    KelvSessionScene& scene = OpenLevelOne();
+    WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    scene.DismissAllBalloons();
+    Advance(3000);
+    EXPECT_TRUE(scene.Balloons().empty());
+    Click(scene.CloseBtn);
+    Settle();
+    Click(Shown<KelvMainMenu>().LevelsBtn);
+    Settle();
+    Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(1));
+    Settle();
+    Click(Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    KelvSessionScene& again = Shown<KelvSessionScene>();
+    KelvBalloon& next = WaitForBalloon(again, "Capture South America");
+    EXPECT_EQ(again.Tutorial()->StepIndex(), 1);
+    EXPECT_TRUE(next.IsOpenOrOpening());
+}
+
+// Escape closes the balloons that the player may close, the newest first, and only then leaves the level.
+TEST_F(ALevelOneTutorial, EscapeClosesTheNewestBalloonBeforeLeavingTheLevel) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.Tutorial()->AbortIfRunning();
+    KelvCache armies;
+    armies.Armies = 100;
+    scene.PopCacheBalloon(armies, "");
+    scene.CreatePowerBalloon("Time Warp", false, "");
+    Settle();
+    ASSERT_EQ(scene.Balloons().size(), 2u);
+    Press(KeyCode::Escape);
+    Settle();
+    ASSERT_EQ(Showing<KelvSessionScene>(), &scene) << "Escape left the level with balloons up";
+    ASSERT_EQ(scene.Balloons().size(), 1u);
+    EXPECT_EQ(scene.Balloons().front()->Header->Text(), "Cache");
+    Press(KeyCode::Escape);
+    Settle();
+    ASSERT_EQ(Showing<KelvSessionScene>(), &scene);
+    EXPECT_TRUE(scene.Balloons().empty());
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_EQ(Showing<KelvSessionScene>(), nullptr) << "with no balloon up, Escape leaves the level";
+}
+
 TEST_F(ALevelOneTutorial, BalloonsPastTwoBringTheDismissAllButtonWhichClosesThem) {
     KelvSessionScene& scene = OpenLevelOne();
     scene.Tutorial()->AbortIfRunning();
