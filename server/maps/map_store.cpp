@@ -14,7 +14,7 @@ namespace quorvel::server {
 namespace {
 
 Bytes BlobOf(Rows& rows, int column) {
-    const SQLite::Column value = rows.getColumn(column);
+    const Column value = rows.getColumn(column);
     const auto* data = static_cast<const std::uint8_t*>(value.getBlob());
     return Bytes(data, data + value.getBytes());
 }

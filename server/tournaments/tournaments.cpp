@@ -38,7 +38,7 @@ constexpr int kClientVersion = 208;
 constexpr int kChatPage = 2000;
 
 Tournament ReadRecord(Rows& rows, int column) {
-    const SQLite::Column record = rows.getColumn(column);
+    const Column record = rows.getColumn(column);
     const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
     Tournament tournament;
     BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(tournament);

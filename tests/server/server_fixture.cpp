@@ -7,6 +7,7 @@
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 
@@ -32,6 +33,7 @@ Bytes PngOf(int width, int height) {
 
 ServerTest::ServerTest() {
     Settings.DataDir = Data.Path();
+    Settings.Database = TestDatabase(Data.Path());
     Settings.Hashing = server::HashCost::Least;
     Settings.Workers = 4;
     Settings.FileRoots = {Data.Path() / "files"};

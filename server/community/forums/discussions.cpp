@@ -113,7 +113,7 @@ void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, cons
     _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
                 {now.Ticks(), Id(author), Id(discussion)});
     // Everyone else in a private discussion has something new to read.
-    _db.Execute("UPDATE discussion_members SET unread = (account != ?) WHERE discussion = ?",
+    _db.Execute("UPDATE discussion_members SET unread = CASE WHEN account != ? THEN 1 ELSE 0 END WHERE discussion = ?",
                 {Id(author), Id(discussion)});
 }
 
