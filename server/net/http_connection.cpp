@@ -39,6 +39,8 @@ constexpr std::chrono::seconds kTricklingAfter{1};
 constexpr std::chrono::milliseconds kFirstHeaderPause{1000};
 /// More than a header may be (Beast's parser takes 8 KiB): in a pause, the system wakes nobody for fewer bytes.
 constexpr int kPausedWakeBytes = 8 * 1024 + 1;
+/// What one read of a header takes at most.
+constexpr std::size_t kHeaderPiece = 4096;
 /// What a client that was refused for being too many is told to wait.
 constexpr std::chrono::seconds kBusyRetry{10};
 constexpr std::string_view kServices = "/Services";
@@ -147,7 +149,6 @@ void HttpConnection::ReadHeader() {
     // than this is a stranger's way to keep the network threads busy, and the connection closes. The parser takes
     // a header only whole, so each piece is read here and the parser tried again.
     constexpr int kMostHeaderReads = 16;
-    constexpr std::size_t kPiece = 4096;
     beast::error_code error;
     _buffer.consume(_parser->put(_buffer.data(), error));
     if (!error && _parser->is_header_done()) {
@@ -166,8 +167,7 @@ void HttpConnection::ReadHeader() {
 }
 
 void HttpConnection::ReadHeaderPiece() {
-    constexpr std::size_t kPiece = 4096;
-    _stream.async_read_some(_buffer.prepare(kPiece),
+    _stream.async_read_some(_buffer.prepare(kHeaderPiece),
                             [self = shared_from_this()](beast::error_code failed, std::size_t read) {
                                 if (failed) {
                                     return self->Close();
@@ -191,8 +191,7 @@ void HttpConnection::PauseHeader() {
         if (failed || std::chrono::steady_clock::now() >= self->_headerDeadline) {
             return self->Close();
         }
-        constexpr std::size_t kPiece = 4096;
-        const auto piece = self->_buffer.prepare(kPiece);
+        const auto piece = self->_buffer.prepare(kHeaderPiece);
         const ssize_t read =
             ::recv(self->_stream.socket().native_handle(), piece.data(), piece.size(), MSG_DONTWAIT);
         if (read > 0) {
