@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <sys/socket.h>
-
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <sys/socket.h>
 
 #include "server/net/cookies.hpp"
 #include "server/net/proxy_header.hpp"
@@ -192,8 +191,7 @@ void HttpConnection::PauseHeader() {
             return self->Close();
         }
         const auto piece = self->_buffer.prepare(kHeaderPiece);
-        const ssize_t read =
-            ::recv(self->_stream.socket().native_handle(), piece.data(), piece.size(), MSG_DONTWAIT);
+        const ssize_t read = ::recv(self->_stream.socket().native_handle(), piece.data(), piece.size(), MSG_DONTWAIT);
         if (read > 0) {
             self->_buffer.commit(static_cast<std::size_t>(read));
             return self->ReadHeader();
