@@ -58,16 +58,6 @@ const Sample kChatRoom("community/chat-room", [](Driver& ui) {
     client.Settle();
 });
 
-const Sample kChatRoomNoClan("community/chat-room-clan", [](Driver& ui) {
-    auto& client = ui.Keep<TestClient>(ui);
-    client.SignInAs(1, "Ada");
-    ChatRoom::OpenIfClosed(client.Stack());
-    client.Server.Take(Message::GetChatRoomAsync).Answer(std::optional(GlobalRoom()));
-    client.Settle();
-    ui.Click(ChatRoom::Of(client.Stack())->ClanChatTab);
-    client.Settle();
-});
-
 const Sample kPlayerCard("community/chat-player-card", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(1, "Ada");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client/screens/common/map_rating.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -63,8 +64,8 @@ TEST_F(MapBrowser, HidingPoorlyRatedMapsKeepsTheUnratedAndTheWellRated) {
 
 TEST_F(MapBrowser, ARowShowsTheRatingsAndSelectingClosesTheBrowser) {
     Open({Map(1, "Earth", 4.25, 5), Map(2, "Moon", 3)});
-    EXPECT_TRUE(Ui.HasTextContaining("Rated 4.25  (yours: 5)"));
-    EXPECT_FALSE(Ui.HasTextContaining("Rated 3  ("));
+    EXPECT_TRUE(Ui.HasTextContaining(MapRatingText(4.25) + "  (yours: 5)"));
+    EXPECT_FALSE(Ui.HasTextContaining(MapRatingText(3) + "  ("));
     Click(Ui.Find("MapBrowserMap").GetAllInChildren<engine::Button>().back()->Owner());
     EXPECT_EQ(Selected, (std::vector<MapIDType>{MapIDType(1)}));
     EXPECT_EQ(Showing<MapBrowserScene>(), nullptr);
