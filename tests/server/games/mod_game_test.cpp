@@ -262,6 +262,18 @@ std::size_t PeakResidentBytesSinceLastCall() {
     return peak;
 }
 
+/// The memory that the process holds now.
+std::size_t ResidentBytes() {
+    std::size_t resident = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) {
+            resident = std::stoull(line.substr(6)) << 10;
+        }
+    }
+    return resident;
+}
+
 // A hostile mod of every kind that the host once let through, in an online game: each ends with an error that names
 // the mod, soon and within its memory, and the game plays on once the mod's author mends it.
 TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
@@ -294,12 +306,16 @@ TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
         ASSERT_FALSE(
             Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
         PeakResidentBytesSinceLastCall();
+        // What the turn adds to what the process held before it: under the sanitizers, the process holds their own
+        // shadow and quarantine of freed memory besides.
+        const std::size_t before = ResidentBytes();
         const auto start = std::chrono::steady_clock::now();
         const auto reply =
             Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const std::size_t peak = PeakResidentBytesSinceLastCall();
-        std::cout << fmt::format("{:.2f} s, at most {} MB: {}\n", seconds, peak >> 20, code);
+        const std::size_t highest = PeakResidentBytesSinceLastCall();
+        const std::size_t peak = highest - std::min(before, highest);
+        std::cout << fmt::format("{:.2f} s, at most {} MB more: {}\n", seconds, peak >> 20, code);
         ASSERT_TRUE(reply.Error) << code;
         EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::ModFailed) << code;
         EXPECT_THAT(reply.Error->what(), HasSubstr("Sorry, the mod \"Floods\" has failed")) << code;

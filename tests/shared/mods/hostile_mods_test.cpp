@@ -575,7 +575,12 @@ TEST(HostileMods, WhatTheHostKeepsForAModCountsAgainstItsMemory) {
         LuaScript lua({.InstructionLimit = 2'000'000'000});
         const std::size_t before = ResidentBytes();
         lua.LoadScript("for i = 1, 10^5 do local a = Zk.Armies.Create(i) end", "dropped.lua");
+#ifndef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps what is freed in a quarantine of its own, so only a plain build shows it given back.
         EXPECT_LT(ResidentBytes(), before + (std::size_t{12} << 20));
+#else
+        (void)before;
+#endif
     }
     // Those that it keeps count against its cap.
     // In Lua's heap alone, these would take about two thirds of the cap.
