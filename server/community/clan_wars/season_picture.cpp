@@ -155,10 +155,11 @@ void SeasonPicture::Redraw(ServerCore& core, int war) {
     // Another drawing of the same revision may have won the race; then this one's file is the same picture or
     // an older one, and its changes stay counted for the next.
     const bool raised = core.Db.Write([&](Transaction& db) {
-        return db.Execute("UPDATE clan_wars SET thumbnail_rev = ?, thumbnail_dirty = CASE WHEN thumbnail_dirty > ? "
-                          "THEN thumbnail_dirty - ? ELSE 0 END WHERE id = ? AND thumbnail_rev = ?",
-                          {std::int64_t{rev}, drawing->Changes, drawing->Changes, std::int64_t{war},
-                           std::int64_t{drawing->Rev}}) > 0;
+        return db.Execute(
+                   "UPDATE clan_wars SET thumbnail_rev = ?, thumbnail_dirty = CASE WHEN thumbnail_dirty > ? "
+                   "THEN thumbnail_dirty - ? ELSE 0 END WHERE id = ? AND thumbnail_rev = ?",
+                   {std::int64_t{rev}, drawing->Changes, drawing->Changes, std::int64_t{war},
+                    std::int64_t{drawing->Rev}}) > 0;
     });
     // A client that has the page open may still fetch the picture before; older ones are never asked for again.
     if (raised && rev >= 3) {

@@ -27,8 +27,8 @@ TerritoryIndexImage TerritoryIndexImage::Read(ByteSpan expanded) {
     auto image = DeserializeBinaryHelper<TerritoryIndexImage>(expanded);
     Assert::Fatal(image.Width > 0 && image.Height > 0 && image.Width <= 8192 && image.Height <= 8192,
                   "A territory picture of {} x {} pixels", image.Width, image.Height);
-    Assert::Fatal(image.Indexes.size() == std::size_t{2} * static_cast<std::size_t>(image.Width) *
-                                              static_cast<std::size_t>(image.Height),
+    Assert::Fatal(image.Indexes.size() ==
+                      std::size_t{2} * static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height),
                   "A territory picture's pixels do not fill it");
     Assert::Fatal(image.Territories.size() <= kMostTerritories, "A territory picture of too many territories");
     for (int y = 0; y < image.Height; ++y) {
