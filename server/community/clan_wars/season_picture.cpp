@@ -1,17 +1,14 @@
 #include "server/community/clan_wars/season_picture.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <stdexcept>
 
 #include "server/accounts/image_check.hpp"
+#include "server/community/clans/clans.hpp"
+#include "server/games/maps/game_maps.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/territory_index_image.hpp"
@@ -55,29 +52,9 @@ Rgb PixelAt(const TerritoryIndexImage& image, const std::vector<Rgb>& fills, int
     return edge ? fills[index].Times(0.6) : fills[index];
 }
 
-std::optional<TerritoryIndexImage> ReadTerritories(const ServerOptions& options, MapIDType map) {
-    for (const std::filesystem::path& root : options.FileRoots) {
-        std::ifstream file(root / TerritoryIndexImage::PathOf(map), std::ios::binary);
-        if (file) {
-            const Bytes packed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-            return TerritoryIndexImage::Read(CompressionUtility::DecompressBytes(packed));
-        }
-    }
-    return std::nullopt;
-}
-
-void WriteAtomically(const std::filesystem::path& file, ByteSpan bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    // Written beside and moved into place, so that a client never downloads half of it.
-    const std::filesystem::path part = file.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            throw std::runtime_error("Could not write a season's picture");
-        }
-    }
-    std::filesystem::rename(part, file);
+/// Below the server's files: the dynamic files lie in "s3/".
+std::string ServedPath(int war, int rev) {
+    return "s3/" + ClanWar::MakeThumbnail(war, rev).Path;
 }
 
 /// What the store says of a season when its picture is to be drawn.
@@ -137,21 +114,21 @@ Bytes SeasonPicture::Paint(const TerritoryIndexImage& territories,
     return EncodeJpeg(width, height, rgb);
 }
 
-std::filesystem::path SeasonPicture::FileOf(const ServerOptions& options, int war, int rev) {
-    return options.DataDir / "files" / "s3" / ClanWar::MakeThumbnail(war, rev).Path;
-}
-
 void SeasonPicture::Redraw(ServerCore& core, int war) {
     const std::optional<Drawing> drawing = ReadDrawing(core, war);
     if (!drawing) {
         return;
     }
-    const std::optional<TerritoryIndexImage> territories = ReadTerritories(core.Options, drawing->Map);
-    if (!territories || territories->Width < 2 || territories->Height < 2) {
+    const std::optional<Bytes> packed = ReadPacked(core.Options, TerritoryIndexImage::PathOf(drawing->Map));
+    if (!packed) {
+        return;
+    }
+    const TerritoryIndexImage territories = TerritoryIndexImage::Read(*packed);
+    if (territories.Width < 2 || territories.Height < 2) {
         return;
     }
     const int rev = drawing->Rev + 1;
-    WriteAtomically(FileOf(core.Options, war, rev), Paint(*territories, drawing->Held));
+    StoreServedFile(core, ServedPath(war, rev), Paint(territories, drawing->Held));
     // Another drawing of the same revision may have won the race; then this one's file is the same picture or
     // an older one, and its changes stay counted for the next.
     const bool raised = core.Db.Write([&](Transaction& db) {
@@ -163,8 +140,7 @@ void SeasonPicture::Redraw(ServerCore& core, int war) {
     });
     // A client that has the page open may still fetch the picture before; older ones are never asked for again.
     if (raised && rev >= 3) {
-        std::error_code ignored;
-        std::filesystem::remove(FileOf(core.Options, war, rev - 2), ignored);
+        RemoveServedFile(core, ServedPath(war, rev - 2));
     }
 }
 

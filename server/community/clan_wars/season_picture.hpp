@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/containers.hpp"
@@ -14,7 +13,6 @@ struct TerritoryIndexImage;
 namespace quorvel::server {
 
 class ServerCore;
-struct ServerOptions;
 
 /// The picture of a clan war season: its war map with each territory in the colour of the clan that holds it. It
 /// is drawn from the territory picture that the map maker packs beside the map, outside the store's writer, once
@@ -29,8 +27,6 @@ public:
     /// Draws the season again if its territories changed since it was drawn last, and raises its revision. Does
     /// nothing when its map has no territory picture, so that the season's page goes on showing the war map.
     static void Redraw(ServerCore& core, int war);
-
-    static std::filesystem::path FileOf(const ServerOptions& options, int war, int rev);
 };
 
 }  // namespace quorvel::server
