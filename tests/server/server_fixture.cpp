@@ -86,34 +86,36 @@ Auth ServerTest::OtherDevice(const Account& account) {
 
 bool ServerTest::Works(const Auth& auth) {
     return !Client->Ask(Message::ChangeTimezoneAsync, auth, 0).Error;
-    std::vector<std::string> ServerTest::NoticeSubjects(const Account& player) {
-        auto reply = Client->Ask(Message::GetInAppNotificationsAsync, player.Login(), 0, 100);
-        std::vector<std::string> subjects;
-        for (const InAppNotification& notice : reply.Require().Notifications) {
-            subjects.push_back(notice.Subject);
-        }
-        return subjects;
-    }
+}
 
-    std::optional<nlohmann::json> ServerTest::NextGenericDown(SocketClient & socket, std::chrono::milliseconds wait) {
-        while (const std::optional<Bytes> pushed = socket.NextPush(wait)) {
-            OpenedFrame frame(*pushed);
-            if (frame.Header.Type == MessageType::GenericDown) {
-                MessageExtrasUp extras;
-                frame.Reader.Bare(extras);
-                return nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));
-            }
-        }
-        return std::nullopt;
+std::vector<std::string> ServerTest::NoticeSubjects(const Account& player) {
+    auto reply = Client->Ask(Message::GetInAppNotificationsAsync, player.Login(), 0, 100);
+    std::vector<std::string> subjects;
+    for (const InAppNotification& notice : reply.Require().Notifications) {
+        subjects.push_back(notice.Subject);
     }
+    return subjects;
+}
 
-    std::optional<nlohmann::json> ServerTest::NextNotice(SocketClient & socket, std::chrono::milliseconds wait) {
-        while (std::optional<nlohmann::json> pushed = NextGenericDown(socket, wait)) {
-            if (pushed->at("command") == "Notified") {
-                return pushed;
-            }
+std::optional<nlohmann::json> ServerTest::NextGenericDown(SocketClient& socket, std::chrono::milliseconds wait) {
+    while (const std::optional<Bytes> pushed = socket.NextPush(wait)) {
+        OpenedFrame frame(*pushed);
+        if (frame.Header.Type == MessageType::GenericDown) {
+            MessageExtrasUp extras;
+            frame.Reader.Bare(extras);
+            return nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));
         }
-        return std::nullopt;
     }
+    return std::nullopt;
+}
+
+std::optional<nlohmann::json> ServerTest::NextNotice(SocketClient& socket, std::chrono::milliseconds wait) {
+    while (std::optional<nlohmann::json> pushed = NextGenericDown(socket, wait)) {
+        if (pushed->at("command") == "Notified") {
+            return pushed;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace quorvel::test
