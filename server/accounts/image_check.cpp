@@ -215,6 +215,12 @@ Bytes EncodeJpeg(const Pixels& pixels) {
 
 }  // namespace
 
+Bytes EncodeJpeg(int width, int height, ByteSpan rgb) {
+    Require(rgb.size() == std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+            ErrorTypes::ArgumentError);
+    return EncodeJpeg(Pixels{.Width = width, .Height = height, .Channels = 3, .Data = {rgb.begin(), rgb.end()}});
+}
+
 std::string_view CheckedImage::Extension() const {
     return Format == ImageFormat::Png ? ".png" : ".jpg";
 }

@@ -35,6 +35,9 @@ struct ImageLimits {
 /// not decode, `(ImageWidthIsZero)` or `(ImageHeightIsZero)` for a picture with no area, and `(ImageTooBig)`, naming
 /// the bound, for one wider than `widest`, taller than `tallest` or of more than `kMostPixels`, before any of its
 /// pixels are decoded.
+/// Encodes pixels that the server drew, RGB row by row from the top, as a JPEG.
+Bytes EncodeJpeg(int width, int height, ByteSpan rgb);
+
 CheckedImage ReencodeImage(ByteSpan image, int widest, int tallest, std::optional<ImageFormat> as = std::nullopt);
 
 }  // namespace quorvel::server

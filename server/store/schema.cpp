@@ -899,6 +899,10 @@ const std::vector<Migration>& SchemaMigrations() {
                 until INTEGER NOT NULL
             );
         )"},
+        // How many times a season's territories changed hands since its picture was drawn (`SeasonPicture`).
+        {29, R"(
+            ALTER TABLE clan_wars ADD COLUMN thumbnail_dirty INTEGER NOT NULL DEFAULT 1;
+        )"},
     };
     return kSteps;
 }

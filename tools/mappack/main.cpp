@@ -78,6 +78,8 @@ void Pack(const path& resources, const path& svgFile, const path& entryFile) {
     WriteCompressed(resources / fmt::format("Maps/{}.map", map.ID), SerializeBinaryHelper(map));
     WriteFile(resources / fmt::format("Maps/{}.vision", map.ID), MapTessellation::Serialize(*vision));
     WriteCompressed(resources / fmt::format("Maps/{}_drawing.bin", map.ID), SerializeBinaryHelper(source.Commands));
+    WriteCompressed(resources / TerritoryIndexImage::PathOf(map.ID),
+                    SerializeBinaryHelper(PaintTerritoryIndex(source)));
     WriteFile(entryFile, SerializeBinaryHelper(Entry{InfoOf(map), PackThumbnails(resources, source)}));
 }
 

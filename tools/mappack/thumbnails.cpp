@@ -13,6 +13,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/idle/battles/battle_thumbnail_data.hpp"
+#include "shared/protocol/clans/clan_war.hpp"
 
 namespace quorvel::mappack {
 namespace {
@@ -48,6 +49,15 @@ QPainterPath PathOf(const DrawPath& drawn) {
     return path;
 }
 
+QTransform PlacementIn(const QSize& picture, const SvgDrawing& drawing) {
+    const double scale = kMapShare * std::min(picture.width() / drawing.Size.x, picture.height() / drawing.Size.y);
+    QTransform placement;
+    placement.translate(picture.width() / 2.0, picture.height() / 2.0)
+        .scale(scale, scale)
+        .translate(-drawing.Size.x / 2, -drawing.Size.y / 2);
+    return placement;
+}
+
 /// Paints a map at one size, as often as needed. Bonus links would be mere specks, and are left out.
 class MapPainter {
 public:
@@ -55,11 +65,7 @@ public:
 
     MapPainter(const SvgDrawing& drawing, const Thumbnail& size)
         : _background(QSize(size.Width, size.Height) * kPixelsPerUnit, QImage::Format_RGB32) {
-        const double scale =
-            kMapShare * std::min(_background.width() / drawing.Size.x, _background.height() / drawing.Size.y);
-        _placement.translate(_background.width() / 2.0, _background.height() / 2.0)
-            .scale(scale, scale)
-            .translate(-drawing.Size.x / 2, -drawing.Size.y / 2);
+        _placement = PlacementIn(_background.size(), drawing);
         PaintSea();
 
         // What lies under the first territory is the same in every picture.
@@ -232,6 +238,42 @@ BattlePictures PaintBattlePictures(const MapSource& source) {
     QBuffer png;
     Assert::Fatal(baseline.save(&png, "png"), "Could not encode a picture as PNG");
     return {.BaselinePng = {png.data().begin(), png.data().end()}, .Data = data.Serialize()};
+}
+
+TerritoryIndexImage PaintTerritoryIndex(const MapSource& source) {
+    const SvgDrawing& drawing = source.Drawing;
+    const Thumbnail season = ClanWar::MakeThumbnail(0, 0);
+    const QSize size(season.Width * kPixelsPerUnit, season.Height * kPixelsPerUnit);
+    // Each territory in a colour that numbers it, without smoothing, so that every pixel belongs to one; a later
+    // shape lies over an earlier one, as it is drawn.
+    QImage marks(size, QImage::Format_RGB32);
+    marks.fill(Qt::black);
+    TerritoryIndexImage image{.Width = size.width(), .Height = size.height()};
+    {
+        QPainter painter(&marks);
+        painter.setTransform(PlacementIn(size, drawing));
+        painter.setPen(Qt::NoPen);
+        for (const SvgShape& shape : drawing.Shapes) {
+            const std::optional<TerritoryIDType> id = TerritoryOfObjectID(shape.ID);
+            if (!id || BonusLinkOfObjectID(shape.ID)) {
+                continue;
+            }
+            Assert::Fatal(image.Territories.size() < TerritoryIndexImage::kMostTerritories,
+                          "Too many territories for a territory picture");
+            image.Territories.push_back(*id);
+            painter.setBrush(QColor::fromRgb(static_cast<QRgb>(image.Territories.size())));
+            painter.drawPath(PathOf(shape.Path));
+        }
+    }
+    image.Indexes.reserve(std::size_t{2} * static_cast<std::size_t>(size.width() * size.height()));
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const auto index = static_cast<std::uint32_t>(marks.pixel(x, y) & 0xffffU);
+            image.Indexes.push_back(static_cast<std::uint8_t>(index & 0xff));
+            image.Indexes.push_back(static_cast<std::uint8_t>(index >> 8));
+        }
+    }
+    return image;
 }
 
 }  // namespace quorvel::mappack

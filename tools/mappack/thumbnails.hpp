@@ -4,6 +4,7 @@
 
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/containers.hpp"
+#include "shared/model/map/territory_index_image.hpp"
 #include "tools/mappack/map_source.hpp"
 
 namespace quorvel::mappack {
@@ -19,5 +20,9 @@ struct BattlePictures {
     Bytes Data;
 };
 BattlePictures PaintBattlePictures(const MapSource& source);
+
+/// Which territory each pixel shows, at twice the size of a clan war season's picture, placed as the map's other
+/// pictures are, so that the server can paint the season in the colours of the clans that hold each territory.
+TerritoryIndexImage PaintTerritoryIndex(const MapSource& source);
 
 }  // namespace quorvel::mappack

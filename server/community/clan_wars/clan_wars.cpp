@@ -10,6 +10,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/community/clan_wars/season_picture.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/lobby/arranged_game.hpp"
@@ -123,6 +124,7 @@ int ClanWars::StartSeason(const std::string& settings, const std::vector<Templat
     if (const std::optional<Season> season = FindSeason(war)) {
         CreateTimeslot(*season, NextStart(season->War, start), start);
     }
+    DrawAfterCommit(war);
     return war;
 }
 
@@ -573,6 +575,7 @@ void ClanWars::CountWin(const Season& season, ClanIDType clan, DateTime now) {
         games += game.GameID ? fmt::format(",\"gid\":{}}}", game.GameID->GetValue()) : std::string("}");
         _db.Execute("UPDATE clan_war_games SET territory = ? WHERE id = ?", {Id(earned), std::int64_t{game.ID}});
     }
+    _db.Execute("UPDATE clan_wars SET thumbnail_dirty = thumbnail_dirty + 1 WHERE id = ?", {std::int64_t{war}});
     ClanWarTerritory territory;
     territory.SetContributorsList(contributors);
     _db.Execute(
@@ -688,6 +691,21 @@ void ClanWars::Process(DateTime now, bool startDefault) {
         _db.Execute("UPDATE clan_wars SET next_update = ? WHERE id = ?",
                     {std::min(next, season->Ends).Ticks(), std::int64_t{war}});
     }
+    // Also what a drawing that failed, or a process that stopped before it drew, left undrawn.
+    Rows undrawn = _db.Query("SELECT id FROM clan_wars WHERE thumbnail_dirty > 0 ORDER BY id");
+    while (undrawn.executeStep()) {
+        DrawAfterCommit(undrawn.getColumn(0).getInt());
+    }
+}
+
+void ClanWars::DrawAfterCommit(int war) {
+    _after.push_back([&core = _core, war] {
+        try {
+            SeasonPicture::Redraw(core, war);
+        } catch (const std::exception& error) {
+            core.Log("The picture of clan war season {} could not be drawn: {}", war, error.what());
+        }
+    });
 }
 
 // Reading a season.

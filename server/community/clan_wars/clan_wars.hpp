@@ -93,6 +93,8 @@ private:
     void CountWin(const Season& season, ClanIDType clan, DateTime now);
     void Finish(const Season& season, DateTime now);
     void PushTimeslot(int timeslot);
+    /// Draws the season's picture once this commit is on the disk, if its territories changed.
+    void DrawAfterCommit(int war);
 
     std::vector<ClanWarReward> RankRewards(const ClanWar& war, int rank);
     std::vector<ClanWarReward> TerritoryRewards(const ClanWar& war, int ordinal);

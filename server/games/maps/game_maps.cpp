@@ -16,18 +16,6 @@
 namespace quorvel::server {
 namespace {
 
-/// The packed file's content, expanded, from the first root that has it.
-std::optional<Bytes> ReadPacked(const ServerOptions& options, const std::string& path) {
-    for (const std::filesystem::path& root : options.FileRoots) {
-        std::ifstream file(root / path, std::ios::binary);
-        if (file) {
-            const Bytes packed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-            return CompressionUtility::DecompressBytes(packed);
-        }
-    }
-    return std::nullopt;
-}
-
 /// Maps never change under a file's name, so each is read once by the process.
 struct MapCache {
     std::mutex Mutex;
@@ -40,6 +28,17 @@ MapCache& Cache() {
 }
 
 }  // namespace
+
+std::optional<Bytes> ReadPacked(const ServerOptions& options, const std::string& path) {
+    for (const std::filesystem::path& root : options.FileRoots) {
+        std::ifstream file(root / path, std::ios::binary);
+        if (file) {
+            const Bytes packed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+            return CompressionUtility::DecompressBytes(packed);
+        }
+    }
+    return std::nullopt;
+}
 
 std::shared_ptr<const MapDetails> FindMap(const ServerOptions& options, MapIDType mapID) {
     const std::string path = fmt::format("Maps/{}.map", mapID);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
@@ -19,6 +22,9 @@ struct ServerOptions;
 std::shared_ptr<const MapDetails> FindMap(const ServerOptions& options, MapIDType mapID);
 /// Throws `ServerException(ServerMapKeyNotFound)`.
 std::shared_ptr<const MapDetails> MapOf(const ServerOptions& options, MapIDType mapID);
+
+/// A file that the map packer compressed, expanded, from the first of the file roots that has it.
+std::optional<Bytes> ReadPacked(const ServerOptions& options, const std::string& path);
 
 /// The list of maps packed as "Maps/infos.bin", or nothing.
 std::vector<MapInfo> MapList(const ServerOptions& options);

@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <png.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/image_check.hpp"
 #include "server/community/clan_wars/clan_wars.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/model/map/territory_index_image.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"
@@ -14,6 +19,7 @@
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "tests/server/community/map_files.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
 namespace quorvel::test {
@@ -275,6 +281,112 @@ TEST_F(ClanWarsTest, RewardsAreClaimedOncePerRankOrTerritoryWhateverTheDevice) {
     EXPECT_EQ(Client->Ask(Message::ClanWarGetFinalRankInfoAsync, Auth(), War, Wolves).Value.value().Claimed,
               std::nullopt);
     EXPECT_SERVER_ERROR(Client->Ask(Message::ClanWarGetFinalRankInfoAsync, Auth(), War, Bears), KeyNotFound);
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+/// A territory picture of the grid map: each territory a band of 16 by 24 pixels, side by side, over 8 rows of sea.
+constexpr int kBandWidth = 16;
+constexpr int kLandRows = 24;
+constexpr int kSeaRows = 8;
+
+class SeasonPictureTest : public ClanWarsTest {
+protected:
+    void WriteTerritoryPicture() {
+        TerritoryIndexImage image{.Width = kBandWidth * static_cast<int>(Map->Territories.size()),
+                                  .Height = kLandRows + kSeaRows};
+        std::ranges::copy(Keys(Map->Territories), std::back_inserter(image.Territories));
+        for (int y = 0; y < image.Height; ++y) {
+            for (int x = 0; x < image.Width; ++x) {
+                const int index = y < kLandRows ? 1 + x / kBandWidth : 0;
+                image.Indexes.push_back(static_cast<std::uint8_t>(index & 0xff));
+                image.Indexes.push_back(static_cast<std::uint8_t>(index >> 8));
+            }
+        }
+        WritePacked(Data.Path() / "files" / TerritoryIndexImage::PathOf(kMap), SerializeBinaryHelper(image));
+    }
+
+    int Rev() {
+        return Client->Ask(Message::GetClanWarAsync, Auth(), std::optional(War)).Value.value().War.ThumbnailRev;
+    }
+
+    int Status(int rev) { return Client->Get("/s3/" + ClanWar::MakeThumbnail(War, rev).Path).Status; }
+
+    /// The served picture as RGB pixels, with its width.
+    std::pair<int, std::vector<std::uint8_t>> Served(int rev) {
+        const auto served = Client->Get("/s3/" + ClanWar::MakeThumbnail(War, rev).Path);
+        EXPECT_EQ(served.Status, 200);
+        const server::CheckedImage png = server::ReencodeImage(served.Body, 4096, 4096, server::ImageFormat::Png);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        EXPECT_TRUE(png_image_begin_read_from_memory(&image, png.Encoded.data(), png.Encoded.size()));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        return {static_cast<int>(image.width), rgb};
+    }
+
+    /// Each territory shows its holder's colour, or that of land nobody holds, in the middle of its band.
+    void ExpectColours(int rev, std::size_t held) {
+        const GetClanWarMapReturn map = Client->Ask(Message::GetClanWarMapAsync, Auth(), War).Value.value();
+        ASSERT_THAT(map.Territories, SizeIs(held));
+        const auto [width, rgb] = Served(rev);
+        ASSERT_EQ(width, kBandWidth / 2 * static_cast<int>(Map->Territories.size()));
+        int index = 0;
+        for (const TerritoryIDType id : Keys(Map->Territories)) {
+            std::uint32_t expected = 0x4a5868;
+            for (const ClanWarTerritory& territory : map.Territories) {
+                if (territory.TerritoryID == id) {
+                    const auto clan = std::ranges::find(map.ClanWars, territory.ClanID, &ClanWarClan::ClanID);
+                    expected = static_cast<std::uint32_t>(clan->ColorOpt.value().IntColor());
+                }
+            }
+            // The middle of the band's first rows lies in one block of the JPEG, away from the borders.
+            const std::size_t at = (static_cast<std::size_t>(3 * width) + index * kBandWidth / 2 + kBandWidth / 4) * 3;
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(rgb[at + channel], (expected >> (16 - 8 * channel)) & 0xff, 10)
+                    << "territory " << id.GetValue() << ", channel " << channel << ", picture " << rev;
+            }
+            ++index;
+        }
+    }
+};
+
+TEST_F(SeasonPictureTest, IsDrawnInTheHoldersColoursAndDrawnAgainEachTimeTerritoriesChangeHands) {
+    // Without a territory picture of its map the season has none, and its page shows the war map.
+    Process(Start + TimeSpan::FromMinutes(1));
+    EXPECT_EQ(Rev(), 0);
+
+    WriteTerritoryPicture();
+    Process(Start + TimeSpan::FromMinutes(2));
+    ASSERT_EQ(Rev(), 1);
+    ExpectColours(1, 0);
+
+    const int slot = OpenTimeslot();
+    for (const Account* who : {&Ann, &Bob, &Cat}) {
+        ASSERT_FALSE(SignUp(*who, slot, Template).Error);
+    }
+    Process(DateTime::Utc({2030, 3, 4, 11, 0, 1}));  // a free win earns a territory
+    ASSERT_EQ(Rev(), 2);
+    ExpectColours(2, 1);
+
+    const GetClanWarTimeslotGameInfo made = Timeslot(Ann, slot).GamesMade.front();
+    const Account& loser = made.Players.contains(Bob.ID) ? Bob : Cat;
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, loser.Login(), made.GameID, true, false).Error);
+    Process(DateTime::Utc({2030, 3, 4, 11, 30}));
+    ASSERT_EQ(Rev(), 3);
+    ExpectColours(3, 2);
+    // The picture before stays for a page that has it open; the one before that is gone.
+    EXPECT_EQ(Status(2), 200);
+    EXPECT_EQ(Status(1), 404);
+
+    // Nothing changed hands: the picture stays as it is.
+    Process(DateTime::Utc({2030, 3, 4, 11, 40}));
+    EXPECT_EQ(Rev(), 3);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <deque>
+
 #include <fmt/format.h>
 
 #include "client/screens/clans/wars/clan_war_lists.hpp"
@@ -5,9 +7,15 @@
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/clans/wars/clan_war_timeslot.hpp"
+#include "client/ui/utility/image_utility.hpp"
+#include "engine/services/files.hpp"
+#include "server/community/clan_wars/season_picture.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/map/territory_index_image.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -151,6 +159,43 @@ TestClient& AsAda(Driver& ui) {
     return client;
 }
 
+/// The season's picture as the server draws it, from the war map's packed territory picture: three clans, each
+/// holding a few territories around where it began.
+Bytes DrawnSeason() {
+    const std::shared_ptr<const MapDetails> map = test::PackagedMap(WarMap());
+    const TerritoryIndexImage territories = TerritoryIndexImage::Read(CompressionUtility::DecompressBytes(
+        engine::ReadWholeFile(engine::ResourceDirectory() / TerritoryIndexImage::PathOf(WarMap()))));
+    const std::vector<TerritoryIDType> ids = SomeTerritories();
+    Dictionary<TerritoryIDType, std::uint32_t> held;
+    const std::pair<TerritoryIDType, int> clans[] = {{ids.front(), 6}, {ids[ids.size() / 2], 4}, {ids.back(), 3}};
+    for (std::size_t clan = 0; clan < std::size(clans); ++clan) {
+        const auto color = static_cast<std::uint32_t>(GameColor::BaseColors()[clan].IntColor());
+        std::deque<TerritoryIDType> next{clans[clan].first};
+        for (int taken = 0; taken < clans[clan].second && !next.empty(); next.pop_front()) {
+            if (held.contains(next.front())) {
+                continue;
+            }
+            held.emplace(next.front(), color);
+            ++taken;
+            for (const TerritoryIDType neighbour : Keys(map->Territories.at(next.front()).ConnectedTo)) {
+                next.push_back(neighbour);
+            }
+        }
+    }
+    return server::SeasonPicture::Paint(territories, held);
+}
+
+/// Pictures of seasons come from the server's files; here, every one is the drawn season.
+void ServeSeasonPictures() {
+    ImageUtility::Fetcher() = [picture = DrawnSeason()](const std::string& url, std::size_t, auto done, auto fail) {
+        if (url.find("/Data/ClanWar/") != std::string::npos) {
+            done(picture);
+        } else {
+            fail("Not found");
+        }
+    };
+}
+
 const Sample kSeasons("clan-wars/seasons", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     ClanWarsScene::Init(client.Stack());
@@ -160,6 +205,23 @@ const Sample kSeasons("clan-wars/seasons", [](Driver& ui) {
         if (id < kSeason) {
             info.WinningClanOpt = id == 5 ? kRavens : kWolves;
             info.WinningClanNameOpt = id == 5 ? "Ravens of the North" : "The <b>Grey</b> Wolves";
+        }
+        seasons.push_back(info);
+    }
+    client.Server.Take(Message::GetClanWarsAsync).Answer(std::optional(seasons));
+    client.Settle();
+});
+
+const Sample kSeasonsDrawn("clan-wars/seasons-drawn", [](Driver& ui) {
+    TestClient& client = AsAda(ui);
+    ServeSeasonPictures();
+    ClanWarsScene::Init(client.Stack());
+    std::vector<ClanWarInfo> seasons;
+    for (int id = kSeason; id >= 5; --id) {
+        ClanWarInfo info{.StartedDate = DateTime::Utc({2026, 5 + id, 1}), .ThumbnailRev = id == 5 ? 0 : 9, .WarID = id};
+        if (id < kSeason) {
+            info.WinningClanOpt = kWolves;
+            info.WinningClanNameOpt = "The <b>Grey</b> Wolves";
         }
         seasons.push_back(info);
     }
@@ -181,6 +243,16 @@ TestClient& OpenSeason(Driver& ui, GetClanWarReturn data) {
     client.Settle();
     return client;
 }
+
+const Sample kSeasonDrawn("clan-wars/season-drawn", [](Driver& ui) {
+    TestClient& client = AsAda(ui);
+    ServeSeasonPictures();
+    GetClanWarReturn data = WarReturn(true);
+    data.War.ThumbnailRev = 3;
+    ClanWarScene::Init(std::nullopt, client.Stack());
+    client.Server.Take(Message::GetClanWarAsync).Answer(std::optional(std::move(data)));
+    client.Settle();
+});
 
 const Sample kSeasonPage("clan-wars/season", [](Driver& ui) { OpenSeason(ui, WarReturn(true)); });
 const Sample kSeasonCountdown("clan-wars/season-countdown", [](Driver& ui) { OpenSeason(ui, WarReturn(false)); });
