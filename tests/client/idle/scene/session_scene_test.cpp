@@ -11,6 +11,7 @@
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -305,6 +306,37 @@ TEST_F(AnIdleNewcomer, ConquersABorderTerritoryByTappingItOnTheMap) {
     EXPECT_TRUE(KelvLocalStoragePersistence::IsDirty());
     Settle();
     EXPECT_TRUE(player.Owns(*target));
+}
+
+TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    std::optional<TerritoryIDType> target;
+    for (const TerritoryIDType t : scene.FrontierTerritories()) {
+        if (!target && player.CanConquer(t, true)) {
+            target = t;
+        }
+    }
+    ASSERT_TRUE(target);
+    Advance(3000);
+    const PointVM middle = scene.Session->Map().Territories.at(*target).MiddlePoint();
+    const auto tap = [&] {
+        Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    };
+    // Too few armies: the tap inspects it.
+    player.Armies = 0;
+    tap();
+    Settle();
+    ASSERT_FALSE(player.Owns(*target));
+    const KelvTabBodyInspect& inspect = Shown<KelvTabBodyInspect>();
+    ASSERT_EQ(inspect.Territory(), target);
+    EXPECT_THAT(inspect.DetailsLabel->Text(), testing::HasSubstr("to conquer"));
+
+    player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
+    tap();
+    Settle();
+    ASSERT_TRUE(player.Owns(*target));
+    EXPECT_THAT(inspect.DetailsLabel->Text(), testing::StartsWith("Conquered by you"));
 }
 
 TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
