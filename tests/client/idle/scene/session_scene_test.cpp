@@ -20,6 +20,7 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -337,6 +338,29 @@ TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) 
     Settle();
     ASSERT_TRUE(player.Owns(*target));
     EXPECT_THAT(inspect.DetailsLabel->Text(), testing::StartsWith("Conquered by you"));
+}
+
+TEST_F(AnIdleNewcomer, TheHintOfAHoveredTerritoryLeavesItsNumberInSight) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Advance(3000);
+    const std::vector<TerritoryIDType> frontier = scene.FrontierTerritories();
+    ASSERT_FALSE(frontier.empty());
+    const TerritoryDetails& target = scene.Session->Map().Territories.at(frontier.front());
+    const PointVM middle = target.MiddlePoint();
+    // The pointer rests on the territory's price, where it is drawn.
+    const Vector2 pointer = scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+    Ui.Pointer(PointerPhase::Move, pointer);
+    Advance(800);
+    const Tooltip& hint = Tooltip::Shared();
+    ASSERT_TRUE(hint.IsVisible());
+    EXPECT_THAT(hint.Text->Text(), testing::HasSubstr(target.Name));
+    const Rect shown = hint.RectTransform().ScreenRect();
+    const std::vector<Rect> numbers = scene.MapRender->NumberScreenRects();
+    const auto under = std::ranges::find_if(numbers, [&](const Rect& number) { return number.Contains(pointer); });
+    ASSERT_NE(under, numbers.end());
+    EXPECT_FALSE(under->Overlaps(shown)) << "the number at " << under->X << "," << under->Y << " " << under->Width
+                                         << "x" << under->Height << " lies under the hint at " << shown.X << ","
+                                         << shown.Y << " " << shown.Width << "x" << shown.Height;
 }
 
 TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
