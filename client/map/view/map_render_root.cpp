@@ -320,30 +320,11 @@ std::vector<Rect> MapRenderRoot::NumberScreenRects() const {
     if (!_armyNumbers) {
         return rects;
     }
-    for (const quorvel::ArmyNumbers* set : {&_armyNumbers->TerritoryNumbers(), &_armyNumbers->BonusLinkNumbers(),
-                                            _armyNumbers->SeparatedTerritoriesOpt()}) {
-        if (!set) {
-            continue;
-        }
-        for (const auto& mesh : set->Meshes()) {
-            for (const ArmyNumberMeshObject& number : mesh->Objects()) {
-                const ArmyString& shown = number.Latest();
-                if (shown.TotalItems() == 0 || shown.Alpha <= 0) {
-                    continue;
-                }
-                // The icons stand on a line of their own beneath the figure.
-                const bool twoLines =
-                    shown.TotalItemsExceptStructures() > 0 && shown.TotalItems() > shown.TotalItemsExceptStructures();
-                Vector2 half = number.Size(_charWidth) / 2.f;
-                if (twoLines) {
-                    half.y = 1.5f * _charWidth + half.y;
-                }
-                const Vector3 middle = number.MiddlePoint;
-                const Vector2 a = _camera->MapToScreen({middle.x - half.x, middle.y - half.y, middle.z});
-                const Vector2 b = _camera->MapToScreen({middle.x + half.x, middle.y + half.y, middle.z});
-                rects.push_back(Rect::FromMinMax(glm::min(a, b), glm::max(a, b)));
-            }
-        }
+    const float z = _objects ? _objects->MapAverageZ() : 0;
+    for (const Rect& box : _armyNumbers->DrawnBoxes()) {
+        const Vector2 a = _camera->MapToScreen({box.Min(), z});
+        const Vector2 b = _camera->MapToScreen({box.Max(), z});
+        rects.push_back(Rect::FromMinMax(glm::min(a, b), glm::max(a, b)));
     }
     return rects;
 }

@@ -363,6 +363,29 @@ TEST_F(AnIdleNewcomer, TheHintOfAHoveredTerritoryLeavesItsNumberInSight) {
                                          << shown.Y << " " << shown.Width << "x" << shown.Height;
 }
 
+TEST_F(AnIdleNewcomer, SeesNoNumberOverAnotherOnTheWholeMap) {
+    KelvSessionScene& scene = OpenLevelOne();
+    // Every territory shows its price; zoomed out, the small ones' lie close together.
+    scene.SessionPlayer->Armies = 0;
+    Advance(3000);
+    scene.MapRender->MapCamera().ZoomToFit();
+    Advance(3000);
+    const std::vector<Rect> numbers = scene.MapRender->NumberScreenRects();
+    ASSERT_GT(numbers.size(), 10U);
+    int overlaps = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+            if (numbers[i].Overlaps(numbers[j])) {
+                ++overlaps;
+                ADD_FAILURE() << numbers[i].X << "," << numbers[i].Y << " " << numbers[i].Width << "x"
+                              << numbers[i].Height << " lies over " << numbers[j].X << "," << numbers[j].Y << " "
+                              << numbers[j].Width << "x" << numbers[j].Height;
+            }
+        }
+    }
+    EXPECT_EQ(overlaps, 0);
+}
+
 TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
     struct Case {
         float Height;
