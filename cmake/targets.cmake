@@ -4,7 +4,7 @@
 #   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
 #   quorvel_program(<name> [UNTESTED] USES <folder>... LINKS <library>...)
 #   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>... TIMEOUT <seconds> SHARDS <n> ALONE <pattern>...
-#                 SERIAL <pattern>...)
+#                 SERIAL <pattern>... [POSTGRES])
 #   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz and sanitize presets
 #
 # USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
@@ -107,7 +107,7 @@ endfunction()
 # `SERIAL pattern...` does the same for tests that compare times taken beside each other, and runs them with no other
 # test beside them.
 function(quorvel_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 test "" "TIMEOUT;SHARDS" "ALONE;SERIAL")
+    cmake_parse_arguments(PARSE_ARGV 0 test "POSTGRES" "TIMEOUT;SHARDS" "ALONE;SERIAL")
     _quorvel_describe_folder()
     add_executable(${target} ${sources})
     _quorvel_configure_test_code(${target} ${test_UNPARSED_ARGUMENTS})
@@ -126,15 +126,29 @@ function(quorvel_tests)
     math(EXPR process_seconds "${seconds} * 4")
     set(run $<TARGET_FILE:${target}> --gtest_brief=1)
     set(others)
+    # POSTGRES runs every test twice, the second time on a PostgreSQL cluster of its own for each entry.
+    set(stores "")
+    if(test_POSTGRES)
+        list(APPEND stores postgres)
+    endif()
+    set(on_postgres "${PROJECT_SOURCE_DIR}/tools/scripts/with-postgres")
     foreach(pattern IN LISTS test_ALONE test_SERIAL)
         add_test(NAME ${pattern} COMMAND ${run} --gtest_filter=${pattern})
         set_tests_properties(${pattern} PROPERTIES LABELS ${label} TIMEOUT ${process_seconds} COST 1000000
                              ENVIRONMENT QUORVEL_TEST_TIMEOUT=${seconds})
+        foreach(store IN LISTS stores)
+            add_test(NAME ${store}/${pattern} COMMAND ${on_postgres} ${run} --gtest_filter=${pattern})
+            set_tests_properties(${store}/${pattern} PROPERTIES LABELS "${label};${store}" TIMEOUT ${process_seconds}
+                                 COST 1000000 ENVIRONMENT QUORVEL_TEST_TIMEOUT=${seconds})
+        endforeach()
         string(APPEND others ":${pattern}")
     endforeach()
     # Those that measure time beside each other run with nothing else beside them.
     foreach(pattern IN LISTS test_SERIAL)
         set_tests_properties(${pattern} PROPERTIES RUN_SERIAL TRUE)
+        foreach(store IN LISTS stores)
+            set_tests_properties(${store}/${pattern} PROPERTIES RUN_SERIAL TRUE)
+        endforeach()
     endforeach()
     if(others)
         string(SUBSTRING "${others}" 1 -1 others)
@@ -149,6 +163,11 @@ function(quorvel_tests)
         add_test(NAME ${name} COMMAND ${run})
         set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${process_seconds}
                              ENVIRONMENT "QUORVEL_TEST_TIMEOUT=${seconds};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        foreach(store IN LISTS stores)
+            add_test(NAME ${store}/${name} COMMAND ${on_postgres} ${run})
+            set_tests_properties(${store}/${name} PROPERTIES LABELS "${label};${store}" TIMEOUT ${process_seconds}
+                                 ENVIRONMENT "QUORVEL_TEST_TIMEOUT=${seconds};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        endforeach()
     endforeach()
 endfunction()
 

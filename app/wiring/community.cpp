@@ -54,6 +54,7 @@ void WireCommunity() {
     Open::Tournaments.Fill(TournamentsScene::Init);
     Open::Tournament.Fill([](StackRef stack, int tournamentID) { TournamentScene::Init(stack, tournamentID); });
     PushNotifications::Installed().RefreshOpenTournament = TournamentScene::RefreshOpen;
+    PushNotifications::Installed().RefreshOpenDiscussion = DiscussionScene::RefreshOpen;
     // A push about a real-time tournament counts down to its start in the tab in front.
     PushNotifications::Installed().ShowTournamentBanner.Add([](int, const std::string&, DateTime start) {
         BannerNotification::StartRealTimeTournamentNotification({}, start);

@@ -39,6 +39,7 @@ void Init(Options options) {
     Timer::Init();
     Messaging::Init();
     MessageExtrasVM::Init();
+    MessageExtrasVM::Get().ClanLeftOpt = [] { App().ClanLeft.Raise(); };
     Downloads::Init();
     LocalStorage::Init();
     ServerTimeVM::Init();

@@ -26,12 +26,14 @@
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/json/json_value.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/session/refresh_button_vm.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_skipping.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -108,6 +110,22 @@ void ChannelRegained(const std::string& channel) {
     }
 }
 
+constexpr float kNoticeSeconds = 6;
+
+/// A notice that the server also left in the player's notifications: it shows as a banner, and the screens that
+/// it is about catch up.
+void Noticed(const JsonValue& notice) {
+    MessageExtrasVM::Get().NoticeArrived();
+    Shell().BannerRequested.Raise(RichTextUtility::Literal(JsonValueUtility::GetStringOrThrow(notice, "Subject")),
+                                  kNoticeSeconds);
+    const JsonValue& data = notice.at("Data");
+    if (data.contains("TournamentID")) {
+        if (const auto& refresh = PushNotifications::Installed().RefreshOpenTournament) {
+            refresh(JsonValueUtility::GetIntOrThrow(data, "TournamentID"));
+        }
+    }
+}
+
 void GenericDown(const std::string& payload) {
     Log("VMShared", "GenericDown called with {}", payload);
     const JsonValue notice = JsonValueUtility::Parse(payload);
@@ -115,6 +133,12 @@ void GenericDown(const std::string& payload) {
     if (command == "TournamentUpdated") {
         if (const auto& refresh = PushNotifications::Installed().RefreshOpenTournament) {
             refresh(JsonValueUtility::GetIntOrThrow(notice, "TournamentID"));
+        }
+    } else if (command == "Notified") {
+        Noticed(notice);
+    } else if (command == "DiscussionUpdated") {
+        if (const auto& refresh = PushNotifications::Installed().RefreshOpenDiscussion) {
+            refresh(DiscussionIDType(JsonValueUtility::GetIntOrThrow(notice, "DiscussionID")));
         }
     } else if (command != "ModUpdated") {
         Log("VMShared", "Ignoring unexpected command");

@@ -17,7 +17,7 @@ namespace {
 /// Numbers below this are left for the game's own players and tests.
 constexpr std::int64_t kFirstPlayerID = 1000;
 
-std::optional<std::string> OptionalText(const SQLite::Column& column) {
+std::optional<std::string> OptionalText(const Column& column) {
     return column.isNull() ? std::nullopt : std::optional(column.getString());
 }
 
@@ -37,7 +37,7 @@ std::vector<Account> Accounts::LoadAll(std::string_view where, const std::vector
         _db.Query(fmt::format("SELECT email, password_hash, deleted, record FROM accounts WHERE {}", where), values);
     std::vector<Account> accounts;
     while (rows.executeStep()) {
-        const SQLite::Column record = rows.getColumn(3);
+        const Column record = rows.getColumn(3);
         const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
         accounts.push_back({.Email = OptionalText(rows.getColumn(0)),
                             .PasswordHash = OptionalText(rows.getColumn(1)),

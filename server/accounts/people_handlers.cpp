@@ -106,7 +106,7 @@ std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& n
     const std::string key = NameKey(text);
     PlayerSearchReturn reply;
     Accounts accounts(who.Db);
-    const auto add = [&](PlayerIDType id, const SQLite::Column& listing) {
+    const auto add = [&](PlayerIDType id, const server::Column& listing) {
         reply.Results.push_back(listing.isNull()
                                     ? SearchResultOf(accounts.Get(id))
                                     : DeserializeBinaryHelper<PlayerSearchResult>(ByteSpan(

@@ -30,7 +30,7 @@ quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
                            .PointsThisLevel = account.Player.PointsThisLevel};
     Rows rows = db.Query("SELECT id, game, data, at FROM toasts WHERE account = ? ORDER BY id LIMIT 50", {Id(player)});
     while (rows.executeStep()) {
-        const SQLite::Column data = rows.getColumn(2);
+        const Column data = rows.getColumn(2);
         auto stored = DeserializeBinaryHelper<StoredToast>(
             ByteSpan(static_cast<const std::uint8_t*>(data.getBlob()), static_cast<std::size_t>(data.getBytes())));
         Toast toast{.Data = std::move(stored.Data),

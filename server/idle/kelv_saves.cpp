@@ -23,7 +23,7 @@ constexpr std::size_t kLongestRevToken = 50;
 constexpr int kMostGiftsSent = 100;
 constexpr std::size_t kMostGiftsAcknowledged = 1000;
 
-ByteSpan Blob(const SQLite::Column& column) {
+ByteSpan Blob(const Column& column) {
     return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));
 }
 

@@ -49,7 +49,7 @@ constexpr std::pair<LadderEnum, TemplateIDType> kBuiltInTemplates[] = {
     {LadderEnum::Seasonal, BuiltInTemplate::Default},
 };
 
-LadderTeam FromBlob(const SQLite::Column& blob) {
+LadderTeam FromBlob(const Column& blob) {
     return DeserializeBinaryHelper<LadderTeam>(
         ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
 }

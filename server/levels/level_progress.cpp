@@ -7,7 +7,7 @@ namespace quorvel::server {
 namespace {
 
 LevelResults ReadRecord(Rows& rows, int column) {
-    const SQLite::Column record = rows.getColumn(column);
+    const Column record = rows.getColumn(column);
     return DeserializeBinaryHelper<LevelResults>(
         ByteSpan(static_cast<const std::uint8_t*>(record.getBlob()), static_cast<std::size_t>(record.getBytes())));
 }

@@ -127,6 +127,9 @@ std::string OperatorUsage() {
 constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options]
 
   --data DIR          keep the database in DIR, which is made if it is missing
+  --database postgresql://USER@HOST/NAME
+                      keep the database in PostgreSQL instead, the uploaded files staying in DIR; any connection
+                      string of libpq's will do, and PGPASSWORD or ~/.pgpass holds a password
   --port N            listen on port N; 0, the default, picks a free one
   --listen ADDRESS    listen on this address (default 127.0.0.1; 0.0.0.0 for every network)
   --files DIR         serve the files below DIR; may be given more than once, the first that has a file wins
@@ -194,6 +197,8 @@ Command ReadCommand(int argc, char** argv) {
         if (argument == "--data") {
             options.DataDir = value();
             hasData = true;
+        } else if (argument == "--database") {
+            options.Database = value();
         } else if (argument == "--port") {
             const std::string text = value();
             const auto port = quorvel::SharedUtility::TryParseInt(text);
@@ -261,11 +266,11 @@ Command ReadCommand(int argc, char** argv) {
 /// The operator's command, on the database of a server that may be running.
 int RunOperatorCommand(const Command& command) {
     const ServerOptions& options = command.Options;
-    if (!std::filesystem::exists(options.DatabaseFile())) {
+    if (options.Database.empty() && !std::filesystem::exists(options.DatabaseFile())) {
         std::cerr << "quorvel-server: " << options.DataDir.string() << " holds no database\n";
         return 1;
     }
-    Store store(options.DatabaseFile());
+    Store store(quorvel::server::StoreLocation::Either(options.DatabaseFile(), options.Database));
     std::cout << command.Operator->Run(store, options, command.Values) << std::endl;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
+#include "server/community/tags.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/maps/map_files.hpp"
@@ -16,6 +17,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -57,12 +59,17 @@ std::shared_ptr<const MapDetails> PackedMapOf(const ServerOptions& options, MapF
 
 /// A family that ships with the server, or one that a player designs. Throws `MapFamilyKeyNotFound`.
 MapFamily AnyFamily(const ServerOptions& options, Transaction& db, MapFamilyIDType id) {
+    MapFamily family;
     if (std::optional<MapFamily> designed = DesignedMaps(db).FindFamily(id)) {
-        return std::move(*designed);
+        family = std::move(*designed);
+    } else {
+        const std::shared_ptr<const MapDetails> packed = PackedMapOf(options, id);
+        Require(packed && packed->FamilyForClient, ErrorTypes::MapFamilyKeyNotFound);
+        family = *packed->FamilyForClient;
     }
-    const std::shared_ptr<const MapDetails> packed = PackedMapOf(options, id);
-    Require(packed && packed->FamilyForClient, ErrorTypes::MapFamilyKeyNotFound);
-    return *packed->FamilyForClient;
+    // A family's tags are those that players voted onto it.
+    family.Tags = TagsOf(db, Tags::MapFamilyTag(id));
+    return family;
 }
 
 void Touch(DesignedMap& map) {

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 
+#include "server/community/tags.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/protocol/community/feedback.hpp"
 
 namespace quorvel::server {
 namespace {
 
 Bytes BlobOf(Rows& rows, int column) {
-    const SQLite::Column value = rows.getColumn(column);
+    const Column value = rows.getColumn(column);
     const auto* data = static_cast<const std::uint8_t*>(value.getBlob());
     return Bytes(data, data + value.getBytes());
 }
@@ -236,7 +238,7 @@ std::vector<MapInfo> DesignedMaps::PublicMaps() {
                         .Name = family.Name,
                         .NumberOfTerritories = static_cast<int>(details.Territories.size()),
                         .State = details.StateForClient,
-                        .Tags = family.Tags,
+                        .Tags = TagsOf(_db, Tags::MapFamilyTag(family.ID)),
                         .UnlockLevel = family.UnlockLevel,
                         .Version = details.VersionForClient.value_or(""),
                         .VisionRevision = details.VisionRevision});

@@ -340,7 +340,7 @@ std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID
         "SELECT id, at, account, message, log FROM mod_reports WHERE mod = ? AND deleted = 0 ORDER BY id DESC LIMIT ?",
         {std::int64_t{modID.GetValue()}, std::int64_t{kMostReportsShown}});
     const auto bytes = [&](int column) -> std::optional<Bytes> {
-        const SQLite::Column value = rows.getColumn(column);
+        const Column value = rows.getColumn(column);
         if (value.isNull()) {
             return std::nullopt;
         }

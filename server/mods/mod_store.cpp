@@ -10,7 +10,7 @@ namespace quorvel::server {
 namespace {
 
 Mod ReadRecord(Rows& rows) {
-    const SQLite::Column record = rows.getColumn(0);
+    const Column record = rows.getColumn(0);
     const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
     Mod mod;
     BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(mod);

@@ -1,11 +1,13 @@
 #include "server/net/http_connection.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <sys/socket.h>
 
 #include "server/net/cookies.hpp"
 #include "server/net/proxy_header.hpp"
@@ -28,6 +30,16 @@ constexpr std::chrono::seconds kBodyTimeout{10};
 constexpr std::size_t kSlowestBody = 64 * 1024;
 /// A response, files included, is written within this, or the connection closes.
 constexpr std::chrono::seconds kWriteTimeout{60};
+/// A header still unfinished this long after its first piece trickles: a client writes its header at once, and
+/// even one whose pieces a lost packet holds back has them all within this. From then on it is read after pauses
+/// of `kFirstHeaderPause`, twice as long each time, until its deadline, so that a header sent a byte at a time wakes
+/// the network threads a few times rather than for each byte.
+constexpr std::chrono::seconds kTricklingAfter{1};
+constexpr std::chrono::milliseconds kFirstHeaderPause{1000};
+/// More than a header may be (Beast's parser takes 8 KiB): in a pause, the system wakes nobody for fewer bytes.
+constexpr int kPausedWakeBytes = 8 * 1024 + 1;
+/// What one read of a header takes at most.
+constexpr std::size_t kHeaderPiece = 4096;
 /// What a client that was refused for being too many is told to wait.
 constexpr std::chrono::seconds kBusyRetry{10};
 constexpr std::string_view kServices = "/Services";
@@ -57,7 +69,7 @@ http::response<http::string_body> TextResponse(const http::request<http::string_
 }  // namespace
 
 HttpConnection::HttpConnection(ServerCore& core, boost::asio::ip::tcp::socket socket)
-    : _core(core), _stream(std::move(socket)) {
+    : _core(core), _stream(std::move(socket)), _pause(_stream.get_executor()) {
     beast::error_code ignored;
     _address = _stream.socket().remote_endpoint(ignored).address().to_string();
 }
@@ -124,7 +136,10 @@ void HttpConnection::ReadNext() {
     _parser.emplace();
     _parser->body_limit(kLargestPost);
     _headerReads = 0;
-    _stream.expires_after(_core.Options.RequestHeaderTimeout);
+    _headerBegan = {};
+    _headerPause = std::chrono::milliseconds(0);
+    _headerDeadline = std::chrono::steady_clock::now() + _core.Options.RequestHeaderTimeout;
+    _stream.expires_at(_headerDeadline);
     ReadHeader();
 }
 
@@ -133,27 +148,67 @@ void HttpConnection::ReadHeader() {
     // than this is a stranger's way to keep the network threads busy, and the connection closes. The parser takes
     // a header only whole, so each piece is read here and the parser tried again.
     constexpr int kMostHeaderReads = 16;
-    constexpr std::size_t kPiece = 4096;
     beast::error_code error;
     _buffer.consume(_parser->put(_buffer.data(), error));
     if (!error && _parser->is_header_done()) {
+        if (_paused) {
+            WakeFor(1);
+        }
         return ReadBody();
     }
     if ((error && error != http::error::need_more) || _headerReads++ >= kMostHeaderReads) {
-        beast::error_code ignored;
-        _stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-        return;
+        return Close();
     }
-    _stream.async_read_some(
-        _buffer.prepare(kPiece), [self = shared_from_this()](beast::error_code failed, std::size_t read) {
-            if (failed) {
-                beast::error_code ignored;
-                self->_stream.socket().shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
-                return;
-            }
-            self->_buffer.commit(read);
-            self->ReadHeader();
-        });
+    if (_headerReads > 1 && std::chrono::steady_clock::now() - _headerBegan >= kTricklingAfter) {
+        return PauseHeader();
+    }
+    ReadHeaderPiece();
+}
+
+void HttpConnection::ReadHeaderPiece() {
+    _stream.async_read_some(_buffer.prepare(kHeaderPiece),
+                            [self = shared_from_this()](beast::error_code failed, std::size_t read) {
+                                if (failed) {
+                                    return self->Close();
+                                }
+                                if (self->_headerReads == 1) {
+                                    self->_headerBegan = std::chrono::steady_clock::now();
+                                }
+                                self->_buffer.commit(read);
+                                self->ReadHeader();
+                            });
+}
+
+void HttpConnection::PauseHeader() {
+    if (!_paused) {
+        WakeFor(kPausedWakeBytes);
+    }
+    _headerPause = std::max(kFirstHeaderPause, 2 * _headerPause);
+    // No read waits in the pause, so the stream's deadline is kept here.
+    _pause.expires_at(std::min(std::chrono::steady_clock::now() + _headerPause, _headerDeadline));
+    _pause.async_wait([self = shared_from_this()](beast::error_code failed) {
+        if (failed || std::chrono::steady_clock::now() >= self->_headerDeadline) {
+            return self->Close();
+        }
+        const auto piece = self->_buffer.prepare(kHeaderPiece);
+        const ssize_t read = ::recv(self->_stream.socket().native_handle(), piece.data(), piece.size(), MSG_DONTWAIT);
+        if (read > 0) {
+            self->_buffer.commit(static_cast<std::size_t>(read));
+            return self->ReadHeader();
+        }
+        if (read == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            return self->Close();
+        }
+        // Nothing came in the pause: the next byte wakes the connection, and the pauses go on after it.
+        self->WakeFor(1);
+        self->ReadHeaderPiece();
+    });
+}
+
+void HttpConnection::WakeFor(int bytes) {
+    beast::error_code ignored;
+    _stream.socket().set_option(boost::asio::socket_base::receive_low_watermark(bytes), ignored);
+    _paused = bytes > 1;
 }
 
 void HttpConnection::ReadBody() {

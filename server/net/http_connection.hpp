@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/parser.hpp>
@@ -39,6 +41,13 @@ private:
 
     void ReadNext();
     void ReadHeader();
+    /// Reads the next piece of a header as it comes.
+    void ReadHeaderPiece();
+    /// Takes what came of a header that trickles once a pause is over, each pause twice the last, and meanwhile
+    /// asks the system to wake nobody for its bytes.
+    void PauseHeader();
+    /// How many bytes the system waits for before it says that the connection has something to read.
+    void WakeFor(int bytes);
     void ReadBody();
     /// Says "503 Service Unavailable" with the reason, and closes.
     void Busy(std::string reason, std::chrono::seconds retryAfter);
@@ -56,6 +65,14 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> _parser;
     /// The reads that the header being read took so far, the PROXY header's included.
     int _headerReads = 0;
+    /// When the first piece of the header being read came, and when it must be whole.
+    std::chrono::steady_clock::time_point _headerBegan;
+    std::chrono::steady_clock::time_point _headerDeadline;
+    /// The last pause of a header that trickles, and its timer.
+    std::chrono::milliseconds _headerPause{0};
+    boost::asio::steady_timer _pause;
+    /// Whether the system is waking nobody for the connection's bytes.
+    bool _paused = false;
     std::string _address;
     /// The connection's place among the address's, and the memory that the body being read may hold.
     ConnectionLimits::Slot _place;

@@ -162,7 +162,7 @@ private:
 
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
-      Db(Options.DatabaseFile()),
+      Db(StoreLocation::Either(Options.DatabaseFile(), Options.Database)),
       Sockets(Options.SessionTimeout, Options.HandshakesPerAddress),
       Connections(ConnectionBounds(Options)),
       Proxies(Options.TrustedProxies),

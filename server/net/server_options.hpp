@@ -81,6 +81,8 @@ struct ServerOptions {
     /// Where the database lives.
     std::filesystem::path DataDir;
     std::filesystem::path DatabaseFile() const { return DataDir / "quorvel.db"; }
+    /// A PostgreSQL database to keep everything in instead (`--database`), by libpq's connection string.
+    std::string Database;
     std::string Listen = "127.0.0.1";
     /// 0 picks a free port.
     int Port = 0;

@@ -182,6 +182,9 @@ std::string RemoveMap(Store& store, const ServerOptions& options, int map) {
 }
 
 std::string BackUp(const std::filesystem::path& database, const std::filesystem::path& to) {
+    if (database.empty()) {
+        Refuse("a database on PostgreSQL is backed up with PostgreSQL's own pg_dump or pg_basebackup");
+    }
     std::error_code error;
     if (std::filesystem::equivalent(database, to, error)) {
         Refuse("the backup cannot take the database's own place");

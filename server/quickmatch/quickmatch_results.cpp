@@ -18,7 +18,7 @@ std::optional<QuickmatchPlayerSettings> Record(Transaction& db, PlayerIDType pla
     if (!rows.executeStep()) {
         return std::nullopt;
     }
-    const SQLite::Column blob = rows.getColumn(0);
+    const Column blob = rows.getColumn(0);
     return DeserializeBinaryHelper<QuickmatchPlayerSettings>(
         ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
 }

@@ -56,7 +56,7 @@ constexpr BuiltInRow kBuiltInPool[] = {
 };
 
 template <class T>
-T FromBlob(const SQLite::Column& blob) {
+T FromBlob(const Column& blob) {
     return DeserializeBinaryHelper<T>(
         ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
 }

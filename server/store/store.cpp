@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "server/store/dialect.hpp"
+#include "server/store/postgres.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 
@@ -30,6 +32,8 @@ bool LacksRoom(const std::exception_ptr& error) {
         std::rethrow_exception(error);
     } catch (const SQLite::Exception& failure) {
         return (failure.getExtendedErrorCode() & 0xff) == SQLITE_FULL;
+    } catch (const PostgresError& failure) {
+        return failure.LacksRoom();
     } catch (...) {
         return false;
     }
@@ -79,19 +83,22 @@ Rows::~Rows() {
 }
 
 Rows Transaction::Query(std::string_view sql, const std::vector<SqlValue>& values) {
-    auto found = _cache.Entries.find(sql);
-    if (found == _cache.Entries.end()) {
-        found = _cache.Entries.emplace(std::string(sql), StatementCache::Entry()).first;
+    if (_postgres) {
+        return Rows(std::shared_ptr<PostgresRows>(_postgres->Run(sql, values)));
+    }
+    auto found = _cache->Entries.find(sql);
+    if (found == _cache->Entries.end()) {
+        found = _cache->Entries.emplace(std::string(sql), StatementCache::Entry()).first;
     }
     StatementCache::Entry& entry = found->second;
     if (entry.InUse) {
         // The same text is being stepped through further up; this one is made for the occasion.
-        auto own = std::make_unique<SQLite::Statement>(_db, std::string(sql));
+        auto own = std::make_unique<SQLite::Statement>(*_db, std::string(sql));
         Bind(*own, values);
         return Rows(std::move(own));
     }
     if (!entry.Statement) {
-        entry.Statement = std::make_unique<SQLite::Statement>(_db, std::string(sql));
+        entry.Statement = std::make_unique<SQLite::Statement>(*_db, std::string(sql));
     }
     Bind(*entry.Statement, values);
     entry.InUse = true;
@@ -112,31 +119,41 @@ std::optional<std::int64_t> Transaction::Integer(std::string_view sql, const std
 }
 
 void Transaction::Script(std::string_view sql) {
-    _db.exec(std::string(sql));
+    if (_postgres) {
+        _postgres->Script(SchemaForPostgres(sql));
+        return;
+    }
+    _db->exec(std::string(sql));
 }
 
 std::int64_t Transaction::LastInsertRowID() const {
-    return _db.getLastInsertRowid();
+    return _postgres ? _postgres->LastInsertRowID() : _db->getLastInsertRowid();
 }
 
 bool Transaction::IsOpen() const {
-    return sqlite3_get_autocommit(_db.getHandle()) == 0;
+    return _postgres ? _postgres->InTransaction() : sqlite3_get_autocommit(_db->getHandle()) == 0;
 }
 
-Store::Store(std::filesystem::path file, const std::vector<Migration>& migrations, int longestLog)
-    : _file(std::move(file)), _longestLog(longestLog) {
+Store::Store(StoreLocation location, const std::vector<Migration>& migrations, int longestLog)
+    : _file(std::move(location.File)), _postgres(std::move(location.Database)), _longestLog(longestLog) {
     // SQLite counts the memory it holds under one lock of the whole process, which every reader of every thread
     // took at each allocation. Nothing here reads the count. It can be turned off only before SQLite starts.
     static const bool kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)kUncounted;
     _writer = std::thread([this] { WriteInTurn(); });
     try {
+        if (OnPostgres()) {
+            LayPostgresGroundwork();
+        }
         Migrate(migrations);
     } catch (...) {
         StopWriter();
         throw;
     }
-    _checkpointer = std::thread([this] { CheckpointNowAndThen(); });
+    if (!OnPostgres()) {
+        // PostgreSQL keeps its own log.
+        _checkpointer = std::thread([this] { CheckpointNowAndThen(); });
+    }
 }
 
 Store::~Store() {
@@ -146,7 +163,9 @@ Store::~Store() {
         _stopped = true;
     }
     _stopping.notify_all();
-    _checkpointer.join();
+    if (_checkpointer.joinable()) {
+        _checkpointer.join();
+    }
 }
 
 void Store::StopWriter() {
@@ -178,6 +197,9 @@ void Store::CheckpointNowAndThen() {
 }
 
 std::unique_ptr<Store::Connection> Store::Open(bool writing) {
+    if (OnPostgres()) {
+        return OpenPostgres(writing);
+    }
     auto connection = std::make_unique<Connection>();
     connection->Db = std::make_unique<SQLite::Database>(_file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                         kBusyTimeoutMS);
@@ -225,19 +247,19 @@ void Store::Release(std::unique_ptr<Connection> connection) {
 }
 
 Store::Lease::Lease(Store& store, bool writing) : _store(store), _connection(store.Acquire(writing)) {
-    Transaction(*_connection->Db, _connection->Statements).Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN");
+    _connection->Begin().Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN");
     _open = true;
 }
 
 void Store::Lease::Commit() {
-    Transaction(*_connection->Db, _connection->Statements).Execute("COMMIT");
+    _connection->Begin().Execute("COMMIT");
     _open = false;
 }
 
 Store::Lease::~Lease() {
     if (_open) {
         try {
-            Transaction(*_connection->Db, _connection->Statements).Execute("ROLLBACK");
+            _connection->Begin().Execute("ROLLBACK");
         } catch (const std::exception&) {
             // A connection whose transaction cannot be ended is not put back.
             return;
@@ -442,6 +464,11 @@ void Store::PauseTries(std::chrono::steady_clock::time_point now, int longest) {
 }
 
 void Store::MakeRoom() {
+    if (OnPostgres()) {
+        // PostgreSQL's server makes its own room; the next commit finds whether there is some.
+        _diskFull = false;
+        return;
+    }
     const std::scoped_lock checkpointing(_checkpointing);
     try {
         std::unique_ptr<Connection> connection = Acquire(true);
@@ -537,7 +564,7 @@ void Store::Migrate(const std::vector<Migration>& migrations) {
     const int current = SchemaVersion();
     if (current > newest) {
         throw std::runtime_error(fmt::format("{} has schema version {}, newer than the {} that this server knows",
-                                             _file.string(), current, newest));
+                                             OnPostgres() ? "The database" : _file.string(), current, newest));
     }
     for (const Migration& step : migrations) {
         if (step.Version > current) {

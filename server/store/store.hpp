@@ -25,14 +25,36 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 
-// The server keeps everything in one SQLite file. Each request that changes state does so in one transaction, which
-// is on the disk, synced there, before the request is answered, so that a crash of the server or of the machine loses
-// nothing that anyone was told had happened. A disk that fills stops the writes, each refused with `DiskFull`, only
-// until there is room again: the store finds it by itself, and gives the room that its log held to the writes.
+// The server keeps everything in one SQLite file, or in a PostgreSQL database that the operator names. Each request
+// that changes state does so in one transaction, which is on the disk, synced there, before the request is answered, so
+// that a crash of the server or of the machine loses nothing that anyone was told had happened. A disk that fills stops
+// the writes, each refused with `DiskFull`, only until there is room again: the store finds it by itself, and gives the
+// room that its log held to the writes.
 
 namespace quorvel::server {
 
 class Transaction;
+class PostgresRows;
+class PostgresSession;
+
+/// Where the store keeps everything: a SQLite file, or a PostgreSQL database named by libpq's connection string
+/// (`postgresql://...`), which several servers may share.
+struct StoreLocation {
+    // NOLINTNEXTLINE(google-explicit-constructor): a file is where most stores are.
+    StoreLocation(std::filesystem::path file) : File(std::move(file)) {}
+    static StoreLocation Postgres(std::string address) {
+        StoreLocation location({});
+        location.Database = std::move(address);
+        return location;
+    }
+    /// The database if one is named, else the file.
+    static StoreLocation Either(std::filesystem::path file, std::string database) {
+        return database.empty() ? StoreLocation(std::move(file)) : Postgres(std::move(database));
+    }
+    std::filesystem::path File;
+    /// Empty for a file.
+    std::string Database;
+};
 
 /// One step of the schema. Steps are applied in order, each in a transaction of its own, and never change once
 /// released: a later change is a later step.
@@ -72,31 +94,63 @@ public:
     std::map<std::string, Entry, std::less<>> Entries;
 };
 
+/// One value of a row, read as SQLite reads it from either database.
+class Column {
+public:
+    explicit Column(SQLite::Column column) : _lite(std::move(column)) {}
+    Column(const PostgresRows& rows, int index) : _postgres(&rows), _index(index) {}
+
+    bool isNull() const;
+    int getInt() const { return static_cast<int>(getInt64()); }
+    std::int64_t getInt64() const;
+    double getDouble() const;
+    std::string getString() const;
+    const char* getText() const;
+    const void* getBlob() const;
+    int getBytes() const;
+    /// SQLite's code of its type: `SQLITE_INTEGER` and the others.
+    int getType() const;
+    const char* getName() const;
+    // NOLINTNEXTLINE(google-explicit-constructor): a text column reads as its text, as SQLite's does.
+    operator std::string() const { return getString(); }
+
+private:
+    std::optional<SQLite::Column> _lite;
+    const PostgresRows* _postgres = nullptr;
+    int _index = 0;
+};
+
 /// The rows of one statement, stepped through in place. A statement from the cache goes back to it, reset.
 class Rows {
 public:
     Rows(SQLite::Statement& statement, StatementCache::Entry* cached) : _statement(&statement), _cached(cached) {}
     explicit Rows(std::unique_ptr<SQLite::Statement> own) : _own(std::move(own)), _statement(_own.get()) {}
+    explicit Rows(std::shared_ptr<PostgresRows> rows) : _postgres(std::move(rows)) {}
     Rows(Rows&& other) noexcept
-        : _own(std::move(other._own)), _statement(other._statement), _cached(std::exchange(other._cached, nullptr)) {}
+        : _own(std::move(other._own)),
+          _statement(other._statement),
+          _cached(std::exchange(other._cached, nullptr)),
+          _postgres(std::move(other._postgres)) {}
     Rows& operator=(Rows&&) = delete;
     ~Rows();
 
-    bool executeStep() { return _statement->executeStep(); }
-    int exec() { return _statement->exec(); }
-    SQLite::Column getColumn(int index) { return _statement->getColumn(index); }
-    int getColumnCount() const { return _statement->getColumnCount(); }
+    bool executeStep();
+    int exec();
+    Column getColumn(int index);
+    int getColumnCount() const;
 
 private:
     std::unique_ptr<SQLite::Statement> _own;
-    SQLite::Statement* _statement;
+    SQLite::Statement* _statement = nullptr;
     StatementCache::Entry* _cached = nullptr;
+    std::shared_ptr<PostgresRows> _postgres;
 };
 
 /// An open transaction. What it writes is seen by itself at once and by everyone else once it commits.
 class Transaction {
 public:
-    Transaction(SQLite::Database& db, StatementCache& cache) : _db(db), _cache(cache) {}
+    Transaction(SQLite::Database& db, StatementCache& cache) : _db(&db), _cache(&cache) {}
+    explicit Transaction(PostgresSession& postgres) : _postgres(&postgres) {}
 
     /// A statement with its values bound, ready to step through.
     Rows Query(std::string_view sql, const std::vector<SqlValue>& values = {});
@@ -104,15 +158,17 @@ public:
     int Execute(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// The single value of a query's first row, if it has a row.
     std::optional<std::int64_t> Integer(std::string_view sql, const std::vector<SqlValue>& values = {});
-    /// Runs statements separated by semicolons.
+    /// Runs statements separated by semicolons. On PostgreSQL, SQLite's words for the schema become PostgreSQL's.
     void Script(std::string_view sql);
     std::int64_t LastInsertRowID() const;
     /// Whether the transaction still runs: SQLite ends one of its own accord on some failures, such as a full disk.
     bool IsOpen() const;
+    bool OnPostgres() const { return _postgres != nullptr; }
 
 private:
-    SQLite::Database& _db;
-    StatementCache& _cache;
+    SQLite::Database* _db = nullptr;
+    StatementCache* _cache = nullptr;
+    PostgresSession* _postgres = nullptr;
 };
 
 /// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.
@@ -125,8 +181,8 @@ public:
     /// seldom: every ten seconds or so at the pace of a thousand players.
     static constexpr int kLongestLog = 65'536;
 
-    /// Opens the file, making it if it does not exist, and brings its schema up to date.
-    explicit Store(std::filesystem::path file, const std::vector<Migration>& migrations = SchemaMigrations(),
+    /// Opens the file or the database, making the file if it does not exist, and brings its schema up to date.
+    explicit Store(StoreLocation location, const std::vector<Migration>& migrations = SchemaMigrations(),
                    int longestLog = kLongestLog);
     ~Store();
     Store(const Store&) = delete;
@@ -184,13 +240,17 @@ public:
     void AfterEachCommit(std::function<void()> then);
 
     int SchemaVersion();
+    /// The SQLite file; empty on PostgreSQL.
     const std::filesystem::path& File() const { return _file; }
+    bool OnPostgres() const { return !_postgres.empty(); }
 
 private:
     struct Connection {
         std::unique_ptr<SQLite::Database> Db;
         StatementCache Statements;
+        std::shared_ptr<PostgresSession> Postgres;
         bool QueryOnly = false;
+        Transaction Begin() { return Postgres ? Transaction(*Postgres) : Transaction(*Db, Statements); }
     };
 
     /// A connection of the pool, in a transaction for as long as it is held.
@@ -201,7 +261,7 @@ private:
 
         template <class F>
         auto Run(F& work) {
-            Transaction transaction(*_connection->Db, _connection->Statements);
+            Transaction transaction = _connection->Begin();
             if constexpr (std::is_void_v<decltype(work(transaction))>) {
                 work(transaction);
                 Commit();
@@ -260,10 +320,15 @@ private:
     std::unique_ptr<Connection> Acquire(bool writing);
     void Release(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> Open(bool writing);
+    std::unique_ptr<Connection> OpenPostgres(bool writing);
     void Migrate(const std::vector<Migration>& migrations);
+    /// What a database on PostgreSQL needs before the schema's first step (`PostgresGroundwork`).
+    void LayPostgresGroundwork();
     void CheckpointNowAndThen();
 
     std::filesystem::path _file;
+    /// The PostgreSQL database's connection string; empty for a file.
+    std::string _postgres;
     std::mutex _poolMutex;
     /// Readers and writers keep connections apart, each set up once for its kind.
     std::vector<std::unique_ptr<Connection>> _idleReaders;

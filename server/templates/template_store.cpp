@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kColumns = "record";
 
 std::shared_ptr<const GameTemplate> ReadRecord(Rows& rows) {
-    const SQLite::Column record = rows.getColumn(0);
+    const Column record = rows.getColumn(0);
     const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
     auto gameTemplate = std::make_shared<GameTemplate>();
     BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(*gameTemplate);

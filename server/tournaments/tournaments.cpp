@@ -4,9 +4,11 @@
 #include <map>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/lobby/arranged_game.hpp"
@@ -22,9 +24,11 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/numeric.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
@@ -34,7 +38,7 @@ constexpr int kClientVersion = 208;
 constexpr int kChatPage = 2000;
 
 Tournament ReadRecord(Rows& rows, int column) {
-    const SQLite::Column record = rows.getColumn(column);
+    const Column record = rows.getColumn(column);
     const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
     Tournament tournament;
     BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(tournament);
@@ -481,6 +485,26 @@ void Tournaments::Fill(Tournament& t, TournamentGame& game, const std::vector<st
         for (GamePlayerState& state : Values(game.GameInfo->Players)) {
             state = GamePlayerState::Playing;
         }
+        TellGameBegun(t, game);
+    }
+}
+
+// A game that is not played in time is lost, so each of its players is told at once, on every device.
+void Tournaments::TellGameBegun(const Tournament& t, const TournamentGame& game) {
+    const std::string subject =
+        t.Type == TournamentType::RoundRobin
+            ? fmt::format("Your next game in the tournament {} has begun", t.Settings->Name)
+            : fmt::format("Your round {} game in the tournament {} has begun", game.RoundNumber + 1, t.Settings->Name);
+    for (const PlayerIDType player : Keys(game.GameInfo->Players)) {
+        Notify(_core, _db, _after, player, NotificationType::GetByID("InAppAlways"), subject,
+               {{"GameID", game.GameID->GetValue()},
+                {"TournamentID", t.ID},
+                {"Url", fmt::format("/MultiPlayer?GameID={}", game.GameID->GetValue())},
+                {"UrlText", "Play the game"}});
+        _after.push_back(
+            [&core = _core, player, frame = Message::HandleGameUpdated.Frame(*game.GameID, false, true, std::nullopt)] {
+                core.Sockets.Push(MyGamesChannel(player), frame);
+            });
     }
 }
 
@@ -753,6 +777,32 @@ void Tournaments::Finish(Tournament& t, const std::vector<std::vector<PlayerIDTy
         }
         rank += static_cast<int>(place.size()) / std::max(1, t.TeamSize);
     }
+    TellFinished(t, places);
+}
+
+void Tournaments::TellFinished(const Tournament& t, const std::vector<std::vector<PlayerIDType>>& places) {
+    const std::vector<PlayerIDType>* champions = nullptr;
+    for (const auto& place : places) {
+        champions = champions == nullptr && !place.empty() ? &place : champions;
+    }
+    std::vector<std::string> names;
+    for (const PlayerIDType id : champions ? *champions : std::vector<PlayerIDType>()) {
+        const auto player = t.Players.find(id);
+        names.push_back(player != t.Players.end() ? player->second.Player.Name
+                                                  : Accounts(_db).Get(id).Player.DisplayName(std::nullopt));
+    }
+    const std::string subject =
+        names.empty() ? fmt::format("The tournament {} has ended", t.Settings->Name)
+                      : fmt::format("The tournament {} has ended: {} {} champion", t.Settings->Name,
+                                    SharedUtility::AppendInEnglish(names), names.size() == 1 ? "is" : "are");
+    for (const PlayerIDType player : Keys(t.Players)) {
+        if (t.Players.at(player).State == TournamentPlayerState::Playing) {
+            Notify(_core, _db, _after, player, NotificationType::GetByID("TournamentEnd"), subject,
+                   {{"TournamentID", t.ID},
+                    {"Url", fmt::format("/MultiPlayer/Tournament?ID={}", t.ID)},
+                    {"UrlText", "View the tournament"}});
+        }
+    }
 }
 
 void Tournaments::ProcessOne(int tournamentID, DateTime now) {
@@ -956,6 +1006,7 @@ std::vector<GameMessage> Tournaments::PostChat(PlayerIDType sender, int tourname
                 {Id(tournamentID), Id(sender.GetValue()), TimeZk::UtcNow().Ticks(), text});
     t.HighestChatID = _db.LastInsertRowID();
     Save(t);
+    Tell(t.ID);
     return Chat(tournamentID, sender, highestKnownID, kChatPage);
 }
 

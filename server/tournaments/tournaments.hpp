@@ -118,6 +118,8 @@ private:
     void Finish(Tournament& tournament, const std::vector<std::vector<PlayerIDType>>& places);
     /// Makes the online game of a place in the bracket, or a free pass when only one side reaches it.
     void Fill(Tournament& tournament, TournamentGame& game, const std::vector<std::vector<PlayerIDType>>& sides);
+    void TellGameBegun(const Tournament& tournament, const TournamentGame& game);
+    void TellFinished(const Tournament& tournament, const std::vector<std::vector<PlayerIDType>>& places);
     std::optional<GameIDType> MakeGame(const Tournament& tournament, const TournamentGame& place,
                                        const std::vector<std::vector<PlayerIDType>>& sides);
     TournamentPlayer PlayerRecord(const Tournament& tournament, PlayerIDType player, TournamentPlayerState state,

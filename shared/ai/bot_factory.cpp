@@ -19,6 +19,7 @@ namespace {
 struct BotRow {
     Bot ID;
     std::unique_ptr<ISendrakAI> (*Construct)();
+    const char* ChoiceName;
 };
 
 template <class Kind, auto... Arguments>
@@ -27,11 +28,11 @@ std::unique_ptr<ISendrakAI> Make() {
 }
 
 constexpr BotRow kBots[] = {
-    {Bot::Prod1_0, Make<Prod1::BotMain>},
-    {Bot::Prod2_0, Make<Prod::BotMain, false>},
-    {Bot::Prod2_0Random, Make<Prod::BotMain, true>},
-    {Bot::Veduridevev, Make<Veduridevev::BotMain>},
-    {Bot::Malvik, Make<Malvik::MalvikBot>},
+    {Bot::Prod1_0, Make<Prod1::BotMain>, "Beginner"},
+    {Bot::Prod2_0, Make<Prod::BotMain, false>, "Standard"},
+    {Bot::Prod2_0Random, Make<Prod::BotMain, true>, "Standard, less predictable"},
+    {Bot::Veduridevev, Make<Veduridevev::BotMain>, "Veduridevev (planner)"},
+    {Bot::Malvik, Make<Malvik::MalvikBot>, "Malvik (flow)"},
 };
 
 template <class T>
@@ -51,6 +52,14 @@ Dictionary<PlayerIDType, PlayerIncome> IncomesOn(const GameStanding& standing, c
     return incomes;
 }
 
+const BotRow& RowOf(Bot bot) {
+    const auto row = std::ranges::find(kBots, bot, &BotRow::ID);
+    if (row == std::end(kBots)) {
+        throw std::runtime_error("No bot " + EnumName(bot));
+    }
+    return *row;
+}
+
 }  // namespace
 
 std::vector<Bot> All() {
@@ -58,11 +67,11 @@ std::vector<Bot> All() {
 }
 
 std::unique_ptr<ISendrakAI> Construct(Bot bot) {
-    const auto row = std::ranges::find(kBots, bot, &BotRow::ID);
-    if (row == std::end(kBots)) {
-        throw std::runtime_error("No bot " + EnumName(bot));
-    }
-    return row->Construct();
+    return RowOf(bot).Construct();
+}
+
+std::string ChoiceName(Bot bot) {
+    return RowOf(bot).ChoiceName;
 }
 
 BotMaker MakerOf(Bot bot) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "shared/ai/bot.hpp"
 #include "shared/model/templates/bot.hpp"
@@ -25,6 +26,8 @@ namespace BotFactory {
 std::vector<Bot> All();
 /// Throws for a value that names no bot.
 std::unique_ptr<ISendrakAI> Construct(Bot bot);
+/// What a player choosing an opponent reads: the bots' own names are versions that mean nothing to a player.
+std::string ChoiceName(Bot bot);
 BotMaker MakerOf(Bot bot);
 
 /// Gathers what the player knows. The game must be linked to its settings and map, and the arguments must outlive

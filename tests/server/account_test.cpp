@@ -10,20 +10,7 @@
 namespace quorvel::test {
 namespace {
 
-class AccountTest : public ServerTest {
-protected:
-    std::optional<SignInReturn> SignIn(const Auth& auth) {
-        return Client
-            ->Ask(Message::SignInAsync, auth, false, false, false, Platform::VantorStandalone,
-                  std::optional<PlayerIDType>())
-            .Value;
-    }
-    /// A second device of the same player, signed in with the password.
-    Auth OtherDevice(const Account& account) {
-        return EncodedAuth(account.Email, SignIn(EncodedAuth(account.Email, account.Password)).value().Token);
-    }
-    bool Works(const Auth& auth) { return !Client->Ask(Message::ChangeTimezoneAsync, auth, 0).Error; }
-};
+using AccountTest = ServerTest;
 
 TEST_F(AccountTest, ANewAddressIsTrimmedFreeAndSignsOutEveryDevice) {
     const Account ann = MakeAccount("ann@example.org");

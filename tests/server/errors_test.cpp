@@ -6,6 +6,7 @@
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 // The first half of class 9 of issue 43: an exception that a handler did not expect is logged with the request's
 // kind and a ticket, and the client is told the ticket alone, never the exception's words.
@@ -63,7 +64,8 @@ TEST_F(UnexpectedErrors, AreLoggedWithTheKindAndATicketAndTheClientIsToldOnlyThe
                                 std::to_string(ann.ID.GetValue()) + ") failed: ");
     });
     ASSERT_NE(logged, lines.end()) << testing::PrintToString(lines);
-    EXPECT_THAT(*logged, HasSubstr("no such table: blocked_players"));
+    EXPECT_THAT(*logged, HasSubstr(OnPostgres() ? "relation \"blocked_players\" does not exist"
+                                                : "no such table: blocked_players"));
 
     // Each error has a ticket of its own.
     const auto again = Client->Ask(Message::AddToBlackListAsync, ann.Login(), bob.ID);

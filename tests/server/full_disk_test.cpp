@@ -17,6 +17,7 @@
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/server/small_disk.hpp"
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel::test {
@@ -90,6 +91,9 @@ std::set<std::int64_t> Kept(Store& store) {
 }
 
 TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTheRoomFreed) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
+    }
     const TempDir data;
     const auto file = data.Path() / "q.db";
     constexpr std::uintmax_t kSize = 4 * kMiB;
@@ -139,6 +143,9 @@ std::pair<bool, std::string> Told(const std::exception_ptr& error) {
 // one that finds no room before the commit does, because it holds more than SQLite keeps in memory, is told the same
 // as a write that waits for its commit, and so is the commit.
 TEST(FullDisk, AWriteInsideACommitIsToldTheDiskIsFullAsAQueuedWriteIs) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
+    }
     const TempDir data;
     SmallDisk disk(data.Path(), std::uintmax_t{1} << 30);
     Store store(data.Path() / "q.db", kBlobs);
@@ -173,6 +180,9 @@ class ServerOnAFullDisk : public ServerTest, public testing::WithParamInterface<
 // same request is kept once there is room, with nobody restarting the server. A socket's player is told the same as a
 // post's.
 TEST_P(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereIsRoom) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
+    }
     constexpr std::uintmax_t kRoomy = std::uintmax_t{1} << 30;
     SmallDisk disk(Data.Path(), kRoomy);
     // The store opens its file through the small disk.

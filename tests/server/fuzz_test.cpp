@@ -14,6 +14,7 @@
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -26,12 +27,16 @@ std::size_t Fingerprint(server::ServerCore& core) {
         std::size_t seed = 0;
         // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too.
         server::Rows tables =
-            db.Query("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sign_in_delays' ORDER BY name");
+            db.Query(OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE "
+                                    "table_schema = current_schema() AND table_name <> 'sign_in_delays' ORDER BY "
+                                    "table_name"
+                                  : "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sign_in_delays' "
+                                    "ORDER BY name");
         while (tables.executeStep()) {
             server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
             while (rows.executeStep()) {
                 for (int column = 0; column < rows.getColumnCount(); ++column) {
-                    const SQLite::Column value = rows.getColumn(column);
+                    const server::Column value = rows.getColumn(column);
                     const std::string_view bytes(static_cast<const char*>(value.getBlob()), value.getBytes());
                     seed = seed * 1'000'003 ^ std::hash<std::string_view>()(bytes) ^ (value.isNull() ? 7 : 0);
                 }
@@ -168,6 +173,9 @@ TEST_F(Fuzz, BrokenFramesGetErrorRepliesAndChangeNothing) {
     EXPECT_GT(errors, kFrames / 2);
     // The server still answers, and its file is sound.
     EXPECT_FALSE(Client->Ask(Message::GetServerTimeAsync).Error);
+    if (OnPostgres()) {
+        return;
+    }
     Core().Db.Read([](server::Transaction& db) {
         server::Rows integrity = db.Query("PRAGMA integrity_check");
         ASSERT_TRUE(integrity.executeStep());

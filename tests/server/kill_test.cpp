@@ -9,6 +9,7 @@
 #include "shared/foundation/core/random.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 
@@ -102,11 +103,13 @@ TEST(ServerKills, AKillAtAnyMomentLosesNothingAnsweredAndLeavesNothingHalfWritte
     ASSERT_TRUE(last.Stop());
 
     // Every account that exists was written whole: its record reads, and it has its token and its progress.
-    server::Store store(data.Path() / "quorvel.db");
+    server::Store store(TestStore(data.Path() / "quorvel.db"));
     store.Read([&](server::Transaction& db) {
-        server::Rows integrity = db.Query("PRAGMA integrity_check");
-        ASSERT_TRUE(integrity.executeStep());
-        EXPECT_EQ(integrity.getColumn(0).getString(), "ok");
+        if (!OnPostgres()) {
+            server::Rows integrity = db.Query("PRAGMA integrity_check");
+            ASSERT_TRUE(integrity.executeStep());
+            EXPECT_EQ(integrity.getColumn(0).getString(), "ok");
+        }
         EXPECT_EQ(*db.Integer("SELECT COUNT(*) FROM accounts a WHERE NOT EXISTS "
                               "(SELECT 1 FROM login_tokens t WHERE t.account = a.id) OR NOT EXISTS "
                               "(SELECT 1 FROM device_progress p WHERE p.account = a.id)"),

@@ -158,6 +158,34 @@ TEST_F(NetBounds, AnUnfinishedRequestIsClosedAtItsDeadlineHoweverSlowlyItsBytesC
     EXPECT_LT(sent, 20);
 }
 
+TEST_F(NetBounds, AHeaderThatTricklesIsReadAfterPausesAndStillAnswered) {
+    Settings.RequestHeaderTimeout = std::chrono::seconds(10);
+    Restart();
+    using Clock = std::chrono::steady_clock;
+    RawConnection slow(Port());
+    const std::string request = "GET /socket.io/1/?t=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    // Its first pieces are read as they come; a piece past the first second makes it one that trickles, whose
+    // next bytes wait for the end of a pause of a second, however soon they come.
+    ASSERT_TRUE(slow.Send(request.substr(0, 10)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(slow.Send(request.substr(10, 1)));
+    const auto paused = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(slow.Send(request.substr(11)));
+    std::string answer;
+    while (answer.empty() && Clock::now() - paused < std::chrono::seconds(5)) {
+        answer = slow.Read(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(Clock::now() - paused, std::chrono::milliseconds(800));
+    EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 200"));
+
+    // Once it is whole, the connection's bytes wake the server as they come again: the next request on it is
+    // answered at once.
+    const std::optional<RawConnection::Response> next = slow.Get("/socket.io/1/?t=2", std::chrono::milliseconds(900));
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->Status, 200);
+}
+
 TEST_F(NetBounds, AServerOutOfDescriptorsWaitsToAcceptInsteadOfSpinningAndComesBack) {
     Settings.MostConnections = 100'000;
     Settings.ConnectionsPerAddress = 100'000;

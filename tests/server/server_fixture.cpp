@@ -2,7 +2,12 @@
 
 #include <png.h>
 
+#include "shared/protocol/messaging/message_frame.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 
@@ -28,6 +33,7 @@ Bytes PngOf(int width, int height) {
 
 ServerTest::ServerTest() {
     Settings.DataDir = Data.Path();
+    Settings.Database = TestDatabase(Data.Path());
     Settings.Hashing = server::HashCost::Least;
     Settings.Workers = 4;
     Settings.FileRoots = {Data.Path() / "files"};
@@ -66,5 +72,48 @@ ServerTest::Account ServerTest::MakeSilent() {
     const PlayerIDType id = made.PlayerInstance.value().ID;
     return {fmt::format("Silent_{}", id), "", made.AuthToken, id};
 }
+
+std::optional<SignInReturn> ServerTest::SignIn(const Auth& auth) {
+    return Client
+        ->Ask(Message::SignInAsync, auth, false, false, false, Platform::VantorStandalone,
+              std::optional<PlayerIDType>())
+        .Value;
+}
+
+Auth ServerTest::OtherDevice(const Account& account) {
+    return EncodedAuth(account.Email, SignIn(EncodedAuth(account.Email, account.Password)).value().Token);
+}
+
+bool ServerTest::Works(const Auth& auth) {
+    return !Client->Ask(Message::ChangeTimezoneAsync, auth, 0).Error;
+    std::vector<std::string> ServerTest::NoticeSubjects(const Account& player) {
+        auto reply = Client->Ask(Message::GetInAppNotificationsAsync, player.Login(), 0, 100);
+        std::vector<std::string> subjects;
+        for (const InAppNotification& notice : reply.Require().Notifications) {
+            subjects.push_back(notice.Subject);
+        }
+        return subjects;
+    }
+
+    std::optional<nlohmann::json> ServerTest::NextGenericDown(SocketClient & socket, std::chrono::milliseconds wait) {
+        while (const std::optional<Bytes> pushed = socket.NextPush(wait)) {
+            OpenedFrame frame(*pushed);
+            if (frame.Header.Type == MessageType::GenericDown) {
+                MessageExtrasUp extras;
+                frame.Reader.Bare(extras);
+                return nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<nlohmann::json> ServerTest::NextNotice(SocketClient & socket, std::chrono::milliseconds wait) {
+        while (std::optional<nlohmann::json> pushed = NextGenericDown(socket, wait)) {
+            if (pushed->at("command") == "Notified") {
+                return pushed;
+            }
+        }
+        return std::nullopt;
+    }
 
 }  // namespace quorvel::test

@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
@@ -44,6 +46,20 @@ protected:
     Account MakeAccount(const std::string& email, const std::string& name = "Player",
                         const std::string& password = "correct horse");
     Account MakeSilent();
+    /// Signs in as the game does on a desktop, with a password or a token: what the server answers, or nothing.
+    std::optional<SignInReturn> SignIn(const Auth& auth);
+    /// Another device of the same player, signed in with the password.
+    Auth OtherDevice(const Account& account);
+    /// Whether the server still takes the login, asked by a request that any signed-in player may make.
+    bool Works(const Auth& auth);
+    /// The subjects of the player's in-app notifications, newest first.
+    std::vector<std::string> NoticeSubjects(const Account& player);
+    /// The payload of the next "GenericDown" pushed to the socket, skipping other pushes; nothing once none came.
+    static std::optional<nlohmann::json> NextGenericDown(SocketClient& socket,
+                                                         std::chrono::milliseconds wait = std::chrono::seconds(10));
+    /// The next notice pushed to the socket ("Subject" and "Data"), skipping other pushes; nothing once none came.
+    static std::optional<nlohmann::json> NextNotice(SocketClient& socket,
+                                                    std::chrono::milliseconds wait = std::chrono::seconds(10));
 
     TempDir Data;
     server::ServerOptions Settings;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel::test {
@@ -31,11 +32,11 @@ TEST(Store, AFreshFileGetsEveryStepAndALaterStartOnlyTheNewOnes) {
     const TempDir data;
     const auto file = data.Path() / "q.db";
     {
-        Store store(file, kFirst);
+        Store store(TestStore(file), kFirst);
         EXPECT_EQ(store.SchemaVersion(), 1);
         store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES (?)", {std::string("kept")}); });
     }
-    Store store(file, kBoth);
+    Store store(TestStore(file), kBoth);
     EXPECT_EQ(store.SchemaVersion(), 2);
     EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("SELECT size FROM things WHERE name = 'kept'"); }), 7);
 }
@@ -44,7 +45,18 @@ TEST(Store, AFreshFileGetsEveryStepAndALaterStartOnlyTheNewOnes) {
 // machine loses nothing that was answered: every connection, the writers' and the readers', syncs at each commit.
 TEST(Store, ACommitIsSyncedToTheDiskBeforeItReturns) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    if (OnPostgres()) {
+        // PostgreSQL's server syncs its log at each commit that asks it to, and every connection asks.
+        const auto setting = [](Transaction& t) {
+            server::Rows rows = t.Query("SELECT current_setting('synchronous_commit'), current_setting('fsync')");
+            EXPECT_TRUE(rows.executeStep());
+            return rows.getColumn(0).getString() + " " + rows.getColumn(1).getString();
+        };
+        EXPECT_EQ(store.Write(setting), "on on");
+        EXPECT_EQ(store.Read(setting), "on on");
+        return;
+    }
     constexpr std::int64_t kFull = 2;
     EXPECT_EQ(store.Write([](Transaction& t) { return *t.Integer("PRAGMA synchronous"); }), kFull);
     EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("PRAGMA synchronous"); }), kFull);
@@ -53,13 +65,13 @@ TEST(Store, ACommitIsSyncedToTheDiskBeforeItReturns) {
 TEST(Store, RefusesAFileFromANewerServer) {
     const TempDir data;
     const auto file = data.Path() / "q.db";
-    Store(file, kBoth);
-    EXPECT_THROW(Store(file, kFirst), std::runtime_error);
+    Store(TestStore(file), kBoth);
+    EXPECT_THROW(Store(TestStore(file), kFirst), std::runtime_error);
 }
 
 TEST(Store, AWriteThatThrowsLeavesNothingBehind) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     EXPECT_THROW(store.Write([](Transaction& t) {
         t.Execute("INSERT INTO things (name) VALUES ('half')");
         throw std::runtime_error("stop");
@@ -73,7 +85,7 @@ TEST(Store, AWriteThatThrowsLeavesNothingBehind) {
 
 TEST(Store, ALatestReadInsideAWriteSeesItAndOutsideReadsWhatIsCommitted) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     store.Write([&](Transaction& t) {
         t.Execute("INSERT INTO things (name) VALUES ('new')");
         EXPECT_EQ(store.ReadLatest([](Transaction& r) { return *r.Integer("SELECT COUNT(*) FROM things"); }), 1);
@@ -85,7 +97,7 @@ TEST(Store, ALatestReadInsideAWriteSeesItAndOutsideReadsWhatIsCommitted) {
 
 TEST(Store, WritesCommittedTogetherStillFailAlone) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     constexpr int kThreads = 8;
     constexpr int kWrites = 50;
     std::atomic<int> refused = 0;
@@ -117,7 +129,7 @@ TEST(Store, WritesCommittedTogetherStillFailAlone) {
 
 TEST(Store, AWriteThatNobodyWaitsForIsToldOnceCommittedHowItWent) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     constexpr int kWrites = 40;
     std::mutex told;
     std::vector<std::pair<int, bool>> outcomes;
@@ -177,7 +189,7 @@ private:
 
 TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     HeldWriter writer(store);
     std::mutex told;
     std::vector<std::string> order;
@@ -211,7 +223,7 @@ TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem)
 
 TEST(Store, ShortWritesThatNeverStopComingCannotHoldATurnOff) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     HeldWriter writer(store);
     // Each short write queues the next as it runs, so that short ones wait at the end of every commit.
     constexpr int kShort = 2000;
@@ -246,7 +258,7 @@ TEST(Store, ShortWritesThatNeverStopComingCannotHoldATurnOff) {
 
 TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     HeldWriter writer(store);
     constexpr int kTurns = 20;
     std::mutex told;
@@ -276,10 +288,13 @@ TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
 }
 
 TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "PostgreSQL keeps its own log";
+    }
     const TempDir data;
     const auto file = data.Path() / "q.db";
     // A log of 16,384 frames, 64 MiB, at most.
-    Store store(file, {{1, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, body BLOB NOT NULL)"}}, 16'384);
+    Store store(TestStore(file), {{1, "CREATE TABLE blobs (id INTEGER PRIMARY KEY, body BLOB NOT NULL)"}}, 16'384);
     std::atomic<bool> writing = true;
     std::vector<std::thread> readers;
     for (int n = 0; n < 4; ++n) {
@@ -306,7 +321,7 @@ TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {
 
 TEST(Store, AWriteInsideAWriteIsPartOfIt) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     store.Write([&](Transaction& t) {
         t.Execute("INSERT INTO things (name) VALUES ('outer')");
         EXPECT_THROW(store.Write([](Transaction& inner) {
@@ -321,7 +336,7 @@ TEST(Store, AWriteInsideAWriteIsPartOfIt) {
 
 TEST(Store, AReadCannotWrite) {
     const TempDir data;
-    Store store(data.Path() / "q.db", kFirst);
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
     EXPECT_ANY_THROW(store.Read([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('sneaked')"); }));
     EXPECT_EQ(Count(store), 0);
 }
@@ -330,8 +345,8 @@ TEST(Store, AFailedStepRollsBackAndTheFileStaysAtTheLastGoodVersion) {
     const TempDir data;
     const auto file = data.Path() / "q.db";
     const std::vector<Migration> broken{kFirst[0], {2, "ALTER TABLE things ADD COLUMN x INTEGER; SELECT nonsense()"}};
-    EXPECT_ANY_THROW(Store(file, broken));
-    Store store(file, kBoth);
+    EXPECT_ANY_THROW(Store(TestStore(file), broken));
+    Store store(TestStore(file), kBoth);
     EXPECT_EQ(store.SchemaVersion(), 2);
 }
 

@@ -112,7 +112,7 @@ void AutopilotSettingsDialog::Build() {
         std::string whyNot;
         const bool supported = ai->SupportsSettings(*_settings, whyNot);
         ToggleRef toggle;
-        RadioButton(toggle, RichTextUtility::Literal(ai->Name()))
+        RadioButton(toggle, RichTextUtility::Literal(BotFactory::ChoiceName(bot)))
             .FontSize(Theme::kBadgeType.Size)
             .Tint(supported ? Theme::kStrongText : Theme::kDanger)
             .Named("AIRadioButton")

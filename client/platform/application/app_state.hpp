@@ -42,6 +42,9 @@ struct AppState {
     /// The server told of a change to one of the player's games that no screen here has open, such as an
     /// invitation to a new one: lists of the player's games are behind.
     engine::Event<> MyGamesChanged;
+    /// The player turned out to be in no clan while this device knew one: screens that offer a member's actions
+    /// take them away.
+    engine::Event<> ClanLeft;
 
     /// Runs from the end of start-up.
     std::optional<Stopwatch> SinceStarted;

@@ -5,6 +5,7 @@
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/platform/storage/local_storage.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
@@ -60,6 +61,56 @@ bool IsModError(const UncaughtError& error) {
            MentionsAny(error.Condition + error.StackTrace, {"ScriptRuntimeException", "SyntaxErrorException"});
 }
 
+constexpr std::string_view kServerReturned = "Quorvel Server returned ";
+
+/// The refusals that players meet most, in the player's words.
+constexpr std::pair<ErrorTypes, const char*> kRefusalWords[] = {
+    {ErrorTypes::NotInClan, "You are not a member of this clan any more."},
+    {ErrorTypes::MustBeClanManager, "Only the clan's managers can do that."},
+    {ErrorTypes::PermissionDenied, "You don't have permission to do that."},
+    {ErrorTypes::ArgumentError, "The server could not accept that request."},
+};
+
+/// "NotInClan" as "Not in clan".
+std::string NameInWords(std::string_view name) {
+    std::string words;
+    for (const char c : name) {
+        if (c >= 'A' && c <= 'Z' && !words.empty()) {
+            words += ' ';
+            words += static_cast<char>(c - 'A' + 'a');
+        } else {
+            words += c;
+        }
+    }
+    return words;
+}
+
+/// The server's reason for a refusal that no rule explains: the words it sent, else the refusal's own. Nothing
+/// for an error that is no refusal: an error the server did not expect, or a reply that could not be read.
+std::optional<std::string> RefusalReason(std::string_view condition) {
+    const std::size_t start = condition.find(kServerReturned);
+    if (start == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = condition.substr(start + kServerReturned.size());
+    rest = rest.substr(0, std::min(rest.find(" Stack="), rest.find('\n')));
+    const std::string_view name = rest.substr(0, rest.find(' '));
+    // A newer server's refusal arrives as a number, and is still a refusal.
+    const std::optional<ErrorTypes> type = ParseEnumName<ErrorTypes, 768>(name);
+    if (name.empty() || type == ErrorTypes::ServerError || type == ErrorTypes::IncompleteMessage) {
+        return std::nullopt;
+    }
+    if (const std::size_t extra = rest.find(" x="); extra != std::string_view::npos) {
+        return std::string(rest.substr(extra + 3));
+    }
+    for (const auto& [known, words] : kRefusalWords) {
+        if (known == type) {
+            return words;
+        }
+    }
+    return fmt::format("The server refused: {}.", NameInWords(name));
+}
+
 void FreeMemory(StackRef stack) {
     if (LocalStorage::SaveMapsOnDisk()) {
         LocalStorage::SetSaveMapsOnDisk(false);
@@ -111,6 +162,9 @@ bool Explain(StackRef stack, const UncaughtError& error) {
         AlertVM::DoPopup(stack, ContainsText(condition, "404 Not Found")
                                     ? kMapNotProcessed
                                     : kMapDownloadFailed + RichTextUtility::Literal(condition));
+    } else if (const auto reason = RefusalReason(condition)) {
+        // A refusal is the server's answer to what the player asked, never a fault of the game.
+        AlertVM::DoPopup(stack, RichTextUtility::Literal(*reason));
     } else {
         return false;
     }

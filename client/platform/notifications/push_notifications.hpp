@@ -46,6 +46,7 @@ struct Hooks {
     /// Refreshes the screens that show it, and tells whether there were any.
     std::function<bool(GameIDType)> RefreshOpenGame;
     std::function<bool(int tournamentID)> RefreshOpenTournament;
+    std::function<bool(DiscussionIDType)> RefreshOpenDiscussion;
 
     /// A quick-match waiting screen looks at the game, and calls `notOurs` unless it takes it.
     using QuickmatchCheck = std::function<void(GameIDType, Action notOurs)>;

@@ -1,5 +1,7 @@
 #include "client/platform/services/file_picker.hpp"
 
+#include <algorithm>
+
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/storage/stored_form.hpp"
 #include "engine/services/file_dialog.hpp"
@@ -97,6 +99,11 @@ void BrowseForLimitedFile(const std::string& prompt, std::vector<std::string> ex
         Logging::Log(kArea, "Got bytes={}", file.Contents.size());
         cont(std::move(file));
     };
+    // A dot here would make the dialog's filter "*..svg", which hides every ordinary file.
+    Assert::Fatal(
+        std::ranges::none_of(
+            extensions, [](const std::string& extension) { return extension.empty() || extension.starts_with('.'); }),
+        "An extension is named without its dot");
     if (!AnswerForTests(chosen)) {
         engine::FileDialog::Open(prompt, extensions, chosen);
     }

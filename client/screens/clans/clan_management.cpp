@@ -270,7 +270,7 @@ ClanManagementRemovePlayersScene::ClanManagementRemovePlayersScene(StackRef stac
 void ClanManagementRemovePlayersScene::LastManagerPopup(StackRef stack) {
     AlertVM::DoPopup(stack,
                      "You're the only clan manager, so leaving would render the clan defunct!  You should promote "
-                     "somebody else to manager before leaving, or remove all players if you're disolving the clan.");
+                     "somebody else to manager before leaving, or remove all players if you're dissolving the clan.");
 }
 
 std::string ClanManagementRemovePlayersScene::InactiveSuffix(TimeSpan inactiveFor) {

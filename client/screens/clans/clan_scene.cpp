@@ -8,6 +8,7 @@
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/screens/clans/clan_details.hpp"
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
@@ -128,11 +129,20 @@ void ClanScene::GetClan(Action contOpt) {
                           WaitDialogVM::During(Stack(), "Getting clan details...", "GetClan",
                                                Bind([this, contOpt](Reply<std::optional<ClanForClient>> reply) {
                                                    Data = reply.Require();
+                                                   ForgetClanIfRemoved();
                                                    Refreshed();
                                                    if (contOpt) {
                                                        contOpt();
                                                    }
                                                })));
+}
+
+// A member removed by a manager learns it from the member list, and the device forgets the clan.
+void ClanScene::ForgetClanIfRemoved() {
+    if (IsMember() && std::ranges::find(Data.PlayerIDs, *SignIn::PlayerIDOrNull()) == Data.PlayerIDs.end()) {
+        SignIn::CurrentPlayer().ClanID.reset();
+        App().ClanLeft.Raise();
+    }
 }
 
 std::string ClanScene::PastWarLine(int warID, int rank) {
@@ -253,6 +263,7 @@ void ClanScene::FinishInit() {
     ChangeManagersBtn->Clicked.Add(*this, [this] { ClanManagementManagersScene::Open(Stack()); });
     EditClanBtn->Clicked.Add(*this, [this] { ClanManagementDetailsScene::Open(Stack()); });
     OpenOrCloseClanBtn->Clicked.Add(*this, [this] { ClanManagementOpen::Open(Stack(), ClanID); });
+    App().ClanLeft.Add(*this, [this] { Refreshed(); });
     GetScene()->SetName("Clan: " + Data.Clan.Name);
     _pushed = true;
     Push();

@@ -40,6 +40,7 @@ public:
     void GetClan(Action contOpt);
     /// Fills every label, section and list from `Data`.
     void Refreshed();
+    void ForgetClanIfRemoved();
     void PopulateMembers();
 
     void AcceptInvite();

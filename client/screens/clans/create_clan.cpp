@@ -1,5 +1,7 @@
 #include "client/screens/clans/create_clan.hpp"
 
+#include <fmt/format.h>
+
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/openers/community.hpp"
@@ -32,9 +34,7 @@ void PurchaseClanScene::Open(StackRef stack) {
                 return;
             }
             const GetProductsReturn products = reply.Require();
-            if (auto* scene = PushScreen<PurchaseClanScene>(stack, products.Products.at(Product::ClanID))) {
-                scene->GetScene()->SetName("Purchase Clan");
-            }
+            PushScreen<PurchaseClanScene>(stack, products.Products.at(Product::ClanID));
         }));
 }
 
@@ -56,17 +56,29 @@ void PurchaseClanScene::Build() {
 void PurchaseClanScene::PurchaseClicked() {
     SignInUtility::CheckForName(
         Stack(), "PurchaseClanScene", "Running a clan requires you to have a name", Bind([this] {
-            Message::CanCreateClanAsync(
-                SignIn::AuthOpt(),
-                WaitDialogVM::During(Stack(), "Loading...", "CanCreateClan", Bind([this](const Reply<bool>& reply) {
-                                         reply.ThrowIfError();
-                                         if (reply.Value) {
-                                             Swap();
-                                         } else {
-                                             PurchaseDialog::BuyWithCoins(Stack(), _product, Bind([this] { Swap(); }));
-                                         }
-                                     })));
+            Message::CanCreateClanAsync(SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Loading...", "CanCreateClan",
+                                                                                Bind([this](const Reply<bool>& reply) {
+                                                                                    reply.ThrowIfError();
+                                                                                    if (reply.Value) {
+                                                                                        Swap();
+                                                                                    } else {
+                                                                                        ConfirmPurchase();
+                                                                                    }
+                                                                                })));
         }));
+}
+
+// Coins are not spent without the player's word.
+void PurchaseClanScene::ConfirmPurchase() {
+    AlertVM::DoPrompt(Stack(), {.Message = fmt::format("Buy a clan for {}?  You have {} coins.",
+                                                       PurchaseDialog::CoinPriceLabel(_product, false),
+                                                       SharedUtility::ToCommaString(SignIn::CoinsHave())),
+                                .Buttons = {"Buy", "Cancel"},
+                                .Chosen = Bind([this](int button) {
+                                    if (button == 0) {
+                                        PurchaseDialog::BuyWithCoins(Stack(), _product, Bind([this] { Swap(); }));
+                                    }
+                                })});
 }
 
 void PurchaseClanScene::Swap() {

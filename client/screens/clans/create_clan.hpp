@@ -20,6 +20,8 @@ public:
     void PurchaseClicked();
     /// Replaces this screen by the one that names the clan.
     void Swap();
+    /// Asks before the coins are spent.
+    void ConfirmPurchase();
 
 private:
     void Build() override;

@@ -9,6 +9,7 @@
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/platform/openers/tournaments.hpp"
+#include "client/screens/common/map_rating.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/levels/community/level_info_control.hpp"
 #include "client/screens/levels/level_openers.hpp"
@@ -296,8 +297,7 @@ void CommunityTab::ShowMapOfTheWeek() {
         return;
     }
     MapOfTheWeekName->SetText(RichTextUtility::Literal(map->MapName));
-    MapOfTheWeekRating->SetText(map->AverageRating == 0 ? "TBD"
-                                                        : ZkUtility::FormatFloat(map->AverageRating, 2) + " / 5");
+    MapOfTheWeekRating->SetText(MapRatingText(map->AverageRating));
     if (week->Percentage) {
         MapOfTheWeekVoteSummary->SetText("Won with " + ZkUtility::FormatFloat(*week->Percentage * 100, 2) +
                                          "% of the votes");

@@ -127,7 +127,7 @@ void MapDesignScene::AddNewClicked() {
 void MapDesignScene::BrowseForSvg(StackRef stack, std::function<void(std::string)> fileSelected) {
     // A file too large to hold a map is refused before it is read.
     FilePicker::BrowseForLimitedFile(
-        "SVG files", {".svg"}, MapTexts::kLongestSvgFile,
+        "SVG files", {"svg"}, MapTexts::kLongestSvgFile,
         [stack, fileSelected = std::move(fileSelected)](FilePicker::LimitedFile file) {
             using Outcome = FilePicker::LimitedFile::Outcome;
             if (file.Result == Outcome::TooBig) {

@@ -4,6 +4,7 @@
 
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/openers/maps.hpp"
+#include "client/screens/common/map_rating.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
@@ -134,7 +135,7 @@ void MapScene::FillDetails() {
     AddPlayer(Stack(), *CreatorContainer, GenericContainer(), family.CreatedBy, _data->CreatorInfo);
     WentPublicDateLabel->SetText(family.DateMadePublic ? "Went public on " + ToString(*family.DateMadePublic)
                                                        : "Not yet public");
-    RatingLabel->SetText(MapTexts::Rating(_data->AverageRating, _data->NumRatings));
+    RatingLabel->SetText(MapRatingText(_data->AverageRating, _data->NumRatings));
     SizeLabel->SetText(MapTexts::Size(map));
     ViewMapBtn->Clicked.Add(*this, [this, id = map.ID] { Open::MapPreview(Stack(), id); });
     _favorites.emplace(Stack(), _data, *FavoriteBtn, *ShowFavoriteOnProfileBtn);

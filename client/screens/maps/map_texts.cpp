@@ -14,11 +14,6 @@ std::string Count(int count, std::string_view singular, std::string_view plural)
     return fmt::format("{} {}", count, count == 1 ? singular : plural);
 }
 
-std::string Rating(double average, int numRatings) {
-    const std::string stars = average == 0 ? "TBD" : ZkUtility::FormatFloat(average, 1) + " / 5";
-    return fmt::format("Rated {} ({} ratings)", stars, numRatings);
-}
-
 std::string Size(const MapDetails& map) {
     return fmt::format(
         "{}, {}, {}", Count(static_cast<int>(map.Territories.size()), "territory", "territories"),

@@ -21,8 +21,6 @@ inline constexpr int kHighestUnlockLevel = 56;
 
 /// "12 territories", "1 bonus": the singular exactly when there is one.
 std::string Count(int count, std::string_view singular, std::string_view plural);
-/// "Rated 4.3 / 5 (12 ratings)", or "Rated TBD (0 ratings)" before anyone has rated it.
-std::string Rating(double average, int numRatings);
 /// "12 territories, 3 bonuses, 1 distribution mode".
 std::string Size(const MapDetails& map);
 /// "3 players of 4 found this review helpful".

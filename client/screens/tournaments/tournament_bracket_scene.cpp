@@ -20,6 +20,7 @@
 #include "engine/math/matrix.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
@@ -159,6 +160,12 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
                 const TournamentPlayer& player = team->Players[static_cast<std::size_t>(j)];
                 Games[player.PlayerID].push_back(&box);
                 AddName(_stack, *row, player);
+                // The colour is not the only sign of who went on.
+                if (j == 0 && game.GameOpt && game.GameOpt->GameInfo && WonIn(*game.GameOpt, *team)) {
+                    Row(Spacer(), Caption("won").Tint(kNameColor).FontSize(kNameSize).Named("WonLabel"))
+                        .Grow()
+                        .AddTo(*row);
+                }
             } else if (game.GameOpt && game.GameOpt->IsBye()) {
                 Caption("bye").Tint(kNameColor).FontSize(kNameSize).Named("ByeLabel").AddTo(*row);
             } else {
@@ -374,7 +381,8 @@ void TournamentBracketScene::Build() {
     const bool elimination = IsElimination(_tourn.Type);
     // The finder stands above the drawing rather than in the header, so that a phone keeps room for the title.
     FixedScreenPage(HeaderTools(TopRightControlPlaceholder()),
-                    Column(Row(SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn"),
+                    Column(Notice({ResultLabel, ""}, Tone::Success).As(ResultNotice).Named("ResultNotice"),
+                           Row(SecondaryButton(FindBtn, "Find player").WithIcon("person_search").Named("FindBtn"),
                                SecondaryButton(NextBtn, "Next game").WithIcon("skip_next").Named("NextBtn"))
                                .Gap(Theme::kItemGap)
                                .Named("Finder")
@@ -386,6 +394,7 @@ void TournamentBracketScene::Build() {
                         .Gap(Theme::kItemGap)
                         .GrowHeight());
     SetPageWidth(Theme::kWidePageWidth);
+    ShowResult();
     Scroller->Owner().Add<SizeChangedTrigger>().SizeChanged = [this] { FitRoundRobin(); };
     if (elimination) {
         if (!SignIn::IsSignedIn()) {
@@ -404,12 +413,36 @@ void TournamentBracketScene::Show(Tournament tourn) {
     _tourn = std::move(tourn);
     MainContainer->DestroyChildren();
     BracketView().AddTo(*MainContainer);
+    ShowResult();
     if (Sede && highlighted) {
         Highlight(*highlighted);
         _cycleIndex = std::max(0, static_cast<int>(_gamesCyclingThrough.size()) - 1);
     }
     Scroller->SetNormalizedPosition(kHorizontal, at.x);
     Scroller->SetNormalizedPosition(kVertical, at.y);
+}
+
+std::optional<std::string> TournamentBracketScene::ResultText(const Tournament& tourn) {
+    if (tourn.State != TournamentState::Finished) {
+        return std::nullopt;
+    }
+    std::vector<std::string> champions;
+    for (const TournamentPlayer& player : Values(tourn.Players)) {
+        if (player.WinningRank == 1) {
+            champions.push_back(player.Player.Name);
+        }
+    }
+    if (champions.empty()) {
+        return "The tournament has ended";
+    }
+    return fmt::format("{}: {}", champions.size() == 1 ? "Champion" : "Champions",
+                       SharedUtility::AppendInEnglish(champions));
+}
+
+void TournamentBracketScene::ShowResult() {
+    const std::optional<std::string> result = ResultText(_tourn);
+    ResultNotice->SetActive(result.has_value());
+    ResultLabel->SetText(RichTextUtility::Literal(result.value_or("")));
 }
 
 void TournamentBracketScene::Reload() {

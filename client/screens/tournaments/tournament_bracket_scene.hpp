@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "client/ui/animation/tween.hpp"
@@ -97,7 +98,8 @@ public:
     TournamentBracketScene(StackRef stack, Tournament tourn);
     ~TournamentBracketScene() override;
 
-    engine::ObjectRef MainContainer;
+    engine::ObjectRef MainContainer, ResultNotice;
+    engine::LabelRef ResultLabel;
     engine::ScrollViewRef Scroller;
     engine::ButtonRef FindBtn, NextBtn;
     engine::Handle<VisualizeSEDE> Sede;
@@ -112,6 +114,8 @@ public:
     void Reload();
     /// Reloads every open bracket of the tournament; whether there was any.
     static bool ReloadOpen(int tournamentID);
+    /// Who won a finished tournament, "Champion: Bob"; nothing while it is played.
+    static std::optional<std::string> ResultText(const Tournament& tourn);
     void FindPlayer(PlayerIDType playerID);
     void FindClicked();
     void NextClicked();
@@ -124,6 +128,7 @@ public:
 
 private:
     void Build() override;
+    void ShowResult();
     void SceneActivated(SceneAnimation animation) override;
     engine::Node BracketView();
     void Highlight(PlayerIDType playerID);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/ui/layout/adaptive.hpp"
@@ -516,8 +517,31 @@ void AddInvitePlayer(Screen& screen, const std::shared_ptr<Tournament>& tourn, O
 
 // Chat.
 
+namespace {
+
+std::vector<Handle<TournamentChatScene>>& OpenChats() {
+    static std::vector<Handle<TournamentChatScene>> open;
+    std::erase_if(open, [](const auto& scene) { return !scene; });
+    return open;
+}
+
+}  // namespace
+
 TournamentChatScene::TournamentChatScene(StackRef stack, Tournament tourn)
     : Screen(stack, "Tournament Chat"), _tourn(std::move(tourn)) {}
+
+TournamentChatScene::~TournamentChatScene() = default;
+
+bool TournamentChatScene::RefreshOpen(int tournamentID) {
+    bool any = false;
+    for (const auto& scene : OpenChats()) {
+        if (scene->_tourn.ID == tournamentID) {
+            scene->Refresh(true);
+            any = true;
+        }
+    }
+    return any;
+}
 
 void TournamentChatScene::Init(Tournament tourn, StackRef stack) {
     const auto me = SignIn::PlayerIDOrNull();
@@ -537,6 +561,10 @@ void TournamentChatScene::Init(Tournament tourn, StackRef stack) {
                                  if (!scene) {
                                      return;
                                  }
+                                 // What others write comes in while the chat is open.
+                                 scene->_following = std::make_unique<SocketSubscription>(
+                                     fmt::format("Tournament_{}", scene->_tourn.ID));
+                                 OpenChats().emplace_back(*scene);
                                  for (std::size_t i = 0; i < messages.size() && i < kChatShown; ++i) {
                                      scene->AddMessage(messages[i], false);
                                  }
@@ -613,16 +641,28 @@ void TournamentChatScene::ScrollToBottom() {
 }
 
 void TournamentChatScene::RefreshClicked() {
-    Message::GetTournamentChatAsync(
-        SignIn::AuthOpt(), _tourn.ID, Known(), kAllChat,
-        WaitDialogVM::During(Stack(), "Refreshing...", "GetTournamentChat",
-                             Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
-                                 const auto& messages = reply.Require();
-                                 for (const GameMessage& message : messages) {
-                                     AddMessage(message, false);
-                                 }
-                                 ScrollToBottom();
-                             })));
+    Refresh(false);
+}
+
+void TournamentChatScene::Refresh(bool quietly) {
+    auto shown = Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
+        const auto& messages = reply.Require();
+        // A refresh that crossed another one adds nothing twice.
+        const std::int64_t highest = HighestSeen;
+        for (const GameMessage& message : messages) {
+            if (message.ID > highest) {
+                AddMessage(message, false);
+            }
+        }
+        ScrollToBottom();
+    });
+    if (quietly) {
+        Message::GetTournamentChatAsync(SignIn::AuthOpt(), _tourn.ID, Known(), kAllChat, std::move(shown));
+    } else {
+        Message::GetTournamentChatAsync(
+            SignIn::AuthOpt(), _tourn.ID, Known(), kAllChat,
+            WaitDialogVM::During(Stack(), "Refreshing...", "GetTournamentChat", std::move(shown)));
+    }
 }
 
 bool TournamentChatScene::SendChatClicked() {

@@ -93,7 +93,8 @@ bool TournamentScene::RefreshOpen(int tournamentID) {
             any = true;
         }
     }
-    return TournamentBracketScene::ReloadOpen(tournamentID) || any;
+    const bool chat = TournamentChatScene::RefreshOpen(tournamentID);
+    return TournamentBracketScene::ReloadOpen(tournamentID) || chat || any;
 }
 
 void TournamentScene::Init(StackRef stack, int tournamentID, std::function<void(TournamentScene&)> cont) {

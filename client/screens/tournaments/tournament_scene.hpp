@@ -203,6 +203,7 @@ private:
 class TournamentChatScene final : public Screen {
 public:
     TournamentChatScene(StackRef stack, Tournament tourn);
+    ~TournamentChatScene() override;
 
     engine::ObjectRef ChatContainer, SendRow;
     engine::ScrollViewRef MessageScroller;
@@ -215,6 +216,8 @@ public:
     bool SendChatClicked();
     void RefreshClicked();
     void ShowOlderChatClicked();
+    /// Brings the open chats of the tournament up to date without a wait, as when somebody writes in one.
+    static bool RefreshOpen(int tournamentID);
 
     std::int64_t HighestSeen = 0;
     std::int64_t LowestSeen = INT64_MAX;
@@ -224,8 +227,10 @@ private:
     void EndRefresh();
     std::int64_t Known() const;
     void ScrollToBottom();
+    void Refresh(bool quietly);
 
     Tournament _tourn;
+    std::unique_ptr<SocketSubscription> _following;
 };
 
 /// Every rule of the tournament's games.

@@ -4,6 +4,7 @@
 
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/layout/fitters.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/ui/ui.hpp"
@@ -94,12 +95,20 @@ void BannerNotification::Build() {
     RectTransform().Pin({0.5f, 1});
 }
 
-void BannerNotification::AnimateIn() {
-    SetY(kHiddenY);
-    ForceLayoutPass();
+void BannerNotification::FitWidth() {
     const float canvasWidth = Owner().Parent()->RectTransform().Width();
     const float width = std::min(kWidth, canvasWidth - 2 * Theme::kPageMargin);
     RectTransform().SetSize(kHorizontal, std::max(width, 0.f));
+}
+
+void BannerNotification::AnimateIn() {
+    SetY(kHiddenY);
+    ForceLayoutPass();
+    FitWidth();
+    // A window made narrow, or a phone turned, while the banner is up keeps it on screen.
+    if (engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>()) {
+        canvas->Resized.Add(*this, [this] { FitWidth(); });
+    }
     _tweenRunner.StartTween(
         FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, kHiddenY, kShownY, Bind([this](float y) { SetY(y); })),
         nullptr);

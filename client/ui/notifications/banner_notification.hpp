@@ -35,6 +35,8 @@ public:
     static void StartRealTimeTournamentNotification(StackRef stack, DateTime start);
 
     void AnimateIn();
+    /// As wide as the banner is, or as the canvas allows.
+    void FitWidth();
     void AnimateOut(Action cont);
 
     /// The banner most recently put on screen, while it lasts.

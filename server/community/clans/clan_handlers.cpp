@@ -1,5 +1,8 @@
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
+#include "server/accounts/notices.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/community/community_handlers.hpp"
@@ -12,6 +15,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
@@ -156,8 +160,15 @@ void AddClanHandlers(ServerCore& core) {
              [](Caller& who, const std::string& bio, const std::string& tagline, const std::string& link) {
                  Clans(who.Db).Update(who.ID, bio, tagline, link);
              });
-    table.On(Message::InviteToClanAsync,
-             [](Caller& who, PlayerIDType player) { Clans(who.Db).Invite(who.ID, player); });
+    table.On(Message::InviteToClanAsync, [](Caller& who, PlayerIDType player) {
+        const Clan clan = Clans(who.Db).Invite(who.ID, player);
+        Notify(who.Request.Server, who.Db, who.Request.AfterCommit, player, NotificationType::GetByID("ClanInvite"),
+               fmt::format("{} invited you to join the clan {}",
+                           Accounts(who.Db).Get(who.ID).Player.DisplayName(std::nullopt), clan.Name),
+               {{"ClanID", clan.ID.GetValue()},
+                {"Url", fmt::format("/Clans/?ID={}", clan.ID.GetValue())},
+                {"UrlText", "View the clan"}});
+    });
     table.On(Message::AcceptClanInviteAsync,
              [](Caller& who, ClanIDType clan) { Clans(who.Db).AcceptInvite(who.ID, clan); });
     table.On(Message::RejectClanInviteAsync,

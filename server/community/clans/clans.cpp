@@ -197,7 +197,7 @@ void Clans::Update(PlayerIDType manager, const std::string& bio, const std::stri
                 {Limited(bio, kLongestBio), Limited(tagline, kLongestTagline), Limited(link, kLongestLink), Id(clan)});
 }
 
-void Clans::Invite(PlayerIDType manager, PlayerIDType playerID) {
+Clan Clans::Invite(PlayerIDType manager, PlayerIDType playerID) {
     const ClanIDType clan = ManagedBy(manager);
     const std::optional<Account> player = Accounts(_db).Find(playerID);
     Require(player && !player->Deleted, ErrorTypes::ServerPlayerKeyNotFound);
@@ -208,6 +208,7 @@ void Clans::Invite(PlayerIDType manager, PlayerIDType playerID) {
             ErrorTypes::CannotSpamClanInvites);
     _db.Execute("INSERT INTO clan_invites (clan, account, invited_by, at) VALUES (?, ?, ?, ?)",
                 {Id(clan), Id(playerID), Id(manager), TimeZk::UtcNow().Ticks()});
+    return Find(clan).value();
 }
 
 void Clans::AcceptInvite(PlayerIDType playerID, ClanIDType clan) {

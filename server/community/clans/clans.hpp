@@ -49,7 +49,8 @@ public:
     ClanIDType Create(PlayerIDType creator, const std::string& name);
 
     void Update(PlayerIDType manager, const std::string& bio, const std::string& tagline, const std::string& link);
-    void Invite(PlayerIDType manager, PlayerIDType player);
+    /// Returns the clan that the player was invited to.
+    Clan Invite(PlayerIDType manager, PlayerIDType player);
     void AcceptInvite(PlayerIDType player, ClanIDType clan);
     void RejectInvite(PlayerIDType player, ClanIDType clan);
     void RevokeInvite(PlayerIDType manager, PlayerIDType player);

@@ -99,6 +99,11 @@ void Discussions::CheckMayPost(const Account& author, const Row& row) {
             ErrorTypes::PermissionDenied);
 }
 
+bool Discussions::MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType discussion) {
+    const std::optional<Row> row = Find(discussion);
+    return row && MayRead(reader, *row);
+}
+
 void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
     const std::int64_t number =
         _db.Integer("SELECT COALESCE(MAX(number), 0) + 1 FROM discussion_posts WHERE discussion = ?", {Id(discussion)})
@@ -108,7 +113,7 @@ void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, cons
     _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
                 {now.Ticks(), Id(author), Id(discussion)});
     // Everyone else in a private discussion has something new to read.
-    _db.Execute("UPDATE discussion_members SET unread = (account != ?) WHERE discussion = ?",
+    _db.Execute("UPDATE discussion_members SET unread = CASE WHEN account != ? THEN 1 ELSE 0 END WHERE discussion = ?",
                 {Id(author), Id(discussion)});
 }
 
@@ -162,11 +167,27 @@ DiscussionIDType Discussions::CreatePrivateDiscussion(PlayerIDType authorID, con
     return id;
 }
 
-void Discussions::CreatePost(PlayerIDType authorID, DiscussionIDType discussion, const std::string& post) {
+Discussions::PostNews Discussions::CreatePost(PlayerIDType authorID, DiscussionIDType discussion,
+                                              const std::string& post) {
     const std::optional<Row> row = Find(discussion);
     Require(row.has_value(), ErrorTypes::ArgumentError);
     CheckMayPost(Accounts(_db).Get(authorID), *row);
     AddPost(discussion, authorID, CheckedText(post, kLongestPost), TimeZk::UtcNow());
+    PostNews news;
+    Rows subject = _db.Query("SELECT subject FROM discussions WHERE id = ?", {Id(discussion)});
+    if (subject.executeStep()) {
+        news.Subject = subject.getColumn(0).getString();
+    }
+    Rows watchers = _db.Query(
+        "SELECT account FROM discussion_watchers WHERE discussion = ? AND account != ? "
+        "ORDER BY account",
+        {Id(discussion), Id(authorID)});
+    while (watchers.executeStep()) {
+        news.Watchers.emplace_back(watchers.getColumn(0).getInt());
+    }
+    // One who left the clan, say, no longer reads its forum.
+    std::erase_if(news.Watchers, [&](PlayerIDType watcher) { return !MayRead(watcher, *row); });
+    return news;
 }
 
 void Discussions::EditPost(PlayerIDType editorID, DiscussionIDType discussion, int post, const std::string& text) {
@@ -188,11 +209,13 @@ void Discussions::Vote(PlayerIDType voter, DiscussionIDType discussion, int post
     Require(vote == DiscussionVote::Up || vote == DiscussionVote::Down, ErrorTypes::ArgumentError);
     const std::optional<Row> row = Find(discussion);
     Require(row.has_value(), ErrorTypes::ArgumentError);
-    Require(MayRead(voter, *row) && ForumRights::MayVote(row->Standing()), ErrorTypes::PermissionDenied);
-    Require(_db.Integer("SELECT 1 FROM discussion_posts WHERE discussion = ? AND number = ?",
-                        {Id(discussion), std::int64_t{post}})
-                .has_value(),
-            ErrorTypes::ArgumentError);
+    Require(MayRead(voter, *row), ErrorTypes::PermissionDenied);
+    const std::optional<std::int64_t> author =
+        _db.Integer("SELECT author FROM discussion_posts WHERE discussion = ? AND number = ?",
+                    {Id(discussion), std::int64_t{post}});
+    Require(author.has_value(), ErrorTypes::ArgumentError);
+    Require(ForumRights::MayVote(voter, PlayerIDType(static_cast<int>(*author)), row->Standing()),
+            ErrorTypes::PermissionDenied);
     _db.Execute(
         "INSERT INTO discussion_votes (discussion, post, account, vote) VALUES (?, ?, ?, ?) "
         "ON CONFLICT DO UPDATE SET vote = excluded.vote",
@@ -210,6 +233,21 @@ void Discussions::Watch(PlayerIDType player, DiscussionIDType discussion, bool w
         _db.Execute("DELETE FROM discussion_watchers WHERE discussion = ? AND account = ?",
                     {Id(discussion), Id(player)});
     }
+}
+
+void Discussions::DeleteMail(PlayerIDType player, DiscussionIDType discussion) {
+    const std::optional<Row> row = Find(discussion);
+    Require(row && row->Type == DiscussionType::PrivateDiscussion && MayRead(player, *row),
+            ErrorTypes::DiscussionNotFound);
+    _db.Execute("DELETE FROM discussion_members WHERE discussion = ? AND account = ?", {Id(discussion), Id(player)});
+    _db.Execute("DELETE FROM discussion_watchers WHERE discussion = ? AND account = ?", {Id(discussion), Id(player)});
+    if (_db.Integer("SELECT 1 FROM discussion_members WHERE discussion = ?", {Id(discussion)})) {
+        return;
+    }
+    for (const char* table : {"discussion_votes", "discussion_posts", "discussion_watchers"}) {
+        _db.Execute(fmt::format("DELETE FROM {} WHERE discussion = ?", table), {Id(discussion)});
+    }
+    _db.Execute("DELETE FROM discussions WHERE id = ?", {Id(discussion)});
 }
 
 bool Discussions::RemovePost(DiscussionIDType discussion, int post) {

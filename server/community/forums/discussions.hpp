@@ -41,10 +41,22 @@ public:
                                        const std::string& post);
     DiscussionIDType CreatePrivateDiscussion(PlayerIDType author, const std::string& subject,
                                              const std::vector<PlayerIDType>& players, const std::string& post);
-    void CreatePost(PlayerIDType author, DiscussionIDType discussion, const std::string& post);
+    /// The socket channel of a thread's news, which those who may read it follow while it is open.
+    static constexpr const char* kChannel = "Discussion_";
+    bool MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType discussion);
+
+    /// Who is to hear of a new post: those who watch the thread and may still read it, besides its author.
+    struct PostNews {
+        std::string Subject;
+        std::vector<PlayerIDType> Watchers;
+    };
+    PostNews CreatePost(PlayerIDType author, DiscussionIDType discussion, const std::string& post);
     void EditPost(PlayerIDType editor, DiscussionIDType discussion, int post, const std::string& text);
     void Vote(PlayerIDType voter, DiscussionIDType discussion, int post, DiscussionVote vote);
     void Watch(PlayerIDType player, DiscussionIDType discussion, bool watch);
+    /// Takes the mail out of the player's list, and forgets it once nobody has it. Throws `DiscussionNotFound` for
+    /// mail that the player does not have.
+    void DeleteMail(PlayerIDType player, DiscussionIDType discussion);
     /// The operator takes a post's text away, and its votes, leaving a line that says so in its place so that the
     /// thread's numbering stays. False when there is no such post.
     bool RemovePost(DiscussionIDType discussion, int post);

@@ -1,8 +1,14 @@
+#include <nlohmann/json.hpp>
+
+#include "server/accounts/notices.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/forums/discussions.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
 
@@ -23,7 +29,22 @@ void AddForumHandlers(ServerCore& core) {
         return Discussions(who.Db).Read(who.ID, discussion, offset, perPage, skipMarkingRead);
     });
     table.On(Message::CreatePostAsync, [](Caller& who, DiscussionIDType discussion, const std::string& post) {
-        Discussions(who.Db).CreatePost(who.ID, discussion, post);
+        const Discussions::PostNews news = Discussions(who.Db).CreatePost(who.ID, discussion, post);
+        const std::string subject = fmt::format(
+            "{} replied to the thread {}", Accounts(who.Db).Get(who.ID).Player.DisplayName(std::nullopt), news.Subject);
+        for (const PlayerIDType watcher : news.Watchers) {
+            Notify(who.Request.Server, who.Db, who.Request.AfterCommit, watcher,
+                   NotificationType::GetByID("ForumWatch"), subject,
+                   {{"DiscussionID", discussion.GetValue()},
+                    {"Url", fmt::format("/Discussion/?ID={}", discussion.GetValue())},
+                    {"UrlText", "Read the thread"}});
+        }
+        // Whoever has the thread open sees the reply come in.
+        const nlohmann::ordered_json changed = {{"command", "DiscussionUpdated"},
+                                                {"DiscussionID", discussion.GetValue()}};
+        who.Request.AfterCommit.push_back(
+            [&core = who.Request.Server, channel = fmt::format("{}{}", Discussions::kChannel, discussion.GetValue()),
+             frame = Message::HandleGenericDown.Frame(changed.dump())] { core.Sockets.Push(channel, frame); });
     });
     table.On(Message::EditPostAsync, [](Caller& who, DiscussionIDType discussion, int post, const std::string& text) {
         Discussions(who.Db).EditPost(who.ID, discussion, post, text);
@@ -34,6 +55,14 @@ void AddForumHandlers(ServerCore& core) {
     table.On(Message::WatchForumThreadAsync, [](Caller& who, DiscussionIDType discussion, bool watch) {
         Discussions(who.Db).Watch(who.ID, discussion, watch);
     });
+    core.Sockets.Allow(Discussions::kChannel,
+                       [](Transaction& db, std::optional<PlayerIDType> reader, const std::string& channel) {
+                           const std::optional<int> id = SocketHub::ChannelNumber(channel, Discussions::kChannel);
+                           if (!id || !Discussions(db).MayFollow(reader, DiscussionIDType(*id))) {
+                               return std::optional(ErrorTypes::PermissionDenied);
+                           }
+                           return std::optional<ErrorTypes>();
+                       });
 }
 
 }  // namespace quorvel::server

@@ -27,6 +27,8 @@ void AddMailHandlers(ServerCore& core) {
     table.OnRead(Message::GetPrivateMessagesAsync, [](Caller& who, int offset, int perPage) {
         return std::optional(Discussions(who.Db).PrivateMessages(who.ID, offset, perPage));
     });
+    table.On(Message::DeletePrivateDiscussionAsync,
+             [](Caller& who, DiscussionIDType discussion) { Discussions(who.Db).DeleteMail(who.ID, discussion); });
     table.OnRead(Message::SearchPrivateDiscussionsAsync, [](Caller& who, PlayerIDType other) {
         return std::optional(Discussions(who.Db).MailWith(who.ID, other));
     });

@@ -78,7 +78,7 @@ GameIDType OpenAutoGame(GameStore& store, const std::string& autoGameID) {
     }
     const int players = found.getColumn(0).getInt();
     const int teamSize = found.getColumn(1).getInt();
-    const SQLite::Column blob = found.getColumn(2);
+    const Column blob = found.getColumn(2);
     const auto rules = DeserializeBinaryHelper<GameTemplate>(
         ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(rules, false);

@@ -212,7 +212,7 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
     Rows awards =
         db.Query("SELECT award FROM points_awarded WHERE game = ? AND account = ? ORDER BY id", {Id(game), Id(reader)});
     while (awards.executeStep()) {
-        const SQLite::Column blob = awards.getColumn(0);
+        const Column blob = awards.getColumn(0);
         data.PointsEarned.push_back(DeserializeBinaryHelper<PointsAwarded>(
             ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes()))));
     }

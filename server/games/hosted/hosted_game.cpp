@@ -13,86 +13,40 @@
 namespace quorvel::server {
 namespace {
 
-/// A change of a seat's state that waits for the next turn, as it is kept.
-struct StoredTransition {
-    PlayerIDType PlayerID;
-    GamePlayerState NewState{};
-    bool TurningIntoAI = false;
-    bool TakingOverForAI = false;
-
-    void Fields(auto& io) {
-        io("PlayerID", PlayerID);
-        io("NewState", NewState);
-        io("TurningIntoAI", TurningIntoAI);
-        io("TakingOverForAI", TakingOverForAI);
-    }
-};
-
-/// A hosted game as the store keeps it. The profiles of the seats travel apart from the game, so they are kept
-/// beside it.
+/// A hosted game as the store keeps it: the fields of the game itself, in the order in which they are stored, with
+/// the settings and the seats' profiles, which the game links and holds in its seats, travelling beside it.
 struct StoredGame {
-    GameZk Game;
+    HostedGame& Stored;
     std::shared_ptr<const GameSettings> Settings;
-    std::optional<GameStanding> DistributionStanding;
-    std::optional<GameStanding> TurnZeroStanding;
-    std::optional<GameStanding> PreviousTurnStanding;
-    std::optional<GameStanding> LatestTurnStanding;
-    std::optional<Dictionary<PlayerIDType, TerritoryPicks>> ActiveTerritoryPicks;
-    std::optional<std::vector<PlayerIDType>> PickOrder;
-    std::optional<std::vector<PlayerIDType>> CyclicMoveOrder;
-    std::optional<Dictionary<PlayerIDType, OrderList>> ActiveTurnOrders;
-    std::optional<std::vector<StoredTransition>> PendingStateTransitions;
-    std::optional<OrderList> PendingOrders;
-    Dictionary<ModIDType, std::string> PrivateModData;
-    Dictionary<ModIDType, Dictionary<PlayerIDType, std::string>> PlayerModData;
-    std::string CachedSettingString;
-    int CoinPrize = 0;
-    int CoinCreationFee = 0;
-    std::optional<int> RequiredPlayerCount;
-    std::optional<int> MegaGame;
     Dictionary<PlayerIDType, GamePlayerPlayer> Profiles;
-    PlayerIDType Creator;
-    DateTime Created;
-    Bot AIType = Bot::Prod2_0;
-    int LastAIID = 0;
 
     void Fields(auto& io) {
-        io("Game", Game);
+        io("Game", Stored.Game);
         io("Settings", Settings);
-        io("DistributionStanding", DistributionStanding);
-        io("TurnZeroStanding", TurnZeroStanding);
-        io("PreviousTurnStanding", PreviousTurnStanding);
-        io("LatestTurnStanding", LatestTurnStanding);
-        io("ActiveTerritoryPicks", ActiveTerritoryPicks);
-        io("PickOrder", PickOrder);
-        io("CyclicMoveOrder", CyclicMoveOrder);
-        io("ActiveTurnOrders", ActiveTurnOrders);
-        io("PendingStateTransitions", PendingStateTransitions);
-        io("PendingOrders", PendingOrders);
-        io("PrivateModData", PrivateModData);
-        io("PlayerModData", PlayerModData);
-        io("CachedSettingString", CachedSettingString);
-        io("CoinPrize", CoinPrize);
-        io("CoinCreationFee", CoinCreationFee);
-        io("RequiredPlayerCount", RequiredPlayerCount);
-        io("MegaGame", MegaGame);
+        io("DistributionStanding", Stored.DistributionStanding);
+        io("TurnZeroStanding", Stored.TurnZeroStanding);
+        io("PreviousTurnStanding", Stored.PreviousTurnStanding);
+        io("LatestTurnStanding", Stored.LatestTurnStanding);
+        io("ActiveTerritoryPicks", Stored.ActiveTerritoryPicks);
+        io("PickOrder", Stored.PickOrder);
+        io("CyclicMoveOrder", Stored.CyclicMoveOrder);
+        io("ActiveTurnOrders", Stored.ActiveTurnOrders);
+        io("PendingStateTransitions", Stored.PendingStateTransitions);
+        io("PendingOrders", Stored.PendingOrdersOpt);
+        io("PrivateModData", Stored.PrivateModDataSerialized);
+        io("PlayerModData", Stored.PlayerModData);
+        io("CachedSettingString", Stored.CachedSettingString);
+        io("CoinPrize", Stored.CoinPrize);
+        io("CoinCreationFee", Stored.CoinCreationFee);
+        io("RequiredPlayerCount", Stored.RequiredPlayerCount);
+        io("MegaGame", Stored.MegaGame);
         io("Profiles", Profiles);
-        io("Creator", Creator);
-        io("Created", Created);
-        io("AIType", AIType);
-        io("LastAIID", LastAIID);
+        io("Creator", Stored.Creator);
+        io("Created", Stored.Created);
+        io("AIType", Stored.AIType);
+        io("LastAIID", Stored.LastAIID);
     }
 };
-
-template <class T>
-std::optional<T> Copy(const std::shared_ptr<const T>& value) {
-    return value ? std::optional<T>(*value) : std::nullopt;
-}
-
-template <class T>
-std::shared_ptr<const T> Share(std::optional<T>& value) {
-    return value ? std::make_shared<const T>(std::move(*value)) : nullptr;
-}
 
 DateTime VacationEnd(const GamePlayer& seat) {
     return seat.Player ? seat.Player->OnVacationUntil : DateTime::MinValue;
@@ -104,37 +58,8 @@ constexpr int kMostAITurnsAtOnce = 2;
 }  // namespace
 
 Bytes HostedGame::Serialize() const {
-    StoredGame stored{.Game = Game,
-                      .Settings = Game.SharedSettings(),
-                      .DistributionStanding = Copy(DistributionStanding),
-                      .TurnZeroStanding = Copy(TurnZeroStanding),
-                      .PreviousTurnStanding = Copy(PreviousTurnStanding),
-                      .ActiveTerritoryPicks = ActiveTerritoryPicks,
-                      .PickOrder = PickOrder,
-                      .CyclicMoveOrder = CyclicMoveOrder,
-                      .ActiveTurnOrders = ActiveTurnOrders,
-                      .PendingOrders = PendingOrdersOpt,
-                      .PrivateModData = PrivateModDataSerialized,
-                      .PlayerModData = PlayerModData,
-                      .CachedSettingString = CachedSettingString,
-                      .CoinPrize = CoinPrize,
-                      .CoinCreationFee = CoinCreationFee,
-                      .RequiredPlayerCount = RequiredPlayerCount,
-                      .MegaGame = MegaGame,
-                      .Creator = Creator,
-                      .Created = Created,
-                      .AIType = AIType,
-                      .LastAIID = LastAIID};
-    if (LatestTurnStanding) {
-        stored.LatestTurnStanding = *LatestTurnStanding;
-    }
-    if (PendingStateTransitions) {
-        stored.PendingStateTransitions.emplace();
-        for (const PendingStateTransition& transition : *PendingStateTransitions) {
-            stored.PendingStateTransitions->push_back(
-                {transition.PlayerID, transition.NewState, transition.TurningIntoAI, transition.TakingOverForAI});
-        }
-    }
+    // Writing changes nothing of the game.
+    StoredGame stored{.Stored = const_cast<HostedGame&>(*this), .Settings = Game.SharedSettings()};
     for (const auto& [playerID, seat] : Game.Players) {
         if (seat.Player) {
             stored.Profiles.emplace(playerID, *seat.Player);
@@ -145,9 +70,9 @@ Bytes HostedGame::Serialize() const {
 
 HostedGame HostedGame::Deserialize(ByteSpan bytes, std::shared_ptr<const MapDetails> map,
                                    std::vector<GameTurnPtr> turns) {
-    auto stored = DeserializeBinaryHelper<StoredGame>(bytes);
     HostedGame game;
-    game.Game = std::move(stored.Game);
+    StoredGame stored{.Stored = game};
+    BinaryIO::Reader(bytes).Bare(stored);
     game.Game.LinkSettings(stored.Settings);
     game.Game.LinkMap(std::move(map));
     for (GamePlayer& seat : Values(game.Game.Players)) {
@@ -155,37 +80,8 @@ HostedGame HostedGame::Deserialize(ByteSpan bytes, std::shared_ptr<const MapDeta
             seat.Player = *profile;
         }
     }
-    game.DistributionStanding = Share(stored.DistributionStanding);
-    game.TurnZeroStanding = Share(stored.TurnZeroStanding);
-    game.PreviousTurnStanding = Share(stored.PreviousTurnStanding);
-    if (stored.LatestTurnStanding) {
-        game.LatestTurnStanding = std::move(*stored.LatestTurnStanding);
-    }
     game.Turns = std::move(turns);
     game.StoredTurns = static_cast<int>(game.Turns.size());
-    game.ActiveTerritoryPicks = std::move(stored.ActiveTerritoryPicks);
-    game.PickOrder = std::move(stored.PickOrder);
-    game.CyclicMoveOrder = std::move(stored.CyclicMoveOrder);
-    game.ActiveTurnOrders = std::move(stored.ActiveTurnOrders);
-    if (stored.PendingStateTransitions) {
-        game.PendingStateTransitions.emplace();
-        for (const StoredTransition& transition : *stored.PendingStateTransitions) {
-            game.PendingStateTransitions->push_back(
-                {transition.PlayerID, transition.NewState, transition.TurningIntoAI, transition.TakingOverForAI});
-        }
-    }
-    game.PendingOrdersOpt = std::move(stored.PendingOrders);
-    game.PrivateModDataSerialized = std::move(stored.PrivateModData);
-    game.PlayerModData = std::move(stored.PlayerModData);
-    game.CachedSettingString = std::move(stored.CachedSettingString);
-    game.CoinPrize = stored.CoinPrize;
-    game.CoinCreationFee = stored.CoinCreationFee;
-    game.RequiredPlayerCount = stored.RequiredPlayerCount;
-    game.MegaGame = stored.MegaGame;
-    game.Creator = stored.Creator;
-    game.Created = stored.Created;
-    game.AIType = stored.AIType;
-    game.LastAIID = stored.LastAIID;
     return game;
 }
 

@@ -1,3 +1,6 @@
+#include <nlohmann/json.hpp>
+
+#include "server/accounts/notices.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/play/running_game.hpp"
@@ -7,6 +10,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/turn_clock.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 
@@ -43,11 +47,10 @@ void Nudge(Caller& who, PlayerIDType target, GameIDType gameID, int messageID) {
         seat.Player->LastNudge = now;
     }
     const Account nudger = accounts.Get(who.ID);
-    who.Db.Execute("INSERT INTO in_app_notifications (account, created, subject, data) VALUES (?, ?, ?, ?)",
-                   {Id(target), std::int64_t{TimeZk::UtcNow().Ticks()},
-                    fmt::format("{} nudged you in {}: {}", nudger.Player.DisplayName(std::nullopt),
-                                change.Game.Settings().Name, *text),
-                    fmt::format(R"({{"GameID":{}}})", gameID)});
+    Notify(who.Request.Server, who.Db, who.Request.AfterCommit, target, NotificationType::GetByID("Nudge"),
+           fmt::format("{} nudged you in {}: {}", nudger.Player.DisplayName(std::nullopt), change.Game.Settings().Name,
+                       *text),
+           {{"GameID", gameID.GetValue()}});
     change.Save();
 }
 

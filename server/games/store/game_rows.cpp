@@ -17,7 +17,7 @@ SqlValue Ticks(const std::optional<DateTime>& at) {
     return at ? SqlValue(at->Ticks()) : SqlValue(nullptr);
 }
 
-Bytes BlobOf(const SQLite::Column& column) {
+Bytes BlobOf(const Column& column) {
     const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
     return Bytes(bytes, bytes + column.getBytes());
 }

@@ -14,7 +14,7 @@
 namespace quorvel::server {
 namespace {
 
-Bytes BlobOf(const SQLite::Column& column) {
+Bytes BlobOf(const Column& column) {
     const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
     return Bytes(bytes, bytes + column.getBytes());
 }

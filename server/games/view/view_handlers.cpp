@@ -176,7 +176,7 @@ std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
         "ORDER BY g.created DESC LIMIT 100",
         {std::int64_t{static_cast<int>(GameState::WaitingForPlayers)}, Id(who.ID), Id(who.ID)});
     while (rows.executeStep()) {
-        const SQLite::Column listing = rows.getColumn(0);
+        const Column listing = rows.getColumn(0);
         reply.Games.push_back(DeserializeBinaryHelper<GameInfo>(
             ByteSpan(static_cast<const std::uint8_t*>(listing.getBlob()), listing.getBytes())));
     }

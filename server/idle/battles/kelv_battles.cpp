@@ -30,7 +30,7 @@ constexpr std::size_t kLargestUpdate = 256U << 10U;
 /// How often the players of a running battle are pinged.
 constexpr TimeSpan kPingEvery = TimeSpan::FromSeconds(30);
 
-ByteSpan Blob(const SQLite::Column& column) {
+ByteSpan Blob(const Column& column) {
     return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));
 }
 

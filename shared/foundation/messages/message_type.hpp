@@ -301,6 +301,7 @@ enum class MessageType : std::int32_t {
     GetLadder = 322,
     JoinLadder = 323,
     LeaveLadder = 324,
+    DeletePrivateDiscussion = 325,
     PublishMod = 330,
 };
 

@@ -26,8 +26,9 @@ bool MayEditPost(const Player& editor, PlayerIDType author, const ThreadStanding
            Discussion::CanBumpThread(thread.LastPostDate, isServer);
 }
 
-bool MayVote(const ThreadStanding& thread) {
-    return !thread.IsLocked && (thread.Type == DiscussionType::PublicForum || thread.Type == DiscussionType::ClanForum);
+bool MayVote(PlayerIDType voter, PlayerIDType author, const ThreadStanding& thread) {
+    return voter != author && !thread.IsLocked &&
+           (thread.Type == DiscussionType::PublicForum || thread.Type == DiscussionType::ClanForum);
 }
 
 }  // namespace quorvel::ForumRights

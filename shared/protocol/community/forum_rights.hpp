@@ -40,8 +40,8 @@ std::optional<NoReply> WhyNoReply(const Player& player, const ThreadStanding& th
 /// take replies.
 bool MayEditPost(const Player& editor, PlayerIDType author, const ThreadStanding& thread, bool isServer);
 
-/// Posts are voted on in the forums, public and of a clan, while the thread is open.
-bool MayVote(const ThreadStanding& thread);
+/// Posts are voted on in the forums, public and of a clan, while the thread is open, and never by their author.
+bool MayVote(PlayerIDType voter, PlayerIDType author, const ThreadStanding& thread);
 
 }  // namespace ForumRights
 }  // namespace quorvel

@@ -102,7 +102,8 @@ const XmlAttributeOrder& GameInfoPlayer::XmlOrder() {
 }
 
 void GameInfoPlayer::ColorXml(SerializeHelper h, const char* name, std::optional<GameColor>& color) {
-    h.Attribute(name, color, PaletteColorForm());
+    // A seat may be saved before it has a colour, as the body keeps it.
+    h.NullableAttribute(name, color, PaletteColorForm());
 }
 
 void GameInfoPlayer::CommittedXml(SerializeHelper h, const char* name, bool& committed, bool isAI) {

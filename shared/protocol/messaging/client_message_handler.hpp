@@ -5,6 +5,7 @@
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/core/lifetime.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_pump.hpp"
 
 namespace quorvel {
@@ -29,6 +30,8 @@ public:
     std::function<void(const MessageExtrasDown&)> ProcessExtrasDown;
     /// Names the server instance that holds a game.
     std::function<std::optional<std::string>(GameIDType)> LBFlagForGame;
+    /// Hears every refusal before its caller does, for what a refusal says of the player's own state.
+    std::function<void(const ServerException&)> RefusalReceived;
 
     MessagePump& Pump() { return _pump; }
 

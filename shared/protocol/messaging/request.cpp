@@ -27,6 +27,11 @@ void DeliverReply(ResultHandler& handler, BinaryIO& body) {
             ServerException(ErrorTypes::IncompleteMessage, fmt::format("Unreadable reply: {}", error.what())));
         throw;
     }
+    if (refusal) {
+        if (const auto& heard = ClientMessageHandler::Current().RefusalReceived) {
+            heard(*refusal);
+        }
+    }
     handler.Deliver(std::move(refusal));
 }
 

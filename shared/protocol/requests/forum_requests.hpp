@@ -38,6 +38,10 @@ inline constexpr Request<DiscussionIDType(Auth, std::string subject, std::vector
                                           std::string initialPost)>
     CreatePrivateDiscussionAsync{MessageType::CreatePrivateDiscussion};
 
+/// Takes the mail out of the caller's list; the others who took part keep it.
+inline constexpr Request<void(Auth, DiscussionIDType)> DeletePrivateDiscussionAsync{
+    MessageType::DeletePrivateDiscussion};
+
 /// The mail exchanged with one player.
 inline constexpr Request<std::optional<std::vector<DiscussionInfo>>(Auth, PlayerIDType)> SearchPrivateDiscussionsAsync{
     MessageType::SearchPrivateDiscussions};

@@ -4,9 +4,11 @@
 
 #include "shared/foundation/app/version.hpp"
 #include "shared/foundation/core/run_state.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/messaging/client_message_handler.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/viewmodels/messaging/server_info_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
 namespace {
@@ -30,6 +32,7 @@ void MessageExtrasVM::Init() {
     handler.ExtrasUp.Platform = ZkUtility::ClientPlatform();
     handler.ProcessExtrasDown = [](const MessageExtrasDown& extras) { Get().ExtrasReceived(extras); };
     handler.LBFlagForGame = [](GameIDType gameID) { return ServerInfoVM::Get().LBFlagForGame(gameID); };
+    handler.RefusalReceived = [](const ServerException& refusal) { Get().RefusalReceived(refusal); };
 }
 
 MessageExtrasVM& MessageExtrasVM::Get() {
@@ -57,10 +60,29 @@ void MessageExtrasVM::ExtrasReceived(const MessageExtrasDown& extras) {
     EligibleForClanWarTimeslot = extras.EligibleForClanWarTimeslot;
 }
 
+void MessageExtrasVM::RefusalReceived(const ServerException& refusal) {
+    Player* player = SignIn::IsSignedIn() ? SignIn::CurrentPlayerOpt() : nullptr;
+    if (refusal.ErrorType != ErrorTypes::NotInClan || !player || !player->ClanID) {
+        return;
+    }
+    player->ClanID.reset();
+    if (ClanLeftOpt) {
+        ClanLeftOpt();
+    }
+}
+
 void MessageExtrasVM::ResetUnreadMailFlag() {
     if (UnreadMailFlag || UnackedInAppNotifications) {
         SetUnread(false, false);
     }
+}
+
+void MessageExtrasVM::CheckMailWithNextRequest() {
+    Up().NextMailCheck = DateTime();
+}
+
+void MessageExtrasVM::NoticeArrived() {
+    SetUnread(UnreadMailFlag, true);
 }
 
 void MessageExtrasVM::SetUnread(bool mail, bool notifications) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 
 namespace quorvel {
@@ -27,10 +28,18 @@ public:
     std::function<void()> UnreadMailFlagChangedOpt;
     ChatListener ClanChatRoomMessagesReceivedOpt;
     ChatListener GlobalChatRoomMessagesReceivedOpt;
+    /// The server said that the player is in no clan while this device still knew one, which it has now forgotten.
+    std::function<void()> ClanLeftOpt;
 
     void ExtrasReceived(const MessageExtrasDown& extras);
+    /// What a refusal tells of the player's own state: `NotInClan` means that they left or were removed.
+    void RefusalReceived(const ServerException& refusal);
     /// The player has opened the mail or the notifications.
     void ResetUnreadMailFlag();
+    /// The next reply says whether mail is unread, as after reading some.
+    static void CheckMailWithNextRequest();
+    /// The server pushed a notice that waits in the player's notifications.
+    void NoticeArrived();
 
 private:
     void SetUnread(bool mail, bool notifications);

@@ -83,9 +83,12 @@ TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     ASSERT_EQ(Game().SceneName(), "Open Clans");
     EXPECT_TRUE(Game().Ui.HasTextContaining("no clans are accepting new members"));
     Click("Create a clan");
-    ASSERT_EQ(Game().SceneName(), "Purchase Clan");
+    ASSERT_EQ(Game().SceneName(), "Create a Clan");
     EXPECT_TRUE(Game().Ui.HasTextContaining("1,000 coins"));
     Click("Buy a clan");
+    // The coins are spent only once the player says so.
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Buy a clan for 1,000 coins?")));
+    Click("Buy");
     ASSERT_EQ(Game().SceneName(), "Create Clan");
     Dismiss("Now choose your clan's name");
     Game().Fill(Game().Shown<CreateClanScene>().NameBox, "  <b>Wolves</b> [url]x[/url]  ");

@@ -11,10 +11,12 @@
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "client/ui/utility/links.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
 #include "engine/text/text_layout.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/game_server.hpp"
@@ -28,6 +30,7 @@
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -296,6 +299,15 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     EXPECT_EQ(scene.Shown().Discussion.Posts.back().CreatedBy, ada);
     EXPECT_TRUE(Game().Ui.HasTextContaining(std::string("Thanks! ") + std::string(kMarkup)));
 
+    // She watches the thread: Bob's next reply comes in while it is open, and a notice tells her of it.
+    scene.WatchThreadToggle->SetIsOn(true);
+    Await();
+    ASSERT_FALSE(bob.Posts->Ask(Message::CreatePostAsync, bob.Login, thread, std::string("You are welcome")).Error);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("You are welcome"); }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Bob replied to the thread Cards <i>explained</i>"));
+    Game().Ui.WaitUntil([] { return BannerNotification::ActiveOpt() == nullptr; }, TimeSpan::FromSeconds(30));
+    Look("discussion-watched-reply");
+
     // A thread of her own in the same forum, its subject as she typed it.
     Back();
     ASSERT_NE(Game().Showing<ForumScene>(), nullptr);
@@ -393,14 +405,28 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     EXPECT_EQ(heard.back().Message, "Here!");
     EXPECT_EQ(heard.back().FromPlayerID, bob.ID);
 
-    // Bob's mail: Ada's letter, with both posts.
+    // Bob's mail: Ada's letter, with both posts; once read, nothing is unread, and he deletes it.
     BackToMenu();
     Click("AccountBtn");
-    Click("Mail");
+    Click(Game().Ui.HasTextContaining("Mail (unread)") ? "Mail (unread)" : "Mail");
     ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
     ViewRowOf(std::string("Alliance ") + std::string(kMarkup));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Shall we take the north together?"));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Yes </noparse>!"));
+    Back();
+    Await();
+    EXPECT_FALSE(Game().Ui.Has("New"));
+    EXPECT_FALSE(MessageExtrasVM::Get().UnreadMailFlag);
+    ViewRowOf(std::string("Alliance ") + std::string(kMarkup));
+    Click(Game().Shown<DiscussionScene>().DeleteMailBtn);
+    Look("mail-delete");
+    Click("Delete");
+    Await();
+    ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
+    EXPECT_TRUE(Game().Ui.Has("No mail yet"));
+    Look("mail-deleted");
+    // Ada keeps her copy.
+    EXPECT_EQ(adaWire.Posts->Ask(Message::GetPrivateMessagesAsync, adaWire.Login, 0, 30).Value->TotalDiscussions, 1);
 }
 
 }  // namespace

@@ -408,7 +408,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Click(rating.MapPageBtn);
     Await();
     ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Rated 4 / 5 (1 ratings)"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Rated 4 / 5 (1 rating)"));
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
     Back();
     Open::MapPage(Game().Stack(), familyID);
     Await();
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Rated 4 / 5 (1 ratings)"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Rated 4 / 5 (1 rating)"));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Tight and quick; the ring makes every turn count."));
     EXPECT_TRUE(Game().Ui.HasTextContaining("- Favorite"));
     EXPECT_FALSE(Game().Ui.Has("Respond")) << "only the map's creator answers";

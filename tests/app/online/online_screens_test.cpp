@@ -539,9 +539,12 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     ASSERT_EQ(Game().SceneName(), "Open Clans");
     Look("open-clans-empty");
     Click("Create a clan");
-    ASSERT_EQ(Game().SceneName(), "Purchase Clan");
+    ASSERT_EQ(Game().SceneName(), "Create a Clan");
     Look("purchase-clan");
     Click("Buy a clan");
+    Look("purchase-clan-confirm");
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Buy a clan for 1,000 coins?")));
+    Click("Buy");
     ASSERT_EQ(Game().SceneName(), "Create Clan");
     Click("Okay");
     Game().Fill(Game().Shown<CreateClanScene>().NameBox, "Wolves of the Northern Marches");

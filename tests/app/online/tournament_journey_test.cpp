@@ -9,6 +9,7 @@
 #include "client/screens/tournaments/tournament_info_control.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/screens/tournaments/tournaments_scene.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -30,6 +31,11 @@
 
 namespace quorvel {
 namespace {
+
+/// A notice's banner leaves by itself; a picture at another size waits for that.
+void AwaitNoBanner(test::TestApp& game) {
+    game.Ui.WaitUntil([] { return BannerNotification::ActiveOpt() == nullptr; }, TimeSpan::FromSeconds(30));
+}
 
 constexpr const char* kPassword = "Bracket-Climb-5521";
 const char* const kPlayers[] = {"Bob", "Cat", "Dan", "Ada"};
@@ -255,6 +261,7 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     Click("SendChatBtn");
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("Good luck, everyone!"));
+    AwaitNoBanner(Game());
     Look("tournaments-chat");
     Back();
     Click("BracketBtn");
@@ -302,6 +309,7 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     EXPECT_TRUE(Game().Ui.HasTextContaining("Bob"));
     ASSERT_EQ(bracket.Sede->Games.at(ada).size(), 2U);
     EXPECT_EQ(bracket.Sede->Games.at(ada).back()->Box->Name(), "GameBox_" + std::to_string(final.GetValue()));
+    AwaitNoBanner(Game());
     Look("tournaments-bracket-final");
 
     // Ada gives the final up: Bob wins the tournament.
@@ -326,7 +334,18 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     Back();
     Click("BracketBtn");
     Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Champion: Bob"));
     Look("tournaments-bracket-won");
+
+    // Each was told as their games began, and all of the champion.
+    BackToMenu();
+    Click("AccountBtn");
+    Click(Game().Ui.HasTextContaining("Notifications (new)") ? "Notifications (new)" : "Notifications");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Bob is champion"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your round 2 game in the tournament"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Your round 1 game in the tournament"));
+    Look("tournaments-notifications");
 }
 
 // Ada watches her tournament's page and bracket while Bob, on a device of his own that speaks to the server as the
@@ -378,6 +397,7 @@ TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
     EXPECT_TRUE(Game().Ui.HasTextContaining("Ada"));
     ASSERT_EQ(bracket.Sede->Games.at(Ids.at("Ada")).size(), 1U);
     EXPECT_EQ(bracket.Sede->Games.at(Ids.at("Ada")).front()->Box->Name(), box);
+    AwaitNoBanner(Game());
     Look("tournaments-bracket-followed");
     Back();
     Game().Ui.WaitUntil([&] { return page.Tourn().State == TournamentState::Finished; }, TimeSpan::FromSeconds(20));

@@ -110,7 +110,9 @@ TEST_F(Autopilot, TheSettingsListEveryBotWithTheChosenOneOn) {
     auto* settings = Showing<AutopilotSettingsDialog>();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->RadioButtonContainer->Children().size(), 5u);
-    Click("Prod 1.0");
+    // Named for players, not by the bots' versions.
+    EXPECT_FALSE(Ui.Has("Prod 1.0"));
+    Click("Beginner");
     EXPECT_EQ(dialog.SelectedAutopilotBot(), Bot::Prod1_0);
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/community.hpp"
 #include "client/platform/openers/create.hpp"
@@ -23,6 +24,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
 
@@ -183,6 +185,23 @@ TEST_F(Links, APushedNewVersionOfAModIsFetchedAndHandedOn) {
     Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ModUpdated","ModID":44})"));
     Settle();
     EXPECT_TRUE(Server.Pending().empty());
+}
+
+TEST_F(Links, APushedNoticeShowsAsABannerLightsTheNotificationsAndBringsItsTournamentUpToDate) {
+    VMShared::Init();
+    std::vector<int> refreshed;
+    PushNotifications::Installed().RefreshOpenTournament = [&](int id) {
+        refreshed.push_back(id);
+        return true;
+    };
+    ASSERT_FALSE(MessageExtrasVM::Get().UnackedInAppNotifications);
+    Server.Push(Message::HandleGenericDown,
+                std::string(R"({"command":"Notified","Subject":"Your round 2 game in the tournament <b>Cup</b> has )"
+                            R"(begun","Data":{"GameID":8,"TournamentID":40}})"));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Your round 2 game in the tournament <b>Cup</b> has begun"));
+    EXPECT_TRUE(MessageExtrasVM::Get().UnackedInAppNotifications);
+    EXPECT_EQ(refreshed, std::vector{40});
 }
 
 }  // namespace

@@ -14,17 +14,6 @@ namespace {
 
 class Sessions : public ServerTest {
 protected:
-    std::optional<SignInReturn> SignIn(const Auth& auth) {
-        return Client
-            ->Ask(Message::SignInAsync, auth, false, false, false, Platform::VantorStandalone,
-                  std::optional<PlayerIDType>())
-            .Value;
-    }
-    /// Another device of the same player, signed in with the password.
-    Auth OtherDevice(const Account& account) {
-        return EncodedAuth(account.Email, SignIn(EncodedAuth(account.Email, account.Password)).value().Token);
-    }
-    bool Works(const Auth& auth) { return !Client->Ask(Message::ChangeTimezoneAsync, auth, 0).Error; }
     std::int64_t Tokens(const Account& account) {
         return Core().Db.Read([&](server::Transaction& db) {
             return *db.Integer("SELECT COUNT(*) FROM login_tokens WHERE account = ?",

@@ -11,6 +11,7 @@
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/binary.hpp"
 
@@ -143,6 +144,27 @@ TEST_F(Clans, InvitationsAreAnsweredOnlyByTheInvitedAndManagedOnlyByManagers) {
     ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), eve.ID).Error);
     ASSERT_FALSE(Client->Ask(Message::RejectClanInviteAsync, eve.Login(), clan).Error);
     EXPECT_TRUE(Client->Ask(Message::RejectClanInviteAsync, eve.Login(), clan).Is(ErrorTypes::NotInvitedToClan));
+}
+
+TEST_F(Clans, AnInvitationReachesTheInvitedAsANoticeUnlessTheyTurnedSuchNoticesOff) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+    ASSERT_FALSE(Client
+                     ->Ask(Message::SetNotificationSettingsAsync, eve.Login(), std::string("ClanInvite"), true, false,
+                           EmailSetting::On, std::optional<std::string>())
+                     .Error);
+    SocketClient bobsDevice(Port(), bob.Cookie());
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), bob.ID).Error);
+    ASSERT_FALSE(Client->Ask(Message::InviteToClanAsync, ann.Login(), eve.ID).Error);
+
+    EXPECT_THAT(NoticeSubjects(bob), ElementsAre("Ann invited you to join the clan Wolves"));
+    const std::optional<nlohmann::json> pushed = NextNotice(bobsDevice);
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->at("Data").at("ClanID"), clan.GetValue());
+    EXPECT_THAT(NoticeSubjects(eve), IsEmpty());
+    EXPECT_THAT(NoticeSubjects(ann), IsEmpty());
 }
 
 TEST_F(Clans, TheLastManagerCannotLeaveOthersUnmanaged) {
@@ -326,8 +348,13 @@ TEST_F(Clans, TheClanForumAndChatRoomBelongToItsMembers) {
     EXPECT_TRUE(Client->Ask(Message::GetClanForumThreadsAsync, eve.Login(), 0, 50).Is(ErrorTypes::NotInClan));
     EXPECT_TRUE(Client->Ask(Message::GetDiscussionAsync, eve.Login(), made.Value, 0, 20, false)
                     .Is(ErrorTypes::PermissionDenied));
-    // Its posts take the votes of its members, as the thread's screen offers them.
-    EXPECT_FALSE(Client->Ask(Message::ForumVoteAsync, ann.Login(), made.Value, 1, DiscussionVote::Up).Error);
+    // Its posts take the votes of its members but their authors, as the thread's screen offers them.
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    Join(ann, bob, clan);
+    EXPECT_FALSE(Client->Ask(Message::ForumVoteAsync, bob.Login(), made.Value, 1, DiscussionVote::Up).Error);
+    EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, ann.Login(), made.Value, 1, DiscussionVote::Up)
+                    .Is(ErrorTypes::PermissionDenied));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, ann.Login(), bob.ID).Error);
     EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, eve.Login(), made.Value, 1, DiscussionVote::Down)
                     .Is(ErrorTypes::PermissionDenied));
     // The public forums do not list it.

@@ -79,6 +79,8 @@ TEST_F(Forums, PostingRightsEditsAndVotesAreCheckedOnTheServer) {
                     .Is(ErrorTypes::PermissionDenied));
     EXPECT_FALSE(Client->Ask(Message::EditPostAsync, ann.Login(), thread, 1, std::string("First, edited")).Error);
     EXPECT_FALSE(Client->Ask(Message::ForumVoteAsync, bob.Login(), thread, 1, DiscussionVote::Up).Error);
+    EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, ann.Login(), thread, 1, DiscussionVote::Up)
+                    .Is(ErrorTypes::PermissionDenied));
     EXPECT_TRUE(
         Client->Ask(Message::ForumVoteAsync, bob.Login(), thread, 9, DiscussionVote::Up).Is(ErrorTypes::ArgumentError));
     EXPECT_FALSE(Client->Ask(Message::WatchForumThreadAsync, bob.Login(), thread, true).Error);
@@ -89,6 +91,33 @@ TEST_F(Forums, PostingRightsEditsAndVotesAreCheckedOnTheServer) {
     EXPECT_TRUE(post.EditedDateOpt);
     EXPECT_EQ(post.VotesOpt->at(bob.ID), DiscussionVote::Up);
     EXPECT_EQ(read.WatchingOpt, fmt::format("[{}]", bob.ID));
+}
+
+TEST_F(Forums, AWatchedThreadTellsItsWatchersOfEachReplyButNotTheReplysAuthor) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const DiscussionIDType thread = NewThread(ann, "Openings", "First");
+    for (const Account& who : {ann, bob}) {
+        ASSERT_FALSE(Client->Ask(Message::WatchForumThreadAsync, who.Login(), thread, true).Error);
+    }
+    SocketClient bobsDevice(Port(), bob.Cookie());
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, cat.Login(), thread, std::string("Second")).Error);
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, bob.Login(), thread, std::string("Third")).Error);
+
+    EXPECT_THAT(NoticeSubjects(ann),
+                ElementsAre("Bob replied to the thread Openings", "Cat replied to the thread Openings"));
+    EXPECT_THAT(NoticeSubjects(bob), ElementsAre("Cat replied to the thread Openings"));
+    EXPECT_THAT(NoticeSubjects(cat), testing::IsEmpty());
+    const std::optional<nlohmann::json> pushed = NextNotice(bobsDevice);
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->at("Data").at("DiscussionID"), thread.GetValue());
+    EXPECT_FALSE(NextNotice(bobsDevice, std::chrono::milliseconds(300)));
+
+    // One who stops watching hears no more.
+    ASSERT_FALSE(Client->Ask(Message::WatchForumThreadAsync, ann.Login(), thread, false).Error);
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, cat.Login(), thread, std::string("Fourth")).Error);
+    EXPECT_EQ(NoticeSubjects(ann).size(), 2u);
 }
 
 // The thread's screen offers the editor to the author and to a player who may edit any post; the server holds to
@@ -158,6 +187,39 @@ TEST_F(Forums, MailIsReadOnlyByItsMembersAndFoundBySearch) {
                 ElementsAre(Field(&DiscussionInfo::DiscussionID, mail)));
     EXPECT_TRUE(Client->Ask(Message::SearchPrivateDiscussionsAsync, eve.Login(), bob.ID).Value->empty());
     EXPECT_TRUE(Client->Ask(Message::GetPrivateMessagesAsync, eve.Login(), 0, 30).Value->Discussions.empty());
+}
+
+TEST_F(Forums, DeletedMailLeavesOnlyTheDeletersListAndIsForgottenOnceNobodyHasIt) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const DiscussionIDType mail = Client
+                                      ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Truce"),
+                                            std::vector<PlayerIDType>{bob.ID}, std::string("Until spring"))
+                                      .Value;
+    const DiscussionIDType thread = NewThread(ann, "Public", "Not mail");
+    EXPECT_TRUE(
+        Client->Ask(Message::DeletePrivateDiscussionAsync, ann.Login(), thread).Is(ErrorTypes::DiscussionNotFound));
+    EXPECT_TRUE(Client->Ask(Message::DeletePrivateDiscussionAsync, MakeAccount("eve@example.org").Login(), mail)
+                    .Is(ErrorTypes::DiscussionNotFound));
+
+    ASSERT_FALSE(Client->Ask(Message::DeletePrivateDiscussionAsync, ann.Login(), mail).Error);
+    EXPECT_TRUE(Client->Ask(Message::GetPrivateMessagesAsync, ann.Login(), 0, 30).Value->Discussions.empty());
+    EXPECT_TRUE(
+        Client->Ask(Message::GetDiscussionAsync, ann.Login(), mail, 0, 20, false).Is(ErrorTypes::PermissionDenied));
+    EXPECT_EQ(Page(bob.Login(), mail, 0).Discussion.Posts.at(0).Text, "Until spring");
+    EXPECT_TRUE(
+        Client->Ask(Message::DeletePrivateDiscussionAsync, ann.Login(), mail).Is(ErrorTypes::DiscussionNotFound));
+
+    ASSERT_FALSE(Client->Ask(Message::DeletePrivateDiscussionAsync, bob.Login(), mail).Error);
+    const auto remaining = [&](const char* table) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return *db.Integer(fmt::format("SELECT COUNT(*) FROM {} WHERE discussion = ?", table),
+                               {std::int64_t{mail.GetValue()}});
+        });
+    };
+    EXPECT_EQ(remaining("discussion_posts"), 0);
+    EXPECT_EQ(remaining("discussion_members"), 0);
+    EXPECT_FALSE(Client->Ask(Message::GetDiscussionAsync, bob.Login(), mail, 0, 20, false).Value);
 }
 
 TEST_F(Forums, RepliesTellWhetherMailWaitsWhenTheDeviceAsks) {

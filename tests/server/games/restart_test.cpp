@@ -22,6 +22,7 @@
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -515,12 +516,14 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
         EXPECT_TRUE(chats[said.Game].contains(said.Text)) << "\"" << said.Text << "\" in game " << said.Game.GetValue();
     }
     EXPECT_TRUE(Program->Stop());
-    server::Store store(Data.Path() / "killed" / "quorvel.db");
-    store.Read([&](server::Transaction& db) {
-        server::Rows integrity = db.Query("PRAGMA integrity_check");
-        ASSERT_TRUE(integrity.executeStep());
-        EXPECT_EQ(integrity.getColumn(0).getString(), "ok");
-    });
+    if (!OnPostgres()) {
+        server::Store store(Data.Path() / "killed" / "quorvel.db");
+        store.Read([&](server::Transaction& db) {
+            server::Rows integrity = db.Query("PRAGMA integrity_check");
+            ASSERT_TRUE(integrity.executeStep());
+            EXPECT_EQ(integrity.getColumn(0).getString(), "ok");
+        });
+    }
 }
 
 }  // namespace

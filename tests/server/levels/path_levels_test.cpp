@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/errors/error_types.hpp"
@@ -34,6 +36,10 @@ protected:
 };
 
 TEST_F(PathLevels, AreServedAsLevelsWithTheirMaps) {
+    // The whole build packs the maps; a build of the server and its tests alone, as CI's second run makes, has none.
+    if (!std::filesystem::exists(BuildDir() / "share" / "quorvel" / "Maps" / "infos.bin")) {
+        GTEST_SKIP() << "the maps are not packed in this build";
+    }
     const GameTemplate level = Client->Ask(Message::GetTemplateAsync, kFarLand, true).Require();
     EXPECT_EQ(level.TemplateName, "Castles battle to conquer Far Land");
     EXPECT_EQ(level.MapID, MapIDType(66691));

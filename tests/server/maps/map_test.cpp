@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
@@ -124,10 +125,14 @@ TEST_F(DesignedMaps, AFamilyIsMadeFromItsFirstVisionAndItsVersionsAreKeptApart) 
             << refused;
     }
     Client->Ask(Message::UpdateMapFamilyUnlockLevelAsync, Ann.Login(), family.ID, 5).ThrowIfError();
+    // The tags that players vote onto the family are the family's.
+    Client->Ask(Message::TagVoteAsync, Ann.Login(), Tags::MapFamilyTag(family.ID), std::vector<std::string>{"Islands"})
+        .ThrowIfError();
     Restart();
     const MapFamily read = Client->Ask(Message::GetMapFamilyAsync, family.ID).Require();
     EXPECT_EQ(read.Name, "Archipelago");
     EXPECT_EQ(read.UnlockLevel, 5);
+    EXPECT_THAT(read.Tags, ElementsAre("Islands"));
     EXPECT_EQ(FirstMap(family.ID).FamilyForClient->Name, "Archipelago") << "each version carries its family";
     const std::vector<int> counts = Client->Ask(Message::GetMapUnlockLevelCountsAsync).Require();
     ASSERT_GT(counts.size(), 5U);

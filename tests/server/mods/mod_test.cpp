@@ -12,6 +12,7 @@
 #include "shared/protocol/requests/report_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -54,6 +55,10 @@ TEST_F(ModDevelopers, TheOperatorGrantsAndRevokesTheRightWhileTheServerRuns) {
         const ServerCommandResult unknown = RunServerCommand(Data.Path(), {"--grant-mod-developer", account});
         EXPECT_EQ(unknown.Status, 1) << account;
         EXPECT_THAT(unknown.Output, HasSubstr("no account has the address or number " + account));
+    }
+    if (OnPostgres()) {
+        // The database is wherever the operator names it.
+        return;
     }
     TempDir empty;
     const ServerCommandResult nowhere = RunServerCommand(empty.Path(), {"--revoke-mod-developer", "cat@example.org"});

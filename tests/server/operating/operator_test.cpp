@@ -17,6 +17,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -191,6 +192,9 @@ TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
 // The backup is taken while the server writes; restoring is putting the copy in place of the database of a stopped
 // server, as docs/operating.md says.
 TEST(OperatorBackup, ACopyTakenWhileTheServerWritesRestoresEveryAcknowledgedWrite) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "A database on PostgreSQL is backed up with PostgreSQL's own tools";
+    }
     TempDir data;
     TempDir copies;
     const std::filesystem::path backup = copies.Path() / "quorvel-backup.db";

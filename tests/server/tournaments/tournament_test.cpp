@@ -85,20 +85,19 @@ protected:
         return Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(who.ID); });
     }
 
-    /// The tournament that the next push on the socket names as changed.
+    /// The tournament that the next push on the socket names as changed. The notices that a player's own games
+    /// began, which reach a player's every socket, are passed over.
     static int ChangedTournament(SocketClient& socket) {
-        const std::optional<Bytes> pushed = socket.NextPush();
-        if (!pushed) {
-            throw std::runtime_error("Nothing was pushed");
+        for (;;) {
+            const std::optional<nlohmann::json> notice = NextGenericDown(socket);
+            if (!notice) {
+                throw std::runtime_error("Nothing was pushed");
+            }
+            if (notice->at("command") != "Notified") {
+                EXPECT_EQ(notice->at("command"), "TournamentUpdated");
+                return notice->at("TournamentID").get<int>();
+            }
         }
-        OpenedFrame frame(*pushed);
-        EXPECT_EQ(frame.Header.Type, MessageType::GenericDown);
-        MessageExtrasUp extras;
-        frame.Reader.Bare(extras);
-        const nlohmann::json notice =
-            nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));
-        EXPECT_EQ(notice.at("command"), "TournamentUpdated");
-        return notice.at("TournamentID").get<int>();
     }
 
     std::vector<Account> People;
@@ -163,6 +162,48 @@ TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner)
                     MyTournamentsFilter{MyTournamentsFilterType::Finished, 30, MyTournamentsSort::Age}, 0);
     ASSERT_THAT(past.Value.value().Tournaments, SizeIs(1));
     EXPECT_EQ(past.Value->Tournaments[0].State, TournamentState::Finished);
+}
+
+TEST_F(TournamentsTest, EachPlayerIsToldAtOnceThatTheirNextGameHasBegunAndEveryoneWhoIsChampion) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const int id = Create(ann, TournamentType::SingleElimination, 2, true);
+    for (const Account& who : {bob, cat, dan}) {
+        Join(who, id);
+    }
+    SocketClient bobsDevice(Port(), bob.Cookie());
+    SocketClient annsDevice(Port(), ann.Cookie());
+    ASSERT_TRUE(annsDevice.Ask(Message::SubscribeAsync, std::vector{fmt::format("MyGames.{}", ann.ID)}).Value->empty());
+    ASSERT_FALSE(Client->Ask(Message::StartTournamentAsync, ann.Login(), id, false).Error);
+
+    const std::string firstRound = "Your round 1 game in the tournament Spring cup has begun";
+    for (const Account& who : People) {
+        EXPECT_THAT(NoticeSubjects(who), testing::ElementsAre(firstRound)) << who.Email;
+    }
+    const std::optional<nlohmann::json> pushed = NextNotice(bobsDevice);
+    ASSERT_TRUE(pushed);
+    Tournament t = Details(bob, id);
+    EXPECT_EQ(pushed->at("Subject"), firstRound);
+    EXPECT_EQ(pushed->at("Data").at("TournamentID"), id);
+    EXPECT_EQ(pushed->at("Data").at("GameID"), t.Games[1].GameID->GetValue());
+    // The player's list of games hears of the new game too.
+    std::optional<Bytes> listed;
+    do {
+        listed = annsDevice.NextPush();
+    } while (listed && OpenedFrame(*listed).Header.Type != MessageType::GameUpdated);
+    EXPECT_TRUE(listed);
+
+    // Only the two who reach the final are told of it, and all four of its champion.
+    Lose(t.Games[0], ann.ID);
+    Lose(t.Games[1], bob.ID);
+    t = Details(ann, id);
+    const std::string final = "Your round 2 game in the tournament Spring cup has begun";
+    EXPECT_EQ(NextNotice(bobsDevice)->at("Subject"), final);
+    EXPECT_EQ(NoticeSubjects(cat).front(), firstRound);
+    Lose(t.Games[2], bob.ID);
+    Details(ann, id);
+    const std::string ended = "The tournament Spring cup has ended: Bob is champion";
+    EXPECT_THAT(NoticeSubjects(ann), testing::ElementsAre(ended, final, firstRound));
+    EXPECT_THAT(NoticeSubjects(dan), testing::ElementsAre(ended, firstRound));
 }
 
 TEST_F(TournamentsTest, AFreePassSendsALoneSideOn) {

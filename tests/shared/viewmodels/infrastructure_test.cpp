@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/foundation/core/random_lcg.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/viewmodels/messaging/message_blocker.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/messaging/server_info_vm.hpp"
@@ -154,6 +156,27 @@ TEST_F(Infrastructure, UnreadChatRaisesOnlyAMarkThatIsBeingFollowed) {
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(MessageExtrasVM::Up().HighestKnownClanChatRoomMessageID, 9);
     EXPECT_EQ(MessageExtrasVM::Up().HighestKnownGlobalChatRoomMessageID, std::nullopt);
+}
+
+TEST_F(Infrastructure, ARefusalForNotBeingInAClanMakesTheDeviceForgetTheClan) {
+    int left = 0;
+    MessageExtrasVM::Get().ClanLeftOpt = [&] { ++left; };
+    Player& player = SignInAs(5);
+    player.ClanID = ClanIDType(3);
+    std::vector<ErrorTypes> heard;
+    const auto refuse = [&](ErrorTypes type) {
+        Message::RemoveFromClanAsync(SignIn::AuthOpt(), PlayerIDType(5),
+                                     [&](const Reply<>& reply) { heard.push_back(reply.Error->ErrorType); });
+        Server.Take(Message::RemoveFromClanAsync).Fail(type);
+    };
+    refuse(ErrorTypes::MustBeClanManager);
+    EXPECT_EQ(SignIn::CurrentPlayer().ClanID, ClanIDType(3));
+    refuse(ErrorTypes::NotInClan);
+    EXPECT_EQ(SignIn::CurrentPlayer().ClanID, std::nullopt);
+    refuse(ErrorTypes::NotInClan);
+    // The caller still hears every refusal; the clan is forgotten once.
+    EXPECT_THAT(heard, ElementsAre(ErrorTypes::MustBeClanManager, ErrorTypes::NotInClan, ErrorTypes::NotInClan));
+    EXPECT_EQ(left, 1);
 }
 
 TEST_F(Infrastructure, AnErrorThatKeepsRepeatingIsReportedOnlyFiveTimes) {

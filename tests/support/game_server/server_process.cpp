@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel::test {
@@ -24,6 +25,9 @@ pid_t Spawn(const std::filesystem::path& data, const std::vector<std::string>& o
             const std::filesystem::path& program = {}) {
     std::vector<std::string> words{(program.empty() ? BuildDir() / "bin/quorvel-server" : program).string(), "--data",
                                    data.string()};
+    if (const std::string database = TestDatabase(data); !database.empty()) {
+        words.insert(words.end(), {"--database", database});
+    }
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> arguments;
     for (std::string& word : words) {

@@ -117,7 +117,10 @@ void ChatRoom::Init(std::function<void()> cont) {
     _tabs = TabsContainer->Add<Tabs>();
     Tab& globalTab = GlobalChatTab->Owner().Add<Tab>();
     Tab& clanTab = ClanChatTab->Owner().Add<Tab>();
-    (*State().StartOnClanChat ? clanTab : globalTab).SetIsActiveTab(true);
+    // A player in no clan has no clan room to talk in.
+    const bool inClan = PlayersClan().has_value();
+    ClanChatTab->Owner().SetActive(inClan);
+    (*State().StartOnClanChat && inClan ? clanTab : globalTab).SetIsActiveTab(true);
     _globalChat = CreateTab("Global", globalTab, "Global", ChatRoomMessage::GlobalChatRoomID);
     _clanChat = CreateTab("Clan", clanTab, "Clan", PlayersClan());
     _tabs->CheckInit(_stack);

@@ -85,8 +85,9 @@ void DiscussionPostView::Build() {
     Content(
         Column(Row(Row().Gap(Theme::kTightGap).As(CreatorRow).Grow(), Caption(PostDate)).Gap(Theme::kItemGap),
                Column(Column().Gap(Theme::kTightGap).As(PostBody),
-                      Row(Caption(EditedLabel), Spacer(), IconButton(VoteUpBtn, "thumb_up"),
-                          IconButton(VoteDownBtn, "thumb_down"), IconButton(EditBtn, "edit"))
+                      Row(Caption(EditedLabel), Spacer(), Caption({VotesLabel, ""}).Named("VotesLabel"),
+                          IconButton(VoteUpBtn, "thumb_up"), IconButton(VoteDownBtn, "thumb_down"),
+                          IconButton(EditBtn, "edit"))
                           .Gap(Theme::kItemGap))
                    .Gap(Theme::kItemGap)
                    .As(NonEditContainer),
@@ -102,11 +103,12 @@ void DiscussionPostView::Build() {
             .Background(_post.Visibility == DiscussionVisibility::Promoted ? Theme::kAccentVeil : Theme::kRaised)
             .As(HighlightImage));
 
-    const bool votes = SignIn::IsSignedIn() && ForumRights::MayVote(_thread.Standing);
+    const std::optional<PlayerIDType> us = SignIn::IsSignedIn() ? SignIn::PlayerIDOrNull() : std::nullopt;
+    const bool votes = us && ForumRights::MayVote(*us, _post.CreatedBy, _thread.Standing);
     VoteUpBtn->Owner().SetActive(votes);
     VoteDownBtn->Owner().SetActive(votes);
+    RefreshVoteBtns();
     if (votes) {
-        RefreshVoteBtns();
         VoteUpBtn->Clicked.Add(*this, [this] { Vote(true); });
         VoteDownBtn->Clicked.Add(*this, [this] { Vote(false); });
     }
@@ -142,6 +144,16 @@ void DiscussionPostView::RefreshVoteBtns() {
     }
     VoteUpBtn->SetInteractable(mine != DiscussionVote::Up);
     VoteDownBtn->SetInteractable(mine != DiscussionVote::Down);
+    VotesLabel->SetText(VotesText(_post.VotesOpt ? *_post.VotesOpt : Dictionary<PlayerIDType, DiscussionVote>()));
+}
+
+std::string DiscussionPostView::VotesText(const Dictionary<PlayerIDType, DiscussionVote>& votes) {
+    const auto count = [&](DiscussionVote which) {
+        return std::ranges::count_if(votes, [which](const auto& vote) { return vote.second == which; });
+    };
+    const auto up = count(DiscussionVote::Up);
+    const auto down = count(DiscussionVote::Down);
+    return up + down == 0 ? std::string() : fmt::format("{} up, {} down", up, down);
 }
 
 void DiscussionPostView::Vote(bool up) {

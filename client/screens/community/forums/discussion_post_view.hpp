@@ -25,7 +25,7 @@ public:
     DiscussionPostView(StackRef stack, DiscussionPost post, Thread thread);
 
     engine::ObjectRef CreatorRow, PostBody, NonEditContainer, EditContainer;
-    engine::LabelRef PostDate, EditedLabel;
+    engine::LabelRef PostDate, EditedLabel, VotesLabel;
     engine::PanelRef HighlightImage;
     engine::ButtonRef VoteUpBtn, VoteDownBtn, EditBtn, SubmitEditBtn, CancelEditBtn;
     engine::InputFieldRef EditInputField;
@@ -35,6 +35,8 @@ public:
     /// The lines and pictures of a post, in place of what the layout held. Only the links that the conversion made
     /// are links, so a poster who types what a link looks like makes none.
     static void DisplayBBCode(StackRef stack, engine::Object& layout, const std::string& bbCode);
+    /// "3 up, 1 down", or nothing before anyone voted.
+    static std::string VotesText(const Dictionary<PlayerIDType, DiscussionVote>& votes);
 
     void Vote(bool up);
     void EditClicked();

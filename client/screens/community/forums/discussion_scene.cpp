@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/community/forums/discussion_post_view.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/paging.hpp"
@@ -15,6 +16,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -38,6 +40,8 @@ std::string NameOf(const DiscussionForClient& data, PlayerIDType player) {
 
 DiscussionScene::DiscussionScene(StackRef stack, DiscussionIDType discussionID, std::optional<PublicForum> forumOpt)
     : Screen(stack, "Discussion"), _discussionID(discussionID), _forumOpt(std::move(forumOpt)) {}
+
+DiscussionScene::~DiscussionScene() = default;
 
 void DiscussionScene::Open(StackRef stack, DiscussionIDType discussionID, std::optional<PublicForum> forumOpt,
                            int offset) {
@@ -80,7 +84,8 @@ void DiscussionScene::Build() {
         Column(Heading({SubjectLabel, ""}), Notice({PrivateMailPlayersList, ""}, Tone::Neutral).As(PrivateMailPlayers),
                SwitchRow(WatchThreadToggle, "Watch this thread", "Hear of new replies").As(WatchThreadRow),
                Column().Gap(Theme::kGroupGap).As(PostsContainer), Embed(_paging).As(PagingContainer),
-               Row(Spacer(), PrimaryButton(ReplyBtn, "Reply").WithIcon("reply")),
+               Row(DangerButton(DeleteMailBtn, "Delete").WithIcon("delete").Named("DeleteMailBtn"), Spacer(),
+                   PrimaryButton(ReplyBtn, "Reply").WithIcon("reply")),
                Column(TextArea(ReplyInputField, "Write your reply", 6),
                       Row(Spacer(), PrimaryButton(SubmitReplyBtn, "Post reply")))
                    .Gap(Theme::kItemGap)
@@ -88,47 +93,78 @@ void DiscussionScene::Build() {
                    .Hidden())
             .Gap(Theme::kGroupGap));
     ReplyBtn->Clicked.Add(*this, [this] { ReplyClicked(); });
+    DeleteMailBtn->Clicked.Add(*this, [this] { DeleteMailClicked(); });
     SubmitReplyBtn->Clicked.Add(*this, [this] { SubmitReplyClicked(); });
 }
 
-void DiscussionScene::Refresh(int offset, std::function<void()> contOpt) {
-    Message::GetDiscussionAsync(
-        SignIn::AuthOpt(), _discussionID, offset, kPerPage, false,
-        WaitDialogVM::During(
-            Stack(), "Getting discussion...", "GetDiscussion",
-            Bind([this, offset, contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionForClient>>& reply) {
-                if (reply.Is(ErrorTypes::PermissionDenied) || reply.Is(ErrorTypes::NotInClan)) {
-                    AlertVM::DoPopup(Stack(), "Sorry, you don't have access to view this discussion.");
-                    return;
-                }
-                if (reply.Is(ErrorTypes::CannotAccessPrivateDiscussionYoureNotIn)) {
-                    AlertVM::DoPopup(Stack(),
-                                     "This is a private discussion that you're not part of, therefore you "
-                                     "cannot access it.");
-                    return;
-                }
-                if (reply.Is(ErrorTypes::DiscussionNotFound)) {
-                    AlertVM::DoPopup(Stack(), "Sorry, this discussion does not exist.  It may have been deleted.");
-                    return;
-                }
-                reply.ThrowIfError();
-                if (!reply.Value) {
-                    AlertVM::DoPopup(Stack(), "Sorry, this discussion does not exist.  It may have been deleted.");
-                    return;
-                }
-                _discussion = *reply.Value;
-                Discussion& thread = _discussion->Discussion;
-                _paging->Init(Stack(), "Posts", offset, thread.NumberOfPosts, kPerPage,
-                              Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
-                SubjectLabel->SetText(OneLine(thread.Subject));
-                PostsContainer->DestroyChildren();
-                for (DiscussionPost& post : thread.Posts) {
-                    AddPost(post);
-                }
-                if (contOpt) {
-                    contOpt();
-                }
-            })));
+void DiscussionScene::Refresh(int offset, std::function<void()> contOpt, bool quietly) {
+    // Reading mail may leave none unread, which the reply then says.
+    if (MessageExtrasVM::Get().UnreadMailFlag) {
+        MessageExtrasVM::CheckMailWithNextRequest();
+    }
+    // Of two pages asked for at once, as a reply's own page and the news of it, the one asked for last is shown.
+    _offset = offset;
+    auto shown =
+        Bind([this, offset, contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionForClient>>& reply) {
+            if (offset != _offset) {
+                return;
+            }
+            if (reply.Is(ErrorTypes::PermissionDenied) || reply.Is(ErrorTypes::NotInClan)) {
+                AlertVM::DoPopup(Stack(), "Sorry, you don't have access to view this discussion.");
+                return;
+            }
+            if (reply.Is(ErrorTypes::CannotAccessPrivateDiscussionYoureNotIn)) {
+                AlertVM::DoPopup(Stack(),
+                                 "This is a private discussion that you're not part of, therefore you "
+                                 "cannot access it.");
+                return;
+            }
+            if (reply.Is(ErrorTypes::DiscussionNotFound)) {
+                AlertVM::DoPopup(Stack(), "Sorry, this discussion does not exist.  It may have been deleted.");
+                return;
+            }
+            reply.ThrowIfError();
+            if (!reply.Value) {
+                AlertVM::DoPopup(Stack(), "Sorry, this discussion does not exist.  It may have been deleted.");
+                return;
+            }
+            _discussion = *reply.Value;
+            Discussion& thread = _discussion->Discussion;
+            _paging->Init(Stack(), "Posts", offset, thread.NumberOfPosts, kPerPage,
+                          Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
+            SubjectLabel->SetText(OneLine(thread.Subject));
+            PostsContainer->DestroyChildren();
+            for (DiscussionPost& post : thread.Posts) {
+                AddPost(post);
+            }
+            if (contOpt) {
+                contOpt();
+            }
+        });
+    if (quietly) {
+        Message::GetDiscussionAsync(SignIn::AuthOpt(), _discussionID, offset, kPerPage, false, std::move(shown));
+    } else {
+        Message::GetDiscussionAsync(
+            SignIn::AuthOpt(), _discussionID, offset, kPerPage, false,
+            WaitDialogVM::During(Stack(), "Getting discussion...", "GetDiscussion", std::move(shown)));
+    }
+}
+
+std::vector<Handle<DiscussionScene>>& DiscussionScene::OpenThreads() {
+    static std::vector<Handle<DiscussionScene>> open;
+    std::erase_if(open, [](const auto& scene) { return !scene; });
+    return open;
+}
+
+bool DiscussionScene::RefreshOpen(DiscussionIDType discussionID) {
+    bool any = false;
+    for (const auto& scene : OpenThreads()) {
+        if (scene->_discussionID == discussionID) {
+            scene->Refresh(scene->_offset, {}, true);
+            any = true;
+        }
+    }
+    return any;
 }
 
 void DiscussionScene::AddPost(DiscussionPost& post) {
@@ -178,6 +214,7 @@ void DiscussionScene::Init2(std::optional<PublicForum> forumOpt) {
         });
     }
     ReplyBtn->Owner().SetActive(signedIn);
+    DeleteMailBtn->Owner().SetActive(signedIn && thread.Type == DiscussionType::PrivateDiscussion);
     // The posting rule holds however the thread was opened.
     if (const Player* player = SignIn::CurrentPlayerOpt()) {
         _noReply = ForumRights::WhyNoReply(*player, ThreadStanding::Of(thread), forumOpt ? &*forumOpt : nullptr, false);
@@ -190,6 +227,8 @@ void DiscussionScene::Init2(std::optional<PublicForum> forumOpt) {
                           : *_noReply == ForumRights::NoReply::TooOld ? "Too old"
                                                                       : "Cannot Reply");
     }
+    _following = std::make_unique<SocketSubscription>(fmt::format("Discussion_{}", _discussionID.GetValue()));
+    OpenThreads().emplace_back(*this);
     Push();
 }
 
@@ -203,6 +242,28 @@ void DiscussionScene::ReplyClicked() {
     } else {
         ReplyContainer->SetActive(true);
     }
+}
+
+void DiscussionScene::DeleteMailClicked() {
+    AlertVM::DoPrompt(Stack(), {.Message = "Delete this mail?  The others who took part keep their copies.",
+                                .Buttons = {"Delete", "Cancel"},
+                                .Destructive = 0,
+                                .Chosen = Bind([this](int button) {
+                                    if (button != 0) {
+                                        return;
+                                    }
+                                    Message::DeletePrivateDiscussionAsync(
+                                        SignIn::AuthOpt(), _discussionID,
+                                        WaitDialogVM::During(Stack(), "Deleting...", "DeletePrivateDiscussion",
+                                                             Bind([this](const Reply<>& reply) {
+                                                                 // Deleted already, as from another device: it is gone
+                                                                 // all the same.
+                                                                 if (!reply.Is(ErrorTypes::DiscussionNotFound)) {
+                                                                     reply.ThrowIfError();
+                                                                 }
+                                                                 Close();
+                                                             })));
+                                })});
 }
 
 void DiscussionScene::SubmitReplyClicked() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "client/ui/navigation/screen.hpp"
 #include "shared/protocol/community/discussion.hpp"
@@ -9,6 +11,7 @@
 namespace quorvel {
 
 class Paging;
+class SocketSubscription;
 
 /// One discussion, twenty posts a page: a forum thread or mail. Posts are shown from their BBCode, and the player
 /// replies, votes, edits their own posts and watches the thread.
@@ -17,8 +20,9 @@ public:
     static constexpr int kPerPage = Discussion::MaxPostsPerPage;
 
     DiscussionScene(StackRef stack, DiscussionIDType discussionID, std::optional<PublicForum> forumOpt);
+    ~DiscussionScene() override;
 
-    engine::ButtonRef ReplyBtn, SubmitReplyBtn;
+    engine::ButtonRef ReplyBtn, SubmitReplyBtn, DeleteMailBtn;
     engine::ObjectRef PostsContainer, PagingContainer, ReplyContainer, PrivateMailPlayers, WatchThreadRow;
     engine::LabelRef SubjectLabel, PrivateMailPlayersList;
     engine::InputFieldRef ReplyInputField;
@@ -26,9 +30,14 @@ public:
 
     /// Pushed once the page, and the thread's forum when it was not given, have arrived.
     static void Open(StackRef stack, DiscussionIDType discussionID, std::optional<PublicForum> forumOpt, int offset);
-    void Refresh(int offset, std::function<void()> contOpt);
+    /// Quietly, as when another player's reply comes in, it shows no wait.
+    void Refresh(int offset, std::function<void()> contOpt, bool quietly = false);
+    /// Refreshes the open pages of the thread, and tells whether there were any.
+    static bool RefreshOpen(DiscussionIDType discussionID);
     void ReplyClicked();
     void SubmitReplyClicked();
+    /// Mail only: takes it out of the player's list after asking, and goes back to the list.
+    void DeleteMailClicked();
 
     const DiscussionForClient& Shown() const { return *_discussion; }
 
@@ -36,6 +45,7 @@ private:
     void Build() override;
     void Init2(std::optional<PublicForum> forumOpt);
     void AddPost(DiscussionPost& post);
+    static std::vector<engine::Handle<DiscussionScene>>& OpenThreads();
 
     DiscussionIDType _discussionID;
     std::optional<PublicForum> _forumOpt;
@@ -43,6 +53,8 @@ private:
     std::optional<ForumRights::NoReply> _noReply;
     std::optional<PublicForum::CannotPostToForumReason> _cannotReplyReason;
     engine::Handle<Paging> _paging;
+    std::unique_ptr<SocketSubscription> _following;
+    int _offset = 0;
 };
 
 }  // namespace quorvel

@@ -48,7 +48,7 @@ Node DiscussionRow(StackRef stack, const DiscussionInfo& discussion, std::option
                            .Small(),
                        Titled(OneLine(discussion.Subject),
                               "by " + RichTextUtility::Literal(Utility::Censor(discussion.CreatedBy)) +
-                                  fmt::format(" · {} posts", discussion.NumPosts))
+                                  fmt::format(" · {} post{}", discussion.NumPosts, discussion.NumPosts == 1 ? "" : "s"))
                            .Grow(),
                        highlight ? Badge(discussion.Unread ? "New" : "Pinned", Tone::Accent).Named("UnreadHighlight")
                                  : Fragment())
@@ -105,8 +105,11 @@ void ForumScene::Open(StackRef stack, std::optional<PublicForum> forumOpt, bool 
             scene.CreateNewBtn->Owner().SetActive(false);
         } else if (scene._forumOpt && SignIn::CurrentPlayerOpt()) {
             scene._cannotPostReason = scene._forumOpt->CanPostToForum(*SignIn::CurrentPlayerOpt());
+            // Not an action: it says why there is none.
             if (scene._cannotPostReason) {
                 scene.CreateNewBtn->SetText("Cannot post");
+                scene.CreateNewBtn->SetIcon("lock");
+                Restyle(*scene.CreateNewBtn, GhostButton);
             }
         }
         scene.Push();
@@ -122,17 +125,20 @@ void ForumScene::Build() {
     RefreshBtn->Clicked.Add(*this, [this] { Refresh(_offset, {}); });
 }
 
+void ForumScene::SceneActivated(SceneAnimation anim) {
+    if (anim == SceneAnimation::FromLeft) {
+        Refresh(_offset, {});
+    }
+}
+
 void ForumScene::Refresh(int offset, std::function<void()> contOpt) {
     _offset = offset;
     auto handle =
         Bind([this, offset, contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionInfos>>& reply) {
             reply.ThrowIfError();
             const DiscussionInfos infos = reply.Value.value_or(DiscussionInfos{});
-            if (!_pagingInited) {
-                _pagingInited = true;
-                _paging->Init(Stack(), "Threads", offset, infos.TotalDiscussions, NumPerPage,
-                              Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
-            }
+            _paging->Init(Stack(), "Threads", offset, infos.TotalDiscussions, NumPerPage,
+                          Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
             ThreadsContainer->DestroyChildren();
             int shown = 0;
             for (const DiscussionInfo& info : infos.Discussions) {

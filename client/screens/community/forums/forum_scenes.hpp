@@ -44,13 +44,14 @@ public:
 
 private:
     void Build() override;
+    /// Back from a thread, or from starting one, the list shows what changed.
+    void SceneActivated(SceneAnimation anim) override;
 
     std::optional<PublicForum> _forumOpt;
     bool _isClanForum;
     int _offset = 0;
     std::optional<PublicForum::CannotPostToForumReason> _cannotPostReason;
     engine::Handle<Paging> _paging;
-    bool _pagingInited = false;
 };
 
 /// Where a thread of that many posts opens: on its last page.

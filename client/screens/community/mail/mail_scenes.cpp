@@ -7,6 +7,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -110,11 +111,20 @@ void PrivateMailScene::Open(StackRef stack) {
 }
 
 void PrivateMailScene::Build() {
-    ScreenPage(HeaderTools(TopRightControlPlaceholder()),
+    ScreenPage(HeaderTools(IconButton(RefreshBtn, "refresh").Named("RefreshBtn"), TopRightControlPlaceholder()),
                Column(List().As(ThreadsContainer), Embed(_paging).As(PagingContainer)).Gap(Theme::kGroupGap));
+    RefreshBtn->Clicked.Add(*this, [this] { Refresh(_offset, {}); });
+}
+
+void PrivateMailScene::SceneActivated(SceneAnimation anim) {
+    if (anim == SceneAnimation::FromLeft) {
+        Refresh(_offset, {});
+    }
 }
 
 void PrivateMailScene::Refresh(int offset, std::function<void()> contOpt) {
+    // The list's reply also says whether any mail is still unread.
+    MessageExtrasVM::CheckMailWithNextRequest();
     Message::GetPrivateMessagesAsync(
         SignIn::AuthOpt(), offset, NumPerPage,
         WaitDialogVM::During(
@@ -122,10 +132,9 @@ void PrivateMailScene::Refresh(int offset, std::function<void()> contOpt) {
             Bind([this, offset, contOpt = std::move(contOpt)](const Reply<std::optional<DiscussionInfos>>& reply) {
                 reply.ThrowIfError();
                 const DiscussionInfos infos = reply.Value.value_or(DiscussionInfos{});
-                if (!std::exchange(_pagingInited, true)) {
-                    _paging->Init(Stack(), "Mail", offset, infos.TotalDiscussions, NumPerPage,
-                                  Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
-                }
+                _offset = offset;
+                _paging->Init(Stack(), "Mail", offset, infos.TotalDiscussions, NumPerPage,
+                              Bind([this](int newOffset) { Refresh(newOffset, {}); }), true);
                 ThreadsContainer->DestroyChildren();
                 for (const DiscussionInfo& info : infos.Discussions) {
                     DiscussionRow(Stack(), info, std::nullopt, true).AddTo(*ThreadsContainer);

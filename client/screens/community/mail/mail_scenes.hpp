@@ -40,15 +40,18 @@ public:
     explicit PrivateMailScene(StackRef stack);
 
     engine::ObjectRef ThreadsContainer, PagingContainer;
+    engine::ButtonRef RefreshBtn;
 
     static void Open(StackRef stack);
     void Refresh(int offset, std::function<void()> contOpt);
 
 private:
     void Build() override;
+    /// Back from reading or deleting mail, the list shows what changed.
+    void SceneActivated(SceneAnimation anim) override;
 
     engine::Handle<Paging> _paging;
-    bool _pagingInited = false;
+    int _offset = 0;
 };
 
 /// The mail exchanged with one player.

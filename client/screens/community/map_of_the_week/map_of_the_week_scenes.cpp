@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/openers/maps.hpp"
+#include "client/screens/common/map_rating.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -21,10 +22,6 @@ namespace {
 
 /// Room for a count of four digits beside its bar, so that the bars of every row start in one column.
 constexpr float kVotesWidth = 40;
-
-std::string Rated(double rating) {
-    return "Rated " + ZkUtility::FormatFloat(rating, 2) + " / 5";
-}
 
 int VotesOf(const MapOfTheWeekData& data, MapFamilyIDType map) {
     if (!data.VotesOpt) {
@@ -79,7 +76,7 @@ void MapOfTheWeekItem::Build() {
     ShowFogMapImage(*MapThumbnail, details.MapID, details.VisionRevision);
     MapNameLabel->SetText(RichTextUtility::Literal(details.MapName));
     CreatedByLabel->SetText("Created by " + RichTextUtility::Literal(details.CreatorName));
-    RatingLabel->SetText(Rated(details.AverageRating));
+    RatingLabel->SetText(MapRatingText(details.AverageRating, details.NumRatings));
     ViewMapBtn->Clicked.Add(*this, [this, id = details.MapID] { Open::MapPreview(_stack, id); });
     const bool voted = _data.MyVote == _map.Map;
     VoteBtn->Owner().SetActive(!voted);
@@ -195,7 +192,7 @@ void MapOfTheWeeksScene::AddWeek(const MapOfTheWeekInfo& week) {
                        .Named("WeekNumberLabel"),
                    Line(map ? RichTextUtility::Literal(map->MapName) : "TBD").Named("MapNameLabel"),
                    Caption(map ? "Created by " + RichTextUtility::Literal(map->CreatorName) : ""),
-                   Caption(map ? Rated(map->AverageRating) : ""))
+                   Caption(map ? MapRatingText(map->AverageRating) : ""))
                 .Gap(Theme::kTightGap)
                 .Grow(),
             SecondaryButton(view, "View").Small())

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/openers/maps.hpp"
+#include "client/screens/common/map_rating.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -131,7 +132,7 @@ Node MapBrowserScene::MapRow(const MapInfo& map) {
     ButtonRef inspect;
     ButtonRef family;
     ButtonRef select;
-    std::string rating = "Rated " + ZkUtility::FormatFloat(map.AverageRating, 2);
+    std::string rating = MapRatingText(map.AverageRating);
     if (map.MyRating > 0) {
         rating += fmt::format("  (yours: {})", map.MyRating);
     }

@@ -39,7 +39,7 @@ void ChangeAITypeScene::Build() {
                        CardPanel(RadioGroup(Each(std::views::iota(std::size_t{0}, bots.size()),
                                                  [&](std::size_t i) {
                                                      const bool supported = Supports(*ais[i], _settings);
-                                                     return RadioButton(Buttons[i], ais[i]->Name())
+                                                     return RadioButton(Buttons[i], BotFactory::ChoiceName(bots[i]))
                                                          .FontSize(kBotNameFontSize)
                                                          .Tint(supported ? Theme::kStrongText : ColorOf(Tone::Danger))
                                                          .Named("AIRadioButton");

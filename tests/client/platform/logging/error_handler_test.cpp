@@ -135,6 +135,31 @@ TEST_F(Errors, KnownErrorsAreExplainedAndNotReported) {
     EXPECT_THAT(Crashes, IsEmpty());
 }
 
+TEST_F(Errors, ARefusalThatNothingExplainsIsShownWithTheServersReason) {
+    using enum ErrorTypes;
+    const std::pair<ServerException, const char*> cases[] = {
+        {ServerException(NotInClan), "<noparse>You are not a member of this clan any more.</noparse>"},
+        {ServerException(ArgumentError), "<noparse>The server could not accept that request.</noparse>"},
+        {ServerException(ArgumentError, "Unknown <b>sort"), "<noparse>Unknown <b>sort</noparse>"},
+        {ServerException(CannotLikeYourOwnLevel), "<noparse>The server refused: Cannot like your own level.</noparse>"},
+        {ServerException(static_cast<ErrorTypes>(9999)), "<noparse>The server refused: 9999.</noparse>"},
+    };
+    for (const auto& [error, words] : cases) {
+        Raise(error);
+        EXPECT_THAT(std::exchange(Popups, {}), ElementsAre(words)) << error.what();
+        Dialogs.Reset();
+    }
+    EXPECT_THAT(Crashes, IsEmpty());
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+
+    // What is no refusal stays a crash: an error the server did not expect, and a reply that could not be read.
+    Raise(ServerException(ServerError, "NullReference"));
+    Dialogs.Reset();
+    Raise(ServerException(IncompleteMessage, "Unreadable reply"));
+    EXPECT_EQ(Crashes.size(), 2u);
+    EXPECT_THAT(Popups, IsEmpty());
+}
+
 TEST_F(Errors, ACrashIsReportedEachTimeButShownOnce) {
     SignInAs(5);
     WaitDialogVM::Start(Stack, "Loading...");

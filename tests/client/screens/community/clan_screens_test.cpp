@@ -11,8 +11,10 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -179,6 +181,30 @@ TEST_F(ClanScreens, LeavingAsTheOnlyManagerExplainsWhyAndGoneMembershipStillClea
     EXPECT_FALSE(SignIn::CurrentPlayer().ClanID);
     Server.Take(Message::GetClanAsync).Answer(std::optional(AClan(1)));  // the page reloads
     Settle();
+}
+
+TEST_F(ClanScreens, AMemberWhomAManagerRemovedLosesTheMembersControlsWhereverTheServerSaysSo) {
+    // Refused in the clan's forum: the device forgets the clan.
+    SignInAs(3, "Cy").ClanID = kClan;
+    ClanScene& page = OpenPage(AClan(3));
+    ASSERT_TRUE(Showing(page.ClanForumBtn->Owner()));
+    Click(page.ClanForumBtn);
+    // What the player is told of the refusal is the error routing's to say; here it reaches the test.
+    EXPECT_THROW(
+        {
+            Server.Take(Message::GetClanForumThreadsAsync).Fail(ErrorTypes::NotInClan);
+            Settle();
+        },
+        ServerException);
+    EXPECT_FALSE(SignIn::CurrentPlayer().ClanID);
+    page.Close();
+    Settle();
+
+    // Or seen on the clan's own page, whose members no longer include the player.
+    SignIn::CurrentPlayer().ClanID = kClan;
+    ClanScene& again = OpenPage(AClan(2));
+    EXPECT_FALSE(SignIn::CurrentPlayer().ClanID);
+    EXPECT_FALSE(Showing(again.LeaveClanBtn->Owner()));
 }
 
 TEST_F(ClanScreens, ListsShowOnlyActiveClansAndSayWhenNoneAreOpen) {

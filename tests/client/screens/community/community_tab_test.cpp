@@ -184,7 +184,7 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
         Settle();
     }
     auto& tab = Shown<CommunityTab>();
-    EXPECT_EQ(tab.MapOfTheWeekRating->Text(), "TBD") << "no rating yet";
+    EXPECT_EQ(tab.MapOfTheWeekRating->Text(), "Rated TBD") << "no rating yet";
     EXPECT_FALSE(tab.MapOfTheWeekVoteOnNextWeekBtn->Owner().IsActiveSelf());
     EXPECT_TRUE(tab.ViewClansBtn->Owner().IsActiveSelf());
     const auto ladderTexts = tab.LaddersContainer->GetAllInChildren<engine::Label>();

@@ -7,11 +7,13 @@
 #include "client/screens/community/mail/mail_scenes.hpp"
 #include "client/ui/utility/web_picture.hpp"
 #include "engine/canvas/graphic.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -189,6 +191,25 @@ TEST_F(ForumScreens, APostHiddenByVotesIsOneLineUntilViewed) {
     EXPECT_FALSE(Ui.HasTextContaining("hidden due to downvotes"));
 }
 
+TEST_F(ForumScreens, EveryPostShowsItsVotesAndOnlyOthersPostsTakeOurs) {
+    DiscussionForClient data = Thread(DiscussionType::PublicForum, 2, TimeZk::UtcNow());
+    data.Discussion.Posts[0].VotesOpt = Dictionary<PlayerIDType, DiscussionVote>{
+        {Pid(3), DiscussionVote::Up}, {Pid(4), DiscussionVote::Up}, {Pid(5), DiscussionVote::Down}};
+    data.Discussion.Posts.push_back({.CreatedBy = Pid(1), .ID = 2, .Text = "mine"});
+    DiscussionScene& scene = OpenThread(*this, data);
+    const std::vector<DiscussionPostView*> posts = Posts(scene);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0]->VotesLabel->PlainText(), "2 up, 1 down");
+    EXPECT_TRUE(posts[0]->VoteUpBtn->Owner().IsActiveSelf());
+    EXPECT_EQ(posts[1]->VotesLabel->PlainText(), "");
+    EXPECT_FALSE(posts[1]->VoteUpBtn->Owner().IsActiveSelf());
+
+    Click(posts[0]->VoteDownBtn);
+    Server.Take(Message::ForumVoteAsync).Answer();
+    Settle();
+    EXPECT_EQ(posts[0]->VotesLabel->PlainText(), "2 up, 2 down");
+}
+
 TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {
     const Bytes png = engine::Bitmap({30, 20}, {10, 200, 10, 255}).EncodePng();
     Dictionary<std::string, Bytes> files = {
@@ -239,6 +260,48 @@ TEST_F(ForumScreens, MailNeedsASubjectAndABodyAndGoesToItsOnePlayer) {
     call.Answer(DiscussionIDType(8));
     Settle();
     EXPECT_TRUE(Ui.Has("Sent!"));
+}
+
+TEST_F(ForumScreens, MailIsDeletedAfterAskingAndItsListCatchesUpOnReturnAndOnRefresh) {
+    const DiscussionInfo truce{
+        .CreatedBy = "Bob", .DiscussionID = DiscussionIDType(5), .NumPosts = 1, .Subject = "Truce", .Unread = true};
+    MessageExtrasVM::Up().NextMailCheck = TimeZk::UtcNow() + TimeSpan::FromMinutes(5);
+    PrivateMailScene::Open(Stack());
+    // The list's reply tells whether mail is still unread.
+    EXPECT_EQ(MessageExtrasVM::Up().NextMailCheck, DateTime());
+    Server.Take(Message::GetPrivateMessagesAsync)
+        .Answer(std::optional(DiscussionInfos{.Discussions = {truce}, .TotalDiscussions = 1}));
+    Settle();
+    PrivateMailScene& list = Shown<PrivateMailScene>();
+    Click("View");
+    DiscussionForClient mail = Thread(DiscussionType::PrivateDiscussion, 1, TimeZk::UtcNow());
+    Server.Take(Message::GetDiscussionAsync).Answer(std::optional(mail));
+    Settle();
+    DiscussionScene& scene = Shown<DiscussionScene>();
+    ASSERT_TRUE(scene.DeleteMailBtn->Owner().IsActiveSelf());
+
+    Click(scene.DeleteMailBtn);
+    Click("Cancel");
+    EXPECT_TRUE(Server.Pending().empty());
+    Click(scene.DeleteMailBtn);
+    EXPECT_TRUE(Ui.HasTextContaining("The others who took part keep their copies"));
+    Click("Delete");
+    const auto deleted = Server.Take(Message::DeletePrivateDiscussionAsync);
+    EXPECT_EQ(std::get<1>(deleted.Arguments), DiscussionIDType(5));
+    deleted.Answer();
+    Settle();
+    ASSERT_EQ(&Shown<PrivateMailScene>(), &list);
+    Server.Take(Message::GetPrivateMessagesAsync).Answer(std::optional(DiscussionInfos{}));
+    Settle();
+    EXPECT_TRUE(Ui.Has("No mail yet"));
+
+    Click(list.RefreshBtn);
+    EXPECT_EQ(std::get<1>(Server.Take(Message::GetPrivateMessagesAsync).Arguments), 0);
+}
+
+TEST_F(ForumScreens, AThreadThatIsNotMailOffersNoDelete) {
+    DiscussionScene& scene = OpenThread(*this, Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow()));
+    EXPECT_FALSE(scene.DeleteMailBtn->Owner().IsActiveSelf());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "client/platform/openers/maps.hpp"
 #include "client/platform/services/file_picker.hpp"
+#include "client/screens/common/map_rating.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
@@ -40,9 +41,11 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 TEST(MapTexts, RatingsSizesVotesAndBonusValuesReadAsPlayersExpect) {
-    EXPECT_EQ(MapTexts::Rating(0, 0), "Rated TBD (0 ratings)");
-    EXPECT_EQ(MapTexts::Rating(4.26, 12), "Rated 4.3 / 5 (12 ratings)");
-    EXPECT_EQ(MapTexts::Rating(4, 1), "Rated 4 / 5 (1 ratings)");
+    EXPECT_EQ(MapRatingText(0, 0), "Rated TBD (0 ratings)");
+    EXPECT_EQ(MapRatingText(4.26, 12), "Rated 4.3 / 5 (12 ratings)");
+    EXPECT_EQ(MapRatingText(4, 1), "Rated 4 / 5 (1 rating)");
+    // The browser's rows and the map's page say the same.
+    EXPECT_EQ(MapRatingText(3.666), "Rated 3.7 / 5");
 
     MapDetails one = test::MapBuilder::Line(1).Bonus(1, 2, {1}).Build();
     one.DistributionModes.emplace(DistributionIDType(5), DistributionMode{.ID = DistributionIDType(5), .Name = "A"});

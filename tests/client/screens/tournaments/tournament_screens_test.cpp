@@ -193,6 +193,19 @@ TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
     EXPECT_FALSE(bracket.NextBtn->IsInteractable());
     EXPECT_EQ(bracket.CycleIndex(), 0);
 
+    // Each decided game marks who went on, and only a finished tournament names its champion.
+    const auto wonMarks = [&] {
+        return std::ranges::count_if(bracket.Owner().GetAllInChildren<engine::Label>(),
+                                     [](const engine::Label* label) { return label->PlainText() == "won"; });
+    };
+    EXPECT_EQ(wonMarks(), 3);
+    EXPECT_FALSE(bracket.ResultNotice->IsActiveSelf());
+    t.State = TournamentState::Finished;
+    t.Players.at(Pid(2)).WinningRank = 1;
+    bracket.Show(t);
+    EXPECT_TRUE(bracket.ResultNotice->IsActiveSelf());
+    EXPECT_EQ(bracket.ResultLabel->PlainText(), "Champion: P2");
+
     // Scroll positions at the edges and in the middle.
     const engine::Vector2 view(400, 300), content(1000, 900);
     EXPECT_EQ(TournamentBracketScene::ScrollPositionForGame(view, content, {100, -50}), engine::Vector2(0, 1));

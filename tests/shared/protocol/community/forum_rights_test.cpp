@@ -60,7 +60,7 @@ TEST(ForumRights, TheAuthorOrAnEditorOfAnyPostEditsWhileTheThreadIsOpenAndYoung)
                                           Thread(DiscussionType::PrivateDiscussion, false, 40), true));
 }
 
-TEST(ForumRights, PostsAreVotedOnInOpenForumsOnly) {
+TEST(ForumRights, PostsAreVotedOnInOpenForumsOnlyAndNotByTheirAuthor) {
     const ManualClock clock;
     struct Case {
         DiscussionType Type;
@@ -73,10 +73,13 @@ TEST(ForumRights, PostsAreVotedOnInOpenForumsOnly) {
         {DiscussionType::PrivateDiscussion, false, false}, {DiscussionType::PrivateNotes, false, false},
         {DiscussionType::DeletedItem, false, false},
     };
+    const PlayerIDType voter(5);
+    const PlayerIDType author(6);
     for (const Case& c : cases) {
-        EXPECT_EQ(ForumRights::MayVote(Thread(c.Type, c.Locked, 400)), c.Votes)
+        EXPECT_EQ(ForumRights::MayVote(voter, author, Thread(c.Type, c.Locked, 400)), c.Votes)
             << static_cast<int>(c.Type) << " " << c.Locked;
     }
+    EXPECT_FALSE(ForumRights::MayVote(author, author, Thread(DiscussionType::PublicForum, false, 400)));
 }
 
 TEST(ForumRights, AReplyIsRefusedForTheLockThenTheAgeThenTheForum) {

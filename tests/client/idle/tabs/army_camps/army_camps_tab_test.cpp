@@ -44,7 +44,7 @@ struct ArmyCampsTab : testing::Test, TestClient {
     static std::vector<std::string> Names(const Object& container) {
         std::vector<std::string> names;
         for (const Object* row : container.Children()) {
-            names.push_back(row->GetInChildren<Label>() ? row->GetAllInChildren<Label>()[0]->Text() : "");
+            names.push_back(row->GetInChildren<Label>() ? row->GetAllInChildren<Label>()[0]->PlainText() : "");
         }
         return names;
     }
@@ -59,7 +59,7 @@ TEST_F(ArmyCampsTab, ACampIsUpgradedByAClickUntilItsLastLevel) {
     std::vector<KelvTabBodyArmyCampRow*> rows = tab.Rows();
     ASSERT_EQ(rows.size(), 2u);
     KelvTabBodyArmyCampRow& campB = *rows[1];
-    EXPECT_EQ(campB.NameLabel->Text(), "Camp B");
+    EXPECT_EQ(campB.NameLabel->PlainText(), "Camp B");
     EXPECT_EQ(campB.LevelLabel->Text(), "L1");
     EXPECT_EQ(Plain(*campB.UpgradeBtn), "Upgrade\n￦50");
 

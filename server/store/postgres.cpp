@@ -1,0 +1,310 @@
+#include "server/store/postgres.hpp"
+
+#include <charconv>
+#include <cstdlib>
+
+#include <fmt/format.h>
+#include <libpq-fe.h>
+
+namespace quorvel::server {
+namespace {
+
+// PostgreSQL's numbers of the types that are read apart.
+constexpr Oid kBool = 16;
+constexpr Oid kBytea = 17;
+constexpr Oid kInt8 = 20;
+constexpr Oid kInt2 = 21;
+constexpr Oid kInt4 = 23;
+constexpr Oid kOid = 26;
+constexpr Oid kFloat4 = 700;
+constexpr Oid kFloat8 = 701;
+constexpr Oid kNumeric = 1700;
+
+// SQLite's codes of the types of values.
+constexpr int kSqliteInteger = 1;
+constexpr int kSqliteFloat = 2;
+constexpr int kSqliteText = 3;
+constexpr int kSqliteBlob = 4;
+constexpr int kSqliteNull = 5;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    return (c | 0x20) - 'a' + 10;
+}
+
+/// A blob as PostgreSQL writes it in text, `\x` and two hex digits a byte.
+std::string FromHex(std::string_view text) {
+    std::string bytes;
+    if (text.size() < 2 || text[0] != '\\' || text[1] != 'x') {
+        return std::string(text);
+    }
+    bytes.reserve((text.size() - 2) / 2);
+    for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+        bytes.push_back(static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1])));
+    }
+    return bytes;
+}
+
+/// Statements that end or begin transactions, which are sent as they stand.
+bool ControlsTransaction(std::string_view sql) {
+    for (std::string_view start : {"BEGIN", "COMMIT", "ROLLBACK", "SAVEPOINT", "RELEASE"}) {
+        if (sql.starts_with(start)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+PostgresRows::PostgresRows(pg_result* result) : _result(result), _texts(PQnfields(result)) {}
+
+PostgresRows::~PostgresRows() {
+    PQclear(_result);
+}
+
+bool PostgresRows::Step() {
+    if (_row + 1 >= PQntuples(_result)) {
+        _row = PQntuples(_result);
+        return false;
+    }
+    ++_row;
+    std::ranges::fill(_texts, std::nullopt);
+    return true;
+}
+
+int PostgresRows::Changed() const {
+    const char* count = PQcmdTuples(_result);
+    return *count ? std::atoi(count) : 0;
+}
+
+int PostgresRows::Columns() const {
+    return PQnfields(_result);
+}
+
+bool PostgresRows::IsNull(int column) const {
+    return PQgetisnull(_result, _row, column) != 0;
+}
+
+const std::string& PostgresRows::Text(int column) const {
+    std::optional<std::string>& text = _texts.at(column);
+    if (!text) {
+        const std::string_view raw(PQgetvalue(_result, _row, column), PQgetlength(_result, _row, column));
+        switch (PQftype(_result, column)) {
+            case kBytea: text = FromHex(raw); break;
+            case kBool: text = raw == "t" ? "1" : "0"; break;
+            default: text = std::string(raw);
+        }
+    }
+    return *text;
+}
+
+std::int64_t PostgresRows::Integer(int column) const {
+    if (IsNull(column)) {
+        return 0;
+    }
+    const std::string& text = Text(column);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size()) {
+        return value;
+    }
+    // A real number or a numeric loses what follows its point, as SQLite's does.
+    return static_cast<std::int64_t>(std::strtod(text.c_str(), nullptr));
+}
+
+double PostgresRows::Real(int column) const {
+    return IsNull(column) ? 0.0 : std::strtod(Text(column).c_str(), nullptr);
+}
+
+int PostgresRows::Type(int column) const {
+    if (IsNull(column)) {
+        return kSqliteNull;
+    }
+    switch (PQftype(_result, column)) {
+        case kBool:
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kOid: return kSqliteInteger;
+        case kNumeric: return Text(column).find('.') == std::string::npos ? kSqliteInteger : kSqliteFloat;
+        case kFloat4:
+        case kFloat8: return kSqliteFloat;
+        case kBytea: return kSqliteBlob;
+        default: return kSqliteText;
+    }
+}
+
+const char* PostgresRows::Name(int column) const {
+    return PQfname(_result, column);
+}
+
+PostgresSession::PostgresSession(const std::string& address) : _connection(PQconnectdb(address.c_str())) {
+    if (PQstatus(_connection) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(_connection);
+        PQfinish(_connection);
+        throw PostgresError(fmt::format("Could not connect to PostgreSQL: {}", message), "08001");
+    }
+    // What the schema's steps say of tables that exist already is no news.
+    PQsetNoticeProcessor(
+        _connection, [](void*, const char*) {}, nullptr);
+    // A commit returns once it is on the disk of the database's server, whatever that server's default.
+    Script("SET synchronous_commit = on; SET client_encoding = 'UTF8'");
+}
+
+PostgresSession::~PostgresSession() {
+    PQfinish(_connection);
+}
+
+void PostgresSession::Fail(pg_result* result, std::string_view sql) {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(_connection);
+    PQclear(result);
+    while (!message.empty() && message.back() == '\n') {
+        message.pop_back();
+    }
+    throw PostgresError(fmt::format("{} in: {}", message, sql), state ? state : "08006");
+}
+
+std::optional<TableShape> PostgresSession::ShapeOf(std::string_view table) {
+    if (const auto found = _shapes.find(table); found != _shapes.end()) {
+        return found->second;
+    }
+    const std::string name(table);
+    const char* values[] = {name.c_str()};
+    const auto column = [&](const char* sql) {
+        pg_result* result = PQexecParams(_connection, sql, 1, nullptr, values, nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            Fail(result, sql);
+        }
+        std::vector<std::string> names;
+        for (int row = 0; row < PQntuples(result); ++row) {
+            names.emplace_back(PQgetvalue(result, row, 0));
+        }
+        PQclear(result);
+        return names;
+    };
+    if (column("SELECT 1 WHERE to_regclass($1) IS NOT NULL").empty()) {
+        return std::nullopt;
+    }
+    TableShape shape;
+    shape.Key = column(
+        "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+        "WHERE i.indrelid = to_regclass($1) AND i.indisprimary ORDER BY array_position(i.indkey::int2[], a.attnum)");
+    shape.Columns = column("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0");
+    const std::vector<std::string> numbered = column(
+        "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass($1) AND attidentity <> '' AND attnum > 0");
+    if (!numbered.empty()) {
+        shape.Numbered = numbered.front();
+    }
+    _shapes.emplace(name, shape);
+    return shape;
+}
+
+const PostgresSession::Prepared& PostgresSession::Prepare(std::string_view key) {
+    if (const auto found = _prepared.find(key); found != _prepared.end()) {
+        return found->second;
+    }
+    const std::string_view sql = key.substr(0, key.find('\0'));
+    Prepared prepared{fmt::format("s{}", _prepared.size()),
+                      StatementForPostgres(sql, [this](std::string_view table) { return ShapeOf(table); })};
+    if (!ControlsTransaction(prepared.Statement.Sql)) {
+        // The types of the values, one letter each after the text: whole numbers, reals and blobs are sent as
+        // such; texts and nulls take the type of where they stand.
+        std::vector<Oid> types;
+        for (char type : key.substr(sql.size() + 1)) {
+            types.push_back(type == 'i' ? kInt8 : type == 'r' ? kFloat8 : type == 'b' ? kBytea : 0);
+        }
+        pg_result* result = PQprepare(_connection, prepared.Name.c_str(), prepared.Statement.Sql.c_str(),
+                                      static_cast<int>(types.size()), types.data());
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            Fail(result, prepared.Statement.Sql);
+        }
+        PQclear(result);
+    }
+    return _prepared.emplace(std::string(key), std::move(prepared)).first->second;
+}
+
+std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const std::vector<SqlValue>& values) {
+    std::string key(sql);
+    key.push_back('\0');
+    std::vector<std::string> texts(values.size());
+    std::vector<const char*> pointers(values.size());
+    std::vector<int> lengths(values.size());
+    std::vector<int> formats(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        char type = 't';
+        std::visit(
+            [&]<class T>(const T& held) {
+                if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                    type = 'n';
+                } else if constexpr (std::is_same_v<T, Bytes>) {
+                    type = 'b';
+                    texts[i].assign(reinterpret_cast<const char*>(held.data()), held.size());
+                    formats[i] = 1;
+                } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                    type = 'i';
+                    texts[i] = std::to_string(held);
+                } else if constexpr (std::is_same_v<T, double>) {
+                    type = 'r';
+                    texts[i] = fmt::format("{}", held);
+                } else {
+                    texts[i] = held;
+                }
+                if (type != 'n') {
+                    pointers[i] = texts[i].data();
+                    lengths[i] = static_cast<int>(texts[i].size());
+                }
+            },
+            values[i]);
+        key.push_back(type);
+    }
+    const Prepared& prepared = Prepare(key);
+    if (prepared.Statement.Values != static_cast<int>(values.size())) {
+        throw std::invalid_argument(fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values,
+                                                prepared.Statement.Sql));
+    }
+    pg_result* result = ControlsTransaction(prepared.Statement.Sql)
+                            ? PQexec(_connection, prepared.Statement.Sql.c_str())
+                            : PQexecPrepared(_connection, prepared.Name.c_str(), static_cast<int>(values.size()),
+                                             pointers.data(), lengths.data(), formats.data(), 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Fail(result, prepared.Statement.Sql);
+    }
+    if (prepared.Statement.Sql == "COMMIT" && std::string_view(PQcmdStatus(result)) == "ROLLBACK") {
+        // A transaction that a failure ended is rolled back by its commit, which must not pass for one.
+        PQclear(result);
+        throw PostgresError("The transaction had failed, so its commit rolled it back", "25P02");
+    }
+    if (prepared.Statement.ReturnsInsertedRow) {
+        if (const int rows = PQntuples(result); rows > 0) {
+            _lastInsert = std::strtoll(PQgetvalue(result, rows - 1, 0), nullptr, 10);
+        }
+    }
+    auto rows = std::make_unique<PostgresRows>(result);
+    if (prepared.Statement.ReturnsInsertedRow) {
+        // The number was the store's own question, not the statement's rows.
+        while (rows->Step()) {
+        }
+    }
+    return rows;
+}
+
+void PostgresSession::Script(const std::string& sql) {
+    pg_result* result = PQexec(_connection, sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Fail(result, sql);
+    }
+    PQclear(result);
+}
+
+bool PostgresSession::InTransaction() const {
+    const PGTransactionStatusType status = PQtransactionStatus(_connection);
+    return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+}  // namespace quorvel::server

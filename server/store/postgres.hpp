@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/store/dialect.hpp"
+#include "server/store/store.hpp"
+
+// The store on PostgreSQL, through libpq: one connection with the statements that it has prepared, and the rows of
+// one statement. Statements are prepared once for each connection, with their values bound apart from their text.
+
+struct pg_conn;
+struct pg_result;
+
+namespace quorvel::server {
+
+/// A failure that PostgreSQL reported, with its SQLSTATE.
+class PostgresError : public std::runtime_error {
+public:
+    PostgresError(const std::string& message, std::string state)
+        : std::runtime_error(message), State(std::move(state)) {}
+    /// Whether the disk had no room for what the statement wrote.
+    bool LacksRoom() const { return State == "53100"; }
+    std::string State;
+};
+
+/// The rows that one statement gave, read the way SQLite's columns are read.
+class PostgresRows {
+public:
+    explicit PostgresRows(pg_result* result);
+    ~PostgresRows();
+    PostgresRows(const PostgresRows&) = delete;
+    PostgresRows& operator=(const PostgresRows&) = delete;
+
+    bool Step();
+    int Changed() const;
+    int Columns() const;
+
+    bool IsNull(int column) const;
+    std::int64_t Integer(int column) const;
+    double Real(int column) const;
+    /// A text as it is, a blob's bytes, or a truth as 1 or 0: what SQLite would have kept.
+    const std::string& Text(int column) const;
+    /// SQLite's code for the value's type.
+    int Type(int column) const;
+    const char* Name(int column) const;
+
+private:
+    pg_result* _result;
+    int _row = -1;
+    /// The values of the current row as SQLite's text, made when first read.
+    mutable std::vector<std::optional<std::string>> _texts;
+};
+
+class PostgresSession {
+public:
+    /// Connects with libpq's connection string, `postgresql://...` or `key=value ...`.
+    explicit PostgresSession(const std::string& address);
+    ~PostgresSession();
+    PostgresSession(const PostgresSession&) = delete;
+    PostgresSession& operator=(const PostgresSession&) = delete;
+
+    /// Runs a statement of the server's SQL with its values; its rows are read from what this returns.
+    std::unique_ptr<PostgresRows> Run(std::string_view sql, const std::vector<SqlValue>& values);
+    /// Runs statements separated by semicolons, in PostgreSQL's own SQL, that bind nothing.
+    void Script(const std::string& sql);
+    std::int64_t LastInsertRowID() const { return _lastInsert; }
+    /// Whether a transaction runs, failed or not: a failed one is still there to be rolled back to a savepoint.
+    bool InTransaction() const;
+
+private:
+    struct Prepared {
+        std::string Name;
+        PostgresStatement Statement;
+    };
+    const Prepared& Prepare(std::string_view sql);
+    std::optional<TableShape> ShapeOf(std::string_view table);
+    [[noreturn]] void Fail(pg_result* result, std::string_view sql);
+
+    pg_conn* _connection;
+    std::map<std::string, Prepared, std::less<>> _prepared;
+    std::map<std::string, TableShape, std::less<>> _shapes;
+    std::int64_t _lastInsert = 0;
+};
+
+}  // namespace quorvel::server
