@@ -52,6 +52,22 @@ struct AnIdleNewcomer : testing::Test, test::TestApp {
         Settle();
         return Shown<KelvSessionScene>();
     }
+
+    /// A border territory that the player may take once they have the armies.
+    static std::optional<TerritoryIDType> Conquerable(const KelvSessionScene& scene) {
+        for (const TerritoryIDType t : scene.FrontierTerritories()) {
+            if (scene.SessionPlayer->CanConquer(t, true)) {
+                return t;
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// Taps the territory's middle, where the map shows it now.
+    void Tap(KelvSessionScene& scene, TerritoryIDType t) {
+        const PointVM middle = scene.Session->Map().Territories.at(t).MiddlePoint();
+        Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    }
 };
 
 TEST_F(AnIdleNewcomer, OpensLevelOneFromTheMainMenuAndItsClockRuns) {
@@ -290,18 +306,12 @@ TEST_F(AnIdleNewcomer, OpensTheInspectTabLowAndATabButtonRaisesIt) {
 TEST_F(AnIdleNewcomer, ConquersABorderTerritoryByTappingItOnTheMap) {
     KelvSessionScene& scene = OpenLevelOne();
     KelvSessionPlayer& player = *scene.SessionPlayer;
-    std::optional<TerritoryIDType> target;
-    for (const TerritoryIDType t : scene.FrontierTerritories()) {
-        if (!target && player.CanConquer(t, true)) {
-            target = t;
-        }
-    }
+    const std::optional<TerritoryIDType> target = Conquerable(scene);
     ASSERT_TRUE(target);
     player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
     // The initial zoom has flown the camera onto the starting territory by now.
     Advance(3000);
-    const PointVM middle = scene.Session->Map().Territories.at(*target).MiddlePoint();
-    Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    Tap(scene, *target);
     EXPECT_TRUE(player.Owns(*target));
     // Marked at once; the next tick saves it, which the conquest's animation outlasts.
     EXPECT_TRUE(KelvLocalStoragePersistence::IsDirty());
@@ -312,21 +322,12 @@ TEST_F(AnIdleNewcomer, ConquersABorderTerritoryByTappingItOnTheMap) {
 TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) {
     KelvSessionScene& scene = OpenLevelOne();
     KelvSessionPlayer& player = *scene.SessionPlayer;
-    std::optional<TerritoryIDType> target;
-    for (const TerritoryIDType t : scene.FrontierTerritories()) {
-        if (!target && player.CanConquer(t, true)) {
-            target = t;
-        }
-    }
+    const std::optional<TerritoryIDType> target = Conquerable(scene);
     ASSERT_TRUE(target);
     Advance(3000);
-    const PointVM middle = scene.Session->Map().Territories.at(*target).MiddlePoint();
-    const auto tap = [&] {
-        Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
-    };
     // Too few armies: the tap inspects it.
     player.Armies = 0;
-    tap();
+    Tap(scene, *target);
     Settle();
     ASSERT_FALSE(player.Owns(*target));
     const KelvTabBodyInspect& inspect = Shown<KelvTabBodyInspect>();
@@ -334,7 +335,7 @@ TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) 
     EXPECT_THAT(inspect.DetailsLabel->Text(), testing::HasSubstr("to conquer"));
 
     player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
-    tap();
+    Tap(scene, *target);
     Settle();
     ASSERT_TRUE(player.Owns(*target));
     EXPECT_THAT(inspect.DetailsLabel->Text(), testing::StartsWith("Conquered by you"));

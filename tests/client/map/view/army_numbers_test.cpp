@@ -39,7 +39,8 @@ TEST(ArmyNumberMesh, DrawsNumbersThatWouldOverlapApartAndLeavesALoneOneOnItsMidd
     ASSERT_TRUE(mesh.LateUpdate(kWidth));
     const engine::Rect near = DrawnBox(mesh, "near");
     const engine::Rect nearer = DrawnBox(mesh, "nearer");
-    EXPECT_FALSE(near.Overlaps(nearer)) << near.X << "," << near.Y << " " << near.Width << "x" << near.Height << " / " << nearer.X << "," << nearer.Y << " " << nearer.Width << "x" << nearer.Height;
+    EXPECT_FALSE(near.Overlaps(nearer)) << near.X << "," << near.Y << " " << near.Width << "x" << near.Height << " / "
+                                        << nearer.X << "," << nearer.Y << " " << nearer.Width << "x" << nearer.Height;
     // Pushed up and down, not sideways: each stays over its own place.
     EXPECT_GT(nearer.Center().y, near.Center().y);
     EXPECT_NEAR(near.Center().x, 0, kWidth * 2);
