@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -73,6 +74,53 @@ Color32 Pulsed(Color32 color, std::int64_t step) {
         return static_cast<std::uint8_t>(std::nearbyint((value + (1 - value) * t) * 255));
     };
     return {channel(color.R), channel(color.G), channel(color.B), channel(color.A)};
+}
+
+/// Lays out the quads of a number around `at`: `quad(index, left, right, top, bottom, z)` for each glyph or icon,
+/// and `space(index)` for a space, which draws nothing.
+template <class Quad, class Space>
+void LayOutQuads(const ArmyString& string, Vector3 at, float w, Quad&& quad, Space&& space) {
+    const auto& items = string.Items();
+    const float gap = ArmyNumberMeshObject::SpaceBetweenCharsDigitsAndCities;
+    const float iconGap = ArmyNumberMeshObject::SpaceBetweenCharsIcons(w);
+    const int firstLine = string.TotalItemsExceptStructures();
+    const int secondLine = string.TotalItems() - firstLine;
+
+    float w1 = 0;
+    float w2 = 0;
+    for (int i = 0; i < string.TotalItems(); ++i) {
+        const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
+        (i < firstLine ? w1 : w2) += item.Width * w + (item.IsIcon ? iconGap : gap);
+    }
+    // The last item of a line has no gap after it.
+    w1 = firstLine > 0 ? w1 - (items[static_cast<std::size_t>(firstLine - 1)].IsIcon ? iconGap : gap) : 0;
+    w2 = secondLine > 0 ? w2 - (items.back().IsIcon ? iconGap : gap) : 0;
+
+    const float h = secondLine > string.NumCities() ? w : 0.8f * w;
+    const bool twoLines = w1 > 0 && w2 > 0;
+    float z = at.z;
+    float m = 0;
+    for (int i = 0; i < string.TotalItems(); ++i) {
+        const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
+        if (i == firstLine) {
+            m = 0;
+        }
+        const bool onSecond = i >= firstLine;
+        const float lineWidth = onSecond ? w2 : w1;
+        const float y = at.y + (!twoLines ? 0 : onSecond ? -h : h);
+        const float c = item.Width * w;
+        const float s = item.Coords->Scale;
+        if (item.Coords->IsSpace) {
+            space(i);
+        } else {
+            const float a = 0.015f * s;
+            const float g = s * item.Coords->HeightAtWidth(w);
+            const float left = at.x - lineWidth / 2 + m - (w * s - w) / 2 - a - (w - c) / 2;
+            quad(i, left, left + w * s + 2 * a, y + g / 2 + a, y - g / 2 - a, z);
+            z -= 0.001f;
+        }
+        m += c * s + (item.IsIcon ? iconGap : gap);
+    }
 }
 
 }  // namespace
@@ -168,6 +216,95 @@ Vector2 ArmyNumberMeshObject::Size(float charWidth) const {
     return {items * charWidth + SpaceBetweenCharsDigitsAndCities * std::max(items - 1, 0.f), height};
 }
 
+Rect ArmyNumberMeshObject::Box(float charWidth) const {
+    Vector2 low(0);
+    Vector2 high(0);
+    bool any = false;
+    LayOutQuads(
+        Latest(), Vector3(0), charWidth,
+        [&](int, float left, float right, float top, float bottom, float) {
+            low = any ? glm::min(low, Vector2(left, bottom)) : Vector2(left, bottom);
+            high = any ? glm::max(high, Vector2(right, top)) : Vector2(right, top);
+            any = true;
+        },
+        [](int) {});
+    return Rect::FromMinMax(low, high);
+}
+
+bool ArmyNumberMesh::Spread(float charWidth) {
+    // Numbers that overlap are pushed up and down, each by half the overlap; a few rounds settle a crowd.
+    constexpr int kRounds = 4;
+    // They keep this much apart, so that two read as two.
+    const float gap = 0.1f * charWidth;
+    std::vector<Vector2> nudges(_objects.size(), Vector2(0));
+    std::vector<Vector2> halves(_objects.size());
+    std::vector<Vector2> offsets(_objects.size());
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+        const Rect box = _objects[i].Box(charWidth);
+        halves[i] = Vector2(box.Width, box.Height) / 2.f;
+        offsets[i] = box.Center();
+        if (_objects[i].Latest().TotalItems() > 0 && _objects[i].Latest().Alpha > 0) {
+            shown.push_back(i);
+        }
+    }
+    const auto centre = [&](std::size_t i) { return Vector2(_objects[i].MiddlePoint) + offsets[i] + nudges[i]; };
+    for (int round = 0; round < kRounds; ++round) {
+        std::ranges::sort(shown, {}, [&](std::size_t i) { return centre(i).x - halves[i].x; });
+        bool any = false;
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            const std::size_t i = shown[a];
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                const std::size_t j = shown[b];
+                if (centre(j).x - halves[j].x >= centre(i).x + halves[i].x) {
+                    break;
+                }
+                const float dy = centre(i).y - centre(j).y;
+                const float overlap = halves[i].y + halves[j].y + gap - std::abs(dy);
+                if (overlap <= 0 || std::abs(centre(i).x - centre(j).x) >= halves[i].x + halves[j].x) {
+                    continue;
+                }
+                // The one drawn higher goes up; of two at one height, the first listed.
+                const float up = dy > 0 || (dy == 0 && i < j) ? 1.f : -1.f;
+                nudges[i].y += up * overlap / 2;
+                nudges[j].y -= up * overlap / 2;
+                any = true;
+            }
+        }
+        // An obstacle stays: the number goes the whole way, to the side it is nearer.
+        for (const std::size_t i : shown) {
+            for (const Rect& obstacle : _obstacles) {
+                const Vector2 at = centre(i);
+                const float dy = at.y - obstacle.Center().y;
+                const float overlap = halves[i].y + obstacle.Height / 2 + gap - std::abs(dy);
+                if (overlap > 0 && std::abs(at.x - obstacle.Center().x) < halves[i].x + obstacle.Width / 2) {
+                    nudges[i].y += (dy >= 0 ? 1.f : -1.f) * overlap;
+                    any = true;
+                }
+            }
+        }
+        if (!any) {
+            break;
+        }
+    }
+    bool moved = false;
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+        moved |= _objects[i].Nudge != nudges[i];
+        _objects[i].Nudge = nudges[i];
+    }
+    return moved;
+}
+
+void ArmyNumberMesh::SetObstacles(std::vector<Rect> obstacles) {
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height;
+    };
+    if (!std::ranges::equal(obstacles, _obstacles, same)) {
+        _obstacles = std::move(obstacles);
+        _invalidatedVertices = true;
+    }
+}
+
 ArmyNumberMesh::ArmyNumberMesh(std::string name, engine::Object& parent, float charWidth, int renderQueue,
                                std::vector<ArmyNumberMeshObject> numbers)
     : _objects(std::move(numbers)) {
@@ -218,6 +355,7 @@ bool ArmyNumberMesh::RebuildMesh(float charWidth) {
         return false;
     }
     ErrorHandlerVM::SetMarker1("ArmyNumberMesh.RebuildMesh.start");
+    Spread(charWidth);
     const auto size = static_cast<std::size_t>(vertices);
     _verts.assign(size, Vector3(0));
     _strokeColors.assign(size, {});
@@ -258,55 +396,18 @@ bool ArmyNumberMesh::RebuildMesh(float charWidth) {
 
 void ArmyNumberMesh::WriteVertices(const ArmyNumberMeshObject& number, float w) {
     Assert::Fatal(number.VertexStart >= 0, "VertexStart not set");
-    const ArmyString& string = number.CurrentlyDisplaying;
-    const auto& items = string.Items();
-    const float gap = ArmyNumberMeshObject::SpaceBetweenCharsDigitsAndCities;
-    const float iconGap = ArmyNumberMeshObject::SpaceBetweenCharsIcons(w);
-    const int firstLine = string.TotalItemsExceptStructures();
-    const int secondLine = string.TotalItems() - firstLine;
-
-    float w1 = 0;
-    float w2 = 0;
-    for (int i = 0; i < string.TotalItems(); ++i) {
-        const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
-        (i < firstLine ? w1 : w2) += item.Width * w + (item.IsIcon ? iconGap : gap);
-    }
-    // The last item of a line has no gap after it.
-    w1 = firstLine > 0 ? w1 - (items[static_cast<std::size_t>(firstLine - 1)].IsIcon ? iconGap : gap) : 0;
-    w2 = secondLine > 0 ? w2 - (items.back().IsIcon ? iconGap : gap) : 0;
-
-    const float h = secondLine > string.NumCities() ? w : 0.8f * w;
-    const bool twoLines = w1 > 0 && w2 > 0;
-    float z = number.MiddlePoint.z;
-    float m = 0;
-    for (int i = 0; i < string.TotalItems(); ++i) {
-        const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
-        if (i == firstLine) {
-            m = 0;
-        }
-        const bool onSecond = i >= firstLine;
-        const float lineWidth = onSecond ? w2 : w1;
-        const float y = number.MiddlePoint.y + (!twoLines ? 0 : onSecond ? -h : h);
-        const float c = item.Width * w;
-        const float s = item.Coords->Scale;
-        const auto v = static_cast<std::size_t>(number.VertexStart + 4 * i);
-        if (item.Coords->IsSpace) {
-            std::fill_n(_verts.begin() + static_cast<std::ptrdiff_t>(v), 4, Vector3(number.MiddlePoint));
-        } else {
-            const float a = 0.015f * s;
-            const float g = s * item.Coords->HeightAtWidth(w);
-            const float left = number.MiddlePoint.x - lineWidth / 2 + m - (w * s - w) / 2 - a - (w - c) / 2;
-            const float right = left + w * s + 2 * a;
-            const float top = y + g / 2 + a;
-            const float bottom = y - g / 2 - a;
+    const Vector3 at(number.DrawnAt(), number.MiddlePoint.z);
+    const auto first = [&number](int i) { return static_cast<std::size_t>(number.VertexStart + 4 * i); };
+    LayOutQuads(
+        number.CurrentlyDisplaying, at, w,
+        [&](int i, float left, float right, float top, float bottom, float z) {
+            const std::size_t v = first(i);
             _verts[v] = {left, top, z};
             _verts[v + 1] = {right, top, z};
             _verts[v + 2] = {left, bottom, z};
             _verts[v + 3] = {right, bottom, z};
-            z -= 0.001f;
-        }
-        m += c * s + (item.IsIcon ? iconGap : gap);
-    }
+        },
+        [&](int i) { std::fill_n(_verts.begin() + static_cast<std::ptrdiff_t>(first(i)), 4, at); });
 }
 
 void ArmyNumberMesh::WriteTexCoords(const ArmyNumberMeshObject& number) {
@@ -352,6 +453,7 @@ bool ArmyNumberMesh::LateUpdate(std::optional<float> charWidth) {
     }
     ErrorHandlerVM::SetMarker1("ArmyNumberMesh.LateUpdate.start");
     const float width = charWidth.value_or(_renderedWithCharWidth);
+    const bool spread = Spread(width);
     const bool rebuild = std::ranges::any_of(_dirtyObjects, [this](std::size_t index) {
         const ArmyNumberMeshObject& number = _objects[index];
         return number.ToDisplayOpt && number.ToDisplayOpt->TotalItems() != number.CurrentlyDisplaying.TotalItems();
@@ -370,7 +472,7 @@ bool ArmyNumberMesh::LateUpdate(std::optional<float> charWidth) {
         WriteTexCoords(number);
         WriteColors(number);
     }
-    if (moved) {
+    if (moved || spread) {
         for (const ArmyNumberMeshObject& number : _objects) {
             WriteVertices(number, width);
         }
@@ -380,7 +482,7 @@ bool ArmyNumberMesh::LateUpdate(std::optional<float> charWidth) {
             WriteColors(_objects[_dict.at(id)]);
         }
     }
-    if (moved || !_dirtyObjects.empty()) {
+    if (moved || spread || !_dirtyObjects.empty()) {
         _mesh->SetVertices(_verts);
     }
     if (!_dirtyObjects.empty()) {
@@ -455,6 +557,25 @@ void ArmyNumbers::SetOffset(Vector3 position) {
     for (const auto& mesh : _meshes) {
         mesh->Object().Transform().SetLocalPosition(position);
     }
+}
+
+void ArmyNumbers::SetObstacles(const std::vector<Rect>& obstacles) {
+    for (const auto& mesh : _meshes) {
+        mesh->SetObstacles(obstacles);
+    }
+}
+
+std::vector<Rect> ArmyNumbers::DrawnBoxes(float charWidth) const {
+    std::vector<Rect> boxes;
+    for (const auto& mesh : _meshes) {
+        for (const ArmyNumberMeshObject& number : mesh->Objects()) {
+            if (number.Latest().TotalItems() > 0 && number.Latest().Alpha > 0) {
+                const Rect box = number.Box(charWidth);
+                boxes.push_back(Rect::FromMinMax(number.DrawnAt() + box.Min(), number.DrawnAt() + box.Max()));
+            }
+        }
+    }
+    return boxes;
 }
 
 void ArmyNumbers::LateUpdate(float charWidth) {
@@ -565,10 +686,22 @@ void ArmyNumberManager::LateUpdate(std::span<SvgObjectVM* const> dirty, float ch
         }
     }
     _bonusLinkNumbers->LateUpdate(charWidth * _bonusLinkCharWidthModifier);
+    // The links' numbers stand on their links; the territories' make room for them.
+    _territoryNumbers->SetObstacles(_bonusLinkNumbers->DrawnBoxes(charWidth * _bonusLinkCharWidthModifier));
     _territoryNumbers->LateUpdate(charWidth);
     if (_separated) {
         _separated->LateUpdate(charWidth);
     }
+}
+
+std::vector<Rect> ArmyNumberManager::DrawnBoxes() const {
+    std::vector<Rect> boxes = _territoryNumbers->DrawnBoxes(_charWidth);
+    std::ranges::copy(_bonusLinkNumbers->DrawnBoxes(_charWidth * _bonusLinkCharWidthModifier),
+                      std::back_inserter(boxes));
+    if (_separated) {
+        std::ranges::copy(_separated->DrawnBoxes(_charWidth), std::back_inserter(boxes));
+    }
+    return boxes;
 }
 
 void ArmyNumberManager::Separate(std::span<const std::string> ids, engine::Object& parent) {

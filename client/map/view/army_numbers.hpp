@@ -8,6 +8,7 @@
 
 #include "client/map/view/army_number_atlas.hpp"
 #include "engine/graphics/mesh.hpp"
+#include "engine/math/rect.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
@@ -80,10 +81,15 @@ struct ArmyNumberMeshObject {
     ArmyString CurrentlyDisplaying;
     std::optional<ArmyString> ToDisplayOpt;
     int VertexStart = -1;
+    /// How far it is drawn from its middle point, so that it does not lie over another number.
+    engine::Vector2 Nudge{0};
 
     const ArmyString& Latest() const { return ToDisplayOpt ? *ToDisplayOpt : CurrentlyDisplaying; }
     /// The box that the number fills, for a base width.
     engine::Vector2 Size(float charWidth) const;
+    /// The box that its glyphs and icons fill as drawn, around its middle point before any nudge.
+    engine::Rect Box(float charWidth) const;
+    engine::Vector2 DrawnAt() const { return engine::Vector2(MiddlePoint) + Nudge; }
     static float SpaceBetweenCharsIcons(float charWidth) { return -0.909091f * charWidth + 0.054545f; }
 };
 
@@ -108,12 +114,16 @@ public:
     void Change(const std::string& id, ArmyString string);
     void SetAlpha(const std::string& id, float alpha);
     void InvalidateVerticesPosition() { _invalidatedVertices = true; }
+    /// Boxes in the mesh's space that its numbers keep off, such as other numbers that stay where they are.
+    void SetObstacles(std::vector<engine::Rect> obstacles);
     /// Writes what changed. False when the numbers no longer fit one mesh; nothing was written then.
     bool LateUpdate(std::optional<float> charWidth);
     bool RebuildMesh(float charWidth);
     bool IsAnimating() const { return !_objectsWithPulsatingStroke.empty(); }
 
 private:
+    /// Moves apart the numbers that would lie over each other at this width; true when any moved.
+    bool Spread(float charWidth);
     void WriteVertices(const ArmyNumberMeshObject& number, float charWidth);
     void WriteTexCoords(const ArmyNumberMeshObject& number);
     void WriteColors(const ArmyNumberMeshObject& number);
@@ -128,6 +138,7 @@ private:
     /// The step of the pulse that the strokes were last written at.
     std::int64_t _pulseStep = -1;
     bool _invalidatedVertices = false;
+    std::vector<engine::Rect> _obstacles;
     // The mesh's channels, kept here and handed over whole after a change.
     std::vector<engine::Vector3> _verts;
     std::vector<engine::Color32> _strokeColors;
@@ -151,6 +162,9 @@ public:
     void Change(const std::string& id, ArmyString string);
     void SetAlpha(const std::string& id, float alpha);
     void SetOffset(engine::Vector3 position);
+    void SetObstacles(const std::vector<engine::Rect>& obstacles);
+    /// The boxes of the numbers that show anything, where they are drawn.
+    std::vector<engine::Rect> DrawnBoxes(float charWidth) const;
     void LateUpdate(float charWidth);
     bool IsAnimating() const;
 
@@ -186,6 +200,8 @@ public:
     void Unseperate();
     void ReloadAll(float charWidth);
     bool IsAnimating() const;
+    /// The boxes of every number that shows anything, where they are drawn, in the map's space.
+    std::vector<engine::Rect> DrawnBoxes() const;
 
     ArmyNumbers& TerritoryNumbers() const { return *_territoryNumbers; }
     ArmyNumbers& BonusLinkNumbers() const { return *_bonusLinkNumbers; }

@@ -73,6 +73,8 @@ void MapInput::RefreshTooltip() {
         anchor.Add<LayoutElement>().SetIgnoreLayout(true);
         _tooltip = anchor.Add<TooltipTrigger>();
         _tooltip->Width = -1;
+        // The hint names the territory; its numbers, and its neighbours', stay in sight.
+        _tooltip->KeepClearOpt = [this] { return _map ? _map->NumberScreenRects() : std::vector<Rect>(); };
     }
     _tooltip->Text = *text;
     _tooltip->ShowTooltip();

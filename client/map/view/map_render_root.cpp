@@ -315,6 +315,20 @@ TerritorySvgObjectVM* MapRenderRoot::TerritoryAtScreenPoint(Vector2 screen) cons
     return dynamic_cast<TerritorySvgObjectVM*>(ObjectAtScreenPoint(screen));
 }
 
+std::vector<Rect> MapRenderRoot::NumberScreenRects() const {
+    std::vector<Rect> rects;
+    if (!_armyNumbers) {
+        return rects;
+    }
+    const float z = _objects ? _objects->MapAverageZ() : 0;
+    for (const Rect& box : _armyNumbers->DrawnBoxes()) {
+        const Vector2 a = _camera->MapToScreen({box.Min(), z});
+        const Vector2 b = _camera->MapToScreen({box.Max(), z});
+        rects.push_back(Rect::FromMinMax(glm::min(a, b), glm::max(a, b)));
+    }
+    return rects;
+}
+
 Rect MapRenderRoot::GetBoundsWorld(std::span<const TerritoryIDType> territories) const {
     std::vector<SvgObjectMeshObject*> objects;
     for (const TerritoryIDType id : territories) {

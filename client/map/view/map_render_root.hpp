@@ -60,6 +60,8 @@ public:
     SvgObjectVM* ObjectAt(PointVM svgPoint) const;
     SvgObjectVM* ObjectAtScreenPoint(engine::Vector2 screen) const;
     TerritorySvgObjectVM* TerritoryAtScreenPoint(engine::Vector2 screen) const;
+    /// Where each number over a territory or a bonus link that shows anything stands on the screen.
+    std::vector<engine::Rect> NumberScreenRects() const;
     /// The world rectangle around these territories.
     engine::Rect GetBoundsWorld(std::span<const TerritoryIDType> territories) const;
     /// The same in the drawing's units, y down: (x, y, width, height) from the top left, around the territories'

@@ -1,5 +1,7 @@
 #include "client/ui/notifications/tooltip.hpp"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 #include "client/platform/application/device.hpp"
@@ -215,7 +217,16 @@ void Tooltip::UpdatePosition() {
     const Vector2 point = parent->RectTransform().ScreenToLocal(mouse);
     const bool usualLeft = point.x - area.X >= size.x + kEdgeRoom;
     // Above or below the control it explains rather than the pointer alone, so that it never hides the control.
-    const auto [top, bottom] = AnchorSpan(point, area);
+    auto [top, bottom] = AnchorSpan(point, area);
+    const TooltipTrigger* trigger = _trigger.Get();
+    const std::vector<Rect> keepClear =
+        trigger && trigger->KeepClearOpt ? trigger->KeepClearOpt() : std::vector<Rect>();
+    for (const Rect& kept : keepClear) {
+        if (kept.Contains(mouse)) {
+            top = std::max(top, parent->RectTransform().ScreenToLocal(kept.Max()).y + kAnchorGap);
+            bottom = std::min(bottom, parent->RectTransform().ScreenToLocal(kept.Min()).y - kAnchorGap);
+        }
+    }
     const bool usualAbove = area.YMax() - top > size.y + kEdgeRoom;
     // The usual side first; then the others, until one leaves every other control in sight. Each is tried at the
     // full size that the tooltip grows to.
@@ -232,7 +243,9 @@ void Tooltip::UpdatePosition() {
         if (candidate == 0) {
             first = RectTransform().AnchoredPosition();
         }
-        if (!CoversAControl()) {
+        const Rect shown = RectTransform().ScreenRect();
+        if (!CoversAControl() &&
+            std::ranges::none_of(keepClear, [&shown](const Rect& kept) { return kept.Overlaps(shown); })) {
             break;
         }
         if (candidate == 3) {

@@ -3,9 +3,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/ui/animation/tween.hpp"
 #include "engine/input/input_handler.hpp"
+#include "engine/math/rect.hpp"
 #include "engine/ui/theme.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
@@ -29,6 +31,9 @@ public:
     /// The name of an icon to lead the text, if any.
     std::string Icon;
     bool ShowBackground = true;
+    /// Screen rectangles that the hint stands clear of where it can, such as the numbers on a map; one under the
+    /// pointer is kept in sight as the control it explains is.
+    std::function<std::vector<engine::Rect>()> KeepClearOpt;
     /// The tooltip it uses; the shared one unless this is set.
     engine::Handle<Tooltip> Instance;
 

@@ -195,6 +195,10 @@ void KelvSessionScene::TerritoryConqueredEvent(const std::vector<KelvConquerData
     if (anyByUs) {
         UpdateBonusLinks();
     }
+    // An inspected territory or bonus may have changed hands.
+    if (InspectBody) {
+        InspectBody->Refresh();
+    }
     UpdateAfterTick("TerritoryConqueredEvent");
     if (CheckForVictory()) {
         // The tab bodies still learn of what the winning conquest brought; nothing is animated over the victory.

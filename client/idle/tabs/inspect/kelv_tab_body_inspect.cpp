@@ -112,6 +112,19 @@ bool KelvTabBodyInspect::RealWorldMap() const {
 void KelvTabBodyInspect::InspectTerritory(TerritoryIDType terrID) {
     ErrorHandlerVM::SetMarker1("InspectTerritory.1");
     DestroyArrowsIfPresent();
+    ShowTerritory(terrID);
+}
+
+void KelvTabBodyInspect::Refresh() {
+    // What is shown is shown anew, with its arrows left standing.
+    if (_td) {
+        ShowTerritory(*_td);
+    } else if (_bonus) {
+        ShowBonus(*_bonus);
+    }
+}
+
+void KelvTabBodyInspect::ShowTerritory(TerritoryIDType terrID) {
     const MapDetails& map = _root.Session().Map();
     const TerritoryDetails& td = map.Territories.at(terrID);
     _td = terrID;
@@ -154,9 +167,12 @@ std::string KelvTabBodyInspect::TerritoryInspectInfo(TerritoryIDType terrID, boo
     const double cost = _root.Session().ActualTerritoryCost(terrID);
     const int d = showExtendedDigits ? 4 : 2;
     const int l = showExtendedDigits ? 2 : 0;
+    // Ours is conquered already: its price would read as an offer.
     std::string text =
-        Utility::InTone(Theme::kArmiesTone, "\xE2\x82\xB3" + FormatNumber(cost, true, d, l, false) + " armies") +
-        " to conquer";
+        sp.Owns(terrID)
+            ? std::string("Conquered by you")
+            : Utility::InTone(Theme::kArmiesTone, "\xE2\x82\xB3" + FormatNumber(cost, true, d, l, false) + " armies") +
+                  " to conquer";
     const double money = sp.ActualTerritoryMoneyPerSec(terrID);
     if (money >= 0.05 || money <= -0.05) {
         text += "\n" +
@@ -193,6 +209,10 @@ std::string KelvTabBodyInspect::TerritoryInspectInfo(TerritoryIDType terrID, boo
 
 void KelvTabBodyInspect::InspectBonus(BonusIDType bonus) {
     DestroyArrowsIfPresent();
+    ShowBonus(bonus);
+}
+
+void KelvTabBodyInspect::ShowBonus(BonusIDType bonus) {
     const BonusDetails& details = _root.Session().Map().Bonuses.at(bonus);
     _td.reset();
     _bonus = bonus;

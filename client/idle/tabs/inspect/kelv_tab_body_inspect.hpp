@@ -35,6 +35,8 @@ public:
     void ClearAll();
     void InspectTerritory(TerritoryIDType terrID);
     void InspectBonus(BonusIDType bonus);
+    /// Shows the inspected territory or bonus again as it now stands, as after a conquest.
+    void Refresh();
     void DestroyArrowsIfPresent();
     void ShowConnectionArrowsClicked();
     void ShowConnections();
@@ -59,6 +61,8 @@ public:
 
 private:
     void Build() override;
+    void ShowTerritory(TerritoryIDType terrID);
+    void ShowBonus(BonusIDType bonus);
     void AddFieldHospital();
     void AddRewardAssets(const KelvReward& reward, const std::string& location);
     engine::Node RewardRow(StructureType glyph, std::string label, engine::Node* buttonOpt = nullptr,
@@ -92,6 +96,8 @@ public:
 
 private:
     void Build() override;
+    void ShowTerritory(TerritoryIDType terrID);
+    void ShowBonus(BonusIDType bonus);
 
     std::string _header;
     std::vector<Item> _items;

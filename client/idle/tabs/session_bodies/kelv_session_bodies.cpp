@@ -127,6 +127,11 @@ class InspectPage final : public HostedPage<KelvTabBodyInspect> {
     void InspectTerritory(TerritoryIDType territoryID) override { _body->InspectTerritory(territoryID); }
     void InspectBonus(const BonusDetails& bonus) override { _body->InspectBonus(bonus.ID); }
     void ClearAll() override { _body->ClearAll(); }
+    void Refresh() override {
+        if (_body) {
+            _body->Refresh();
+        }
+    }
     void DestroyArrowsIfPresent() override {
         if (_body) {
             _body->DestroyArrowsIfPresent();

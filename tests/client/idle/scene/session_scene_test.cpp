@@ -11,6 +11,7 @@
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
@@ -19,6 +20,7 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -49,6 +51,22 @@ struct AnIdleNewcomer : testing::Test, test::TestApp {
         Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
         Settle();
         return Shown<KelvSessionScene>();
+    }
+
+    /// A border territory that the player may take once they have the armies.
+    static std::optional<TerritoryIDType> Conquerable(const KelvSessionScene& scene) {
+        for (const TerritoryIDType t : scene.FrontierTerritories()) {
+            if (scene.SessionPlayer->CanConquer(t, true)) {
+                return t;
+            }
+        }
+        return std::nullopt;
+    }
+
+    /// Taps the territory's middle, where the map shows it now.
+    void Tap(KelvSessionScene& scene, TerritoryIDType t) {
+        const PointVM middle = scene.Session->Map().Territories.at(t).MiddlePoint();
+        Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
     }
 };
 
@@ -288,23 +306,85 @@ TEST_F(AnIdleNewcomer, OpensTheInspectTabLowAndATabButtonRaisesIt) {
 TEST_F(AnIdleNewcomer, ConquersABorderTerritoryByTappingItOnTheMap) {
     KelvSessionScene& scene = OpenLevelOne();
     KelvSessionPlayer& player = *scene.SessionPlayer;
-    std::optional<TerritoryIDType> target;
-    for (const TerritoryIDType t : scene.FrontierTerritories()) {
-        if (!target && player.CanConquer(t, true)) {
-            target = t;
-        }
-    }
+    const std::optional<TerritoryIDType> target = Conquerable(scene);
     ASSERT_TRUE(target);
     player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
     // The initial zoom has flown the camera onto the starting territory by now.
     Advance(3000);
-    const PointVM middle = scene.Session->Map().Territories.at(*target).MiddlePoint();
-    Ui.ClickAt(scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0}));
+    Tap(scene, *target);
     EXPECT_TRUE(player.Owns(*target));
     // Marked at once; the next tick saves it, which the conquest's animation outlasts.
     EXPECT_TRUE(KelvLocalStoragePersistence::IsDirty());
     Settle();
     EXPECT_TRUE(player.Owns(*target));
+}
+
+TEST_F(AnIdleNewcomer, TheInspectTabOfATerritoryTellsOfItsCaptureOnceItIsTaken) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvSessionPlayer& player = *scene.SessionPlayer;
+    const std::optional<TerritoryIDType> target = Conquerable(scene);
+    ASSERT_TRUE(target);
+    Advance(3000);
+    // Too few armies: the tap inspects it.
+    player.Armies = 0;
+    Tap(scene, *target);
+    Settle();
+    ASSERT_FALSE(player.Owns(*target));
+    const KelvTabBodyInspect& inspect = Shown<KelvTabBodyInspect>();
+    ASSERT_EQ(inspect.Territory(), target);
+    EXPECT_THAT(inspect.DetailsLabel->Text(), testing::HasSubstr("to conquer"));
+
+    player.Armies = scene.Session->ActualTerritoryCost(*target) + 1;
+    Tap(scene, *target);
+    Settle();
+    ASSERT_TRUE(player.Owns(*target));
+    EXPECT_THAT(inspect.DetailsLabel->Text(), testing::StartsWith("Conquered by you"));
+}
+
+TEST_F(AnIdleNewcomer, TheHintOfAHoveredTerritoryLeavesItsNumberInSight) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Advance(3000);
+    const std::vector<TerritoryIDType> frontier = scene.FrontierTerritories();
+    ASSERT_FALSE(frontier.empty());
+    const TerritoryDetails& target = scene.Session->Map().Territories.at(frontier.front());
+    const PointVM middle = target.MiddlePoint();
+    // The pointer rests on the territory's price, where it is drawn.
+    const Vector2 pointer = scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+    Ui.Pointer(PointerPhase::Move, pointer);
+    Advance(800);
+    const Tooltip& hint = Tooltip::Shared();
+    ASSERT_TRUE(hint.IsVisible());
+    EXPECT_THAT(hint.Text->Text(), testing::HasSubstr(target.Name));
+    const Rect shown = hint.RectTransform().ScreenRect();
+    const std::vector<Rect> numbers = scene.MapRender->NumberScreenRects();
+    const auto under = std::ranges::find_if(numbers, [&](const Rect& number) { return number.Contains(pointer); });
+    ASSERT_NE(under, numbers.end());
+    EXPECT_FALSE(under->Overlaps(shown)) << "the number at " << under->X << "," << under->Y << " " << under->Width
+                                         << "x" << under->Height << " lies under the hint at " << shown.X << ","
+                                         << shown.Y << " " << shown.Width << "x" << shown.Height;
+}
+
+TEST_F(AnIdleNewcomer, SeesNoNumberOverAnotherOnTheWholeMap) {
+    KelvSessionScene& scene = OpenLevelOne();
+    // Every territory shows its price; zoomed out, the small ones' lie close together.
+    scene.SessionPlayer->Armies = 0;
+    Advance(3000);
+    scene.MapRender->MapCamera().ZoomToFit();
+    Advance(3000);
+    const std::vector<Rect> numbers = scene.MapRender->NumberScreenRects();
+    ASSERT_GT(numbers.size(), 10U);
+    int overlaps = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        for (std::size_t j = i + 1; j < numbers.size(); ++j) {
+            if (numbers[i].Overlaps(numbers[j])) {
+                ++overlaps;
+                ADD_FAILURE() << numbers[i].X << "," << numbers[i].Y << " " << numbers[i].Width << "x"
+                              << numbers[i].Height << " lies over " << numbers[j].X << "," << numbers[j].Y << " "
+                              << numbers[j].Width << "x" << numbers[j].Height;
+            }
+        }
+    }
+    EXPECT_EQ(overlaps, 0);
 }
 
 TEST(KelvTabsOpenSize, FollowsTheScreensHeightBetweenItsBounds) {
