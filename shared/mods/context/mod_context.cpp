@@ -31,7 +31,7 @@ namespace {
 /// budget as well.
 constexpr std::int64_t kTurnInstructions = 500'000'000;
 /// The real time that they may take together, whatever they were charged.
-constexpr std::chrono::milliseconds kTurnTime{4000};
+constexpr std::chrono::milliseconds kTurnTime{4000 * LuaScript::RealTimeScale};
 /// The orders that one mod may add in one turn: each is kept in the turn's record and in the save.
 constexpr int kMostOrdersPerTurn = 5000;
 /// A report longer than this is cut: it is shown to the player whole.

@@ -102,10 +102,18 @@ public:
     static constexpr std::size_t PrintPerRun = 64 * 1024;
     static constexpr std::size_t PrintPerScript = 1024 * 1024;
     static constexpr int PrintLineLength = 2000;
+    /// How many times longer the real-time limits are in a build with AddressSanitizer, whose checks make every step
+    /// of the interpreter and of the host several times slower: there, as in a plain build, a mod's charges and caps
+    /// end what they would end, and the clock only what nothing charges.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr int RealTimeScale = 5;
+#else
+    static constexpr int RealTimeScale = 1;
+#endif
     /// Real time after which a run is stopped whatever it has been charged: the last resort against work that no
     /// charge foresaw, such as the interpreter's own comparisons of long texts. A watchdog outside the interpreter
     /// stops it at its next instruction.
-    static constexpr std::chrono::milliseconds WallClockGuard{3000};
+    static constexpr std::chrono::milliseconds WallClockGuard{3000 * RealTimeScale};
 
     explicit LuaScript(LuaScriptOptions options);
     ~LuaScript();
@@ -158,16 +166,22 @@ public:
     /// used.
     void ContainerReplaced(const void* container);
 
-    ModToken& Token() { return *_token; }
+    ModToken& Token() {
+        return *_token;
+    }
     /// The imported values of a run's host calls are charged to its instructions.
     void Charge(std::int64_t instructions);
     /// Bounds the instructions and the real time of every run from now on together, as well as each alone; nothing
     /// lifts the bound. The count starts again at each call.
     void SetAllowance(std::optional<std::int64_t> instructions, std::string what,
                       std::optional<std::chrono::milliseconds> time = std::nullopt);
-    std::int64_t InstructionLimit() const { return _options.InstructionLimit; }
+    std::int64_t InstructionLimit() const {
+        return _options.InstructionLimit;
+    }
     std::size_t MemoryLimit() const;
-    lua_State* State() const { return _state; }
+    lua_State* State() const {
+        return _state;
+    }
 
     /// A host value as an integer: numbers are truncated, anything else fails.
     static int ToInt(const LuaValue& value);

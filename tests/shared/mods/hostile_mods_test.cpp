@@ -534,7 +534,7 @@ TEST(HostileMods, WorkInCThatTheMeterOnceMissedEndsTheRunWithinSeconds) {
         Script script;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_THAT(script.Run(code), HasSubstr("Script timed out after")) << code;
-        EXPECT_LT(SecondsSince(start), 5.0) << code;
+        EXPECT_LT(SecondsSince(start), 5.0 * LuaScript::RealTimeScale) << code;
     }
 }
 
@@ -555,7 +555,7 @@ end)");
     const auto start = std::chrono::steady_clock::now();
     const std::optional<std::string> report = TurnFailure(game);
     ASSERT_TRUE(report);
-    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_LT(SecondsSince(start), 5.0 * LuaScript::RealTimeScale);
     EXPECT_THAT(*report, HasSubstr("may use in one turn"));
     EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order"));
     EXPECT_EQ(game.Game.NumberOfTurns, 0);
@@ -605,7 +605,7 @@ end)");
     const auto start = std::chrono::steady_clock::now();
     const std::optional<std::string> report = TurnFailure(game);
     ASSERT_TRUE(report);
-    EXPECT_LT(SecondsSince(start), 5.0);
+    EXPECT_LT(SecondsSince(start), 5.0 * LuaScript::RealTimeScale);
     EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed"));
     EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:4:"));
     EXPECT_THAT(*report, HasSubstr("orders in one turn"));
