@@ -57,11 +57,12 @@ constexpr float kTeamColumnWidth = 64;
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
 
+/// A level opens here only once it is saved, from the list of one's levels, so it is always edited.
 std::string SceneName(CreateMode mode) {
     switch (mode) {
         case CreateMode::MultiPlayer: return "Create Multi-Player Game";
         case CreateMode::CustomSinglePlayerGame: return "Custom Game";
-        case CreateMode::SinglePlayerLevel: return "Create Level";
+        case CreateMode::SinglePlayerLevel: return "Edit Level";
         default: return "Create";
     }
 }
