@@ -1,0 +1,369 @@
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/screens/clans/clan_details.hpp"
+#include "client/screens/clans/clan_management.hpp"
+#include "client/screens/clans/clan_scene.hpp"
+#include "client/screens/clans/create_clan.hpp"
+#include "client/screens/community/forums/discussion_scene.hpp"
+#include "client/screens/community/forums/forum_scenes.hpp"
+#include "client/screens/community/mail/mail_scenes.hpp"
+#include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
+#include "client/screens/maps/change_state_scene.hpp"
+#include "client/screens/maps/map_design_scene.hpp"
+#include "client/screens/maps/map_family_scene.hpp"
+#include "client/screens/notifications/in_app_notifications_scene.hpp"
+#include "client/ui/dialogs/tags_dialog.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/input_field.hpp"
+#include "engine/controls/toggle.hpp"
+#include "server/game_server.hpp"
+#include "server/maps/map_store.hpp"
+#include "server/net/server_core.hpp"
+#include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/text/unicode.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/server_process.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kPassword = "Newcomer-Password-6613";
+constexpr int kTerritories = 12;
+constexpr const char* kClan = "Northern Wolves";
+constexpr const char* kThread = "How do bonuses add up?";
+
+/// Twelve square islands in two rows.
+std::string DozenIslands() {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="700" height="260">)";
+    for (int id = 1; id <= kTerritories; ++id) {
+        const int x = 20 + ((id - 1) % 6) * 110;
+        const int y = id <= 6 ? 20 : 140;
+        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#ccc" stroke="#000"/>)", id, x, y);
+    }
+    return svg + "</svg>";
+}
+
+std::string EmailOf(const std::string& name) {
+    return ToLower(name) + "@newcomers.example";
+}
+
+/// Three players new to a server that nobody has used yet, each on a device of their own, and its operator with the
+/// server's own program. Each reaches what the community offers by clicks, and every screen on the way is looked at.
+struct Newcomers : test::OnlineFixture {
+    void Operate(const std::vector<std::string>& command) {
+        const test::ServerCommandResult done = test::RunServerCommand(ServerData.Path(), command);
+        ASSERT_EQ(done.Status, 0) << done.Output;
+    }
+
+    void SignInAs(const std::string& name) {
+        Start();
+        SignInWithEmail(EmailOf(name), kPassword);
+    }
+
+    void AwaitText(const std::string& text) {
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(text); }, TimeSpan::FromSeconds(20));
+        Await();
+    }
+
+    /// From the account menu, whose entry says "(new)" while something waits there.
+    void OpenNotifications() {
+        Click("AccountBtn");
+        Click(Game().Ui.HasTextContaining("Notifications (new)") ? "Notifications (new)" : "Notifications");
+        ASSERT_NE(Game().Showing<InAppNotificationsScene>(), nullptr);
+        Await();
+    }
+
+    /// The "View" button of the notification, or of the list's row, that shows the text.
+    void ViewRowOf(const std::string& text, const std::string& button = "View") {
+        for (engine::Object* row = &Game().Ui.Find(text); row; row = row->Parent()) {
+            for (engine::Button* each : row->GetAllInChildren<engine::Button>()) {
+                if (each->Owner().IsActiveInHierarchy() && ContainsText(each->Text(), button)) {
+                    Click(*each);
+                    return;
+                }
+            }
+        }
+        FAIL() << "No row shows " << text;
+    }
+
+    /// What the designer's own screen saves of the drawing: names, a ring of connections, a bonus and their places.
+    void SaveTheDesign(const MapDetails& uploaded) {
+        MapDetails map = uploaded;
+        for (auto it = map.Territories.begin(); it != map.Territories.end(); ++it) {
+            const int id = it->first.GetValue();
+            it.value().Name = fmt::format("Island {}", id);
+            it.value().MiddlePointX = 65 + ((id - 1) % 6) * 110;
+            it.value().MiddlePointY = id <= 6 ? 70 : 190;
+        }
+        for (int id = 1; id <= kTerritories; ++id) {
+            map.Connect(TerritoryIDType(id), TerritoryIDType(id % kTerritories + 1));
+        }
+        map.Bonuses.insert({BonusIDType(1), {.ID = BonusIDType(1), .Name = "North Isles", .Amount = 3}});
+        for (int id = 1; id <= 6; ++id) {
+            map.AddToBonus(BonusIDType(1), TerritoryIDType(id));
+        }
+        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
+    }
+
+    MapDetails OnTheServer(MapFamilyIDType family) {
+        return Server->Core().Db.Read(
+            [&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family).at(0); });
+    }
+
+    /// Votes on the community tab for the map of the coming week.
+    void VoteFor(const std::string& map) {
+        Click("Community");
+        Click("Vote on Next Week!");
+        ASSERT_EQ(Game().SceneName(), "Map Of The Week");
+        AwaitText("Select the map you'd like to see win!");
+        for (MapOfTheWeekItem* item : Game().Controller().Owner().GetAllInChildren<MapOfTheWeekItem>()) {
+            if (item->MapNameLabel->PlainText() == map) {
+                Click(*item->VoteBtn);
+                AwaitText("Thanks for voting!");
+                return;
+            }
+        }
+        FAIL() << map << " is no candidate";
+    }
+};
+
+TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
+    // A Wednesday, while the vote for the map of the week runs.
+    WallClock = DateTime::Utc({.Year = 2026, .Month = 3, .Day = 4, .Hour = 12});
+    for (const char* name : {"Bob", "Cat", "Ada"}) {
+        Start();
+        SignUp(name, EmailOf(name), kPassword);
+    }
+
+    // The operator gives Ada the coins of a clan, and makes Cat the account that players mail from Help.
+    Operate({"--grant-coins", EmailOf("Ada"), "1000"});
+    Operate({"--name-creator", EmailOf("Cat")});
+
+    // Ada sees the coins in her account menu, buys a clan with them, names it and fills in its page.
+    Click("AccountBtn");
+    AwaitText("1,000");
+    Look("account-menu", [this] { Click("AccountBtn"); });
+    Click("Join a clan");
+    ASSERT_EQ(Game().SceneName(), "Open Clans");
+    Look("open-clans-none");
+    Click("Create a clan");
+    Look("buy-a-clan");
+    Click("Buy a clan");
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Buy a clan for 1,000 coins?")));
+    Click("Buy");
+    Dismiss("Now choose your clan's name");
+    Game().Fill(Game().Shown<CreateClanScene>().NameBox, kClan);
+    Look("name-the-clan");
+    Click("Create clan");
+    Confirm("can never be changed");
+    ASSERT_EQ(Game().SceneName(), fmt::format("Clan: {}", kClan));
+    const ClanIDType clan = Game().Shown<ClanScene>().ClanID;
+    Click("Edit clan");
+    Game().Fill(Game().Shown<ClanManagementDetailsScene>().TaglineBox, "We hunt together");
+    Click("Save");
+    AwaitText("Tagline: We hunt together");
+    Look("clan-founded");
+    // She invites Bob, found by his name; the clan's menu entry is hers now, not one to join.
+    Click("Invite players");
+    Game().Fill(Game().Shown<ClanManagementInvitePlayersScene>().SearchBox, "Bob");
+    Click("Search");
+    Click(ButtonBeside(*Game().Shown<ClanManagementInvitePlayersScene>().SearchResults, "Bob"));
+    AwaitText("invited!");
+    Look("clan-invite");
+    BackToMenu();
+    Click("AccountBtn");
+    EXPECT_TRUE(Game().Ui.Has("My clan"));
+    EXPECT_FALSE(Game().Ui.Has("Join a clan"));
+    Back();
+
+    // Bob is told of the invitation, follows it to the clan and joins.
+    SignInAs("Bob");
+    OpenNotifications();
+    EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Ada invited you to join the clan {}", kClan)));
+    Look("notifications-clan-invitation");
+    ViewRowOf(fmt::format("Ada invited you to join the clan {}", kClan));
+    Await();
+    if (Game().Showing<ClanScene>() == nullptr) {
+        // The list's row opens the notice, whose own button leads to the clan.
+        Look("notification-clan-invitation");
+        Click("View the clan");
+    }
+    ASSERT_EQ(Game().SceneName(), fmt::format("Clan: {}", kClan));
+    Click("Accept invite");
+    Dismiss(fmt::format("Welcome to the \"{}\" clan!", kClan));
+    EXPECT_EQ(SignIn::CurrentPlayer().ClanID, clan);
+    Look("clan-joined");
+    BackToMenu();
+
+    // Ada manages her clan: Bob becomes a manager beside her.
+    SignInAs("Ada");
+    Click("AccountBtn");
+    Click("My clan");
+    Click("Managers");
+    Click(ButtonBeside(*Game().Shown<ClanManagementManagersScene>().NonManagersContainer, "Bob"));
+    Confirm("give full manager rights to Bob");
+    Look("clan-managers");
+    Back();
+    EXPECT_EQ(Game().Shown<ClanScene>().Data.ClanData.Managers.size(), 2U);
+    Look("clan-managed");
+    BackToMenu();
+
+    // Ada writes to the creator from Help.
+    Click("AccountBtn");
+    Click("Help");
+    Click("Contact us");
+    AwaitText("Mail the creator");
+    Click("Mail the creator");
+    CreateDiscussionScene& letter = Game().Shown<CreateDiscussionScene>();
+    Game().Fill(letter.SubjectField, "A clan war, soon?");
+    Game().Fill(letter.InputField, "When does the next season of clan wars begin?");
+    Look("mail-the-creator");
+    Click(letter.SubmitBtn);
+    Dismiss("Sent!");
+    BackToMenu();
+
+    // Cat asks the forum a question, and sees which forums take no thread of a newcomer's.
+    SignInAs("Cat");
+    Click("Community");
+    Click("All forums");
+    ASSERT_EQ(Game().SceneName(), "Forums");
+    Look("forums");
+    ViewRowOf("General");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Cannot post"));
+    Look("forum-cannot-post");
+    Back();
+    ViewRowOf("Help");
+    Click(Game().Shown<ForumScene>().CreateNewBtn);
+    CreateDiscussionScene& thread = Game().Shown<CreateDiscussionScene>();
+    Game().Fill(thread.SubjectField, kThread);
+    Game().Fill(thread.InputField, "Does a bonus count once a turn, or for each territory?");
+    Click(thread.SubmitBtn);
+    ASSERT_EQ(Game().SceneName(), "Discussion");
+    Look("thread-new");
+    BackToMenu();
+
+    // She reads Ada's mail, and deletes it once read.
+    Click("AccountBtn");
+    Click(Game().Ui.HasTextContaining("Mail (unread)") ? "Mail (unread)" : "Mail");
+    ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
+    Look("mail-unread");
+    ViewRowOf("A clan war, soon?");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("When does the next season of clan wars begin?"));
+    Look("mail-read");
+    Click(Game().Shown<DiscussionScene>().DeleteMailBtn);
+    Click("Delete");
+    ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
+    EXPECT_TRUE(Game().Ui.Has("No mail yet"));
+    Look("mail-deleted");
+    BackToMenu();
+
+    // Ada finds Cat's thread on the community tab and watches it.
+    SignInAs("Ada");
+    Click("Community");
+    AwaitText(kThread);
+    Look("community-tab");
+    Click(kThread);
+    ASSERT_EQ(Game().SceneName(), "Discussion");
+    Click(Game().Shown<DiscussionScene>().WatchThreadToggle);
+    EXPECT_TRUE(Game().Shown<DiscussionScene>().WatchThreadToggle->IsOn());
+    Look("thread-watched");
+    BackToMenu();
+
+    // Cat answers herself; Ada is told, and the notice leads her to the reply.
+    SignInAs("Cat");
+    Click("Community");
+    AwaitText(kThread);
+    Click(kThread);
+    DiscussionScene& own = Game().Shown<DiscussionScene>();
+    Click(own.ReplyBtn);
+    Game().Fill(own.ReplyInputField, "Found it: once a turn, for holding the whole bonus.");
+    Click(own.SubmitReplyBtn);
+    AwaitText("Found it");
+    BackToMenu();
+    SignInAs("Ada");
+    OpenNotifications();
+    const std::string replied = fmt::format("Cat replied to the thread {}", kThread);
+    EXPECT_TRUE(Game().Ui.HasTextContaining(replied));
+    Look("notifications-watched-thread");
+    ViewRowOf(replied);
+    Await();
+    if (Game().SceneName() != "Discussion") {
+        Click("Read the thread");
+    }
+    ASSERT_EQ(Game().SceneName(), "Discussion");
+    AwaitText("Found it: once a turn");
+    BackToMenu();
+
+    // Cat designs a map from a drawing and asks to make it public.
+    SignInAs("Cat");
+    Click("AccountBtn");
+    Click("Map development");
+    PickFile("islands.svg", DozenIslands());
+    Click("Add new map");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");
+    Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().DescBox, "Twelve islands in a ring.");
+    Click("Save");
+    Click("Open");
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    const MapFamilyIDType family = Game().Shown<MapFamilyScene>().Family().ID;
+    SaveTheDesign(OnTheServer(family));
+    Click("refresh");
+    Click("Change state");
+    Click(Game().Shown<ChangeStateScene>().PublicBtn);
+    auto& checklist = Game().Shown<GoPublicChecklistScene>();
+    for (engine::Toggle* toggle : {&*checklist.BonusLinksToggle, &*checklist.NonTouchToggle, &*checklist.TestedToggle,
+                                   &*checklist.TerritoriesBigEnoughToggle}) {
+        Click(*toggle);
+    }
+    Look("go-public");
+    Click("Submit");
+    Click(Game().Shown<TagsDialog>().CancelBtn);
+    ASSERT_EQ(OnTheServer(family).StateForClient, MapState::RequestPublic);
+    BackToMenu();
+
+    // The operator makes Bob a map admin; he finds the map waiting for review and publishes it.
+    Operate({"--grant-map-admin", EmailOf("Bob")});
+    SignInAs("Bob");
+    Click("AccountBtn");
+    Click("Map development");
+    ASSERT_TRUE(Game().Shown<MapDesignScene>().ReviewSection->IsActiveInHierarchy());
+    Look("maps-waiting-for-review");
+    Click("Review");
+    Click(Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0)->ChangeModeBtn);
+    Look("map-review");
+    Click(Game().Shown<ChangeStateScene>().PublishBtn);
+    Click("Publish");
+    ASSERT_EQ(OnTheServer(family).StateForClient, MapState::Public);
+    BackToMenu();
+
+    // A new map stands for the map of the week; Bob and Ada vote for it.
+    VoteFor("Dozen Isles");
+    Look("map-of-the-week-voted");
+    BackToMenu();
+    SignInAs("Ada");
+    VoteFor("Dozen Isles");
+    BackToMenu();
+
+    // A week on, the community tab shows it as the map of the week, and Cat's profile as a map she made.
+    WallClock = *WallClock + TimeSpan::FromDays(7);
+    SignInAs("Cat");
+    Click("Community");
+    AwaitText("Won with");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Dozen Isles"));
+    Look("community-map-of-the-week");
+    Click("AccountBtn");
+    Click("Profile");
+    AwaitText("Maps created");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Created by Cat"));
+    Look("profile-maps-created");
+}
+
+}  // namespace
+}  // namespace quorvel
