@@ -327,8 +327,7 @@ void CommunityTab::ShowForum() {
     ForumItemsContainer->DestroyChildren();
     // On a server where nobody has posted yet, the way to the forums is still here, so that someone posts first.
     if (_data->NotableForumPosts.empty()) {
-        Caption("No threads yet: ask the first question in the forums.")
-            .Named("NoThreadsLabel")
+        ListRow(Caption("No threads yet: ask the first question in the forums.").Named("NoThreadsLabel"))
             .AddTo(*ForumItemsContainer);
         return;
     }

@@ -232,6 +232,8 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     // Cat asks the forum a question, and sees which forums take no thread of a newcomer's.
     SignInAs("Cat");
     Click("Community");
+    AwaitText("No threads yet");
+    Look("community-tab-fresh");
     Click("All forums");
     ASSERT_EQ(Game().SceneName(), "Forums");
     Look("forums");
