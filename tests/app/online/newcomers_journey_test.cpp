@@ -2,10 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/live_screen.hpp"
+#include "client/live/menu/live_menu.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/clans/clan_details.hpp"
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/clans/clan_scene.hpp"
 #include "client/screens/clans/create_clan.hpp"
+#include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/clans/wars/clan_war_timeslot.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
@@ -20,12 +25,15 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
 #include "server/game_server.hpp"
+#include "server/games/store/game_store.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -93,6 +101,76 @@ struct Newcomers : test::OnlineFixture {
         FAIL() << "No row shows " << text;
     }
 
+    /// From the account menu: the open clans, buying one with coins and naming it. The first clan's screens are
+    /// looked at.
+    ClanIDType FoundClan(const std::string& name, bool look) {
+        Click("AccountBtn");
+        Click("Join a clan");
+        EXPECT_EQ(Game().SceneName(), "Open Clans");
+        if (look) {
+            Look("open-clans-none");
+        }
+        Click("Create a clan");
+        if (look) {
+            Look("buy-a-clan");
+        }
+        Click("Buy a clan");
+        EXPECT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Buy a clan for 1,000 coins?")));
+        Click("Buy");
+        Dismiss("Now choose your clan's name");
+        Game().Fill(Game().Shown<CreateClanScene>().NameBox, name);
+        if (look) {
+            Look("name-the-clan");
+        }
+        Click("Create clan");
+        Confirm("can never be changed");
+        EXPECT_EQ(Game().SceneName(), fmt::format("Clan: {}", name));
+        return Game().Shown<ClanScene>().ClanID;
+    }
+
+    /// From the community tab to the season of the clan wars that runs now.
+    ClanWarScene& OpenSeason() {
+        Click("Community");
+        Click("Clan wars");
+        EXPECT_EQ(Game().SceneName(), "Clan Wars");
+        Click("View");
+        return Game().Shown<ClanWarScene>();
+    }
+
+    /// Signs the player's clan up for the open timeslot of the season, and tells when it starts.
+    DateTime SignUpForTheTimeslot(bool look) {
+        ClanWarScene& season = OpenSeason();
+        if (look) {
+            Look("clan-war-season");
+        }
+        Click(season.ActiveTimeslotBtn);
+        ClanWarTimeslotScene& slot = Game().Shown<ClanWarTimeslotScene>();
+        const DateTime start = slot.Data().Timeslot.StartTime.ToUniversalTime();
+        Click(slot.Rows().at(0)->SignupOrWithdrawBtn);
+        EXPECT_EQ(Game().Shown<ClanWarTimeslotScene>().Rows()[0]->SignupOrWithdrawBtn->Text(), "Withdraw");
+        if (look) {
+            Look("clan-war-timeslot-signed-up");
+        }
+        return start;
+    }
+
+    /// Gives up the game that is open, and waits until the server has it finished.
+    void GiveUpTheGame() {
+        Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(30));
+        Await();
+        const GameIDType game = Game().Shown<Live>().VM()->Links.GameID;
+        Click(Game().Shown<Live>().MenuBtn);
+        Click(std::string(LiveMenu::kSurrenderItem));
+        Click("Yes, I give up");
+        Game().Ui.WaitUntil(
+            [&] {
+                return Server->Core().Db.Read([&](server::Transaction& db) {
+                    return server::GameStore(Server->Core(), db).Load(game).Game.State == GameState::Finished;
+                });
+            },
+            TimeSpan::FromSeconds(20));
+    }
+
     /// What the designer's own screen saves of the drawing: names, a ring of connections, a bonus and their places.
     void SaveTheDesign(const MapDetails& uploaded) {
         MapDetails map = uploaded;
@@ -150,21 +228,8 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     Click("AccountBtn");
     AwaitText("1,000");
     Look("account-menu", [this] { Click("AccountBtn"); });
-    Click("Join a clan");
-    ASSERT_EQ(Game().SceneName(), "Open Clans");
-    Look("open-clans-none");
-    Click("Create a clan");
-    Look("buy-a-clan");
-    Click("Buy a clan");
-    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Buy a clan for 1,000 coins?")));
-    Click("Buy");
-    Dismiss("Now choose your clan's name");
-    Game().Fill(Game().Shown<CreateClanScene>().NameBox, kClan);
-    Look("name-the-clan");
-    Click("Create clan");
-    Confirm("can never be changed");
-    ASSERT_EQ(Game().SceneName(), fmt::format("Clan: {}", kClan));
-    const ClanIDType clan = Game().Shown<ClanScene>().ClanID;
+    Back();
+    const ClanIDType clan = FoundClan(kClan, true);
     Click("Edit clan");
     Game().Fill(Game().Shown<ClanManagementDetailsScene>().TaglineBox, "We hunt together");
     Click("Save");
@@ -213,6 +278,42 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     Back();
     EXPECT_EQ(Game().Shown<ClanScene>().Data.ClanData.Managers.size(), 2U);
     Look("clan-managed");
+    BackToMenu();
+
+    // Cat founds a clan of her own with coins from the operator. A season of the clan wars begins, as the server
+    // begins them, and both clans sign up for its open timeslot.
+    Operate({"--grant-coins", EmailOf("Cat"), "1000"});
+    SignInAs("Cat");
+    FoundClan("Ravens of the South", false);
+    BackToMenu();
+    StartClanWarSeason(SignIn::CurrentPlayer().ID);
+    SignInAs("Ada");
+    Click("Community");
+    Click("Clan wars");
+    Look("clan-wars");
+    BackToMenu();
+    const DateTime slotStart = SignUpForTheTimeslot(true);
+    BackToMenu();
+    SignInAs("Cat");
+    SignUpForTheTimeslot(false);
+    Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
+
+    // The timeslot starts: Cat's open screen is told that her game is ready. She gives it up, and Ada's clan wins
+    // its first territory.
+    ProcessClanWarsAt(slotStart + TimeSpan::FromSeconds(1));
+    Game().Ui.WaitUntil([this] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
+    ASSERT_THAT(Game().AlertText(), testing::Optional(testing::HasSubstr("Your game is ready!")));
+    Look("clan-war-game-ready");
+    Click("Yes");
+    GiveUpTheGame();
+    ProcessClanWarsAt(slotStart + TimeSpan::FromMinutes(30));
+    BackToMenu();
+    SignInAs("Ada");
+    ClanWarScene& won = OpenSeason();
+    Await();
+    EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
+              "Your clan has earned 1 territory and will earn its next in 1 more win");
+    Look("clan-war-won");
     BackToMenu();
 
     // Ada writes to the creator from Help.
