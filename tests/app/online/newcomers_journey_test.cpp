@@ -19,7 +19,12 @@
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/notifications/in_app_notifications_scene.hpp"
+#include "client/screens/tournaments/create_tournament_scene.hpp"
+#include "client/screens/tournaments/tournament_bracket_scene.hpp"
+#include "client/screens/tournaments/tournament_info_control.hpp"
+#include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -154,21 +159,57 @@ struct Newcomers : test::OnlineFixture {
         return start;
     }
 
-    /// Gives up the game that is open, and waits until the server has it finished.
+    /// Gives up the game that is open, and waits until the server has the player out of it. The game is over for
+    /// them, and the screen shows how it ended, with no refusal.
     void GiveUpTheGame() {
         Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(30));
         Await();
         const GameIDType game = Game().Shown<Live>().VM()->Links.GameID;
+        const PlayerIDType me = SignIn::CurrentPlayer().ID;
         Click(Game().Shown<Live>().MenuBtn);
         Click(std::string(LiveMenu::kSurrenderItem));
         Click("Yes, I give up");
         Game().Ui.WaitUntil(
             [&] {
                 return Server->Core().Db.Read([&](server::Transaction& db) {
-                    return server::GameStore(Server->Core(), db).Load(game).Game.State == GameState::Finished;
+                    return server::GameStore(Server->Core(), db).Load(game).Game.Players.at(me).State !=
+                           GamePlayerState::Playing;
                 });
             },
             TimeSpan::FromSeconds(20));
+        Game().Settle();
+        Await();
+        EXPECT_FALSE(Game().Ui.HasTextContaining("The server refused")) << testing::PrintToString(Game().Ui.Texts());
+    }
+
+    /// From the community tab to the tournament's page, through the list of one's tournaments.
+    TournamentScene& OpenTournament(int id) {
+        Click("Community");
+        Click("Tournaments");
+        EXPECT_EQ(Game().SceneName(), "Tournaments");
+        for (TournamentInfoControl* row : Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
+            if (row->TournamentID() == id) {
+                Click(row->TournamentNameLabel);
+                return Game().Shown<TournamentScene>();
+            }
+        }
+        throw std::runtime_error("No row of the tournament: " + testing::PrintToString(Game().Ui.Texts()));
+    }
+
+    /// A notice's banner leaves by itself; a picture at another size waits for that.
+    void AwaitNoBanner() {
+        Game().Ui.WaitUntil([] { return BannerNotification::ActiveOpt() == nullptr; }, TimeSpan::FromSeconds(30));
+    }
+
+    /// Follows the notice that shows the text from the list of notifications, through its row or its own page.
+    void FollowNotice(const std::string& text, const std::string& button) {
+        OpenNotifications();
+        EXPECT_TRUE(Game().Ui.HasTextContaining(text)) << testing::PrintToString(Game().Ui.Texts());
+        ViewRowOf(text);
+        Await();
+        if (Game().Showing<InAppNotificationsScene>() != nullptr || Game().Ui.Has(button)) {
+            Click(button);
+        }
     }
 
     /// What the designer's own screen saves of the drawing: names, a ring of connections, a bonus and their places.
@@ -316,7 +357,96 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     Look("clan-war-won");
     BackToMenu();
 
+    // Ada makes a private tournament of one game for three with the wizard, from the community tab, and invites
+    // the other two, found by name.
+    Click("Community");
+    Click("Tournaments");
+    ASSERT_EQ(Game().SceneName(), "Tournaments");
+    Look("tournaments-none");
+    Click("CreateTournamentBtn");
+    Click("PrivateBtn");
+    Click("MultiDayBtn");
+    Click("SEButton");
+    CreateTournamentScene& wizard = Game().Shown<CreateTournamentScene>();
+    Game().Fill(wizard.NumberOfRoundsBox, "1");
+    Game().Fill(wizard.SEGameSizeBox, "3");
+    EXPECT_EQ(wizard.NumPlayersLabel->PlainText(), "3 players");
+    Game().Ui.WaitUntil([&] { return !wizard.IsSliding(); });
+    Look("tournament-size");
+    Click(wizard.SettingsNextBtn);
+    Click("SelectBtn");
+    Click(wizard.BootNextBtn);
+    Click(wizard.StartNextBtn);
+    Game().Fill(wizard.NameBox, "Spring Cup");
+    Click(wizard.CreateBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("I agree"); }, TimeSpan::FromSeconds(20));
+    Click("I agree");
+    Game().Ui.WaitUntil([this] { return Game().Showing<TournamentScene>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    ASSERT_NE(Game().Showing<TournamentScene>(), nullptr) << Game().AlertText().value_or("");
+    const int cup = Game().Shown<TournamentScene>().Tourn().ID;
+    for (const char* name : {"Bob", "Cat"}) {
+        Click(Game().Shown<TournamentScene>().ForwardInvitesBtn);
+        Click(Game().Shown<TournamentForwardInvitesScene>().SearchBtn);
+        TournamentInviteSearchScene& search = Game().Shown<TournamentInviteSearchScene>();
+        Game().Fill(search.PlayerNameInput, name);
+        Click(search.SearchBtn);
+        Click("InviteBtn");
+        AwaitText("Invited");
+        Back();
+        Back();
+    }
+    Look("tournament-host");
+    BackToMenu();
+
+    // The other two join it from their lists, where the invitation waits.
+    for (const char* name : {"Bob", "Cat"}) {
+        SignInAs(name);
+        TournamentScene& theirs = OpenTournament(cup);
+        ASSERT_TRUE(theirs.JoinBtn->IsInteractable());
+        Click(theirs.JoinBtn);
+        EXPECT_FALSE(Game().Shown<TournamentScene>().JoinBtn->IsInteractable());
+        BackToMenu();
+    }
+
+    // Ada starts it; each of the three is told that their game has begun.
+    SignInAs("Ada");
+    Click(OpenTournament(cup).StartTournamentBtn);
+    AwaitNoBanner();
+    Look("tournament-started");
+    BackToMenu();
+    const std::string begun = "Your round 1 game in the tournament Spring Cup has begun";
+    for (const char* name : {"Bob", "Cat"}) {
+        SignInAs(name);
+        FollowNotice(begun, "Play the game");
+        if (std::string(name) == "Bob") {
+            Look("tournament-game");
+        }
+        GiveUpTheGame();
+        BackToMenu();
+    }
+
+    // Ada, the last in the game, is champion: the bracket says so, and all three are told.
+    SignInAs("Ada");
+    OpenTournament(cup);
+    Click("BracketBtn");
+    AwaitText("Champion: Ada");
+    AwaitNoBanner();
+    Look("tournament-champion");
+    BackToMenu();
+    const std::string ended = "The tournament Spring Cup has ended: Ada is champion";
+    FollowNotice(ended, "View the tournament");
+    ASSERT_NE(Game().Showing<TournamentScene>(), nullptr);
+    BackToMenu();
+    SignInAs("Cat");
+    OpenNotifications();
+    EXPECT_TRUE(Game().Ui.HasTextContaining(ended));
+    Look("notifications-tournament-ended");
+    BackToMenu();
+
     // Ada writes to the creator from Help.
+    SignInAs("Ada");
     Click("AccountBtn");
     Click("Help");
     Click("Contact us");
