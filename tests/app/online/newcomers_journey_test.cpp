@@ -43,25 +43,14 @@
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/server_process.hpp"
+#include "tests/support/maps/designed_maps.hpp"
 
 namespace quorvel {
 namespace {
 
 constexpr const char* kPassword = "Newcomer-Password-6613";
-constexpr int kTerritories = 12;
 constexpr const char* kClan = "Northern Wolves";
 constexpr const char* kThread = "How do bonuses add up?";
-
-/// Twelve square islands in two rows.
-std::string DozenIslands() {
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="700" height="260">)";
-    for (int id = 1; id <= kTerritories; ++id) {
-        const int x = 20 + ((id - 1) % 6) * 110;
-        const int y = id <= 6 ? 20 : 140;
-        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#ccc" stroke="#000"/>)", id, x, y);
-    }
-    return svg + "</svg>";
-}
 
 std::string EmailOf(const std::string& name) {
     return ToLower(name) + "@newcomers.example";
@@ -133,18 +122,9 @@ struct Newcomers : test::OnlineFixture {
         return Game().Shown<ClanScene>().ClanID;
     }
 
-    /// From the community tab to the season of the clan wars that runs now.
-    ClanWarScene& OpenSeason() {
-        Click("Community");
-        Click("Clan wars");
-        EXPECT_EQ(Game().SceneName(), "Clan Wars");
-        Click("View");
-        return Game().Shown<ClanWarScene>();
-    }
-
     /// Signs the player's clan up for the open timeslot of the season, and tells when it starts.
     DateTime SignUpForTheTimeslot(bool look) {
-        ClanWarScene& season = OpenSeason();
+        ClanWarScene& season = OpenClanWarSeason();
         if (look) {
             Look("clan-war-season");
         }
@@ -212,23 +192,11 @@ struct Newcomers : test::OnlineFixture {
         }
     }
 
-    /// What the designer's own screen saves of the drawing: names, a ring of connections, a bonus and their places.
+    /// What the designer's own screen saves of the drawing.
     void SaveTheDesign(const MapDetails& uploaded) {
-        MapDetails map = uploaded;
-        for (auto it = map.Territories.begin(); it != map.Territories.end(); ++it) {
-            const int id = it->first.GetValue();
-            it.value().Name = fmt::format("Island {}", id);
-            it.value().MiddlePointX = 65 + ((id - 1) % 6) * 110;
-            it.value().MiddlePointY = id <= 6 ? 70 : 190;
-        }
-        for (int id = 1; id <= kTerritories; ++id) {
-            map.Connect(TerritoryIDType(id), TerritoryIDType(id % kTerritories + 1));
-        }
-        map.Bonuses.insert({BonusIDType(1), {.ID = BonusIDType(1), .Name = "North Isles", .Amount = 3}});
-        for (int id = 1; id <= 6; ++id) {
-            map.AddToBonus(BonusIDType(1), TerritoryIDType(id));
-        }
-        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
+        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), test::DesignedDozenIslands(uploaded),
+            std::optional<MapDesignMetadata>())
+            .ThrowIfError();
     }
 
     MapDetails OnTheServer(MapFamilyIDType family) {
@@ -350,7 +318,7 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     ProcessClanWarsAt(slotStart + TimeSpan::FromMinutes(30));
     BackToMenu();
     SignInAs("Ada");
-    ClanWarScene& won = OpenSeason();
+    ClanWarScene& won = OpenClanWarSeason();
     Await();
     EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
               "Your clan has earned 1 territory and will earn its next in 1 more win");
@@ -538,7 +506,7 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     SignInAs("Cat");
     Click("AccountBtn");
     Click("Map development");
-    PickFile("islands.svg", DozenIslands());
+    PickFile("islands.svg", test::DozenIslands());
     Click("Add new map");
     Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");
     Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().DescBox, "Twelve islands in a ring.");

@@ -12,6 +12,7 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
+#include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -257,6 +258,14 @@ void OnlineFixture::ProcessClanWarsAt(DateTime now) {
     for (const auto& push : after) {
         push();
     }
+}
+
+ClanWarScene& OnlineFixture::OpenClanWarSeason() {
+    Click("Community");
+    Click("Clan wars");
+    EXPECT_EQ(Game().SceneName(), "Clan Wars");
+    Click("View");
+    return Game().Shown<ClanWarScene>();
 }
 
 OnlineFixture::ClanWarSeason OnlineFixture::StartClanWarSeason(PlayerIDType templateOwner) {

@@ -19,8 +19,9 @@
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
+class ClanWarScene;
 class GameTemplate;
-}
+}  // namespace quorvel
 
 namespace quorvel::engine {
 class Button;
@@ -89,6 +90,8 @@ protected:
         int War = 0;
         TemplateIDType Template;
     };
+    /// From the main menu's community tab to the page of the season of the clan wars that runs now.
+    ClanWarScene& OpenClanWarSeason();
     /// A week's season of one-on-one clan wars from now, on a template that the player saved, with a timeslot every
     /// two hours; each win earns a territory, and the first territory an Idle power.
     ClanWarSeason StartClanWarSeason(PlayerIDType templateOwner);
