@@ -175,6 +175,8 @@ void CreateGame::Build() {
         SettingsSection(), Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
+    // The level's header says what its title says already.
+    HeaderLabel->Owner().SetActive(HeaderLabel->Text() != SceneName(Mode));
     CreateGameBtn->Owner().SetActive(!_editTemplateMode);
     CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
     BindMainScreen();
