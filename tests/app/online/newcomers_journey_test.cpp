@@ -346,14 +346,7 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     Click(wizard.BootNextBtn);
     Click(wizard.StartNextBtn);
     Game().Fill(wizard.NameBox, "Spring Cup");
-    Click(wizard.CreateBtn);
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("I agree"); }, TimeSpan::FromSeconds(20));
-    Click("I agree");
-    Game().Ui.WaitUntil([this] { return Game().Showing<TournamentScene>() != nullptr || Game().AlertText(); },
-                        TimeSpan::FromSeconds(20));
-    Await();
-    ASSERT_NE(Game().Showing<TournamentScene>(), nullptr) << Game().AlertText().value_or("");
-    const int cup = Game().Shown<TournamentScene>().Tourn().ID;
+    const int cup = CreateTheTournament().Tourn().ID;
     for (const char* name : {"Bob", "Cat"}) {
         Click(Game().Shown<TournamentScene>().ForwardInvitesBtn);
         Click(Game().Shown<TournamentForwardInvitesScene>().SearchBtn);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -13,6 +14,8 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/tournaments/create_tournament_scene.hpp"
+#include "client/screens/tournaments/tournament_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -258,6 +261,19 @@ void OnlineFixture::ProcessClanWarsAt(DateTime now) {
     for (const auto& push : after) {
         push();
     }
+}
+
+TournamentScene& OnlineFixture::CreateTheTournament() {
+    Click(Game().Shown<CreateTournamentScene>().CreateBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("I agree"); }, TimeSpan::FromSeconds(20));
+    Click("I agree");
+    Game().Ui.WaitUntil([this] { return Game().Showing<TournamentScene>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    if (Game().Showing<TournamentScene>() == nullptr) {
+        throw std::runtime_error("No tournament was made: " + Game().AlertText().value_or(""));
+    }
+    return Game().Shown<TournamentScene>();
 }
 
 ClanWarScene& OnlineFixture::OpenClanWarSeason() {

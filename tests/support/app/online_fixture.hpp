@@ -21,6 +21,7 @@
 namespace quorvel {
 class ClanWarScene;
 class GameTemplate;
+class TournamentScene;
 }  // namespace quorvel
 
 namespace quorvel::engine {
@@ -90,6 +91,9 @@ protected:
         int War = 0;
         TemplateIDType Template;
     };
+    /// Makes the tournament that the wizard's last step shows, agreeing to the rules as a player's first tournament
+    /// asks, and returns its page.
+    TournamentScene& CreateTheTournament();
     /// From the main menu's community tab to the page of the season of the clan wars that runs now.
     ClanWarScene& OpenClanWarSeason();
     /// A week's season of one-on-one clan wars from now, on a template that the player saved, with a timeslot every
