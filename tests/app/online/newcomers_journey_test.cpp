@@ -25,6 +25,7 @@
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/ui/dialogs/tags_dialog.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -212,6 +213,9 @@ struct Newcomers : test::OnlineFixture {
         AwaitText("Select the map you'd like to see win!");
         for (MapOfTheWeekItem* item : Game().Controller().Owner().GetAllInChildren<MapOfTheWeekItem>()) {
             if (item->MapNameLabel->PlainText() == map) {
+                // The server paints no picture of a map that a player made: the device draws one from its drawing.
+                Game().Ui.WaitUntil([&] { return item->MapThumbnail->Sprite().Source != nullptr; },
+                                    TimeSpan::FromSeconds(20));
                 Click(*item->VoteBtn);
                 AwaitText("Thanks for voting!");
                 return;
