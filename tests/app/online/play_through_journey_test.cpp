@@ -12,10 +12,13 @@
 #include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
+#include "client/screens/main_menu/community_tab.hpp"
+#include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "server/game_server.hpp"
@@ -122,6 +125,41 @@ struct APlayThrough : test::OnlineFixture {
                             TimeSpan::FromSeconds(20));
         Await();
         return Game().Shown<FullProfileScene>();
+    }
+
+    /// The 1 v 1 ladder's page, from its rankings at the foot of the community tab, which come into sight as the
+    /// player scrolls down to them.
+    LadderScene& OpenTheOneVersusOneLadder() {
+        Click("Community");
+        Game().Ui.WaitUntil([this] { return Game().Showing<CommunityTab>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        CommunityTab& tab = *Game().Showing<CommunityTab>();
+        const auto rankings = [&]() -> engine::Object* {
+            for (engine::Object* ladder : tab.LaddersContainer->Children()) {
+                if (ladder->IsActiveInHierarchy() && ContainsText(*ladder, "1 v 1 Ladder Rankings")) {
+                    return ladder;
+                }
+            }
+            return nullptr;
+        };
+        Game().Ui.WaitUntil(
+            [&] {
+                if (!rankings()) {
+                    Game().Ui.Wheel(tab.Owner().RequireInChildren<engine::ScrollView>(), -10);
+                }
+                return rankings() != nullptr;
+            },
+            TimeSpan::FromSeconds(20));
+        Click(*rankings()->Find("ViewLadderBtn"));
+        Game().Ui.WaitUntil([this] { return Game().Showing<LadderScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        return Game().Shown<LadderScene>();
+    }
+
+    static bool ContainsText(const engine::Object& object, std::string_view part) {
+        return std::ranges::any_of(object.GetAllInChildren<engine::Label>(), [&](const engine::Label* label) {
+            return label->PlainText().find(part) != std::string::npos;
+        });
     }
 
     /// Whether the players panel marks the player as one whom the game waits for.
@@ -303,6 +341,56 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Click(Game().Shown<Lobby>().StartGameBtn);
     test::LevelPlayer& coded = EnterTheGame();
     EXPECT_EQ(coded.VM().Links.GameDetails().Players.size(), 2u);
+}
+
+// Two new players join the 1 v 1 ladder from the community tab; the server pairs them in a game of its own making,
+// whose end moves the ladder's standings.
+TEST_F(APlayThrough, TwoNewPlayersJoinTheOneVersusOneLadderWhoseGameTheServerMakesAndWhoseEndMovesItsStandings) {
+    SignUpOnADevice("Brannoc");
+    LadderScene& his = OpenTheOneVersusOneLadder();
+    EXPECT_FALSE(his.Page().MyTeam.has_value());
+    Look("play-through-ladder");
+    Click(his.JoinBtn);
+    ASSERT_TRUE(Game().Shown<LadderScene>().Page().MyTeam.has_value());
+    Look("play-through-ladder-joined");
+
+    // Ada joins too, and the server makes the two of them a game at once.
+    SignUpOnADevice("Ada");
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    Click(OpenTheOneVersusOneLadder().JoinBtn);
+    BackToMenu();
+    test::LevelPlayer& adas = OpenTheGame("1 v 1 Ladder");
+    EXPECT_TRUE(adas.VM().Links.Settings->RankedGame);
+    EXPECT_TRUE(adas.VM().Links.Settings->LadderID.has_value());
+    EXPECT_EQ(adas.VM().Links.GameDetails().Players.size(), 2u);
+    Look("play-through-ladder-game");
+    LeaveTheGame();
+
+    // Brannoc gives up on his phone, and Ada has won.
+    SignInOnADevice("Brannoc");
+    test::LevelPlayer& his_game = OpenTheGame("1 v 1 Ladder");
+    Surrender(his_game);
+    Game().Ui.WaitUntil([&] { return his_game.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
+    EXPECT_EQ(his_game.VM().Links.GameDetails().Players.at(ada).State, GamePlayerState::Won);
+    LeaveTheGame();
+
+    // Her game's end leads to the ladder, where she now stands above him.
+    SignInOnADevice("Ada");
+    OpenTheGame("1 v 1 Ladder");
+    EndGameDialog& ended = GameOver();
+    ASSERT_TRUE(ended.ViewLadderBtn);
+    ASSERT_TRUE(ended.ViewLadderBtn->Owner().IsActiveInHierarchy());
+    Look("play-through-ladder-game-over");
+    Click(ended.ViewLadderBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<LadderScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    const LadderPage& page = Game().Shown<LadderScene>().Page();
+    ASSERT_EQ(page.Teams.size(), 2u);
+    ASSERT_TRUE(page.MyTeam.has_value());
+    EXPECT_EQ(page.TeamNames.at(page.Teams[0].ID), "Ada");
+    EXPECT_EQ(page.MyTeam->CurrentRank, 1);
+    EXPECT_GT(page.Teams[0].CurrentRating, page.Teams[1].CurrentRating);
+    Look("play-through-ladder-standings");
 }
 
 // A player who committed and waits in the game sees the next turn begin, by push, when the other commits: at its
