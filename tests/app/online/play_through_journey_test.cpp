@@ -6,6 +6,8 @@
 
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
+#include "client/live/panels/building_turn_status.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
@@ -59,7 +61,12 @@ constexpr int kPrize = 27;
 /// Cassia on their desktops, Brannoc on his phone. A player's device quits when the next one starts, and the player
 /// signs in on it again to go on, as one who comes back to a game of days does.
 struct APlayThrough : test::OnlineFixture {
-    APlayThrough() : OnlineFixture([](server::ServerOptions& options) { options.StartingCoins = kStartingCoins; }) {}
+    APlayThrough()
+        : OnlineFixture([](server::ServerOptions& options) {
+              options.StartingCoins = kStartingCoins;
+              // The games that the server keeps open by itself, as the installed server does.
+              options.BuiltInAutoGames = true;
+          }) {}
 
     static std::string EmailOf(const std::string& name) { return name + "@play.example"; }
 
@@ -100,6 +107,39 @@ struct APlayThrough : test::OnlineFixture {
             }
         }
         EXPECT_EQ(deploying.size(), 1u) << fmt::format("{}", fmt::join(deploying, " | "));
+    }
+
+    /// Deploys the turn's armies on a territory of ours beside a neutral one, and sends all but one of them at it.
+    /// Tells the two.
+    std::pair<TerritoryIDType, TerritoryIDType> DeployAndAttack(test::LevelPlayer& player) {
+        for (const auto& [id, standing] : player.Standing().Territories) {
+            if (!player.Ours(id)) {
+                continue;
+            }
+            for (const TerritoryIDType next : Keys(player.Map().Territory(id).ConnectedTo)) {
+                if (player.Standing().Territories.at(next).IsNeutral()) {
+                    Click("Deploy");
+                    player.DeployOn(id, player.Income());
+                    Click("Attack/Transfer");
+                    player.ClickOn(id);
+                    player.ClickOn(next);
+                    player.ClickOkay();
+                    return {id, next};
+                }
+            }
+        }
+        throw std::runtime_error("No territory of ours borders a neutral one");
+    }
+
+    /// The orders list's line of each move, as the player reads it.
+    static std::vector<std::string> MovesIn(test::LevelPlayer& player) {
+        std::vector<std::string> moves;
+        for (const std::string& order : player.OrdersEntered()) {
+            if (order.find(" will ") != std::string::npos) {
+                moves.push_back(order);
+            }
+        }
+        return moves;
     }
 
     void Surrender(test::LevelPlayer& player) {
@@ -228,6 +268,17 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
         },
         TimeSpan::FromSeconds(20));
     Look("play-through-open-games");
+    // A game that the server keeps open by itself has just been made: its lobby advertises its seats.
+    const std::vector<std::string> shown = Game().Ui.Texts();
+    const auto autoGame =
+        std::ranges::find_if(shown, [](const std::string& text) { return text.starts_with("Auto game "); });
+    ASSERT_NE(autoGame, shown.end());
+    Click(*autoGame);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Ui.HasTextContaining("no longer being advertised"));
+    Look("play-through-auto-game-lobby");
+    Back();
     Click(kGameName);
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
@@ -249,6 +300,11 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     test::LevelPlayer& brannocs = OpenTheGame(kGameName);
     ExpectOneBalloonForTheDeployment();
     Look("play-through-first-turn-phone");
+    // As he looks around the phases and comes back, one balloon still says what to do.
+    PlayingCurrentStatus& bar = *brannocs.Screen().BuildingTurnCurrentStatus->PlayingContainer;
+    Click(bar.Phase_Inspect);
+    Click(bar.Phase_Deploy);
+    ExpectOneBalloonForTheDeployment();
     DeployAndCommit();
     LeaveTheGame();
 
@@ -257,7 +313,10 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     test::LevelPlayer& adas = OpenTheGame(kGameName);
     EXPECT_FALSE(MarkedAsAwaited("Brannoc"));
     EXPECT_FALSE(MarkedAsAwaited("Cassia"));
-    DeployAndCommit();
+    const auto [home, taken] = DeployAndAttack(adas);
+    EXPECT_THAT(MovesIn(adas), testing::ElementsAre(HasSubstr("will attack")));
+    Click(adas.Screen().BuildingTurnCurrentStatus->CommitButton());
+    Await();
     Game().Ui.WaitUntil(
         [&] {
             if (Game().Ui.Has("Skip")) {
@@ -270,7 +329,20 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     for (const char* name : {"Ada", "Brannoc", "Cassia"}) {
         EXPECT_TRUE(MarkedAsAwaited(name)) << name << " has not committed the new turn";
     }
+    // The capture earned her a piece of a card, which she looks at.
+    Look("play-through-card-piece");
+    Click("Done");
     Look("play-through-second-turn");
+    // What she took is hers now: a move onto it can only be a transfer, and says so.
+    ASSERT_TRUE(adas.Ours(taken)) << "the attack failed";
+    Click("Deploy");
+    adas.DeployOn(home, adas.Income());
+    Click("Attack/Transfer");
+    adas.ClickOn(home);
+    adas.ClickOn(taken);
+    adas.ClickOkay();
+    EXPECT_THAT(MovesIn(adas), testing::ElementsAre(HasSubstr("will transfer to")));
+    Look("play-through-transfer");
     LeaveTheGame();
     (void)brannocs;
 
