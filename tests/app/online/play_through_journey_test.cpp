@@ -26,6 +26,7 @@
 #include "server/game_server.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/model/game/color_distance.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -252,7 +253,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     Click(Game().Shown<Lobby>().JoinBtn);
-    AgreeToTheRules();
+    bool picked = AgreeToTheRules();
     Look("play-through-lobby-joined");
 
     // Cassia takes the open seat from the open games, which fills the game, and it starts.
@@ -283,11 +284,19 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     Click(Game().Shown<Lobby>().JoinBtn);
-    AgreeToTheRules();
+    picked = AgreeToTheRules() || picked;
     test::LevelPlayer& cassias = EnterTheGame();
     const int first = cassias.VM().Links.GameDetails().NumberOfTurns;
     EXPECT_TRUE(cassias.VM().Links.Settings->RankedGame);
     EXPECT_EQ(cassias.VM().Links.GameDetails().Players.size(), 3u);
+    // Three colours of chance that no two look alike on the map, unless a player picked one.
+    if (!picked) {
+        std::vector<GameColor> colors;
+        for (const GamePlayer& seat : Values(cassias.VM().Links.GameDetails().Players)) {
+            EXPECT_GT(NearestDifference(seat.Color.value(), colors), kColorsLookAlike) << seat.DisplayName();
+            colors.push_back(seat.Color.value());
+        }
+    }
     EXPECT_TRUE(MarkedAsAwaited("Ada")) << "nobody has committed yet";
     ExpectOneBalloonForTheDeployment();
     Look("play-through-first-turn");

@@ -237,7 +237,7 @@ void OnlineFixture::PickAColourIfAsked() {
                         TimeSpan::FromSeconds(20));
 }
 
-void OnlineFixture::AgreeToTheRules(TimeSpan most) {
+bool OnlineFixture::AgreeToTheRules(TimeSpan most) {
     bool agreed = false;
     bool picked = false;
     Game().Ui.WaitUntil(
@@ -261,6 +261,7 @@ void OnlineFixture::AgreeToTheRules(TimeSpan most) {
         },
         most);
     Await();
+    return picked;
 }
 
 void OnlineFixture::JoinWithTheCode(const std::string& code) {

@@ -81,8 +81,8 @@ protected:
     void PickAColourIfAsked();
     /// Waits, up to `most`, until the player who made or joined a game is in it: in its lobby with nothing left to
     /// join, or in the game once it has started. A player's first game begins with the rules of conduct, which they
-    /// agree to, and one whose colour is taken picks another.
-    void AgreeToTheRules(TimeSpan most = TimeSpan::FromSeconds(60));
+    /// agree to, and one whose colour is taken picks another: true when they picked one.
+    bool AgreeToTheRules(TimeSpan most = TimeSpan::FromSeconds(60));
     /// From the multi-player tab, the lobby of the game that the invite code names.
     void JoinWithTheCode(const std::string& code);
 
