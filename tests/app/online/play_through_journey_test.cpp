@@ -10,6 +10,7 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
+#include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
@@ -240,7 +241,24 @@ void APlayThrough::MakeTheGame() {
 
 TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARankedGameToItsEnd) {
     SignUpOnADevice("Brannoc");
-    SignUpOnADevice("Cassia");
+    // Cassia types Brannoc's address first, by mistake: the message points to the link beside the form.
+    NewDevice("Cassia");
+    Click("AccountBtn");
+    Click("Sign in");
+    Click("Create a free account");
+    SignUpScene& form = Game().Shown<SignUpScene>();
+    Game().Fill(form.NameBox, "Cassia");
+    Game().Fill(form.EmailBox, EmailOf("Brannoc"));
+    Game().Fill(form.Password1Box, kPassword);
+    Game().Fill(form.Password2Box, kPassword);
+    Click(form.SignUpBtn);
+    EXPECT_THAT(Game().AlertText(), testing::Optional(HasSubstr("already in use.  Please use the log-in link")));
+    Look("play-through-email-in-use");
+    Click("Okay");
+    EXPECT_TRUE(form.SignInBtn->Owner().IsActiveInHierarchy()) << "the link that the message names";
+    Game().Fill(form.EmailBox, EmailOf("Cassia"));
+    Click(form.SignUpBtn);
+    Dismiss("Welcome to Quorvel!");
     SignUpOnADevice("Ada");
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     MakeTheGame();
