@@ -18,8 +18,6 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/lobby/lobby_vm.hpp"
-
-#include "shared/model/game/color_distance.hpp"
 #include "shared/viewmodels/lobby/special_colors.hpp"
 #include "shared/viewmodels/notices/rules_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -90,8 +88,8 @@ void LobbyVM::JoinInternal() {
     const std::optional<GameColor> preferred = StandsApart(me.DefaultColor)     ? me.DefaultColor
                                                : StandsApart(me.AlternateColor) ? me.AlternateColor
                                                                                 : std::nullopt;
-    const bool mustPick = (!me.DefaultColor || ColorTaken(me.DefaultColor)) &&
-                          (!me.AlternateColor || ColorTaken(me.AlternateColor));
+    const bool mustPick =
+        (!me.DefaultColor || ColorTaken(me.DefaultColor)) && (!me.AlternateColor || ColorTaken(me.AlternateColor));
 
     if (const GamePlayer* us = Links->Us()) {
         if (mustPick && !us->ColorLockedIn) {
@@ -129,15 +127,14 @@ void LobbyVM::JoinInternal() {
 }
 
 void LobbyVM::OpenTeamSelector(bool mustPick, std::optional<GameColor> preferred, std::vector<TeamIDType> teams) {
-    _callbacks.PromptForTeamOpt(
-        std::move(teams), _lifetime.Bind([this, mustPick, preferred](TeamIDType team) {
-            if (!mustPick) {
-                WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptOpenSeat"});
-                AcceptOpenSeat(preferred, team);
-            } else {
-                PromptForInitialColor(true, team);
-            }
-        }));
+    _callbacks.PromptForTeamOpt(std::move(teams), _lifetime.Bind([this, mustPick, preferred](TeamIDType team) {
+        if (!mustPick) {
+            WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptOpenSeat"});
+            AcceptOpenSeat(preferred, team);
+        } else {
+            PromptForInitialColor(true, team);
+        }
+    }));
 }
 
 void LobbyVM::PromptForInitialColor(bool acceptingOpenSeat, TeamIDType teamID) {

@@ -59,7 +59,6 @@ struct OnlineGames : test::OnlineFixture {
                          std::optional<std::string>(), std::optional<Bytes>())
                     .Value;
     }
-
 };
 
 TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {

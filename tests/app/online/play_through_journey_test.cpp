@@ -30,19 +30,19 @@
 #include "shared/model/game/color_distance.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
-#include "shared/viewmodels/live/game_links.hpp"
-#include "shared/viewmodels/live/live_vm.hpp"
-#include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
-#include "shared/model/orders/placement_orders.hpp"
-#include "shared/model/settings/player_invite.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -500,9 +500,9 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     // Ada plays from a device of her own that speaks to the server over the wire.
     test::PostClient wire(Server->Port());
     const SignUpReturn made =
-        *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"),
-                  GameColor{3}, std::string(kPassword), std::optional<std::string>(), Platform::Tests,
-                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+        *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
+                  std::string(kPassword), std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                  std::optional<std::string>(), std::optional<Bytes>())
              .Value;
     const PlayerIDType ada = made.PlayerInstance->ID;
     const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
