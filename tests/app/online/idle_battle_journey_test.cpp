@@ -151,6 +151,10 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() != nullptr; });
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
                         TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().Shown<KelvBattleWaitingScene>().StartsLabel->PlainText(),
+              "The battle starts as soon as 1 more player joins, or a few minutes after it opened with two players "
+              "or more.")
+        << "the lobby says when it starts";
     Look("idle-battle-waiting");
 
     // The rival follows the channel and joins: the battle starts, and the waiting screen opens it.
@@ -310,6 +314,12 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     bo.Socket->SendFrame(test::OneWayFrame(Message::KelvBattleUpdateAsync, bo.Login(), battleID,
                                            std::optional(everything.Serialize()), std::optional<Bytes>(), true));
     Game().Ui.WaitUntil([&] { return scene.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
+    // With the rival done, an attack in hand has no one to land on, and the button says so by being off.
+    scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
+    Game().Advance(1500);
+    EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "nothing is left to attack";
+    EXPECT_EQ(corner.AttackBtn->Text(), "Attack");
+    scene.SessionPlayer->AttacksOpt.reset();
     const int pointsBefore = KelvPlayerVM::Current().TotalBP;
     Game().Ui.PassTime(TimeSpan::FromMinutes(1));
     Game().Ui.WaitUntil([&] { return scene.BattlePlayer->FinalRank.has_value(); }, TimeSpan::FromSeconds(30));

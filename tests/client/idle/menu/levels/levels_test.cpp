@@ -52,8 +52,8 @@ TEST_F(TheLevelPath, SaysWhyALockedLevelDoesNotOpenAndMarksEachKindOfLockApart) 
         std::string Says;
     };
     for (const Case& c : {Case{3, Mark::Locked, "Win " + second + " to unlock this level"},
-                          Case{10005, Mark::Locked, "Win " + KelvLevelInfo::GetLevelByID(KelvLevelIDType(5)).Name +
-                                                        " to unlock this level"},
+                          Case{10005, Mark::Locked,
+                               "Win " + KelvLevelInfo::GetLevelByID(KelvLevelIDType(5)).Name + " to unlock this level"},
                           Case{33, Mark::AfterSuperAscend, "This level is only accessible after you super ascend"}}) {
         ASSERT_TRUE(path.LevelButtons().contains(c.Level)) << c.Level;
         EXPECT_EQ(path.MarkOf(c.Level), c.Shown) << c.Level;
