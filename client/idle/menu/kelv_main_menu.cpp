@@ -273,7 +273,7 @@ Node KelvMainMenuLevels2::LevelItem(const KelvLevelInfo& level) {
     };
     Node item = Column(Overlay(Picture(thumbnail).Aspect(Theme::kThumbnailAspect), mark("lock", "", lock),
                                mark("keyboard_double_arrow_up", "Super ascend", superAscend)),
-                       Line(level.Name).FontSize(Theme::kCaptionType.Size).Centered())
+                       Paragraph(level.Name).FontSize(Theme::kCaptionType.Size).Centered())
                     .Gap(Theme::kTightGap)
                     .Padding(Theme::kTightGap)
                     .Border(kLockedColor, kFrameWidth)

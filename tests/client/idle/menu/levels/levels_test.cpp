@@ -7,6 +7,7 @@
 #include "client/ui/dialogs/alert.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/text/text_layout.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -62,6 +63,26 @@ TEST_F(TheLevelPath, SaysWhyALockedLevelDoesNotOpenAndMarksEachKindOfLockApart) 
     EXPECT_EQ(path.MarkOf(1), Mark::None);
     EXPECT_EQ(ClickSays(1), std::nullopt) << "an open level shows its dialog instead";
     EXPECT_NE(Showing<KelvLevelOnPathDialog>(), nullptr);
+}
+
+// The long names of the hardened levels wrap inside their tiles rather than lose their ends, at either size.
+TEST_F(TheLevelPath, ShowsEveryLevelsWholeName) {
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Settle();
+        const KelvMainMenuLevels2& path = Shown<KelvMainMenuLevels2>();
+        int names = 0;
+        for (const engine::Object* container : {path.LevelsContainer.Get(), path.HardenedContainer.Get()}) {
+            for (const engine::Label* label : container->GetAllInChildren<engine::Label>()) {
+                if (label->Text().empty()) {
+                    continue;
+                }
+                ++names;
+                EXPECT_EQ(label->Shown().PlainText(), label->PlainText()) << size.Size.x;
+            }
+        }
+        EXPECT_GT(names, 40);
+    }
 }
 
 }  // namespace
