@@ -95,7 +95,9 @@ void BannerNotification::Build() {
 }
 
 void BannerNotification::FitWidth() {
-    const float canvasWidth = Owner().Parent()->RectTransform().Width();
+    // The canvas itself, which a resize sizes at once, rather than the overlays that the next layout pass sizes.
+    const engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>();
+    const float canvasWidth = (canvas ? canvas->Owner() : *Owner().Parent()).RectTransform().Width();
     const float width = std::min(kWidth, canvasWidth - 2 * Theme::kPageMargin);
     RectTransform().SetSize(kHorizontal, std::max(width, 0.f));
 }
