@@ -20,8 +20,7 @@ constexpr auto kMargin = std::chrono::seconds(1);
 /// The expiries are compared by every server that shares the database, so they are times of the wall clock, in
 /// milliseconds, rather than of the game's clock that tests set.
 std::int64_t WallClockMS() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/community/forums/discussions.hpp"
 #include "server/store/leases.hpp"
 #include "server/store/store.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -29,16 +30,16 @@ std::filesystem::path DatabaseIn(const TempDir& data) {
 }
 
 /// The jobs that every server runs every so often, by their leases.
-const std::set<std::string> kJobs{"game timers",   "multi-day quick matches", "ladder pairing",
-                                  "tournaments",   "clan wars",               "idle battles"};
+const std::set<std::string> kJobs{
+    "game timers", "multi-day quick matches", "ladder pairing", "tournaments", "clan wars", "idle battles"};
 
 /// Who holds each job's lease now: the process's number in the owner's name, or 0 for an expired lease.
 std::map<std::string, int> LeaseHolders(server::Store& store) {
     return store.Read([](server::Transaction& db) {
         std::map<std::string, int> holders;
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+        const auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         server::Rows rows = db.Query("SELECT name, owner, expires FROM leases ORDER BY name");
         while (rows.executeStep()) {
             const std::string owner = rows.getColumn(1).getString();
@@ -74,7 +75,8 @@ TEST(SharedDatabase, ServersThatStartTogetherOnANewDatabaseMigrateItOnce) {
         TestDatabase(data.Path());
         std::vector<std::future<std::unique_ptr<ServerProcess>>> starting;
         for (int i = 0; i < 2; ++i) {
-            starting.push_back(std::async(std::launch::async, [&] { return std::make_unique<ServerProcess>(data.Path()); }));
+            starting.push_back(
+                std::async(std::launch::async, [&] { return std::make_unique<ServerProcess>(data.Path()); }));
         }
         for (auto& started : starting) {
             ASSERT_NO_THROW(started.get()) << "round " << round;
@@ -101,11 +103,11 @@ TEST(SharedDatabase, SignUpsOnTwoServersAtOnceAreEachKeptWithIdsAndNameTagsOfThe
         clients.emplace_back([&, client] {
             PostClient poster(client % 2 == 0 ? first.Port() : second.Port());
             for (int n = 0; n < kEach; ++n) {
-                const auto reply = poster.Ask(
-                    Message::SignUpAsync, fmt::format("c{}n{}@example.org", client, n), std::optional<std::string>(),
-                    std::string("Twin"), GameColor{1}, std::string("a password"), std::optional<std::string>(),
-                    Platform::Tests, std::optional<std::string>("levels"), std::optional<std::string>(),
-                    std::optional<Bytes>());
+                const auto reply = poster.Ask(Message::SignUpAsync, fmt::format("c{}n{}@example.org", client, n),
+                                              std::optional<std::string>(), std::string("Twin"), GameColor{1},
+                                              std::string("a password"), std::optional<std::string>(), Platform::Tests,
+                                              std::optional<std::string>("levels"), std::optional<std::string>(),
+                                              std::optional<Bytes>());
                 const std::scoped_lock lock(mutex);
                 if (reply.Error) {
                     refused.push_back(reply.Error->what());
@@ -154,6 +156,47 @@ TEST(SharedDatabase, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHas
     EXPECT_GT(mine, before);
     EXPECT_GT(theirs, before);
     EXPECT_NE(mine, theirs);
+}
+
+TEST(SharedDatabase, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWithANumberOfItsOwn) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Servers share a database on PostgreSQL";
+    }
+    const TempDir data;
+    server::Store first(TestStore(DatabaseIn(data)));
+    server::Store second(TestStore(DatabaseIn(data)));
+    const auto [author, discussion] = first.Write([](server::Transaction& db) {
+        server::Accounts accounts(db);
+        const PlayerIDType id = accounts.Create({}).ID();
+        const PlayerIDType other = accounts.Create({}).ID();
+        return std::pair(id, server::Discussions(db).CreatePrivateDiscussion(id, "Both", {other}, "opening"));
+    });
+    const auto post = [&](server::Store& store, const std::string& text) {
+        store.Write([&](server::Transaction& db) { server::Discussions(db).CreatePost(author, discussion, text); });
+    };
+    std::future<void> beside;
+    first.Write([&](server::Transaction& db) {
+        server::Discussions(db).CreatePost(author, discussion, "first");
+        beside = std::async(std::launch::async, [&] { post(second, "second"); });
+        // The other's post reaches the thread while this one's is not committed.
+        std::this_thread::sleep_for(300ms);
+    });
+    ASSERT_NO_THROW(beside.get());
+    const auto posts = first.Read([&](server::Transaction& db) {
+        std::vector<std::pair<std::int64_t, std::string>> numbered;
+        server::Rows rows = db.Query("SELECT number, text FROM discussion_posts WHERE discussion = ? ORDER BY number",
+                                     {server::Id(discussion)});
+        while (rows.executeStep()) {
+            numbered.emplace_back(rows.getColumn(0).getInt64(), rows.getColumn(1).getString());
+        }
+        return numbered;
+    });
+    using Post = std::pair<std::int64_t, std::string>;
+    EXPECT_THAT(posts, testing::ElementsAre(Post(1, "opening"), Post(2, "first"), Post(3, "second")));
+    EXPECT_EQ(first.Read([&](server::Transaction& db) {
+        return *db.Integer("SELECT posts FROM discussions WHERE id = ?", {server::Id(discussion)});
+    }),
+              3);
 }
 
 TEST(SharedDatabase, ALeaseTakenOverFromAServerThatStoppedRenewingLeavesItNoWriteOfItsJob) {
