@@ -2,6 +2,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -64,6 +65,22 @@ bool AllHeldBy(server::Store& store, int pid, std::chrono::seconds within) {
     }
     return false;
 }
+
+/// Two servers' stores on one PostgreSQL database, whose transactions a test runs side by side.
+class TwoStores : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPostgres()) {
+            GTEST_SKIP() << "Servers share a database on PostgreSQL";
+        }
+        first.emplace(TestStore(DatabaseIn(data)));
+        second.emplace(TestStore(DatabaseIn(data)));
+    }
+
+    const TempDir data;
+    std::optional<server::Store> first;
+    std::optional<server::Store> second;
+};
 
 TEST(SharedDatabase, ServersThatStartTogetherOnANewDatabaseMigrateItOnce) {
     if (!OnPostgres()) {
@@ -134,21 +151,15 @@ TEST(SharedDatabase, SignUpsOnTwoServersAtOnceAreEachKeptWithIdsAndNameTagsOfThe
               static_cast<std::int64_t>(players.size()));
 }
 
-TEST(SharedDatabase, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHasNotCommitted) {
-    if (!OnPostgres()) {
-        GTEST_SKIP() << "Servers share a database on PostgreSQL";
-    }
-    const TempDir data;
-    server::Store first(TestStore(DatabaseIn(data)));
-    server::Store second(TestStore(DatabaseIn(data)));
+TEST_F(TwoStores, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHasNotCommitted) {
     const auto create = [](server::Transaction& db) { return server::Accounts(db).Create({}).ID().GetValue(); };
     // Both stores' first accounts, with the numbering's start, and then one of each while the other's is open.
-    const int before = first.Write(create);
+    const int before = first->Write(create);
     EXPECT_EQ(before, 1001);
     std::future<int> beside;
-    const int mine = first.Write([&](server::Transaction& db) {
+    const int mine = first->Write([&](server::Transaction& db) {
         const int id = create(db);
-        beside = std::async(std::launch::async, [&] { return second.Write(create); });
+        beside = std::async(std::launch::async, [&] { return second->Write(create); });
         EXPECT_EQ(beside.wait_for(10s), std::future_status::ready) << "The second waited for the first's commit";
         return id;
     });
@@ -158,14 +169,8 @@ TEST(SharedDatabase, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHas
     EXPECT_NE(mine, theirs);
 }
 
-TEST(SharedDatabase, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWithANumberOfItsOwn) {
-    if (!OnPostgres()) {
-        GTEST_SKIP() << "Servers share a database on PostgreSQL";
-    }
-    const TempDir data;
-    server::Store first(TestStore(DatabaseIn(data)));
-    server::Store second(TestStore(DatabaseIn(data)));
-    const auto [author, discussion] = first.Write([](server::Transaction& db) {
+TEST_F(TwoStores, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWithANumberOfItsOwn) {
+    const auto [author, discussion] = first->Write([](server::Transaction& db) {
         server::Accounts accounts(db);
         const PlayerIDType id = accounts.Create({}).ID();
         const PlayerIDType other = accounts.Create({}).ID();
@@ -175,14 +180,14 @@ TEST(SharedDatabase, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachW
         store.Write([&](server::Transaction& db) { server::Discussions(db).CreatePost(author, discussion, text); });
     };
     std::future<void> beside;
-    first.Write([&](server::Transaction& db) {
+    first->Write([&](server::Transaction& db) {
         server::Discussions(db).CreatePost(author, discussion, "first");
-        beside = std::async(std::launch::async, [&] { post(second, "second"); });
+        beside = std::async(std::launch::async, [&] { post(*second, "second"); });
         // The other's post reaches the thread while this one's is not committed.
         std::this_thread::sleep_for(300ms);
     });
     ASSERT_NO_THROW(beside.get());
-    const auto posts = first.Read([&](server::Transaction& db) {
+    const auto posts = first->Read([&](server::Transaction& db) {
         std::vector<std::pair<std::int64_t, std::string>> numbered;
         server::Rows rows = db.Query("SELECT number, text FROM discussion_posts WHERE discussion = ? ORDER BY number",
                                      {server::Id(discussion)});
@@ -193,7 +198,7 @@ TEST(SharedDatabase, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachW
     });
     using Post = std::pair<std::int64_t, std::string>;
     EXPECT_THAT(posts, testing::ElementsAre(Post(1, "opening"), Post(2, "first"), Post(3, "second")));
-    EXPECT_EQ(first.Read([&](server::Transaction& db) {
+    EXPECT_EQ(first->Read([&](server::Transaction& db) {
         return *db.Integer("SELECT posts FROM discussions WHERE id = ?", {server::Id(discussion)});
     }),
               3);
