@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <map>
 #include <mutex>
@@ -149,6 +150,38 @@ TEST(SharedDatabase, SignUpsOnTwoServersAtOnceAreEachKeptWithIdsAndNameTagsOfThe
     server::Store store(TestStore(DatabaseIn(data)));
     EXPECT_EQ(store.Read([](server::Transaction& db) { return *db.Integer("SELECT COUNT(*) FROM accounts"); }),
               static_cast<std::int64_t>(players.size()));
+}
+
+TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {
+    first->Write([](server::Transaction& db) {
+        db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.Execute("INSERT INTO counts (name, n) VALUES ('a', 0), ('b', 0)");
+    });
+    std::atomic<int> runs = 0;
+    std::promise<std::exception_ptr> told;
+    std::atomic<int> tellings = 0;
+    first->Write([&](server::Transaction& db) {
+        db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
+        second->WriteThen(
+            [&](server::Transaction& other) {
+                ++runs;
+                // Its first step is kept only if the second is, as its try begins again from the start.
+                other.Execute("UPDATE counts SET n = n + 1 WHERE name = 'b'");
+                other.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
+            },
+            [&](std::exception_ptr error) {
+                ++tellings;
+                told.set_value(error);
+            });
+        // The other's write waits for this one's row while this one is not committed.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(tellings, 0);
+    });
+    EXPECT_EQ(told.get_future().get(), nullptr);
+    second->Drain();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(tellings, 1);
+    EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT SUM(n) FROM counts"); }), 3);
 }
 
 TEST_F(TwoStores, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHasNotCommitted) {
