@@ -89,8 +89,6 @@ TEST(SharedDatabase, ServersThatStartTogetherOnANewDatabaseMigrateItOnce) {
     }
     for (int round = 0; round < 3; ++round) {
         const TempDir data;
-        // The test's own schema in the cluster, which the servers then share.
-        TestDatabase(data.Path());
         std::vector<std::future<std::unique_ptr<ServerProcess>>> starting;
         for (int i = 0; i < 2; ++i) {
             starting.push_back(
