@@ -23,7 +23,7 @@ constexpr std::chrono::seconds kRetryAfter{1};
 /// A connection whose peer stops answering is known to be lost within some seconds, idle or not, rather than after
 /// the system's own time-outs, which are minutes: its sockets are then closed and the health check fails.
 constexpr const char* kKeepAlive[][2] = {
-    {"connect_timeout", "3"},   {"keepalives", "1"},          {"keepalives_idle", "2"},
+    {"connect_timeout", "3"},     {"keepalives", "1"},       {"keepalives_idle", "2"},
     {"keepalives_interval", "1"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "5000"},
 };
 
@@ -54,7 +54,8 @@ Connection Connect(const std::string& database) {
         throw std::runtime_error(PQerrorMessage(connection.get()));
     }
     // The database's notes, such as that the table of long pushes is there already, say nothing to the operator.
-    PQsetNoticeProcessor(connection.get(), [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        connection.get(), [](void*, const char*) {}, nullptr);
     return connection;
 }
 
@@ -176,8 +177,7 @@ void PushRelay::Publishing(const std::stop_token& stop) {
                 return;
             }
             if (const std::uint64_t dropped = std::exchange(_dropped, 0)) {
-                Log(fmt::format("The database was out of reach: {} pushes for other processes were dropped",
-                                dropped));
+                Log(fmt::format("The database was out of reach: {} pushes for other processes were dropped", dropped));
             }
         }
         try {
@@ -225,9 +225,10 @@ bool PushRelay::SendSome(PGconn* connection, const std::string& channel) {
             continue;
         }
         const std::string frame = std::exchange(notice.Body, "@");
-        sql += fmt::format("WITH kept AS (INSERT INTO push_frames (frame) VALUES ({}) RETURNING id) "
-                           "SELECT pg_notify({}, {} || id) FROM kept;",
-                           Literal(connection, frame), quotedChannel, Literal(connection, Write(notice)));
+        sql += fmt::format(
+            "WITH kept AS (INSERT INTO push_frames (frame) VALUES ({}) RETURNING id) "
+            "SELECT pg_notify({}, {} || id) FROM kept;",
+            Literal(connection, frame), quotedChannel, Literal(connection, Write(notice)));
     }
     sql += "COMMIT";
     const Result result(PQexec(connection, sql.c_str()));

@@ -30,7 +30,7 @@ constexpr int kRounds = 12;
 constexpr int kKillAfter = 3;
 constexpr int kCutAfter = 7;
 constexpr int kRoom = 0;
-/// A player whose server went away is served by another within this, from the first failure: the balancer's
+/// A player whose server went away is served by another within this, from its first try: the balancer's
 /// checks need two seconds to see a process gone, and a process cut off from the database some five to see it.
 constexpr auto kServedAgainWithin = std::chrono::seconds(15);
 /// A process that can no longer hear the others closes its sockets within some seconds, and their clients read
@@ -57,8 +57,8 @@ std::string RunCommand(const std::string& command) {
 class Farm {
 public:
     explicit Farm(const std::filesystem::path& folder) : _folder(folder) {
-        RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} 3 --no-rate-limits", (BuildDir() / "bin/quorvel-server").string(),
-                        Script(), folder.string()));
+        RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} 3 --no-rate-limits",
+                               (BuildDir() / "bin/quorvel-server").string(), Script(), folder.string()));
         Port = std::stoi(RunCommand(fmt::format("{} port {}", Script(), folder.string())));
     }
     ~Farm() {
@@ -70,7 +70,9 @@ public:
     Farm(const Farm&) = delete;
     Farm& operator=(const Farm&) = delete;
 
-    void Do(const std::string& what, int server) { RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server)); }
+    void Do(const std::string& what, int server) {
+        RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server));
+    }
 
     static std::string Script() { return (SourceDir() / "tools/scripts/farm").string(); }
     int Port = 0;

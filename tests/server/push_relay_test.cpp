@@ -1,6 +1,7 @@
+#include "server/net/push_relay.hpp"
+
 #include <gmock/gmock.h>
 
-#include "server/net/push_relay.hpp"
 #include "server/store/store.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/support/game_server/test_database.hpp"
@@ -45,9 +46,8 @@ protected:
         server::Store store(server::StoreLocation::Postgres(_database));
         for (auto& [hub, relay] : {std::pair(&First, &_first), std::pair(&Second, &_second)}) {
             *relay = std::make_unique<PushRelay>(_database, *hub, nullptr);
-            hub->RelayTo([relay](const SocketHub::PushTarget& target, const Bytes& frame) {
-                (*relay)->Publish(target, frame);
-            });
+            hub->RelayTo(
+                [relay](const SocketHub::PushTarget& target, const Bytes& frame) { (*relay)->Publish(target, frame); });
             ASSERT_TRUE((*relay)->WaitUntilListening(std::chrono::seconds(10)));
         }
     }

@@ -44,8 +44,8 @@ std::vector<std::string> Pushed(SocketClient& socket, std::chrono::milliseconds 
         MessageExtrasUp extras;
         frame.Reader.Bare(extras);
         if (frame.Header.Type == MessageType::ChatRoomNewMessage) {
-            said.push_back(
-                "chat " + std::get<0>(Message::HandleChatRoomNewMessage.ReadArguments(frame.Reader)).value().Message);
+            said.push_back("chat " +
+                           std::get<0>(Message::HandleChatRoomNewMessage.ReadArguments(frame.Reader)).value().Message);
         } else if (frame.Header.Type == MessageType::GenericDown) {
             const auto json =
                 nlohmann::json::parse(std::get<0>(Message::HandleGenericDown.ReadArguments(frame.Reader)));
@@ -83,8 +83,8 @@ TEST(TwoProcesses, ChatAndNoticesReachTheSocketsOfBothOnce) {
         ASSERT_FALSE(client->Ask(Message::SendChatRoomMessageAsync, who->Login(), 0, std::string(text)).Error);
     }
     // A notice goes to a player's sockets wherever they are held: Ann watches her thread, and Bob replies.
-    const auto thread = toSecond.Ask(Message::CreateForumThreadAsync, ann.Login(), kHelpForum,
-                                     std::string("Openings"), std::string("First"));
+    const auto thread = toSecond.Ask(Message::CreateForumThreadAsync, ann.Login(), kHelpForum, std::string("Openings"),
+                                     std::string("First"));
     ASSERT_FALSE(thread.Error);
     ASSERT_FALSE(toSecond.Ask(Message::WatchForumThreadAsync, ann.Login(), thread.Value, true).Error);
     ASSERT_FALSE(toFirst.Ask(Message::CreatePostAsync, bob.Login(), thread.Value, std::string("Second")).Error);
