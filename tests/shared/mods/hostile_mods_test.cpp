@@ -539,18 +539,22 @@ TEST(HostileMods, WorkInCThatTheMeterOnceMissedEndsTheRunWithinSeconds) {
 }
 
 TEST(HostileMods, ATurnOfSlowHooksEndsAtTheTurnsTime) {
-    // Each order's hook spends its time where no instruction is counted, and keeps within its own guard.
-    LuaMod mod("Server_AdvanceTurn.lua", R"(
+    // Each order's hook spends its time where no instruction is counted, and keeps far within its own guard, even
+    // on a machine so busy that the turn takes many times as long. The
+    // comparisons run at the same speed with the sanitizers, whose guards are longer: there they are as many more.
+    const std::string file = fmt::format(R"(
 function Server_AdvanceTurn_Start(game, addOrder)
-    for i = 1, 15 do
+    s = string.rep('a', 2^24)
+    t = string.rep('a', 2^24)
+    for i = 1, 60 do
         addOrder(Zk.GameOrderCustom.Create(1, 'slow ' .. i, ''))
     end
 end
 function Server_AdvanceTurn_Order(game, order)
-    local s = string.rep('a', 2^24)
-    local t = string.rep('a', 2^24)
-    for i = 1, 100 do local b = s == t end
-end)");
+    for i = 1, {} do local b = s == t end
+end)",
+                                         50 * LuaScript::RealTimeScale);
+    LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
     ServerGameSP game = Hosted();
     const auto start = std::chrono::steady_clock::now();
     const std::optional<std::string> report = TurnFailure(game);
