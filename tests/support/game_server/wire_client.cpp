@@ -105,10 +105,10 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
             }
             return answer;
         } catch (const boost::system::system_error& error) {
-            // A kept connection that the server closed is opened again once; one that waited too long is not,
-            // since the server may have taken the request.
+            // A kept connection that the server closed is opened again once, unless the server may have taken
+            // the request before it failed.
             _connection.reset();
-            if (attempt > 0 || error.code() == net::error::would_block || error.code() == net::error::timed_out) {
+            if (attempt > 0 || _wait) {
                 throw;
             }
         }

@@ -76,8 +76,9 @@ public:
         std::string SetCookie;
     };
     Answer Post(ByteSpan frame, const std::string& cookie = "");
-    /// Gives up on an answer that takes longer, with an exception, and sends the request no second time: for a
-    /// server that may hang. Without it the client waits for ever.
+    /// Gives up on an answer that takes longer, with an exception, and never sends a request a second time, not
+    /// even on a kept connection that turns out closed: for a server that may hang or go away, where a request sent
+    /// again could be taken twice. Without it the client waits for ever.
     void GiveUpAfter(std::chrono::milliseconds wait) { _wait = wait; }
     /// A GET of any path, with the cookie header if one is given; the body as text.
     Answer Get(const std::string& target, const std::string& cookie = "");
