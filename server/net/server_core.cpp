@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/exceptions.hpp"
@@ -175,6 +176,20 @@ ServerCore::ServerCore(ServerOptions options)
         _deliverers.push_back(boost::asio::make_strand(Workers.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
+    if (Db.OnPostgres()) {
+        Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log);
+        Sockets.RelayTo(
+            [this](const SocketHub::PushTarget& target, const Bytes& frame) { Relay->Publish(target, frame); });
+        // The store has just answered, so that the relay hears within moments: what is pushed from the first
+        // request on reaches the others.
+        if (!Relay->WaitUntilListening(std::chrono::seconds(10))) {
+            Log("The pushes of other processes are not heard yet");
+        }
+    }
+}
+
+bool ServerCore::Healthy() const {
+    return !Relay || Relay->Listening();
 }
 
 bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const {
@@ -193,6 +208,8 @@ ServerCore::~ServerCore() {
     // What is still queued is answered while the handlers are there.
     Db.Drain();
     Db.AfterEachCommit(nullptr);
+    // What the last commits pushed goes out to the other processes.
+    Relay.reset();
 }
 
 void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std::string failure,

@@ -35,6 +35,8 @@
 
 namespace quorvel::server {
 
+class PushRelay;
+
 /// What every connection of one server shares.
 class ServerCore {
 public:
@@ -47,6 +49,8 @@ public:
     Leases JobLeases{Db};
     HandlerTable Handlers;
     SocketHub Sockets;
+    /// On PostgreSQL, which other processes may share: carries pushes between their sockets and these.
+    std::unique_ptr<PushRelay> Relay;
     ConnectionLimits Connections;
     /// Whose connections say whose they are (`ServerOptions::TrustedProxies`).
     const TrustedProxies Proxies;
@@ -70,6 +74,10 @@ public:
     using FileGuard = std::function<bool(const std::filesystem::path& file, std::string_view cookieHeader)>;
     std::vector<FileGuard> FileGuards;
     bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
+
+    /// Whether this process may take players: what the load balancer's health check asks. On PostgreSQL, not while
+    /// the pushes of the other processes are out of its hearing.
+    bool Healthy() const;
 
     /// Queues work that hashes a password in its sender's turn (`HashingQueue`). When the queue refuses it, returns
     /// the error reply to the frame instead, which says to try again later, or no bytes for a frame too short for one.
