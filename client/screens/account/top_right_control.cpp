@@ -35,7 +35,7 @@ struct ControlState {
     std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>> ExtraItems;
 };
 
-ControlState& State() {
+ControlState& TopRightState() {
     return RunState<ControlState>();
 }
 
@@ -127,10 +127,10 @@ private:
 }  // namespace
 
 Event<>& BlinkingStateEvent() {
-    ControlState& state = State();
+    ControlState& state = TopRightState();
     if (!state.Blinking) {
         state.Blinking.emplace();
-        MessageExtrasVM::Get().UnreadMailFlagChangedOpt = [] { State().Blinking->Raise(); };
+        MessageExtrasVM::Get().UnreadMailFlagChangedOpt = [] { TopRightState().Blinking->Raise(); };
     }
     return *state.Blinking;
 }
@@ -227,11 +227,11 @@ void TopRightControl::RefreshChatNumber() {
 }
 
 std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>>& TopRightControl::ExtraItems() {
-    return State().ExtraItems;
+    return TopRightState().ExtraItems;
 }
 
 void TopRightControl::BtnClicked() {
-    if (Handle<Popup>& open = State().DropOut) {
+    if (Handle<Popup>& open = TopRightState().DropOut) {
         open->Close();
         open = {};
         return;
@@ -305,7 +305,7 @@ void TopRightControl::ShowMenu() {
                  "sports_kabaddi", [&stack] { Open::ClanWars(stack); }));
     }
     add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
-    for (const auto& extra : State().ExtraItems) {
+    for (const auto& extra : TopRightState().ExtraItems) {
         if (std::optional<ExtraItem> entry = extra(stack)) {
             add(item(std::move(entry->Text), std::move(entry->Icon), std::move(entry->Action)));
         }
@@ -333,7 +333,7 @@ void TopRightControl::ShowMenu() {
     }
     Popup& popup = engine::ShowMenu(TopRightBtn->Owner(), {menu});
     menu.Get().Add<CloseWhenPointerMovesAway>(popup);
-    State().DropOut = popup;
+    TopRightState().DropOut = popup;
 }
 
 }  // namespace quorvel

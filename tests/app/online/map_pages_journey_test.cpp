@@ -28,7 +28,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Map-Password-5521";
+constexpr const char* kMapPagesPassword = "Map-Password-5521";
 constexpr int kTerritories = 12;
 
 /// Twelve square islands in two rows.
@@ -68,7 +68,7 @@ struct MapPagesJourney : test::OnlineFixture {
 
 TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedByClicks) {
     Start();
-    SignUp("Ada Maps", "ada@maps.example", kPassword);
+    SignUp("Ada Maps", "ada@maps.example", kMapPagesPassword);
     Click("AccountBtn");
     Click("Map development");
     ASSERT_EQ(Game().SceneName(), "My maps");
@@ -145,7 +145,7 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
 
     // Another player finds its page, as a link to it opens it, and reviews, rates and favourites it.
     Start();
-    SignUp("Bob Maps", "bob@maps.example", kPassword);
+    SignUp("Bob Maps", "bob@maps.example", kMapPagesPassword);
     Open::MapPage(Game().Stack(), familyID);
     Await();
     ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");
