@@ -20,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-constexpr auto kArea = "BannerNotification";
+constexpr auto kBannerNotificationArea = "BannerNotification";
 constexpr float kSlideSeconds = 0.2f;
 /// How long the countdown of a tournament stays up once it is shown.
 constexpr TimeSpan kCountdownShownFor = TimeSpan::FromSeconds(5);
@@ -175,7 +175,7 @@ void BannerNotification::StartRealTimeTournamentNotification(StackRef stack, Dat
     }
     Message::GetServerTimeAsync([launch, sent = Stopwatch()](const Reply<DateTime>& reply) {
         if (reply.Error) {
-            LoggingVM::Log(kArea, "Skipping since GetServerTime returned {}", reply.Error->what());
+            LoggingVM::Log(kBannerNotificationArea, "Skipping since GetServerTime returned {}", reply.Error->what());
             return;
         }
         ServerTimeVM::GotServerTime(reply.Value, sent);
