@@ -32,7 +32,7 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "KelvMainMenuLevels2";
+constexpr auto kKelvMainMenuArea = "KelvMainMenuLevels2";
 constexpr float kLevelTileWidth = 132;
 constexpr float kFrameWidth = 3;
 /// The frames of the path tell a level's state at a glance, in the colours that players of the mode know.

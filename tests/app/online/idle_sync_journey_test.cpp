@@ -37,7 +37,7 @@ namespace quorvel {
 namespace {
 
 const std::string kEmail = "ida@idle.example";
-const std::string kPassword = "Idle-Keeps-4417";
+const std::string kIdleSyncPassword = "Idle-Keeps-4417";
 const std::string kWarning =
     "When playing Quorvel Idle from different devices or browsers, ensure you always close Idle in all other places "
     "before opening it here.  Having Idle open in multiple places at the same time can cause you to lose progress.";
@@ -80,7 +80,7 @@ struct AnIdlePlayer : test::OnlineFixture {
         Click("Sign in with e-mail");
         SignInEmailScene& signIn = Game().Shown<SignInEmailScene>();
         Game().Fill(signIn.EmailBox, kEmail);
-        Game().Fill(signIn.PasswordBox, kPassword);
+        Game().Fill(signIn.PasswordBox, kIdleSyncPassword);
         Click("Sign in");
         ASSERT_TRUE(SignIn::IsSignedIn());
     }
@@ -98,7 +98,7 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
     EXPECT_FALSE(ServerToken()) << "nothing is uploaded while signed out";
 
     // Signing up keeps the level in progress; leaving it again uploads it to the new account.
-    SignUp("Ida Idle", kEmail, kPassword);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     KelvSessionScene& again = OpenIdle();
     EXPECT_EQ(again.Session->ID, session);
     EXPECT_GE(again.Session->Age, age);
@@ -150,7 +150,7 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
 
 TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) {
     Start();
-    SignUp("Gil Gifted", kEmail, kPassword);
+    SignUp("Gil Gifted", kEmail, kIdleSyncPassword);
     KelvSessionScene& first = OpenIdle();
     const KelvSessionIDTypeNew session = first.Session->ID;
     const double moneyBefore = first.SessionPlayer->Money;
@@ -258,7 +258,7 @@ TEST_F(AnIdlePlayer, WhoEarnedMuchSignedOutIsGivenASilentAccountThatKeepsTheProg
 // and the Idle menu opens the account's own progress instead.
 TEST_F(AnIdlePlayer, WhoSignsInFromALevelPlayedSignedOutGoesOnWithTheAccountsProgress) {
     Start();
-    SignUp("Ida Idle", kEmail, kPassword);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     const KelvSessionIDTypeNew kept = OpenIdle().Session->ID;
     LeaveIdle();
 
@@ -289,7 +289,7 @@ TEST_F(AnIdlePlayer, WhoSignsInFromALevelPlayedSignedOutGoesOnWithTheAccountsPro
 // written elsewhere it brings that copy here.
 TEST_F(AnIdlePlayer, HasARefusedUploadCheckedByTheLevelUnderTheScreenAboveIt) {
     Start();
-    SignUp("Rhea Refused", kEmail, kPassword);
+    SignUp("Rhea Refused", kEmail, kIdleSyncPassword);
     KelvSessionScene& level = OpenIdle();
     const KelvSessionIDTypeNew session = level.Session->ID;
     level.ForceSave("Test");
@@ -345,7 +345,7 @@ TEST_F(AnIdlePlayer, HasARefusedUploadCheckedByTheLevelUnderTheScreenAboveIt) {
 // the tab is opened.
 TEST_F(AnIdlePlayer, SeesAGiftedArtifactAndPowerOnTheOpenTabAtOnce) {
     Start();
-    SignUp("Gil Gifted", kEmail, kPassword);
+    SignUp("Gil Gifted", kEmail, kIdleSyncPassword);
     KelvSessionScene& level = OpenIdle();
     const PlayerIDType me = SignIn::PlayerIDOrNull().value();
     const auto deliver = [&](const KelvGift& gift) {

@@ -52,7 +52,7 @@ namespace {
 using namespace engine;
 namespace Large = LargeNumberFormatter;
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kKelvRewardBalloonsArea = "KelvSessionScene";
 /// Every balloon's icon takes this width, so that the headers beside them line up.
 constexpr float kBalloonIcon = 35;
 /// An automatic behaviour's notice stays this long before it fades.
@@ -412,7 +412,7 @@ void KelvSessionScene::AutoDig(const KelvDigSite&, const std::string& location, 
     SessionPlayer->StartDig(location, secondsBehind);
     KelvPlayerVM::Save("AutoStartDig", false);
     LocalNotificationScheduler::Refresh();
-    Logging::Log(kArea, "Auto-dig started at " + location);
+    Logging::Log(kKelvRewardBalloonsArea, "Auto-dig started at " + location);
     UpdateLocation(KelvRewardLocation(location));
 }
 
