@@ -74,6 +74,26 @@ struct Rival {
     }
     Auth Login() const { return EncodedAuth(Email, Token); }
 
+    /// Follows the battle's channel and joins it, which starts a battle of two.
+    void Join(int battleID) {
+        ASSERT_TRUE(
+            Socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"KelvBattle_" + std::to_string(battleID)})
+                .Value->empty());
+        ASSERT_FALSE(Socket
+                         ->Ask(Message::KelvBattleJoinAsync, Login(), battleID,
+                               CompressionUtility::CompressString("<KelvPlayer />"))
+                         .Error);
+    }
+    /// Reports the whole map conquered, which ends the rival's battle at the first rank.
+    void ConquerAll(const MapDetails& map, int battleID) {
+        KelvBattleUpdateContents everything{.ArmiesPerSecond = 40};
+        for (const auto& [id, territory] : map.Territories) {
+            everything.TerritoriesOwned.insert(id);
+        }
+        Socket->SendFrame(test::OneWayFrame(Message::KelvBattleUpdateAsync, Login(), battleID,
+                                            std::optional(everything.Serialize()), std::optional<Bytes>(), true));
+    }
+
     /// The next push of the type, passing over the others.
     std::optional<Bytes> Next(MessageType type) {
         while (std::optional<Bytes> frame = Socket->NextPush(std::chrono::seconds(20))) {
@@ -165,13 +185,10 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
 
     // The rival follows the channel and joins: the battle starts, and the waiting screen opens it.
     Rival bo(Server->Port());
-    ASSERT_TRUE(
-        bo.Socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"KelvBattle_" + std::to_string(battleID)})
-            .Value->empty());
-    ASSERT_FALSE(bo.Socket
-                     ->Ask(Message::KelvBattleJoinAsync, bo.Login(), battleID,
-                           CompressionUtility::CompressString("<KelvPlayer />"))
-                     .Error);
+    bo.Join(battleID);
+    if (HasFatalFailure()) {
+        return;
+    }
     Game().Ui.WaitUntil(
         [&] {
             const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
@@ -313,12 +330,7 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
 
     // The rival conquers the map first; then the time runs out, the server ranks Ida second, and the end dialog
     // pays that rank's rewards.
-    KelvBattleUpdateContents everything{.ArmiesPerSecond = 40};
-    for (const auto& [id, territory] : scene.Session->Map().Territories) {
-        everything.TerritoriesOwned.insert(id);
-    }
-    bo.Socket->SendFrame(test::OneWayFrame(Message::KelvBattleUpdateAsync, bo.Login(), battleID,
-                                           std::optional(everything.Serialize()), std::optional<Bytes>(), true));
+    bo.ConquerAll(scene.Session->Map(), battleID);
     Game().Ui.WaitUntil([&] { return scene.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
     // With the rival done, an attack in hand has no one to land on, and the button says so by being off.
     scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
@@ -522,13 +534,10 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
 
     // The rival joins; the battle opens with the targeting column open beside the map.
     Rival bo(Server->Port());
-    ASSERT_TRUE(
-        bo.Socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"KelvBattle_" + std::to_string(battleID)})
-            .Value->empty());
-    ASSERT_FALSE(bo.Socket
-                     ->Ask(Message::KelvBattleJoinAsync, bo.Login(), battleID,
-                           CompressionUtility::CompressString("<KelvPlayer />"))
-                     .Error);
+    bo.Join(battleID);
+    if (HasFatalFailure()) {
+        return;
+    }
     Game().Ui.WaitUntil(
         [&] {
             const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
@@ -566,12 +575,7 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
                         TimeSpan::FromSeconds(30));
     See("battle-attack");
-    KelvBattleUpdateContents everything{.ArmiesPerSecond = 40};
-    for (const auto& [id, territory] : battle.Session->Map().Territories) {
-        everything.TerritoriesOwned.insert(id);
-    }
-    bo.Socket->SendFrame(test::OneWayFrame(Message::KelvBattleUpdateAsync, bo.Login(), battleID,
-                                           std::optional(everything.Serialize()), std::optional<Bytes>(), true));
+    bo.ConquerAll(battle.Session->Map(), battleID);
     Game().Ui.WaitUntil([&] { return battle.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
     Game().Advance(1500);
     EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "nothing is left to attack";

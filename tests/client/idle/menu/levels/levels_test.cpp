@@ -3,13 +3,13 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
-#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/text/text_layout.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "tests/support/app/idle_opening.hpp"
 #include "tests/support/app/test_app.hpp"
 
 namespace quorvel {
@@ -20,10 +20,7 @@ using Mark = KelvMainMenuLevels2::Mark;
 /// A newcomer back on the Idle menu from the first level, which is all that is open to them.
 struct TheLevelPath : testing::Test, test::TestApp {
     TheLevelPath() {
-        Click(Shown<MainMenuScene>().KelvBtn);
-        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
-        Settle();
-        Click(Shown<KelvSessionScene>().CloseBtn);
+        Click(test::OpenIdleLevelOne(*this).CloseBtn);
         Settle();
     }
 
