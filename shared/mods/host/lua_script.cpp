@@ -23,6 +23,7 @@
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/globals/globals.hpp"
+#include "shared/mods/host/lua_collisions.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_metering.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
@@ -1089,6 +1090,19 @@ LuaValue LuaScript::GetGlobal(const std::string& name) {
 }
 
 void LuaScript::Push(const LuaValue& value) {
+    // A table is made with all that it holds at once, so the work of its keys that fall together is charged before
+    // any of it is done.
+    if (const auto* map = std::get_if<std::shared_ptr<const HostMap>>(&value); map && *map && _run->Active) {
+        std::int64_t left = std::max<std::int64_t>(0, _options.InstructionLimit - _run->Used);
+        if (_allowance) {
+            left = std::min(left, std::max<std::int64_t>(0, *_allowance - _allowanceUsed));
+        }
+        Charge(CollisionWork(**map, left));
+    }
+    PushValue(value);
+}
+
+void LuaScript::PushValue(const LuaValue& value) {
     lua_State* state = _state;
     luaL_checkstack(state, 4, "values nested too deep");
     std::visit(
@@ -1106,13 +1120,13 @@ void LuaScript::Push(const LuaValue& value) {
                 if (held) {
                     for (const auto& [key, entry] : held->Entries) {
                         Charge(1);
-                        Push(key);
+                        PushValue(key);
                         if (lua_isnil(state, -1) || (lua_type(state, -1) == LUA_TNUMBER &&
                                                      lua_tonumber(state, -1) != lua_tonumber(state, -1))) {
                             lua_pop(state, 1);
                             continue;
                         }
-                        Push(entry);
+                        PushValue(entry);
                         lua_rawset(state, -3);
                     }
                 }

@@ -1,3 +1,4 @@
+#include <bit>
 #include <chrono>
 #include <fstream>
 
@@ -595,6 +596,38 @@ TEST(HostileMods, WhatTheHostKeepsForAModCountsAgainstItsMemory) {
         message = e.what();
     }
     EXPECT_THAT(message, HasSubstr("Script ran out of memory"));
+}
+
+/// Stored data of this many number keys, each in a slot of its own or, crafted, all in one slot of the table that
+/// Lua makes for them.
+std::string StoredNumbers(int count, bool crafted) {
+    const auto step = static_cast<double>(std::bit_ceil(static_cast<unsigned>(count)) - 1);
+    ModTable table;
+    for (int index = 0; index < count; ++index) {
+        table.Entries[crafted ? 4503599627370495.0 + index * step : static_cast<double>(index + 1)] = true;
+    }
+    return SerializeModTable("PublicModData", table);
+}
+
+TEST(HostileMods, KeptDataWhoseKeysFallTogetherIsChargedWhenItIsMadeAgain) {
+    // Data kept from turn to turn is made afresh at every read: keys that all fall into one slot of Lua's hash cost
+    // the square of their number each time, work that no instruction counts.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    local data = Mod.PublicGameData
+end)");
+    ServerGameSP game = Hosted();
+    game.Game.PublicModDataSerialized[kModID] = StoredNumbers(20'000, true);
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed"));
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:3: Script timed out"));
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+
+    // As many keys that fall apart are read, and the game plays on.
+    game.Game.PublicModDataSerialized[kModID] = StoredNumbers(20'000, false);
+    EXPECT_EQ(TurnFailure(game), std::nullopt);
+    EXPECT_EQ(game.Game.NumberOfTurns, 1);
 }
 
 TEST(HostileMods, AModAddsNoMoreOrdersInATurnThanItsLimit) {
