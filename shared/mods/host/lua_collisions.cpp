@@ -57,12 +57,11 @@ public:
         Table(map);
         std::ranges::sort(_interned);
         for (auto group = _interned.begin(); group != _interned.end() && !Done();) {
-            const auto end = std::find_if(group, _interned.end(),
-                                          [&](const auto& text) { return text.first != group->first; });
+            const auto end =
+                std::find_if(group, _interned.end(), [&](const auto& text) { return text.first != group->first; });
             // Each text is compared with those made before it; a text made again finds itself among them.
-            const auto distinct = std::unique(group, end, [](const auto& a, const auto& b) {
-                return a.second == b.second;
-            });
+            const auto distinct =
+                std::unique(group, end, [](const auto& a, const auto& b) { return a.second == b.second; });
             Add(1 + TextWork(group->second.size()), std::distance(group, distinct));
             group = end;
         }

@@ -1,10 +1,11 @@
+#include "tests/support/mods/hostile_mods.hpp"
+
 #include <bit>
 #include <chrono>
-#include <fstream>
+#include <iostream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -539,40 +540,6 @@ TEST(HostileMods, WorkInCThatTheMeterOnceMissedEndsTheRunWithinSeconds) {
     }
 }
 
-TEST(HostileMods, ATurnOfSlowHooksEndsAtTheTurnsTime) {
-    // Each order's hook spends its time where no instruction is counted, and keeps within its own guard. The
-    // comparisons run at the same speed with the sanitizers, whose guards are longer: there they are as many more.
-    const std::string file = fmt::format(R"(
-function Server_AdvanceTurn_Start(game, addOrder)
-    for i = 1, 15 do
-        addOrder(Zk.GameOrderCustom.Create(1, 'slow ' .. i, ''))
-    end
-end
-function Server_AdvanceTurn_Order(game, order)
-    local s = string.rep('a', 2^24)
-    local t = string.rep('a', 2^24)
-    for i = 1, {} do local b = s == t end
-end)",
-                                         100 * LuaScript::RealTimeScale);
-    LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
-    ServerGameSP game = Hosted();
-    const auto start = std::chrono::steady_clock::now();
-    const std::optional<std::string> report = TurnFailure(game);
-    ASSERT_TRUE(report);
-    EXPECT_LT(SecondsSince(start), 5.0 * LuaScript::RealTimeScale);
-    EXPECT_THAT(*report, HasSubstr("may use in one turn"));
-    EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order"));
-    EXPECT_EQ(game.Game.NumberOfTurns, 0);
-}
-
-std::size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST(HostileMods, WhatTheHostKeepsForAModCountsAgainstItsMemory) {
     // Proxies that the mod drops leave the host with them.
     {
@@ -628,6 +595,36 @@ end)");
     game.Game.PublicModDataSerialized[kModID] = StoredNumbers(20'000, false);
     EXPECT_EQ(TurnFailure(game), std::nullopt);
     EXPECT_EQ(game.Game.NumberOfTurns, 1);
+}
+
+TEST(HostileMods, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
+    for (const HostileMod& hostile : EveryKindOfHostileMod()) {
+        ServerGameSP game = Hosted();
+        {
+            LuaMod mod("Server_AdvanceTurn.lua", hostile.File.c_str());
+            PeakResidentBytesSinceLastCall();
+            // What the turn adds to what the process held before it.
+            const std::size_t before = ResidentBytes();
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<std::string> report = TurnFailure(game);
+            const double seconds = SecondsSince(start);
+            const std::size_t highest = PeakResidentBytesSinceLastCall();
+            const std::size_t peak = highest - std::min(before, highest);
+            std::cout << fmt::format("{:.2f} s, at most {} MB more: {}\n", seconds, peak >> 20, hostile.File);
+            ASSERT_TRUE(report) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr(hostile.Where)) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr(hostile.Says)) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr("Hook=" + hostile.Hook)) << hostile.File;
+            EXPECT_LT(seconds, HostileModSeconds()) << hostile.File;
+            EXPECT_LT(peak, std::size_t{500} << 20) << hostile.File;
+            EXPECT_EQ(game.Game.NumberOfTurns, 0) << hostile.File;
+        }
+        // Mended, the mod plays the turn that it failed.
+        LuaMod mended("Server_AdvanceTurn.lua", kFloodMod);
+        EXPECT_EQ(TurnFailure(game), std::nullopt) << hostile.File;
+        EXPECT_EQ(game.Game.NumberOfTurns, 1) << hostile.File;
+    }
 }
 
 TEST(HostileMods, AModAddsNoMoreOrdersInATurnThanItsLimit) {

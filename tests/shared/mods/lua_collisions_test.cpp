@@ -46,8 +46,9 @@ TEST(LuaCollisions, NumberSlotsAreTheInterpreters) {
     std::vector<std::size_t> taken;
     const double candidates[] = {0.5, -0.0, -1, -2.5, 1e10, -1e300, 3.25, 2147483648.0, 4503599627370496.0};
     for (int index = 0; keys.size() < kKeys; ++index) {
-        const double key = index < static_cast<int>(std::size(candidates)) ? candidates[index]
-                                                                            : std::ldexp(index * 7919 % 1000, index % 40);
+        const double key = index < static_cast<int>(std::size(candidates))
+                               ? candidates[index]
+                               : std::ldexp(index * 7919 % 1000, index % 40);
         const std::size_t slot = NumberSlot(key, slots);
         if (std::ranges::find(taken, slot) == taken.end() && std::ranges::find(keys, key) == keys.end()) {
             keys.push_back(key);
