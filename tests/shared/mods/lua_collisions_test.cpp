@@ -29,7 +29,7 @@ double SameSlotNumber(int index, int count) {
     return 4503599627370496.0 - 1.0 + index * step;
 }
 
-std::shared_ptr<const HostMap> Table(int count, const auto& key) {
+std::shared_ptr<const HostMap> KeysTable(int count, const auto& key) {
     auto map = std::make_shared<HostMap>();
     for (int index = 0; index < count; ++index) {
         map->Add(key(index), 1.0);
@@ -76,8 +76,9 @@ TEST(LuaCollisions, CountsTheComparisonsOfKeysThatFallTogether) {
     constexpr std::int64_t kPairs = kCount * (kCount - 1) / 2;
     constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
     // Texts longer than the interned ones are compared by their bytes; numbers at a step each.
-    EXPECT_EQ(CollisionWork(*Table(kCount, UnhashedText), kMost), kPairs * (1 + 64 / 4));
-    EXPECT_EQ(CollisionWork(*Table(kCount, [](int index) { return SameSlotNumber(index, kCount); }), kMost), kPairs);
+    EXPECT_EQ(CollisionWork(*KeysTable(kCount, UnhashedText), kMost), kPairs * (1 + 64 / 4));
+    EXPECT_EQ(CollisionWork(*KeysTable(kCount, [](int index) { return SameSlotNumber(index, kCount); }), kMost),
+              kPairs);
     // Interned texts are compared by their bytes when they are made, and by identity in the table; as values, only
     // when they are made, however many tables hold them.
     const auto interned = [](int index) {
@@ -87,7 +88,7 @@ TEST(LuaCollisions, CountsTheComparisonsOfKeysThatFallTogether) {
         text[5] = static_cast<char>('A' + index / 676 % 26);
         return text;
     };
-    EXPECT_EQ(CollisionWork(*Table(kCount, interned), kMost), kPairs * (1 + (1 + 33 / 4)));
+    EXPECT_EQ(CollisionWork(*KeysTable(kCount, interned), kMost), kPairs * (1 + (1 + 33 / 4)));
     auto values = std::make_shared<HostMap>();
     for (const char* name : {"a", "b", "c"}) {
         auto inner = std::make_shared<HostMap>();
@@ -99,16 +100,17 @@ TEST(LuaCollisions, CountsTheComparisonsOfKeysThatFallTogether) {
     EXPECT_EQ(CollisionWork(*values, kMost), kPairs * (1 + 33 / 4));
 
     // What falls together only by chance, or never, costs little.
-    EXPECT_LT(CollisionWork(*Table(kCount, [](int index) { return static_cast<double>(index + 1); }), kMost), kCount);
-    EXPECT_EQ(CollisionWork(*Table(kCount, [](int index) { return fmt::format("key {:24}", index); }), kMost), 0);
+    EXPECT_LT(CollisionWork(*KeysTable(kCount, [](int index) { return static_cast<double>(index + 1); }), kMost),
+              kCount);
+    EXPECT_EQ(CollisionWork(*KeysTable(kCount, [](int index) { return fmt::format("key {:24}", index); }), kMost), 0);
     // The count stops past the most that may be spent.
-    EXPECT_GT(CollisionWork(*Table(kCount, UnhashedText), 1000), 1000);
+    EXPECT_GT(CollisionWork(*KeysTable(kCount, UnhashedText), 1000), 1000);
 }
 
 TEST(LuaCollisions, ATableOfKeysThatFallTogetherIsChargedBeforeItIsMade) {
     const std::pair<const char*, std::shared_ptr<const HostMap>> tables[] = {
-        {"texts", Table(12'000, UnhashedText)},
-        {"numbers", Table(20'000, [](int index) { return SameSlotNumber(index, 20'000); })},
+        {"texts", KeysTable(12'000, UnhashedText)},
+        {"numbers", KeysTable(20'000, [](int index) { return SameSlotNumber(index, 20'000); })},
     };
     for (const auto& [what, table] : tables) {
         LuaScript lua({});

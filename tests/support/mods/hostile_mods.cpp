@@ -62,19 +62,21 @@ const std::vector<HostileMod>& EveryKindOfHostileMod() {
         AtTheEnd("local t = {} for j = 0, 14999 do t[2^52 - 1 + j * 16383] = true end "
                  "Mod.PublicGameData = t local kept = Mod.PublicGameData",
                  std::string(kTimedOut)),
-        // Every order's hook spends its time where no instruction is counted and keeps within its own guard, and all
-        // of them together take longer than a turn may. The comparisons run at the same speed with the sanitizers,
-        // whose guards are longer: there they are as many more.
+        // Every order's hook spends its time where no instruction is counted and keeps far within its own guard,
+        // even on a machine so busy that the turn takes many times as long, and all of them together take longer
+        // than a turn may. The comparisons run at the same speed with the sanitizers, whose guards are longer: there
+        // they are as many more.
         {fmt::format(R"(function Server_AdvanceTurn_Start(game, addOrder)
+    s, t = string.rep('a', 2^24), string.rep('a', 2^24)
     for id in pairs(game.Game.Players) do
-        for i = 1, 15 do addOrder(Zk.GameOrderCustom.Create(id, 'slow ' .. i, '')) end
+        for i = 1, 60 do addOrder(Zk.GameOrderCustom.Create(id, 'slow ' .. i, '')) end
     end
 end
 function Server_AdvanceTurn_Order(game, order)
-    local s, t = string.rep('a', 2^24), string.rep('a', 2^24) for i = 1, {} do local b = s == t end
+    for i = 1, {} do local b = s == t end
 end)",
-                     100 * mods::LuaScript::RealTimeScale),
-         "Server_AdvanceTurn.lua:7:", "may use in one turn", "Server_AdvanceTurn_Order"},
+                     50 * mods::LuaScript::RealTimeScale),
+         "Server_AdvanceTurn.lua:8:", "may use in one turn", "Server_AdvanceTurn_Order"},
 
         // Memory that the host keeps for the mod: proxies that it holds, proxies that it drops, and orders.
         AtTheEnd("t = {string.rep('x', 2^27)} for i = 1, 10^7 do t[i] = Zk.Armies.Create(i) end",
