@@ -163,15 +163,21 @@ struct Newcomers : test::OnlineFixture {
         EXPECT_FALSE(Game().Ui.HasTextContaining("The server refused")) << testing::PrintToString(Game().Ui.Texts());
     }
 
-    /// From the community tab to the tournament's page, through the list of one's tournaments.
+    /// From the community tab to the tournament's page, through the list of one's tournaments, or of the past ones
+    /// once it has finished.
     TournamentScene& OpenTournament(int id) {
         Click("Community");
         Click("Tournaments");
         EXPECT_EQ(Game().SceneName(), "Tournaments");
-        for (TournamentInfoControl* row : Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
-            if (row->TournamentID() == id) {
-                Click(row->TournamentNameLabel);
-                return Game().Shown<TournamentScene>();
+        for (const bool past : {false, true}) {
+            if (past) {
+                Click("PastTournamentsBtn");
+            }
+            for (TournamentInfoControl* row : Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
+                if (row->TournamentID() == id && row->Owner().IsActiveInHierarchy()) {
+                    Click(row->TournamentNameLabel);
+                    return Game().Shown<TournamentScene>();
+                }
             }
         }
         throw std::runtime_error("No row of the tournament: " + testing::PrintToString(Game().Ui.Texts()));
