@@ -36,7 +36,7 @@ struct ControlState {
     std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>> ExtraItems;
 };
 
-ControlState& State() {
+ControlState& TopRightState() {
     return RunState<ControlState>();
 }
 
@@ -136,10 +136,10 @@ private:
 }  // namespace
 
 Event<>& BlinkingStateEvent() {
-    ControlState& state = State();
+    ControlState& state = TopRightState();
     if (!state.Blinking) {
         state.Blinking.emplace();
-        MessageExtrasVM::Get().UnreadMailFlagChangedOpt = [] { State().Blinking->Raise(); };
+        MessageExtrasVM::Get().UnreadMailFlagChangedOpt = [] { TopRightState().Blinking->Raise(); };
     }
     return *state.Blinking;
 }
@@ -236,11 +236,11 @@ void TopRightControl::RefreshChatNumber() {
 }
 
 std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>>& TopRightControl::ExtraItems() {
-    return State().ExtraItems;
+    return TopRightState().ExtraItems;
 }
 
 void TopRightControl::BtnClicked() {
-    if (Handle<Popup>& open = State().DropOut) {
+    if (Handle<Popup>& open = TopRightState().DropOut) {
         open->Close();
         open = {};
         return;
@@ -316,7 +316,7 @@ void TopRightControl::ShowMenu() {
     if (!player || !player->ClanID) {
         add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
     }
-    for (const auto& extra : State().ExtraItems) {
+    for (const auto& extra : TopRightState().ExtraItems) {
         if (std::optional<ExtraItem> entry = extra(stack)) {
             add(item(std::move(entry->Text), std::move(entry->Icon), std::move(entry->Action)));
         }
@@ -344,7 +344,7 @@ void TopRightControl::ShowMenu() {
     }
     Popup& popup = engine::ShowMenu(TopRightBtn->Owner(), {menu});
     menu.Get().Add<CloseWhenPointerMovesAway>(popup);
-    State().DropOut = popup;
+    TopRightState().DropOut = popup;
     // Coins granted or won and a level reached since the record was read show as soon as the server tells of them.
     if (player && ConfigurationVM::HasServer()) {
         SignIn::RefreshPlayerQuietly(menu.Get().Bind([levelLabel, coinsLabel](const SignInReturn&) {

@@ -20,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-constexpr auto kArea = "BannerNotification";
+constexpr auto kBannerNotificationArea = "BannerNotification";
 constexpr float kSlideSeconds = 0.2f;
 /// How long the countdown of a tournament stays up once it is shown.
 constexpr TimeSpan kCountdownShownFor = TimeSpan::FromSeconds(5);
@@ -95,7 +95,9 @@ void BannerNotification::Build() {
 }
 
 void BannerNotification::FitWidth() {
-    const float canvasWidth = Owner().Parent()->RectTransform().Width();
+    // The canvas itself, which a resize sizes at once, rather than the overlays that the next layout pass sizes.
+    const engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>();
+    const float canvasWidth = (canvas ? canvas->Owner() : *Owner().Parent()).RectTransform().Width();
     const float width = std::min(kWidth, canvasWidth - 2 * Theme::kPageMargin);
     RectTransform().SetSize(kHorizontal, std::max(width, 0.f));
 }
@@ -173,7 +175,7 @@ void BannerNotification::StartRealTimeTournamentNotification(StackRef stack, Dat
     }
     Message::GetServerTimeAsync([launch, sent = Stopwatch()](const Reply<DateTime>& reply) {
         if (reply.Error) {
-            LoggingVM::Log(kArea, "Skipping since GetServerTime returned {}", reply.Error->what());
+            LoggingVM::Log(kBannerNotificationArea, "Skipping since GetServerTime returned {}", reply.Error->what());
             return;
         }
         ServerTimeVM::GotServerTime(reply.Value, sent);

@@ -32,11 +32,11 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Correct-Horse-7731";
+constexpr const char* kClanWarPassword = "Correct-Horse-7731";
 
 /// Two clans of one player each, on devices of their own, in a season of the clan wars on this machine's server.
 struct AClanWar : test::OnlineFixture {
-    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kClanWarPassword); }
 
     TemplateIDType Template;
     int War = 0;
@@ -45,10 +45,10 @@ struct AClanWar : test::OnlineFixture {
 
 TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     Start();
-    SignUp("Bob Wars", "bob@wars.example", kPassword);
+    SignUp("Bob Wars", "bob@wars.example", kClanWarPassword);
     const PlayerIDType bob = SignIn::CurrentPlayer().ID;
     Start();
-    SignUp("Ada Wars", "ada@wars.example", kPassword);
+    SignUp("Ada Wars", "ada@wars.example", kClanWarPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     const ClanIDType wolves = ClanOf(ada, "<b>Wolves</b>");
     ClanOf(bob, "Ravens");

@@ -29,7 +29,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Map-Password-5521";
+constexpr const char* kMapPagesPassword = "Map-Password-5521";
 struct MapPagesJourney : test::OnlineFixture {
     /// What the designer saves of the drawing.
     void DesignAsTheDesignerWould(const MapDetails& uploaded) {
@@ -44,7 +44,7 @@ struct MapPagesJourney : test::OnlineFixture {
 
 TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedByClicks) {
     Start();
-    SignUp("Ada Maps", "ada@maps.example", kPassword);
+    SignUp("Ada Maps", "ada@maps.example", kMapPagesPassword);
     Click("AccountBtn");
     Click("Map development");
     ASSERT_EQ(Game().SceneName(), "My maps");
@@ -121,7 +121,7 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
 
     // Another player finds its page, as a link to it opens it, and reviews, rates and favourites it.
     Start();
-    SignUp("Bob Maps", "bob@maps.example", kPassword);
+    SignUp("Bob Maps", "bob@maps.example", kMapPagesPassword);
     Open::MapPage(Game().Stack(), familyID);
     Await();
     ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");

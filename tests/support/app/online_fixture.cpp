@@ -14,6 +14,8 @@
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
+#include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -237,6 +239,42 @@ void OnlineFixture::PickAColourIfAsked() {
     }
     Game().Ui.WaitUntil([this, kQuestion] { return !Game().Ui.HasTextContaining(kQuestion); },
                         TimeSpan::FromSeconds(20));
+}
+
+bool OnlineFixture::AgreeToTheRules(TimeSpan most) {
+    bool agreed = false;
+    bool picked = false;
+    Game().Ui.WaitUntil(
+        [&] {
+            // Each is answered once; the dialog then fades away.
+            if (!agreed && Game().Ui.Has("I agree")) {
+                agreed = true;
+                Game().Click("I agree");
+            }
+            if (!picked && Game().Ui.HasTextContaining("Please pick your color for this game")) {
+                for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+                    if (Game().Ui.Has(color)) {
+                        picked = true;
+                        Game().Click(color);
+                        break;
+                    }
+                }
+            }
+            const Lobby* lobby = Game().Showing<Lobby>();
+            return Game().Showing<Live>() != nullptr || (lobby && !lobby->JoinBtn->IsInteractable());
+        },
+        most);
+    Await();
+    return picked;
+}
+
+void OnlineFixture::JoinWithTheCode(const std::string& code) {
+    Click("Open games");
+    Click("I have a code");
+    Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
+    Click("Join");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
 }
 
 ClanIDType OnlineFixture::ClanOf(PlayerIDType founder, const std::string& name, int pointsInLast30Days) {

@@ -81,6 +81,12 @@ protected:
     void LeaveTheGame();
     /// Players join in a colour of chance: one whose colour another has already taken picks another.
     void PickAColourIfAsked();
+    /// Waits, up to `most`, until the player who made or joined a game is in it: in its lobby with nothing left to
+    /// join, or in the game once it has started. A player's first game begins with the rules of conduct, which they
+    /// agree to, and one whose colour is taken picks another: true when they picked one.
+    bool AgreeToTheRules(TimeSpan most = TimeSpan::FromSeconds(60));
+    /// From the multi-player tab, the lobby of the game that the invite code names.
+    void JoinWithTheCode(const std::string& code);
 
     /// A clan of one, made on the server for a player whose founding of it is not the point. The clans are listed
     /// by their members' points of the last 30 days, which the founder is given.

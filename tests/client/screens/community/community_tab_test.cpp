@@ -205,6 +205,26 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     EXPECT_FALSE(eventButtons[0]->Owner().IsActiveSelf()) << "a file address gets no button";
 }
 
+// On a server with little to show, the ladders at the foot of the tab are in sight from the start, with nothing to
+// scroll: they show at once, and lead to their pages.
+TEST_F(MapsOfTheWeek, LaddersInSightFromTheStartShowWithoutAScroll) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Click("Community");
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    Ui.WaitUntil(tabAsked);
+    CommunityTabData data;
+    data.Ladders = {{.LadderID = LadderIDType(static_cast<int>(LadderEnum::OneVersusOne))}};
+    while (tabAsked()) {
+        Server.Take(Message::GetCommunityTabAsync).Answer(data);
+        Settle();
+    }
+    auto& tab = Shown<CommunityTab>();
+    ASSERT_TRUE(tab.LaddersContainer->IsActiveInHierarchy());
+    Click(*tab.LaddersContainer->Find("ViewLadderBtn"));
+    EXPECT_EQ(std::get<1>(Server.Take(Message::GetLadderAsync).Arguments),
+              LadderIDType(static_cast<int>(LadderEnum::OneVersusOne)));
+}
+
 // Before any week has been won the card still shows, and its vote opens the week that runs now.
 TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
     ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
