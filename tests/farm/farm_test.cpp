@@ -7,13 +7,18 @@
 
 #include <gmock/gmock.h>
 
+#include "server/quickmatch/quickmatch_service.hpp"
+#include "server/store/store.hpp"
+#include "server/templates/template_store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/support/game_server/grid_games.hpp"
@@ -21,10 +26,10 @@
 #include "tests/support/paths.hpp"
 
 // Three server processes and their database, each in a network namespace of its own, behind HAProxy
-// (tools/scripts/farm). Players chat and play games in pairs through the balancer while one process is killed and,
-// later, another is cut off from the database: every line and turn that the server acknowledged is kept, no socket
-// hears a line twice, a socket that stays open hears every line said while it is, and every player is served again
-// within seconds.
+// (tools/scripts/farm). Players chat, play games in pairs and are matched into real-time games through the balancer
+// while one process is killed and, later, another is cut off from the database: every line and turn that the server
+// acknowledged is kept, no socket hears a line twice, a socket that stays open hears every line said while it is, and
+// every player is served again within seconds.
 
 namespace quorvel::test {
 namespace {
@@ -77,6 +82,22 @@ public:
     }
     Farm(const Farm&) = delete;
     Farm& operator=(const Farm&) = delete;
+
+    /// Puts a real-time 1v1 on the grid map in the quick-match pool, as the operator defines one.
+    void DefineQuickmatch(PlayerIDType owner) {
+        server::Store store(server::StoreLocation::Postgres(
+            RunCommand(fmt::format("{} database {}", Script(), _folder.string())).substr(0, std::string::npos)));
+        store.Write([&](server::Transaction& db) {
+            GameTemplate rules = GridTemplateRules();
+            rules.RealTimeGame = true;
+            rules.InvitedPlayers = {{.InviteString = PlayerInvite::OpenSeat}, {.InviteString = PlayerInvite::OpenSeat}};
+            rules.FixSlots();
+            rules.ID = GameTemplate::NonAssignedTemplateID;
+            rules.TemplateName = "Grid 1v1";
+            rules.TemplateOwner = owner;
+            server::QuickmatchService::DefineFixed(db, server::Templates(db).Create(rules), 2, 1, 1);
+        });
+    }
 
     void Do(const std::string& what, int server) {
         RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server));
@@ -180,6 +201,55 @@ public:
         }
         Reply<std::optional<LatestGameInfo>> latest = ReadReply<std::optional<LatestGameInfo>>(*answer);
         return latest.Error ? std::nullopt : std::optional(latest.Require().TurnNumber);
+    }
+
+    /// Asks until `ask` gives an answer, for a minute at most.
+    template <class Ask>
+    auto Until(std::string_view what, Ask ask) {
+        const auto since = Clock::now();
+        for (;;) {
+            if (auto answer = ask()) {
+                return *answer;
+            }
+            if (Clock::now() - since > std::chrono::seconds(60)) {
+                throw std::runtime_error(fmt::format("{} could not {} for a minute", _from, what));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    /// Asks for a real-time game until the server answers: the game, or the request that waits for one.
+    QuickmatchRTRequestReturn Queue() {
+        return Until("ask for a match", [&]() -> std::optional<QuickmatchRTRequestReturn> {
+            const std::optional<Bytes> answer = Post(RequestFrame(Message::QuickmatchRTRequestAsync, 11, _login));
+            if (!answer) {
+                return std::nullopt;
+            }
+            Reply<std::optional<QuickmatchRTRequestReturn>> reply =
+                ReadReply<std::optional<QuickmatchRTRequestReturn>>(*answer);
+            return reply.Error ? std::nullopt : std::optional(reply.Require());
+        });
+    }
+    /// The game that the waiting request was matched into, once the server answers.
+    std::optional<GameIDType> Matched(int request) {
+        return Until("ask after a match", [&]() -> std::optional<std::optional<GameIDType>> {
+            const std::optional<Bytes> answer =
+                Post(RequestFrame(Message::QuickmatchRTStillWaitingAsync, 12, _login, request));
+            if (!answer) {
+                return std::nullopt;
+            }
+            Reply<std::optional<GameIDType>> reply = ReadReply<std::optional<GameIDType>>(*answer);
+            return reply.Error ? std::nullopt : std::optional(reply.Value);
+        });
+    }
+
+    /// Gives the game up, so that the player may be matched again.
+    void Surrender(GameIDType game) {
+        Until("surrender", [&]() -> std::optional<bool> {
+            const std::optional<Bytes> answer =
+                Post(RequestFrame(Message::SurrenderAsync, 13, _login, game, true, false));
+            return answer && !ReadReply<void>(*answer).Error ? std::optional(true) : std::nullopt;
+        });
     }
 
     PlayerIDType ID;
@@ -341,6 +411,7 @@ TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
         players.push_back(std::make_unique<Player>(farm.Port, n));
         players.back()->SignUp();
     }
+    farm.DefineQuickmatch(players[0]->ID);
     // Each pair plays a game of its own.
     for (int n = 0; n < kPlayers; n += 2) {
         players[n]->Host(*players[n + 1]);
@@ -358,6 +429,7 @@ TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
     Clock::duration longestUnserved{};
     // The turns of each pair's game that both of its players' orders were acknowledged for.
     std::vector<int> turnsAcknowledged(kPlayers / 2, 0);
+    int matches = 0;
     for (int round = 0; round < kRounds; ++round) {
         if (round == kKillAfter) {
             farm.Do("kill", 2);
@@ -369,6 +441,19 @@ TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
             const auto [said, unserved] = players[n]->Say(fmt::format("round {} player {}", round, n));
             acknowledged.push_back(said);
             longestUnserved = std::max(longestUnserved, unserved);
+        }
+        // Right after the kill and the cut, each pair asks to be matched, one after the other, and the two are put
+        // into one game.
+        if (round == kKillAfter || round == kCutAfter) {
+            for (int pair = 0; pair < kPlayers / 2; ++pair) {
+                const QuickmatchRTRequestReturn first = players[2 * pair]->Queue();
+                const QuickmatchRTRequestReturn second = players[2 * pair + 1]->Queue();
+                ASSERT_TRUE(first.RequestID && !first.GameID) << "pair " << pair << " in round " << round;
+                ASSERT_TRUE(second.GameID) << "pair " << pair << " in round " << round;
+                EXPECT_EQ(players[2 * pair]->Matched(*first.RequestID), second.GameID) << "pair " << pair;
+                players[2 * pair]->Surrender(*second.GameID);
+                ++matches;
+            }
         }
         for (int pair = 0; pair < kPlayers / 2; ++pair) {
             const int turn = round + 1;
@@ -420,7 +505,8 @@ TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
                   << " changes of its game\n";
     }
     std::cout << "Acknowledged " << acknowledged.size() << " lines and " << turnsAcknowledged[0] << ", "
-              << turnsAcknowledged[1] << " and " << turnsAcknowledged[2] << " turns; longest unserved "
+              << turnsAcknowledged[1] << " and " << turnsAcknowledged[2] << " turns, " << matches
+              << " matches made; longest unserved "
               << std::chrono::duration_cast<std::chrono::milliseconds>(longestUnserved).count() << " ms\n";
 }
 
