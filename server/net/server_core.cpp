@@ -198,6 +198,11 @@ bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view co
 
 ServerCore::~ServerCore() {
     Background.clear();
+    try {
+        JobLeases.GiveBack();
+    } catch (const std::exception&) {
+        // They expire by themselves.
+    }
     Workers.join();
     Hashers.join();
     // What is still queued is answered while the handlers are there.
@@ -207,31 +212,37 @@ ServerCore::~ServerCore() {
     Relay.reset();
 }
 
-void ServerCore::Every(std::chrono::milliseconds interval, std::string failure, std::function<void()> step) {
+void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std::string failure,
+                       std::function<void()> step) {
     if (Options.GameTimerInterval.count() <= 0) {
         return;
     }
-    Background.emplace_back(
-        [this, interval, failure = std::move(failure), step = std::move(step)](std::stop_token stop) {
-            std::mutex mutex;
-            std::condition_variable_any wakeUp;
-            while (!stop.stop_requested()) {
-                {
-                    std::unique_lock lock(mutex);
-                    if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
-                        return;
-                    }
-                }
-                if (stop.stop_requested()) {
+    JobLeases.Want(job);
+    Background.emplace_back([this, job = std::move(job), interval, failure = std::move(failure),
+                             step = std::move(step)](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex);
+                if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
                     return;
                 }
-                try {
-                    step();
-                } catch (const std::exception& error) {
-                    Log("{}: {}", failure, SharedUtility::FormatException(error));
-                }
             }
-        });
+            if (stop.stop_requested()) {
+                return;
+            }
+            if (!JobLeases.Holds(job)) {
+                continue;
+            }
+            try {
+                const Store::Fence held([this, &job](Transaction& db) { JobLeases.Check(db, job); });
+                step();
+            } catch (const std::exception& error) {
+                Log("{}: {}", failure, SharedUtility::FormatException(error));
+            }
+        }
+    });
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {
@@ -277,7 +288,9 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from)});
     Db.WriteThen(
         [this, answering](Transaction&) {
-            // The handler's own write joins this commit in a savepoint of its own.
+            // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
+            // runs it again, from the start.
+            answering->AfterCommit.clear();
             answering->Reply = Answer(answering->Frame, answering->From, &answering->AfterCommit);
             answering->Answered = true;
         },
