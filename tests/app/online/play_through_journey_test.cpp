@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -13,23 +14,31 @@
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
+#include "client/screens/create/settings/customize_settings_scene.hpp"
+#include "client/screens/create/settings/mods_setting.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/mods/development/edit_mod_dialog.hpp"
+#include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
+#include "server/accounts/accounts.hpp"
 #include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/orders/game_order_event.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -46,6 +55,7 @@
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
 
 namespace quorvel {
 namespace {
@@ -490,6 +500,111 @@ TEST_F(APlayThrough, TwoNewPlayersJoinTheOneVersusOneLadderWhoseGameTheServerMak
     EXPECT_EQ(page.MyTeam->CurrentRank, 1);
     EXPECT_GT(page.Teams[0].CurrentRating, page.Teams[1].CurrentRating);
     Look("play-through-ladder-standings");
+}
+
+// Ada publishes a mod of her own and makes a game with it by clicks, to which she invites Brannoc: the server runs
+// its hook in every turn, for both seats, and each device shows its mark among the turn's orders.
+TEST_F(APlayThrough, APublishedModRunsOnlineForEverySeatOfAGameMadeWithItByClicks) {
+    constexpr std::string_view kFlood = R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    addOrder(Zk.GameOrderEvent.Create(0, 'A flood', nil, nil))
+end)";
+    SignUpOnADevice("Brannoc");
+    SignUpOnADevice("Ada");
+    // The operator lets her develop mods; her device learns of it when she signs in again.
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ada);
+        account.Player.Flags.Enable(PlayerFlags::ModDevelopmentEnabled);
+        accounts.Save(account);
+    });
+    SignInOnADevice("Ada");
+    test::TempDir folder;
+    std::ofstream(folder.Path() / "Server_AdvanceTurn.lua", std::ios::binary) << kFlood;
+
+    // She makes the mod from its folder, and publishes it.
+    Click("AccountBtn");
+    Click("Mod development");
+    Game().Ui.WaitUntil([this] { return Game().Showing<ModDevelopmentDialog>() != nullptr; },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<ModDevelopmentDialog>().CreateNewModBtn);
+    CreateModDialog& create = Game().Shown<CreateModDialog>();
+    Game().Fill(create.NameBox, "Floods");
+    Game().Fill(create.LocalDirectoryBox, folder.Path().string());
+    Click(create.SubmitBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<ModDevelopmentDialogRow>() != nullptr; },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<ModDevelopmentDialogRow>().EditBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<EditModDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<EditModDialog>().PublishBtn);
+    Click("Yes, publish");
+    ASSERT_EQ(Game().AlertText(), std::nullopt);
+    for (int i = 0; i < 4 && Game().Showing<ModDevelopmentDialog>(); ++i) {
+        Back();
+    }
+    BackToMenu();
+
+    // The game: the mod chosen among the settings, and Brannoc invited by name.
+    Click("Multi-player");
+    Click("Create game");
+    Game().Fill(Game().Shown<CreateGame>().GameNameBox, "Floods for two");
+    Click(Game().Shown<CreateGame>().ChangeModsBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<ModRow>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<ModRow>().Toggle);
+    Look("play-through-mods-setting");
+    Click(Game().Shown<CustomizeSettingsScene>().SubmitBtn);
+    ASSERT_EQ(Game().SceneName(), "Create Multi-Player Game") << Game().AlertText().value_or("");
+    Click(Game().Shown<CreateGame>().ChangePlayersBtn);
+    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
+    Click(players.Tabs->Tab(2));
+    Game().Fill(players.SearchBox, "Brannoc");
+    Click(players.SearchBtn);
+    Game().Ui.WaitUntil([&] { return players.SearchBubbles->ChildCount() > 0; }, TimeSpan::FromSeconds(20));
+    Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
+    Click(players.OkayBtn);
+    Click(Game().Shown<CreateGame>().CreateGameBtn);
+    AgreeToTheRules();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+
+    // Brannoc joins on his phone and plays his turn; hers ends it, and the hook's mark is in the turn on both.
+    SignInOnADevice("Brannoc");
+    Click("Multi-player");
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Floods for two"); }, TimeSpan::FromSeconds(20));
+    Click("Floods for two");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<Lobby>().JoinBtn);
+    AgreeToTheRules();
+    test::LevelPlayer& his = EnterTheGame();
+    ASSERT_EQ(his.VM().Links.Mods.size(), 1u) << "his device was given the mod with the game";
+    DeployAndCommit();
+    LeaveTheGame();
+    for (const char* name : {"Ada", "Brannoc"}) {
+        SignInOnADevice(name);
+        test::LevelPlayer& player = OpenTheGame("Floods for two");
+        if (std::string_view(name) == "Ada") {
+            DeployAndCommit();
+        }
+        // The turn that the device was given holds the hook's event, which its orders list shows all at once.
+        Game().Ui.WaitUntil([this] { return Game().Ui.Has("Show all"); }, TimeSpan::FromSeconds(30));
+        const auto flooded = [&] {
+            const auto& latest = player.VM().Links.Latest;
+            return latest && latest->LatestTurn &&
+                   std::ranges::any_of(latest->LatestTurn->Orders, [](const std::shared_ptr<GameOrder>& order) {
+                       const auto* event = order ? order->TryAs<GameOrderEvent>() : nullptr;
+                       return event && event->Message == "A flood";
+                   });
+        };
+        EXPECT_TRUE(flooded()) << name << "'s device was given no turn with the hook's event";
+        Click("Show all");
+        Look(fmt::format("play-through-mod-turn-{}", name));
+        LeaveTheGame();
+    }
 }
 
 // A player who committed and waits in the game sees the next turn begin, by push, when the other commits: at its
