@@ -110,6 +110,29 @@ struct APlayThrough : test::OnlineFixture {
         return EnterTheGame();
     }
 
+    /// From the create form, its players screen, where Brannoc is invited by name.
+    ManagePlayersScene& InviteBrannoc() {
+        Click(Game().Shown<CreateGame>().ChangePlayersBtn);
+        ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
+        Click(players.Tabs->Tab(2));
+        Game().Fill(players.SearchBox, "Brannoc");
+        Click(players.SearchBtn);
+        Game().Ui.WaitUntil([&] { return players.SearchBubbles->ChildCount() > 0; }, TimeSpan::FromSeconds(20));
+        Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
+        return players;
+    }
+
+    /// Finds the game that the player was invited to among their games, and joins it from its lobby.
+    bool JoinTheInvitation(const std::string& name) {
+        Click("Multi-player");
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
+        Click(name);
+        Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        Click(Game().Shown<Lobby>().JoinBtn);
+        return AgreeToTheRules();
+    }
+
     /// The player's turn begins: what the bar's balloons say, one balloon for each thing to do.
     void ExpectOneBalloonForTheDeployment() {
         std::vector<std::string> deploying;
@@ -214,6 +237,19 @@ struct APlayThrough : test::OnlineFixture {
         });
     }
 
+    /// From the end of the ranked game, which its dialog shows, to the player's own profile, which counts it.
+    void FromTheEndToTheProfile(const std::string& outcome, int wins) {
+        Look("play-through-game-over-" + outcome);
+        Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
+        LeaveTheGame();
+        BackToMenu();
+        OwnProfile();
+        EXPECT_TRUE(Game().Ui.HasTextContaining("Played in 1 multi-player game"));
+        EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Completed 1 ranked game ({} / 1)", wins)));
+        EXPECT_EQ(Game().Ui.HasTextContaining("Points earned in last 30 days: 0"), wins == 0);
+        Look("play-through-profile-" + outcome);
+    }
+
     /// Whether the players panel marks the player as one whom the game waits for.
     bool MarkedAsAwaited(const std::string& name) { return Game().Ui.HasTextContaining("* " + name); }
 
@@ -229,13 +265,7 @@ void APlayThrough::MakeTheGame() {
     Game().Fill(create.ExtraCoinsBox, std::to_string(kExtraCoins));
 
     // Brannoc by name, and a seat that anyone may take, for Cassia.
-    Click(create.ChangePlayersBtn);
-    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
-    Click(players.Tabs->Tab(2));
-    Game().Fill(players.SearchBox, "Brannoc");
-    Click(players.SearchBtn);
-    Game().Ui.WaitUntil([&] { return players.SearchBubbles->ChildCount() > 0; }, TimeSpan::FromSeconds(20));
-    Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
+    ManagePlayersScene& players = InviteBrannoc();
     Click(players.Tabs->Tab(1));
     Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
     Look("play-through-players");
@@ -275,13 +305,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Brannoc finds his invitation among his games, on his phone, and joins.
     SignInOnADevice("Brannoc");
-    Click("Multi-player");
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining(kGameName); }, TimeSpan::FromSeconds(20));
-    Click(kGameName);
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    Click(Game().Shown<Lobby>().JoinBtn);
-    bool picked = AgreeToTheRules();
+    bool picked = JoinTheInvitation(kGameName);
     Look("play-through-lobby-joined");
 
     // Cassia takes the open seat from the open games, which fills the game, and it starts.
@@ -393,16 +417,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil([&] { return last.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
     EXPECT_EQ(last.VM().Links.GameDetails().Players.at(ada).State, GamePlayerState::Won);
     GameOver();
-    Look("play-through-game-over-lost");
-    Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
-    LeaveTheGame();
-    BackToMenu();
     // The loser's profile counts the game, and the ranked game lost.
-    OwnProfile();
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Played in 1 multi-player game"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Completed 1 ranked game (0 / 1)"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Points earned in last 30 days: 0"));
-    Look("play-through-profile-lost");
+    FromTheEndToTheProfile("lost", 0);
 
     // Ada comes back to her game: what she won, on its end and on her profile.
     SignInOnADevice("Ada");
@@ -410,15 +426,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     GameOver();
     EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("You earned {} coins for winning this game!", kPrize)));
     EXPECT_TRUE(Game().Ui.HasTextContaining("points from winning this game!"));
-    Look("play-through-game-over-won");
-    Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
-    LeaveTheGame();
-    BackToMenu();
-    OwnProfile();
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Played in 1 multi-player game"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Completed 1 ranked game (1 / 1)"));
-    EXPECT_FALSE(Game().Ui.HasTextContaining("Points earned in last 30 days: 0"));
-    Look("play-through-profile-won");
+    FromTheEndToTheProfile("won", 1);
     // The coins that she put in, less the winner's nine tenths that came back, as her account menu shows them.
     SignInOnADevice("Ada");
     EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, kStartingCoins - kExtraCoins + kPrize);
@@ -559,27 +567,14 @@ end)";
     Look("play-through-mods-setting");
     Click(Game().Shown<CustomizeSettingsScene>().SubmitBtn);
     ASSERT_EQ(Game().SceneName(), "Create Multi-Player Game") << Game().AlertText().value_or("");
-    Click(Game().Shown<CreateGame>().ChangePlayersBtn);
-    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
-    Click(players.Tabs->Tab(2));
-    Game().Fill(players.SearchBox, "Brannoc");
-    Click(players.SearchBtn);
-    Game().Ui.WaitUntil([&] { return players.SearchBubbles->ChildCount() > 0; }, TimeSpan::FromSeconds(20));
-    Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
-    Click(players.OkayBtn);
+    Click(InviteBrannoc().OkayBtn);
     Click(Game().Shown<CreateGame>().CreateGameBtn);
     AgreeToTheRules();
     ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
 
     // Brannoc joins on his phone and plays his turn; hers ends it, and the hook's mark is in the turn on both.
     SignInOnADevice("Brannoc");
-    Click("Multi-player");
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Floods for two"); }, TimeSpan::FromSeconds(20));
-    Click("Floods for two");
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    Click(Game().Shown<Lobby>().JoinBtn);
-    AgreeToTheRules();
+    JoinTheInvitation("Floods for two");
     test::LevelPlayer& his = EnterTheGame();
     ASSERT_EQ(his.VM().Links.Mods.size(), 1u) << "his device was given the mod with the game";
     DeployAndCommit();
@@ -627,13 +622,7 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
                                             {.InviteString = fmt::format("{}", cassia)}};
     const GameIDType game = wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require().GameID;
 
-    Click("Multi-player");
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Awaited"); }, TimeSpan::FromSeconds(20));
-    Click("Awaited");
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    Click(Game().Shown<Lobby>().JoinBtn);
-    AgreeToTheRules();
+    JoinTheInvitation("Awaited");
     test::LevelPlayer& player = EnterTheGame();
     const int first = player.VM().Links.GameDetails().NumberOfTurns;
     const int income = player.Income();
