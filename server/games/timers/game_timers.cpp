@@ -69,7 +69,7 @@ void CheckGameTimers(ServerCore& core) {
 }
 
 void StartGameTimers(ServerCore& core) {
-    core.Every(core.Options.GameTimerInterval, "The games' timers failed", [&core] {
+    core.Every("game timers", core.Options.GameTimerInterval, "The games' timers failed", [&core] {
         CheckGameTimers(core);
         KeepAutoGamesOpen(core);
     });

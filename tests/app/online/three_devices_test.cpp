@@ -41,7 +41,7 @@ namespace quorvel {
 namespace {
 
 const std::string kGameName = "Ridge of Three";
-const std::string kPassword = "Three-Devices-5530";
+const std::string kThreeDevicesPassword = "Three-Devices-5530";
 const std::string kTemplateName = "Ridge rules";
 
 /// Three devices, each the whole game in a process of its own with a data folder of its own, and one quorvel-server
@@ -96,7 +96,7 @@ struct ThreeDevices : test::OnlineFixture {
 
     void SignUp(const std::string& name) {
         Start();
-        OnlineFixture::SignUp(name, fmt::format("{}@three.example", name), kPassword);
+        OnlineFixture::SignUp(name, fmt::format("{}@three.example", name), kThreeDevicesPassword);
     }
 
     // The steps that every seat takes alike.

@@ -195,7 +195,7 @@ TEST(HostileMods, IntegerArgumentsAreCheckedAtTheirEdges) {
 
 // Through a game: what each mod does, and what the player is told.
 
-std::string Owners(const ServerGame& game) {
+std::string HostileModsOwners(const ServerGame& game) {
     std::string shown;
     for (const auto& [id, territory] : game.LatestTurnStanding->Territories) {
         shown +=
@@ -236,7 +236,7 @@ TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
                                  code + "\n  end\nend";
         LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
         ServerGameSP game = Hosted();
-        const std::string before = Owners(game);
+        const std::string before = HostileModsOwners(game);
         const std::optional<std::string> report = TurnFailure(game);
         ASSERT_TRUE(report) << code;
         EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << code;
@@ -244,7 +244,7 @@ TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
         EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:3:")) << code;
         EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order")) << code;
         EXPECT_THAT(*report, Not(HasSubstr("quorvel"))) << code;
-        EXPECT_EQ(Owners(game), before) << code;
+        EXPECT_EQ(HostileModsOwners(game), before) << code;
     }
 }
 

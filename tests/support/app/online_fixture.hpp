@@ -19,8 +19,10 @@
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
+class ClanWarScene;
 class GameTemplate;
-}
+class TournamentScene;
+}  // namespace quorvel
 
 namespace quorvel::engine {
 class Button;
@@ -95,6 +97,11 @@ protected:
         int War = 0;
         TemplateIDType Template;
     };
+    /// Makes the tournament that the wizard's last step shows, agreeing to the rules as a player's first tournament
+    /// asks, and returns its page.
+    TournamentScene& CreateTheTournament();
+    /// From the main menu's community tab to the page of the season of the clan wars that runs now.
+    ClanWarScene& OpenClanWarSeason();
     /// A week's season of one-on-one clan wars from now, on a template that the player saved, with a timeslot every
     /// two hours; each win earns a territory, and the first territory an Idle power.
     ClanWarSeason StartClanWarSeason(PlayerIDType templateOwner);

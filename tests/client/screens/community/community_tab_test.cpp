@@ -231,8 +231,8 @@ TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
     Click("Community");
     const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
     Ui.WaitUntil(tabAsked);
-    CommunityTabData data{.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0}, .VotedInNextWeek = false};
-    data.NotableForumPosts = {{.DiscussionID = DiscussionIDType(5), .LastPostBy = "Bo", .Subject = "Hello"}};
+    // A fresh server: nobody has posted either.
+    const CommunityTabData data{.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0}, .VotedInNextWeek = false};
     while (tabAsked()) {
         Server.Take(Message::GetCommunityTabAsync).Answer(data);
         Settle();
@@ -241,7 +241,9 @@ TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
     EXPECT_TRUE(tab.MapOfTheWeekContainer->IsActiveSelf());
     EXPECT_EQ(tab.MapOfTheWeekName->Text(), "No map of the week yet");
     EXPECT_FALSE(tab.ViewMapOfTheWeekBtn->Owner().IsActiveSelf());
-    EXPECT_TRUE(tab.ForumContainer->IsActiveSelf());
+    EXPECT_TRUE(tab.ForumContainer->IsActiveSelf()) << "the way to the forums, where someone posts first";
+    EXPECT_TRUE(tab.ViewAllForumsBtn->Owner().IsActiveInHierarchy());
+    EXPECT_TRUE(Ui.Has("NoThreadsLabel"));
     Click(tab.MapOfTheWeekVoteOnNextWeekBtn);
     auto week = Server.Take(Message::GetMapOfTheWeekDataAsync);
     EXPECT_EQ(std::get<1>(week.Arguments), 1);
