@@ -400,7 +400,7 @@ namespace {
 // server's older copy nor the warning comes back.
 TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOne) {
     Start();
-    SignUp("Ida Idle", kEmail, kPassword);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     OpenIdle();
     Game().Advance(2000);
     LeaveIdle();
@@ -433,7 +433,7 @@ TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOn
 // The manual sync of the account menu says that it works, and then that the progress is on the server.
 TEST_F(AnIdlePlayer, SeesTheManualSyncAtWorkAndItsOutcome) {
     Start();
-    SignUp("Ida Idle", kEmail, kPassword);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     KelvSessionScene& level = OpenIdle();
     Game().Advance(2000);
     const std::optional<std::string> before = ServerToken();

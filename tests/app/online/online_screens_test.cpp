@@ -634,14 +634,14 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     EXPECT_FALSE(Game().Ui.Has("Join a clan"));
     Back();
     Start();
-    SignUp("Cy Clans", "cy@clans.example", kPassword);
+    SignUp("Cy Clans", "cy@clans.example", kOnlineScreensPassword);
     Click("AccountBtn");
     Click("Join a clan");
     ASSERT_EQ(Game().SceneName(), "Open Clans");
     AwaitText("Wolves of the Northern Marches");
     Look("open-clans");
     Start();
-    SignInWithEmail("ada@clans.example", kPassword);
+    SignInWithEmail("ada@clans.example", kOnlineScreensPassword);
 
     // A season of clan wars, with an open timeslot.
     const int war = StartClanWarSeason(ada).War;

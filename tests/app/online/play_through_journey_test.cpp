@@ -62,12 +62,12 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr const char* kPassword = "Play-Through-6620";
-const std::string kGameName = "Ridge of Three";
-constexpr int kStartingCoins = 100;
+constexpr const char* kPlayThroughPassword = "Play-Through-6620";
+const std::string kRidgeOfThree = "Ridge of Three";
+constexpr int kPlayThroughStartingCoins = 100;
 /// What Ada adds to the prize, of which the winner gets nine tenths.
-constexpr int kExtraCoins = 30;
-constexpr int kPrize = 27;
+constexpr int kPlayThroughExtraCoins = 30;
+constexpr int kPlayThroughPrize = 27;
 
 /// New players, each on a device of their own, against a server that gives every new account some coins: Ada and
 /// Cassia on their desktops, Brannoc on his phone. A player's device quits when the next one starts, and the player
@@ -75,7 +75,7 @@ constexpr int kPrize = 27;
 struct APlayThrough : test::OnlineFixture {
     APlayThrough()
         : OnlineFixture([](server::ServerOptions& options) {
-              options.StartingCoins = kStartingCoins;
+              options.StartingCoins = kPlayThroughStartingCoins;
               // The games that the server keeps open by itself, as the installed server does.
               options.BuiltInAutoGames = true;
           }) {}
@@ -88,11 +88,11 @@ struct APlayThrough : test::OnlineFixture {
     }
     void SignUpOnADevice(const std::string& name) {
         NewDevice(name);
-        SignUp(name, EmailOf(name), kPassword);
+        SignUp(name, EmailOf(name), kPlayThroughPassword);
     }
     void SignInOnADevice(const std::string& name) {
         NewDevice(name);
-        SignInWithEmail(EmailOf(name), kPassword);
+        SignInWithEmail(EmailOf(name), kPlayThroughPassword);
     }
 
     /// Opens the game from the player's list of games, on the device that they have just signed in on.
@@ -261,8 +261,8 @@ void APlayThrough::MakeTheGame() {
     Click("Create game");
     CreateGame& create = Game().Shown<CreateGame>();
     ASSERT_TRUE(create.BuildingSettings->RankedGame) << "a new game counts unless it is made a practice game";
-    Game().Fill(create.GameNameBox, kGameName);
-    Game().Fill(create.ExtraCoinsBox, std::to_string(kExtraCoins));
+    Game().Fill(create.GameNameBox, kRidgeOfThree);
+    Game().Fill(create.ExtraCoinsBox, std::to_string(kPlayThroughExtraCoins));
 
     // Brannoc by name, and a seat that anyone may take, for Cassia.
     ManagePlayersScene& players = InviteBrannoc();
@@ -289,8 +289,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     SignUpScene& form = Game().Shown<SignUpScene>();
     Game().Fill(form.NameBox, "Cassia");
     Game().Fill(form.EmailBox, EmailOf("Brannoc"));
-    Game().Fill(form.Password1Box, kPassword);
-    Game().Fill(form.Password2Box, kPassword);
+    Game().Fill(form.Password1Box, kPlayThroughPassword);
+    Game().Fill(form.Password2Box, kPlayThroughPassword);
     Click(form.SignUpBtn);
     EXPECT_THAT(Game().AlertText(), testing::Optional(HasSubstr("already in use.  Please use the log-in link")));
     Look("play-through-email-in-use");
@@ -305,7 +305,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Brannoc finds his invitation among his games, on his phone, and joins.
     SignInOnADevice("Brannoc");
-    bool picked = JoinTheInvitation(kGameName);
+    bool picked = JoinTheInvitation(kRidgeOfThree);
     Look("play-through-lobby-joined");
 
     // Cassia takes the open seat from the open games, which fills the game, and it starts.
@@ -314,10 +314,10 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Click("Open games");
     Game().Ui.WaitUntil(
         [this] {
-            if (!Game().Ui.HasTextContaining(kGameName)) {
+            if (!Game().Ui.HasTextContaining(kRidgeOfThree)) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
-            return Game().Ui.HasTextContaining(kGameName);
+            return Game().Ui.HasTextContaining(kRidgeOfThree);
         },
         TimeSpan::FromSeconds(20));
     Look("play-through-open-games");
@@ -332,7 +332,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     EXPECT_FALSE(Game().Ui.HasTextContaining("no longer being advertised"));
     Look("play-through-auto-game-lobby");
     Back();
-    Click(kGameName);
+    Click(kRidgeOfThree);
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     Click(Game().Shown<Lobby>().JoinBtn);
@@ -358,7 +358,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Brannoc's first online game, on his phone.
     SignInOnADevice("Brannoc");
-    test::LevelPlayer& brannocs = OpenTheGame(kGameName);
+    test::LevelPlayer& brannocs = OpenTheGame(kRidgeOfThree);
     ExpectOneBalloonForTheDeployment();
     Look("play-through-first-turn-phone");
     // As he looks around the phases and comes back, one balloon still says what to do.
@@ -371,7 +371,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Ada's commit ends the turn; at the next, the game waits for all three again.
     SignInOnADevice("Ada");
-    test::LevelPlayer& adas = OpenTheGame(kGameName);
+    test::LevelPlayer& adas = OpenTheGame(kRidgeOfThree);
     EXPECT_FALSE(MarkedAsAwaited("Brannoc"));
     EXPECT_FALSE(MarkedAsAwaited("Cassia"));
     const auto [home, taken] = DeployAndAttack(adas);
@@ -409,10 +409,10 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Brannoc gives up, then Cassia, and Ada has won.
     SignInOnADevice("Brannoc");
-    Surrender(OpenTheGame(kGameName));
+    Surrender(OpenTheGame(kRidgeOfThree));
     LeaveTheGame();
     SignInOnADevice("Cassia");
-    test::LevelPlayer& last = OpenTheGame(kGameName);
+    test::LevelPlayer& last = OpenTheGame(kRidgeOfThree);
     Surrender(last);
     Game().Ui.WaitUntil([&] { return last.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
     EXPECT_EQ(last.VM().Links.GameDetails().Players.at(ada).State, GamePlayerState::Won);
@@ -422,14 +422,16 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Ada comes back to her game: what she won, on its end and on her profile.
     SignInOnADevice("Ada");
-    OpenTheGame(kGameName);
+    OpenTheGame(kRidgeOfThree);
     GameOver();
-    EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("You earned {} coins for winning this game!", kPrize)));
+    EXPECT_TRUE(
+        Game().Ui.HasTextContaining(fmt::format("You earned {} coins for winning this game!", kPlayThroughPrize)));
     EXPECT_TRUE(Game().Ui.HasTextContaining("points from winning this game!"));
     FromTheEndToTheProfile("won", 1);
     // The coins that she put in, less the winner's nine tenths that came back, as her account menu shows them.
     SignInOnADevice("Ada");
-    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, kStartingCoins - kExtraCoins + kPrize);
+    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins,
+              kPlayThroughStartingCoins - kPlayThroughExtraCoins + kPlayThroughPrize);
 
     // Ada asks Cassia to a game of her own by its invite code, which Cassia types in; Ada starts it.
     BackToMenu();
@@ -611,8 +613,8 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     test::PostClient wire(Server->Port());
     const SignUpReturn made =
         *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
-                  std::string(kPassword), std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
-                  std::optional<std::string>(), std::optional<Bytes>())
+                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
+                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
              .Value;
     const PlayerIDType ada = made.PlayerInstance->ID;
     const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
