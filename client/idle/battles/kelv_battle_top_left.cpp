@@ -154,7 +154,9 @@ void KelvBattleTopLeft::Refresh() {
     const KelvBattlePlayer& me = *_root.BattlePlayer;
     const DateTime now = ServerTimeVM::Now();
     std::optional<std::vector<KelvBattleAttack>>& attacks = _root.SessionPlayer->AttacksOpt;
-    const bool canAttack = attacks && !attacks->empty() && battle.Active(now);
+    // An attack needs someone still in the battle to land on.
+    const bool canAttack =
+        attacks && !attacks->empty() && battle.Active(now) && me.Active() && _panel.SelectedTarget().has_value();
     AttackBtn->SetInteractable(canAttack);
     AttackBtn->SetText(canAttack ? "Attack: " + std::string(KelvBattleAttackData::GetString(attacks->front()))
                                  : "Attack");
@@ -328,7 +330,7 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
                                PointsWithCommas(player.TotalBP));
     for (const KelvPlayerReward& reward : rewards) {
         Append(*RewardsContainer,
-               {Row(Glyph("lock", kTopLeftLockSize).Tint(Theme::kPrize),
+               {Row(Glyph("redeem", kTopLeftLockSize).Tint(Theme::kPrize),
                     Paragraph("Reward: " + reward.ToFriendlyString() + " " + reward.MessageOpt.value_or("")).Grow())
                     .Gap(kTopLeftRewardGap)
                     .Padding(Theme::kDenseGap)});
@@ -355,11 +357,27 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
     ClientSideAchievementVM::Award(achievements);
 }
 
-void KelvBattleEndDialog::CloseClicked() {
-    for (const std::shared_ptr<KelvArtifact>& artifact : _artifacts) {
-        ShowSoleDialog<KelvArtifactInfoDialog>(_root.GenericContainer(), _root.Stack(), artifact, nullptr, true,
-                                               KelvPlayerVM::Current());
+namespace {
+
+using Artifacts = std::vector<std::shared_ptr<KelvArtifact>>;
+
+/// One window per artifact won, the next once the last is closed, so that none replaces another unseen.
+void ShowArtifactsInTurn(engine::Handle<KelvSessionScene> root, std::shared_ptr<const Artifacts> artifacts,
+                         std::size_t next) {
+    if (!root || next >= artifacts->size()) {
+        return;
     }
+    KelvSessionScene& scene = *root.Get();
+    auto& dialog = ShowDialog<KelvArtifactInfoDialog>(scene.GenericContainer(), scene.Stack(), (*artifacts)[next],
+                                                      nullptr, true, KelvPlayerVM::Current());
+    dialog.OnClose.Add(dialog, [root, artifacts, next] { ShowArtifactsInTurn(root, artifacts, next + 1); });
+}
+
+}  // namespace
+
+void KelvBattleEndDialog::CloseClicked() {
+    ShowArtifactsInTurn(engine::Handle<KelvSessionScene>(_root), std::make_shared<const Artifacts>(_artifacts), 0);
+    _artifacts.clear();
     CloseDialog();
 }
 

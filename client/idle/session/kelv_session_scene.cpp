@@ -831,6 +831,10 @@ void KelvSessionScene::EndRevisionCheck() {
     _impl->CheckingRevision = false;
 }
 
+bool KelvSessionScene::CheckingRevision() const {
+    return _impl->CheckingRevision;
+}
+
 void KelvSessionScene::StartVideo(float tickSpeed) {
     if (DebugBodyOpt) {
         DebugBodyOpt->SetDebugAutoPlay(true);

@@ -105,13 +105,15 @@ bool Discussions::MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType
 }
 
 void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
+    // The thread's row is changed before its next number is read, so that of two servers posting to it at once the
+    // second waits for the first and, finding its row changed, tries again once the first's post is there to count.
+    _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
+                {now.Ticks(), Id(author), Id(discussion)});
     const std::int64_t number =
         _db.Integer("SELECT COALESCE(MAX(number), 0) + 1 FROM discussion_posts WHERE discussion = ?", {Id(discussion)})
             .value_or(1);
     _db.Execute("INSERT INTO discussion_posts (discussion, number, author, created, text) VALUES (?, ?, ?, ?, ?)",
                 {Id(discussion), number, Id(author), now.Ticks(), text});
-    _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
-                {now.Ticks(), Id(author), Id(discussion)});
     // Everyone else in a private discussion has something new to read.
     _db.Execute("UPDATE discussion_members SET unread = CASE WHEN account != ? THEN 1 ELSE 0 END WHERE discussion = ?",
                 {Id(author), Id(discussion)});

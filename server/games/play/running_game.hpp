@@ -12,15 +12,26 @@ struct GameChange {
     HostedGame Game;
 
     GameChange(Caller& who, GameIDType gameID)
-        : Store(who.Request.Server, who.Db), Game(Store.Load(gameID)), _call(who.Request) {}
+        : Store(who.Request.Server, who.Db),
+          Game(Store.Load(gameID)),
+          _call(who.Request),
+          _turnsAtLoad(Game.Game.NumberOfLogicalTurns()),
+          _stateAtLoad(Game.Game.State) {}
 
     void Save(bool chat = false, bool nonChat = true) {
         Store.Save(Game);
         TellGameChanged(_call, Game.Game.ID, chat, nonChat);
+        if (Game.Game.NumberOfLogicalTurns() != _turnsAtLoad || Game.Game.State != _stateAtLoad) {
+            _call.AfterCommit.push_back([&core = _call.Server, id = Game.Game.ID, people = PeopleIn(Game)] {
+                PushToTheirLists(core, id, people);
+            });
+        }
     }
 
 private:
     Call& _call;
+    int _turnsAtLoad;
+    GameState _stateAtLoad;
 };
 
 /// The game as one of its players may read it. A game in its lobby may be looked at by anyone who might join, and

@@ -23,6 +23,7 @@
 #include "shared/model/mods/mod_table.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/mods/globals/globals.hpp"
+#include "shared/mods/host/lua_collisions.hpp"
 #include "shared/mods/host/lua_conversion.hpp"
 #include "shared/mods/host/lua_metering.hpp"
 #include "shared/mods/host/lua_patterns.hpp"
@@ -52,7 +53,37 @@ struct LuaScript::RunState {
     LuaWatchdog::Clock::time_point Started = LuaWatchdog::Clock::now();
 };
 
+namespace {
+
+/// A host object that Lua reaches through a block of its own, which holds only where the object is. The script owns
+/// the object: the block's finaliser frees it when Lua collects the block, and the script frees whatever is left
+/// when it ends. A finaliser that could not be called (at the memory cap, where calling one takes memory) or that
+/// was never set so leaves nothing behind.
+struct HostObject {
+    explicit HostObject(std::size_t bytes) : Bytes(bytes) {}
+    HostObject(const HostObject&) = delete;
+    HostObject& operator=(const HostObject&) = delete;
+    virtual ~HostObject() = default;
+
+    /// What the object takes of the host's memory, counted against the mod's while Lua holds it.
+    const std::size_t Bytes;
+};
+
+template <class T>
+struct HeldObject final : HostObject {
+    /// The object and its entry among the script's objects.
+    static constexpr std::size_t kBytes = sizeof(HeldObject) + 64;
+
+    explicit HeldObject(T value) : HostObject(kBytes), Value(std::move(value)) {}
+    T Value;
+};
+
+using HostObjects = std::unordered_map<const HostObject*, std::unique_ptr<HostObject>>;
+
+}  // namespace
+
 struct LuaScriptAccess {
+    static HostObjects& Objects(lua_State* state);
     static LuaScript& Of(lua_State* state) {
         void* script = nullptr;
         lua_getallocf(state, &script);
@@ -88,6 +119,7 @@ struct LuaScriptAccess {
         return script.ChargeQuietly(instructions);
     }
     static void HoldHostMemory(LuaScript& script, std::size_t bytes) { script.HoldHostMemory(bytes); }
+    static void ReleaseHostMemory(LuaScript& script, std::size_t bytes) { script.ReleaseHostMemory(bytes); }
     static void ReleaseProxy(LuaScript& script, std::optional<int> proxyID, std::size_t bytes) {
         if (proxyID) {
             script.ForgetProxy(*proxyID);
@@ -195,23 +227,45 @@ int Guarded(lua_State* state, Body body) {
     return lua_error(state);
 }
 
+int FreeHostObject(lua_State* state) {
+    auto* where = static_cast<HostObject**>(lua_touserdata(state, 1));
+    if (const HostObject* object = std::exchange(*where, nullptr)) {
+        LuaScriptAccess::ReleaseHostMemory(LuaScriptAccess::Of(state), object->Bytes);
+        LuaScriptAccess::Objects(state).erase(object);
+    }
+    return 0;
+}
+
+/// Hands Lua a host object, left on the stack as a block with a finaliser. The block and its finaliser are made
+/// first, and the object then: whatever fails on the way leaves nothing that is not freed.
 template <class T>
 T& NewUserdata(lua_State* state, T value) {
-    void* memory = lua_newuserdata(state, sizeof(T));
-    T* object = new (memory) T(std::move(value));
     lua_createtable(state, 0, 1);
-    lua_pushcfunction(state, [](lua_State* inner) {
-        static_cast<T*>(lua_touserdata(inner, 1))->~T();
-        return 0;
-    });
+    lua_pushcfunction(state, FreeHostObject);
     lua_setfield(state, -2, "__gc");
+    auto* where = static_cast<HostObject**>(lua_newuserdata(state, sizeof(HostObject*)));
+    *where = nullptr;
+    // Neither setting a metatable nor removing a slot allocates.
+    lua_pushvalue(state, -2);
     lua_setmetatable(state, -2);
-    return *object;
+    lua_remove(state, -2);
+    LuaScript& script = LuaScriptAccess::Of(state);
+    LuaScriptAccess::HoldHostMemory(script, HeldObject<T>::kBytes);
+    try {
+        auto object = std::make_unique<HeldObject<T>>(std::move(value));
+        HeldObject<T>& held = *object;
+        LuaScriptAccess::Objects(state).emplace(&held, std::move(object));
+        *where = &held;
+        return held.Value;
+    } catch (...) {
+        LuaScriptAccess::ReleaseHostMemory(script, HeldObject<T>::kBytes);
+        throw;
+    }
 }
 
 template <class T>
 T& Upvalue(lua_State* state) {
-    return *static_cast<T*>(lua_touserdata(state, lua_upvalueindex(1)));
+    return static_cast<HeldObject<T>&>(**static_cast<HostObject**>(lua_touserdata(state, lua_upvalueindex(1)))).Value;
 }
 
 /// A host function in Lua, with the hook whose argument it was, if any.
@@ -555,7 +609,12 @@ std::string TimedOutMessage(TimeSpan elapsed) {
 struct LuaScript::Interpreter {
     void* Self[2];
     MemoryAccount Memory;
+    HostObjects Objects;
 };
+
+HostObjects& LuaScriptAccess::Objects(lua_State* state) {
+    return Of(state)._interpreter->Objects;
+}
 
 LuaScript::LuaScript(LuaScriptOptions options)
     : _options(std::move(options)),
@@ -605,6 +664,9 @@ void LuaScript::Dispose() {
     _proxyObjects.clear();
     lua_close(_state);
     _state = nullptr;
+    // What Lua could not finalise, the script frees.
+    HostObjects left = std::move(_interpreter->Objects);
+    left.clear();
     _scriptsLoaded.clear();
 }
 
@@ -1028,6 +1090,19 @@ LuaValue LuaScript::GetGlobal(const std::string& name) {
 }
 
 void LuaScript::Push(const LuaValue& value) {
+    // A table is made with all that it holds at once, so the work of its keys that fall together is charged before
+    // any of it is done.
+    if (const auto* map = std::get_if<std::shared_ptr<const HostMap>>(&value); map && *map && _run->Active) {
+        std::int64_t left = std::max<std::int64_t>(0, _options.InstructionLimit - _run->Used);
+        if (_allowance) {
+            left = std::min(left, std::max<std::int64_t>(0, *_allowance - _allowanceUsed));
+        }
+        Charge(CollisionWork(**map, left));
+    }
+    PushValue(value);
+}
+
+void LuaScript::PushValue(const LuaValue& value) {
     lua_State* state = _state;
     luaL_checkstack(state, 4, "values nested too deep");
     std::visit(
@@ -1045,13 +1120,13 @@ void LuaScript::Push(const LuaValue& value) {
                 if (held) {
                     for (const auto& [key, entry] : held->Entries) {
                         Charge(1);
-                        Push(key);
+                        PushValue(key);
                         if (lua_isnil(state, -1) || (lua_type(state, -1) == LUA_TNUMBER &&
                                                      lua_tonumber(state, -1) != lua_tonumber(state, -1))) {
                             lua_pop(state, 1);
                             continue;
                         }
-                        Push(entry);
+                        PushValue(entry);
                         lua_rawset(state, -3);
                     }
                 }

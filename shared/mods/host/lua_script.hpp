@@ -207,6 +207,8 @@ private:
     void RunProtected(const std::function<void()>& body, std::string_view what);
     void Require(std::string_view name);
     void PrintLine(const std::string& line);
+    /// Pushes a value that is part of one whose work has been charged.
+    void PushValue(const LuaValue& value);
     struct ReadBudget;
     LuaValue Read(int index, ReadBudget& budget);
     LuaValue ReadTable(int index, int depth, std::vector<const void*>& path, ReadBudget& budget);

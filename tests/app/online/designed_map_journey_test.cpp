@@ -143,6 +143,7 @@ struct DesignedMapJourney : test::OnlineFixture {
         Click(mode);
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt);
+        EXPECT_EQ(Game().SceneName(), "Map Designer") << "the tab's title";
         return Game().Shown<DesignerScene>();
     }
 };

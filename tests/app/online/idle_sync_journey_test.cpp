@@ -16,7 +16,9 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/profile/achievements_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/account/top_right_control.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -386,6 +388,70 @@ TEST_F(AnIdlePlayer, SeesAGiftedArtifactAndPowerOnTheOpenTabAtOnce) {
     power.PowersOpt = std::vector{KelvPowerType::FreeCache, KelvPowerType::FreeCache};
     deliver(power);
     EXPECT_EQ(shown().substr(0, shown().find(' ')), std::to_string(held + 2));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A restart keeps the revisions that the device knows, and the player that says it played here last: neither the
+// server's older copy nor the warning comes back.
+TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOne) {
+    Start();
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    OpenIdle();
+    Game().Advance(2000);
+    LeaveIdle();
+
+    // The second device warns once, and the player goes on here.
+    Start();
+    SignInByEmail();
+    BackToMenu();
+    OpenIdle();
+    ASSERT_EQ(Game().AlertText(), kWarning);
+    Click("I've closed it elsewhere");
+    Game().Advance(3000);
+    LeaveIdle();
+
+    for (int restart = 0; restart < 2; ++restart) {
+        Game().Restart();
+        Await();
+        // The game starts again in the Idle mode, where it was left.
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Game().Advance(3000);
+        Await();
+        EXPECT_EQ(Game().AlertText(), std::nullopt) << "this device was the last to play, restart " << restart;
+        if (Game().AlertText() == kWarning) {
+            Click("I've closed it elsewhere");
+        }
+        LeaveIdle();
+    }
+}
+
+// The manual sync of the account menu says that it works, and then that the progress is on the server.
+TEST_F(AnIdlePlayer, SeesTheManualSyncAtWorkAndItsOutcome) {
+    Start();
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
+    KelvSessionScene& level = OpenIdle();
+    Game().Advance(2000);
+    const std::optional<std::string> before = ServerToken();
+    Click(Game().Shown<TopRightControl>().TopRightBtn);
+    Click("Sync");
+    ASSERT_NE(BannerNotification::ActiveOpt(), nullptr) << "the sync says at once that it works";
+    EXPECT_EQ(BannerNotification::ActiveOpt()->MainLabel->PlainText(), "Syncing your progress...");
+    Game().Ui.WaitUntil(
+        [&] {
+            return BannerNotification::ActiveOpt() &&
+                   BannerNotification::ActiveOpt()->MainLabel->PlainText() == "Your progress is saved on the server";
+        },
+        TimeSpan::FromSeconds(20));
+    EXPECT_NE(ServerToken(), before) << "uploaded";
+    Look("idle-synced");
+    Game().Advance(5000);
+    EXPECT_EQ(BannerNotification::ActiveOpt(), nullptr) << "the banner goes";
+    EXPECT_FALSE(level.TickingStopped());
 }
 
 }  // namespace

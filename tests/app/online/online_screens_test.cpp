@@ -628,12 +628,20 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     AwaitText("Status: Open until");
     Look("clan-open");
     BackToMenu();
+    // A member is offered their own clan, not another to join.
+    Click("AccountBtn");
+    EXPECT_TRUE(Game().Ui.Has("My clan"));
+    EXPECT_FALSE(Game().Ui.Has("Join a clan"));
+    Back();
+    Start();
+    SignUp("Cy Clans", "cy@clans.example", kOnlineScreensPassword);
     Click("AccountBtn");
     Click("Join a clan");
     ASSERT_EQ(Game().SceneName(), "Open Clans");
     AwaitText("Wolves of the Northern Marches");
     Look("open-clans");
-    BackToMenu();
+    Start();
+    SignInWithEmail("ada@clans.example", kOnlineScreensPassword);
 
     // A season of clan wars, with an open timeslot.
     const int war = StartClanWarSeason(ada).War;

@@ -198,15 +198,8 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     Await();
     Game().Fill(wizard.NameBox, "Winter </noparse><b>Cup</b>");
     LookAtStep("tournaments-create-confirmation");
-    Click(wizard.CreateBtn);
     // A player agrees to the rules before making a first tournament.
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("I agree"); }, TimeSpan::FromSeconds(20));
-    Click("I agree");
-    Game().Ui.WaitUntil([this] { return Game().Showing<TournamentScene>() != nullptr || Game().AlertText(); },
-                        TimeSpan::FromSeconds(20));
-    Await();
-    ASSERT_NE(Game().Showing<TournamentScene>(), nullptr) << Game().AlertText().value_or("");
-    TournamentScene& page = Game().Shown<TournamentScene>();
+    TournamentScene& page = CreateTheTournament();
     const int id = page.Tourn().ID;
     EXPECT_EQ(page.HeaderLabel->PlainText(), "Winter </noparse><b>Cup</b>");
     EXPECT_TRUE(page.StartTournamentBtn->Owner().IsActiveSelf());

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <fstream>
 #include <iostream>
 
 #include <gmock/gmock.h>
@@ -15,6 +14,7 @@
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
+#include "tests/support/mods/hostile_mods.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -22,11 +22,6 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
-
-constexpr std::string_view kFlood = R"(
-function Server_AdvanceTurn_End(game, addOrder)
-    addOrder(Zk.GameOrderEvent.Create(0, 'A flood', nil, nil))
-end)";
 
 /// A mod in development, uploaded by its author, played in games on the server.
 class ModGames : public GamesTest {
@@ -109,7 +104,7 @@ private:
 };
 
 TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorking) {
-    const auto uploaded = Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood));
+    const auto uploaded = Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod));
     ASSERT_FALSE(uploaded.Error) << uploaded.Error->what();
     EXPECT_TRUE(uploaded.Value.value().CodeFiles().contains("Server_AdvanceTurn.lua"));
 
@@ -118,7 +113,7 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     const auto links = Client->Ask(Message::GetGameLinksAsync, Bob.Login(), game).Require();
     ASSERT_EQ(links.Mods.size(), 1U);
     EXPECT_EQ(links.Mods.at(0).ID, ModID);
-    EXPECT_EQ(links.Mods.at(0).CodeFiles().at("Server_AdvanceTurn.lua").Code, kFlood);
+    EXPECT_EQ(links.Mods.at(0).CodeFiles().at("Server_AdvanceTurn.lua").Code, kFloodMod);
     PlayTurn(game);
     EXPECT_THAT(EventsOfTurn(game, 0), Contains("A flood"));
 
@@ -127,7 +122,7 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     const std::pair<ModCodeFiles, ModOtherFiles> broken[] = {
         {Code("Server_AdvanceTurn.lua", "function Server_AdvanceTurn_End(game, addOrder"), {}},
         {Code("Server_AdvanceTurn.lua", "require('Missing')"), {}},
-        {Code("Server_AdvanceTurn.lua", kFlood),
+        {Code("Server_AdvanceTurn.lua", kFloodMod),
          {{"SpecialUnitImages/Dragon.png", ModOtherFile{.Contents = Bytes{1, 2, 3}}}}},
     };
     for (const auto& [code, other] : broken) {
@@ -151,14 +146,14 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
 // Published, a mod's files are the server's to give: every seat of a game plays them, and what fails of them on the
 // server is filed for its author.
 TEST_F(ModGames, APublishedModReachesEverySeatAndWhatFailsOfItOnTheServerIsReported) {
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood)).Error);
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetModsByIDAsync, Bob.Login(), std::vector{ModID}),
                         CannotUseDevelopmentModIfNotOwner);
     Publish();
     const Mod published = Client->Ask(Message::GetModsByIDAsync, Bob.Login(), std::vector{ModID}).Require().at(0);
     EXPECT_FALSE(published.IsDevelopmentMod());
     EXPECT_EQ(published.GithubLink, fmt::format("/Mod?ModID={}", ModID.GetValue()));
-    EXPECT_EQ(published.CodeFiles().at("Server_AdvanceTurn.lua").Code, kFlood) << "not yet approved, Bob has it";
+    EXPECT_EQ(published.CodeFiles().at("Server_AdvanceTurn.lua").Code, kFloodMod) << "not yet approved, Bob has it";
     const auto page = Client->Get(*published.GithubLink);
     EXPECT_EQ(page.Status, 200);
     EXPECT_THAT(std::string(page.Body.begin(), page.Body.end()), HasSubstr("addOrder(Zk.GameOrderEvent.Create(0, "));
@@ -200,15 +195,15 @@ TEST_F(ModGames, AnUploadBeyondTheLimitsOfModFilesIsRefused) {
     for (int i = 0; i < 201; ++i) {
         many[fmt::format("f{}.lua", i)] = ModCodeFile{.Code = "x = 1"};
     }
-    ModCodeFiles large = Code("Server_AdvanceTurn.lua", kFlood);
+    ModCodeFiles large = Code("Server_AdvanceTurn.lua", kFloodMod);
     large["big.lua"] = ModCodeFile{.Code = "-- " + std::string(std::size_t{5} << 20, 'a')};
     const std::pair<ModCodeFiles, std::string_view> refused[] = {
         {many, "200 files at most"},
         {large, "4 MB"},
-        {Code("../Server_AdvanceTurn.lua", kFlood), "not a plain relative path"},
-        {Code("/etc/Server_AdvanceTurn.lua", kFlood), "not a plain relative path"},
-        {Code("lib\\Server_AdvanceTurn.lua", kFlood), "not a plain relative path"},
-        {Code("lib//a.lua", kFlood), "not a plain relative path"},
+        {Code("../Server_AdvanceTurn.lua", kFloodMod), "not a plain relative path"},
+        {Code("/etc/Server_AdvanceTurn.lua", kFloodMod), "not a plain relative path"},
+        {Code("lib\\Server_AdvanceTurn.lua", kFloodMod), "not a plain relative path"},
+        {Code("lib//a.lua", kFloodMod), "not a plain relative path"},
     };
     for (const auto& [code, why] : refused) {
         const auto reply = Upload(Ann, code);
@@ -224,7 +219,7 @@ TEST_F(ModGames, AnUploadBeyondTheLimitsOfModFilesIsRefused) {
 }
 
 TEST_F(ModGames, OnlyItsAuthorUploadsOrPlaysAModInDevelopment) {
-    EXPECT_SERVER_ERROR(Upload(Bob, Code("Server_AdvanceTurn.lua", kFlood)), PermissionDenied);
+    EXPECT_SERVER_ERROR(Upload(Bob, Code("Server_AdvanceTurn.lua", kFloodMod)), PermissionDenied);
     EXPECT_SERVER_ERROR(Client->Ask(Message::CreateGameAsync, Bob.Login(),
                                     std::vector{InviteOf(Bob), InviteOf(Ann), AI()}, 0, WithMod()),
                         CannotUseDevelopmentModIfNotOwner);
@@ -249,59 +244,14 @@ end)"))
     EXPECT_EQ(Details(Ann, game).LinkedSettings().MaxCardsHold, 7);
 }
 
-/// The most memory that the process has held since the last call.
-std::size_t PeakResidentBytesSinceLastCall() {
-    std::size_t peak = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) {
-            peak = std::stoull(line.substr(6)) << 10;
-        }
-    }
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return peak;
-}
-
-/// The memory that the process holds now.
-std::size_t ResidentBytes() {
-    std::size_t resident = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:")) {
-            resident = std::stoull(line.substr(6)) << 10;
-        }
-    }
-    return resident;
-}
-
 // A hostile mod of every kind that the host once let through, in an online game: each ends with an error that names
 // the mod, soon and within its memory, and the game plays on once the mod's author mends it.
 TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
-    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood)).Error);
+    ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
     const GameIDType game = Started();
-    const std::pair<const char*, const char*> hostile[] = {
-        // The host called the mod's own setmetatable while it made proxies.
-        {"setmetatable = function(t, mt) error('the host called the mod') end "
-         "local t = game.ServerGame.LatestTurnStanding.Territories error('proxies made')",
-         "proxies made"},
-        // Work in C that the meter did not see.
-        {"local s = string.rep('a', 2^22) local p = string.rep('a', 2^12) .. 'b' "
-         "for i = 1, 1000 do local at = s:find(p, 1, true) end",
-         "Script timed out after"},
-        {"local s = string.rep('a', 2^24) local t = string.rep('a', 2^24) while true do local b = s == t end",
-         "Script timed out after"},
-        // Memory that the host kept for the mod.
-        {"t = {string.rep('x', 2^27)} for i = 1, 10^7 do t[i] = Zk.Armies.Create(i) end", "Script ran out of memory"},
-        {"for i = 1, 10^6 do addOrder(Zk.GameOrderEvent.Create(0, 'flood', nil, nil)) end", "orders in one turn"},
-        // Errors that named no mod, or that the mod could forge.
-        {"for id in pairs(game.Game.Players) do "
-         "addOrder(Zk.GameOrderCustom.Create(id, 'x', '', {[Zk.ResourceType.Gold] = -1})) end",
-         "cost less than nothing"},
-        {"error('x\\nHook=Server_Created\\27[31m')", "x\\nHook=Server_Created\\x1B[31m"},
-    };
-    for (const auto& [code, message] : hostile) {
-        const std::string file = fmt::format("function Server_AdvanceTurn_End(game, addOrder)\n  {}\nend", code);
-        ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", file)).Error) << code;
+    for (const HostileMod& hostile : EveryKindOfHostileMod()) {
+        const std::string& code = hostile.File;
+        ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", code)).Error) << code;
         const int turn = Latest(Ann, game).TurnNumber + 1;
         ASSERT_FALSE(
             Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
@@ -319,14 +269,15 @@ TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
         ASSERT_TRUE(reply.Error) << code;
         EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::ModFailed) << code;
         EXPECT_THAT(reply.Error->what(), HasSubstr("Sorry, the mod \"Floods\" has failed")) << code;
-        EXPECT_THAT(reply.Error->what(), HasSubstr("Server_AdvanceTurn.lua:2:")) << code;
-        EXPECT_THAT(reply.Error->what(), HasSubstr(message)) << code;
-        EXPECT_LT(seconds, 5.0) << code;
+        EXPECT_THAT(reply.Error->what(), HasSubstr(hostile.Where)) << code;
+        EXPECT_THAT(reply.Error->what(), HasSubstr(hostile.Says)) << code;
+        EXPECT_THAT(reply.Error->what(), HasSubstr("Hook=" + hostile.Hook)) << code;
+        EXPECT_LT(seconds, HostileModSeconds()) << code;
         EXPECT_LT(peak, std::size_t{500} << 20) << code;
         EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1) << code;
 
         // Mended, the mod plays the turn that it failed.
-        ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFlood)).Error);
+        ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
         const auto again =
             Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false);
         ASSERT_FALSE(again.Error) << again.Error->what();

@@ -1,9 +1,11 @@
+#include "tests/support/mods/hostile_mods.hpp"
+
+#include <bit>
 #include <chrono>
-#include <fstream>
+#include <iostream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -538,40 +540,6 @@ TEST(HostileMods, WorkInCThatTheMeterOnceMissedEndsTheRunWithinSeconds) {
     }
 }
 
-TEST(HostileMods, ATurnOfSlowHooksEndsAtTheTurnsTime) {
-    // Each order's hook spends its time where no instruction is counted, and keeps within its own guard. The
-    // comparisons run at the same speed with the sanitizers, whose guards are longer: there they are as many more.
-    const std::string file = fmt::format(R"(
-function Server_AdvanceTurn_Start(game, addOrder)
-    for i = 1, 15 do
-        addOrder(Zk.GameOrderCustom.Create(1, 'slow ' .. i, ''))
-    end
-end
-function Server_AdvanceTurn_Order(game, order)
-    local s = string.rep('a', 2^24)
-    local t = string.rep('a', 2^24)
-    for i = 1, {} do local b = s == t end
-end)",
-                                         100 * LuaScript::RealTimeScale);
-    LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
-    ServerGameSP game = Hosted();
-    const auto start = std::chrono::steady_clock::now();
-    const std::optional<std::string> report = TurnFailure(game);
-    ASSERT_TRUE(report);
-    EXPECT_LT(SecondsSince(start), 5.0 * LuaScript::RealTimeScale);
-    EXPECT_THAT(*report, HasSubstr("may use in one turn"));
-    EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order"));
-    EXPECT_EQ(game.Game.NumberOfTurns, 0);
-}
-
-std::size_t ResidentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST(HostileMods, WhatTheHostKeepsForAModCountsAgainstItsMemory) {
     // Proxies that the mod drops leave the host with them.
     {
@@ -595,6 +563,68 @@ TEST(HostileMods, WhatTheHostKeepsForAModCountsAgainstItsMemory) {
         message = e.what();
     }
     EXPECT_THAT(message, HasSubstr("Script ran out of memory"));
+}
+
+/// Stored data of this many number keys, each in a slot of its own or, crafted, all in one slot of the table that
+/// Lua makes for them.
+std::string StoredNumbers(int count, bool crafted) {
+    const auto step = static_cast<double>(std::bit_ceil(static_cast<unsigned>(count)) - 1);
+    ModTable table;
+    for (int index = 0; index < count; ++index) {
+        table.Entries[crafted ? 4503599627370495.0 + index * step : static_cast<double>(index + 1)] = true;
+    }
+    return SerializeModTable("PublicModData", table);
+}
+
+TEST(HostileMods, KeptDataWhoseKeysFallTogetherIsChargedWhenItIsMadeAgain) {
+    // Data kept from turn to turn is made afresh at every read: keys that all fall into one slot of Lua's hash cost
+    // the square of their number each time, work that no instruction counts.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    local data = Mod.PublicGameData
+end)");
+    ServerGameSP game = Hosted();
+    game.Game.PublicModDataSerialized[kModID] = StoredNumbers(20'000, true);
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed"));
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:3: Script timed out"));
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+
+    // As many keys that fall apart are read, and the game plays on.
+    game.Game.PublicModDataSerialized[kModID] = StoredNumbers(20'000, false);
+    EXPECT_EQ(TurnFailure(game), std::nullopt);
+    EXPECT_EQ(game.Game.NumberOfTurns, 1);
+}
+
+TEST(HostileMods, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
+    for (const HostileMod& hostile : EveryKindOfHostileMod()) {
+        ServerGameSP game = Hosted();
+        {
+            LuaMod mod("Server_AdvanceTurn.lua", hostile.File.c_str());
+            PeakResidentBytesSinceLastCall();
+            // What the turn adds to what the process held before it.
+            const std::size_t before = ResidentBytes();
+            const auto start = std::chrono::steady_clock::now();
+            const std::optional<std::string> report = TurnFailure(game);
+            const double seconds = SecondsSince(start);
+            const std::size_t highest = PeakResidentBytesSinceLastCall();
+            const std::size_t peak = highest - std::min(before, highest);
+            std::cout << fmt::format("{:.2f} s, at most {} MB more: {}\n", seconds, peak >> 20, hostile.File);
+            ASSERT_TRUE(report) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr(hostile.Where)) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr(hostile.Says)) << hostile.File;
+            EXPECT_THAT(*report, HasSubstr("Hook=" + hostile.Hook)) << hostile.File;
+            EXPECT_LT(seconds, HostileModSeconds()) << hostile.File;
+            EXPECT_LT(peak, std::size_t{500} << 20) << hostile.File;
+            EXPECT_EQ(game.Game.NumberOfTurns, 0) << hostile.File;
+        }
+        // Mended, the mod plays the turn that it failed.
+        LuaMod mended("Server_AdvanceTurn.lua", kFloodMod);
+        EXPECT_EQ(TurnFailure(game), std::nullopt) << hostile.File;
+        EXPECT_EQ(game.Game.NumberOfTurns, 1) << hostile.File;
+    }
 }
 
 TEST(HostileMods, AModAddsNoMoreOrdersInATurnThanItsLimit) {

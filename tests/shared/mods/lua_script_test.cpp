@@ -1,5 +1,6 @@
 #include "shared/mods/host/lua_script.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -120,6 +121,22 @@ TEST(LuaSandbox, EndsBombsAsScriptErrors) {
     }
     Sandbox sandbox;
     EXPECT_EQ(sandbox.Print("#string.rep('', 2^50), #string.rep('ab', 3, ',')"), "0\t8");
+}
+
+TEST(LuaSandbox, FreesWhatItHandedAModThatRanOutOfMemoryWhileTakingIt) {
+    // Each run stops at its cap a few bytes further into the making of a function for the mod, so that one of them
+    // stops at every allocation that it takes.
+    const HostFunctionPtr handed = MakeHostFunction<0>([] {});
+    for (int padding = 0; padding < 400; padding += 3) {
+        LuaScript script({.MemoryLimit = std::size_t{1} << 20});
+        script.RegisterGlobalObject("take", MakeHostFunction<0>([handed] { return LuaValue(handed); }));
+        EXPECT_THROW(script.LoadScript(fmt::format("local pad = string.rep('x', {}) local kept "
+                                                   "while true do kept = {{take(), kept}} end",
+                                                   41 + padding),
+                                       "bomb.lua"),
+                     LuaScriptError);
+    }
+    EXPECT_EQ(handed.use_count(), 1);
 }
 
 TEST(LuaSandbox, MatchesPatternsAsLuaDoes) {

@@ -72,7 +72,7 @@ void PurchaseArtifactDialog::AddButton(KelvArtifactRarity rarity, const std::str
     const Color text = Theme::TextOn(fill);
     Node button =
         Column(Line(RarityName(rarity)).Bold().Tint(text).Centered(),
-               Row(Glyph("paid", Theme::kIconSize).Tint(text), Line(SharedUtility::ToCommaString(Price(id))).Tint(text))
+               Row(Glyph("toll", Theme::kIconSize).Tint(text), Line(SharedUtility::ToCommaString(Price(id))).Tint(text))
                    .Gap(Theme::kTightGap)
                    .Align(Alignment::MiddleCenter))
             .Gap(Theme::kTightGap)

@@ -173,9 +173,8 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
     } else if (auto* camp = dynamic_cast<KelvAssetArmyCamp*>(asset.get())) {
         open(ConfigurationVM::KelvBalloonArmyCamp, TopOf(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
              AtlasIcon(StructureType::ArmyCamp), title,
-             "You acquired " + acquired("an army camp") + "!  It produces ₳" +
-                 Money(camp->ArmiesPerSecond(sp, 0), true) + " per second and can be upgraded to produce more." +
-                 recipeSentence);
+             "You acquired " + acquired("an army camp") + "!  It produces ₳" + Money(camp->ArmiesPerSecond(sp, 0)) +
+                 " per second and can be upgraded to produce more." + recipeSentence);
     } else if (auto* smelter = dynamic_cast<KelvAssetSmelterOrCrafter*>(asset.get())) {
         if (smelter->IsSmelter) {
             open(ConfigurationVM::KelvBalloonSmelterCrafter, TopOf(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,

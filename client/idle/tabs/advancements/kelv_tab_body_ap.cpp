@@ -58,7 +58,7 @@ void KelvTabBodyAP::Build() {
                                         Row(Spacer(), PrimaryButton(DigClaimBtn, "Claim artifact").Small(),
                                             SecondaryButton(PurchaseDigFinishBtn)
                                                 .Small()
-                                                .WithIcon("paid")
+                                                .WithIcon("toll")
                                                 .Named("PurchaseDigFinishBtn"))
                                             .Gap(Theme::kItemGap))
                                      .Gap(Theme::kTightGap)

@@ -225,7 +225,7 @@ KelvTabBodyAPArtifact::KelvTabBodyAPArtifact(KelvPanelHost& root) : _root(root) 
 
 void KelvTabBodyAPArtifact::Build() {
     Content(Column(Column().As(CardContainer).MinHeight(KelvArtifactCard::kHeight).Align(Alignment::UpperCenter),
-                   PrimaryButton(ActivateBtn, "Activate").Small().WithIcon("paid").Named("ActivateBtn"))
+                   PrimaryButton(ActivateBtn, "Activate").Small().WithIcon("toll").Named("ActivateBtn"))
                 .Gap(Theme::kTightGap)
                 .MinHeight(KelvArtifactCard::kHeight + Theme::kCompactControlHeight + 3 * Theme::kTightGap + 12)
                 .Align(Alignment::UpperCenter)

@@ -104,7 +104,7 @@ void DesignerScene::AskModeAndOpen(StackRef stack, MapDetails map) {
 }
 
 DesignerScene::DesignerScene(StackRef stack, bool is3d, MapDetails map, Continuation cont)
-    : Screen(std::move(stack), "DesignerScene"),
+    : Screen(std::move(stack), "Map Designer"),
       Map(std::make_shared<MapDetails>(std::move(map))),
       _is3d(is3d),
       _cont(std::move(cont)) {}

@@ -8,6 +8,7 @@
 #include "client/idle/dialogs/artifacts/territory_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -222,6 +223,14 @@ TEST_F(ArtifactsDialogTest, ThePurchaseDialogSellsEachRarityButInsaneAndAsksBefo
     }
     EXPECT_FALSE(Ui.Has("InsaneBtn"));
     EXPECT_TRUE(Ui.HasTextContaining("4,860"));
+    // The prices are in coins, which the money's own icon would misname.
+    const PurchaseArtifactDialog& dialog = Shown<PurchaseArtifactDialog>();
+    std::vector<std::string> icons;
+    for (const engine::Icon* icon : dialog.Owner().GetAllInChildren<engine::Icon>()) {
+        icons.push_back(icon->Name());
+    }
+    EXPECT_THAT(icons, testing::Contains("toll"));
+    EXPECT_THAT(icons, testing::Not(testing::Contains("paid")));
     Click("EpicBtn");
     EXPECT_EQ(AlertText(), "Are you sure you wish to purchase an Epic artifact?");
 }
