@@ -52,7 +52,7 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr const char* kPassword = "Play-Through-6620";
+constexpr const char* kPlayThroughPassword = "Play-Through-6620";
 const std::string kGameName = "Ridge of Three";
 constexpr int kStartingCoins = 100;
 /// What Ada adds to the prize, of which the winner gets nine tenths.
@@ -78,11 +78,11 @@ struct APlayThrough : test::OnlineFixture {
     }
     void SignUpOnADevice(const std::string& name) {
         NewDevice(name);
-        SignUp(name, EmailOf(name), kPassword);
+        SignUp(name, EmailOf(name), kPlayThroughPassword);
     }
     void SignInOnADevice(const std::string& name) {
         NewDevice(name);
-        SignInWithEmail(EmailOf(name), kPassword);
+        SignInWithEmail(EmailOf(name), kPlayThroughPassword);
     }
 
     /// Opens the game from the player's list of games, on the device that they have just signed in on.
@@ -249,8 +249,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     SignUpScene& form = Game().Shown<SignUpScene>();
     Game().Fill(form.NameBox, "Cassia");
     Game().Fill(form.EmailBox, EmailOf("Brannoc"));
-    Game().Fill(form.Password1Box, kPassword);
-    Game().Fill(form.Password2Box, kPassword);
+    Game().Fill(form.Password1Box, kPlayThroughPassword);
+    Game().Fill(form.Password2Box, kPlayThroughPassword);
     Click(form.SignUpBtn);
     EXPECT_THAT(Game().AlertText(), testing::Optional(HasSubstr("already in use.  Please use the log-in link")));
     Look("play-through-email-in-use");
@@ -501,8 +501,8 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     test::PostClient wire(Server->Port());
     const SignUpReturn made =
         *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
-                  std::string(kPassword), std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
-                  std::optional<std::string>(), std::optional<Bytes>())
+                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
+                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
              .Value;
     const PlayerIDType ada = made.PlayerInstance->ID;
     const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
