@@ -26,16 +26,22 @@ void HandlerTable::Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) cons
         throw ServerException(ErrorTypes::ServerError,
                               fmt::format("{} is not handled by this server", ToString(call.Message.Header.Type)));
     }
-    call.Server.Limits.Admit(call);
+    if (!call.WorkingAhead) {
+        call.Server.Limits.Admit(call);
+    }
     row->second.Run(call, arguments, reply);
 }
 
 void HandlerTable::AdmitWrite(Call& call, std::optional<PlayerIDType> player) {
+    if (call.WorkingAhead) {
+        // Spent at its commit.
+        return;
+    }
     call.Server.Limits.AdmitWrite(call, player);
 }
 
 void HandlerTable::RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work) {
-    if (writing) {
+    if (writing && !call.WorkingAhead) {
         call.Server.Db.Write(work);
     } else {
         call.Server.Db.Read(work);

@@ -96,6 +96,12 @@ public:
     /// with those of the other writes of the same commit.
     void AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then);
 
+    /// Makes what a message that plays a turn (`HandlerTable::OnPlayingTurn`) works out ahead of its commit: such a
+    /// message is first answered on a worker with the call marked `WorkingAhead`, beside the other messages and the
+    /// store's writer, and then committed with what it left, so that the writer does not work out every turn in turn.
+    /// Unset, every such message is worked out at its commit alone.
+    std::function<std::shared_ptr<WorkedAhead>()> WorkAhead;
+
     /// Runs `step` on a thread of the core's own every `interval` until the core ends. A step that throws is logged
     /// after `failure` and the next one runs as usual. Nothing runs when the options turn the games' timers off:
     /// tests that set the clock take such steps by hand.
@@ -132,8 +138,19 @@ public:
     }
 
 private:
-    std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, bool mayHash,
-                                                           AfterCommitActions* deferred);
+    /// How a frame is answered: whether it may hash, where what follows its commit goes, and what it works out ahead
+    /// of its commit or was worked out ahead of it (`Call::WorkingAhead`, `Call::Ahead`).
+    struct Answering {
+        bool MayHash = true;
+        AfterCommitActions* Deferred = nullptr;
+        bool WorkingAhead = false;
+        WorkedAhead* Ahead = nullptr;
+    };
+    std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, const Answering& how);
+    /// Queues the frame for the store's next commit, which hands `then` its reply; `ahead` is what it was worked out
+    /// ahead of the commit, if it was.
+    void QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
+                        std::shared_ptr<WorkedAhead> ahead);
     /// On the store's writer, once a commit's writes have all been told: hands on their replies, and what follows
     /// them, to the workers.
     void HandOnCommitted();
