@@ -264,16 +264,17 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
     }
     // Worked out on a worker in a read of its own, beside the other games' turns; only what it changes is left to the
     // writer. Its reply, and whatever it was refused with, are those of its commit.
-    boost::asio::post(Workers, [this, frame = std::move(frame), from = std::move(from), then = std::move(then)]() mutable {
-        std::shared_ptr<WorkedAhead> ahead = WorkAhead();
-        try {
-            AnswerMaybeHashing(frame, from, {.MayHash = false, .WorkingAhead = true, .Ahead = ahead.get()});
-        } catch (const std::exception&) {
-            // The commit works it out again, and answers it.
-        }
-        QueueForCommit(std::move(frame), std::move(from), std::move(then), ahead);
-        ahead->Queued();
-    });
+    boost::asio::post(
+        Workers, [this, frame = std::move(frame), from = std::move(from), then = std::move(then)]() mutable {
+            std::shared_ptr<WorkedAhead> ahead = WorkAhead();
+            try {
+                AnswerMaybeHashing(frame, from, {.MayHash = false, .WorkingAhead = true, .Ahead = ahead.get()});
+            } catch (const std::exception&) {
+                // The commit works it out again, and answers it.
+            }
+            QueueForCommit(std::move(frame), std::move(from), std::move(then), ahead);
+            ahead->Queued();
+        });
 }
 
 void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
@@ -293,8 +294,9 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
     Db.WriteThen(
         [this, answering](Transaction&) {
             // The handler's own write joins this commit in a savepoint of its own.
-            answering->Reply = *AnswerMaybeHashing(answering->Frame, answering->From,
-                                                   {.Deferred = &answering->AfterCommit, .Ahead = answering->Ahead.get()});
+            answering->Reply =
+                *AnswerMaybeHashing(answering->Frame, answering->From,
+                                    {.Deferred = &answering->AfterCommit, .Ahead = answering->Ahead.get()});
             answering->Answered = true;
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {

@@ -50,7 +50,6 @@ public:
     struct GameLine;
 
 private:
-
     std::shared_ptr<TurnsAhead> _book;
     std::shared_ptr<GameLine> _line;
     std::unique_lock<std::mutex> _working;

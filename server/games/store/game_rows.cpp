@@ -103,8 +103,7 @@ void GameRows::Put(const GameRow& row) {
     };
     for (const GameMember& gone : before) {
         if (std::ranges::none_of(row.Members, [&](const GameMember& now) { return now.Account == gone.Account; })) {
-            _db.Execute("DELETE FROM game_members WHERE account = ? AND game = ?",
-                        {Id(gone.Account), Id(info.GameID)});
+            _db.Execute("DELETE FROM game_members WHERE account = ? AND game = ?", {Id(gone.Account), Id(info.GameID)});
         }
     }
     for (const GameMember& member : row.Members) {

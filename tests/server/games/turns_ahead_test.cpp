@@ -1,9 +1,10 @@
+#include "server/games/play/turns_ahead.hpp"
+
 #include <set>
 #include <thread>
 
 #include <gmock/gmock.h>
 
-#include "server/games/play/turns_ahead.hpp"
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -74,8 +75,8 @@ TEST_F(TurnsAhead, ACommitTakesWhatWasWorkedOutOnlyWhileTheStoredGameIsTheOneItW
     // Bob's orders in progress change the stored game between Ann's working out and her commit.
     const std::shared_ptr<server::TurnAhead> ann = WorkOut(Ann, game);
     ASSERT_FALSE(Client
-                     ->Ask(Message::SendInProgressOrdersAsync, Bob.Login(), game,
-                           std::optional(BotOrders(Bob, game)), Stored(game).Game.TurnNumber())
+                     ->Ask(Message::SendInProgressOrdersAsync, Bob.Login(), game, std::optional(BotOrders(Bob, game)),
+                           Stored(game).Game.TurnNumber())
                      .Error);
     EXPECT_FALSE(Holds(*ann, game));
 }
@@ -118,8 +119,8 @@ TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithE
         std::vector<std::thread> committing;
         for (std::size_t i = 0; i < players.size(); ++i) {
             committing.emplace_back([&, i] {
-                const auto reply = sockets[i]->Ask(Message::SendOrdersAsync, players[i]->Login(), game, orders[i],
-                                                   turn, false, false);
+                const auto reply =
+                    sockets[i]->Ask(Message::SendOrdersAsync, players[i]->Login(), game, orders[i], turn, false, false);
                 if (reply.Error) {
                     refused[i] = reply.Error->what();
                 }
