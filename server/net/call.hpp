@@ -31,6 +31,9 @@ using AfterCommitActions = std::vector<std::function<void()>>;
 /// (`ServerCore::WorkAhead`). Made by the feature whose messages play turns, which alone reads it.
 struct WorkedAhead {
     virtual ~WorkedAhead() = default;
+    /// Called once the message was worked out: whether it is to be worked out again later instead of being queued
+    /// now, in which case `again` is called when it may be.
+    virtual bool Later(std::function<void()> /*again*/) { return false; }
     /// Called once the message is queued for the store's writer, behind what was queued before it.
     virtual void Queued() {}
 };

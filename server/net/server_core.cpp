@@ -264,17 +264,23 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
     }
     // Worked out on a worker in a read of its own, beside the other games' turns; only what it changes is left to the
     // writer. Its reply, and whatever it was refused with, are those of its commit.
-    boost::asio::post(
-        Workers, [this, frame = std::move(frame), from = std::move(from), then = std::move(then)]() mutable {
-            std::shared_ptr<WorkedAhead> ahead = WorkAhead();
-            try {
-                AnswerMaybeHashing(frame, from, {.MayHash = false, .WorkingAhead = true, .Ahead = ahead.get()});
-            } catch (const std::exception&) {
-                // The commit works it out again, and answers it.
-            }
-            QueueForCommit(std::move(frame), std::move(from), std::move(then), ahead);
-            ahead->Queued();
-        });
+    auto message = std::make_shared<AheadOfCommit>(
+        AheadOfCommit{std::move(frame), std::move(from), std::move(then), WorkAhead()});
+    boost::asio::post(Workers, [this, message] { WorkOutAhead(message); });
+}
+
+void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
+    try {
+        AnswerMaybeHashing(message->Frame, message->From,
+                           {.MayHash = false, .WorkingAhead = true, .Ahead = message->Ahead.get()});
+    } catch (const std::exception&) {
+        // The commit works it out again, and answers it.
+    }
+    if (message->Ahead->Later([this, message] { boost::asio::post(Workers, [this, message] { WorkOutAhead(message); }); })) {
+        return;
+    }
+    QueueForCommit(std::move(message->Frame), std::move(message->From), std::move(message->Then), message->Ahead);
+    message->Ahead->Queued();
 }
 
 void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,

@@ -147,6 +147,15 @@ private:
         WorkedAhead* Ahead = nullptr;
     };
     std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, const Answering& how);
+    /// A message that plays a turn, being worked out ahead of its commit.
+    struct AheadOfCommit {
+        Bytes Frame;
+        Origin From;
+        std::function<void(std::optional<Bytes>)> Then;
+        std::shared_ptr<WorkedAhead> Ahead;
+    };
+    /// On a worker: works the message out, and queues it for its commit unless it is to be worked out again later.
+    void WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message);
     /// Queues the frame for the store's next commit, which hands `then` its reply; `ahead` is what it was worked out
     /// ahead of the commit, if it was.
     void QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,

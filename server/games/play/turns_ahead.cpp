@@ -1,14 +1,17 @@
 #include "server/games/play/turns_ahead.hpp"
 
+#include <deque>
+
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel::server {
 
 struct TurnAhead::GameLine {
-    /// Held while one of the game's messages is worked out, until it is queued.
-    std::mutex Working;
     std::mutex Guard;
+    /// Under `Guard`: whether one of the game's messages is being worked out, and what waits for it to be queued.
+    bool Working = false;
+    std::deque<std::function<void()>> Waiting;
     /// Under `Guard`: the game as the last message worked out left it, until that message's commit is over, and
     /// which message that was.
     std::optional<Bytes> Record;
@@ -17,6 +20,7 @@ struct TurnAhead::GameLine {
 };
 
 TurnAhead::~TurnAhead() {
+    Queued();
     if (!_line) {
         return;
     }
@@ -29,7 +33,6 @@ TurnAhead::~TurnAhead() {
             _line->By = nullptr;
         }
     }
-    _working = {};
     _line.reset();
     const std::scoped_lock lock(_book->_mutex);
     if (const auto found = _book->_lines.find(_gameID); found != _book->_lines.end() && found->second.expired()) {
@@ -38,25 +41,32 @@ TurnAhead::~TurnAhead() {
 }
 
 HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
-    Require(!_line, ErrorTypes::ServerError);
-    _gameID = gameID;
+    Require(!_line && !_waitingFor, ErrorTypes::ServerError);
+    std::shared_ptr<GameLine> line;
     {
         const std::scoped_lock lock(_book->_mutex);
         std::weak_ptr<GameLine>& held = _book->_lines[gameID];
-        _line = held.lock();
-        if (!_line) {
-            _line = std::make_shared<GameLine>();
-            held = _line;
+        line = held.lock();
+        if (!line) {
+            line = std::make_shared<GameLine>();
+            held = line;
         }
     }
-    _working = std::unique_lock(_line->Working);
     std::optional<Bytes> record;
     std::vector<GameTurnPtr> turns;
     {
-        const std::scoped_lock guard(_line->Guard);
-        record = _line->Record;
-        turns = _line->Turns;
+        const std::scoped_lock guard(line->Guard);
+        if (line->Working) {
+            _waitingFor = std::move(line);
+            throw ServerException(ErrorTypes::ServerError, "Another message of the game is being worked out");
+        }
+        line->Working = true;
+        record = line->Record;
+        turns = line->Turns;
     }
+    _line = std::move(line);
+    _working = true;
+    _gameID = gameID;
     if (!record) {
         record = GameRows(store.Db()).Record(gameID);
         Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
@@ -70,7 +80,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
 }
 
 void TurnAhead::Keep(HostedGame after) {
-    Require(_line != nullptr, ErrorTypes::ServerError);
+    Require(_working, ErrorTypes::ServerError);
     _afterRecord = after.Serialize();
     const std::scoped_lock guard(_line->Guard);
     _line->Record = _afterRecord;
@@ -92,8 +102,39 @@ std::optional<HostedGame> TurnAhead::TakeIfStill(GameStore& store, GameIDType ga
     return after;
 }
 
+bool TurnAhead::Later(std::function<void()> again) {
+    const std::shared_ptr<GameLine> line = std::exchange(_waitingFor, nullptr);
+    if (!line) {
+        return false;
+    }
+    {
+        const std::scoped_lock guard(line->Guard);
+        if (line->Working) {
+            line->Waiting.push_back(std::move(again));
+            return true;
+        }
+    }
+    // The other message was queued meanwhile.
+    again();
+    return true;
+}
+
 void TurnAhead::Queued() {
-    _working = {};
+    if (!std::exchange(_working, false)) {
+        return;
+    }
+    std::function<void()> next;
+    {
+        const std::scoped_lock guard(_line->Guard);
+        _line->Working = false;
+        if (!_line->Waiting.empty()) {
+            next = std::move(_line->Waiting.front());
+            _line->Waiting.pop_front();
+        }
+    }
+    if (next) {
+        next();
+    }
 }
 
 }  // namespace quorvel::server

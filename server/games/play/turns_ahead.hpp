@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,8 @@ public:
     TurnAhead& operator=(const TurnAhead&) = delete;
 
     /// Ahead of the commit: the game as the message is to find it, which is the game as the last message worked out
-    /// ahead of it left it, or else as it is stored. The next message of the game waits until this one is queued.
+    /// ahead of it left it, or else as it is stored. While another message of the game is being worked out, throws
+    /// instead, and the message is worked out again once that one is queued (`Later`), holding no worker meanwhile.
     HostedGame Begin(GameStore& store, GameIDType gameID);
     /// Ahead of the commit: keeps the game as the message changed it.
     void Keep(HostedGame after);
@@ -44,6 +46,7 @@ public:
     /// The stored form of the game that `Keep` was given.
     const Bytes& KeptRecord() const { return _afterRecord; }
 
+    bool Later(std::function<void()> again) override;
     void Queued() override;
 
     /// The messages of one game, worked out one at a time.
@@ -51,8 +54,12 @@ public:
 
 private:
     std::shared_ptr<TurnsAhead> _book;
+    /// The line of the message's game, once the message was worked out from it.
     std::shared_ptr<GameLine> _line;
-    std::unique_lock<std::mutex> _working;
+    /// Whether the message is the one of its game being worked out, until it is queued.
+    bool _working = false;
+    /// The game's line when another of its messages was being worked out.
+    std::shared_ptr<GameLine> _waitingFor;
     GameIDType _gameID;
     /// The stored form of the game that the message was worked out from.
     Bytes _before;

@@ -98,6 +98,34 @@ TEST_F(TurnsAhead, EachOfAGamesMessagesIsWorkedOutFromTheGameAsTheOneBeforeItLef
     EXPECT_FALSE(found.Game.Players.at(Cat.ID).HasCommittedOrders);
 }
 
+TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread) {
+    const GameIDType game = ThreePlayers();
+    const auto begin = [&](server::TurnAhead& ahead) {
+        Core().Db.Read([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            ahead.Begin(store, game);
+        });
+    };
+    auto ann = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    begin(*ann);
+    auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    EXPECT_THROW(begin(*bob), ServerException);
+    int again = 0;
+    EXPECT_TRUE(bob->Later([&] { ++again; }));
+    EXPECT_EQ(again, 0);
+    // Another game's message is not held up.
+    const GameIDType other = ThreePlayers();
+    auto cat = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    Core().Db.Read([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        EXPECT_NO_THROW(cat->Begin(store, other));
+    });
+    ann->Queued();
+    EXPECT_EQ(again, 1);
+    EXPECT_NO_THROW(begin(*bob));
+    EXPECT_FALSE(bob->Later([&] { ++again; }));
+}
+
 /// Every player commits at the same moment over their socket, turn after turn: each commit is worked out ahead
 /// beside the others, and the turn is played once, with everyone's orders.
 TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithEveryonesOrders) {
