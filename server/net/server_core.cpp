@@ -264,8 +264,8 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
     }
     // Worked out on a worker in a read of its own, beside the other games' turns; only what it changes is left to the
     // writer. Its reply, and whatever it was refused with, are those of its commit.
-    auto message = std::make_shared<AheadOfCommit>(
-        AheadOfCommit{std::move(frame), std::move(from), std::move(then), WorkAhead()});
+    auto message =
+        std::make_shared<AheadOfCommit>(AheadOfCommit{std::move(frame), std::move(from), std::move(then), WorkAhead()});
     boost::asio::post(Workers, [this, message] { WorkOutAhead(message); });
 }
 
@@ -276,7 +276,8 @@ void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
     } catch (const std::exception&) {
         // The commit works it out again, and answers it.
     }
-    if (message->Ahead->Later([this, message] { boost::asio::post(Workers, [this, message] { WorkOutAhead(message); }); })) {
+    if (message->Ahead->Later(
+            [this, message] { boost::asio::post(Workers, [this, message] { WorkOutAhead(message); }); })) {
         return;
     }
     QueueForCommit(std::move(message->Frame), std::move(message->From), std::move(message->Then), message->Ahead);
