@@ -92,9 +92,9 @@ function(quorvel_program name)
     add_executable(${name} ${sources})
     _quorvel_configure(${name} precompiled ${program_UNPARSED_ARGUMENTS})
     # The sanitize build is there for its tests: a program that no test or build step runs, such as a benchmark, is
-    # built there only when it is named.
+    # built there only when it is named, and one source at a time, as it is not built in batches for CI.
     if(program_UNTESTED AND QUORVEL_SANITIZE)
-        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE UNITY_BUILD OFF)
     endif()
 endfunction()
 

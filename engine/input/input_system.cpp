@@ -64,6 +64,10 @@ void InputSystem::Take(const RawWheel& wheel) {
 }
 
 void InputSystem::Take(const RawKey& key) {
+    if (key.Down && !key.Repeat) {
+        _chorded[Index(key.Key)] = key.Held.Control || key.Held.Alt || IsKeyHeld(KeyCode::Control) ||
+                                   IsKeyHeld(KeyCode::Alt) || IsKeyHeld(KeyCode::Meta);
+    }
     _keys.Set(Index(key.Key), key.Down);
     if (key.Down && _focus.RouteKey(key) && key.Key == KeyCode::Escape) {
         _keys.WentDown.reset(Index(key.Key));

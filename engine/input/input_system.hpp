@@ -42,6 +42,9 @@ public:
     bool KeyWentUp(KeyCode key) const { return _keys.WentUp[Index(key)]; }
     bool AnyKeyWentDown() const { return _keys.WentDown.any(); }
     bool AnyKeyHeld() const { return _keys.Held.any(); }
+    /// Whether Control, Alt or Meta was held when the key last went down, by the window's word or by the keys seen:
+    /// a shortcut whose modifier came up again within the same frame, or went down before the window had the focus.
+    bool WentDownInAChord(KeyCode key) const { return _chorded[Index(key)]; }
 
     /// The first finger counts as the mouse and its left button.
     bool IsButtonHeld(MouseButton button = MouseButton::Left) const { return _buttons.Held[Index(button)]; }
@@ -87,6 +90,7 @@ private:
     KeyboardFocus _focus;
     PointerRouter _pointers{_focus};
     Switches<static_cast<std::size_t>(KeyCode::Count)> _keys;
+    std::bitset<static_cast<std::size_t>(KeyCode::Count)> _chorded;
     Switches<3> _buttons;
     Vector2 _mousePosition{0, 0};
     Vector2 _wheelDelta{0, 0};

@@ -130,7 +130,7 @@ void ChangeVacationStatus(Caller& who, int vacationLength) {
 }
 
 template <class Change>
-void ChangePlayer(Caller& who, Change change) {
+void ChangeSecuredPlayer(Caller& who, Change change) {
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     change(account.Player);
@@ -146,7 +146,7 @@ constexpr int kClearedDeviceFlag = -1;
 /// report never lowers a flag.
 void SetDE(Caller& who, int deFlag, PlayerIDType, int deVer) {
     Require(deVer == kDeviceFlagReportVersion && deFlag >= 0, ErrorTypes::ArgumentError);
-    ChangePlayer(who, [&](Player& player) {
+    ChangeSecuredPlayer(who, [&](Player& player) {
         if (player.DeFlag != kClearedDeviceFlag && deFlag > player.DeFlag) {
             player.DeFlag = deFlag;
         }
@@ -173,13 +173,14 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
                                             .Until = player.SuspendedUntil});
     });
     table.On(Message::AcknowledgeWarningAsync,
-             [](Caller& who) { ChangePlayer(who, [](Player& player) { player.PendingWarningText.reset(); }); });
+             [](Caller& who) { ChangeSecuredPlayer(who, [](Player& player) { player.PendingWarningText.reset(); }); });
     table.On(Message::AcceptRulesAsync, [](Caller& who, int rulesID) {
-        ChangePlayer(who, [&](Player& player) { player.AgreedToRules = std::max(player.AgreedToRules, rulesID); });
+        ChangeSecuredPlayer(who,
+                            [&](Player& player) { player.AgreedToRules = std::max(player.AgreedToRules, rulesID); });
     });
     table.On(Message::SetDEAsync, SetDE);
     table.On(Message::CompletedSurrenderTutorialAsync, [](Caller& who, int) {
-        ChangePlayer(who, [](Player& player) { player.PendingSurrenderTutorial.reset(); });
+        ChangeSecuredPlayer(who, [](Player& player) { player.PendingSurrenderTutorial.reset(); });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "server/accounts/look_alikes.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/store/row_ids.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -75,10 +76,10 @@ bool Accounts::EmailInUse(std::string_view email, std::optional<PlayerIDType> ex
 }
 
 Account Accounts::Create(Account account) {
-    std::int64_t id = _db.Integer("SELECT MAX(id) FROM accounts").value_or(kFirstPlayerID) + 1;
+    std::int64_t id = NewRowId(_db, "accounts", kFirstPlayerID + 1);
     // Every client knows that number as the game's creator's, which the operator gives to an account by name.
     if (id == Constants::RootPlayerID.GetValue()) {
-        ++id;
+        id = NewRowId(_db, "accounts", id + 1);
     }
     account.Player.ID = PlayerIDType(static_cast<int>(id));
     account.Player.Created = TimeZk::UtcNow();

@@ -1,5 +1,7 @@
 #include "server/accounts/player_records.hpp"
 
+#include <algorithm>
+
 #include "server/accounts/coins.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -17,6 +19,10 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     player.CachedAvailableCoins = Coins(db).Balance(player.ID);
     player.CachedCoinsControlled = player.CachedAvailableCoins;
     player.CanSpinWheel = now >= player.NextPossibleWheelSpin;
+    // Every player may join tournaments and make a few private ones, so the record says so, or the game would offer
+    // neither until a level that unlocks nothing here.
+    player.Flags.Enable(PlayerFlags::CanJoinTournaments);
+    player.TournamentLimit = std::max(player.TournamentLimit, kPrivateTournamentsOfEveryone);
     // Birthdays of the account count as achievements.
     const double years = (TimeZk::UtcNow() - player.Created).TotalDays() / kDaysPerYear;
     if (years >= 1) {

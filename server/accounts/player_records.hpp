@@ -11,7 +11,11 @@
 
 namespace quorvel::server {
 
-/// The account's player record as the client gets it, with what other tables hold filled in.
+/// Private tournaments that every player may have waiting or in progress at once, whatever their level.
+inline constexpr int kPrivateTournamentsOfEveryone = 5;
+
+/// The account's player record as the client gets it, with what other tables hold filled in and the rights that
+/// this server gives every player.
 Player PlayerRecord(Transaction& db, const Account& account);
 
 /// What lists of players show of one.

@@ -6,6 +6,7 @@
 #include "server/accounts/player_records.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/ladders/ladders.hpp"
+#include "server/maps/map_handlers.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/operating/server_settings.hpp"
@@ -112,6 +113,9 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType playerI
     profile.RankedGameJson = RankedRecordJson(db, playerID);
     AddPlayStatistics(db, playerID, profile);
     profile.LadderData = Ladders(db).ShownOnProfile(playerID);
+    MapsOnProfile maps = MapsOnProfileOf(who.Request.Server.Options, db, playerID);
+    profile.CreatedMaps = std::move(maps.Created);
+    profile.FavoritedMaps = std::move(maps.Favourites);
     profile.AchievementsUnlocked = Earned(player);
     std::vector<Achievement> earned;
     for (const AchievementEnum value : profile.AchievementsUnlocked) {

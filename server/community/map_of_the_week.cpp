@@ -1,9 +1,11 @@
 #include "server/community/map_of_the_week.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "server/accounts/login_check.hpp"
 #include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/core/random.hpp"
@@ -25,19 +27,40 @@ DateTime StartOf(int week) {
     return kFirstWeek + TimeSpan::FromDays(7.0 * (week - 1));
 }
 
-/// The week's candidates: a few of the server's families, drawn in an order that the week's number decides.
-std::vector<MapInfo> Candidates(const ServerOptions& options, int week) {
+/// The week's candidates: the maps that players designed and that went public in the four weeks before its vote
+/// ended, the newest few, then a few of the server's own families, drawn in an order that the week's number decides.
+/// A map that goes public while a vote runs joins it; an ended week's candidates stay as they were.
+std::vector<MapInfo> Candidates(Transaction& db, const ServerOptions& options, int week) {
+    const auto absent = [](const std::vector<MapInfo>& maps, const MapInfo& map) {
+        return std::ranges::none_of(maps, [&](const MapInfo& known) { return known.FamilyID == map.FamilyID; });
+    };
+    std::vector<MapInfo> designed = DesignedMaps(db).PublicMaps();
+    // The newest version of each family first, then the families that went public last.
+    std::ranges::reverse(designed);
+    std::ranges::stable_sort(designed, std::ranges::greater(), &MapInfo::DateMadePublic);
     std::vector<MapInfo> families;
-    for (MapInfo& map : MapList(options)) {
-        if (std::ranges::none_of(families, [&](const MapInfo& known) { return known.FamilyID == map.FamilyID; })) {
+    for (MapInfo& map : designed) {
+        if (families.size() < static_cast<std::size_t>(kCandidates) && map.DateMadePublic >= StartOf(week - 3) &&
+            map.DateMadePublic < StartOf(week + 1) && absent(families, map)) {
             families.push_back(std::move(map));
         }
     }
-    std::ranges::sort(families, {}, [](const MapInfo& map) { return map.FamilyID.GetValue(); });
+    std::vector<MapInfo> shipped;
+    for (MapInfo& map : MapList(options)) {
+        if (absent(shipped, map)) {
+            shipped.push_back(std::move(map));
+        }
+    }
+    std::ranges::sort(shipped, {}, [](const MapInfo& map) { return map.FamilyID.GetValue(); });
     Rng rng(static_cast<std::uint64_t>(week));
-    RandomUtility::RandomizeOrder(families, rng);
-    families.resize(std::min<std::size_t>(families.size(), kCandidates));
+    RandomUtility::RandomizeOrder(shipped, rng);
+    shipped.resize(std::min<std::size_t>(shipped.size(), kCandidates));
+    std::ranges::move(shipped, std::back_inserter(families));
     return families;
+}
+
+MotwMapType TypeOf(const MapInfo& candidate) {
+    return candidate.FamilyID.GetValue() >= DesignedMaps::kFirstID ? MotwMapType::NewMap : MotwMapType::Random;
 }
 
 Dictionary<MapFamilyIDType, int> VotesOf(Transaction& db, int week) {
@@ -82,13 +105,13 @@ MapOfTheWeekMapData MapDataOf(Transaction& db, const MapInfo& map) {
 /// A week that has begun. Its votes are told once it is over.
 MapOfTheWeekData WeekData(Transaction& db, const ServerOptions& options, int week, std::optional<PlayerIDType> viewer) {
     Require(week >= 1 && week <= CurrentWeek(), ErrorTypes::MotwKeyNotFound);
-    const std::vector<MapInfo> candidates = Candidates(options, week);
+    const std::vector<MapInfo> candidates = Candidates(db, options, week);
     const bool finished = week < CurrentWeek();
     MapOfTheWeekData data{.Data = {.CreatedDate = StartOf(week),
                                    .WeekNumber = week,
                                    .WinningMap = finished ? WinnerOf(db, candidates, week) : std::nullopt}};
     for (const MapInfo& candidate : candidates) {
-        data.Maps.push_back({.Map = candidate.FamilyID, .Type = MotwMapType::Random, .WeekNumber = week});
+        data.Maps.push_back({.Map = candidate.FamilyID, .Type = TypeOf(candidate), .WeekNumber = week});
         data.MapData.emplace(candidate.FamilyID, MapDataOf(db, candidate));
     }
     if (finished) {
@@ -105,7 +128,7 @@ MapOfTheWeekData WeekData(Transaction& db, const ServerOptions& options, int wee
 
 bool Vote(Caller& who, MapFamilyIDType family) {
     const int week = CurrentWeek();
-    const std::vector<MapInfo> candidates = Candidates(who.Request.Server.Options, week);
+    const std::vector<MapInfo> candidates = Candidates(who.Db, who.Request.Server.Options, week);
     Require(std::ranges::any_of(candidates, [&](const MapInfo& map) { return map.FamilyID == family; }),
             ErrorTypes::MapNotInPoll);
     who.Db.Execute(
@@ -124,7 +147,7 @@ std::optional<std::vector<MapOfTheWeekInfo>> AllMapsOfTheWeek(Guest& guest) {
     }
     const ServerOptions& options = guest.Request.Server.Options;
     for (int week = CurrentWeek() - 1; week >= std::max<std::int64_t>(*first, 1); --week) {
-        const std::vector<MapInfo> candidates = Candidates(options, week);
+        const std::vector<MapInfo> candidates = Candidates(guest.Db, options, week);
         MapOfTheWeekInfo info{.CreatedDate = StartOf(week), .WeekNumber = week};
         if (const auto winner = WinnerOf(guest.Db, candidates, week)) {
             info.MapOpt = MapDataOf(guest.Db, *std::ranges::find(candidates, *winner, &MapInfo::FamilyID));

@@ -64,6 +64,23 @@ void TellNewlyInvited(Call& call, const HostedGame& game, const HashSet<PlayerID
     });
 }
 
+std::vector<PlayerIDType> PeopleIn(const HostedGame& game) {
+    std::vector<PlayerIDType> people;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (!seat.IsAI() && seat.PlayerID) {
+            people.push_back(*seat.PlayerID);
+        }
+    }
+    return people;
+}
+
+void PushToTheirLists(ServerCore& core, GameIDType game, const std::vector<PlayerIDType>& people) {
+    const Bytes frame = Message::HandleGameUpdated.Frame(game, false, true, std::nullopt);
+    for (const PlayerIDType player : people) {
+        core.Sockets.Push(MyGamesChannel(player), frame);
+    }
+}
+
 void AllowGameChannels(ServerCore& core) {
     core.Sockets.Allow("Game.", [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
         const std::optional<int> game = SocketHub::ChannelNumber(channel, "Game.");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "server/accounts/accounts.hpp"
 #include "server/games/store/game_store.hpp"
@@ -23,6 +24,12 @@ void PushGameChanged(ServerCore& core, GameIDType game, bool chat, bool nonChat)
 /// their own channel once it is committed, since they have not opened the game, so that their list of games shows it.
 HashSet<PlayerIDType> InvitedPlayers(const HostedGame& game);
 void TellNewlyInvited(Call& call, const HostedGame& game, const HashSet<PlayerIDType>& invitedBefore);
+
+/// The people who play a game. Once a change that began a turn or ended the game is committed, each of them hears
+/// "GameUpdated" on their own channel too, so that a list of games shown away from the game marks anew whom it waits
+/// for.
+std::vector<PlayerIDType> PeopleIn(const HostedGame& game);
+void PushToTheirLists(ServerCore& core, GameIDType game, const std::vector<PlayerIDType>& people);
 
 /// The channel of a game's pushes.
 std::string GameChannel(GameIDType game);

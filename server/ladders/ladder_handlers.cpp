@@ -24,7 +24,7 @@ void MakeLadderGames(ServerCore& core) {
 
 void AddLadderHandlers(ServerCore& core) {
     Ladders::DefineBuiltInTemplates(core);
-    core.Every(kPairingInterval, "No ladder games could be made", [&core] { MakeLadderGames(core); });
+    core.Every("ladder pairing", kPairingInterval, "No ladder games could be made", [&core] { MakeLadderGames(core); });
     HandlerTable& table = core.Handlers;
     table.OnOwn(Message::GetLadderAsync, [](Call& call, const Auth& authOpt, LadderIDType ladder) {
         return call.Server.Db.Read([&](Transaction& db) {

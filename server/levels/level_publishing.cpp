@@ -22,8 +22,8 @@
 namespace quorvel::server {
 namespace {
 
-constexpr std::size_t kLongestSave = 8 * 1024 * 1024;
-constexpr std::size_t kMostLevelsAsked = 200;
+constexpr std::size_t kLongestPublishedSave = 8 * 1024 * 1024;
+constexpr std::size_t kMostPublishedLevelsAsked = 200;
 
 /// The caller's level in development, on a map that everyone has.
 struct Publishable {
@@ -48,7 +48,7 @@ Publishable CheckedDraft(Caller& who, TemplateIDType levelID) {
 
 /// The game of a saved body, which must be a game of this level, on its map.
 ServerGameSP GameOf(const Publishable& draft, const std::string& saveBody) {
-    Require(!saveBody.empty() && saveBody.size() <= kLongestSave, ErrorTypes::StringTooLong);
+    Require(!saveBody.empty() && saveBody.size() <= kLongestPublishedSave, ErrorTypes::StringTooLong);
     std::optional<ServerGameSP> game;
     try {
         game.emplace(SavedSPEGame::LoadGameFromBody(saveBody, draft.Map));
@@ -112,7 +112,7 @@ TemplateIDType CreateLevelCopy(Caller& who, TemplateIDType publicLevelID) {
 /// What a device needs to play levels: each public level asked for, and the maps they are played on. Other ids are
 /// left out.
 std::optional<GetFullLevelsReturn> GetFullLevels(Guest& guest, const std::vector<TemplateIDType>& levelIDs) {
-    Require(levelIDs.size() <= kMostLevelsAsked, ErrorTypes::ArgumentError);
+    Require(levelIDs.size() <= kMostPublishedLevelsAsked, ErrorTypes::ArgumentError);
     GetFullLevelsReturn reply;
     Templates templates(guest.Db);
     for (const TemplateIDType id : levelIDs) {

@@ -1,6 +1,8 @@
 // quorvel-server --data DIR [--port N] [--listen ADDRESS] [--files DIR]...
 // quorvel-server --data DIR OPERATOR-COMMAND...
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -143,6 +145,9 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
                       take the client's address from the PROXY header (version 1 or 2) that begins each connection
                       from ADDRESS, a load balancer's address or network such as 10.0.0.0/8; may be given more than
                       once (docs/operating.md, "Behind a load balancer")
+  --instance NAME     name this process in the load balancer's cookie, AWSELB, which steers a player's requests to
+                      it (default quorvel-1); each process of a farm has a name of its own: letters, digits, '.',
+                      '_' and '-' (docs/operating.md, "A farm of servers")
   --no-rate-limits    lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
                       needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
   --help              print this
@@ -235,6 +240,15 @@ Command ReadCommand(int argc, char** argv) {
                 Fail(refused.what());
             }
             options.TrustedProxies.push_back(std::move(network));
+        } else if (argument == "--instance") {
+            std::string name = value();
+            const bool fits = !name.empty() && name.size() <= 64 && std::ranges::all_of(name, [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+            });
+            if (!fits) {
+                Fail(fmt::format("{} is no name for an instance", name));
+            }
+            options.InstanceName = std::move(name);
         } else if (argument == "--no-rate-limits") {
             options.Limits = quorvel::server::RateLimits::Off();
         } else if (argument == "--help") {

@@ -1,5 +1,7 @@
 #include "server/maps/map_handlers.hpp"
 
+#include <algorithm>
+
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
@@ -418,6 +420,43 @@ std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transacti
     std::optional<DesignedMap> designed = DesignedMaps(db).Find(mapID);
     Require(designed.has_value(), ErrorTypes::ServerMapKeyNotFound);
     return std::make_shared<const MapDetails>(std::move(designed->Details));
+}
+
+MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, PlayerIDType player) {
+    // The packed maps first, then the designed ones in the order they were made, so that a family's newest public
+    // version is the last of its kind.
+    std::vector<MapInfo> maps = MapList(options);
+    DesignedMaps designed(db);
+    for (MapInfo& map : designed.PublicMaps()) {
+        maps.push_back(std::move(map));
+    }
+    const auto line = [&maps](MapFamilyIDType family) -> std::optional<MapInfo2> {
+        const auto newest =
+            std::find_if(maps.rbegin(), maps.rend(), [family](const MapInfo& map) { return map.FamilyID == family; });
+        if (newest == maps.rend()) {
+            return std::nullopt;
+        }
+        return MapInfo2{.CreatedBy = newest->CreatorName,
+                        .FamID = family,
+                        .MapID = newest->MapID,
+                        .MapName = newest->Name,
+                        .Revision = newest->VisionRevision};
+    };
+    MapsOnProfile shown;
+    for (const MapFamily& family : designed.FamiliesOf(player)) {
+        if (std::optional<MapInfo2> map = line(family.ID)) {
+            shown.Created.push_back(std::move(*map));
+        }
+    }
+    Rows rows = db.Query(
+        "SELECT family FROM map_feedback WHERE account = ? AND favorite <> 0 AND show_on_profile <> 0 ORDER BY family",
+        {std::int64_t{player.GetValue()}});
+    while (rows.executeStep()) {
+        if (std::optional<MapInfo2> map = line(MapFamilyIDType(rows.getColumn(0).getInt()))) {
+            shown.Favourites.push_back(std::move(*map));
+        }
+    }
+    return shown;
 }
 
 void AddMapHandlers(HandlerTable& table) {

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "shared/foundation/core/ids.hpp"
 
 namespace quorvel {
 struct MapDetails;
+struct MapInfo2;
 }  // namespace quorvel
 
 namespace quorvel::server {
@@ -21,5 +23,13 @@ void AddMapHandlers(HandlerTable& table);
 
 /// A map that ships with the server, or one that a player designs. Throws `ServerException(ServerMapKeyNotFound)`.
 std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transaction& db, MapIDType mapID);
+
+/// The maps that a player's profile shows: the public ones of the families they designed, and those they marked as
+/// favourites to be shown there. Each by its newest public version.
+struct MapsOnProfile {
+    std::vector<MapInfo2> Created;
+    std::vector<MapInfo2> Favourites;
+};
+MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, PlayerIDType player);
 
 }  // namespace quorvel::server

@@ -4,6 +4,7 @@
 
 #include "server/community/tags.hpp"
 #include "server/games/maps/game_maps.hpp"
+#include "server/store/row_ids.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -46,8 +47,7 @@ DesignedMap MapOf(Rows& rows) {
 }
 
 std::int64_t NextID(Transaction& db, std::string_view table) {
-    return std::max<std::int64_t>(db.Integer(fmt::format("SELECT MAX(id) + 1 FROM {}", table)).value_or(0),
-                                  DesignedMaps::kFirstID);
+    return NewRowId(db, table, DesignedMaps::kFirstID);
 }
 
 std::vector<SqlValue> ColumnsOf(const DesignedMap& map) {

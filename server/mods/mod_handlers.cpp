@@ -29,7 +29,7 @@
 namespace quorvel::server {
 namespace {
 
-constexpr int kLongestName = 100;
+constexpr int kLongestModName = 100;
 constexpr int kLongestNotes = 4000;
 constexpr std::size_t kMostAskedAtOnce = 500;
 constexpr int kMostReportsShown = 200;
@@ -47,7 +47,7 @@ struct ModFileLimits {
 std::string CheckedName(const std::string& name) {
     std::string trimmed = SharedUtility::SmartTrim(name);
     Require(!trimmed.empty(), ErrorTypes::ArgumentError);
-    Require(Utf16Length(trimmed) <= kLongestName, ErrorTypes::StringTooLong);
+    Require(Utf16Length(trimmed) <= kLongestModName, ErrorTypes::StringTooLong);
     return trimmed;
 }
 

@@ -1,5 +1,6 @@
 #include "server/mods/mod_store.hpp"
 
+#include "server/store/row_ids.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -51,7 +52,7 @@ std::vector<Mod> Mods::Where(std::string_view condition, const std::vector<SqlVa
 }
 
 ModIDType Mods::Create(Mod mod) {
-    const std::int64_t next = _db.Integer("SELECT COALESCE(MAX(id), 0) + 1 FROM mods").value_or(1);
+    const std::int64_t next = NewRowId(_db, "mods");
     mod.ID = ModIDType(static_cast<int>(next));
     std::vector<SqlValue> values{next};
     std::ranges::move(ColumnsOf(mod), std::back_inserter(values));

@@ -42,7 +42,12 @@ void HandlerTable::AdmitWrite(Call& call, std::optional<PlayerIDType> player) {
 
 void HandlerTable::RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work) {
     if (writing && !call.WorkingAhead) {
-        call.Server.Db.Write(work);
+        // A write that is tried again leaves only what its last try has to follow it.
+        const auto before = static_cast<std::ptrdiff_t>(call.AfterCommit.size());
+        call.Server.Db.Write([&](Transaction& db) {
+            call.AfterCommit.erase(call.AfterCommit.begin() + before, call.AfterCommit.end());
+            work(db);
+        });
     } else {
         call.Server.Db.Read(work);
     }

@@ -43,6 +43,8 @@ constexpr std::size_t kHeaderPiece = 4096;
 /// What a client that was refused for being too many is told to wait.
 constexpr std::chrono::seconds kBusyRetry{10};
 constexpr std::string_view kServices = "/Services";
+/// What a load balancer asks to learn whether this process may take players.
+constexpr std::string_view kHealth = "/health";
 constexpr std::string_view kHandshake = "/socket.io/1/";
 constexpr std::string_view kSocket = "/socket.io/1/websocket/";
 /// A post up to this is read, and one over the frame limit answered with an error; beyond it the connection closes.
@@ -273,6 +275,11 @@ void HttpConnection::Route(Request request) {
         return Write(TextResponse(request, http::status::ok,
                                   fmt::format("{}:{}:{}:websocket", *session, seconds(_core.Options.HeartbeatTimeout),
                                               seconds(_core.Options.SessionTimeout))));
+    }
+    if (path == kHealth) {
+        return _core.Healthy()
+                   ? Write(TextResponse(request, http::status::ok, "Serving"))
+                   : Write(TextResponse(request, http::status::service_unavailable, "The database is out of reach"));
     }
     if (const auto page = _core.Pages.find(path); page != _core.Pages.end()) {
         return AnswerPage(std::move(request), page->second);

@@ -33,7 +33,7 @@ bool MayBe(ByteSpan received, ByteSpan signature) {
     return std::ranges::equal(received.first(n), signature.first(n));
 }
 
-ByteSpan Bytes(std::string_view text) {
+ByteSpan TextBytes(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -133,7 +133,7 @@ std::vector<unsigned char> Mapped(const ip::address& address) {
 }  // namespace
 
 ProxyHeader ProxyHeader::Read(ByteSpan received) {
-    if (MayBe(received, Bytes(kTextSignature))) {
+    if (MayBe(received, TextBytes(kTextSignature))) {
         return received.size() < kTextSignature.size() ? NeedMore() : ReadText(received);
     }
     if (MayBe(received, kBinarySignature)) {

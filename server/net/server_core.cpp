@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/exceptions.hpp"
@@ -182,6 +183,20 @@ ServerCore::ServerCore(ServerOptions options)
         _deliverers.push_back(boost::asio::make_strand(Workers.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
+    if (Db.OnPostgres()) {
+        Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log);
+        Sockets.RelayTo(
+            [this](const SocketHub::PushTarget& target, const Bytes& frame) { Relay->Publish(target, frame); });
+        // The store has just answered, so that the relay hears within moments: what is pushed from the first
+        // request on reaches the others.
+        if (!Relay->WaitUntilListening(std::chrono::seconds(10))) {
+            Log("The pushes of other processes are not heard yet");
+        }
+    }
+}
+
+bool ServerCore::Healthy() const {
+    return !Relay || Relay->Listening();
 }
 
 bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const {
@@ -190,38 +205,51 @@ bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view co
 
 ServerCore::~ServerCore() {
     Background.clear();
+    try {
+        JobLeases.GiveBack();
+    } catch (const std::exception&) {
+        // They expire by themselves.
+    }
     Workers.join();
     Hashers.join();
     // What is still queued is answered while the handlers are there.
     Db.Drain();
     Db.AfterEachCommit(nullptr);
+    // What the last commits pushed goes out to the other processes.
+    Relay.reset();
 }
 
-void ServerCore::Every(std::chrono::milliseconds interval, std::string failure, std::function<void()> step) {
+void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std::string failure,
+                       std::function<void()> step) {
     if (Options.GameTimerInterval.count() <= 0) {
         return;
     }
-    Background.emplace_back(
-        [this, interval, failure = std::move(failure), step = std::move(step)](std::stop_token stop) {
-            std::mutex mutex;
-            std::condition_variable_any wakeUp;
-            while (!stop.stop_requested()) {
-                {
-                    std::unique_lock lock(mutex);
-                    if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
-                        return;
-                    }
-                }
-                if (stop.stop_requested()) {
+    JobLeases.Want(job);
+    Background.emplace_back([this, job = std::move(job), interval, failure = std::move(failure),
+                             step = std::move(step)](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        while (!stop.stop_requested()) {
+            {
+                std::unique_lock lock(mutex);
+                if (wakeUp.wait_for(lock, stop, interval, [] { return false; })) {
                     return;
                 }
-                try {
-                    step();
-                } catch (const std::exception& error) {
-                    Log("{}: {}", failure, SharedUtility::FormatException(error));
-                }
             }
-        });
+            if (stop.stop_requested()) {
+                return;
+            }
+            if (!JobLeases.Holds(job)) {
+                continue;
+            }
+            try {
+                const Store::Fence held([this, &job](Transaction& db) { JobLeases.Check(db, job); });
+                step();
+            } catch (const std::exception& error) {
+                Log("{}: {}", failure, SharedUtility::FormatException(error));
+            }
+        }
+    });
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {
@@ -300,7 +328,9 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
     Db.WriteThen(
         [this, answering](Transaction&) {
-            // The handler's own write joins this commit in a savepoint of its own.
+            // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
+            // runs it again, from the start.
+            answering->AfterCommit.clear();
             answering->Reply =
                 *AnswerMaybeHashing(answering->Frame, answering->From,
                                     {.Deferred = &answering->AfterCommit, .Ahead = answering->Ahead.get()});

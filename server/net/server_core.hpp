@@ -24,6 +24,7 @@
 #include "server/net/rate_limits.hpp"
 #include "server/net/server_options.hpp"
 #include "server/net/socket_hub.hpp"
+#include "server/store/leases.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -34,6 +35,8 @@
 
 namespace quorvel::server {
 
+class PushRelay;
+
 /// What every connection of one server shares.
 class ServerCore {
 public:
@@ -42,8 +45,12 @@ public:
 
     const ServerOptions Options;
     Store Db;
+    /// The leases on the jobs of `Every`, which one server at a time runs of those that share the database.
+    Leases JobLeases{Db};
     HandlerTable Handlers;
     SocketHub Sockets;
+    /// On PostgreSQL, which other processes may share: carries pushes between their sockets and these.
+    std::unique_ptr<PushRelay> Relay;
     ConnectionLimits Connections;
     /// Whose connections say whose they are (`ServerOptions::TrustedProxies`).
     const TrustedProxies Proxies;
@@ -67,6 +74,10 @@ public:
     using FileGuard = std::function<bool(const std::filesystem::path& file, std::string_view cookieHeader)>;
     std::vector<FileGuard> FileGuards;
     bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
+
+    /// Whether this process may take players: what the load balancer's health check asks. On PostgreSQL, not while
+    /// the pushes of the other processes are out of its hearing.
+    bool Healthy() const;
 
     /// Queues work that hashes a password in its sender's turn (`HashingQueue`). When the queue refuses it, returns
     /// the error reply to the frame instead, which says to try again later, or no bytes for a frame too short for one.
@@ -102,10 +113,11 @@ public:
     /// Unset, every such message is worked out at its commit alone.
     std::function<std::shared_ptr<WorkedAhead>()> WorkAhead;
 
-    /// Runs `step` on a thread of the core's own every `interval` until the core ends. A step that throws is logged
-    /// after `failure` and the next one runs as usual. Nothing runs when the options turn the games' timers off:
-    /// tests that set the clock take such steps by hand.
-    void Every(std::chrono::milliseconds interval, std::string failure, std::function<void()> step);
+    /// Runs `step` on a thread of the core's own every `interval` until the core ends, while this server holds the
+    /// lease on `job` among the servers that share the database; each write of the step checks that it still does
+    /// (`Leases`). A step that throws is logged after `failure` and the next one runs as usual. Nothing runs when the
+    /// options turn the games' timers off: tests that set the clock take such steps by hand.
+    void Every(std::string job, std::chrono::milliseconds interval, std::string failure, std::function<void()> step);
 
     /// Runs `change(db, after)` inside one commit of the store, then the pushes it left in `after`, and returns what
     /// the change returned.
@@ -117,11 +129,18 @@ public:
                 push();
             }
         };
+        // A write that is tried again leaves only the pushes of its last try.
         if constexpr (std::is_void_v<decltype(change(std::declval<Transaction&>(), after))>) {
-            Db.Write([&](Transaction& db) { change(db, after); });
+            Db.Write([&](Transaction& db) {
+                after.clear();
+                change(db, after);
+            });
             pushAll();
         } else {
-            auto result = Db.Write([&](Transaction& db) { return change(db, after); });
+            auto result = Db.Write([&](Transaction& db) {
+                after.clear();
+                return change(db, after);
+            });
             pushAll();
             return result;
         }

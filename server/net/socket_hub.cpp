@@ -237,6 +237,21 @@ std::vector<std::string> SocketHub::ChannelsOf(const SocketConnection& socket) c
 }
 
 void SocketHub::Push(const std::string& channel, const Bytes& frame) const {
+    PushHereToChannel(channel, frame);
+    if (_relay) {
+        _relay(channel, frame);
+    }
+}
+
+void SocketHub::PushHere(const PushTarget& target, const Bytes& frame) const {
+    if (const auto* player = std::get_if<PlayerIDType>(&target)) {
+        Deliver(SocketsOf(*player), frame);
+    } else {
+        PushHereToChannel(std::get<std::string>(target), frame);
+    }
+}
+
+void SocketHub::PushHereToChannel(const std::string& channel, const Bytes& frame) const {
     constexpr std::size_t kLongestChannelLog = 200;
     const Pushed pushed{.At = TimeZk::UtcNow(), .Type = ZkUtility::MessageTypeFromByteArray(frame)};
     std::vector<std::shared_ptr<SocketConnection>> targets;
@@ -298,6 +313,24 @@ std::vector<std::shared_ptr<SocketConnection>> SocketHub::SocketsOf(PlayerIDType
 
 void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
     Deliver(SocketsOf(player), frame);
+    if (_relay) {
+        _relay(player, frame);
+    }
+}
+
+void SocketHub::CloseAll() {
+    std::vector<std::shared_ptr<SocketConnection>> sockets;
+    {
+        const std::scoped_lock lock(_mutex);
+        for (const auto& [id, session] : _sessions) {
+            if (auto socket = session.Socket.lock()) {
+                sockets.push_back(std::move(socket));
+            }
+        }
+    }
+    for (const auto& socket : sockets) {
+        socket->Close();
+    }
 }
 
 std::vector<std::string> SocketHub::LogsOf(PlayerIDType player) const {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "server/net/encoded_frame.hpp"
@@ -68,10 +69,21 @@ public:
     /// What the socket hears, in the order it subscribed.
     std::vector<std::string> ChannelsOf(const SocketConnection& socket) const;
 
-    /// Sends a frame to every socket that hears the channel.
+    /// Sends a frame to every socket that hears the channel, on this process and, through the relay, on the others.
     void Push(const std::string& channel, const Bytes& frame) const;
-    /// Sends a frame to every socket of the player.
+    /// Sends a frame to every socket of the player, wherever it is held.
     void PushToPlayer(PlayerIDType player, const Bytes& frame) const;
+
+    /// Where a push goes: to every socket that hears a channel, or to every socket of a player.
+    using PushTarget = std::variant<std::string, PlayerIDType>;
+    /// Hands each push on to the other processes that serve the same database (`PushRelay`). Set once, before
+    /// anything is pushed; without it a push reaches the sockets of this process alone.
+    void RelayTo(std::function<void(const PushTarget&, const Bytes&)> relay) { _relay = std::move(relay); }
+    /// Sends a frame that another process pushed to the sockets of this one, and relays it no further.
+    void PushHere(const PushTarget& target, const Bytes& frame) const;
+    /// Closes every socket, whose clients then open new ones and read afresh what they show: for when pushes may
+    /// have been missed.
+    void CloseAll();
 
     /// While one lives on a thread, what that thread pushes waits, and goes out as the gathering ends: each socket
     /// is handed everything that it was pushed, in the order pushed, at once. For the pushes of a whole commit, so
@@ -138,6 +150,7 @@ private:
     Shard& ShardOf(const std::string& channel) const;
     void StopListening(const std::string& session, const std::string& channel);
     std::vector<std::shared_ptr<SocketConnection>> SocketsOf(PlayerIDType player) const;
+    void PushHereToChannel(const std::string& channel, const Bytes& frame) const;
     /// Hands the frame to the sockets, or to the thread's gathering.
     static void Deliver(const std::vector<std::shared_ptr<SocketConnection>>& targets, const Bytes& frame);
 
@@ -154,6 +167,7 @@ private:
     mutable std::array<Shard, kShards> _shards;
     mutable std::mutex _rulesMutex;
     std::vector<std::pair<std::string, ChannelRule>> _rules;
+    std::function<void(const PushTarget&, const Bytes&)> _relay;
 };
 
 }  // namespace quorvel::server

@@ -20,7 +20,7 @@ QuickmatchService Service(Caller& who) {
 
 void AddQuickmatchHandlers(ServerCore& core) {
     QuickmatchService::DefinePool(core);
-    core.Every(kMultiDayInterval, "No multi-day quick-match games could be made", [&core] {
+    core.Every("multi-day quick matches", kMultiDayInterval, "No multi-day quick-match games could be made", [&core] {
         core.WriteThenPush(
             [&](Transaction& db, AfterCommitActions& after) { QuickmatchService(core, db, after).MatchMultiDay(); });
     });

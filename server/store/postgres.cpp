@@ -165,7 +165,9 @@ void PostgresSession::Fail(pg_result* result, std::string_view sql) {
     while (!message.empty() && message.back() == '\n') {
         message.pop_back();
     }
-    throw PostgresError(fmt::format("{} in: {}", message, sql), state ? state : "08006");
+    PostgresError error(fmt::format("{} in: {}", message, sql), state ? state : "08006");
+    _metAnother = _metAnother || error.MetAnother();
+    throw error;
 }
 
 std::optional<TableShape> PostgresSession::ShapeOf(std::string_view table) {
@@ -262,6 +264,9 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         key.push_back(type);
     }
     const Prepared& prepared = Prepare(key);
+    if (prepared.Statement.Sql.starts_with("BEGIN")) {
+        _metAnother = false;
+    }
     if (prepared.Statement.Values != static_cast<int>(values.size())) {
         throw std::invalid_argument(fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values,
                                                 prepared.Statement.Sql));

@@ -27,6 +27,9 @@ public:
         : std::runtime_error(message), State(std::move(state)) {}
     /// Whether the disk had no room for what the statement wrote.
     bool LacksRoom() const { return State == "53100"; }
+    /// Whether the statement met another transaction's writes, in an order that no run of them one after the other
+    /// gives, or in a deadlock: the whole transaction is to be tried again.
+    bool MetAnother() const { return State == "40001" || State == "40P01"; }
     std::string State;
 };
 
@@ -73,6 +76,9 @@ public:
     std::int64_t LastInsertRowID() const { return _lastInsert; }
     /// Whether a transaction runs, failed or not: a failed one is still there to be rolled back to a savepoint.
     bool InTransaction() const;
+    /// Whether a statement of the transaction that runs met another's writes (`PostgresError::MetAnother`), even one
+    /// whose failure a savepoint undid: such a transaction cannot be kept, and is tried again whole.
+    bool MetAnother() const { return _metAnother; }
 
 private:
     struct Prepared {
@@ -87,6 +93,7 @@ private:
     std::map<std::string, Prepared, std::less<>> _prepared;
     std::map<std::string, TableShape, std::less<>> _shapes;
     std::int64_t _lastInsert = 0;
+    bool _metAnother = false;
 };
 
 }  // namespace quorvel::server

@@ -1,6 +1,7 @@
 #include <tuple>
 
 #include "server/accounts/look_alikes.hpp"
+#include "server/store/row_ids.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/text/unicode.hpp"
 
@@ -903,6 +904,16 @@ const std::vector<Migration>& SchemaMigrations() {
         {29, R"(
             ALTER TABLE clan_wars ADD COLUMN thumbnail_dirty INTEGER NOT NULL DEFAULT 1;
         )"},
+        // Which server of those that share the database runs each job that one runs at a time, and until when
+        // (`Leases`); the ids that servers handed out themselves before are drawn from sequences from now on.
+        {30, R"(
+            CREATE TABLE leases (
+                name TEXT PRIMARY KEY,
+                owner TEXT NOT NULL,
+                expires INTEGER NOT NULL
+            );
+        )",
+         SequencesAfterHighestIds},
     };
     return kSteps;
 }

@@ -1,6 +1,7 @@
 #include "server/store/store.hpp"
 
 #include <algorithm>
+#include <random>
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -39,6 +40,17 @@ bool LacksRoom(const std::exception_ptr& error) {
     }
 }
 
+/// Whether a failure was a meeting with another process's writes, after which the transaction is tried again.
+bool MetAnother(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PostgresError& failure) {
+        return failure.MetAnother();
+    } catch (...) {
+        return false;
+    }
+}
+
 void Bind(SQLite::Statement& statement, const std::vector<SqlValue>& values) {
     int index = 1;
     for (const SqlValue& value : values) {
@@ -62,6 +74,11 @@ void Bind(SQLite::Statement& statement, const std::vector<SqlValue>& values) {
 }
 
 }  // namespace
+
+ServerException TooBusy() {
+    return ServerException(ErrorTypes::TransactionRetryTimeout,
+                           "The server was too busy to keep the change, so nothing was changed: please try again.");
+}
 
 ServerException DiskFull() {
     return ServerException(ErrorTypes::TransactionRetryTimeout,
@@ -143,9 +160,10 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
     _writer = std::thread([this] { WriteInTurn(); });
     try {
         if (OnPostgres()) {
-            LayPostgresGroundwork();
+            MigrateAlone(migrations);
+        } else {
+            Migrate(migrations);
         }
-        Migrate(migrations);
     } catch (...) {
         StopWriter();
         throw;
@@ -272,8 +290,24 @@ namespace {
 
 /// The transaction that this thread is writing in, for a write made from inside another.
 thread_local Transaction* tWriting = nullptr;
+/// What the writes that this thread asks for check first (`Store::Fence`).
+thread_local const std::function<void(Transaction&)>* tFence = nullptr;
+
+/// The write, checked first if this thread has a fence.
+std::function<void(Transaction&)> Fenced(std::function<void(Transaction&)> work) {
+    if (!tFence) {
+        return work;
+    }
+    return [check = *tFence, work = std::move(work)](Transaction& transaction) {
+        check(transaction);
+        work(transaction);
+    };
+}
 /// So many writes at most go into one commit, so that none waits long for the others.
 constexpr std::size_t kMostWritesTogether = 256;
+/// A commit whose writes meet another process's is tried so many times in all, over some half a second, before its
+/// writes fail.
+constexpr int kMostTries = 10;
 
 /// Undoes what `work` did, and only that, if it throws.
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
@@ -283,8 +317,9 @@ std::exception_ptr InSavepoint(Transaction& transaction, const std::function<voi
         work(transaction);
     } catch (...) {
         std::exception_ptr error = std::current_exception();
-        if (!transaction.IsOpen()) {
-            // SQLite ended the whole transaction with the failure, as it may for a full disk: the commit goes whole.
+        if (!transaction.IsOpen() || transaction.MetAnother()) {
+            // SQLite ended the whole transaction with the failure, as it may for a full disk, or the write met
+            // another process's: the commit goes whole.
             throw;
         }
         transaction.Execute("ROLLBACK TO one_write");
@@ -300,6 +335,33 @@ std::exception_ptr InSavepoint(Transaction& transaction, const std::function<voi
 }
 
 }  // namespace
+
+void Store::RunInCommit(Transaction& transaction, WriteJob& job) {
+    job.Error = InSavepoint(transaction, job.Work);
+    if (!transaction.IsOpen()) {
+        // A failure that ended the transaction was caught inside a write, which cannot keep the writes before it in
+        // the commit.
+        throw std::runtime_error("A write's transaction ended inside it");
+    }
+}
+
+void Store::WaitBeforeTryingAgain(int tries) {
+    // The processes whose writes met wait for different times, so that they do not meet again at once: up to a
+    // millisecond after the first try, twice as long after each next one.
+    const auto longest = std::chrono::microseconds(1000) * (1 << std::min(tries - 1, 10));
+    thread_local std::minstd_rand draw{std::random_device()()};
+    std::uniform_int_distribution<std::int64_t> pick(longest.count() / 4, longest.count());
+    std::this_thread::sleep_for(std::chrono::microseconds(pick(draw)));
+}
+
+Store::Fence::Fence(std::function<void(Transaction&)> check) : _check(std::move(check)) {
+    Assert::Fatal(tFence == nullptr, "Fences of writes were nested");
+    tFence = &_check;
+}
+
+Store::Fence::~Fence() {
+    tFence = nullptr;
+}
 
 Transaction* Store::WritingHere() {
     return tWriting;
@@ -324,7 +386,7 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
         return;
     }
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
-    WriteJob job{work};
+    WriteJob job{tFence ? Fenced(work) : work};
     std::unique_lock lock(_queueMutex);
     _short.push_back(&job);
     _queued.notify_one();
@@ -336,7 +398,8 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
 
 void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
                       Weight weight) {
-    auto job = std::make_unique<WriteJob>(WriteJob{.Work = std::move(work), .Then = std::move(then), .Of = weight});
+    auto job =
+        std::make_unique<WriteJob>(WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight});
     const std::scoped_lock lock(_queueMutex);
     (weight == Weight::PlaysTurn ? _playingTurns : _short).push_back(job.release());
     _queued.notify_one();
@@ -509,50 +572,70 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         _committed.notify_all();
     };
     take(first);
-    _roomLackedInside = false;
-    try {
-        const auto began = std::chrono::steady_clock::now();
-        Lease lease(*this, true);
-        auto work = [&](Transaction& transaction) {
-            tWriting = &transaction;
-            try {
-                for (WriteJob* job = first; job; job = NextWrite(batch.size(), holdsShort, began)) {
-                    if (job != first) {
-                        take(job);
+    for (int tries = 1;; ++tries) {
+        _roomLackedInside = false;
+        bool metAnother = false;
+        try {
+            const auto began = std::chrono::steady_clock::now();
+            Lease lease(*this, true);
+            auto work = [&](Transaction& transaction) {
+                tWriting = &transaction;
+                try {
+                    if (tries == 1) {
+                        for (WriteJob* job = first; job; job = NextWrite(batch.size(), holdsShort, began)) {
+                            if (job != first) {
+                                take(job);
+                            }
+                            RunInCommit(transaction, *job);
+                        }
+                    } else {
+                        // A commit tried again holds the same writes as before, and no more.
+                        for (WriteJob* job : batch) {
+                            RunInCommit(transaction, *job);
+                        }
                     }
-                    job->Error = InSavepoint(transaction, job->Work);
-                    if (!transaction.IsOpen()) {
-                        // A failure that ended the transaction was caught inside a write, which cannot keep the
-                        // writes before it in the commit.
-                        throw std::runtime_error("A write's transaction ended inside it");
-                    }
+                } catch (...) {
+                    tWriting = nullptr;
+                    metAnother = transaction.MetAnother();
+                    throw;
                 }
-            } catch (...) {
                 tWriting = nullptr;
-                throw;
+                // A write that met another's and caught the failure itself still cannot be kept.
+                metAnother = transaction.MetAnother();
+                if (metAnother) {
+                    throw std::runtime_error("A write met another's");
+                }
+                if (_diskFull || _roomLackedInside) {
+                    // What the writes would have kept stays in memory and goes, and the log is left to the
+                    // checkpoints.
+                    throw DiskFull();
+                }
+            };
+            lease.Run(work);
+        } catch (...) {
+            // The transaction itself failed, so nothing of any of them was kept.
+            std::exception_ptr error = std::current_exception();
+            if (metAnother || MetAnother(error)) {
+                if (tries < kMostTries) {
+                    WaitBeforeTryingAgain(tries);
+                    continue;
+                }
+                error = std::make_exception_ptr(TooBusy());
             }
-            tWriting = nullptr;
-            if (_diskFull || _roomLackedInside) {
-                // What the writes would have kept stays in memory and goes, and the log is left to the checkpoints.
-                throw DiskFull();
+            const bool lackedInside = std::exchange(_roomLackedInside, false);
+            if (LacksRoom(error) || (lackedInside && !_diskFull)) {
+                const auto now = std::chrono::steady_clock::now();
+                _diskFull = true;
+                _nextRoomTry = now + kRoomTryEvery;
+                _shortLogUntil = now + kShortLogFor;
+                error = std::make_exception_ptr(DiskFull());
             }
-        };
-        lease.Run(work);
-    } catch (...) {
-        // The transaction itself failed, so nothing of any of them was kept.
-        std::exception_ptr error = std::current_exception();
-        const bool lackedInside = std::exchange(_roomLackedInside, false);
-        if (LacksRoom(error) || (lackedInside && !_diskFull)) {
-            const auto now = std::chrono::steady_clock::now();
-            _diskFull = true;
-            _nextRoomTry = now + kRoomTryEvery;
-            _shortLogUntil = now + kShortLogFor;
-            error = std::make_exception_ptr(DiskFull());
+            finish(error);
+            return;
         }
-        finish(error);
+        finish(nullptr);
         return;
     }
-    finish(nullptr);
 }
 
 int Store::SchemaVersion() {

@@ -164,6 +164,8 @@ public:
     /// Whether the transaction still runs: SQLite ends one of its own accord on some failures, such as a full disk.
     bool IsOpen() const;
     bool OnPostgres() const { return _postgres != nullptr; }
+    /// Whether a statement of it met another process's writes, on PostgreSQL, so that it must be tried again whole.
+    bool MetAnother() const;
 
 private:
     SQLite::Database* _db = nullptr;
@@ -173,6 +175,8 @@ private:
 
 /// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.
 ServerException DiskFull();
+/// What a write is refused with that met other processes' writes each time that it was tried.
+ServerException TooBusy();
 
 class Store {
 public:
@@ -209,7 +213,9 @@ public:
     /// Changes state as one whole, which is in the file once this returns. An exception undoes all of it and no
     /// more. Writes that arrive together are committed together, each inside a savepoint of its own, so that a
     /// crowd of them does not wait for one commit after another. While the disk is full, each is run and undone, and
-    /// fails with `DiskFull`.
+    /// fails with `DiskFull`. On PostgreSQL, a commit whose writes meet those of another process is undone and run
+    /// again, whole, a few times before its writes are told that it failed (`TooBusy`): what a write does beside the
+    /// transaction it must do afresh each time that it runs.
     template <class F>
     auto Write(F&& work) {
         using Result = decltype(work(std::declval<Transaction&>()));
@@ -234,6 +240,20 @@ public:
 
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
+
+    /// While one lives, each write that its thread asks for (`Write`, `WriteThen`) runs `check` first in its own
+    /// transaction, and is undone with what `check` throws: for the writes of a job that must still be this
+    /// server's when they commit. Fences on one thread do not nest.
+    class Fence {
+    public:
+        explicit Fence(std::function<void(Transaction&)> check);
+        ~Fence();
+        Fence(const Fence&) = delete;
+        Fence& operator=(const Fence&) = delete;
+
+    private:
+        std::function<void(Transaction&)> _check;
+    };
 
     /// Called on the store's writer after each commit, once the `then` of every write in it has run: for what is
     /// handed on best once for a whole commit rather than once for each write. Nothing, to stop.
@@ -301,6 +321,10 @@ private:
     /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
     /// nobody waits for join `owned`.
     void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
+    /// Runs one write of a commit in a savepoint of its own.
+    static void RunInCommit(Transaction& transaction, WriteJob& job);
+    /// Before a commit that met another process's writes is tried again, after `tries` tries.
+    static void WaitBeforeTryingAgain(int tries);
     void StopWriter();
     /// On the writer, between commits: once the log is longer than `_longestLog` frames (or than a short log, for a
     /// while after the disk was full), waits for its readers and lets it start again from its beginning. The log
@@ -324,6 +348,9 @@ private:
     void Migrate(const std::vector<Migration>& migrations);
     /// What a database on PostgreSQL needs before the schema's first step (`PostgresGroundwork`).
     void LayPostgresGroundwork();
+    /// On PostgreSQL: lays the groundwork and migrates while no other server does, so that servers that start
+    /// together on one database bring it up to date once, each after the one before.
+    void MigrateAlone(const std::vector<Migration>& migrations);
     void CheckpointNowAndThen();
 
     std::filesystem::path _file;

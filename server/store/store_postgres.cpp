@@ -57,6 +57,10 @@ const char* Column::getName() const {
     return _lite ? _lite->getName() : _postgres->Name(_index);
 }
 
+bool Transaction::MetAnother() const {
+    return _postgres && _postgres->MetAnother();
+}
+
 bool Rows::executeStep() {
     return _postgres ? _postgres->Step() : _statement->executeStep();
 }
@@ -87,13 +91,20 @@ std::unique_ptr<Store::Connection> Store::OpenPostgres(bool writing) {
 }
 
 void Store::LayPostgresGroundwork() {
-    // Servers that start together on one database lay it one after the other.
-    constexpr std::int64_t kGroundworkLock = 0x5175'6f72'5374'6f72;
     std::unique_ptr<Connection> connection = Acquire(true);
     // A connection whose transaction failed here is closed rather than put back.
-    connection->Postgres->Script(
-        fmt::format("BEGIN; SELECT pg_advisory_xact_lock({}); {} COMMIT;", kGroundworkLock, PostgresGroundwork()));
+    connection->Postgres->Script(fmt::format("BEGIN; {} COMMIT;", PostgresGroundwork()));
     Release(std::move(connection));
+}
+
+void Store::MigrateAlone(const std::vector<Migration>& migrations) {
+    // Held by this connection of its own, outside every transaction, until it closes: the steps each commit while it
+    // is held, and the next server to take it finds them done.
+    constexpr std::int64_t kSchemaLock = 0x5175'6f72'5374'6f72;
+    PostgresSession holder(_postgres);
+    holder.Script(fmt::format("SELECT pg_advisory_lock({})", kSchemaLock));
+    LayPostgresGroundwork();
+    Migrate(migrations);
 }
 
 }  // namespace quorvel::server

@@ -1,5 +1,6 @@
 #include "server/templates/template_store.hpp"
 
+#include "server/store/row_ids.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -64,8 +65,7 @@ std::shared_ptr<const GameTemplate> Templates::FindStored(TemplateIDType id) {
 }
 
 TemplateIDType Templates::Create(GameTemplate gameTemplate) {
-    const std::int64_t next =
-        std::max<std::int64_t>(_db.Integer("SELECT MAX(id) + 1 FROM templates").value_or(0), kFirstID);
+    const std::int64_t next = NewRowId(_db, "templates", kFirstID);
     gameTemplate.ID = TemplateIDType(static_cast<int>(next));
     gameTemplate.Created = gameTemplate.Modified = TimeZk::UtcNow();
     std::vector<SqlValue> values{next};

@@ -87,7 +87,8 @@ void AddTournamentHandlers(ServerCore& core) {
                            }
                            return std::optional<ErrorTypes>();
                        });
-    core.Every(kProcessInterval, "The tournaments could not be brought up to date", [&core] { ProcessNow(core); });
+    core.Every("tournaments", kProcessInterval, "The tournaments could not be brought up to date",
+               [&core] { ProcessNow(core); });
 }
 
 }  // namespace quorvel::server

@@ -157,7 +157,7 @@ int Tournaments::MinimumEntryFee(bool realTime) {
 
 bool Tournaments::CanCreatePrivate(PlayerIDType player) {
     const Account account = Accounts(_db).Get(player);
-    const int limit = std::max(account.Player.TournamentLimit, kDefaultPrivateLimit);
+    const int limit = std::max(account.Player.TournamentLimit, kPrivateTournamentsOfEveryone);
     const auto held =
         _db.Integer("SELECT COUNT(*) FROM tournaments WHERE created_by = ? AND open = 0 AND state IN (0, 1)",
                     {Id(player.GetValue())});

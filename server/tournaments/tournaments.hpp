@@ -50,8 +50,6 @@ public:
     static constexpr int kMostPlayers = 1024;
     static constexpr int kMostRoundRobinTeams = 40;
     static constexpr int kMostGamesAtOnce = 10;
-    /// Private tournaments that a player may have waiting or in progress at once.
-    static constexpr int kDefaultPrivateLimit = 5;
     static constexpr int kMostChatLength = 1000;
     /// Followers of a tournament's channel are told of every change to it, so that its page and bracket follow.
     static constexpr const char* kChannel = "Tournament_";

@@ -216,6 +216,15 @@ TEST_F(TheGame, CountsDownToARealTimeTournamentThatAPushTellsOf) {
     const BannerNotification* banner = BannerNotification::ActiveOpt();
     ASSERT_NE(banner, nullptr);
     EXPECT_THAT(banner->MainLabel->Text(), testing::StartsWith("Real-time tournament starts in 4 minutes"));
+
+    // The window narrowed to a phone's while it is up keeps the whole banner on screen.
+    Ui.Resize(test::kPhoneScreen);
+    Settle();
+    const engine::Rect shown = banner->RectTransform().ScreenRect();
+    EXPECT_GE(shown.XMin(), 0);
+    EXPECT_LE(shown.XMax(), test::kPhoneScreen.Size.x);
+    EXPECT_GE(shown.YMin(), 0);
+    EXPECT_LE(shown.YMax(), test::kPhoneScreen.Size.y);
 }
 
 TEST_F(TheGame, OpensOnTheIdleModeForWhoeverHasPlayedItHereUnlessTheyChoseTheMainGame) {

@@ -25,13 +25,13 @@ constexpr int kFrames = 10'000;
 std::size_t Fingerprint(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
         std::size_t seed = 0;
-        // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too.
-        server::Rows tables =
-            db.Query(OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE "
-                                    "table_schema = current_schema() AND table_name <> 'sign_in_delays' ORDER BY "
-                                    "table_name"
-                                  : "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sign_in_delays' "
-                                    "ORDER BY name");
+        // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too, and
+        // the leases on the server's periodic jobs are renewed every second whatever comes.
+        server::Rows tables = db.Query(
+            OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND "
+                           "table_name NOT IN ('sign_in_delays', 'leases') ORDER BY table_name"
+                         : "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                           "name NOT IN ('sign_in_delays', 'leases') ORDER BY name");
         while (tables.executeStep()) {
             server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
             while (rows.executeStep()) {

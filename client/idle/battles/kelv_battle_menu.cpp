@@ -184,7 +184,8 @@ void KelvBattleWaitingScene::Open(StackRef stack, int battleID) {
 
 void KelvBattleWaitingScene::Build() {
     ScreenPage(Column(Row(BusyIndicator(), Subheading(StatusLabel, "Connecting...").Grow()).Gap(Theme::kItemGap),
-                      KelvBattleInstructions(), Footer(GhostButton(CancelBtn, "Cancel")))
+                      Paragraph(StartsLabel, "").Tint(Theme::kMutedText), KelvBattleInstructions(),
+                      Footer(GhostButton(CancelBtn, "Cancel")))
                    .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kDialogWidth);
     CancelBtn->Clicked.Add(*this, [this] { CancelClicked(); });
@@ -267,6 +268,7 @@ void KelvBattleWaitingScene::Waited(const Reply<std::optional<KelvBattleWaitingF
     ServerTimeVM::GotServerTime(waiting.ServerTime, roundTrip);
     auto battle = std::make_shared<KelvBattle>(waiting.Battle);
     StatusLabel->SetText(fmt::format("Waiting for players... {} / {}", battle->Players.size(), battle->DesiredPlayers));
+    StartsLabel->SetText(StartsText(static_cast<int>(battle->Players.size()), battle->DesiredPlayers));
     if (!battle->Players.contains(SignIn::PlayerIDOrNegativeOne())) {
         return Leave("Sorry, this battle started without you.  Please try again");
     }
@@ -291,6 +293,16 @@ void KelvBattleWaitingScene::Waited(const Reply<std::optional<KelvBattleWaitingF
             CouldNotConnectDialog::Show(stack, "WaitingGetMap");
             Close();
         }));
+}
+
+std::string KelvBattleWaitingScene::StartsText(int joined, int desired) {
+    // The server starts a full battle at once, and one that has gathered for a few minutes with whoever came, if
+    // that is two or more.
+    const int missing = std::max(desired - joined, 0);
+    return fmt::format(
+        "The battle starts as soon as {} more player{} join{}, or a few minutes after it opened "
+        "with two players or more.",
+        missing, missing == 1 ? "" : "s", missing == 1 ? "s" : "");
 }
 
 void KelvBattleWaitingScene::Leave(const std::string& message) {

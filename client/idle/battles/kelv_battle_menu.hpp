@@ -43,8 +43,10 @@ class KelvBattleWaitingScene final : public Screen {
 public:
     KelvBattleWaitingScene(StackRef stack, int battleID);
 
-    engine::LabelRef StatusLabel;
+    engine::LabelRef StatusLabel, StartsLabel;
     engine::ButtonRef CancelBtn;
+    /// When a battle that waits for players starts, as the waiting screen says it.
+    static std::string StartsText(int joined, int desired);
 
     static void Open(StackRef stack, int battleID);
     /// One step of joining.

@@ -53,9 +53,9 @@ constexpr float kFlashSeconds = 0.3f;
 /// The corner keeps one width as its counts and the next action's line change, so that the map beside it stays put.
 constexpr float kCornerWidth = 260;
 /// A reward's lock stands a little apart from its line, as in the battle menu's list of rank rewards.
-constexpr float kRewardGap = 9;
+constexpr float kKelvBattleTopLeftRewardGap = 9;
 /// The lock of a reward stands as large as the row's picture would.
-constexpr float kLockSize = 30;
+constexpr float kKelvBattleTopLeftLockSize = 30;
 
 bool ShowedDisconnectedAlert = false;
 
@@ -63,7 +63,7 @@ std::string Place(int place) {
     return std::to_string(place) + SharedUtility::NumberSuffix(place);
 }
 
-std::string WithCommas(int number) {
+std::string KelvBattleTopLeftWithCommas(int number) {
     std::string digits = std::to_string(std::abs(number));
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
         digits.insert(static_cast<std::size_t>(at), ",");
@@ -154,7 +154,9 @@ void KelvBattleTopLeft::Refresh() {
     const KelvBattlePlayer& me = *_root.BattlePlayer;
     const DateTime now = ServerTimeVM::Now();
     std::optional<std::vector<KelvBattleAttack>>& attacks = _root.SessionPlayer->AttacksOpt;
-    const bool canAttack = attacks && !attacks->empty() && battle.Active(now);
+    // An attack needs someone still in the battle to land on.
+    const bool canAttack =
+        attacks && !attacks->empty() && battle.Active(now) && me.Active() && _panel.SelectedTarget().has_value();
     AttackBtn->SetInteractable(canAttack);
     AttackBtn->SetText(canAttack ? "Attack: " + std::string(KelvBattleAttackData::GetString(attacks->front()))
                                  : "Attack");
@@ -324,13 +326,13 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
     const std::vector<KelvPlayerReward> rewards = player.WinBattle(finalRank, earned);
     KelvPlayerVM::Save("BattleEnd", true);
     KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), "BattleEndDialog");
-    BattlePointsLabel->SetText("You earned " + WithCommas(earned) + " battle points!\nYour total is now " +
-                               WithCommas(player.TotalBP));
+    BattlePointsLabel->SetText("You earned " + KelvBattleTopLeftWithCommas(earned) +
+                               " battle points!\nYour total is now " + KelvBattleTopLeftWithCommas(player.TotalBP));
     for (const KelvPlayerReward& reward : rewards) {
         Append(*RewardsContainer,
-               {Row(Glyph("lock", kLockSize).Tint(Theme::kPrize),
+               {Row(Glyph("redeem", kKelvBattleTopLeftLockSize).Tint(Theme::kPrize),
                     Paragraph("Reward: " + reward.ToFriendlyString() + " " + reward.MessageOpt.value_or("")).Grow())
-                    .Gap(kRewardGap)
+                    .Gap(kKelvBattleTopLeftRewardGap)
                     .Padding(Theme::kDenseGap)});
         if (reward.ActualArtifactGenerated) {
             _artifacts.push_back(reward.ActualArtifactGenerated);
@@ -355,11 +357,27 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
     ClientSideAchievementVM::Award(achievements);
 }
 
-void KelvBattleEndDialog::CloseClicked() {
-    for (const std::shared_ptr<KelvArtifact>& artifact : _artifacts) {
-        ShowSoleDialog<KelvArtifactInfoDialog>(_root.GenericContainer(), _root.Stack(), artifact, nullptr, true,
-                                               KelvPlayerVM::Current());
+namespace {
+
+using Artifacts = std::vector<std::shared_ptr<KelvArtifact>>;
+
+/// One window per artifact won, the next once the last is closed, so that none replaces another unseen.
+void ShowArtifactsInTurn(engine::Handle<KelvSessionScene> root, std::shared_ptr<const Artifacts> artifacts,
+                         std::size_t next) {
+    if (!root || next >= artifacts->size()) {
+        return;
     }
+    KelvSessionScene& scene = *root.Get();
+    auto& dialog = ShowDialog<KelvArtifactInfoDialog>(scene.GenericContainer(), scene.Stack(), (*artifacts)[next],
+                                                      nullptr, true, KelvPlayerVM::Current());
+    dialog.OnClose.Add(dialog, [root, artifacts, next] { ShowArtifactsInTurn(root, artifacts, next + 1); });
+}
+
+}  // namespace
+
+void KelvBattleEndDialog::CloseClicked() {
+    ShowArtifactsInTurn(engine::Handle<KelvSessionScene>(_root), std::make_shared<const Artifacts>(_artifacts), 0);
+    _artifacts.clear();
     CloseDialog();
 }
 

@@ -72,7 +72,9 @@ public:
     static KelvBattleEndDialog& Open(KelvSessionScene& root, int finalRank);
 
     void DoAward(int finalRank);
+    /// However it is closed, the artifacts that it gave are shown.
     void CloseClicked();
+    void Close() override { CloseClicked(); }
 
 private:
     void Build() override;

@@ -49,7 +49,7 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kKelvMapPresentationArea = "KelvSessionScene";
 /// The tab red numbers cost a walk over every asset and tech, so ticks refresh them only this often.
 constexpr double kRedNumbersSeconds = 0.3;
 /// The green that stands for the player when the account has no colour of its own.
@@ -59,7 +59,7 @@ constexpr float kInitialZoomSeconds = 2;
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
-    Logging::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
+    Logging::Log(kKelvMapPresentationArea, fmt::format(format, std::forward<Args>(args)...));
 }
 
 std::string MoneyCounterText(double money, double perSecond) {

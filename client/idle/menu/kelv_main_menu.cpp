@@ -32,7 +32,7 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "KelvMainMenuLevels2";
+constexpr auto kKelvMainMenuArea = "KelvMainMenuLevels2";
 constexpr float kLevelTileWidth = 132;
 constexpr float kFrameWidth = 3;
 /// The frames of the path tell a level's state at a glance, in the colours that players of the mode know.
@@ -254,18 +254,26 @@ void KelvMainMenuLevels2::Build() {
 Node KelvMainMenuLevels2::LevelItem(const KelvLevelInfo& level) {
     ImageRef thumbnail;
     ObjectRef lock;
+    ObjectRef superAscend;
     ButtonRef button;
     const int id = level.ID.GetValue();
-    Node item = Column(Overlay(Picture(thumbnail).Aspect(Theme::kThumbnailAspect),
-                               Row(Glyph("lock", Theme::kLeadIconSize).Tint(Theme::kStrongText))
-                                   .Padding(Theme::kTightGap)
-                                   .Background(Theme::kScrim)
-                                   .Radius(Theme::kPillRadius)
-                                   .Pinned({0.5f, 0.5f})
-                                   .Hug()
-                                   .Hidden()
-                                   .As(lock)),
-                       Line(level.Name).FontSize(Theme::kCaptionType.Size).Centered())
+    const auto mark = [](const char* icon, std::string_view caption, ObjectRef& into) {
+        Node row = Row(Glyph(icon, Theme::kLeadIconSize).Tint(Theme::kStrongText))
+                       .Gap(Theme::kTightGap)
+                       .Padding(Theme::kTightGap)
+                       .Background(Theme::kScrim)
+                       .Radius(Theme::kPillRadius)
+                       .Pinned({0.5f, 0.5f})
+                       .Hug()
+                       .Hidden();
+        if (!caption.empty()) {
+            Append(row, {Caption(std::string(caption)).Tint(Theme::kStrongText)});
+        }
+        return row.As(into);
+    };
+    Node item = Column(Overlay(Picture(thumbnail).Aspect(Theme::kThumbnailAspect), mark("lock", "", lock),
+                               mark("keyboard_double_arrow_up", "Super ascend", superAscend)),
+                       Paragraph(level.Name).FontSize(Theme::kCaptionType.Size).Centered())
                     .Gap(Theme::kTightGap)
                     .Padding(Theme::kTightGap)
                     .Border(kLockedColor, kFrameWidth)
@@ -275,6 +283,7 @@ Node KelvMainMenuLevels2::LevelItem(const KelvLevelInfo& level) {
     ShowFogMapImage(*thumbnail, level.MapID, level.MapRevision);
     _levelButtons[id] = button;
     _lockImages[id] = lock;
+    _superAscendImages[id] = superAscend;
     _frames[id] = item.Get();
     button->Clicked.Add(*this, [this, level, object = ObjectRef(item.Get())] {
         if (object) {
@@ -316,7 +325,9 @@ void KelvMainMenuLevels2::Refresh() {
     for (const KelvLevelInfo& level : _levels) {
         const int id = level.ID.GetValue();
         const bool unlocked = player.IsLevelUnLocked(level.ID);
-        _lockImages[id]->SetActive(!unlocked);
+        const bool awaitsSuperAscend = !unlocked && level.SuperAscendOnly && !player.HasSuperAscended();
+        _lockImages[id]->SetActive(!unlocked && !awaitsSuperAscend);
+        _superAscendImages[id]->SetActive(awaitsSuperAscend);
         Node(*_frames[id]).Border(BorderColor(level), kFrameWidth);
     }
 }
@@ -331,9 +342,28 @@ void KelvMainMenuLevels2::LevelClicked(const KelvLevelInfo& level, Object& item)
         // Beneath the level, so that the player still sees which one it describes.
         dialog.PlaceAt({at.X + at.Width / 2, at.Y - Theme::kItemGap}, {0.5f, 1});
         KelvLevelOnPathDialog::Open() = dialog;
-    } else if (level.SuperAscendOnly && !player->HasSuperAscended()) {
-        AlertVM::DoPopup(_stack, "This level is only accessible after you super ascend", 20);
+    } else {
+        AlertVM::DoPopup(_stack, LockedReason(level), 20);
     }
+}
+
+KelvMainMenuLevels2::Mark KelvMainMenuLevels2::MarkOf(int levelID) const {
+    const auto shown = [](const std::map<int, ObjectRef>& marks, int id) {
+        const auto found = marks.find(id);
+        return found != marks.end() && found->second && found->second->IsActiveSelf();
+    };
+    return shown(_superAscendImages, levelID) ? Mark::AfterSuperAscend
+           : shown(_lockImages, levelID)      ? Mark::Locked
+                                              : Mark::None;
+}
+
+std::string KelvMainMenuLevels2::LockedReason(const KelvLevelInfo& level) {
+    if (level.SuperAscendOnly && !KelvPlayerVM::Current().HasSuperAscended()) {
+        return "This level is only accessible after you super ascend";
+    }
+    const std::optional<KelvLevelIDType> previous = KelvLevelInfo::PreviousLevelID(level.ID);
+    const KelvLevelInfo* before = previous ? KelvLevelInfo::TryGetLevelByID(*previous) : nullptr;
+    return before ? "Win " + before->Name + " to unlock this level" : "This level is locked";
 }
 
 void KelvMainMenuLevels2::AscendClicked() {

@@ -98,6 +98,12 @@ public:
     static std::string ResumeText(std::optional<KelvLevelIDType> levelID, int index, int entries);
     /// The frame of a level on the path says whether it is in progress, won, open or locked.
     static engine::Color BorderColor(const KelvLevelInfo& level);
+    /// What a level's picture is marked with: a level that a win unlocks, and one that only a super ascend opens,
+    /// are marked apart.
+    enum class Mark { None, Locked, AfterSuperAscend };
+    Mark MarkOf(int levelID) const;
+    /// Why a locked level does not open, as a click on it says.
+    static std::string LockedReason(const KelvLevelInfo& level);
 
 private:
     void Build() override;
@@ -108,6 +114,7 @@ private:
     std::vector<KelvLevelInfo> _levels;
     std::map<int, engine::ButtonRef> _levelButtons;
     std::map<int, engine::ObjectRef> _lockImages;
+    std::map<int, engine::ObjectRef> _superAscendImages;
     std::map<int, engine::ObjectRef> _frames;
 };
 

@@ -64,7 +64,7 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kKelvSessionSceneArea = "KelvSessionScene";
 /// The money and army colours of the Idle panels.
 constexpr Color kMoneyColor = Theme::kMoneyTone;
 constexpr Color kArmiesColor = Theme::kArmiesTone;
@@ -94,8 +94,8 @@ SceneState& State() {
 }
 
 template <class... Args>
-void Log(fmt::format_string<Args...> format, Args&&... args) {
-    Logging::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
+void KelvSessionSceneLog(fmt::format_string<Args...> format, Args&&... args) {
+    Logging::Log(kKelvSessionSceneArea, fmt::format(format, std::forward<Args>(args)...));
 }
 
 void CloseOpen(ObjectRef& dialog) {
@@ -146,7 +146,7 @@ void KelvSessionSceneInfo::LoadScene(Continuation loaded) {
         [stack = Stack](const std::string& reason) {
             // The broken slot is set aside and the wait has ended, so the entry counts as failed and
             // leaves the stack; the player is told and stays on the menu.
-            Log("Could not open a level in progress: {}", reason);
+            KelvSessionSceneLog("Could not open a level in progress: {}", reason);
             // The menu below still lists the dropped slot; it is read again so that it cannot be resumed.
             for (KelvMainMenu* menu : StackOf(stack).Controller().Owner().GetAllInChildren<KelvMainMenu>()) {
                 menu->Refresh();
@@ -299,7 +299,7 @@ void KelvSessionScene::ArrangeTopBar() {
 
 void KelvSessionScene::Init() {
     KelvSession& session = *Session;
-    Log("Init ID={}", session.ID.ToString());
+    KelvSessionSceneLog("Init ID={}", session.ID.ToString());
     BattleIndicatorBtn->Owner().SetActive(false);
     App().LocalColorChanged.Add(*this, [this](GameColor) { LocalColorChanged(); });
     Stack().Controller().SceneControllerDestroyed.Add(*this, [this] { SceneControllerDestroyed(); });
@@ -623,7 +623,7 @@ bool KelvSessionScene::ClaimPower(const KelvRewardLocation& location, const std:
     }
     Audio::Play("Audio_KelvAcquireAsset");
     UpdateLocation(location);
-    Log("Claimed power {} at {}", power, location.Identifier());
+    KelvSessionSceneLog("Claimed power {} at {}", power, location.Identifier());
     CreatePowerBalloon(power, false, "");
     return true;
 }
@@ -766,11 +766,11 @@ void KelvSessionScene::BattleIndicatorTick() {
         return;
     }
     _impl->DateToRefreshBattleIndicator = now + TimeSpan::FromMinutes(1);
-    Log("Refreshing battleID");
+    KelvSessionSceneLog("Refreshing battleID");
     Message::KelvBattleCheckAsync(SignIn::AuthOpt(), Bind([this](Reply<std::optional<int>> reply) {
                                       const std::optional<int> battleID = reply.Require();
-                                      Log("Refreshed battle ID to {}",
-                                          battleID ? std::to_string(*battleID) : std::string());
+                                      KelvSessionSceneLog("Refreshed battle ID to {}",
+                                                          battleID ? std::to_string(*battleID) : std::string());
                                       UpdateBattleID(battleID);
                                   }));
 }
@@ -784,7 +784,7 @@ void KelvSessionScene::CheckRevision(UpToDate contUpToDate, std::function<void()
         return;
     }
     if (_impl->CheckingRevision) {
-        Log("Ignoring CheckRevision call since one is already in progress");
+        KelvSessionSceneLog("Ignoring CheckRevision call since one is already in progress");
         if (contFailedOpt) {
             contFailedOpt();
         }
@@ -829,6 +829,10 @@ std::function<void(const std::vector<KelvGift>&)> KelvSessionScene::GiftHandler(
 
 void KelvSessionScene::EndRevisionCheck() {
     _impl->CheckingRevision = false;
+}
+
+bool KelvSessionScene::CheckingRevision() const {
+    return _impl->CheckingRevision;
 }
 
 void KelvSessionScene::StartVideo(float tickSpeed) {

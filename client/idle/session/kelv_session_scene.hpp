@@ -284,6 +284,7 @@ public:
     bool DisplayedVictoryDialog() const;
     /// The revision check ended without either continuation: the server's copy replaced the session shown.
     void EndRevisionCheck();
+    bool CheckingRevision() const;
 
     // What the battle widgets fill in while the screen shows a battle.
     /// Whether the battle's rhythm allows an action now; it flashes its warning when not.

@@ -32,7 +32,7 @@
 namespace quorvel {
 namespace {
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kKelvSessionStartArea = "KelvSessionScene";
 /// In a battle a player drafts at most this often.
 constexpr double kBattleDraftSeconds = 20;
 
@@ -171,7 +171,7 @@ void KelvSessionSceneSteps::StartSession(KelvSessionScene& scene) {
     };
     session.AutoFiredOpt = [alive](PlayerIDType player, KelvAPType type, const std::string& message) {
         if (alive) {
-            Logging::Log(kArea, "Auto: " + message);
+            Logging::Log(kKelvSessionStartArea, "Auto: " + message);
             alive->AutoFired(player, type, message);
         }
     };

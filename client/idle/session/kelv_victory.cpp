@@ -38,7 +38,7 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kKelvVictoryArea = "KelvSessionScene";
 constexpr auto kVictoryPurchase = "KelvVictory30for50";
 constexpr double kPurchasedAPShare = 0.3;
 /// The arena's reward balloon shows the cache's picture as the balloons of the map's finds show theirs, and its
@@ -155,8 +155,8 @@ bool KelvSessionScene::CheckForArenaWinOnTemplate(TemplateIDType templateID,
             matching.emplace_back(location, arena);
         }
     }
-    Logging::Log(kArea, fmt::format("CheckForArenaWinOnTemplate found {} for {}, owned={} uncompleted={}",
-                                    matching.size(), templateID.GetValue(), owned, uncompleted));
+    Logging::Log(kKelvVictoryArea, fmt::format("CheckForArenaWinOnTemplate found {} for {}, owned={} uncompleted={}",
+                                               matching.size(), templateID.GetValue(), owned, uncompleted));
     if (matching.empty()) {
         return false;
     }
@@ -187,7 +187,7 @@ void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateID
     // The reward waits for the dialogs and balloons that are up, rather than hide behind them or hide them.
     const auto children = GenericContainer().Children();
     if (std::ranges::any_of(children, [](const Object* child) { return child->IsActiveSelf(); })) {
-        Logging::Log(kArea, "Delaying arena reward balloon since we have popups already");
+        Logging::Log(kKelvVictoryArea, "Delaying arena reward balloon since we have popups already");
         TimerVM::Delay("ArenaReward-DontPauseTests", 500,
                        Bind([this, reward, templateID] { PopArenaRewardBalloon(reward, templateID); }));
         return;

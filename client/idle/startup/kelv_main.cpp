@@ -268,23 +268,41 @@ void ForceRetrieve(StackRef stack) {
         });
 }
 
+namespace {
+
+std::optional<std::string> ReadPlayerValue(std::string_view key) {
+    const std::optional<StoredValue> value = LocalStorageVM::PlayerSpecificBucket()->GetValueSync(std::string(key));
+    if (!value) {
+        return std::nullopt;
+    }
+    if (const auto* text = std::get_if<std::string>(&*value)) {
+        return *text;
+    }
+    return std::string();
+}
+
+void WritePlayerValue(std::string_view key, const std::string& value) {
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(std::string(key), value);
+}
+
+void RemovePlayerValue(std::string_view key) {
+    LocalStorageVM::PlayerSpecificBucket()->DeleteValue(std::string(key));
+}
+
+}  // namespace
+
 void InstallPersistence(std::function<StackRef()> stack, std::function<SessionRevisionCheck()> topmostSession) {
     namespace Store = KelvLocalStoragePersistence;
+    // The revisions that this device wrote or learned outlast a restart: without them, the next start would take
+    // the device for out of date and bring the server's copy over its own.
+    KelvRevisionTracker::SetHooks(
+        {.Read = ReadPlayerValue, .Write = WritePlayerValue, .Remove = RemovePlayerValue, .SignedInPlayer = [] {
+             return SignIn::PlayerIDOrNegativeOne();
+         }});
     KelvPersistence::Hooks hooks;
-    hooks.Read = [](std::string_view key) -> std::optional<std::string> {
-        const std::optional<StoredValue> value = LocalStorageVM::PlayerSpecificBucket()->GetValueSync(std::string(key));
-        if (!value) {
-            return std::nullopt;
-        }
-        if (const auto* text = std::get_if<std::string>(&*value)) {
-            return *text;
-        }
-        return std::string();
-    };
-    hooks.Write = [](std::string_view key, const std::string& value) {
-        LocalStorageVM::PlayerSpecificBucket()->SetValue(std::string(key), value);
-    };
-    hooks.Remove = [](std::string_view key) { LocalStorageVM::PlayerSpecificBucket()->DeleteValue(std::string(key)); };
+    hooks.Read = ReadPlayerValue;
+    hooks.Write = WritePlayerValue;
+    hooks.Remove = RemovePlayerValue;
     hooks.SignedInPlayer = [] { return SignIn::PlayerIDOrNull(); };
     hooks.ServerTimeKnown = [] { return ServerTimeVM::Available(); };
     hooks.CurrentPlayer = []() -> const KelvPlayer& { return KelvPlayerVM::Current(); };

@@ -25,7 +25,7 @@ struct PlayerState {
     std::optional<PlayerIDType> _playerID;
 };
 
-PlayerState& St() {
+PlayerState& KelvPlayerVmSt() {
     return RunState<PlayerState>();
 }
 
@@ -35,14 +35,14 @@ const std::string& Key() {
 }
 
 void Hold(std::unique_ptr<KelvPlayer> player) {
-    St()._player = std::move(player);
-    St()._playerID = SignIn::PlayerIDOrNegativeOne();
+    KelvPlayerVmSt()._player = std::move(player);
+    KelvPlayerVmSt()._playerID = SignIn::PlayerIDOrNegativeOne();
 }
 
 }  // namespace
 
 void CheckCache() {
-    if (St()._playerID && *St()._playerID != SignIn::PlayerIDOrNegativeOne()) {
+    if (KelvPlayerVmSt()._playerID && *KelvPlayerVmSt()._playerID != SignIn::PlayerIDOrNegativeOne()) {
         LoggingVM::Log(kArea, "CheckCache found player is out of date, clearing");
         Reset();
     }
@@ -50,8 +50,8 @@ void CheckCache() {
 
 KelvPlayer* CurrentOrNull() {
     CheckCache();
-    if (St()._player) {
-        return St()._player.get();
+    if (KelvPlayerVmSt()._player) {
+        return KelvPlayerVmSt()._player.get();
     }
     const auto bucket = LocalStorageVM::PlayerSpecificBucket();
     const std::optional<StoredValue> stored = bucket->GetValueSync(Key());
@@ -73,17 +73,17 @@ KelvPlayer* CurrentOrNull() {
     Hold(std::move(read));
     if (SignIn::IsSignedIn()) {
         const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
-        if (St()._player->PlayerID && *St()._player->PlayerID != signedIn) {
+        if (KelvPlayerVmSt()._player->PlayerID && *KelvPlayerVmSt()._player->PlayerID != signedIn) {
             LoggingVM::Log(kArea,
                            "KelvPlayer's ID {} doesn't match bucket {}, deleting and pretending it doesn't exist",
-                           *St()._player->PlayerID, signedIn);
+                           *KelvPlayerVmSt()._player->PlayerID, signedIn);
             bucket->DeleteValue(Key());
             Reset();
             return nullptr;
         }
-        St()._player->PlayerID = signedIn;
+        KelvPlayerVmSt()._player->PlayerID = signedIn;
     }
-    return St()._player.get();
+    return KelvPlayerVmSt()._player.get();
 }
 
 KelvPlayer& Current() {
@@ -126,12 +126,12 @@ void Save(const std::string& source, bool localOnly) {
 }
 
 void Reset() {
-    St()._player.reset();
-    St()._playerID.reset();
+    KelvPlayerVmSt()._player.reset();
+    KelvPlayerVmSt()._playerID.reset();
 }
 
 void PassToSignedUpPlayer() {
-    PlayerState& state = St();
+    PlayerState& state = KelvPlayerVmSt();
     if (!state._player || state._playerID != PlayerIDType(-1)) {
         Reset();
         return;

@@ -9,6 +9,7 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/screens/account/top_right_control.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -55,9 +56,10 @@ void PushSession(KelvSessionScene& scene, int index) {
     }
 }
 
+// Uploaded with the player, so that another device then knows that this one played last.
 void RememberDevice(const std::string& deviceToken) {
     KelvPlayerVM::Current().LastDeviceToken = deviceToken;
-    KelvPlayerVM::Save("LastDeviceToken", true);
+    KelvPlayerVM::Save("LastDeviceToken", false);
 }
 
 struct ShownGift {
@@ -76,6 +78,47 @@ void ShowInTurn(engine::Handle<KelvSessionScene> alive, std::shared_ptr<std::vec
     KelvGiftAppliedDialog& dialog =
         ShowDialog<KelvGiftAppliedDialog>(scene.GenericContainer(), scene.Stack(), gift.Message, gift.Lines);
     dialog.OnClose.Add(dialog, [alive, gifts, next] { ShowInTurn(alive, gifts, next + 1); });
+}
+
+/// How far a manual sync has come, for its banner.
+struct SyncProgress {
+    enum class Step { Checking, Uploading, Saved, Brought, Ended };
+    Step Now = Step::Checking;
+    /// When it reached its outcome, which the banner shows a little longer.
+    std::optional<TimeSpan> EndedAt;
+
+    void Reach(Step outcome) {
+        Now = outcome;
+        EndedAt = TimeZk::Monotonic();
+    }
+};
+
+constexpr double kSyncOutcomeSeconds = 3;
+
+/// A banner that says the sync works and then how it ended; a failure has its popup instead.
+void ShowSyncProgress(KelvSessionScene& scene, engine::Handle<KelvSessionScene> alive,
+                      std::shared_ptr<SyncProgress> progress) {
+    BannerNotification::Launch(
+        scene.Stack(), TimeSpan::FromSeconds(0.25),
+        [alive = std::move(alive), progress = std::move(progress)]() -> std::optional<std::string> {
+            using Step = SyncProgress::Step;
+            // A check that ended without asking for the upload brought the server's copy instead.
+            if (progress->Now == Step::Checking && (!alive || !alive.Get()->CheckingRevision())) {
+                progress->Reach(Step::Brought);
+            }
+            if (progress->EndedAt &&
+                TimeZk::Monotonic() - *progress->EndedAt > TimeSpan::FromSeconds(kSyncOutcomeSeconds)) {
+                return std::nullopt;
+            }
+            switch (progress->Now) {
+                case Step::Checking:
+                case Step::Uploading: return "Syncing your progress...";
+                case Step::Saved: return "Your progress is saved on the server";
+                case Step::Brought: return "Your progress was brought from the server";
+                case Step::Ended: return std::nullopt;
+            }
+            return std::nullopt;
+        });
 }
 
 }  // namespace
@@ -191,8 +234,9 @@ void Sync(KelvSessionScene& scene) {
     }
     Log("Sync: Calling CheckRevision");
     const engine::Handle<KelvSessionScene> alive(scene);
+    auto progress = std::make_shared<SyncProgress>();
     scene.CheckRevision(
-        [alive](const std::optional<std::string>& serverToken) {
+        [alive, progress](const std::optional<std::string>& serverToken) {
             if (!alive) {
                 return;
             }
@@ -202,12 +246,24 @@ void Sync(KelvSessionScene& scene) {
                 tokens.insert(*serverToken);
             }
             KelvSessionScene& scene = *alive.Get();
-            KelvPersistence::ForceSave(scene.Session, scene.PersistInIndex, tokens, "Sync");
+            progress->Now = SyncProgress::Step::Uploading;
+            const bool sent = KelvPersistence::ForceSave(
+                scene.Session, scene.PersistInIndex, tokens, "Sync", {}, {}, [progress](bool taken) {
+                    progress->Reach(taken ? SyncProgress::Step::Saved : SyncProgress::Step::Ended);
+                });
+            if (!sent) {
+                progress->Reach(SyncProgress::Step::Ended);
+            }
         },
-        [stack = StackRef(scene.Stack())] {
+        [stack = StackRef(scene.Stack()), progress] {
+            progress->Reach(SyncProgress::Step::Ended);
             AlertVM::DoPopup(stack, "Could not sync -- check your internet connection and try again", 20);
         },
         false);
+    // Once the check is under way, or the upload after it.
+    if (scene.CheckingRevision() || progress->Now == SyncProgress::Step::Uploading) {
+        ShowSyncProgress(scene, alive, progress);
+    }
 }
 
 KelvSessionScene* TopmostSession(StackRef stack) {

@@ -6,6 +6,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/layout/layout_element.hpp"
 #include "engine/scene/object.hpp"
@@ -71,6 +72,9 @@ void MapInput::RefreshTooltip() {
     if (!_tooltip) {
         Object& anchor = Object::CreateUi("MapTooltip", &Owner());
         anchor.Add<LayoutElement>().SetIgnoreLayout(true);
+        // The hint stands beside the pointer wherever the anchor lies; the anchor must not take the pointer from
+        // the map below it.
+        anchor.Add<CanvasGroup>().SetBlocksRaycasts(false);
         _tooltip = anchor.Add<TooltipTrigger>();
         _tooltip->Width = -1;
         // The hint names the territory; its numbers, and its neighbours', stay in sight.

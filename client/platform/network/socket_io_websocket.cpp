@@ -13,7 +13,7 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kArea = "SocketIOWebsocket";
+constexpr std::string_view kSocketIoWebsocketArea = "SocketIOWebsocket";
 constexpr std::string_view kPayloadPrefix = "3:::";
 /// Everything of the address but the session's ID, which is a secret.
 std::string AddressPrefix(const std::string& httpRoot) {
@@ -34,7 +34,7 @@ SocketIOWebsocket::SocketIOWebsocket(const std::string& httpRoot, const std::str
     : _listeners(std::move(listeners)),
       _ws(AddressPrefix(httpRoot) + sessionID,
           authCookie ? std::vector{*authCookie} : std::vector<engine::WebField>()) {
-    Logging::Log(kArea, "Creating Websocket.  url={}", AddressPrefix(httpRoot));
+    Logging::Log(kSocketIoWebsocketArea, "Creating Websocket.  url={}", AddressPrefix(httpRoot));
     _ws.OnMessage = [this](const std::string& frame) { OnFrame(frame); };
     _ws.OnStateChanged = [this](engine::WebSocketState state) { OnReadyState(state); };
     _ws.OnError = [sessionID](const std::string& reason) {
@@ -72,7 +72,7 @@ void SocketIOWebsocket::OnFrame(const std::string& frame) {
                 break;
             case SocketIOPackets::Kind::Goodbye:
                 // A goodbye or an error: either way, the server does not know this session any more.
-                Logging::Log(kArea, "The server ended the session");
+                Logging::Log(kSocketIoWebsocketArea, "The server ended the session");
                 _ws.Close();
                 std::function(_listeners.SessionRefused)();
                 break;
@@ -82,7 +82,7 @@ void SocketIOWebsocket::OnFrame(const std::string& frame) {
 }
 
 void SocketIOWebsocket::OnReadyState(engine::WebSocketState state) {
-    Logging::Log(kArea, "Websocket ready state changed to {}", EnumName(state));
+    Logging::Log(kSocketIoWebsocketArea, "Websocket ready state changed to {}", EnumName(state));
     _connectedAtLeastOnce |= state == engine::WebSocketState::Open;
     const Listeners listeners = _listeners;
     if (state == engine::WebSocketState::Closed && !_connectedAtLeastOnce) {

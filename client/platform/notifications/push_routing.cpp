@@ -22,7 +22,7 @@
 namespace quorvel::PushNotifications {
 namespace {
 
-constexpr std::string_view kArea = "PushNotifications";
+constexpr std::string_view kPushRoutingArea = "PushNotifications";
 constexpr const char* kSeenKey = "PushNotificationsMessageIDs";
 constexpr TimeSpan kRememberFor = TimeSpan::FromDays(5);
 
@@ -45,8 +45,8 @@ void LogMessage(const PushMessage& message) {
         data.push_back(key + "=" + value);
     }
     const auto& shown = message.NotificationOpt;
-    Logging::Log(kArea, "Received a new message.  From={} MessageId={} {} NotificationOpened={} Data={}", message.From,
-                 message.MessageId,
+    Logging::Log(kPushRoutingArea, "Received a new message.  From={} MessageId={} {} NotificationOpened={} Data={}",
+                 message.From, message.MessageId,
                  shown ? fmt::format("Title={} Body={}", shown->Title, shown->Body) : "Notification=Null",
                  LoggingVM::Bool(message.NotificationOpened), SharedUtility::JoinStrings(data, ", "));
 }
@@ -56,11 +56,11 @@ JsonValue ReadSeen() {
     try {
         const std::optional<std::string> stored = LocalStorageVM::SharedBucket()->Get<std::string>(kSeenKey);
         if (!stored) {
-            Logging::Log(kArea, "No storage, creating");
+            Logging::Log(kPushRoutingArea, "No storage, creating");
         }
         return JsonValueUtility::ParseObjectOrEmpty(stored);
     } catch (const std::exception& error) {
-        Logging::Log(kArea, "WARNING: Failed to deserialize json, using blank. {}",
+        Logging::Log(kPushRoutingArea, "WARNING: Failed to deserialize json, using blank. {}",
                      SharedUtility::FormatException(error));
         return JsonValue::object();
     }
@@ -85,8 +85,8 @@ bool MessageIDAlreadyProcessed(const std::string& messageID) {
     JsonValue seen = JsonValue::object();
     for (const auto& [id, lastSeen] : stored.items()) {
         if (const auto reason = ReasonToForget(lastSeen)) {
-            Logging::Log(kArea, "Removing message {}/{} from storage. {}", id, JsonValueUtility::ValueText(lastSeen),
-                         *reason);
+            Logging::Log(kPushRoutingArea, "Removing message {}/{} from storage. {}", id,
+                         JsonValueUtility::ValueText(lastSeen), *reason);
         } else {
             seen[id] = lastSeen;
         }
@@ -98,10 +98,10 @@ bool MessageIDAlreadyProcessed(const std::string& messageID) {
 }
 
 void LaunchGame(const PushMessage& message, GameIDType gameID) {
-    Logging::Log(kArea, "LaunchGameFromNotification for non-active game {}", gameID);
+    Logging::Log(kPushRoutingArea, "LaunchGameFromNotification for non-active game {}", gameID);
     SignInUtility::TryAutoSignIn({}, [message, gameID](bool signedIn) {
         if (!signedIn) {
-            Logging::Log(kArea, "Auto sign in failed, so eating push request for game {}", gameID);
+            Logging::Log(kPushRoutingArea, "Auto sign in failed, so eating push request for game {}", gameID);
         } else if (message.NotificationOpened) {
             Open::MultiPlayerGame({}, gameID, "PushNotification NotificationOpened", false);
         } else if (const auto alert = Find(message, "GameAlert")) {
@@ -117,9 +117,10 @@ void LaunchGame(const PushMessage& message, GameIDType gameID) {
 /// The game may be the one that a quick-match is waiting for, so each of those is asked in turn.
 void RouteToGame(const PushMessage& message, GameIDType gameID, std::vector<Hooks::QuickmatchCheck> waiting) {
     if (const auto& refresh = Installed().RefreshOpenGame; refresh && refresh(gameID)) {
-        Logging::Log(kArea, "LaunchGameFromNotification found for active game {}, doing a refresh instead", gameID);
+        Logging::Log(kPushRoutingArea, "LaunchGameFromNotification found for active game {}, doing a refresh instead",
+                     gameID);
     } else if (!waiting.empty()) {
-        Logging::Log(kArea, "QuickmatchWaiting scene is up when we got a push notification.  Checking it.");
+        Logging::Log(kPushRoutingArea, "QuickmatchWaiting scene is up when we got a push notification.  Checking it.");
         waiting.front()(gameID, std::bind_front(RouteToGame, message, gameID,
                                                 std::vector(std::next(waiting.begin()), waiting.end())));
     } else {
@@ -133,10 +134,10 @@ void RouteToTournament(const PushMessage& message, int tournamentID) {
                                                start->ToLocalTime());
     }
     if (const auto& refresh = Installed().RefreshOpenTournament; refresh && refresh(tournamentID)) {
-        Logging::Log(kArea, "Push notification found active tournament. Invoking refresh.");
+        Logging::Log(kPushRoutingArea, "Push notification found active tournament. Invoking refresh.");
         return;
     }
-    Logging::Log(kArea, "MessageReceived for tournament={} notificationOpened={}", tournamentID,
+    Logging::Log(kPushRoutingArea, "MessageReceived for tournament={} notificationOpened={}", tournamentID,
                  LoggingVM::Bool(message.NotificationOpened));
     if (message.NotificationOpened) {
         Open::Tournament({}, tournamentID);
@@ -145,7 +146,7 @@ void RouteToTournament(const PushMessage& message, int tournamentID) {
 
 void FollowLink(const std::string& url) {
     const std::vector<Action> actions = Installed().ParseUrl ? Installed().ParseUrl(url) : std::vector<Action>();
-    Logging::Log(kArea, "Got url {} that mapped to {} actions", url, actions.size());
+    Logging::Log(kPushRoutingArea, "Got url {} that mapped to {} actions", url, actions.size());
     if (actions.empty()) {
         engine::Browser::Open(url);
     }
@@ -159,7 +160,7 @@ void FollowLink(const std::string& url) {
 void OnMessageReceived(const PushMessage& message) {
     LogMessage(message);
     if (MessageIDAlreadyProcessed(message.MessageId)) {
-        Logging::Log(kArea, "Ignoring since we've processed this message already");
+        Logging::Log(kPushRoutingArea, "Ignoring since we've processed this message already");
         return;
     }
     ErrorHandlerVM::SetMarker1("PushNotifications.MessageReceived");
@@ -169,7 +170,7 @@ void OnMessageReceived(const PushMessage& message) {
     } else if (const auto tournamentID = FindNumber(message, "TournamentID")) {
         RouteToTournament(message, *tournamentID);
     } else if (const auto action = Find(message, "Action"); action && message.NotificationOpened) {
-        Logging::Log(kArea, "Ignoring misunderstood action {}", *action);
+        Logging::Log(kPushRoutingArea, "Ignoring misunderstood action {}", *action);
     } else if (const auto url = Find(message, "Url"); url && message.NotificationOpened) {
         FollowLink(*url);
     }

@@ -20,7 +20,7 @@ namespace {
 
 using LocalStorage::Preferences;
 
-constexpr std::string_view kArea = "LocalStoragePlayerPrefs";
+constexpr std::string_view kLocalStoragePlayerPrefsArea = "LocalStoragePlayerPrefs";
 constexpr std::string_view kAllKey = "_all";
 constexpr int kSaveDelayMS = 500;
 
@@ -32,7 +32,7 @@ void SaveIfPending(std::string_view messageForLog) {
     if (!std::exchange(RunState<SaveState>().Pending, false)) {
         return;
     }
-    Logging::Log(kArea, messageForLog);
+    Logging::Log(kLocalStoragePlayerPrefsArea, messageForLog);
     try {
         Preferences().Save();
     } catch (const engine::PreferenceError& error) {
@@ -42,7 +42,7 @@ void SaveIfPending(std::string_view messageForLog) {
 
 void ScheduleSave(const std::string& keyForLog) {
     if (!std::exchange(RunState<SaveState>().Pending, true)) {
-        Logging::Log(kArea, "Scheduling save for {}", keyForLog);
+        Logging::Log(kLocalStoragePlayerPrefsArea, "Scheduling save for {}", keyForLog);
         TimerVM::Delay("LocalStoragePlayerPrefs.ScheduleSave", kSaveDelayMS,
                        [keyForLog] { SaveIfPending("Executing scheduled save for " + keyForLog); });
     }
@@ -117,7 +117,8 @@ std::optional<StoredValue> LocalStoragePlayerPrefs::GetValueSync(const std::stri
     try {
         return DeserializeValue(RawValue(key));
     } catch (const std::exception& error) {
-        Logging::Log(kArea, "Failed to deserialize {}: {}", key, SharedUtility::FormatException(error));
+        Logging::Log(kLocalStoragePlayerPrefsArea, "Failed to deserialize {}: {}", key,
+                     SharedUtility::FormatException(error));
         return std::nullopt;
     }
 }
@@ -131,15 +132,15 @@ void LocalStoragePlayerPrefs::SetValue(const std::string& key, const StoredValue
             return;
         } catch (const engine::PreferenceError&) {
             Logging::Log(
-                kArea, "Got PlayerPrefsException when saving {}, which might mean we're out of disk space. Cleaning...",
-                key);
+                kLocalStoragePlayerPrefsArea,
+                "Got PlayerPrefsException when saving {}, which might mean we're out of disk space. Cleaning...", key);
         }
         if (!LocalStorageVM::OutOfDiskSpace(*this, key)) {
             break;
         }
-        Logging::Log(kArea, "Retrying save of {}", key);
+        Logging::Log(kLocalStoragePlayerPrefsArea, "Retrying save of {}", key);
     }
-    Logging::Log(kArea, "Could not clean, ignoring save of {}", key);
+    Logging::Log(kLocalStoragePlayerPrefsArea, "Could not clean, ignoring save of {}", key);
     if (!LocalStorageVM::IsCache(key)) {
         throw IOException("Disk full. Path " + FullKeyName(key));
     }

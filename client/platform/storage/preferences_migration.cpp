@@ -15,7 +15,7 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kArea = "LocalStorageFilesystem";
+constexpr std::string_view kPreferencesMigrationArea = "LocalStorageFilesystem";
 constexpr const char* kDoneKey = "MigratePP";
 constexpr TimeSpan kTimeLimit = TimeSpan::FromSeconds(2);
 
@@ -51,7 +51,7 @@ public:
             LocalStoragePlayerPrefs(bucket).DeleteValues(keys);
         }
         LocalStoragePlayerPrefs::ForceSave();
-        Logging::Log(kArea, "Done clearing PlayerPrefs");
+        Logging::Log(kPreferencesMigrationArea, "Done clearing PlayerPrefs");
     }
 
     void DeleteCopies() const {
@@ -89,7 +89,7 @@ private:
 
     void Note(const std::string& message) {
         _log += message + "\n";
-        Logging::Log(kArea, message);
+        Logging::Log(kPreferencesMigrationArea, message);
     }
 
     Stopwatch _stopwatch;
@@ -111,10 +111,11 @@ void MigrateFromPlayerPrefs() {
     } catch (const std::exception& error) {
         if (!migration.FoundAnything()) {
             // A first start on a full disk is no reason to give up the files for good.
-            Logging::Log(kArea, "Migrate could not record that there was nothing to move: {}", error.what());
+            Logging::Log(kPreferencesMigrationArea, "Migrate could not record that there was nothing to move: {}",
+                         error.what());
             return;
         }
-        Logging::Log(kArea, "Migrate failed.  Writing UsePP so we don't retry: {}",
+        Logging::Log(kPreferencesMigrationArea, "Migrate failed.  Writing UsePP so we don't retry: {}",
                      SharedUtility::FormatException(error));
         migration.DeleteCopies();
         LocalStoragePlayerPrefs::Init();

@@ -20,6 +20,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/player_refresh.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -35,8 +36,16 @@ struct ControlState {
     std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>> ExtraItems;
 };
 
-ControlState& State() {
+ControlState& TopRightState() {
     return RunState<ControlState>();
+}
+
+std::string LevelText(const Player& player) {
+    return fmt::format("Level {}", player.Level);
+}
+
+std::string CoinsText(const Player& player) {
+    return SharedUtility::ToCommaString(player.CachedAvailableCoins);
 }
 
 bool SomethingUnread() {
@@ -127,10 +136,10 @@ private:
 }  // namespace
 
 Event<>& BlinkingStateEvent() {
-    ControlState& state = State();
+    ControlState& state = TopRightState();
     if (!state.Blinking) {
         state.Blinking.emplace();
-        MessageExtrasVM::Get().UnreadMailFlagChangedOpt = [] { State().Blinking->Raise(); };
+        MessageExtrasVM::Get().UnreadMailFlagChangedOpt = [] { TopRightState().Blinking->Raise(); };
     }
     return *state.Blinking;
 }
@@ -227,11 +236,11 @@ void TopRightControl::RefreshChatNumber() {
 }
 
 std::vector<std::function<std::optional<TopRightControl::ExtraItem>(StackRef)>>& TopRightControl::ExtraItems() {
-    return State().ExtraItems;
+    return TopRightState().ExtraItems;
 }
 
 void TopRightControl::BtnClicked() {
-    if (Handle<Popup>& open = State().DropOut) {
+    if (Handle<Popup>& open = TopRightState().DropOut) {
         open->Close();
         open = {};
         return;
@@ -246,14 +255,13 @@ void TopRightControl::ShowMenu() {
     const auto item = [](std::string text, std::string icon, std::function<void()> action) {
         return MenuItem(std::move(text), std::move(action)).WithIcon(std::move(icon));
     };
+    LabelRef levelLabel, coinsLabel;
     const Node header =
         player
             ? Column(Row(Line(RichTextUtility::Literal(player->Name.value_or("Unnamed"))).Grow(),
-                         Badge(fmt::format("Level {}", player->Level))),
+                         Badge({levelLabel, LevelText(*player)}).Named("LevelLabel")),
                      Row(Glyph("toll", Theme::kSwatchSize).Tint(kCoinsColor),
-                         Caption(SharedUtility::ToCommaString(player->CachedAvailableCoins))
-                             .Tint(kCoinsColor)
-                             .Named("CoinsLabel")),
+                         Caption({coinsLabel, CoinsText(*player)}).Tint(kCoinsColor).Named("CoinsLabel")),
                      Caption("Sign in to safeguard your account.  This also allows you to access your games and "
                              "purchases from other devices.")
                          .Hidden(full))
@@ -304,8 +312,11 @@ void TopRightControl::ShowMenu() {
         add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars",
                  "sports_kabaddi", [&stack] { Open::ClanWars(stack); }));
     }
-    add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
-    for (const auto& extra : State().ExtraItems) {
+    // A member has their clan's entry instead: they would have to leave it to join another.
+    if (!player || !player->ClanID) {
+        add(item("Join a clan", "group_add", [&stack] { Open::OpenClans(stack); }));
+    }
+    for (const auto& extra : TopRightState().ExtraItems) {
         if (std::optional<ExtraItem> entry = extra(stack)) {
             add(item(std::move(entry->Text), std::move(entry->Icon), std::move(entry->Action)));
         }
@@ -333,7 +344,19 @@ void TopRightControl::ShowMenu() {
     }
     Popup& popup = engine::ShowMenu(TopRightBtn->Owner(), {menu});
     menu.Get().Add<CloseWhenPointerMovesAway>(popup);
-    State().DropOut = popup;
+    TopRightState().DropOut = popup;
+    // Coins granted or won and a level reached since the record was read show as soon as the server tells of them.
+    if (player && ConfigurationVM::HasServer()) {
+        SignIn::RefreshPlayerQuietly(menu.Get().Bind([levelLabel, coinsLabel](const SignInReturn&) {
+            const Player& now = SignIn::CurrentPlayer();
+            if (levelLabel) {
+                levelLabel->SetText(LevelText(now));
+            }
+            if (coinsLabel) {
+                coinsLabel->SetText(CoinsText(now));
+            }
+        }));
+    }
 }
 
 }  // namespace quorvel

@@ -20,8 +20,26 @@ namespace {
 
 using Loader = void (*)(MapIDType, int, ResourcesVM::SetUrl, ResourcesVM::SetResource);
 
+/// Paints the picture from the map's drawing, which the server keeps for a map that a player made.
+void DrawFromTheDrawing(engine::Image& image, MapIDType mapID, int revision, Thumbnail box,
+                        std::function<void()> shown = {}) {
+    auto draw = image.Bind(
+        [&image, size = engine::Vector2Int{box.Width, box.Height}, shown = std::move(shown)](const Bytes& drawing) {
+            if (auto picture = PaintMapPicture(drawing, size)) {
+                image.SetTexture(std::make_shared<engine::Texture>(std::move(*picture)));
+                if (shown) {
+                    shown();
+                }
+            }
+        });
+    Downloads::GetHttp({},
+                       ConfigurationVM::Settings().DynamicCDNHttpRoot +
+                           MapDetails::BinaryPath(mapID, revision, MapVisionType::Desktop),
+                       draw, [](const std::string&) {});
+}
+
 void ShowMapImage(Loader load, engine::Image& image, MapIDType mapID, int revision, std::function<void()> shown) {
-    auto show = image.Bind([&image, shown = std::move(shown)](const Bytes& bytes) {
+    auto show = image.Bind([&image, shown](const Bytes& bytes) {
         // Decoded when first drawn: a list of maps shows few of its thumbnails at a time.
         if (auto texture = engine::Texture::Decoded(bytes)) {
             image.SetTexture(std::move(texture));
@@ -30,11 +48,15 @@ void ShowMapImage(Loader load, engine::Image& image, MapIDType mapID, int revisi
             }
         }
     });
+    // The server paints no map pictures: a map that a player made, which has none, is drawn from its drawing.
+    auto draw = image.Bind([&image, mapID, revision, shown](const std::string&) {
+        DrawFromTheDrawing(image, mapID, revision, MapDetails::FogThumbnail(mapID, revision), shown);
+    });
     load(
         mapID, revision,
-        [show](const std::string& url) mutable {
+        [show, draw](const std::string& url) mutable {
             if (ConfigurationVM::HasServer()) {
-                Downloads::GetHttp({}, url, show, [](const std::string&) {});
+                Downloads::GetHttp({}, url, show, draw);
             }
         },
         [show](Bytes bytes) mutable { show(bytes); });
@@ -53,26 +75,21 @@ void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {
         }
     });
     // The server paints no map pictures: the device shows the one that ships with the game, or else draws one from
-    // the map's drawing, which the server keeps for a map that a player made.
-    const Thumbnail box = MapDetails::BigThumbnail(mapID, mapRevision);
-    auto draw = image.Bind([&image, size = engine::Vector2Int{box.Width, box.Height}](const Bytes& drawing) {
-        if (auto picture = PaintMapPicture(drawing, size)) {
-            image.SetTexture(std::make_shared<engine::Texture>(std::move(*picture)));
-        }
+    // the map's drawing.
+    auto draw = image.Bind([&image, mapID, mapRevision] {
+        DrawFromTheDrawing(image, mapID, mapRevision, MapDetails::BigThumbnail(mapID, mapRevision));
     });
-    const std::string drawingUrl = ConfigurationVM::Settings().DynamicCDNHttpRoot +
-                                   MapDetails::BinaryPath(mapID, mapRevision, MapVisionType::Desktop);
     ResourcesVM::ShowBigMapImage(
         mapID, mapRevision,
-        [show, draw, drawingUrl, mapID](const std::string& url) mutable {
+        [show, draw, mapID](const std::string& url) mutable {
             if (ConfigurationVM::HasServer()) {
-                Downloads::GetHttp({}, url, show, [show, draw, drawingUrl, mapID](const std::string&) {
+                Downloads::GetHttp({}, url, show, [show, draw, mapID](const std::string&) {
                     ResourcesVM::TryGetBinary({}, fmt::format("Maps/{}_big.jpg", mapID),
-                                              [show, draw, drawingUrl](std::optional<Bytes> shipped) mutable {
+                                              [show, draw](std::optional<Bytes> shipped) mutable {
                                                   if (shipped) {
                                                       return show(*shipped);
                                                   }
-                                                  Downloads::GetHttp({}, drawingUrl, draw, [](const std::string&) {});
+                                                  draw();
                                               });
                 });
             }

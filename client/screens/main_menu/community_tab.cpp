@@ -323,11 +323,14 @@ void CommunityTab::ShowBlog() {
 }
 
 void CommunityTab::ShowForum() {
-    ForumContainer->SetActive(!_data->NotableForumPosts.empty());
+    ForumContainer->SetActive(true);
+    ForumItemsContainer->DestroyChildren();
+    // On a server where nobody has posted yet, the way to the forums is still here, so that someone posts first.
     if (_data->NotableForumPosts.empty()) {
+        ListRow(Caption("No threads yet: ask the first question in the forums.").Named("NoThreadsLabel"))
+            .AddTo(*ForumItemsContainer);
         return;
     }
-    ForumItemsContainer->DestroyChildren();
     for (const DiscussionInfo& thread : _data->NotableForumPosts) {
         ButtonRef row;
         NavigationRow(row, "forum", RichTextUtility::Literal(thread.Subject),

@@ -111,15 +111,15 @@ void MapScene::Open(StackRef stack, MapFamilyIDType familyID) {
 void MapScene::Build() {
     ScreenPage(
         HeaderTools(TopRightControlPlaceholder()),
-        Column(Split(Picture(MapThumbnail).Aspect(Theme::kThumbnailAspect),
-                     Column(Title({MapNameLabel, ""}),
-                            Row(Caption("Created by"), Row().As(CreatorContainer)).Gap(Theme::kItemGap),
-                            Caption({WentPublicDateLabel, ""}), Line({RatingLabel, ""}), Caption({SizeLabel, ""}),
-                            Wrap().As(TagsContainer),
-                            Wrap(PrimaryButton(ViewMapBtn, "View map").WithIcon("map"),
-                                 SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"),
-                                 SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")))
-                         .Gap(Theme::kItemGap)),
+        Column(engine::Split(Picture(MapThumbnail).Aspect(Theme::kThumbnailAspect),
+                             Column(Title({MapNameLabel, ""}),
+                                    Row(Caption("Created by"), Row().As(CreatorContainer)).Gap(Theme::kItemGap),
+                                    Caption({WentPublicDateLabel, ""}), Line({RatingLabel, ""}),
+                                    Caption({SizeLabel, ""}), Wrap().As(TagsContainer),
+                                    Wrap(PrimaryButton(ViewMapBtn, "View map").WithIcon("map"),
+                                         SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"),
+                                         SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")))
+                                 .Gap(Theme::kItemGap)),
                Paragraph({DescriptionLabel, ""}), Section("Reviews", List().As(ReviewsContainer), Embed(ReviewsPager)))
             .Gap(Theme::kGroupGap));
     FillDetails();

@@ -28,7 +28,7 @@ using namespace engine;
 
 namespace {
 
-constexpr std::string_view kArea = "QuickmatchWaitingScene";
+constexpr std::string_view kQuickmatchWaitingSceneArea = "QuickmatchWaitingScene";
 /// The first check goes out this soon after the screen opens, and none more often than the longest spacing while
 /// one is on its way.
 constexpr double kFirstCheckSeconds = 3;
@@ -115,7 +115,8 @@ void QuickmatchWaitingScene::Update() {
         return;
     }
     _nextRequest = now + TimeSpan::FromSeconds(kLongestSpacingSeconds);
-    Logging::Log(kArea, "Sending StillWaiting message, nextRequest set to {}", ToString(_nextRequest));
+    Logging::Log(kQuickmatchWaitingSceneArea, "Sending StillWaiting message, nextRequest set to {}",
+                 ToString(_nextRequest));
     CheckRequest([](std::optional<GameIDType>) {});
 }
 
@@ -128,7 +129,8 @@ void QuickmatchWaitingScene::CheckRequest(std::function<void(std::optional<GameI
                 return;
             }
             if (reply.Error) {
-                Logging::Log(kArea, "StillWaiting message got err {}", ToString(reply.Error->ErrorType));
+                Logging::Log(kQuickmatchWaitingSceneArea, "StillWaiting message got err {}",
+                             ToString(reply.Error->ErrorType));
                 if (reply.Is(ErrorTypes::InvalidRequestID)) {
                     Finish();
                     return;
@@ -136,7 +138,7 @@ void QuickmatchWaitingScene::CheckRequest(std::function<void(std::optional<GameI
                 reply.ThrowIfError();
             }
             if (reply.Value) {
-                Logging::Log(kArea, "Got game gid={}", *reply.Value);
+                Logging::Log(kQuickmatchWaitingSceneArea, "Got game gid={}", *reply.Value);
                 _closed = true;
                 _closedForGameID = reply.Value;
                 AudioVM::Play(AudioVM::Sound::TurnAdvance);
@@ -147,7 +149,8 @@ void QuickmatchWaitingScene::CheckRequest(std::function<void(std::optional<GameI
             const double waited = (now - _startedWaiting).TotalSeconds();
             const float delay = QuickmatchTexts::SecondsUntilNextCheck(waited);
             _nextRequest = now + TimeSpan::FromSeconds(delay);
-            Logging::Log(kArea, "No game.  waitingFor={} percent={} nextRequestInSeconds={} _nextRequest={}", waited,
+            Logging::Log(kQuickmatchWaitingSceneArea,
+                         "No game.  waitingFor={} percent={} nextRequestInSeconds={} _nextRequest={}", waited,
                          std::clamp(waited / 60 / 3, 0.0, 1.0), delay, ToString(_nextRequest));
         }));
 }
@@ -161,38 +164,39 @@ void QuickmatchWaitingScene::SwapToGame(GameIDType gameID) {
 }
 
 void QuickmatchWaitingScene::CancelClicked() {
-    Message::QuickmatchRTCancelAsync(SignIn::AuthOpt(), _requestID,
-                                     WaitDialogVM::During(Stack(), "Cancelling...", "QuickmatchRTCancel",
-                                                          Bind([this](Reply<std::optional<GameIDType>> reply) {
-                                                              if (_closed) {
-                                                                  return;
-                                                              }
-                                                              if (reply.Error) {
-                                                                  Logging::Log(kArea, "Cancel message got err {}",
-                                                                               ToString(reply.Error->ErrorType));
-                                                                  Finish();
-                                                                  if (!reply.Is(ErrorTypes::InvalidRequestID)) {
-                                                                      reply.ThrowIfError();
-                                                                  }
-                                                                  return;
-                                                              }
-                                                              if (reply.Value) {
-                                                                  Logging::Log(kArea, "Cancel resulted in a game ID");
-                                                                  if (_closedForGameID) {
-                                                                      Logging::Log(kArea, "Already swapped, ignoring");
-                                                                      return;
-                                                                  }
-                                                                  Logging::Log(kArea, "Swapping to {}", *reply.Value);
-                                                                  _closedForGameID = reply.Value;
-                                                                  SwapToGame(*reply.Value);
-                                                                  return;
-                                                              }
-                                                              Logging::Log(kArea, "Cancel resulted in no game id");
-                                                              if (_callbacks.CancelledOpt) {
-                                                                  _callbacks.CancelledOpt();
-                                                              }
-                                                              Finish();
-                                                          })));
+    Message::QuickmatchRTCancelAsync(
+        SignIn::AuthOpt(), _requestID,
+        WaitDialogVM::During(Stack(), "Cancelling...", "QuickmatchRTCancel",
+                             Bind([this](Reply<std::optional<GameIDType>> reply) {
+                                 if (_closed) {
+                                     return;
+                                 }
+                                 if (reply.Error) {
+                                     Logging::Log(kQuickmatchWaitingSceneArea, "Cancel message got err {}",
+                                                  ToString(reply.Error->ErrorType));
+                                     Finish();
+                                     if (!reply.Is(ErrorTypes::InvalidRequestID)) {
+                                         reply.ThrowIfError();
+                                     }
+                                     return;
+                                 }
+                                 if (reply.Value) {
+                                     Logging::Log(kQuickmatchWaitingSceneArea, "Cancel resulted in a game ID");
+                                     if (_closedForGameID) {
+                                         Logging::Log(kQuickmatchWaitingSceneArea, "Already swapped, ignoring");
+                                         return;
+                                     }
+                                     Logging::Log(kQuickmatchWaitingSceneArea, "Swapping to {}", *reply.Value);
+                                     _closedForGameID = reply.Value;
+                                     SwapToGame(*reply.Value);
+                                     return;
+                                 }
+                                 Logging::Log(kQuickmatchWaitingSceneArea, "Cancel resulted in no game id");
+                                 if (_callbacks.CancelledOpt) {
+                                     _callbacks.CancelledOpt();
+                                 }
+                                 Finish();
+                             })));
 }
 
 void QuickmatchWaitingScene::Finish() {
@@ -203,22 +207,25 @@ void QuickmatchWaitingScene::Finish() {
 void QuickmatchWaitingScene::CheckPushNotification(GameIDType gameID, std::function<void()> ifNotThisRequest) {
     if (_closed) {
         if (_closedForGameID == gameID) {
-            Logging::Log(kArea, "We're already closed, but it was for this game so ignoring the notification");
+            Logging::Log(kQuickmatchWaitingSceneArea,
+                         "We're already closed, but it was for this game so ignoring the notification");
         } else {
-            Logging::Log(kArea, "We're already closed, invoking normal push notification routine");
+            Logging::Log(kQuickmatchWaitingSceneArea,
+                         "We're already closed, invoking normal push notification routine");
             ifNotThisRequest();
         }
         return;
     }
     CheckRequest([gameID, ifNotThisRequest = std::move(ifNotThisRequest)](std::optional<GameIDType> ours) {
         if (ours == gameID) {
-            Logging::Log(kArea,
+            Logging::Log(kQuickmatchWaitingSceneArea,
                          "Game ID from request matches the one from the push notification.  Eating the notification "
                          "as our request will handle it.");
             return;
         }
-        Logging::Log(kArea, "Push notification is for {} but our request is {}.  Invoking normal request handle",
-                     gameID, ours ? fmt::to_string(ours->GetValue()) : std::string("none"));
+        Logging::Log(kQuickmatchWaitingSceneArea,
+                     "Push notification is for {} but our request is {}.  Invoking normal request handle", gameID,
+                     ours ? fmt::to_string(ours->GetValue()) : std::string("none"));
         ifNotThisRequest();
     });
 }

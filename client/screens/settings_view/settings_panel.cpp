@@ -26,7 +26,7 @@ namespace {
 using namespace engine;
 
 /// The game's map heads its settings, larger than a list row's thumbnail.
-constexpr float kMapWidth = 160;
+constexpr float kSettingsPanelMapWidth = 160;
 
 std::string Coins(int count) {
     return fmt::format("{} coin{}", SharedUtility::ToCommaString(count), count == 1 ? "" : "s");
@@ -125,7 +125,9 @@ void SettingsPanel::Build() {
     const std::string mapName = _data.Map.FamilyForClient ? _data.Map.FamilyForClient->Name : std::string("Unnamed");
 
     Content(
-        Column(Row(Picture(MapImage).Size(kMapWidth, kMapWidth / Theme::kThumbnailAspect).Radius(Theme::kControlRadius),
+        Column(Row(Picture(MapImage)
+                       .Size(kSettingsPanelMapWidth, kSettingsPanelMapWidth / Theme::kThumbnailAspect)
+                       .Radius(Theme::kControlRadius),
                    Column(Line({TemplateNameLabel, "Template: " + RichTextUtility::Literal(templateName)})
                               .Hidden(templateName == "Custom"),
                           Caption({CreatorLabel, host ? "Created by: " + RichTextUtility::Literal(s.StartedByInfo->Name)

@@ -12,9 +12,11 @@
 #include "client/shell/links/link_reading.hpp"
 #include "client/shell/links/scene_openers.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "shared/singleplayer/levels/level_progression.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/community_levels.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel::SendrakSceneController {
@@ -30,6 +32,20 @@ constexpr int kDeepLinkRetryMilliseconds = 50;
 template <class... Arguments>
 Action To(StackRef stack, auto open, Arguments... arguments) {
     return [stack, open, arguments...] { open(stack, arguments...); };
+}
+
+/// A link opens a level of the path only once the path has opened it, as a click on its station would.
+void StartLinkedLevel(StackRef stack, TemplateIDType level) {
+    if (!LevelProgression::PositionOf(level)) {
+        return SPEManager::StartLevel(stack, level);
+    }
+    SPEManager::PathSPEData(stack, [stack, level](SPEData& data) {
+        if (LevelProgression::IsUnlocked(level, data)) {
+            SPEManager::StartLevel(stack, level);
+        } else {
+            AlertVM::DoPopup(stack, "This level is still locked. Win the level before it on the path to unlock it.");
+        }
+    });
 }
 
 /// What opens a destination, or nothing for one that this player may not see.
@@ -51,7 +67,7 @@ std::optional<Action> ActionOf(StackRef stack, const Destination& to) {
         case Place::MapOfTheWeek: return To(stack, std::cref(Open::MapOfTheWeek), id);
         case Place::MapPage: return To(stack, std::cref(Open::MapPage), MapFamilyIDType(id));
         case Place::MultiPlayerGame: return To(stack, std::cref(Open::MultiPlayerGame), GameIDType(id), to.Text, false);
-        case Place::Level: return To(stack, SPEManager::StartLevel, TemplateIDType(id));
+        case Place::Level: return To(stack, StartLinkedLevel, TemplateIDType(id));
         case Place::LevelDetails: return To(stack, std::cref(Open::LevelDetails), TemplateIDType(id));
         case Place::Template: return To(stack, StartTemplate, to.SinglePlayer, TemplateIDType(id), false);
         case Place::MapPreview: return To(stack, std::cref(Open::MapPreview), MapIDType(id));

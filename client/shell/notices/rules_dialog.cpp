@@ -13,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-struct State {
+struct RulesDialogState {
     Handle<RulesDialog> RulesDialogOpt;
 };
 
@@ -29,7 +29,7 @@ void RulesDialog::Init() {
 }
 
 void RulesDialog::ShowRules(StackRef stack, const std::string& changedString, std::function<void()> cont) {
-    Handle<RulesDialog>& open = RunState<State>().RulesDialogOpt;
+    Handle<RulesDialog>& open = RunState<RulesDialogState>().RulesDialogOpt;
     if (open || !TryStackOf(stack)) {
         return;
     }

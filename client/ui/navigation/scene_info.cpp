@@ -9,7 +9,7 @@
 namespace quorvel {
 namespace {
 
-constexpr auto kArea = "SceneInfo";
+constexpr auto kSceneInfoArea = "SceneInfo";
 constexpr int kLoadCheckMs = 10;
 
 }  // namespace
@@ -24,7 +24,7 @@ void SceneInfo::GetScene(Continuation continuation) {
         return;
     }
     const SceneInfoPtr self = shared_from_this();
-    LoggingVM::Log(kArea, "Calling LoadScene and waiting until we see callback");
+    LoggingVM::Log(kSceneInfoArea, "Calling LoadScene and waiting until we see callback");
     try {
         LoadScene([weak = weak_from_this()](ScenePtr scene) {
             Assert::Fatal(scene != nullptr, "scene is null");
@@ -69,12 +69,12 @@ void SceneInfo::OnLoaded(ScenePtr scene) {
 
 void SceneInfo::CheckLoaded() {
     if (_scene) {
-        LoggingVM::Log(kArea, "Saw callback, done");
+        LoggingVM::Log(kSceneInfoArea, "Saw callback, done");
     } else if (WaitDialogVM::IsActive(Stack)) {
         TimerVM::Delay("SceneInfo.GetScene", kLoadCheckMs,
                        Token().Bind([self = shared_from_this()] { self->CheckLoaded(); }));
     } else if (!_destroyed) {
-        LoggingVM::Log(kArea, "No wait dialog and no callback, assuming the scene failed to load.");
+        LoggingVM::Log(kSceneInfoArea, "No wait dialog and no callback, assuming the scene failed to load.");
         Fail();
     }
 }

@@ -4,7 +4,6 @@
 
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/utility/input_helpers.hpp"
-#include "engine/canvas/canvas.hpp"
 #include "engine/layout/fitters.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/ui/ui.hpp"
@@ -21,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-constexpr auto kArea = "BannerNotification";
+constexpr auto kBannerNotificationArea = "BannerNotification";
 constexpr float kSlideSeconds = 0.2f;
 /// How long the countdown of a tournament stays up once it is shown.
 constexpr TimeSpan kCountdownShownFor = TimeSpan::FromSeconds(5);
@@ -96,7 +95,9 @@ void BannerNotification::Build() {
 }
 
 void BannerNotification::FitWidth() {
-    const float canvasWidth = Owner().Parent()->RectTransform().Width();
+    // The canvas itself, which a resize sizes at once, rather than the overlays that the next layout pass sizes.
+    const engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>();
+    const float canvasWidth = (canvas ? canvas->Owner() : *Owner().Parent()).RectTransform().Width();
     const float width = std::min(kWidth, canvasWidth - 2 * Theme::kPageMargin);
     RectTransform().SetSize(kHorizontal, std::max(width, 0.f));
 }
@@ -105,13 +106,15 @@ void BannerNotification::AnimateIn() {
     SetY(kHiddenY);
     ForceLayoutPass();
     FitWidth();
-    // A window made narrow, or a phone turned, while the banner is up keeps it on screen.
-    if (engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>()) {
-        canvas->Resized.Add(*this, [this] { FitWidth(); });
-    }
     _tweenRunner.StartTween(
         FloatTweenZk(kSlideSeconds, EaseType::EaseOutQuad, kHiddenY, kShownY, Bind([this](float y) { SetY(y); })),
         nullptr);
+}
+
+// A window made narrow, or a phone turned, while the banner is up keeps it on screen: the layer that holds it takes
+// the window's new size, which the canvas's own may not have yet.
+void BannerNotification::OnParentResized() {
+    FitWidth();
 }
 
 void BannerNotification::AnimateOut(Action cont) {
@@ -172,7 +175,7 @@ void BannerNotification::StartRealTimeTournamentNotification(StackRef stack, Dat
     }
     Message::GetServerTimeAsync([launch, sent = Stopwatch()](const Reply<DateTime>& reply) {
         if (reply.Error) {
-            LoggingVM::Log(kArea, "Skipping since GetServerTime returned {}", reply.Error->what());
+            LoggingVM::Log(kBannerNotificationArea, "Skipping since GetServerTime returned {}", reply.Error->what());
             return;
         }
         ServerTimeVM::GotServerTime(reply.Value, sent);

@@ -49,6 +49,7 @@ private:
 
     void Build() override;
     void OnDestroy() override;
+    void OnParentResized() override;
     void SetY(float y);
 
     StackRef _stack;

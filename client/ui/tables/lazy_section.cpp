@@ -17,12 +17,19 @@ void LoadUponScrollIntoView::Init(StackRef stack) {
     }
     ToActivate->SetActive(false);
     TimerVM::Delay("LoadUponScrollIntoView", 5, Bind([this] {
+                       _watching = true;
                        Scroller->ValueChanged.Add(*this, [this](Vector2) {
                            if (EventUtility::ShouldRespondToEvent(Scroller->Owner(), true)) {
                                Scrolled();
                            }
                        });
                    }));
+}
+
+void LoadUponScrollIntoView::Update() {
+    if (_watching && !_loaded && Scroller) {
+        Scrolled();
+    }
 }
 
 void LoadUponScrollIntoView::Scrolled() {

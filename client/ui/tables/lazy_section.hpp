@@ -19,8 +19,13 @@ public:
     bool IsLoaded() const { return _loaded; }
 
 private:
+    /// A section that is in sight without a scroll, as at the foot of a short page, shows at once.
+    void Update() override;
+
     bool _loaded = false;
     bool _inited = false;
+    /// From a moment after `Init`, once the page has been laid out.
+    bool _watching = false;
     StackRef _stack;
 };
 

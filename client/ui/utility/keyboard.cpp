@@ -75,7 +75,7 @@ bool PmqExtenz::HotkeysReady(StackRef stack, bool inNumberBoxes) {
 
 bool Utility::IsChord(KeyCode key) {
     const bool letter = key >= KeyCode::A && key <= KeyCode::Z;
-    return letter && (CtrlDown() || AltDown() || Input().IsKeyHeld(KeyCode::Meta));
+    return letter && (CtrlDown() || AltDown() || Input().IsKeyHeld(KeyCode::Meta) || Input().WentDownInAChord(key));
 }
 
 }  // namespace quorvel

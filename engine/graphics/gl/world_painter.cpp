@@ -9,7 +9,7 @@ namespace quorvel::engine::gl {
 namespace {
 
 // The light shifts brightness about that of a surface facing the camera, so that a flat map keeps its colours.
-constexpr std::string_view kVertexShader = R"(
+constexpr std::string_view kWorldPainterVertexShader = R"(
     layout(location = 0) in vec3 aPosition;
     layout(location = 1) in vec4 aColor;
     layout(location = 2) in vec3 aNormal;
@@ -127,7 +127,7 @@ const WorldPainter::Program& WorldPainter::ProgramFor(const Material& material) 
     }
     const auto fragment =
         std::string(kFragmentPrelude).append(shader.Source).append(isOpaque ? kOpaqueMain : kBlendedMain);
-    Program program{LinkProgram(_pool, shader.Name, kVertexShader, fragment)};
+    Program program{LinkProgram(_pool, shader.Name, kWorldPainterVertexShader, fragment)};
     program.LocalToClip = glGetUniformLocation(program.Name, "uLocalToClip");
     program.LocalToWorld = glGetUniformLocation(program.Name, "uLocalToWorld");
     program.LightDirection = glGetUniformLocation(program.Name, "uLightDirection");

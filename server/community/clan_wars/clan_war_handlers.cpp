@@ -63,7 +63,8 @@ void AddClanWarHandlers(ServerCore& core) {
                                       ? std::optional<ErrorTypes>()
                                       : std::optional(ErrorTypes::PermissionDenied);
                        });
-    core.Every(kProcessInterval, "The clan wars could not be brought up to date", [&core] { ProcessNow(core); });
+    core.Every("clan wars", kProcessInterval, "The clan wars could not be brought up to date",
+               [&core] { ProcessNow(core); });
 }
 
 }  // namespace quorvel::server

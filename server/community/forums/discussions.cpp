@@ -12,7 +12,7 @@
 namespace quorvel::server {
 namespace {
 
-DateTime Utc(std::int64_t ticks) {
+DateTime PostTime(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
 }
 
@@ -67,7 +67,7 @@ std::optional<Discussions::Row> Discussions::Find(DiscussionIDType discussion) {
     Row row{.ID = discussion,
             .Type = static_cast<DiscussionType>(rows.getColumn(0).getInt()),
             .Locked = rows.getColumn(3).getInt() != 0,
-            .LastPost = Utc(rows.getColumn(4).getInt64())};
+            .LastPost = PostTime(rows.getColumn(4).getInt64())};
     if (!rows.getColumn(1).isNull()) {
         row.Forum = rows.getColumn(1).getInt();
     }
@@ -105,13 +105,15 @@ bool Discussions::MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType
 }
 
 void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, const std::string& text, DateTime now) {
+    // The thread's row is changed before its next number is read, so that of two servers posting to it at once the
+    // second waits for the first and, finding its row changed, tries again once the first's post is there to count.
+    _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
+                {now.Ticks(), Id(author), Id(discussion)});
     const std::int64_t number =
         _db.Integer("SELECT COALESCE(MAX(number), 0) + 1 FROM discussion_posts WHERE discussion = ?", {Id(discussion)})
             .value_or(1);
     _db.Execute("INSERT INTO discussion_posts (discussion, number, author, created, text) VALUES (?, ?, ?, ?, ?)",
                 {Id(discussion), number, Id(author), now.Ticks(), text});
-    _db.Execute("UPDATE discussions SET posts = posts + 1, last_post = ?, last_post_by = ? WHERE id = ?",
-                {now.Ticks(), Id(author), Id(discussion)});
     // Everyone else in a private discussion has something new to read.
     _db.Execute("UPDATE discussion_members SET unread = CASE WHEN account != ? THEN 1 ELSE 0 END WHERE discussion = ?",
                 {Id(author), Id(discussion)});
@@ -281,11 +283,11 @@ std::vector<DiscussionInfo> Discussions::Infos(std::optional<PlayerIDType> reade
         DiscussionInfo& info = infos.emplace_back();
         info.DiscussionID = DiscussionIDType(rows.getColumn(0).getInt());
         info.CreatedByID = PlayerIDType(rows.getColumn(1).getInt());
-        info.CreatedDate = Utc(rows.getColumn(2).getInt64());
+        info.CreatedDate = PostTime(rows.getColumn(2).getInt64());
         info.ForumIDOpt = rows.getColumn(3).isNull() ? 0 : rows.getColumn(3).getInt();
         info.IsLocked = rows.getColumn(4).getInt() != 0;
         const PlayerIDType lastBy(rows.getColumn(5).getInt());
-        info.LastPostDate = Utc(rows.getColumn(6).getInt64());
+        info.LastPostDate = PostTime(rows.getColumn(6).getInt64());
         info.NumPosts = rows.getColumn(7).getInt();
         info.Subject = rows.getColumn(8).getString();
         info.Visibility = static_cast<DiscussionVisibility>(rows.getColumn(9).getInt());
@@ -376,7 +378,7 @@ std::optional<DiscussionForClient> Discussions::Read(std::optional<PlayerIDType>
         thread.IsLocked = row->Locked;
         thread.LastPostDate = row->LastPost;
         thread.CreatedBy = PlayerIDType(rows.getColumn(0).getInt());
-        thread.CreatedDate = Utc(rows.getColumn(1).getInt64());
+        thread.CreatedDate = PostTime(rows.getColumn(1).getInt64());
         thread.LastPostBy = PlayerIDType(rows.getColumn(2).getInt());
         thread.NumberOfPosts = rows.getColumn(3).getInt();
         thread.Subject = rows.getColumn(4).getString();
@@ -392,9 +394,9 @@ std::optional<DiscussionForClient> Discussions::Read(std::optional<PlayerIDType>
         DiscussionPost& post = thread.Posts.emplace_back();
         post.ID = posts.getColumn(0).getInt();
         post.CreatedBy = PlayerIDType(posts.getColumn(1).getInt());
-        post.CreatedDate = Utc(posts.getColumn(2).getInt64());
+        post.CreatedDate = PostTime(posts.getColumn(2).getInt64());
         if (!posts.getColumn(3).isNull()) {
-            post.EditedDateOpt = Utc(posts.getColumn(3).getInt64());
+            post.EditedDateOpt = PostTime(posts.getColumn(3).getInt64());
         }
         post.Text = posts.getColumn(4).getString();
         post.Visibility = static_cast<DiscussionVisibility>(posts.getColumn(5).getInt());

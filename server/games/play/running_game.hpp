@@ -27,6 +27,8 @@ struct GameChange {
         } else {
             Game = Store.Load(gameID);
         }
+        _turnsAtLoad = Game.Game.NumberOfLogicalTurns();
+        _stateAtLoad = Game.Game.State;
     }
 
     void Save(bool chat = false, bool nonChat = true) {
@@ -38,11 +40,18 @@ struct GameChange {
         }
         Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr);
         TellGameChanged(_call, Game.Game.ID, chat, nonChat);
+        if (Game.Game.NumberOfLogicalTurns() != _turnsAtLoad || Game.Game.State != _stateAtLoad) {
+            _call.AfterCommit.push_back([&core = _call.Server, id = Game.Game.ID, people = PeopleIn(Game)] {
+                PushToTheirLists(core, id, people);
+            });
+        }
     }
 
 private:
     Call& _call;
     TurnAhead* _ahead;
+    int _turnsAtLoad = 0;
+    GameState _stateAtLoad = GameState::WaitingForPlayers;
 };
 
 /// The game as one of its players may read it. A game in its lobby may be looked at by anyone who might join, and

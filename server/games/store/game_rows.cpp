@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/store/row_ids.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -78,8 +79,7 @@ std::string Order(MyGamesSort sort) {
 }  // namespace
 
 GameIDType GameRows::NextID() {
-    const std::int64_t highest = _db.Integer("SELECT MAX(id) FROM games").value_or(0);
-    return GameIDType(static_cast<int>(std::max(highest + 1, kFirstGameID)));
+    return GameIDType(static_cast<int>(NewRowId(_db, "games", kFirstGameID)));
 }
 
 void GameRows::Put(const GameRow& row) {

@@ -14,7 +14,7 @@
 namespace quorvel::server {
 namespace {
 
-Bytes BlobOf(const Column& column) {
+Bytes TurnBlob(const Column& column) {
     const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
     return Bytes(bytes, bytes + column.getBytes());
 }
@@ -63,7 +63,8 @@ HostedGame GameStore::Load(GameIDType gameID, GameHistory history) {
         if (turns.size() <= number) {
             turns.resize(number + 1);
         }
-        turns[number] = std::make_shared<const GameTurn>(DeserializeBinaryHelper<GameTurn>(BlobOf(rows.getColumn(1))));
+        turns[number] =
+            std::make_shared<const GameTurn>(DeserializeBinaryHelper<GameTurn>(TurnBlob(rows.getColumn(1))));
     }
     HostedGame game = HostedGame::Deserialize(*record, std::move(map), std::move(turns));
     LinkMods(game);

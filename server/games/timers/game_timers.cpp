@@ -1,5 +1,7 @@
 #include "server/games/timers/game_timers.hpp"
 
+#include <vector>
+
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
 #include "server/net/server_core.hpp"
@@ -26,8 +28,14 @@ std::vector<GameIDType> DueGames(ServerCore& core) {
     });
 }
 
-/// True when the game changed.
-bool RunTimers(ServerCore& core, GameIDType gameID) {
+struct TimersRun {
+    /// Whether the game changed.
+    bool Changed = false;
+    /// Those who play it, when that began a turn or ended the game.
+    std::vector<PlayerIDType> ToTell;
+};
+
+TimersRun RunTimers(ServerCore& core, GameIDType gameID) {
     return core.Db.Write([&](Transaction& db) {
         GameStore store(core, db);
         HostedGame game = store.Load(gameID);
@@ -35,10 +43,9 @@ bool RunTimers(ServerCore& core, GameIDType gameID) {
         const GameState stateBefore = game.Game.State;
         const bool booted = game.BootThoseOutOfTime();
         game.PlayAIs();
-        const bool changed =
-            booted || game.Game.NumberOfLogicalTurns() != turnsBefore || game.Game.State != stateBefore;
+        const bool moved = game.Game.NumberOfLogicalTurns() != turnsBefore || game.Game.State != stateBefore;
         store.Save(game);
-        return changed;
+        return TimersRun{.Changed = booted || moved, .ToTell = moved ? PeopleIn(game) : std::vector<PlayerIDType>()};
     });
 }
 
@@ -47,8 +54,9 @@ bool RunTimers(ServerCore& core, GameIDType gameID) {
 void CheckGameTimers(ServerCore& core) {
     for (const GameIDType gameID : DueGames(core)) {
         try {
-            if (RunTimers(core, gameID)) {
+            if (const TimersRun run = RunTimers(core, gameID); run.Changed) {
                 PushGameChanged(core, gameID, false, true);
+                PushToTheirLists(core, gameID, run.ToTell);
             }
         } catch (const std::exception& error) {
             core.Log("The timers of game {} failed: {}", gameID, SharedUtility::FormatException(error));
@@ -61,7 +69,7 @@ void CheckGameTimers(ServerCore& core) {
 }
 
 void StartGameTimers(ServerCore& core) {
-    core.Every(core.Options.GameTimerInterval, "The games' timers failed", [&core] {
+    core.Every("game timers", core.Options.GameTimerInterval, "The games' timers failed", [&core] {
         CheckGameTimers(core);
         KeepAutoGamesOpen(core);
     });

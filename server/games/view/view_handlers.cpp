@@ -142,12 +142,15 @@ std::optional<std::vector<MapInfo>> GetMaps(Guest& guest) {
     return maps;
 }
 
-/// The window at the end shows once: asking for it marks it seen.
+/// The window at the end shows once the game is over for the player, who may have left it before its end by
+/// surrendering or being eliminated or booted: asking for it marks it seen.
 std::optional<EndGameWindowData> GetEndGameWindowData(Caller& who, GameIDType gameID) {
     GameStore store(who.Request.Server, who.Db);
     HostedGame game = store.Load(gameID);
     GamePlayer& seat = CallersSeat(game, who.ID);
-    Require(game.Game.State == GameState::Finished, ErrorTypes::InvalidGameState);
+    Require(game.Game.State == GameState::Finished ||
+                (seat.State != GamePlayerState::Playing && seat.State != GamePlayerState::Invited),
+            ErrorTypes::InvalidGameState);
     if (!seat.SeenEndGameWindow) {
         seat.SeenEndGameWindow = true;
         store.Save(game);

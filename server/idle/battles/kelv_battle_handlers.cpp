@@ -71,7 +71,7 @@ void AddIdleBattleHandlers(ServerCore& core) {
                            }
                            return std::optional<ErrorTypes>();
                        });
-    core.Every(kProcessInterval, "The Idle battles could not be brought up to date",
+    core.Every("idle battles", kProcessInterval, "The Idle battles could not be brought up to date",
                [&core] { ProcessKelvBattles(core, TimeZk::UtcNow()); });
 }
 

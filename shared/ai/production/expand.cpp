@@ -7,7 +7,7 @@ namespace {
 
 using namespace SharedUtility;
 
-constexpr std::string_view kArea = "Expand";
+constexpr std::string_view kExpandArea = "Expand";
 constexpr double kWeighingSeconds = 7;
 
 TerritoryList FindCandidates(const BotState& bot) {
@@ -40,9 +40,9 @@ ExpandNormal::ExpandNormal(const BotState& bot, OrdersManager& orders) : _bot(bo
     _attackableNeutrals =
         ToDictionary(candidates, std::identity(), [this](TerritoryIDType id) { return CreateTarget(id); });
 
-    AILog::Log(kArea, "Finished weighing {} territories:", candidates.size());
+    AILog::Log(kExpandArea, "Finished weighing {} territories:", candidates.size());
     LogHeaviest(
-        kArea, Values(_attackableNeutrals), [this](const auto& target) { return Weight(target); },
+        kExpandArea, Values(_attackableNeutrals), [this](const auto& target) { return Weight(target); },
         [this](const auto& target) {
             return fmt::format("{} Weight={}", _bot.TerrString(target.ID), Describe(target));
         });
@@ -58,9 +58,9 @@ void ExpandNormal::WeighBonuses(const TerritoryList& candidates) {
             _bonuses.emplace(bonusID, std::move(*bonus));
         }
     }
-    AILog::Log(kArea, "GetExpansionWeights called with {} territories.  Weighted {} bonuses:", candidates.size(),
+    AILog::Log(kExpandArea, "GetExpansionWeights called with {} territories.  Weighted {} bonuses:", candidates.size(),
                _bonuses.size());
-    LogHeaviest(kArea, Values(_bonuses), &PossibleExpandTargetBonus::BaseWeight, [this](const auto& bonus) {
+    LogHeaviest(kExpandArea, Values(_bonuses), &PossibleExpandTargetBonus::BaseWeight, [this](const auto& bonus) {
         return fmt::format("{} Weight={} {} {} CriticalPath={}", _bot.BonusString(bonus.ID), bonus.BaseWeight,
                            bonus.ToTake.ToString(), bonus.Path.ToString(),
                            _bot.TerrStrings(bonus.Path.TerritoriesOnCriticalPath.values_container(), ", "));
@@ -116,15 +116,15 @@ float ExpandNormal::Weight(const PossibleExpandTarget& target) const {
 
 void ExpandNormal::Go(int remainingUndeployed, Targets targets) {
     const float minWeight = MinWeight(_bot, targets);
-    AILog::Log(kArea, "Expand called with useArmies={}, minWeight={}", remainingUndeployed, minWeight);
+    AILog::Log(kExpandArea, "Expand called with useArmies={}, minWeight={}", remainingUndeployed, minWeight);
 
     const auto weight = [this](const PossibleExpandTarget& target) { return Weight(target); };
     auto worthwhile =
         Where(Values(_attackableNeutrals), [&](const auto& target) { return weight(target) > minWeight; });
     SortBy(worthwhile, [&](const auto& target) { return std::pair(-weight(target), target.ID); });
-    AILog::Log(kArea, "{} items over weight {} ({} total), top:", worthwhile.size(), minWeight,
+    AILog::Log(kExpandArea, "{} items over weight {} ({} total), top:", worthwhile.size(), minWeight,
                _attackableNeutrals.size());
-    LogHeaviest(kArea, worthwhile, weight, [this](const auto& target) { return Describe(target); });
+    LogHeaviest(kExpandArea, worthwhile, weight, [this](const auto& target) { return Describe(target); });
 
     int budget = std::max(0, remainingUndeployed);
     for (const PossibleExpandTarget& target : worthwhile) {
@@ -155,7 +155,7 @@ void ExpandNormal::TryTake(const PossibleExpandTarget& target, int& budget) {
     for (const BonusIDType bonusID : target.Bonuses) {
         _bonuses.at(bonusID).DeployedTowardsCapturing += need;
     }
-    AILog::Log(kArea, "Expanding into {} from {} with {} by deploying {}, already had {} available",
+    AILog::Log(kExpandArea, "Expanding into {} from {} with {} by deploying {}, already had {} available",
                _bot.TerrString(target.ID), _bot.TerrString(*source), attackWith, need, available);
     _orders.AddAttack(*source, target.ID, attackWith);
 }

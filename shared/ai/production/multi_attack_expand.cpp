@@ -7,7 +7,7 @@ namespace {
 
 using namespace SharedUtility;
 
-constexpr std::string_view kArea = "ExpandMultiAttack";
+constexpr std::string_view kMultiAttackArea = "ExpandMultiAttack";
 constexpr double kFarSearchSeconds = 5;
 constexpr double kPlanningSeconds = 8;
 
@@ -48,9 +48,9 @@ void MultiAttackExpand::Go(int remainingUndeployed, Targets targets) {
               .MaxDistance = targets == Targets::All ? std::max(5, Count(_bot.Map.Territories) / 10) : 1,
               .BonusWeights = WeighBonuses()};
     const auto& weights = pass.BonusWeights;
-    AILog::Log(kArea, "remainingUndeployed={}. {} base weights: ", remainingUndeployed, weights.size());
+    AILog::Log(kMultiAttackArea, "remainingUndeployed={}. {} base weights: ", remainingUndeployed, weights.size());
     LogHeaviest(
-        kArea, Keys(weights), [&](BonusIDType id) { return weights.at(id); },
+        kMultiAttackArea, Keys(weights), [&](BonusIDType id) { return weights.at(id); },
         [&](BonusIDType id) { return fmt::format("{} Weight={}", _bot.BonusString(id), weights.at(id)); });
 
     // The end of each chain is a new border with a stack on it, so the search starts afresh every time.
@@ -112,7 +112,7 @@ bool MultiAttackExpand::TryExpandFrom(TerritoryIDType border, Pass& pass) {
         }
         if (AILog::IsCapturing()) {
             AILog::Log(
-                kArea,
+                kMultiAttackArea,
                 "Considering expansion to bonus {} from {}.  stackSize={} estimatedArmiesNeedToDeploy={} weight={} "
                 "ArmiesNeedToKillToGetThere={} EstArmiesNeededToCapture={} armiesLeft={} PathToGetThere={}",
                 _bot.BonusString(path->BonusID), _bot.TerrString(border), stack, toDeploy, weight,
@@ -121,7 +121,7 @@ bool MultiAttackExpand::TryExpandFrom(TerritoryIDType border, Pass& pass) {
         }
         const std::optional<TerritoryList> plan = reach.TryPlan(*path);
         if (!plan) {
-            AILog::Log(kArea, " - Could not find a plan");
+            AILog::Log(kMultiAttackArea, " - Could not find a plan");
         } else if (TryCapture(border, *plan, pass)) {
             return true;
         }
@@ -132,16 +132,17 @@ bool MultiAttackExpand::TryExpandFrom(TerritoryIDType border, Pass& pass) {
 bool MultiAttackExpand::TryCapture(TerritoryIDType border, const TerritoryList& plan, Pass& pass) {
     const int toDeploy = std::max(0, ArmiesToTake(plan) - StackOn(border));
     if (toDeploy > pass.ArmiesLeft) {
-        AILog::Log(kArea, " - actualArmiesNeedToDeploy={} is not enough, have {}", toDeploy, pass.ArmiesLeft);
+        AILog::Log(kMultiAttackArea, " - actualArmiesNeedToDeploy={} is not enough, have {}", toDeploy,
+                   pass.ArmiesLeft);
         return false;
     }
     const TerritoryIDType deployOn = GetOr(_stackStartedFrom, border, border);
     if (!_orders.TryDeploy(deployOn, toDeploy)) {
-        AILog::Log(kArea, " - Could not deploy armies");
+        AILog::Log(kMultiAttackArea, " - Could not deploy armies");
         return false;
     }
     pass.ArmiesLeft -= toDeploy;
-    AILog::Log(kArea, " - Attempting to capture. actualArmiesNeedToDeploy={} plan={}", toDeploy,
+    AILog::Log(kMultiAttackArea, " - Attempting to capture. actualArmiesNeedToDeploy={} plan={}", toDeploy,
                _bot.TerrStrings(plan, " -> "));
     Execute(border, plan, deployOn);
     return true;

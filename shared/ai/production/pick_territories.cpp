@@ -11,9 +11,9 @@ namespace {
 
 using namespace SharedUtility;
 
-constexpr std::string_view kArea = "PickTerritories";
+constexpr std::string_view kPickArea = "PickTerritories";
 constexpr int kMostToWeigh = 300;
-constexpr double kWeighingSeconds = 10;
+constexpr double kPickWeighingSeconds = 10;
 
 /// What a bonus offers to a player who starts on one of its territories. One that is out of reach has no capture.
 struct Prospect {
@@ -61,7 +61,7 @@ std::string Describe(const BotState& bot, const Prospect& prospect) {
 }
 
 float GetExpansionWeight(const BotState& bot, TerritoryIDType start) {
-    if (bot.PastTime(kWeighingSeconds)) {
+    if (bot.PastTime(kPickWeighingSeconds)) {
         return 0;
     }
     const auto prospects = Select(bot.BonusesOf(start), [&](BonusIDType id) { return Assess(bot, start, id); });
@@ -69,7 +69,7 @@ float GetExpansionWeight(const BotState& bot, TerritoryIDType start) {
     const float weight = ExpansionHelper::WeighMultipleBonuses(Select(inReach, &Prospect::Weight));
     if (AILog::IsCapturing()) {
         const auto texts = Select(prospects, [&](const Prospect& prospect) { return Describe(bot, prospect); });
-        AILog::Log(kArea, "Expansion weight for terr {} is {}. {}", bot.TerrString(start), weight,
+        AILog::Log(kPickArea, "Expansion weight for terr {} is {}. {}", bot.TerrString(start), weight,
                    JoinStrings(texts, ", "));
     }
     return weight;
@@ -82,11 +82,11 @@ void KeepFirst(std::vector<Candidate>& candidates, int count) {
 TerritoryList PickByWeight(const BotState& bot, const TerritoryList& available, int maxPicks) {
     auto candidates = Select(available, [&](TerritoryIDType id) { return Candidate{id, GetExpansionWeight(bot, id)}; });
     SortByDescending(candidates, &Candidate::Weight);
-    AILog::Log(kArea, "Came up with {} expansion weights: ", candidates.size());
+    AILog::Log(kPickArea, "Came up with {} expansion weights: ", candidates.size());
     const auto describe = [&](const Candidate& pick) {
         return fmt::format("{}: {}", bot.TerrString(pick.ID), pick.Weight);
     };
-    LogHeaviest(kArea, candidates, &Candidate::Weight, describe, 30);
+    LogHeaviest(kPickArea, candidates, &Candidate::Weight, describe, 30);
 
     if (bot.UseRandomness && !candidates.empty()) {
         KeepFirst(candidates, SaturatingMultiply(2, maxPicks));

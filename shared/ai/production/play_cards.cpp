@@ -9,7 +9,7 @@ namespace {
 
 using namespace SharedUtility;
 
-constexpr std::string_view kArea = "PlayCards";
+constexpr std::string_view kPlayCardsArea = "PlayCards";
 
 class CardPlayer {
 public:
@@ -29,7 +29,7 @@ public:
 
 private:
     bool PlayReinforcementCard(const CardInstance& card) {
-        AILog::Log(kArea, "Playing reinforcement card for {}", card.Armies.value());
+        AILog::Log(kPlayCardsArea, "Playing reinforcement card for {}", card.Armies.value());
         _orders.PlayReinforcementCard(card);
         return true;
     }
@@ -44,7 +44,7 @@ private:
             return false;
         }
         const PlayerIDType target = ChooseByThreat(opponents);
-        AILog::Log(kArea, "Sanctioning {}", target);
+        AILog::Log(kPlayCardsArea, "Sanctioning {}", target);
         _orders.Book().Add<GameOrderPlayCardSanctions>(card.ID, _bot.PlayerID, target);
         return true;
     }
@@ -64,7 +64,8 @@ private:
             return false;
         }
         const PlayerIDType target = ChooseByThreat(opponents);
-        AILog::Log(kArea, "Playing a diplomacy card between myself and {}", _bot.Game.Players.at(target).ToString());
+        AILog::Log(kPlayCardsArea, "Playing a diplomacy card between myself and {}",
+                   _bot.Game.Players.at(target).ToString());
         _orders.Book().Add<GameOrderPlayCardDiplomacy>(card.ID, _bot.PlayerID, _bot.PlayerID, target);
         _newTruces.insert(target);
         return true;
@@ -88,7 +89,7 @@ private:
             return false;
         }
         const TerritoryIDType target = _bot.ChooseByWeight(targets.values_container(), excess);
-        AILog::Log(kArea, "Bombing {}", _bot.TerrString(target));
+        AILog::Log(kPlayCardsArea, "Bombing {}", _bot.TerrString(target));
         _orders.Book().Add<GameOrderPlayCardBomb>(card.ID, _bot.PlayerID, target);
         return true;
     }
@@ -143,7 +144,8 @@ private:
         if (!_orders.TryDeploy(target, toDeploy)) {
             return false;
         }
-        AILog::Log(kArea, "Blockading {} with {} (had to deploy {})", _bot.TerrString(target), armies, toDeploy);
+        AILog::Log(kPlayCardsArea, "Blockading {} with {} (had to deploy {})", _bot.TerrString(target), armies,
+                   toDeploy);
         _orders.Book().Add<GameOrderPlayCardBlockade>(card.ID, _bot.PlayerID, target);
         _orders.AvoidTerritories.insert(target);
         return true;
@@ -162,15 +164,15 @@ void PlayCards(const BotState& bot, OrdersManager& orders) {
     }
     const std::vector<CardInstance> hand = bot.UnusedCards();
     if (bot.CardsMustPlay > 0) {
-        AILog::Log(kArea, "Must play {} cards, have {}, teammate played {}", bot.CardsMustPlay, bot.Cards.size(),
-                   bot.Cards.size() - hand.size());
+        AILog::Log(kPlayCardsArea, "Must play {} cards, have {}, teammate played {}", bot.CardsMustPlay,
+                   bot.Cards.size(), bot.Cards.size() - hand.size());
     }
 
     CardPlayer player(bot, orders);
     const auto unplayed = Where(hand, [&](const CardInstance& card) { return !player.TryPlay(card); });
     const int toDiscard = std::max(0, bot.CardsMustPlay - (Count(hand) - Count(unplayed)));
     for (const CardInstance& card : unplayed | std::views::take(toDiscard)) {
-        AILog::Log(kArea, "Discarding card {}, type={}", card.ToString(), card.CardID);
+        AILog::Log(kPlayCardsArea, "Discarding card {}, type={}", card.ToString(), card.CardID);
         orders.Book().Add<GameOrderDiscard>(bot.PlayerID, card.ID);
     }
 }

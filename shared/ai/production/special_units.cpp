@@ -11,7 +11,7 @@ namespace {
 
 using namespace SharedUtility;
 
-constexpr std::string_view kArea = "SpecialUnits";
+constexpr std::string_view kSpecialUnitsArea = "SpecialUnits";
 /// A boss does not throw itself at a defence of more than this.
 constexpr int kStrongestBossTarget = 299;
 
@@ -59,7 +59,7 @@ int DefendCommander(const BotState& bot, OrdersManager& orders, TerritoryIDType 
     const int escort =
         std::min(RoundHalfAway(threat * bot.Vary(1, 0.5, 1.5)), orders.IncomeTracker().RemainingUndeployed());
     if (escort >= 1 && orders.TryDeploy(home, escort)) {
-        AILog::Log(kArea, "Deployed {} to defend commander", escort);
+        AILog::Log(kSpecialUnitsArea, "Deployed {} to defend commander", escort);
     }
     return escort;
 }
@@ -74,14 +74,14 @@ TerritoryIDType ChooseRefuge(const BotState& bot, TerritoryIDType home) {
     const auto describe = [&](TerritoryIDType id) {
         return fmt::format("{} dist={}", bot.TerrString(id), safety.at(id));
     };
-    AILog::Log(kArea, "Commander run options: {}", JoinStrings(Select(options, describe), ", "));
+    AILog::Log(kSpecialUnitsArea, "Commander run options: {}", JoinStrings(Select(options, describe), ", "));
     return bot.Choose(HighestScoring(options, [&](TerritoryIDType id) { return safety.at(id); }));
 }
 
 void DoCommander(const BotState& bot, OrdersManager& orders, TerritoryIDType home) {
     const int armies = bot.ArmiesOn(home).NumArmies();
     if (const auto step = CommanderDirective(bot, home)) {
-        AILog::Log(kArea, "Directive directs us to move the commander from {} to {}", bot.TerrString(home),
+        AILog::Log(kSpecialUnitsArea, "Directive directs us to move the commander from {} to {}", bot.TerrString(home),
                    bot.TerrString(*step));
         if (*step != home) {
             orders.AddAttack(home, *step, armies, {.Commanders = true});
@@ -91,7 +91,7 @@ void DoCommander(const BotState& bot, OrdersManager& orders, TerritoryIDType hom
     }
     const int escort = DefendCommander(bot, orders, home);
     if (const TerritoryIDType refuge = ChooseRefuge(bot, home); refuge != home) {
-        AILog::Log(kArea, "Moving commander from {} to {}", bot.TerrString(home), bot.TerrString(refuge));
+        AILog::Log(kSpecialUnitsArea, "Moving commander from {} to {}", bot.TerrString(home), bot.TerrString(refuge));
         orders.AddAttack(home, refuge, SaturatingAdd(armies, escort), {.Commanders = true});
     }
 }
@@ -162,14 +162,14 @@ private:
 
     bool TryFollowRoute(const std::vector<BossRoute>& matches) {
         const BossRoute route = RandomUtility::WeightedRandom(matches, &BossRoute::Weight);
-        AILog::Log(kArea, "{} matching routes: {}, selected {}", matches.size(),
+        AILog::Log(kSpecialUnitsArea, "{} matching routes: {}, selected {}", matches.size(),
                    JoinStrings(Select(matches, &BossRoute::Name), ", "), route.ToString());
         const TerritoryIDType next = route.NextTerr(_bot.Map, _at).value();
         if (!route.IsFollowedThisTurn()) {
-            AILog::Log(kArea, "Skipping boss route to {} due to failed random chance. ", next);
+            AILog::Log(kSpecialUnitsArea, "Skipping boss route to {} due to failed random chance. ", next);
             return false;
         }
-        AILog::Log(kArea, "Moving boss along route to {}. ", _bot.TerrString(next));
+        AILog::Log(kSpecialUnitsArea, "Moving boss along route to {}. ", _bot.TerrString(next));
         _orders.AddAttack(_at, next, 0, {.AttackTeammates = true, .Bosses = true});
         _orders.AvoidTerritories.insert(next);
         return true;
@@ -208,14 +208,15 @@ private:
             return false;
         }
         if (!goal->Route->IsFollowedThisTurn()) {
-            AILog::Log(kArea, "Skipping moving boss to route due to failed random check: {}", goal->Route->ToString());
+            AILog::Log(kSpecialUnitsArea, "Skipping moving boss to route due to failed random check: {}",
+                       goal->Route->ToString());
             return false;
         }
         const auto step = StepTowards(_bot, _at, goal->ID);
         if (!step) {
             return false;
         }
-        AILog::Log(kArea, "Moving boss to get back to route. Moving to {} to get to {} index={} {}",
+        AILog::Log(kSpecialUnitsArea, "Moving boss to get back to route. Moving to {} to get to {} index={} {}",
                    _bot.TerrString(*step), _bot.TerrString(goal->ID), goal->Position, goal->Route->ToString());
         _orders.AddAttack(_at, *step, 0, {.AttackTeammates = true, .Bosses = true});
         _orders.AvoidTerritories.insert(goal->ID);
@@ -244,7 +245,7 @@ private:
         }
         const TerritoryIDType target = RandomUtility::Random(
             HighestScoring(prey, [this](TerritoryIDType id) { return Appetite(_bot.OwnerOf(id)); }));
-        AILog::Log(kArea, "Normal boss move to {}", _bot.TerrString(target));
+        AILog::Log(kSpecialUnitsArea, "Normal boss move to {}", _bot.TerrString(target));
         _orders.AddAttack(_at, target, 0, {.Bosses = true});
         _orders.AvoidTerritories.insert(target);
     }
@@ -252,7 +253,7 @@ private:
     void HeadForBorder() {
         for (const auto facing : {BorderSearch::Facing::Opponents, BorderSearch::Facing::Anyone}) {
             if (const auto step = BorderSearch(_bot, facing).MoveTowardsNearestBorder(_at)) {
-                AILog::Log(kArea, "Landlocked boss move to {}", _bot.TerrString(*step));
+                AILog::Log(kSpecialUnitsArea, "Landlocked boss move to {}", _bot.TerrString(*step));
                 _orders.AddAttack(_at, *step, 0, {.Bosses = true});
                 return;
             }
@@ -277,7 +278,7 @@ void MoveSpecialUnits(const BotState& bot, OrdersManager& orders) {
             if (unit->Kind() == SpecialUnitKind::Commander) {
                 DoCommander(bot, orders, id);
             } else if (unit->IsBoss()) {
-                AILog::Log(kArea, "Considering boss {} on {}", unit->ID, bot.TerrString(id));
+                AILog::Log(kSpecialUnitsArea, "Considering boss {} on {}", unit->ID, bot.TerrString(id));
                 BossMover(bot, orders, id).Move();
             }
         }

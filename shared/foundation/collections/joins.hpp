@@ -83,7 +83,7 @@ std::optional<Enum> EnumTryParse(std::string_view text) {
         return std::in_range<Number>(*number) ? std::optional(static_cast<Enum>(*number)) : std::nullopt;
     }
     Number value = 0;
-    for (const std::string& name : Split(text, ",")) {
+    for (const std::string& name : quorvel::Split(text, ",")) {
         const auto member = ParseEnumName<Enum>(Trim(name));
         if (!member) {
             return std::nullopt;

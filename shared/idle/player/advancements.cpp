@@ -702,10 +702,11 @@ std::string KelvAPTemplate::Description() const {
     const auto two = [](double v) { return ZkUtility::FormatFloat(v, 2); };
     std::string text = DescriptionTemplate;
     text = Replace(text, "<initial>", two(InitialValue));
-    text = Replace(text, "<incr>", two(ValueIncreasesBy));
+    // A step that shortens a wait is a step all the same: the text around it says which way it goes.
+    text = Replace(text, "<incr>", two(std::abs(ValueIncreasesBy)));
     text = Replace(text, "<max>", MaximumValue ? two(*MaximumValue) : "");
     text = Replace(text, "<initial%>", ZkUtility::FormatFloat(InitialValue * 100, 0) + "%");
-    text = Replace(text, "<incr%>", ZkUtility::FormatFloat(ValueIncreasesBy * 100, 1) + "%");
+    text = Replace(text, "<incr%>", ZkUtility::FormatFloat(std::abs(ValueIncreasesBy) * 100, 1) + "%");
     text = Replace(text, "<max%>", MaximumValue ? ZkUtility::FormatFloat(*MaximumValue * 100, 0) + "%" : "");
     return text;
 }

@@ -30,7 +30,7 @@ using Resources = Dictionary<KelvResourceType, double>;
 const auto kLenientResource =
     XmlForm{[](KelvResourceType type) { return std::to_string(static_cast<int>(type)); },
             [](std::string_view text) { return static_cast<KelvResourceType>(KelvXml::ResourceNumber(text, false)); }};
-const auto kParsedDouble = XmlForm{[](double value) { return KelvXml::Number(value); },
+const auto kRecordDouble = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDouble(text); }};
 const auto kDoubleOrZero = XmlForm{[](double value) { return KelvXml::Number(value); },
                                    [](std::string_view text) { return SharedUtility::ParseDoubleOr(text, 0); }};
@@ -51,7 +51,7 @@ void DoSmelterOrCrafter(SerializeHelper h, KelvAssetSmelterOrCrafter& sc) {
                            : std::optional(static_cast<KelvResourceType>(KelvXml::ResourceNumber(*producing, true)));
     }
     KelvXml::OptionalDoubleOrZero(h, "AgeWhenFirstRanOutOfResources", sc.AgeWhenFirstRanOutOfResources);
-    h.NullableDictionarySS("ResourcesSpentToStart", sc.ResourcesSpentToStart, kParsedDouble, kLenientResource);
+    h.NullableDictionarySS("ResourcesSpentToStart", sc.ResourcesSpentToStart, kRecordDouble, kLenientResource);
 }
 
 /// "resource;rate|resource;rate", in the dictionary's order.
@@ -82,7 +82,7 @@ void DoMarket(SerializeHelper h, KelvAssetMarket& market) {
     h.Attribute("MarketIndex", market.MarketIndex);
     if (h.IsSerializing() || h.Xml().FindAttribute("Resources")) {
         h.Attribute("Resources", market.Resources, kMarketResources);
-        h.Attribute("Multiplier", market.Multiplier, kParsedDouble);
+        h.Attribute("Multiplier", market.Multiplier, kRecordDouble);
         if (h.IsSerializing()) {
             std::vector<std::string> types;
             for (const auto& [type, rate] : market.Resources) {

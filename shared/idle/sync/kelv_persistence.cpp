@@ -104,7 +104,10 @@ void CheckSession(const KelvSession& session, PlayerIDType signedIn) {
 
 void OnReply(Reply<std::optional<KelvUpdateReturn>> reply, std::vector<std::shared_ptr<KelvSession>> sessions,
              const std::string& newRevToken, const Stopwatch& sent, GiftHandler getGiftsOpt,
-             BattleHandler checkBattleOpt) {
+             BattleHandler checkBattleOpt, const UploadFinished& finishedOpt) {
+    if (finishedOpt) {
+        finishedOpt(!reply.Error);
+    }
     if (reply.Error) {
         const ServerException& error = *reply.Error;
         Log(std::string("KelvUpdate returned, err=") + error.what());
@@ -245,12 +248,12 @@ void ForceSaveIfDirty(const std::shared_ptr<KelvSession>& sessionOpt, std::optio
     }
 }
 
-void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int> persistIndex,
+bool ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int> persistIndex,
                const HashSet<std::string>& currRevTokens, const std::string& source, GiftHandler getGiftsOpt,
-               BattleHandler checkBattleOpt) {
+               BattleHandler checkBattleOpt, UploadFinished finishedOpt) {
     const std::optional<PlayerIDType> signedIn = SignedIn();
     if (!signedIn) {
-        return;
+        return false;
     }
     // Before anything can fail, so that a failed upload also puts off the next periodic one.
     SetLastSaved(TimeZk::Now());
@@ -262,7 +265,7 @@ void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int
         source, SharedUtility::DoubleToString(player.TotalAPEarned), IndexText(persistIndex), Pairs(pairs)));
     if (persistIndex && std::ranges::none_of(pairs, [&](const PresentIndex& p) { return p.Index == *persistIndex; })) {
         Log(fmt::format("Index {} missing, have={}", *persistIndex, Pairs(pairs)));
-        return;
+        return false;
     }
     std::vector<std::shared_ptr<KelvSession>> sessions = SessionsToUpload(sessionOpt, persistIndex, pairs);
     for (const auto& session : sessions) {
@@ -309,9 +312,10 @@ void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int
     const std::string newRevToken = upload.NewRevToken;
     H().Send(std::move(upload),
              [sessions = std::move(sessions), newRevToken, sent, getGiftsOpt = std::move(getGiftsOpt),
-              checkBattleOpt = std::move(checkBattleOpt)](auto reply) {
-                 OnReply(std::move(reply), sessions, newRevToken, sent, getGiftsOpt, checkBattleOpt);
+              checkBattleOpt = std::move(checkBattleOpt), finishedOpt = std::move(finishedOpt)](auto reply) {
+                 OnReply(std::move(reply), sessions, newRevToken, sent, getGiftsOpt, checkBattleOpt, finishedOpt);
              });
+    return true;
 }
 
 void CheckForDupes(const std::vector<std::shared_ptr<KelvSession>>& sessions, const std::vector<PresentIndex>& pairs,

@@ -52,6 +52,8 @@ struct Upload {
 
 using GiftHandler = std::function<void(const std::vector<KelvGift>&)>;
 using BattleHandler = std::function<void(std::optional<int>)>;
+/// Told whether the server took the upload, once it is known; not told when nothing could be sent.
+using UploadFinished = std::function<void(bool taken)>;
 
 struct Hooks {
     // The signed-in player's bucket of local storage (the signed-out one when signed out).
@@ -103,10 +105,10 @@ bool CheckPeriodicSave(const std::shared_ptr<KelvSession>& session, int persistI
                        const HashSet<std::string>& revTokens, GiftHandler getGiftsOpt, BattleHandler checkBattleOpt,
                        const std::string& source);
 /// Uploads now, when signed in. `sessionOpt` is the session that the caller holds at `persistIndex`, sent instead
-/// of the stored copy.
-void ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int> persistIndex,
+/// of the stored copy. Returns whether it sent anything.
+bool ForceSave(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int> persistIndex,
                const HashSet<std::string>& currRevTokens, const std::string& source, GiftHandler getGiftsOpt = {},
-               BattleHandler checkBattleOpt = {});
+               BattleHandler checkBattleOpt = {}, UploadFinished finishedOpt = {});
 void ForceSaveIfDirty(const std::shared_ptr<KelvSession>& sessionOpt, std::optional<int> persistIndex,
                       const HashSet<std::string>& currRevTokens, const std::string& source,
                       GiftHandler getGiftsOpt = {}, BattleHandler checkBattleOpt = {});

@@ -15,7 +15,7 @@ using Vector2 = glm::vec2;
 using enum GraphicsPathCommand;
 
 /// How far a line may stray from the curve that it stands for. It stays smooth at the closest zoom.
-constexpr float kCurveTolerance = 0.05f;
+constexpr float kOutlinesCurveTolerance = 0.05f;
 constexpr float kMostCurveSteps = 256;
 constexpr float kSamePoint = 1e-3f;
 
@@ -31,7 +31,7 @@ void AddPoint(Outline& points, Vector2 point) {
 
 float StepsOf(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
     const float bend = std::max(glm::length(a - 2.f * b + c), glm::length(b - 2.f * c + d));
-    return std::clamp(std::ceil(std::sqrt(0.75f * bend / kCurveTolerance)), 1.f, kMostCurveSteps);
+    return std::clamp(std::ceil(std::sqrt(0.75f * bend / kOutlinesCurveTolerance)), 1.f, kMostCurveSteps);
 }
 
 void AddCurve(Outline& points, Vector2 a, Vector2 b, Vector2 c, Vector2 d) {

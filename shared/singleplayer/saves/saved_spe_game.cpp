@@ -37,12 +37,17 @@ void DoHeaderDocument(SerializeHelper h, SavedSPEGame& save) {
     h.NullableAttribute("DateSaved", save.DateSaved, kDateSavedForm);
     h.NullableAttribute("AutoDist", save.AutoDist, kLenientFlag);
     h.NullableAttribute("RecordedWin", save.RecordedWin, kLenientFlag);
+    h.NullableAttribute("Publishing", save.Publishing, kLenientFlag);
     DoHeader(h, save.Header);
 }
 
 std::string WriteBody(const ServerGameSP& game, Emails emails) {
     return WriteXml(kRoot, game, [emails](SerializeHelper h, ServerGameSP& written) {
         h.Xml().SetAttribute("Version", std::to_string(kCurrentVersion));
+        // Only in the device's own save where it holds, so that a body is as it always was otherwise.
+        if (written.IsPublishing && emails == Emails::Keep) {
+            h.Xml().SetAttribute("Publishing", XmlText::Write(true));
+        }
         DoBody(h, written, const_cast<GameSettings&>(written.Settings()), emails);
     });
 }
@@ -150,11 +155,12 @@ void SeatLocalHuman(ServerGameSP& game, GameSettings& settings) {
 
 }  // namespace
 
-std::string SerializeSPEGame::SerializeHeader(const GameInfo& game, std::optional<bool> recordedWin) {
+std::string SerializeSPEGame::SerializeHeader(const GameInfo& game, std::optional<bool> recordedWin, bool publishing) {
     const SavedSPEGame save{.Header = game,
                             .DateSaved = TimeZk::Now(),
                             .RecordedWin = recordedWin,
-                            .AutoDist = game.SettingsOpt.value().AutoDistribution};
+                            .AutoDist = game.SettingsOpt.value().AutoDistribution,
+                            .Publishing = publishing ? std::optional(true) : std::nullopt};
     return WriteXml(kRoot, save, DoHeaderDocument);
 }
 
@@ -193,6 +199,7 @@ ServerGameSP SavedSPEGame::LoadGameFromBody(std::string_view body, std::shared_p
     ServerGameSP game;
     GameSettings settings = UnsavedSettings();
     DoBody(reader, game, settings);
+    reader.AttributeOr("Publishing", game.IsPublishing, false, kLenientFlag);
 
     Breadcrumb::Set("SavedSPEGame.DeserializeBody.1");
     if (version == kFirstVersion) {

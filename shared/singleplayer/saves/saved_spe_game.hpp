@@ -15,7 +15,8 @@ class ServerGameSP;
 /// A saved game is two XML documents: a header, which is enough to list it, and a body, which holds all of it.
 namespace SerializeSPEGame {
 
-std::string SerializeHeader(const GameInfo& game, std::optional<bool> recordedWin);
+/// `publishing`: the game is the attempt that publishes its level once won.
+std::string SerializeHeader(const GameInfo& game, std::optional<bool> recordedWin, bool publishing = false);
 std::string SerializeBody(const ServerGameSP& game);
 /// Without the players' e-mail addresses: the server hands such bodies to other people.
 std::string SerializeBodyForUpload(const ServerGameSP& game);
@@ -32,6 +33,8 @@ struct SavedSPEGame {
     std::optional<bool> RecordedWin;
     /// Whether territories are dealt rather than picked.
     std::optional<bool> AutoDist;
+    /// Set on the attempt that publishes its level once won; saves from before publishing could be resumed lack it.
+    std::optional<bool> Publishing;
     /// Asked anew each time that the game is loaded.
     std::function<std::string()> GetBody;
 

@@ -8,6 +8,7 @@
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/model/game/color_distance.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
@@ -33,6 +34,21 @@ constexpr const char* kJoining = "Joining game...";
 bool LobbyVM::ColorTaken(const std::optional<GameColor>& color) const {
     return color && std::ranges::any_of(Values(Links->GameDetails().Players),
                                         [&](const GamePlayer& p) { return p.Color && p.Color->Index == color->Index; });
+}
+
+bool LobbyVM::StandsApart(const std::optional<GameColor>& color) const {
+    if (!color || ColorTaken(color)) {
+        return false;
+    }
+    const GamePlayer* us = Links->Us();
+    std::vector<GameColor> used;
+    for (const GamePlayer& player : Values(Links->GameDetails().Players)) {
+        if (&player != us && player.Color &&
+            (player.State == GamePlayerState::Playing || player.State == GamePlayerState::Invited)) {
+            used.push_back(*player.Color);
+        }
+    }
+    return NearestDifference(*color, used) > kColorsLookAlike;
 }
 
 void LobbyVM::UserClickedJoinBtn() {
@@ -66,12 +82,17 @@ void LobbyVM::JoinInternal() {
         return;
     }
     const Player& me = SignIn::CurrentPlayer();
-    const bool ourColor = me.DefaultColor && !ColorTaken(me.DefaultColor);
-    const bool altColor = me.AlternateColor && !ColorTaken(me.AlternateColor);
-    const std::optional<GameColor> preferred = ourColor ? me.DefaultColor : me.AlternateColor;
+    // The player's own colour, or else their alternate, joins with them where it stands apart from those on the map.
+    // One that only looks like a colour taken (two greens, dark and light blue) is left to the server, which gives
+    // one that stands apart; only when another holds both does the player pick.
+    const std::optional<GameColor> preferred = StandsApart(me.DefaultColor)     ? me.DefaultColor
+                                               : StandsApart(me.AlternateColor) ? me.AlternateColor
+                                                                                : std::nullopt;
+    const bool mustPick =
+        (!me.DefaultColor || ColorTaken(me.DefaultColor)) && (!me.AlternateColor || ColorTaken(me.AlternateColor));
 
     if (const GamePlayer* us = Links->Us()) {
-        if (!ourColor && !altColor && !us->ColorLockedIn) {
+        if (mustPick && !us->ColorLockedIn) {
             return PromptForInitialColor(false, NoTeam);
         }
         WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptGame"});
@@ -95,27 +116,25 @@ void LobbyVM::JoinInternal() {
     }
     Assert::Fatal(!teams.empty(), "Assert failed");
     if (teams.size() > 1) {
-        return OpenTeamSelector(ourColor, altColor, teams);
+        return OpenTeamSelector(mustPick, preferred, teams);
     }
-    if (ourColor || altColor) {
-        AcceptOpenSeat(*preferred, teams.front());
+    if (!mustPick) {
+        AcceptOpenSeat(preferred, teams.front());
         WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptOpenSeat"});
         return;
     }
     PromptForInitialColor(true, teams.front());
 }
 
-void LobbyVM::OpenTeamSelector(bool ourColorAvailable, bool altColorAvailable, std::vector<TeamIDType> teams) {
-    _callbacks.PromptForTeamOpt(
-        std::move(teams), _lifetime.Bind([this, ourColorAvailable, altColorAvailable](TeamIDType team) {
-            const Player& me = SignIn::CurrentPlayer();
-            if (ourColorAvailable || altColorAvailable) {
-                WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptOpenSeat"});
-                AcceptOpenSeat(ourColorAvailable ? *me.DefaultColor : *me.AlternateColor, team);
-            } else {
-                PromptForInitialColor(true, team);
-            }
-        }));
+void LobbyVM::OpenTeamSelector(bool mustPick, std::optional<GameColor> preferred, std::vector<TeamIDType> teams) {
+    _callbacks.PromptForTeamOpt(std::move(teams), _lifetime.Bind([this, mustPick, preferred](TeamIDType team) {
+        if (!mustPick) {
+            WaitDialogVM::Start(Stack, kJoining, {.MessageForLog = "LobbyVM.AcceptOpenSeat"});
+            AcceptOpenSeat(preferred, team);
+        } else {
+            PromptForInitialColor(true, team);
+        }
+    }));
 }
 
 void LobbyVM::PromptForInitialColor(bool acceptingOpenSeat, TeamIDType teamID) {
@@ -173,7 +192,7 @@ void LobbyVM::SendAcceptGame(std::optional<GameColor> color) {
     token->DoJoin(token, color);
 }
 
-void LobbyVM::AcceptOpenSeat(GameColor color, TeamIDType teamID) {
+void LobbyVM::AcceptOpenSeat(std::optional<GameColor> color, TeamIDType teamID) {
     const GameZk& game = Links->GameDetails();
     std::optional<SlotType> slot;
     if (game.OpenSeats.empty()) {

@@ -123,8 +123,9 @@ public:
     void PromptForInitialColor(bool acceptingOpenSeat, TeamIDType teamID);
     void PromptForColor(const std::string& message, std::optional<GameColor> excludeOpt,
                         std::function<void(GameColor)> cont);
-    void OpenTeamSelector(bool ourColorAvailable, bool altColorAvailable, std::vector<TeamIDType> teamIDsAvailable);
-    void AcceptOpenSeat(GameColor color, TeamIDType teamID);
+    void OpenTeamSelector(bool mustPick, std::optional<GameColor> preferred, std::vector<TeamIDType> teamIDsAvailable);
+    /// Without a colour, the server gives one that stands apart from those on the map.
+    void AcceptOpenSeat(std::optional<GameColor> color, TeamIDType teamID);
 
 private:
     /// One join attempt, which a taken colour repeats with another.
@@ -143,6 +144,8 @@ private:
     void EndJoin(std::shared_ptr<EndJoinToken> token, const std::optional<ServerException>& error, bool vacationEnded);
     void RefreshAfterAction();
     bool ColorTaken(const std::optional<GameColor>& color) const;
+    /// Free, and far enough from every other player's colour not to look like it on the map.
+    bool StandsApart(const std::optional<GameColor>& color) const;
 
     Callbacks _callbacks;
     bool _checkedCoins = false;

@@ -46,10 +46,11 @@ void WriteDeviceFlag(ILocalStorageBucket& bucket, DeviceFlag flag) {
 
 }  // namespace
 
-void SignIn::RefreshPlayer(StackRef stackOpt, std::function<void(const SignInReturn&)> cont,
-                           std::optional<PlayerIDType> signedInFromSilentAccount) {
-    Assert::Fatal(IsSignedIn(), "Not signed in");
-    const bool mayGiveUp = static_cast<bool>(stackOpt);
+namespace {
+
+void Refresh(StackRef stackOpt, bool mayGiveUp, std::function<void(const SignInReturn&)> cont,
+             std::optional<PlayerIDType> signedInFromSilentAccount) {
+    Assert::Fatal(SignIn::IsSignedIn(), "Not signed in");
     const auto received = [=, roundTrip = Stopwatch()](Reply<std::optional<SignInReturn>> reply) {
         if (mayGiveUp && reply.Error &&
             (reply.Is(ErrorTypes::CouldNotConnect) || reply.Error->IsResultOfHeavyServerLoad())) {
@@ -64,9 +65,20 @@ void SignIn::RefreshPlayer(StackRef stackOpt, std::function<void(const SignInRet
         cont(*reply.Value);
     };
     Message::SignInAsync(
-        AuthOpt(), /*throwOnSuspended*/ false, /*getBlackList*/ false, /*getToast*/ false, ZkUtility::ClientPlatform(),
-        signedInFromSilentAccount,
-        WaitDialogVM::During(stackOpt, "Refreshing...", "SignInRefreshPlayer", WhileSamePlayer(received)));
+        SignIn::AuthOpt(), /*throwOnSuspended*/ false, /*getBlackList*/ false, /*getToast*/ false,
+        ZkUtility::ClientPlatform(), signedInFromSilentAccount,
+        WaitDialogVM::During(stackOpt, "Refreshing...", "SignInRefreshPlayer", SignIn::WhileSamePlayer(received)));
+}
+
+}  // namespace
+
+void SignIn::RefreshPlayer(StackRef stackOpt, std::function<void(const SignInReturn&)> cont,
+                           std::optional<PlayerIDType> signedInFromSilentAccount) {
+    Refresh(stackOpt, static_cast<bool>(stackOpt), std::move(cont), signedInFromSilentAccount);
+}
+
+void SignIn::RefreshPlayerQuietly(std::function<void(const SignInReturn&)> cont) {
+    Refresh({}, /*mayGiveUp*/ true, std::move(cont), std::nullopt);
 }
 
 void DEVM::CheckDEStartup(Action accountChanged) {

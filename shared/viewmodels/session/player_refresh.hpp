@@ -15,6 +15,8 @@ namespace SignIn {
 /// the server is out of reach or too busy. `cont` runs only on success, and only if that player is still signed in.
 void RefreshPlayer(StackRef stackOpt, std::function<void(const SignInReturn&)> cont,
                    std::optional<PlayerIDType> signedInFromSilentAccount = std::nullopt);
+/// The same without a wait, for what only shows the record, such as the account menu: it gives up quietly too.
+void RefreshPlayerQuietly(std::function<void(const SignInReturn&)> cont);
 
 }  // namespace SignIn
 

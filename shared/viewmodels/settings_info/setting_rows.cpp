@@ -25,7 +25,7 @@ using ValueText = std::function<std::string(Data)>;
 
 constexpr std::string_view kNoHelp;
 
-const GameSettingHighlightOption* Option(std::string_view key) {
+const GameSettingHighlightOption* HighlightNamed(std::string_view key) {
     return &GameSettingInfo::HighlightIndex().at(key);
 }
 
@@ -266,7 +266,7 @@ Rows BootSurrenderRows() {
          "Direct boot time",
          MultiPlayer,
          BootTime(&Rules::DirectBootTime),
-         {Option("lowdbootmd"), Option("lowbootrt")}},
+         {HighlightNamed("lowdbootmd"), HighlightNamed("lowbootrt")}},
         {"Players are automatically booted after", "Automatic boot time", MultiPlayer, BootTime(&Rules::AutoBootTime)},
         {"Initial Banked Time", "Banking boot times",
          [](Data d) { return MultiPlayer(d) && d.Settings.BankingBootTimes; },
@@ -279,7 +279,7 @@ Rows BootSurrenderRows() {
          "Vacations honored",
          MultiPlayer,
          Either(&Rules::AllowVacations, "Cannot be booted", "Can be booted (vacations are not honored)"),
-         {Option("vac")}},
+         {HighlightNamed("vac")}},
         {"Booted players turn into AIs", "Players turning into AIs", MultiPlayer,
          YesNo(&Rules::BootedPlayersTurnIntoAIs)},
         {"Surrendered players turn into AIs", "Players turning into AIs", MultiPlayer,
@@ -315,7 +315,7 @@ Rows DistributionRows() {
          "Custom Scenario",
          std::not_fn(NoScenario),
          Fixed("Custom Scenario"),
-         {Option("cs")},
+         {HighlightNamed("cs")},
          Special::CustomScenario},
     };
 }
@@ -324,7 +324,7 @@ GameSettingInfo CardRow(const CardType& type) {
     GameSettingInfo row{type.Name, type.Name, [id = type.CardID](Data d) { return d.Settings.Cards.contains(id); },
                         [id = type.CardID](Data d) { return d.Settings.Cards.at(id)->Description(); }};
     if (type.CardID == CardType::Sanctions.CardID) {
-        row.WaysToHighlight = {Option("negsanctions")};
+        row.WaysToHighlight = {HighlightNamed("negsanctions")};
     }
     return row;
 }
@@ -348,32 +348,36 @@ Rows CardRows() {
 
 Rows ArmyRows() {
     return {
-        {"Fog", "Fog", Always, Caption(&Rules::FogLevel, ZkUtility::ToFriendlyStringGameFogLevel), {Option("fog")}},
+        {"Fog",
+         "Fog",
+         Always,
+         Caption(&Rules::FogLevel, ZkUtility::ToFriendlyStringGameFogLevel),
+         {HighlightNamed("fog")}},
         {"Commanders", "Commanders", Always, OnOff(&Rules::Commanders)},
         {"One Army Must Stand Guard", "One Army Must Stand Guard", Always, OnOff(&Rules::OneArmyStandsGuard)},
-        {"Multi-attack", "Multi Attack", Always, OnOff(&Rules::MultiAttack), {Option("multiattack")}},
+        {"Multi-attack", "Multi Attack", Always, OnOff(&Rules::MultiAttack), {HighlightNamed("multiattack")}},
         {"Move order", "Move Order", Always, Caption(&Rules::MoveOrder, ZkUtility::ToFriendlyStringMoveOrder)},
         {"Base armies per turn", "Base armies per turn", Always, Number(&Rules::MinimumArmyBonus)},
         {"Extra armies for territories", "Extra armies for territories", Always,
          Caption(&Rules::BonusArmyPer, ExtraArmies)},
-        {"Army cap", "Army Cap", Always, Caption(&Rules::ArmyCap, ArmyCap), {Option("armycap")}},
+        {"Army cap", "Army Cap", Always, Caption(&Rules::ArmyCap, ArmyCap), {HighlightNamed("armycap")}},
         {"Luck Modifier",
          "Luck Modifier",
          Always,
          Caption(&Rules::LuckModifier, ZkUtility::PercentageToString),
-         {Option("luckgt")}},
+         {HighlightNamed("luckgt")}},
         {"Rounding mode", "Rounding mode", Always,
          Caption(&Rules::RoundingMode, ZkUtility::ToFriendlyStringRoundingMode)},
         {"Offensive kill rate",
          "Offense and defense kill rates",
          Always,
          KillRate(&Rules::OffenseKillRate, Rules::DefaultOffensiveKillRatio),
-         {Option("okillrate")}},
+         {HighlightNamed("okillrate")}},
         {"Defensive kill rate",
          "Offense and defense kill rates",
          Always,
          KillRate(&Rules::DefenseKillRate, Rules::DefaultDefensiveKillRatio),
-         {Option("dkillrate")}},
+         {HighlightNamed("dkillrate")}},
         {"Can attack by percentage", "Percentage attacks", Always, YesNo(&Rules::AllowPercentageAttacks)},
         {"Can transfer-only", "Transfer Only", Always, YesNo(&Rules::AllowTransferOnly)},
         {"Can attack-only", "Attack Only", Always, YesNo(&Rules::AllowAttackOnly)},
@@ -381,7 +385,7 @@ Rows ArmyRows() {
          "Local deployments",
          Always,
          YesNo(&Rules::LocalDeployments),
-         {Option("localdeployment")}},
+         {HighlightNamed("localdeployment")}},
         {"No-Split Mode", "No-split mode", Always, YesNo(&Rules::NoSplit)},
         {"Overridden Bonuses", "Overridden Bonuses", [](Data d) { return d.OverriddenBonuses().empty(); },
          Fixed("None")},
@@ -389,7 +393,7 @@ Rows ArmyRows() {
          "Overridden Bonuses",
          [](Data d) { return !d.OverriddenBonuses().empty(); },
          Fixed(""),
-         {Option("override")},
+         {HighlightNamed("override")},
          Special::OverriddenBonuses},
         {"Commerce", "Commerce", Always, Caption(&Rules::CommerceArmyCostMultiplier, Commerce)},
         {"City base cost", "Cities", [](Data d) { return d.Settings.CommerceGame(); },

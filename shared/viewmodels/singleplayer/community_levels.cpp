@@ -18,6 +18,7 @@
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/saved_spe.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel {
@@ -148,8 +149,20 @@ void SPEManager::BeginPublishLevel(StackRef stack, TemplateIDType levelID) {
             DoPopup(stack, "To publish, your level must have a human player.  It cannot be all AIs.");
             return;
         }
-        CreateLevelWithoutSaveCheck(stack, level,
-                                    [=](const LocalGamePtr& game) { VerifyAndStart(stack, level, game); });
+        const Action attempt = [=] {
+            CreateLevelWithoutSaveCheck(stack, level,
+                                        [=](const LocalGamePtr& game) { VerifyAndStart(stack, level, game); });
+        };
+        // An attempt that the player left goes on where it was, unless they would rather begin again.
+        const std::optional<SavedSPEGame> saved = SavedSPE::TryGetSaveByTemplateID(level.ID);
+        if (!saved || !saved->Publishing.value_or(false) || !WantToResume(*saved)) {
+            return attempt();
+        }
+        AlertVM::DoPrompt(stack,
+                          {.Message = "Do you want to resume your attempt to publish this level?",
+                           .Buttons = {"Yes", "No, start a new attempt"},
+                           .Destructive = 1,
+                           .Chosen = [=](int button) { button == 0 ? ResumeSavedGame(stack, *saved) : attempt(); }});
     };
     Message::GetTemplateAsync(levelID, /*speLevel*/ true, During(stack, "Getting level...", "GetTemplate", gotLevel));
 }

@@ -114,7 +114,8 @@ void SetAsidePendingWin(std::optional<TemplateIDType> levelID, GameIDType succes
 /// shown.
 void Write(const StoredPair& place, const ServerGameSP& game) {
     FinishPendingWrite();
-    std::string header = SerializeSPEGame::SerializeHeader(game.CreateGameInfoSPE(), game.RecordedWin);
+    std::string header =
+        SerializeSPEGame::SerializeHeader(game.CreateGameInfoSPE(), game.RecordedWin, game.IsPublishing);
     std::string body = SerializeSPEGame::SerializeBody(game);
     LoggingVM::Log(kArea, "Saving {} bodyLength={} headerLength={}", place.Name(), body.size(), header.size());
     RunState<State>().PendingWrite = [place, header = std::move(header), body = std::move(body)] {

@@ -15,6 +15,10 @@
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/input_field.hpp"
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -195,6 +199,25 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     Click("Yes, Delete");
     EXPECT_FALSE(SignIn::IsSignedIn());
     EXPECT_EQ(Game().SceneName(), "Sign In");
+}
+
+TEST_F(AnAccount, MenuShowsTheCoinsAndLevelThatTheServerCountsNow) {
+    Start();
+    SignUp("Ada Counts", "ada@counts.example", "Counted-Coins-4410");
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    // The operator grants coins, and games played elsewhere raised her level, after this device read her record.
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::Coins(db).Grant(ada, 1500, server::CoinMovement::FreeGift);
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ada);
+        account.Player.Level = 7;
+        accounts.Save(account);
+    });
+    Click("AccountBtn");
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("1,500"); }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().Ui.Find("CoinsLabel").Get<engine::Label>()->Text(), "1,500");
+    EXPECT_EQ(Game().Ui.Find("LevelLabel").GetInChildren<engine::Label>()->Text(), "Level 7");
+    Look("account-menu-refreshed", [&] { Click("AccountBtn"); });
 }
 
 }  // namespace

@@ -32,20 +32,11 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Correct-Horse-7731";
+constexpr const char* kClanWarPassword = "Correct-Horse-7731";
 
 /// Two clans of one player each, on devices of their own, in a season of the clan wars on this machine's server.
 struct AClanWar : test::OnlineFixture {
-    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
-
-    /// From the main menu's community tab to the current season's page.
-    ClanWarScene& OpenSeason() {
-        Click("Community");
-        Click("Clan wars");
-        EXPECT_EQ(Game().SceneName(), "Clan Wars");
-        Click("View");
-        return Game().Shown<ClanWarScene>();
-    }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kClanWarPassword); }
 
     TemplateIDType Template;
     int War = 0;
@@ -54,10 +45,10 @@ struct AClanWar : test::OnlineFixture {
 
 TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     Start();
-    SignUp("Bob Wars", "bob@wars.example", kPassword);
+    SignUp("Bob Wars", "bob@wars.example", kClanWarPassword);
     const PlayerIDType bob = SignIn::CurrentPlayer().ID;
     Start();
-    SignUp("Ada Wars", "ada@wars.example", kPassword);
+    SignUp("Ada Wars", "ada@wars.example", kClanWarPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     const ClanIDType wolves = ClanOf(ada, "<b>Wolves</b>");
     ClanOf(bob, "Ravens");
@@ -72,7 +63,7 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     ASSERT_EQ(SignIn::CurrentPlayer().ClanID, wolves);
 
     // Ada signs up for the open timeslot.
-    ClanWarScene& season = OpenSeason();
+    ClanWarScene& season = OpenClanWarSeason();
     EXPECT_EQ(season.ActiveTimeslotLabel->PlainText(), "Join timeslot now!");
     Click(season.ActiveTimeslotBtn);
     ClanWarTimeslotScene& slot = Game().Shown<ClanWarTimeslotScene>();
@@ -85,7 +76,7 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     // Bob signs up on his device and keeps the timeslot open; he sees one opponent waiting.
     Start();
     SignInAs("bob@wars.example");
-    OpenSeason();
+    OpenClanWarSeason();
     Click(Game().Shown<ClanWarScene>().ActiveTimeslotBtn);
     ClanWarTimeslotScene& bobs = Game().Shown<ClanWarTimeslotScene>();
     EXPECT_EQ(bobs.Rows()[0]->QueuedLabel->PlainText(), "1 opponent queued");
@@ -124,7 +115,7 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     // asks her to; once she has, it goes into her Idle player, which is uploaded at once.
     Start();
     SignInAs("ada@wars.example");
-    ClanWarScene& won = OpenSeason();
+    ClanWarScene& won = OpenClanWarSeason();
     Await();
     EXPECT_EQ(won.YourClanStatusLabel->PlainText(),
               "Your clan has earned 1 territory and will earn its next in 1 more win");

@@ -43,7 +43,7 @@ using testing::ElementsAre;
 /// What a player typed that would be markup anywhere it was read as such.
 constexpr std::string_view kMarkup = "<b>bold</b> </noparse><color=red>x</color> [url]y[/url]";
 constexpr int kClan = 7;
-const std::string kPassword = "Community-Password-5521";
+const std::string kCommunityPassword = "Community-Password-5521";
 
 /// The other player: a device that speaks to the server over the wire, with a socket that hears both rooms.
 struct Wire {
@@ -74,8 +74,8 @@ struct Community : test::OnlineFixture {
         wire.Posts = std::make_unique<test::PostClient>(Server->Port());
         const SignUpReturn made =
             *wire.Posts
-                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{3}, kPassword,
-                       std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
+                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{3},
+                       kCommunityPassword, std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
                        std::optional<std::string>(), std::optional<Bytes>())
                  .Value;
         JoinClan(made.PlayerInstance->ID);
@@ -88,8 +88,8 @@ struct Community : test::OnlineFixture {
         Wire wire;
         wire.Posts = std::make_unique<test::PostClient>(Server->Port());
         const SignInReturn signedIn = *wire.Posts
-                                           ->Ask(Message::SignInAsync, Auth(ClearText{email, kPassword}), false, false,
-                                                 false, Platform::Tests, std::optional<PlayerIDType>())
+                                           ->Ask(Message::SignInAsync, Auth(ClearText{email, kCommunityPassword}),
+                                                 false, false, false, Platform::Tests, std::optional<PlayerIDType>())
                                            .Value;
         Listen(wire, signedIn.PlayerInstance->ID, email, signedIn.Token);
         return wire;
@@ -110,7 +110,7 @@ struct Community : test::OnlineFixture {
         Click("Sign in with e-mail");
         SignInEmailScene& signIn = Game().Shown<SignInEmailScene>();
         Game().Fill(signIn.EmailBox, email);
-        Game().Fill(signIn.PasswordBox, kPassword);
+        Game().Fill(signIn.PasswordBox, kCommunityPassword);
         Click("Sign in");
         BackToMenu();
     }
@@ -175,7 +175,7 @@ struct Community : test::OnlineFixture {
 
 TEST_F(Community, SigningOutClosesTheChatWindowAndGivesUpItsRooms) {
     Start();
-    SignUp("Cleo", "cleo@community.example", kPassword);
+    SignUp("Cleo", "cleo@community.example", kCommunityPassword);
     Click("forum");
     ASSERT_NE(ChatRoom::Of(Game().Stack()), nullptr);
     ASSERT_TRUE(Window().IsOpen());
@@ -192,7 +192,7 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Say(bob, kClan, std::string(kMarkup));
 
     Start();
-    SignUp("Ada", "ada@community.example", kPassword);
+    SignUp("Ada", "ada@community.example", kCommunityPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     JoinClan(ada);
     // The game learns of the clan as Ada signs in again.

@@ -132,7 +132,7 @@ TEST_F(CommunityLevel, IsBuiltPublishedFoundPlayedAndWonByAnotherAccount) {
         Click(*BubblesOf(Game().Shown<ManagePlayersScene>(), "AI").back()->Find("RemoveBtn"));
     }
     Click(Game().Shown<ManagePlayersScene>().OkayBtn);
-    ASSERT_EQ(Game().SceneName(), "Create Level");
+    ASSERT_EQ(Game().SceneName(), "Edit Level");
     Click(editor.CreateGameBtn);
     {
         test::LevelPlayer tryout(Game());

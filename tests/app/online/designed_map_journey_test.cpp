@@ -59,7 +59,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Map-Password-5521";
+constexpr const char* kDesignedMapPassword = "Map-Password-5521";
 constexpr int kTerritories = 12;
 
 TerritoryIDType Tid(int id) {
@@ -122,7 +122,7 @@ struct DesignedMapJourney : test::OnlineFixture {
             server::QuickmatchService::DefineFixed(db, duel, 2, 1, 1);
         });
     }
-    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kDesignedMapPassword); }
     void PlayNow() {
         Click("Multi-player");
         Click("Quick-match");
@@ -143,13 +143,14 @@ struct DesignedMapJourney : test::OnlineFixture {
         Click(mode);
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt);
+        EXPECT_EQ(Game().SceneName(), "Map Designer") << "the tab's title";
         return Game().Shown<DesignerScene>();
     }
 };
 
 TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublishedAndFoundByAnotherPlayer) {
     Start();
-    SignUp("Ada Maps", "ada@maps.example", kPassword);
+    SignUp("Ada Maps", "ada@maps.example", kDesignedMapPassword);
     Click("AccountBtn");
     Click("Map development");
     PickFile("islands.svg", DozenIslands());
@@ -300,7 +301,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     // The operator makes Cat a map admin with the server's program. She finds the map waiting among her own, looks
     // at its version and publishes it.
     Start();
-    SignUp("Cat Maps", "cat@maps.example", kPassword);
+    SignUp("Cat Maps", "cat@maps.example", kDesignedMapPassword);
     const test::ServerCommandResult granted =
         test::RunServerCommand(ServerData.Path(), {"--grant-map-admin", "cat@maps.example"});
     ASSERT_EQ(granted.Status, 0) << granted.Output;
@@ -334,7 +335,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
 
     // Another player finds it among the maps of a new game, and opens its page.
     Start();
-    SignUp("Bob Maps", "bob@maps.example", kPassword);
+    SignUp("Bob Maps", "bob@maps.example", kDesignedMapPassword);
     Click("Multi-player");
     Click("Create game");
     Click(Game().Shown<CreateGame>().ChangeMapBtn);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "client/idle/battles/kelv_battle_panel.hpp"
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
@@ -21,11 +23,13 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
+#include "engine/scene/stage.hpp"
 #include "server/game_server.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
@@ -49,6 +53,8 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/device_seats.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/screenshots.hpp"
+#include "tests/support/app/shown_faults.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 
 namespace quorvel {
@@ -151,6 +157,10 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleWaitingScene>() != nullptr; });
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
                         TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().Shown<KelvBattleWaitingScene>().StartsLabel->PlainText(),
+              "The battle starts as soon as 1 more player joins, or a few minutes after it opened with two players "
+              "or more.")
+        << "the lobby says when it starts";
     Look("idle-battle-waiting");
 
     // The rival follows the channel and joins: the battle starts, and the waiting screen opens it.
@@ -310,6 +320,12 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     bo.Socket->SendFrame(test::OneWayFrame(Message::KelvBattleUpdateAsync, bo.Login(), battleID,
                                            std::optional(everything.Serialize()), std::optional<Bytes>(), true));
     Game().Ui.WaitUntil([&] { return scene.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
+    // With the rival done, an attack in hand has no one to land on, and the button says so by being off.
+    scene.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
+    Game().Advance(1500);
+    EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "nothing is left to attack";
+    EXPECT_EQ(corner.AttackBtn->Text(), "Attack");
+    scene.SessionPlayer->AttacksOpt.reset();
     const int pointsBefore = KelvPlayerVM::Current().TotalBP;
     Game().Ui.PassTime(TimeSpan::FromMinutes(1));
     Game().Ui.WaitUntil([&] { return scene.BattlePlayer->FinalRank.has_value(); }, TimeSpan::FromSeconds(30));
@@ -367,6 +383,216 @@ TEST_F(AnIdlePlayerInABattle, IsOfferedTheOpenBattleOnALevelWhichAsksAgainAMinut
     Click(scene.BattleIndicatorBtn);
     EXPECT_NE(Game().Showing<BattleIndicatorDialog>(), nullptr);
 }
+
+/// What a finished screen never shows: an error, a placeholder, a fault of the layout, or a name meant for the
+/// program ("mine1", "camp2") in place of the player's.
+void SeeNoFault(test::TestApp& game, const std::string& where) {
+    EXPECT_THAT(game.Ui.LayoutProblems(), testing::IsEmpty()) << where;
+    EXPECT_THAT(test::FindErrorsAndPlaceholders(), testing::IsEmpty()) << where;
+    for (const std::string& text : game.Ui.Texts()) {
+        for (const std::string_view prefix : {"mine", "camp", "mercs", "smelter", "market"}) {
+            const bool internal =
+                text.size() > prefix.size() && text.starts_with(prefix) &&
+                std::ranges::all_of(text.substr(prefix.size()), [](char c) { return c >= '0' && c <= '9'; });
+            EXPECT_FALSE(internal) << where << " shows the internal name " << text;
+        }
+    }
+    test::SaveAsShown(game, where);
+}
+
+/// A new player's whole way at one size, desktop or phone: the Idle tutorial by taps on the map, then a battle
+/// against a rival with the targeting column open.
+struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterface<engine::ScreenInfo> {
+    /// Closes the balloons that offer to be closed, as a player reads and puts them away.
+    void CloseBalloons(KelvSessionScene& scene) {
+        for (int round = 0; round < 8; ++round) {
+            KelvBalloon* open = nullptr;
+            for (KelvBalloon* balloon : scene.GenericContainer().GetAllInChildren<KelvBalloon>()) {
+                if (balloon->Owner().IsActiveInHierarchy() && balloon->CloseBtn &&
+                    balloon->CloseBtn->Owner().IsActiveInHierarchy()) {
+                    open = balloon;
+                    break;
+                }
+            }
+            if (!open) {
+                return;
+            }
+            Click(open->CloseBtn);
+            Game().Advance(500);
+        }
+    }
+
+    void See(const std::string& name) {
+        Await();
+        Game().Settle();
+        Game().Ui.Advance(TimeSpan::FromSeconds(1));
+        Await();
+        ASSERT_EQ(engine::Stage::Current().Screen().Size, GetParam().Size) << "the journey stays at its size";
+        SeeNoFault(Game(), "idle-journey-" + name);
+    }
+
+    /// Taps a territory on the frontier where the map shows it, with the armies it costs, and checks that the tap
+    /// took it. Returns it.
+    std::optional<TerritoryIDType> TakeByTap(KelvSessionScene& scene) {
+        Game().Settle();
+        // The one that the tutorial asks for first, as the player would.
+        std::vector<TerritoryIDType> frontier = scene.FrontierTerritories();
+        std::ranges::stable_partition(frontier, [&](TerritoryIDType id) {
+            const std::string& name = scene.Session->Map().Territories.at(id).Name;
+            return !name.empty() && Game().Ui.HasTextContaining("Select " + name);
+        });
+        for (const TerritoryIDType id : frontier) {
+            if (!scene.SessionPlayer->CanConquer(id, true)) {
+                continue;
+            }
+            const PointVM middle = scene.Session->Map().Territories.at(id).MiddlePoint();
+            scene.MapRender->MapCamera().AnimateTo(
+                RectangleVM{middle.X - 60, middle.Y - 60, middle.X + 60, middle.Y + 60}, {});
+            Game().Advance(1000);
+            const engine::Vector2 point =
+                scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+            const engine::Object* hit = engine::HitTest(point);
+            if (!hit || hit->Name() != "MapArea") {
+                continue;
+            }
+            scene.SessionPlayer->Armies += scene.Session->ActualTerritoryCost(id) + 1;
+            Game().Ui.ClickAt(point);
+            Game().Settle();
+            EXPECT_TRUE(scene.SessionPlayer->Owns(id)) << "the tap took " << id.ToString();
+            return id;
+        }
+        ADD_FAILURE() << "no territory of the frontier is in sight";
+        return std::nullopt;
+    }
+};
+
+TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTheOldFaults) {
+    Screen = GetParam();
+    Start();
+    SignUp("Ida Idle", "ida@idle.example", "Idle-Keeps-4417");
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    KelvSessionScene& first = Game().Shown<KelvSessionScene>();
+    Game().Advance(3000);
+    See("tutorial");
+
+    // The tutorial asks for a territory, then more: each is taken by a tap where the map shows it, and the balloon
+    // that asks does not cover it.
+    for (int step = 0; step < 4; ++step) {
+        if (!TakeByTap(first)) {
+            break;
+        }
+        Game().Advance(1500);
+        See(fmt::format("tutorial-step-{}", step + 1));
+        CloseBalloons(first);
+    }
+    // Every part of New Guinea answers a tap, its east too.
+    first.MapRender->MapCamera().AnimateTo(RectangleVM{1630, 583, 1805, 646}, {.AnimateEvenIfAlreadyOnScreen = true});
+    Game().Advance(1500);
+    first.Tabs->CloseIfOpen();
+    Game().Advance(1000);
+    const engine::Vector2 east = first.MapRender->MapCamera().MapToScreen({17.41f, -6.32f, 0});
+    const engine::Object* underEast = engine::HitTest(east);
+    ASSERT_NE(underEast, nullptr);
+    EXPECT_EQ(underEast->Name(), "MapArea") << underEast->Path();
+    EXPECT_EQ(first.MapRender->TerritoryAtScreenPoint(east), &first.MapRender->VM().Territory(TerritoryIDType(38)));
+
+    // The level won, the menu, and the battle's lobby.
+    first.WinLevel();
+    Game().Advance(1500);
+    See("victory");
+    Game().Press(engine::KeyCode::Escape);
+    Game().Advance(500);
+    Click(first.CloseBtn);
+    Await();
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+    See("menu");
+    KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+    Click(Game().Shown<KelvMainMenu>().BattlesBtn);
+    Await();
+    See("battles");
+    KelvMainMenuBattles& tab = *Game().Shown<KelvMainMenu>().Battles->GetInChildren<KelvMainMenuBattles>();
+    ASSERT_TRUE(tab.BattleID().has_value());
+    const int battleID = *tab.BattleID();
+    Click(tab.JoinBtn);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Waiting for players... 1 / 2"); },
+                        TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("The battle starts as soon as 1 more player joins"));
+    See("lobby");
+
+    // The rival joins; the battle opens with the targeting column open beside the map.
+    Rival bo(Server->Port());
+    ASSERT_TRUE(
+        bo.Socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"KelvBattle_" + std::to_string(battleID)})
+            .Value->empty());
+    ASSERT_FALSE(bo.Socket
+                     ->Ask(Message::KelvBattleJoinAsync, bo.Login(), battleID,
+                           CompressionUtility::CompressString("<KelvPlayer />"))
+                     .Error);
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown->IsBattle() && KelvBattlePanel::Current() != nullptr;
+        },
+        TimeSpan::FromSeconds(30));
+    KelvSessionScene& battle = Game().Shown<KelvSessionScene>();
+    Game().Advance(3000);
+    Await();
+    KelvBattlePanel& panel = *KelvBattlePanel::Current();
+    if (!panel.Expanded()) {
+        Click(panel.ExpandBtn);
+        Game().Advance(1000);
+    }
+    ASSERT_TRUE(panel.Expanded());
+    See("battle");
+    TakeByTap(battle);
+    Game().Advance(1000);
+    ASSERT_TRUE(panel.Expanded());
+    See("battle-conquest");
+
+    // A page of the tabs beside the open column: none of its buttons lies under the column.
+    Click(battle.Tabs->ArmyCampsBtn);
+    Game().Advance(1000);
+    if (panel.Expanded()) {
+        EXPECT_THAT(TabControlsUnderTheColumn(battle, panel), testing::IsEmpty());
+    }
+    See("battle-tab");
+    battle.Tabs->CloseIfOpen();
+    Game().Advance(1000);
+
+    // An attack in hand is offered while the rival plays, and not once the rival is done.
+    KelvBattleTopLeft& corner = *battle.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
+    battle.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
+    Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
+                        TimeSpan::FromSeconds(30));
+    See("battle-attack");
+    KelvBattleUpdateContents everything{.ArmiesPerSecond = 40};
+    for (const auto& [id, territory] : battle.Session->Map().Territories) {
+        everything.TerritoriesOwned.insert(id);
+    }
+    bo.Socket->SendFrame(test::OneWayFrame(Message::KelvBattleUpdateAsync, bo.Login(), battleID,
+                                           std::optional(everything.Serialize()), std::optional<Bytes>(), true));
+    Game().Ui.WaitUntil([&] { return battle.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
+    Game().Advance(1500);
+    EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "nothing is left to attack";
+    battle.SessionPlayer->AttacksOpt.reset();
+
+    // The end: the rank's rewards are prizes, not locks.
+    Game().Ui.PassTime(TimeSpan::FromMinutes(1));
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvBattleEndDialog>() != nullptr; }, TimeSpan::FromSeconds(30));
+    KelvBattleEndDialog& end = Game().Shown<KelvBattleEndDialog>();
+    Game().Ui.WaitUntil([&] { return end.BattlePointsLabel->Text().starts_with("You earned"); },
+                        TimeSpan::FromSeconds(20));
+    for (const engine::Icon* icon : end.RewardsContainer->GetAllInChildren<engine::Icon>()) {
+        EXPECT_NE(icon->Name(), "lock");
+    }
+    See("battle-end");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ANewIdlePlayersJourney, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone";
+                         });
 
 /// Two players, each on a device of their own: Ida's in the test's process, beside the server, and Bo's a copy of
 /// the test program. Both are driven by clicks and meet at steps through a shared folder.

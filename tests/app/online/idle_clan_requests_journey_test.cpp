@@ -27,7 +27,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Clan-Helps-3318";
+constexpr const char* kIdleClanRequestsPassword = "Clan-Helps-3318";
 
 /// Ann plays Idle on her device; Bea, her clanmate, plays on another, of which only the requests matter.
 struct AnIdleClan : test::OnlineFixture {
@@ -37,9 +37,9 @@ struct AnIdleClan : test::OnlineFixture {
         test::PostClient& bea = Bea.emplace(Server->Port());
         const SignUpReturn made =
             bea.Ask(Message::SignUpAsync, std::string("bea@clan.example"), std::optional<std::string>(),
-                    std::string("Bea Clanmate"), GameColor{4}, std::string(kPassword), std::optional<std::string>(),
-                    Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
-                    std::optional<Bytes>())
+                    std::string("Bea Clanmate"), GameColor{4}, std::string(kIdleClanRequestsPassword),
+                    std::optional<std::string>(), Platform::VantorStandalone, std::optional<std::string>(),
+                    std::optional<std::string>(), std::optional<Bytes>())
                 .Require();
         BeaLogin = EncodedAuth("bea@clan.example", made.AuthToken);
         const PlayerIDType beaID = made.PlayerInstance.value().ID;
@@ -94,7 +94,7 @@ TEST_F(AnIdleClan, AsksHelpsAndReceivesTheClanmatesGiftOnAManualSync) {
                           std::string("A few coins for a mine, please"))
                      .Error);
     Start();
-    SignUp("Ann Asker", "ann@clan.example", kPassword);
+    SignUp("Ann Asker", "ann@clan.example", kIdleClanRequestsPassword);
     AnnJoins();
     KelvSessionScene& level = OpenIdle();
     Game().Ui.WaitUntil([&] { return level.SessionPlayer->Money >= 5; }, TimeSpan::FromSeconds(30));

@@ -16,7 +16,9 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/account/profile/achievements_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
+#include "client/screens/account/top_right_control.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/notifications/banner_notification.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -35,7 +37,7 @@ namespace quorvel {
 namespace {
 
 const std::string kEmail = "ida@idle.example";
-const std::string kPassword = "Idle-Keeps-4417";
+const std::string kIdleSyncPassword = "Idle-Keeps-4417";
 const std::string kWarning =
     "When playing Quorvel Idle from different devices or browsers, ensure you always close Idle in all other places "
     "before opening it here.  Having Idle open in multiple places at the same time can cause you to lose progress.";
@@ -78,7 +80,7 @@ struct AnIdlePlayer : test::OnlineFixture {
         Click("Sign in with e-mail");
         SignInEmailScene& signIn = Game().Shown<SignInEmailScene>();
         Game().Fill(signIn.EmailBox, kEmail);
-        Game().Fill(signIn.PasswordBox, kPassword);
+        Game().Fill(signIn.PasswordBox, kIdleSyncPassword);
         Click("Sign in");
         ASSERT_TRUE(SignIn::IsSignedIn());
     }
@@ -96,7 +98,7 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
     EXPECT_FALSE(ServerToken()) << "nothing is uploaded while signed out";
 
     // Signing up keeps the level in progress; leaving it again uploads it to the new account.
-    SignUp("Ida Idle", kEmail, kPassword);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     KelvSessionScene& again = OpenIdle();
     EXPECT_EQ(again.Session->ID, session);
     EXPECT_GE(again.Session->Age, age);
@@ -148,7 +150,7 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
 
 TEST_F(AnIdlePlayer, ReceivesTheGiftsThatTheServerHoldsOnceAndSeesWhatTheyGave) {
     Start();
-    SignUp("Gil Gifted", kEmail, kPassword);
+    SignUp("Gil Gifted", kEmail, kIdleSyncPassword);
     KelvSessionScene& first = OpenIdle();
     const KelvSessionIDTypeNew session = first.Session->ID;
     const double moneyBefore = first.SessionPlayer->Money;
@@ -256,7 +258,7 @@ TEST_F(AnIdlePlayer, WhoEarnedMuchSignedOutIsGivenASilentAccountThatKeepsTheProg
 // and the Idle menu opens the account's own progress instead.
 TEST_F(AnIdlePlayer, WhoSignsInFromALevelPlayedSignedOutGoesOnWithTheAccountsProgress) {
     Start();
-    SignUp("Ida Idle", kEmail, kPassword);
+    SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     const KelvSessionIDTypeNew kept = OpenIdle().Session->ID;
     LeaveIdle();
 
@@ -287,7 +289,7 @@ TEST_F(AnIdlePlayer, WhoSignsInFromALevelPlayedSignedOutGoesOnWithTheAccountsPro
 // written elsewhere it brings that copy here.
 TEST_F(AnIdlePlayer, HasARefusedUploadCheckedByTheLevelUnderTheScreenAboveIt) {
     Start();
-    SignUp("Rhea Refused", kEmail, kPassword);
+    SignUp("Rhea Refused", kEmail, kIdleSyncPassword);
     KelvSessionScene& level = OpenIdle();
     const KelvSessionIDTypeNew session = level.Session->ID;
     level.ForceSave("Test");
@@ -343,7 +345,7 @@ TEST_F(AnIdlePlayer, HasARefusedUploadCheckedByTheLevelUnderTheScreenAboveIt) {
 // the tab is opened.
 TEST_F(AnIdlePlayer, SeesAGiftedArtifactAndPowerOnTheOpenTabAtOnce) {
     Start();
-    SignUp("Gil Gifted", kEmail, kPassword);
+    SignUp("Gil Gifted", kEmail, kIdleSyncPassword);
     KelvSessionScene& level = OpenIdle();
     const PlayerIDType me = SignIn::PlayerIDOrNull().value();
     const auto deliver = [&](const KelvGift& gift) {
@@ -386,6 +388,70 @@ TEST_F(AnIdlePlayer, SeesAGiftedArtifactAndPowerOnTheOpenTabAtOnce) {
     power.PowersOpt = std::vector{KelvPowerType::FreeCache, KelvPowerType::FreeCache};
     deliver(power);
     EXPECT_EQ(shown().substr(0, shown().find(' ')), std::to_string(held + 2));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A restart keeps the revisions that the device knows, and the player that says it played here last: neither the
+// server's older copy nor the warning comes back.
+TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOne) {
+    Start();
+    SignUp("Ida Idle", kEmail, kPassword);
+    OpenIdle();
+    Game().Advance(2000);
+    LeaveIdle();
+
+    // The second device warns once, and the player goes on here.
+    Start();
+    SignInByEmail();
+    BackToMenu();
+    OpenIdle();
+    ASSERT_EQ(Game().AlertText(), kWarning);
+    Click("I've closed it elsewhere");
+    Game().Advance(3000);
+    LeaveIdle();
+
+    for (int restart = 0; restart < 2; ++restart) {
+        Game().Restart();
+        Await();
+        // The game starts again in the Idle mode, where it was left.
+        Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Game().Advance(3000);
+        Await();
+        EXPECT_EQ(Game().AlertText(), std::nullopt) << "this device was the last to play, restart " << restart;
+        if (Game().AlertText() == kWarning) {
+            Click("I've closed it elsewhere");
+        }
+        LeaveIdle();
+    }
+}
+
+// The manual sync of the account menu says that it works, and then that the progress is on the server.
+TEST_F(AnIdlePlayer, SeesTheManualSyncAtWorkAndItsOutcome) {
+    Start();
+    SignUp("Ida Idle", kEmail, kPassword);
+    KelvSessionScene& level = OpenIdle();
+    Game().Advance(2000);
+    const std::optional<std::string> before = ServerToken();
+    Click(Game().Shown<TopRightControl>().TopRightBtn);
+    Click("Sync");
+    ASSERT_NE(BannerNotification::ActiveOpt(), nullptr) << "the sync says at once that it works";
+    EXPECT_EQ(BannerNotification::ActiveOpt()->MainLabel->PlainText(), "Syncing your progress...");
+    Game().Ui.WaitUntil(
+        [&] {
+            return BannerNotification::ActiveOpt() &&
+                   BannerNotification::ActiveOpt()->MainLabel->PlainText() == "Your progress is saved on the server";
+        },
+        TimeSpan::FromSeconds(20));
+    EXPECT_NE(ServerToken(), before) << "uploaded";
+    Look("idle-synced");
+    Game().Advance(5000);
+    EXPECT_EQ(BannerNotification::ActiveOpt(), nullptr) << "the banner goes";
+    EXPECT_FALSE(level.TickingStopped());
 }
 
 }  // namespace

@@ -59,16 +59,6 @@ struct OnlineGames : test::OnlineFixture {
                          std::optional<std::string>(), std::optional<Bytes>())
                     .Value;
     }
-
-    /// From the multi-player tab, the lobby of the game that the invite code names.
-    void JoinWithTheCode(const std::string& code) {
-        Click("Open games");
-        Click("I have a code");
-        Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
-        Click("Join");
-        Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-        Await();
-    }
 };
 
 TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {

@@ -23,43 +23,19 @@
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
+#include "tests/support/maps/designed_maps.hpp"
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Map-Password-5521";
-constexpr int kTerritories = 12;
-
-/// Twelve square islands in two rows.
-std::string DozenIslands() {
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="700" height="260">)";
-    for (int id = 1; id <= kTerritories; ++id) {
-        const int x = 20 + ((id - 1) % 6) * 110;
-        const int y = id <= 6 ? 20 : 140;
-        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#ccc" stroke="#000"/>)", id, x, y);
-    }
-    return svg + "</svg>";
-}
-
+constexpr const char* kMapPagesPassword = "Map-Password-5521";
 struct MapPagesJourney : test::OnlineFixture {
-    /// What the designer saves of the drawing: names, a ring of connections both ways, a bonus and their places.
+    /// What the designer saves of the drawing.
     void DesignAsTheDesignerWould(const MapDetails& uploaded) {
-        MapDetails map = uploaded;
-        for (auto it = map.Territories.begin(); it != map.Territories.end(); ++it) {
-            const int id = it->first.GetValue();
-            it.value().Name = fmt::format("Island {}", id);
-            it.value().MiddlePointX = 65 + ((id - 1) % 6) * 110;
-            it.value().MiddlePointY = id <= 6 ? 70 : 190;
-        }
-        for (int id = 1; id <= kTerritories; ++id) {
-            map.Connect(TerritoryIDType(id), TerritoryIDType(id % kTerritories + 1));
-        }
-        map.Bonuses.insert({BonusIDType(1), {.ID = BonusIDType(1), .Name = "North Isles", .Amount = 3}});
-        for (int id = 1; id <= 6; ++id) {
-            map.AddToBonus(BonusIDType(1), TerritoryIDType(id));
-        }
-        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), map, std::optional<MapDesignMetadata>()).ThrowIfError();
+        Ask(Message::UpdateMapDetailsAsync, SignIn::AuthOpt(), test::DesignedDozenIslands(uploaded),
+            std::optional<MapDesignMetadata>())
+            .ThrowIfError();
     }
     std::vector<MapDetails> VersionsOnTheServer(MapFamilyIDType family) {
         return Server->Core().Db.Read([&](server::Transaction& db) { return server::DesignedMaps(db).MapsIn(family); });
@@ -68,7 +44,7 @@ struct MapPagesJourney : test::OnlineFixture {
 
 TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedByClicks) {
     Start();
-    SignUp("Ada Maps", "ada@maps.example", kPassword);
+    SignUp("Ada Maps", "ada@maps.example", kMapPagesPassword);
     Click("AccountBtn");
     Click("Map development");
     ASSERT_EQ(Game().SceneName(), "My maps");
@@ -93,7 +69,7 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
     Dismiss("The maximum size is 3500 wide and 2500 high.");
     EXPECT_TRUE(Game().Ui.Has("NoneLabel"));
 
-    PickFile("islands.svg", DozenIslands());
+    PickFile("islands.svg", test::DozenIslands());
     Click("Add new map");
     Look("new-map");
     Game().Fill(Game().Shown<MapFamilyNameDescriptionScene>().NameBox, "Dozen Isles");
@@ -111,7 +87,7 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
     const MapFamilyIDType familyID = family.Family().ID;
     std::vector<MapDetails> versions = VersionsOnTheServer(familyID);
     ASSERT_EQ(versions.size(), 1U);
-    EXPECT_EQ(versions[0].Territories.size(), static_cast<std::size_t>(kTerritories));
+    EXPECT_EQ(versions[0].Territories.size(), static_cast<std::size_t>(test::kDozenIslands));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Development"));
     Look("family");
 
@@ -145,7 +121,7 @@ TEST_F(MapPagesJourney, AMapIsUploadedPublishedFoundReviewedRatedAndFavouritedBy
 
     // Another player finds its page, as a link to it opens it, and reviews, rates and favourites it.
     Start();
-    SignUp("Bob Maps", "bob@maps.example", kPassword);
+    SignUp("Bob Maps", "bob@maps.example", kMapPagesPassword);
     Open::MapPage(Game().Stack(), familyID);
     Await();
     ASSERT_EQ(Game().SceneName(), "Map: Dozen Isles");

@@ -81,7 +81,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Screens-Password-4471";
+constexpr const char* kOnlineScreensPassword = "Screens-Password-4471";
 
 /// A player who plays on a wire of their own rather than on a device.
 struct WirePlayer {
@@ -97,7 +97,7 @@ struct OnlineScreens : test::OnlineFixture {
         const SignUpReturn made =
             *wire.Posts
                  ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{5},
-                       std::string(kPassword), std::optional<std::string>(), Platform::Tests,
+                       std::string(kOnlineScreensPassword), std::optional<std::string>(), Platform::Tests,
                        std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
                  .Value;
         wire.ID = made.PlayerInstance->ID;
@@ -146,7 +146,7 @@ struct OnlineScreens : test::OnlineFixture {
             accounts.Save(account);
         });
         Start();
-        SignInWithEmail(email, kPassword);
+        SignInWithEmail(email, kOnlineScreensPassword);
     }
 
     /// Joins the game that Ada is invited to from the multi-player tab, and plays her seat in it.
@@ -167,7 +167,7 @@ struct OnlineScreens : test::OnlineFixture {
 
 TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Start();
-    SignUp("Ada Screens", "ada@games.example", kPassword);
+    SignUp("Ada Screens", "ada@games.example", kOnlineScreensPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
 
     // A new player has no games, and no one has opened one.
@@ -341,7 +341,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
 
 TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) {
     Start();
-    SignUp("Ada Dialogs", "ada@dialogs.example", kPassword);
+    SignUp("Ada Dialogs", "ada@dialogs.example", kOnlineScreensPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     // The statistics come with membership.
     Grant(PlayerFlags::CanUseStatisticsPanel, "ada@dialogs.example");
@@ -479,7 +479,7 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     // Weeks are counted from the first Monday of 2026, so the eighth has just been decided.
     WallClock = DateTime::Utc({.Year = 2026, .Month = 3, .Day = 4, .Hour = 12});
     Start();
-    SignUp("Ada Weeks", "ada@weeks.example", kPassword);
+    SignUp("Ada Weeks", "ada@weeks.example", kOnlineScreensPassword);
     // Last week's vote has a winner, and so has one three weeks ago; the week between had no votes. Players voted
     // for a few of each week's candidates, as the server offers them.
     std::vector<WirePlayer> voters;
@@ -503,7 +503,7 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     }
 
     Start();
-    SignInWithEmail("ada@weeks.example", kPassword);
+    SignInWithEmail("ada@weeks.example", kOnlineScreensPassword);
     Click("Community");
     AwaitText("Won with");
     Look("community-map-of-the-week");
@@ -526,9 +526,9 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
 
 TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
     Start();
-    SignUp("Bob Clans", "bob@clans.example", kPassword);
+    SignUp("Bob Clans", "bob@clans.example", kOnlineScreensPassword);
     Start();
-    SignUp("Ada Clans", "ada@clans.example", kPassword);
+    SignUp("Ada Clans", "ada@clans.example", kOnlineScreensPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     Server->Core().Db.Write(
         [&](server::Transaction& db) { server::Coins(db).Grant(ada, 1000, server::CoinMovement::FreeGift); });
@@ -592,7 +592,7 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
         accounts.Save(account);
     });
     Start();
-    SignInWithEmail("bob@clans.example", kPassword);
+    SignInWithEmail("bob@clans.example", kOnlineScreensPassword);
     Click("Community");
     Look("menu-community");
     Click("Clans");
@@ -608,7 +608,7 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
 
     // Ada manages it: its managers, and removing a member.
     Start();
-    SignInWithEmail("ada@clans.example", kPassword);
+    SignInWithEmail("ada@clans.example", kOnlineScreensPassword);
     Click("AccountBtn");
     Click("My clan");
     Look("clan-manager");
@@ -628,12 +628,20 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     AwaitText("Status: Open until");
     Look("clan-open");
     BackToMenu();
+    // A member is offered their own clan, not another to join.
+    Click("AccountBtn");
+    EXPECT_TRUE(Game().Ui.Has("My clan"));
+    EXPECT_FALSE(Game().Ui.Has("Join a clan"));
+    Back();
+    Start();
+    SignUp("Cy Clans", "cy@clans.example", kPassword);
     Click("AccountBtn");
     Click("Join a clan");
     ASSERT_EQ(Game().SceneName(), "Open Clans");
     AwaitText("Wolves of the Northern Marches");
     Look("open-clans");
-    BackToMenu();
+    Start();
+    SignInWithEmail("ada@clans.example", kPassword);
 
     // A season of clan wars, with an open timeslot.
     const int war = StartClanWarSeason(ada).War;

@@ -7,6 +7,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/shell/links/parse_url.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -66,6 +67,24 @@ TEST_F(PathLevel, OpensFromItsStationWithTheLevelThatTheServerKeeps) {
     const GameSettings& settings = OpenedLevel().VM()->Links.GameDetails().LinkedSettings();
     EXPECT_EQ(settings.MapID, MapIDType(66691));
     EXPECT_EQ(settings.TemplateIDUsed, farLand);
+}
+
+// A link to a level of the path that the path still shows locked says so, rather than open it; once the path opens
+// it, the same link plays it.
+TEST_F(PathLevel, OpensFromALinkOnlyOnceThePathHasOpenedIt) {
+    test::TestApp& game = StartOnThePath({});
+    const TemplateIDType farLand(1'230'996);
+    ASSERT_FALSE(StationOf(farLand).IsUnlocked()) << "the path shows it locked";
+    SendrakSceneController::OnDeepLink("quorvel://level?id=1230996");
+    Await();
+    EXPECT_EQ(game.AlertText(), "This level is still locked. Win the level before it on the path to unlock it.");
+    EXPECT_EQ(game.Showing<Live>(), nullptr);
+    Dismiss("This level is still locked");
+
+    StartOnThePath({BuiltInTemplate::Boss4});
+    ASSERT_TRUE(StationOf(farLand).IsUnlocked());
+    SendrakSceneController::OnDeepLink("quorvel://level?id=1230996");
+    EXPECT_EQ(OpenedLevel().VM()->Links.GameDetails().LinkedSettings().TemplateIDUsed, farLand);
 }
 
 // Every station past the campaign opens its level from the server, on its own map, drawn.

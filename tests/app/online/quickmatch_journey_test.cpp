@@ -32,7 +32,7 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Correct-Horse-7731";
+constexpr const char* kQuickmatchPassword = "Correct-Horse-7731";
 
 /// A quick-match pool of one template, a duel whose territories are dealt out, so that the first turn is one of
 /// deploying rather than of picks.
@@ -46,7 +46,7 @@ struct AQuickmatch : test::OnlineFixture {
         });
     }
 
-    void SignInAs(const std::string& email) { SignInWithEmail(email, kPassword); }
+    void SignInAs(const std::string& email) { SignInWithEmail(email, kQuickmatchPassword); }
 
     QuickmatchScene& OpenQuickmatch() {
         Click("Multi-player");
@@ -66,7 +66,7 @@ struct AQuickmatch : test::OnlineFixture {
 
 TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowTheResult) {
     Start();
-    SignUp("Ada Quick", "ada@quick.example", kPassword);
+    SignUp("Ada Quick", "ada@quick.example", kQuickmatchPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
     MakePool(ada);
 
@@ -87,7 +87,7 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
 
     // Bob asks on his device and is put in a game with Ada at once.
     Start();
-    SignUp("Bob Quick", "bob@quick.example", kPassword);
+    SignUp("Bob Quick", "bob@quick.example", kQuickmatchPassword);
     const PlayerIDType bob = SignIn::CurrentPlayer().ID;
     OpenQuickmatch();
     Click("Got it");

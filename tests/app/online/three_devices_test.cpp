@@ -41,7 +41,7 @@ namespace quorvel {
 namespace {
 
 const std::string kGameName = "Ridge of Three";
-const std::string kPassword = "Three-Devices-5530";
+const std::string kThreeDevicesPassword = "Three-Devices-5530";
 const std::string kTemplateName = "Ridge rules";
 
 /// Three devices, each the whole game in a process of its own with a data folder of its own, and one quorvel-server
@@ -96,36 +96,10 @@ struct ThreeDevices : test::OnlineFixture {
 
     void SignUp(const std::string& name) {
         Start();
-        OnlineFixture::SignUp(name, fmt::format("{}@three.example", name), kPassword);
+        OnlineFixture::SignUp(name, fmt::format("{}@three.example", name), kThreeDevicesPassword);
     }
 
     // The steps that every seat takes alike.
-
-    /// Waits until the player is in the game. A player's first game begins with the rules of conduct, and one
-    /// whose colour is taken picks another.
-    void AgreeToTheRules() {
-        bool agreed = false;
-        bool picked = false;
-        WaitFor([&] {
-            // Each is answered once; the dialog then fades away.
-            if (!agreed && Game().Ui.Has("I agree")) {
-                agreed = true;
-                Game().Click("I agree");
-            }
-            if (!picked && Game().Ui.HasTextContaining("Please pick your color for this game")) {
-                for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
-                    if (Game().Ui.Has(color)) {
-                        picked = true;
-                        Game().Click(color);
-                        break;
-                    }
-                }
-            }
-            const Lobby* lobby = Game().Showing<Lobby>();
-            return Game().Showing<Live>() != nullptr || (lobby && !lobby->JoinBtn->IsInteractable());
-        });
-        Await();
-    }
 
     Lobby& ShownLobby() {
         WaitFor([this] { return Game().Showing<Lobby>() != nullptr; });

@@ -37,7 +37,7 @@ void AwaitNoBanner(test::TestApp& game) {
     game.Ui.WaitUntil([] { return BannerNotification::ActiveOpt() == nullptr; }, TimeSpan::FromSeconds(30));
 }
 
-constexpr const char* kPassword = "Bracket-Climb-5521";
+constexpr const char* kTournamentPassword = "Bracket-Climb-5521";
 const char* const kPlayers[] = {"Bob", "Cat", "Dan", "Ada"};
 
 std::string EmailOf(const std::string& name) {
@@ -52,7 +52,7 @@ struct ATournament : test::OnlineFixture {
         Click("Sign in");
         Click("Sign in with e-mail");
         Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, EmailOf(name));
-        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kPassword);
+        Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, kTournamentPassword);
         Click("Sign in");
         ASSERT_TRUE(SignIn::IsSignedInFull());
     }
@@ -158,7 +158,7 @@ struct ATournament : test::OnlineFixture {
 TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     for (const char* name : kPlayers) {
         Start();
-        SignUp(name, EmailOf(name), kPassword);
+        SignUp(name, EmailOf(name), kTournamentPassword);
         Ids.emplace(name, SignIn::CurrentPlayer().ID);
         Unlock(Ids.at(name));
     }
@@ -198,15 +198,8 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
     Await();
     Game().Fill(wizard.NameBox, "Winter </noparse><b>Cup</b>");
     LookAtStep("tournaments-create-confirmation");
-    Click(wizard.CreateBtn);
     // A player agrees to the rules before making a first tournament.
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("I agree"); }, TimeSpan::FromSeconds(20));
-    Click("I agree");
-    Game().Ui.WaitUntil([this] { return Game().Showing<TournamentScene>() != nullptr || Game().AlertText(); },
-                        TimeSpan::FromSeconds(20));
-    Await();
-    ASSERT_NE(Game().Showing<TournamentScene>(), nullptr) << Game().AlertText().value_or("");
-    TournamentScene& page = Game().Shown<TournamentScene>();
+    TournamentScene& page = CreateTheTournament();
     const int id = page.Tourn().ID;
     EXPECT_EQ(page.HeaderLabel->PlainText(), "Winter </noparse><b>Cup</b>");
     EXPECT_TRUE(page.StartTournamentBtn->Owner().IsActiveSelf());
@@ -352,12 +345,12 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
 // game does, joins and then gives up his game: both screens follow without a refresh.
 TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
     Start();
-    SignUp("Bob", EmailOf("Bob"), kPassword);
+    SignUp("Bob", EmailOf("Bob"), kTournamentPassword);
     const Auth bob = SignIn::AuthOpt();
     Ids.emplace("Bob", SignIn::CurrentPlayer().ID);
     Unlock(Ids.at("Bob"));
     Start();
-    SignUp("Ada", EmailOf("Ada"), kPassword);
+    SignUp("Ada", EmailOf("Ada"), kTournamentPassword);
     Ids.emplace("Ada", SignIn::CurrentPlayer().ID);
     Unlock(Ids.at("Ada"));
     const int id = Server->Core().Db.Write([&](server::Transaction& db) {
@@ -407,7 +400,7 @@ TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
 TEST_F(ATournament, ARoundRobinIsShownAsACircleOfItsGames) {
     for (const char* name : kPlayers) {
         Start();
-        SignUp(name, EmailOf(name), kPassword);
+        SignUp(name, EmailOf(name), kTournamentPassword);
         Ids.emplace(name, SignIn::CurrentPlayer().ID);
         Unlock(Ids.at(name));
     }

@@ -26,6 +26,7 @@
 #include "client/ui/utility/assets.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/platform/events.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -580,6 +581,12 @@ TEST_F(TurnBuilding, EachPhaseOfThePlayingBarHasItsBalloonAndItsGlowFades) {
     EXPECT_THAT(bar.DeployLabel->Text(), testing::HasSubstr("armies deployed"));
     // Ctrl+A selects the text of a box, and is no phase key even while no box has the focus.
     Press(KeyCode::A, {.Control = true});
+    Settle();
+    EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    // Nor when the window saw no Control key of its own go down, only the key's word that it was held: a quick
+    // Ctrl+A on a resting loop comes and goes in one frame, and a Control held as the window got the focus is unseen.
+    Ui.Send(RawKey{.Key = KeyCode::A, .Held = {.Control = true}});
+    Ui.Send(RawKey{.Key = KeyCode::A, .Down = false});
     Settle();
     EXPECT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
 

@@ -17,8 +17,8 @@
 namespace quorvel::engine {
 namespace {
 
-constexpr Color kRed{1, 0, 0};
-constexpr Color kBlue{0, 0, 1};
+constexpr Color kDrawListRed{1, 0, 0};
+constexpr Color kDrawListBlue{0, 0, 1};
 
 class DrawListTest : public testing::Test {
 protected:
@@ -44,27 +44,27 @@ protected:
 
 TEST_F(DrawListTest, StraightEdgesAndBordersFallOnWholePixels) {
     list.SetTransform(Affine2::Translation({0.3f, 0.3f}) * Affine2::Scaling({2, 2}));
-    list.DrawPanel({5, 5, 40, 20}, {.Fill = kBlue, .Radius = 6, .BorderWidth = 1, .BorderColor = kRed});
+    list.DrawPanel({5, 5, 40, 20}, {.Fill = kDrawListBlue, .Radius = 6, .BorderWidth = 1, .BorderColor = kDrawListRed});
 
     const Bitmap picture = Capture();
     EXPECT_EQ(picture.At(50, 9), kBlack.ToBytes());
-    EXPECT_EQ(picture.At(50, 10), kRed.ToBytes());
-    EXPECT_EQ(picture.At(50, 11), kRed.ToBytes());
-    EXPECT_EQ(picture.At(50, 12), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(50, 10), kDrawListRed.ToBytes());
+    EXPECT_EQ(picture.At(50, 11), kDrawListRed.ToBytes());
+    EXPECT_EQ(picture.At(50, 12), kDrawListBlue.ToBytes());
     EXPECT_EQ(picture.At(11, 11), kBlack.ToBytes()) << "the corner is cut";
 }
 
 TEST_F(DrawListTest, SmoothShapesCoverTheirTrueArea) {
-    list.DrawPanel({10, 10, 60, 60}, {.Fill = kRed, .Radius = 1000});
+    list.DrawPanel({10, 10, 60, 60}, {.Fill = kDrawListRed, .Radius = 1000});
     EXPECT_NEAR(RedArea(), std::numbers::pi * 30 * 30, 30);
 
     list.Reset(kSize);
-    list.DrawPolyline(std::vector<Vector2>{{10, 10}, {10, 10}, {70, 90}}, 3, kRed);
+    list.DrawPolyline(std::vector<Vector2>{{10, 10}, {10, 10}, {70, 90}}, 3, kDrawListRed);
     EXPECT_NEAR(RedArea(), 300, 6);
 
     for (const auto& triangle : {std::vector<Vector2>{{10, 10}, {90, 10}, {10, 60}}, {{10, 10}, {10, 60}, {90, 10}}}) {
         list.Reset(kSize);
-        list.DrawConvex(triangle, kRed);
+        list.DrawConvex(triangle, kDrawListRed);
         EXPECT_NEAR(RedArea(), 2000, 10);
     }
 }
@@ -72,11 +72,11 @@ TEST_F(DrawListTest, SmoothShapesCoverTheirTrueArea) {
 TEST_F(DrawListTest, ClipsNestAndOpacityFades) {
     list.PushClip({0, 0, 50, 50});
     list.PushClip({40, 30, 50, 50});
-    list.DrawRect({0, 0, 100, 100}, kRed);
+    list.DrawRect({0, 0, 100, 100}, kDrawListRed);
     list.PopClip();
     list.PopClip();
     list.SetOpacity(0.5f);
-    list.DrawRect({80, 80, 10, 10}, kRed);
+    list.DrawRect({80, 80, 10, 10}, kDrawListRed);
 
     EXPECT_NEAR(RedArea(), 10 * 20 + 50, 1);
     EXPECT_ANY_THROW(list.PopClip());
@@ -84,10 +84,10 @@ TEST_F(DrawListTest, ClipsNestAndOpacityFades) {
 
 TEST_F(DrawListTest, WhatCannotShowAddsNothing) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const PanelStyle style{.Fill = kRed, .Radius = 4, .BorderWidth = 1, .BorderColor = kRed};
+    const PanelStyle style{.Fill = kDrawListRed, .Radius = 4, .BorderWidth = 1, .BorderColor = kDrawListRed};
     const auto drawAt = [&](const Rect& rect) {
         list.DrawPanel(rect, style);
-        TextLayout("text", {}).Draw(list, rect.Min(), kRed);
+        TextLayout("text", {}).Draw(list, rect.Min(), kDrawListRed);
     };
     drawAt({500, 500, 20, 20});
     drawAt({nan, 0, 20, 20});
@@ -101,28 +101,28 @@ TEST_F(DrawListTest, WhatCannotShowAddsNothing) {
 TEST_F(DrawListTest, RowsOfPanelsAndTextShareOneBatch) {
     for (float y = 20; y < 100; y += 20) {
         TextLayout("Row", {}).Draw(list, {0, y}, kWhite);
-        list.DrawPanel({50, y, 40, 15}, {.Fill = kRed, .Radius = 4});
+        list.DrawPanel({50, y, 40, 15}, {.Fill = kDrawListRed, .Radius = 4});
         DrawIcon(list, "close", {30, y, 16, 16}, kWhite);
     }
     EXPECT_EQ(list.Batches().size(), 1u);
-    EXPECT_EQ(Capture().At(70, 27), kRed.ToBytes());
+    EXPECT_EQ(Capture().At(70, 27), kDrawListRed.ToBytes());
 }
 
 TEST_F(DrawListTest, ImagesShowTheirRegionAndFollowWrites) {
     const auto texture =
-        std::make_shared<Texture>(Bitmap({2, 2}, kRed.ToBytes()), TextureOptions{TextureFilter::Point});
+        std::make_shared<Texture>(Bitmap({2, 2}, kDrawListRed.ToBytes()), TextureOptions{TextureFilter::Point});
     list.DrawImage({0, 0, 50, 100}, {texture});
     list.DrawImage({50, 0, 50, 100}, {texture, {0, 0.5f, 0.5f, 0.5f}});
-    EXPECT_EQ(Capture().At(10, 90), kRed.ToBytes());
+    EXPECT_EQ(Capture().At(10, 90), kDrawListRed.ToBytes());
 
     const std::uint64_t before = GraphicsRevision();
-    texture->Write(Bitmap({1, 1}, kBlue.ToBytes()), {0, 1});
+    texture->Write(Bitmap({1, 1}, kDrawListBlue.ToBytes()), {0, 1});
     EXPECT_NE(GraphicsRevision(), before);
 
     const Bitmap picture = Capture();
-    EXPECT_EQ(picture.At(10, 90), kBlue.ToBytes());
-    EXPECT_EQ(picture.At(10, 10), kRed.ToBytes());
-    EXPECT_EQ(picture.At(90, 10), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(10, 90), kDrawListBlue.ToBytes());
+    EXPECT_EQ(picture.At(10, 10), kDrawListRed.ToBytes());
+    EXPECT_EQ(picture.At(90, 10), kDrawListBlue.ToBytes());
 }
 
 TEST_F(DrawListTest, ARedrawableTextureLetsItsPixelsGoOnceUploadedAndDrawsThemWhenNeeded) {
@@ -130,28 +130,28 @@ TEST_F(DrawListTest, ARedrawableTextureLetsItsPixelsGoOnceUploadedAndDrawsThemWh
     const auto texture = Texture::Redrawable(
         [&] {
             ++draws;
-            Bitmap picture({2, 1}, kRed.ToBytes());
-            picture.At(1, 0) = kBlue.ToBytes();
+            Bitmap picture({2, 1}, kDrawListRed.ToBytes());
+            picture.At(1, 0) = kDrawListBlue.ToBytes();
             return picture;
         },
         TextureOptions{TextureFilter::Point});
     list.DrawImage({0, 0, 100, 100}, {texture});
     Bitmap picture = Capture();
-    EXPECT_EQ(picture.At(10, 50), kRed.ToBytes());
-    EXPECT_EQ(picture.At(90, 50), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(10, 50), kDrawListRed.ToBytes());
+    EXPECT_EQ(picture.At(90, 50), kDrawListBlue.ToBytes());
     EXPECT_EQ(draws, 1);
 
     // Drawn again from the device's copy, without the pixels; reading them draws them once more.
-    EXPECT_EQ(Capture().At(90, 50), kBlue.ToBytes());
+    EXPECT_EQ(Capture().At(90, 50), kDrawListBlue.ToBytes());
     EXPECT_EQ(draws, 1);
-    EXPECT_EQ(texture->Pixels().At(1, 0), kBlue.ToBytes());
+    EXPECT_EQ(texture->Pixels().At(1, 0), kDrawListBlue.ToBytes());
     EXPECT_EQ(draws, 2);
 
     // A write keeps the rest of the picture, and from then on the texture holds its pixels.
-    texture->Write(Bitmap({1, 1}, kBlue.ToBytes()), {0, 0});
+    texture->Write(Bitmap({1, 1}, kDrawListBlue.ToBytes()), {0, 0});
     picture = Capture();
-    EXPECT_EQ(picture.At(10, 50), kBlue.ToBytes());
-    EXPECT_EQ(texture->Pixels().At(0, 0), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(10, 50), kDrawListBlue.ToBytes());
+    EXPECT_EQ(texture->Pixels().At(0, 0), kDrawListBlue.ToBytes());
     EXPECT_EQ(draws, 2);
 }
 
@@ -159,11 +159,12 @@ TEST_F(DrawListTest, AtRestOnlyTheRedrawablePicturesThatTheLastFrameDidNotShowLe
     int draws = 0;
     const auto draw = [&] {
         ++draws;
-        return Bitmap({1, 1}, kBlue.ToBytes());
+        return Bitmap({1, 1}, kDrawListBlue.ToBytes());
     };
     const auto hidden = Texture::Redrawable(draw, TextureOptions{TextureFilter::Point});
     const auto shown = Texture::Redrawable(draw, TextureOptions{TextureFilter::Point});
-    const auto plain = std::make_shared<Texture>(Bitmap({1, 1}, kRed.ToBytes()), TextureOptions{TextureFilter::Point});
+    const auto plain =
+        std::make_shared<Texture>(Bitmap({1, 1}, kDrawListRed.ToBytes()), TextureOptions{TextureFilter::Point});
     list.DrawImage({0, 0, 50, 50}, {hidden});
     list.DrawImage({50, 0, 50, 50}, {plain});
     Capture();
@@ -181,13 +182,13 @@ TEST_F(DrawListTest, AtRestOnlyTheRedrawablePicturesThatTheLastFrameDidNotShowLe
     list.DrawImage({50, 50, 50, 50}, {hidden});
     const Bitmap picture = Capture();
     EXPECT_EQ(draws, 3);
-    EXPECT_EQ(picture.At(75, 75), kBlue.ToBytes());
-    EXPECT_EQ(picture.At(25, 25), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(75, 75), kDrawListBlue.ToBytes());
+    EXPECT_EQ(picture.At(25, 25), kDrawListBlue.ToBytes());
 }
 
 TEST_F(DrawListTest, ADecodedTextureTakesItsSizeFromTheHeaderAndDecodesOnlyWhenDrawn) {
-    Bitmap art({3, 2}, kRed.ToBytes());
-    art.At(2, 1) = kBlue.ToBytes();
+    Bitmap art({3, 2}, kDrawListRed.ToBytes());
+    art.At(2, 1) = kDrawListBlue.ToBytes();
     std::vector<std::uint8_t> png = art.EncodePng();
 
     const auto texture = Texture::Decoded(png, TextureOptions{TextureFilter::Point});
@@ -196,8 +197,8 @@ TEST_F(DrawListTest, ADecodedTextureTakesItsSizeFromTheHeaderAndDecodesOnlyWhenD
     EXPECT_TRUE(texture->IsRedrawable());
     list.DrawImage({0, 0, 90, 60}, {texture});
     const Bitmap picture = Capture();
-    EXPECT_EQ(picture.At(10, 10), kRed.ToBytes());
-    EXPECT_EQ(picture.At(80, 50), kBlue.ToBytes());
+    EXPECT_EQ(picture.At(10, 10), kDrawListRed.ToBytes());
+    EXPECT_EQ(picture.At(80, 50), kDrawListBlue.ToBytes());
     EXPECT_EQ(texture->Pixels(), art);
 
     // Bytes that are no picture make none; a damaged body under a sound header draws transparent at its size.
@@ -210,8 +211,8 @@ TEST_F(DrawListTest, ADecodedTextureTakesItsSizeFromTheHeaderAndDecodesOnlyWhenD
 }
 
 TEST_F(DrawListTest, SlicedBorderKeepsItsWidth) {
-    Bitmap art({6, 6}, kRed.ToBytes());
-    art.Paste(Bitmap({2, 2}, kBlue.ToBytes()), {2, 2});
+    Bitmap art({6, 6}, kDrawListRed.ToBytes());
+    art.Paste(Bitmap({2, 2}, kDrawListBlue.ToBytes()), {2, 2});
     const auto texture = std::make_shared<Texture>(art, TextureOptions{TextureFilter::Point});
     list.DrawSliced({0, 0, 100, 50}, {.Source = texture, .Border = Insets::All(2)});
     EXPECT_EQ(RedArea(), 100 * 50 - 96 * 46);
@@ -220,7 +221,7 @@ TEST_F(DrawListTest, SlicedBorderKeepsItsWidth) {
 TEST_F(DrawListTest, MeshWithAnIndexOutOfRangeIsRefused) {
     const std::vector<UIVertex> vertices{{{0, 0}}, {{100, 0}}, {{0, 100}}};
     EXPECT_ANY_THROW(list.DrawMesh(vertices, std::vector<std::uint32_t>{0, 1, 3}));
-    list.DrawMesh(vertices, std::vector<std::uint32_t>{0, 1, 2}, nullptr, kRed);
+    list.DrawMesh(vertices, std::vector<std::uint32_t>{0, 1, 2}, nullptr, kDrawListRed);
     EXPECT_NEAR(RedArea(), 5000, 50);
 }
 
@@ -228,7 +229,7 @@ TEST_F(DrawListTest, TextKeepsItsWeightAtEveryScaleAndAngle) {
     const auto inkPerUnit = [&](const Affine2& transform) {
         list.Reset(kSize);
         list.SetTransform(Affine2::Translation({10, 95}) * transform);
-        TextLayout("H", {.Size = 20, .Weight = FontWeight::Bold}).Draw(list, {0, 0}, kRed);
+        TextLayout("H", {.Size = 20, .Weight = FontWeight::Bold}).Draw(list, {0, 0}, kDrawListRed);
         return RedArea() / transform.Determinant();
     };
     const double plain = inkPerUnit({});
@@ -239,7 +240,7 @@ TEST_F(DrawListTest, TextKeepsItsWeightAtEveryScaleAndAngle) {
 }
 
 TEST_F(DrawListTest, EmojiKeepTheirOwnColours) {
-    TextLayout("🟥", {.Size = 40}).Draw(list, {10, 90}, kBlue);
+    TextLayout("🟥", {.Size = 40}).Draw(list, {10, 90}, kDrawListBlue);
     EXPECT_GT(RedArea(), 800);
 }
 
@@ -281,11 +282,11 @@ TEST(GiveBackSpareRoom, KeepsTheItemsInABlockOfTheirSizeOnlyWhenTheRoomLeftIsWor
 
 TEST_F(DrawListTest, GivingBackTheRoomOfALargerRecordingKeepsWhatWasRecorded) {
     for (int i = 0; i < 5'000; ++i) {
-        list.DrawRect({static_cast<float>(i % 90), 10, 4, 4}, kBlue);
+        list.DrawRect({static_cast<float>(i % 90), 10, 4, 4}, kDrawListBlue);
     }
     list.Reset(kSize);
-    list.DrawRect({10, 10, 20, 20}, kBlue);
-    list.DrawPolyline(std::vector<Vector2>{{0, 0}, {50, 50}, {90, 10}}, 3, kBlue);
+    list.DrawRect({10, 10, 20, 20}, kDrawListBlue);
+    list.DrawPolyline(std::vector<Vector2>{{0, 0}, {50, 50}, {90, 10}}, 3, kDrawListBlue);
     const std::vector<UIVertex> vertices(list.Vertices().begin(), list.Vertices().end());
     const std::vector<std::uint32_t> indices(list.Indices().begin(), list.Indices().end());
     const std::size_t batches = list.Batches().size();

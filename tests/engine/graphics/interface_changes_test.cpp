@@ -14,8 +14,8 @@ namespace quorvel::engine {
 namespace {
 
 constexpr Vector2Int kSize{100, 100};
-constexpr Color kRed{1, 0, 0};
-constexpr Color kBlue{0, 0, 1};
+constexpr Color kInterfaceChangesRed{1, 0, 0};
+constexpr Color kInterfaceChangesBlue{0, 0, 1};
 constexpr Color kGreen{0, 1, 0};
 
 DrawList Drawn(const std::function<void(DrawList&)>& draw) {
@@ -46,17 +46,17 @@ TEST(InterfaceChanges, AreFoundWhereAShapeChangedCameOrWent) {
     const Rect middle{40, 40, 10, 10};
     InterfaceRecord record;
     record.Keep(Drawn([&](DrawList& list) {
-        list.DrawRect(left, kRed);
-        list.DrawRect(right, kBlue);
+        list.DrawRect(left, kInterfaceChangesRed);
+        list.DrawRect(right, kInterfaceChangesBlue);
     }));
 
     EXPECT_FALSE(record.ChangedArea(Drawn([&](DrawList& list) {
-        list.DrawRect(left, kRed);
-        list.DrawRect(right, kBlue);
+        list.DrawRect(left, kInterfaceChangesRed);
+        list.DrawRect(right, kInterfaceChangesBlue);
     }))) << "the same picture";
 
     const auto recoloured = record.ChangedArea(Drawn([&](DrawList& list) {
-        list.DrawRect(left, kRed);
+        list.DrawRect(left, kInterfaceChangesRed);
         list.DrawRect(right, kGreen);
     }));
     ASSERT_TRUE(recoloured);
@@ -64,23 +64,23 @@ TEST(InterfaceChanges, AreFoundWhereAShapeChangedCameOrWent) {
     EXPECT_FALSE(recoloured->Overlaps(left)) << "the shape that stayed is not drawn again";
 
     const auto moved = record.ChangedArea(Drawn([&](DrawList& list) {
-        list.DrawRect(left.Moved({5, 0}), kRed);
-        list.DrawRect(right, kBlue);
+        list.DrawRect(left.Moved({5, 0}), kInterfaceChangesRed);
+        list.DrawRect(right, kInterfaceChangesBlue);
     }));
     ASSERT_TRUE(moved);
     EXPECT_TRUE(Covers(*moved, left.Union(left.Moved({5, 0})))) << "both where it was and where it is";
     EXPECT_FALSE(moved->Overlaps(right));
 
     const auto added = record.ChangedArea(Drawn([&](DrawList& list) {
-        list.DrawRect(left, kRed);
+        list.DrawRect(left, kInterfaceChangesRed);
         list.DrawRect(middle, kGreen);
-        list.DrawRect(right, kBlue);
+        list.DrawRect(right, kInterfaceChangesBlue);
     }));
     ASSERT_TRUE(added);
     EXPECT_TRUE(Covers(*added, middle));
     EXPECT_FALSE(added->Overlaps(left) || added->Overlaps(right));
 
-    const auto removed = record.ChangedArea(Drawn([&](DrawList& list) { list.DrawRect(left, kRed); }));
+    const auto removed = record.ChangedArea(Drawn([&](DrawList& list) { list.DrawRect(left, kInterfaceChangesRed); }));
     ASSERT_TRUE(removed);
     EXPECT_TRUE(Covers(*removed, right));
 }
@@ -110,12 +110,12 @@ TEST(InterfaceChanges, FollowTheClipAndThePicturesOfTextures) {
 
 TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFrameChanged) {
     Frame before;
-    before.Background = kBlue;
+    before.Background = kInterfaceChangesBlue;
     before.Interface.Reset(kSize);
-    before.Interface.DrawRect({10, 10, 20, 20}, kRed);
+    before.Interface.DrawRect({10, 10, 20, 20}, kInterfaceChangesRed);
     before.Interface.DrawRect({60, 60, 20, 20}, kGreen);
     Frame after;
-    after.Background = kBlue;
+    after.Background = kInterfaceChangesBlue;
     after.Interface.Reset(kSize);
     after.Interface.DrawRect({10, 10, 20, 20}, kGreen);
     after.Interface.DrawRect({60, 60, 20, 20}, kGreen);
@@ -134,8 +134,8 @@ TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFr
 
 TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrameDoes) {
     // The world's left half is red and its right half blue, so that a copy from the wrong place shows.
-    const std::vector<WorldPass> world = {WorldPass{.Background = kBlue},
-                                          WorldPass{.Viewport = {0, 0, 0.5f, 1}, .Background = kRed}};
+    const std::vector<WorldPass> world = {WorldPass{.Background = kInterfaceChangesBlue},
+                                          WorldPass{.Viewport = {0, 0, 0.5f, 1}, .Background = kInterfaceChangesRed}};
     const auto frame = [&](const Color& tint) {
         Frame made;
         made.World = world;
@@ -160,7 +160,8 @@ TEST(InterfaceChanges, AtRestTheRoomOfALargerFrameGoesAndTheKeptPictureStillComp
     const auto rects = [](int count) {
         return Drawn([count](DrawList& list) {
             for (int i = 0; i < count; ++i) {
-                list.DrawRect({static_cast<float>(i % 90), static_cast<float>(i / 90 % 90), 4, 4}, kRed);
+                list.DrawRect({static_cast<float>(i % 90), static_cast<float>(i / 90 % 90), 4, 4},
+                              kInterfaceChangesRed);
             }
         });
     };
@@ -180,7 +181,9 @@ TEST(InterfaceChanges, AtRestTheRoomOfALargerFrameGoesAndTheKeptPictureStillComp
     EXPECT_FALSE(record.GiveBackSpareRoom()) << "and only once";
     EXPECT_FALSE(record.ChangedArea(small)) << "the kept picture is the small frame's";
     record.Keep();
-    const auto moved = record.ChangedArea(Drawn([](DrawList& list) { list.DrawRect({60, 60, 10, 10}, kBlue); }));
+    const auto moved = record.ChangedArea(Drawn([](DrawList& list) {
+        list.DrawRect({60, 60, 10, 10}, kInterfaceChangesBlue);
+    }));
     ASSERT_TRUE(moved);
     EXPECT_TRUE(Covers(*moved, {60, 60, 10, 10}));
 }

@@ -17,8 +17,8 @@ namespace {
 
 using Runs = std::vector<Mesh::VertexRun>;
 
-constexpr Vector2Int kSize{160, 120};
-constexpr Color32 kRed{220, 30, 30, 255};
+constexpr Vector2Int kWorldRedrawSize{160, 120};
+constexpr Color32 kWorldRedrawRed{220, 30, 30, 255};
 constexpr Color32 kGold{230, 190, 40, 255};
 
 TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
@@ -31,7 +31,7 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
     EXPECT_EQ(mesh.VerticesChangedSince(shown), Runs{}) << "nothing changed since";
 
     std::vector<Color32> colors(8);
-    colors[6] = colors[7] = kRed;
+    colors[6] = colors[7] = kWorldRedrawRed;
     mesh.SetColors(colors);
     const std::span<Color32> edited = mesh.EditColors();
     edited[1] = kGold;
@@ -46,7 +46,7 @@ TEST(MeshChanges, TellWhichVerticesTheColoursAndCoordinatesChangedAt) {
     const std::uint64_t settled = mesh.Revision();
     mesh.EditUVs(1)[5] = {4, 0};
     mesh.SettleEdits();
-    mesh.EditColors()[0] = kRed;
+    mesh.EditColors()[0] = kWorldRedrawRed;
     mesh.SettleEdits();
     EXPECT_EQ(mesh.VerticesChangedSince(settled), (Runs{{0, 1}, {5, 6}})) << "edits settled at once tell the same";
 
@@ -167,7 +167,7 @@ struct MapScene {
     Frame Made(const std::shared_ptr<Mesh>& territories, const std::shared_ptr<Mesh>& number) const {
         Frame frame;
         frame.Background = Color::FromRgb(0x203040);
-        frame.Interface.Reset(kSize);
+        frame.Interface.Reset(kWorldRedrawSize);
         WorldPass pass{.WorldToClip = WorldToClip, .Background = Color::FromRgb(0x102030), .LightColor = Light};
         pass.Draws.push_back(
             {territories, 0, Opaque, Matrix4(1), std::max(territories->Revision(), Opaque->RevisionWithTextures())});
@@ -211,7 +211,7 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
     const std::vector<Case> cases = {
         {"a territory at edges shared with three others",
          [](MapScene& s) {
-             std::ranges::fill(s.Territories->EditColors().subspan(MapScene::Territory(1, 0), 4), kRed);
+             std::ranges::fill(s.Territories->EditColors().subspan(MapScene::Territory(1, 0), 4), kWorldRedrawRed);
          }},
         {"a territory under the army number, and the number with it",
          [](MapScene& s) {
@@ -226,7 +226,7 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         MapScene scene;
-        KeptFramebuffer kept(renderer, kSize);
+        KeptFramebuffer kept(renderer, kWorldRedrawSize);
         const Frame before = scene.Made();
         ASSERT_FALSE(kept.Present(before).Area) << "the first frame is drawn whole";
         const Bitmap first = kept.Shown();
@@ -234,9 +234,9 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
         c.Change(scene);
         const gl::Presented presented = kept.Present(scene.Made());
         ASSERT_TRUE(presented.Area) << "drawn again only in part";
-        EXPECT_LT(presented.Area->Width * presented.Area->Height, 0.5f * kSize.x * kSize.y);
+        EXPECT_LT(presented.Area->Width * presented.Area->Height, 0.5f * kWorldRedrawSize.x * kWorldRedrawSize.y);
         const Bitmap partial = kept.Shown();
-        const Bitmap whole = Graphics::Capture(scene.MadeAfresh(), kSize);
+        const Bitmap whole = Graphics::Capture(scene.MadeAfresh(), kWorldRedrawSize);
 
         EXPECT_GT(PixelsThatDiffer(first, partial), 50) << "the change shows";
         EXPECT_EQ(PixelsThatDiffer(partial, whole), 0) << "pixel for pixel as a whole redraw";
@@ -246,7 +246,7 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
 TEST_F(WorldRedraw, AMeshDrawsTheSameWhateverFormItsCopyOnTheDeviceTakes) {
     // Flat, with few vertices, the points go up without z and the triangles as 16-bit indices.
     MapScene narrow;
-    const Bitmap shown = Graphics::Capture(narrow.Made(), kSize);
+    const Bitmap shown = Graphics::Capture(narrow.Made(), kWorldRedrawSize);
 
     // The same triangles after 70,000 vertices that none uses, and at z = -0, need the full forms.
     MapScene wide;
@@ -255,7 +255,7 @@ TEST_F(WorldRedraw, AMeshDrawsTheSameWhateverFormItsCopyOnTheDeviceTakes) {
     for (const Vector3& point : narrow.Territories->Vertices()) {
         vertices.emplace_back(point.x, point.y, -0.f);
     }
-    std::vector<Color32> colors(kUnused, kRed);
+    std::vector<Color32> colors(kUnused, kWorldRedrawRed);
     colors.insert(colors.end(), narrow.Territories->Colors().begin(), narrow.Territories->Colors().end());
     std::vector<std::uint32_t> triangles;
     for (const std::uint32_t index : narrow.Territories->Triangles()) {
@@ -267,8 +267,9 @@ TEST_F(WorldRedraw, AMeshDrawsTheSameWhateverFormItsCopyOnTheDeviceTakes) {
 
     MapScene bare;
     bare.Territories->SetTriangles({});
-    EXPECT_GT(PixelsThatDiffer(shown, Graphics::Capture(bare.Made(), kSize)), 1000) << "the territories show";
-    EXPECT_EQ(PixelsThatDiffer(shown, Graphics::Capture(wide.Made(), kSize)), 0);
+    EXPECT_GT(PixelsThatDiffer(shown, Graphics::Capture(bare.Made(), kWorldRedrawSize)), 1000)
+        << "the territories show";
+    EXPECT_EQ(PixelsThatDiffer(shown, Graphics::Capture(wide.Made(), kWorldRedrawSize)), 0);
 }
 
 TEST_F(WorldRedraw, AnythingElseThatChangedDrawsTheWorldWhole) {
@@ -286,7 +287,7 @@ TEST_F(WorldRedraw, AnythingElseThatChangedDrawsTheWorldWhole) {
     for (std::size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
         MapScene scene;
-        KeptFramebuffer kept(renderer, kSize);
+        KeptFramebuffer kept(renderer, kWorldRedrawSize);
         kept.Present(scene.Made());
         changes[i](scene);
         const gl::Presented presented = kept.Present(scene.Made());

@@ -14,7 +14,7 @@ namespace {
 using testing::ElementsAre;
 using testing::Field;
 
-constexpr int kGlobal = ChatRoomMessage::GlobalChatRoomID;
+constexpr int kChatRoomGlobal = ChatRoomMessage::GlobalChatRoomID;
 
 class ChatRooms : public ServerTest {
 protected:
@@ -67,8 +67,8 @@ TEST_F(ChatRooms, MessagesArePushedToEverySubscribedSocketAndKeptAsHistory) {
         EXPECT_TRUE(refused.Value->empty());
     }
 
-    const std::int64_t first = Say(ann, kGlobal, "  hello <b>all</b>  ");
-    const std::int64_t second = Say(bob, kGlobal, "hi ann");
+    const std::int64_t first = Say(ann, kChatRoomGlobal, "  hello <b>all</b>  ");
+    const std::int64_t second = Say(bob, kChatRoomGlobal, "hi ann");
     EXPECT_GT(second, first);
     for (SocketClient* socket : {&annSocket, &bobSocket, &guestSocket}) {
         const ChatRoomMessage a = NextMessage(*socket);
@@ -80,11 +80,11 @@ TEST_F(ChatRooms, MessagesArePushedToEverySubscribedSocketAndKeptAsHistory) {
     }
 
     // A guest reads the room too, and is no moderator.
-    const auto read = Client->Ask(Message::GetChatRoomAsync, Auth(), kGlobal);
+    const auto read = Client->Ask(Message::GetChatRoomAsync, Auth(), kChatRoomGlobal);
     EXPECT_THAT(read.Value->Messages,
                 ElementsAre(Field(&ChatRoomMessage::ID, first), Field(&ChatRoomMessage::ID, second)));
     EXPECT_FALSE(read.Value->IsModerator);
-    EXPECT_EQ(Client->Ask(Message::GetChatRoomAsync, ann.Login(), kGlobal).Value->IsModerator, false);
+    EXPECT_EQ(Client->Ask(Message::GetChatRoomAsync, ann.Login(), kChatRoomGlobal).Value->IsModerator, false);
 }
 
 TEST_F(ChatRooms, MessagesPostedTogetherReachEverySocketOnceInTheRoomsOrder) {
@@ -103,8 +103,8 @@ TEST_F(ChatRooms, MessagesPostedTogetherReachEverySocketOnceInTheRoomsOrder) {
     std::int32_t number = 100;
     for (int post = 0; post < kPostsEach; ++post) {
         for (int i = 0; i < kTalkers; ++i) {
-            sockets[i]->SendFrame(RequestFrame(Message::SendChatRoomMessageAsync, ++number, talkers[i].Login(), kGlobal,
-                                               fmt::format("{} says {}", i, post)));
+            sockets[i]->SendFrame(RequestFrame(Message::SendChatRoomMessageAsync, ++number, talkers[i].Login(),
+                                               kChatRoomGlobal, fmt::format("{} says {}", i, post)));
         }
     }
     for (const auto& socket : sockets) {
@@ -115,7 +115,7 @@ TEST_F(ChatRooms, MessagesPostedTogetherReachEverySocketOnceInTheRoomsOrder) {
         EXPECT_TRUE(std::ranges::is_sorted(ids) && std::ranges::adjacent_find(ids) == ids.end())
             << testing::PrintToString(ids);
     }
-    EXPECT_EQ(Texts(talkers[0].Login(), kGlobal).size(), kTalkers * kPostsEach);
+    EXPECT_EQ(Texts(talkers[0].Login(), kChatRoomGlobal).size(), kTalkers * kPostsEach);
 }
 
 TEST_F(ChatRooms, HistoryHoldsTheLatestHundredOldestFirst) {
@@ -124,9 +124,9 @@ TEST_F(ChatRooms, HistoryHoldsTheLatestHundredOldestFirst) {
     Restart();
     const Account ann = MakeAccount("ann@example.org", "Ann");
     for (int i = 1; i <= Constants::MaxChatRoomMessages + 5; ++i) {
-        Say(ann, kGlobal, fmt::format("m{}", i));
+        Say(ann, kChatRoomGlobal, fmt::format("m{}", i));
     }
-    const std::vector<std::string> texts = Texts(ann.Login(), kGlobal);
+    const std::vector<std::string> texts = Texts(ann.Login(), kChatRoomGlobal);
     ASSERT_EQ(texts.size(), Constants::MaxChatRoomMessages);
     EXPECT_EQ(texts.front(), "m6");
     EXPECT_EQ(texts.back(), "m105");
@@ -143,7 +143,7 @@ TEST_F(ChatRooms, AClanRoomIsOnlyItsMembers) {
     EXPECT_TRUE(Client->Ask(Message::GetChatRoomAsync, Auth(), 7).Is(ErrorTypes::PermissionDenied));
     EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, bob.Login(), 7, std::string("let me in"))
                     .Is(ErrorTypes::PermissionDenied));
-    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, Auth(), kGlobal, std::string("anon"))
+    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, Auth(), kChatRoomGlobal, std::string("anon"))
                     .Is(ErrorTypes::AuthFailed));
 
     SocketClient bobSocket(Port(), bob.Cookie());
@@ -157,12 +157,13 @@ TEST_F(ChatRooms, RefusesEmptyOverlongAndNamelessMessages) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account nameless = MakeAccount("nobody@example.org", "Nobody");
     Change(nameless.ID, [](Player& player) { player.Name.reset(); });
-    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), kGlobal, std::string(" \t "))
+    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), kChatRoomGlobal, std::string(" \t "))
                     .Is(ErrorTypes::ArgumentError));
-    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), kGlobal, std::string(1001, 'x'))
+    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), kChatRoomGlobal, std::string(1001, 'x'))
                     .Is(ErrorTypes::StringTooLong));
-    EXPECT_FALSE(Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), kGlobal, std::string(1000, 'x')).Error);
-    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, nameless.Login(), kGlobal, std::string("hi"))
+    EXPECT_FALSE(
+        Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), kChatRoomGlobal, std::string(1000, 'x')).Error);
+    EXPECT_TRUE(Client->Ask(Message::SendChatRoomMessageAsync, nameless.Login(), kChatRoomGlobal, std::string("hi"))
                     .Is(ErrorTypes::CannotChatInChatRoom));
 }
 
@@ -170,36 +171,40 @@ TEST_F(ChatRooms, AModeratorTimesAPlayerOutAndTheNoticeNamesThem) {
     const Account mod = MakeAccount("mod@example.org", "Mod");
     const Account bob = MakeAccount("bob@example.org", "Bob");
     Change(mod.ID, [](Player& player) { player.Flags.Set(PlayerFlags::GlobalChatModerator, true); });
-    Say(bob, kGlobal, "spam");
+    Say(bob, kChatRoomGlobal, "spam");
 
-    EXPECT_TRUE(Client->Ask(Message::ChatRoomTimeoutAsync, bob.Login(), kGlobal, mod.ID, TimeSpan::FromMinutes(15))
-                    .Is(ErrorTypes::PermissionDenied));
-    EXPECT_TRUE(Client->Ask(Message::ChatRoomTimeoutAsync, mod.Login(), kGlobal, bob.ID, TimeSpan::FromDays(400))
-                    .Is(ErrorTypes::ArgumentError));
+    EXPECT_TRUE(
+        Client->Ask(Message::ChatRoomTimeoutAsync, bob.Login(), kChatRoomGlobal, mod.ID, TimeSpan::FromMinutes(15))
+            .Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(
+        Client->Ask(Message::ChatRoomTimeoutAsync, mod.Login(), kChatRoomGlobal, bob.ID, TimeSpan::FromDays(400))
+            .Is(ErrorTypes::ArgumentError));
     SocketClient socket(Port(), mod.Cookie());
     socket.Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"});
     EXPECT_FALSE(
-        Client->Ask(Message::ChatRoomTimeoutAsync, mod.Login(), kGlobal, bob.ID, TimeSpan::FromMinutes(15)).Error);
+        Client->Ask(Message::ChatRoomTimeoutAsync, mod.Login(), kChatRoomGlobal, bob.ID, TimeSpan::FromMinutes(15))
+            .Error);
     const ChatRoomMessage notice = NextMessage(socket);
     EXPECT_EQ(notice.Type, ChatRoomMessageType::PlayerTimedOut);
     EXPECT_EQ(notice.FromPlayerID, bob.ID);
 
-    const auto refused = Client->Ask(Message::SendChatRoomMessageAsync, bob.Login(), kGlobal, std::string("more"));
+    const auto refused =
+        Client->Ask(Message::SendChatRoomMessageAsync, bob.Login(), kChatRoomGlobal, std::string("more"));
     ASSERT_TRUE(refused.Is(ErrorTypes::CannotChatInChatRoom));
     EXPECT_THAT(refused.Error->ExtraInfo.value(), testing::HasSubstr("15 more minutes"));
-    const auto read = Client->Ask(Message::GetChatRoomAsync, mod.Login(), kGlobal).Value.value();
+    const auto read = Client->Ask(Message::GetChatRoomAsync, mod.Login(), kChatRoomGlobal).Value.value();
     EXPECT_TRUE(read.IsModerator.value());
     EXPECT_TRUE(read.TimedOutPlayers.contains(bob.ID));
 
     // A time-out of nothing lets the player speak again.
-    Client->Ask(Message::ChatRoomTimeoutAsync, mod.Login(), kGlobal, bob.ID, TimeSpan());
-    Say(bob, kGlobal, "sorry");
+    Client->Ask(Message::ChatRoomTimeoutAsync, mod.Login(), kChatRoomGlobal, bob.ID, TimeSpan());
+    Say(bob, kChatRoomGlobal, "sorry");
 }
 
 TEST_F(ChatRooms, RepliesTellOfGlobalMessagesNewerThanTheClientKnows) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    const std::int64_t first = Say(ann, kGlobal, "one");
-    const std::int64_t second = Say(ann, kGlobal, "two");
+    const std::int64_t first = Say(ann, kChatRoomGlobal, "one");
+    const std::int64_t second = Say(ann, kChatRoomGlobal, "two");
 
     const auto extrasFor = [&](std::optional<std::int64_t> known) {
         BinaryIO writer = FrameHeader{Message::GetServerTimeAsync.Type, 99}.StartFrame();

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "server/maps/map_store.hpp"
+#include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
@@ -34,7 +36,51 @@ protected:
     bool Vote(const Account& who, MapFamilyIDType family) {
         return Client->Ask(Message::VoteOnMapOfTheWeekAsync, who.Login(), family).Require();
     }
+    /// A map that a player designed and a map admin made public at that moment.
+    MapFamilyIDType Published(const Account& designer, const std::string& name, DateTime when) {
+        return Core().Db.Write([&](server::Transaction& db) {
+            server::DesignedMaps maps(db);
+            MapFamily family;
+            family.Name = name;
+            family.CreatedBy = designer.ID;
+            family.DateMadePublic = when;
+            family.ID = maps.CreateFamily(family);
+            server::DesignedMap map;
+            map.Details.FamilyID = family.ID;
+            map.Details.StateForClient = MapState::Public;
+            map.Details.FamilyForClient = family;
+            maps.Create(map);
+            return family.ID;
+        });
+    }
+    static std::vector<MapFamilyIDType> NewMaps(const MapOfTheWeekData& week) {
+        std::vector<MapFamilyIDType> maps;
+        for (const MotwMap& map : week.Maps) {
+            if (map.Type == MotwMapType::NewMap) {
+                maps.push_back(map.Map);
+            }
+        }
+        return maps;
+    }
 };
+
+TEST_F(MapOfTheWeek, AMapThatPlayersDesignedStandsFromTheWeekItWentPublicAndCanWin) {
+    const MapFamilyIDType old = Published(Cat, "Old Isles", DateTime::Utc({.Year = 2025, .Month = 12, .Day = 1}));
+    const MapFamilyIDType isles = Published(Ann, "Dozen Isles", TimeZk::UtcNow());
+    EXPECT_THAT(NewMaps(Week(Auth(), 2)), testing::IsEmpty()) << "an ended week keeps its candidates";
+    const MapOfTheWeekData running = Week(Auth(), 3);
+    EXPECT_THAT(NewMaps(running), ElementsAre(isles)) << "the maps of four weeks before stand no more";
+    EXPECT_EQ(running.Maps.size(), 6U) << "beside five of the server's own";
+    EXPECT_EQ(running.MapData.at(isles).CreatorName, "Ann");
+    EXPECT_TRUE(Client->Ask(Message::VoteOnMapOfTheWeekAsync, Bob.Login(), old).Is(ErrorTypes::MapNotInPoll));
+
+    EXPECT_TRUE(Vote(Bob, isles));
+    EXPECT_TRUE(Vote(Cat, isles));
+    Clock.Advance(TimeSpan::FromDays(7));
+    EXPECT_EQ(Week(Auth(), 3).Data.WinningMap, isles);
+    auto tab = Client->Ask(Message::GetCommunityTabAsync, Ann.Login());
+    EXPECT_EQ(tab.Require().MapOfTheWeek->Data->Data.WinningMap, isles);
+}
 
 TEST_F(MapOfTheWeek, TheMostVotedCandidateOfAWeekIsTheMapOfTheNext) {
     const MapOfTheWeekData running = Week(Auth(), 3);

@@ -365,8 +365,10 @@ TEST_F(Play, TheGameEndsWhenEveryHumanVotesAndASurrenderNeedsTheOthersAcceptance
     EXPECT_EQ(Stored(surrendered).Game.Players.at(Bob.ID).State, GamePlayerState::Playing);
     ASSERT_FALSE(Client->Ask(Message::AcceptSurrenderAsync, Ann.Login(), surrendered, Bob.ID, true, false).Error);
     EXPECT_EQ(Stored(surrendered).Game.Players.at(Bob.ID).State, GamePlayerState::SurrenderAccepted);
-    // Ann plays on against the bot.
+    // Ann plays on against the bot. The game is over for Bob, who may see its end-of-game window; not yet for her.
     EXPECT_EQ(StateOf(Ann, surrendered), GameState::Playing);
+    EXPECT_FALSE(Client->Ask(Message::GetEndGameWindowDataAsync, Bob.Login(), surrendered).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetEndGameWindowDataAsync, Ann.Login(), surrendered), InvalidGameState);
 }
 
 TEST_F(Play, UnCommittingReopensTheTurnAndCommittingAgainPlaysIt) {

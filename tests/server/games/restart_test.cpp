@@ -226,6 +226,7 @@ TEST_F(KilledServer, AKillWhileTurnsArePlayedLosesNoCommitThatWasAnswered) {
             int Turn;
         };
         std::vector<Answered> answered;
+        std::atomic<int> turnsAnswered = 0;
         std::thread players([&, port = Program->Port()] {
             PostClient wire(port);
             try {
@@ -233,11 +234,17 @@ TEST_F(KilledServer, AKillWhileTurnsArePlayedLosesNoCommitThatWasAnswered) {
                     for (const Player* who : {&ann, &bob}) {
                         answered.push_back({who, Commit(wire, *who, game, true)});
                     }
+                    ++turnsAnswered;
                 }
             } catch (const std::exception&) {
                 // The kill; whether the last commit was taken is not known.
             }
         });
+        // At some moment after a turn was played, however slowly a busy machine answers.
+        const auto firstTurnDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (turnsAnswered == 0 && std::chrono::steady_clock::now() < firstTurnDeadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(10, 150)(random)));
         Program->Kill();
         players.join();

@@ -15,6 +15,7 @@
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/binary.hpp"
 #include "tests/support/game_server/server_process.hpp"
@@ -392,6 +393,40 @@ TEST_F(DesignedMaps, AFamilysPageShowsItsCurrentMapRatingsAndTheViewersOwn) {
     EXPECT_EQ(signedOut.NumRatings, 1);
     EXPECT_TRUE(Client->Ask(Message::GetMapFamilyExtendedAsync, Auth(), MapFamilyIDType(77), false)
                     .Is(ErrorTypes::MapFamilyKeyNotFound));
+}
+
+TEST_F(DesignedMaps, AProfileShowsTheDesignersPublishedMapsAndTheFavouritesThatThePlayerShowsThere) {
+    const MapFamily family = CreateFamily(Ann, "Dozen Isles");
+    CreateFamily(Ann, "Drafts");
+    const MapIDType mapID = FirstMap(family.ID).ID;
+    MakeReady(mapID);
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), mapID, MapState::Testing).ThrowIfError();
+    Client->Ask(Message::SetMapFavoriteAsync, Bob.Login(), family.ID, true).ThrowIfError();
+    Client->Ask(Message::SetMapShowOnProfileAsync, Bob.Login(), family.ID, true).ThrowIfError();
+    const auto profileOf = [&](const Account& who) {
+        return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require();
+    };
+    EXPECT_THAT(profileOf(Ann).CreatedMaps, IsEmpty()) << "a map in testing is not yet the designer's to show";
+    EXPECT_THAT(profileOf(Bob).FavoritedMaps, IsEmpty());
+
+    Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), mapID, MapState::RequestPublic).ThrowIfError();
+    MakeMapAdmin(Bob);
+    Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), mapID, MapState::Public).ThrowIfError();
+    const FullProfileData ann = profileOf(Ann);
+    ASSERT_EQ(ann.CreatedMaps.size(), 1U);
+    EXPECT_EQ(ann.CreatedMaps[0].MapID, mapID);
+    EXPECT_EQ(ann.CreatedMaps[0].FamID, family.ID);
+    EXPECT_EQ(ann.CreatedMaps[0].MapName, "Dozen Isles");
+    EXPECT_EQ(ann.CreatedMaps[0].CreatedBy, "Ann");
+    EXPECT_THAT(ann.FavoritedMaps, IsEmpty());
+    const FullProfileData bob = profileOf(Bob);
+    EXPECT_THAT(bob.CreatedMaps, IsEmpty());
+    ASSERT_EQ(bob.FavoritedMaps.size(), 1U);
+    EXPECT_EQ(bob.FavoritedMaps[0].CreatedBy, "Ann");
+
+    // A favourite kept off the profile stays off it.
+    Client->Ask(Message::SetMapShowOnProfileAsync, Bob.Login(), family.ID, false).ThrowIfError();
+    EXPECT_THAT(profileOf(Bob).FavoritedMaps, IsEmpty());
 }
 
 TEST_F(DesignedMaps, AnUploadedDrawingNamesTheTerritoriesAndABadOneIsRefusedWithItsReason) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/store/row_ids.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -151,6 +152,8 @@ TEST_F(Operator, NoAccountIsGivenTheNumberThatClientsKnowAsTheCreators) {
     Core().Db.Write([](server::Transaction& db) {
         db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (?, 1, 0, x'')",
                    {std::int64_t{Constants::RootPlayerID.GetValue() - 1}});
+        // As a database numbered by a server of before, which handed out the ids itself, has them.
+        server::SequencesAfterHighestIds(db);
     });
     EXPECT_EQ(MakeAccount("cat@example.org", "Cat").ID.GetValue(), Constants::RootPlayerID.GetValue() + 1);
 }

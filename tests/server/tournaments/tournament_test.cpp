@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/player_records.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/tournaments/tournaments.hpp"
@@ -12,6 +14,7 @@
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -102,6 +105,22 @@ protected:
 
     std::vector<Account> People;
 };
+
+TEST_F(TournamentsTest, ANewPlayersRecordLetsThemJoinTournamentsAndMakeAFewPrivateOnesAsTheServerDoes) {
+    const Account newcomer = MakeAccount("eve@example.org", "Eve");
+    const Player record = *Client
+                               ->Ask(Message::SignInAsync, newcomer.Login(), false, false, false,
+                                     Platform::VantorStandalone, std::optional<PlayerIDType>())
+                               .Value->PlayerInstance;
+    EXPECT_TRUE(record.Flags.IsEnabled(PlayerFlags::CanJoinTournaments));
+    EXPECT_EQ(record.TournamentLimit, server::kPrivateTournamentsOfEveryone);
+    EXPECT_TRUE(Client->Ask(Message::CanCreateTournamentAsync, newcomer.Login()).Require());
+    // What the account itself holds is not changed: a record that allows more keeps it.
+    EXPECT_EQ(Core()
+                  .Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(newcomer.ID); })
+                  .Player.TournamentLimit,
+              0);
+}
 
 TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);

@@ -2,10 +2,8 @@
 
 #include "shared/ai/flow_bot/flow/territory_bipartite_network.hpp"
 
-namespace quorvel::test {
+namespace quorvel::Malvik {
 namespace {
-
-using namespace Malvik;
 
 BotTerritory Territory(int id, int armies) {
     return {.ID = TerritoryIDType(id), .Armies = armies};
@@ -66,4 +64,4 @@ TEST(FlowNetwork, ToleratesScoresWithoutAnOrder) {
 }
 
 }  // namespace
-}  // namespace quorvel::test
+}  // namespace quorvel::Malvik

@@ -66,7 +66,12 @@ TEST_F(IdleLastingPlayer, TheTemplatesCostWhatTheTableSays) {
     EXPECT_EQ(Template(KelvAPType::CanSeeCaches).APToUnlock, 100);
     EXPECT_EQ(Template(KelvAPType::ArmyCampProduction).Description(),
               "Increases armies received from all army camps by 10%. Upgradable to 500% in 10% increments.");
-    EXPECT_THAT(Template(KelvAPType::AutoSmelt).Description(), testing::HasSubstr("in -10 increments"));
+    EXPECT_THAT(Template(KelvAPType::AutoSmelt).Description(),
+                testing::HasSubstr("Upgradable to 10 minutes in 10 increments"));
+    // A step that shortens a wait reads as a step, not as a minus.
+    for (const KelvAPTemplate& advancement : KelvAPTemplate::All()) {
+        EXPECT_THAT(advancement.Description(), testing::Not(testing::ContainsRegex("-[0-9]"))) << advancement.Name;
+    }
     EXPECT_EQ(KelvAPTemplate::TryGetByType(KelvAPType::OreProduction), nullptr);
     EXPECT_TRUE(Template(KelvAPType::CanSeeMines).VisibilityTemplate());
     EXPECT_FALSE(Template(KelvAPType::Statistics).IsPercentage());

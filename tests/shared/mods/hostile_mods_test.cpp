@@ -195,7 +195,7 @@ TEST(HostileMods, IntegerArgumentsAreCheckedAtTheirEdges) {
 
 // Through a game: what each mod does, and what the player is told.
 
-std::string Owners(const ServerGame& game) {
+std::string HostileModsOwners(const ServerGame& game) {
     std::string shown;
     for (const auto& [id, territory] : game.LatestTurnStanding->Territories) {
         shown +=
@@ -236,7 +236,7 @@ TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
                                  code + "\n  end\nend";
         LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
         ServerGameSP game = Hosted();
-        const std::string before = Owners(game);
+        const std::string before = HostileModsOwners(game);
         const std::optional<std::string> report = TurnFailure(game);
         ASSERT_TRUE(report) << code;
         EXPECT_THAT(*report, HasSubstr("Sorry, the mod \"Lua test mod\" has failed")) << code;
@@ -244,7 +244,7 @@ TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
         EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:3:")) << code;
         EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order")) << code;
         EXPECT_THAT(*report, Not(HasSubstr("quorvel"))) << code;
-        EXPECT_EQ(Owners(game), before) << code;
+        EXPECT_EQ(HostileModsOwners(game), before) << code;
     }
 }
 
@@ -539,20 +539,21 @@ TEST(HostileMods, WorkInCThatTheMeterOnceMissedEndsTheRunWithinSeconds) {
 }
 
 TEST(HostileMods, ATurnOfSlowHooksEndsAtTheTurnsTime) {
-    // Each order's hook spends its time where no instruction is counted, and keeps within its own guard. The
+    // Each order's hook spends its time where no instruction is counted, and keeps far within its own guard, even
+    // on a machine so busy that the turn takes many times as long. The
     // comparisons run at the same speed with the sanitizers, whose guards are longer: there they are as many more.
     const std::string file = fmt::format(R"(
 function Server_AdvanceTurn_Start(game, addOrder)
-    for i = 1, 15 do
+    s = string.rep('a', 2^24)
+    t = string.rep('a', 2^24)
+    for i = 1, 60 do
         addOrder(Zk.GameOrderCustom.Create(1, 'slow ' .. i, ''))
     end
 end
 function Server_AdvanceTurn_Order(game, order)
-    local s = string.rep('a', 2^24)
-    local t = string.rep('a', 2^24)
     for i = 1, {} do local b = s == t end
 end)",
-                                         100 * LuaScript::RealTimeScale);
+                                         50 * LuaScript::RealTimeScale);
     LuaMod mod("Server_AdvanceTurn.lua", file.c_str());
     ServerGameSP game = Hosted();
     const auto start = std::chrono::steady_clock::now();

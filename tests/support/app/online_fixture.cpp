@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -12,6 +13,11 @@
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
+#include "client/screens/clans/wars/clan_war_scene.hpp"
+#include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
+#include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/tournaments/create_tournament_scene.hpp"
+#include "client/screens/tournaments/tournament_scene.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -235,6 +241,42 @@ void OnlineFixture::PickAColourIfAsked() {
                         TimeSpan::FromSeconds(20));
 }
 
+bool OnlineFixture::AgreeToTheRules(TimeSpan most) {
+    bool agreed = false;
+    bool picked = false;
+    Game().Ui.WaitUntil(
+        [&] {
+            // Each is answered once; the dialog then fades away.
+            if (!agreed && Game().Ui.Has("I agree")) {
+                agreed = true;
+                Game().Click("I agree");
+            }
+            if (!picked && Game().Ui.HasTextContaining("Please pick your color for this game")) {
+                for (const char* color : {"Lime", "Tan", "Ivory", "Teal", "Yellow"}) {
+                    if (Game().Ui.Has(color)) {
+                        picked = true;
+                        Game().Click(color);
+                        break;
+                    }
+                }
+            }
+            const Lobby* lobby = Game().Showing<Lobby>();
+            return Game().Showing<Live>() != nullptr || (lobby && !lobby->JoinBtn->IsInteractable());
+        },
+        most);
+    Await();
+    return picked;
+}
+
+void OnlineFixture::JoinWithTheCode(const std::string& code) {
+    Click("Open games");
+    Click("I have a code");
+    Game().Fill(Game().Shown<GameInviteCodeScene>().CodeBox, code);
+    Click("Join");
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+}
+
 ClanIDType OnlineFixture::ClanOf(PlayerIDType founder, const std::string& name, int pointsInLast30Days) {
     return Server->Core().Db.Write([&](server::Transaction& db) {
         db.Execute("INSERT INTO clans (name, name_key, created_by, created) VALUES (?, ?, ?, 0)",
@@ -257,6 +299,27 @@ void OnlineFixture::ProcessClanWarsAt(DateTime now) {
     for (const auto& push : after) {
         push();
     }
+}
+
+TournamentScene& OnlineFixture::CreateTheTournament() {
+    Click(Game().Shown<CreateTournamentScene>().CreateBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("I agree"); }, TimeSpan::FromSeconds(20));
+    Click("I agree");
+    Game().Ui.WaitUntil([this] { return Game().Showing<TournamentScene>() != nullptr || Game().AlertText(); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    if (Game().Showing<TournamentScene>() == nullptr) {
+        throw std::runtime_error("No tournament was made: " + Game().AlertText().value_or(""));
+    }
+    return Game().Shown<TournamentScene>();
+}
+
+ClanWarScene& OnlineFixture::OpenClanWarSeason() {
+    Click("Community");
+    Click("Clan wars");
+    EXPECT_EQ(Game().SceneName(), "Clan Wars");
+    Click("View");
+    return Game().Shown<ClanWarScene>();
 }
 
 OnlineFixture::ClanWarSeason OnlineFixture::StartClanWarSeason(PlayerIDType templateOwner) {

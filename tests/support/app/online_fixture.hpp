@@ -19,8 +19,10 @@
 #include "tests/support/paths.hpp"
 
 namespace quorvel {
+class ClanWarScene;
 class GameTemplate;
-}
+class TournamentScene;
+}  // namespace quorvel
 
 namespace quorvel::engine {
 class Button;
@@ -79,6 +81,12 @@ protected:
     void LeaveTheGame();
     /// Players join in a colour of chance: one whose colour another has already taken picks another.
     void PickAColourIfAsked();
+    /// Waits, up to `most`, until the player who made or joined a game is in it: in its lobby with nothing left to
+    /// join, or in the game once it has started. A player's first game begins with the rules of conduct, which they
+    /// agree to, and one whose colour is taken picks another: true when they picked one.
+    bool AgreeToTheRules(TimeSpan most = TimeSpan::FromSeconds(60));
+    /// From the multi-player tab, the lobby of the game that the invite code names.
+    void JoinWithTheCode(const std::string& code);
 
     /// A clan of one, made on the server for a player whose founding of it is not the point. The clans are listed
     /// by their members' points of the last 30 days, which the founder is given.
@@ -89,6 +97,11 @@ protected:
         int War = 0;
         TemplateIDType Template;
     };
+    /// Makes the tournament that the wizard's last step shows, agreeing to the rules as a player's first tournament
+    /// asks, and returns its page.
+    TournamentScene& CreateTheTournament();
+    /// From the main menu's community tab to the page of the season of the clan wars that runs now.
+    ClanWarScene& OpenClanWarSeason();
     /// A week's season of one-on-one clan wars from now, on a template that the player saved, with a timeslot every
     /// two hours; each win earns a territory, and the first territory an Idle power.
     ClanWarSeason StartClanWarSeason(PlayerIDType templateOwner);

@@ -37,13 +37,13 @@ int Between(int least, int most) {
     return RandomUtility::RandomNumberBetween(least, most + 1);
 }
 
-bool OneIn(int chances) {
+bool SoakOneIn(int chances) {
     return Between(1, chances) == 1;
 }
 
 template <class Kind>
 void MaybeAddCard(GameTemplate& rules, auto... own) {
-    if (OneIn(3)) {
+    if (SoakOneIn(3)) {
         rules.SetCard(Kind(Between(2, 6), 0, Between(0, 2), Between(0, 7), own...));
     }
 }
@@ -53,7 +53,7 @@ void DrawCards(GameTemplate& rules) {
     const auto mode = static_cast<ReinforcementCardMode>(Between(0, 2));
     const bool fixed = mode == ReinforcementCardMode::Fixed;
     MaybeAddCard<CardGameReinforcement>(rules, mode, fixed ? 0 : 0.4, fixed ? 5 : 0);
-    MaybeAddCard<CardGameSpy>(rules, Between(1, 3), OneIn(2));
+    MaybeAddCard<CardGameSpy>(rules, Between(1, 3), SoakOneIn(2));
     MaybeAddCard<CardGameAbandon>(rules, 1.5);
     MaybeAddCard<CardGameOrderPriority>(rules);
     MaybeAddCard<CardGameOrderDelay>(rules);
@@ -67,32 +67,32 @@ void DrawCards(GameTemplate& rules) {
     MaybeAddCard<CardGameBomb>(rules);
     rules.NumberOfCardsToReceiveEachTurn = Between(0, 3);
     rules.MaxCardsHold = Between(0, 4);
-    rules.CardHoldingsAndReceivesFogged = OneIn(2);
-    rules.CardPlayingsFogged = OneIn(2);
+    rules.CardHoldingsAndReceivesFogged = SoakOneIn(2);
+    rules.CardPlayingsFogged = SoakOneIn(2);
 }
 
 void DrawStart(GameTemplate& rules, int players) {
-    rules.AutomaticTerritoryDistribution = OneIn(2);
+    rules.AutomaticTerritoryDistribution = SoakOneIn(2);
     rules.DistributionModeID = DistributionIDType(-Between(0, 2));
     rules.LimitDistributionTerritories = Between(0, 3);
     rules.InitialPlayerArmiesPerTerritory = Between(1, 6);
     rules.InitialNeutralsInDistribution = Between(0, 4);
     rules.InitialNonDistributionArmies = Between(0, 3);
-    rules.NumberOfWastelands = OneIn(3) ? Between(1, 4) : 0;
+    rules.NumberOfWastelands = SoakOneIn(3) ? Between(1, 4) : 0;
     rules.WastelandSize = Between(0, 15);
-    rules.Commanders = OneIn(4);
-    rules.AtStartDivideIntoTeamsOf = players > 2 && OneIn(2) ? 2 : 0;
+    rules.Commanders = SoakOneIn(4);
+    rules.AtStartDivideIntoTeamsOf = players > 2 && SoakOneIn(2) ? 2 : 0;
 }
 
 void DrawIncome(GameTemplate& rules, BonusIDType overridden = Bid(1)) {
     rules.MinimumArmyBonus = Between(3, 8);
-    rules.BonusArmyPer = OneIn(3) ? Between(1, 4) : 0;
+    rules.BonusArmyPer = SoakOneIn(3) ? Between(1, 4) : 0;
     rules.OverriddenBonuses[overridden] = Between(1, 9);
-    rules.ArmyCap = OneIn(6) ? std::optional<double>(Between(3, 8)) : std::nullopt;
-    rules.LocalDeployments = OneIn(5);
-    if (OneIn(4)) {
+    rules.ArmyCap = SoakOneIn(6) ? std::optional<double>(Between(3, 8)) : std::nullopt;
+    rules.LocalDeployments = SoakOneIn(5);
+    if (SoakOneIn(4)) {
         rules.CommerceArmyCostMultiplier = Between(0, 3) * 4;
-        rules.CommerceCityBaseCost = OneIn(2) ? std::optional(Between(2, 6)) : std::nullopt;
+        rules.CommerceCityBaseCost = SoakOneIn(2) ? std::optional(Between(2, 6)) : std::nullopt;
     }
 }
 
@@ -103,12 +103,12 @@ void DrawCombat(GameTemplate& rules) {
     rules.DefenseKillRate = Between(3, 10) / 10.0;
     rules.LuckModifier = Between(0, 2) / 2.0;
     rules.RoundingMode = static_cast<RoundingModeEnum>(Between(0, 1));
-    rules.MultiAttack = OneIn(4);
-    rules.OneArmyStandsGuard = OneIn(2);
-    rules.NoSplit = OneIn(6);
-    rules.AllowPercentageAttacks = OneIn(2);
-    rules.AllowAttackOnly = OneIn(2);
-    rules.AllowTransferOnly = OneIn(2);
+    rules.MultiAttack = SoakOneIn(4);
+    rules.OneArmyStandsGuard = SoakOneIn(2);
+    rules.NoSplit = SoakOneIn(6);
+    rules.AllowPercentageAttacks = SoakOneIn(2);
+    rules.AllowAttackOnly = SoakOneIn(2);
+    rules.AllowTransferOnly = SoakOneIn(2);
 }
 
 /// What the rules let a player see, worked out the plain way: from their side's territories and cards outward.
@@ -392,16 +392,16 @@ std::optional<DrawnGame> DrawTemplateGame(const ISendrakAI& bot) {
     std::string whyNot;
     for (int attempt = 0; attempt < 20; ++attempt) {
         GameTemplate rules = builtIn;
-        if (OneIn(2)) {
+        if (SoakOneIn(2)) {
             rules.FogLevel = static_cast<GameFogLevel>(Between(1, 6));
         }
-        if (OneIn(2)) {
+        if (SoakOneIn(2)) {
             DrawCards(rules);
         }
-        if (OneIn(3)) {
+        if (SoakOneIn(3)) {
             DrawCombat(rules);
         }
-        if (OneIn(3) && !map->Bonuses.empty()) {
+        if (SoakOneIn(3) && !map->Bonuses.empty()) {
             const auto bonuses = Keys(map->Bonuses);
             DrawIncome(rules, bonuses[static_cast<std::size_t>(Between(0, static_cast<int>(bonuses.size()) - 1))]);
         }
@@ -430,7 +430,7 @@ DrawnGame DrawGridGame(const ISendrakAI& bot, bool withMods) {
         mods.clear();
         if (withMods) {
             for (std::size_t place = 0; place < kOurMods.size(); ++place) {
-                if (OneIn(2)) {
+                if (SoakOneIn(2)) {
                     const ModIDType id = sim::ModIDOfFolder(place);
                     rules.Mods[id] = ModGame{.ModID = id};
                     mods.emplace_back(kOurMods[place]);

@@ -28,7 +28,9 @@ server::StoreLocation TestStore(const std::filesystem::path& file) {
     }
     const std::string schema =
         fmt::format("test_{:016x}", std::hash<std::string>()(std::filesystem::absolute(file).lexically_normal()));
-    server::PostgresSession(cluster).Script(fmt::format("CREATE SCHEMA IF NOT EXISTS {}", schema));
+    // Servers that start at once on one folder would otherwise both make its schema, and one fail.
+    server::PostgresSession(cluster).Script(fmt::format(
+        "BEGIN; SELECT pg_advisory_xact_lock(hashtext('{0}')); CREATE SCHEMA IF NOT EXISTS {0}; COMMIT", schema));
     return server::StoreLocation::Postgres(fmt::format("{} options='-csearch_path={}'", cluster, schema));
 }
 

@@ -12,6 +12,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include "shared/foundation/numbers/parsing.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
@@ -26,6 +28,14 @@ namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 
 constexpr const char* kHost = "127.0.0.1";
+
+/// Makes the socket's blocking reads and writes fail after `wait`.
+void Bound(tcp::socket& socket, std::chrono::milliseconds wait) {
+    const timeval span{.tv_sec = static_cast<time_t>(wait.count() / 1000),
+                       .tv_usec = static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &span, sizeof(span));
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &span, sizeof(span));
+}
 
 }  // namespace
 
@@ -80,6 +90,9 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
                 tcp::socket& socket = _connection->Stream.socket();
                 socket.open(tcp::v4());
                 socket.bind(tcp::endpoint(net::ip::make_address(_from), 0));
+                if (_wait) {
+                    Bound(socket, *_wait);
+                }
                 socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
             }
             http::write(_connection->Stream, request);
@@ -91,10 +104,11 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
                 _connection.reset();
             }
             return answer;
-        } catch (const boost::system::system_error&) {
-            // A kept connection that the server closed is opened again once.
+        } catch (const boost::system::system_error& error) {
+            // A kept connection that the server closed is opened again once, unless the server may have taken
+            // the request before it failed.
             _connection.reset();
-            if (attempt > 0) {
+            if (attempt > 0 || _wait) {
                 throw;
             }
         }
@@ -171,7 +185,8 @@ struct SocketClient::Connection {
 };
 
 SocketClient::SocketClient(int port, const std::optional<std::string>& authCookie,
-                           const std::optional<std::string>& session, const std::string& from)
+                           const std::optional<std::string>& session, const std::string& from,
+                           std::optional<std::chrono::milliseconds> wait)
     : _connection(std::make_unique<Connection>()) {
     if (session) {
         _session = *session;
@@ -186,6 +201,9 @@ SocketClient::SocketClient(int port, const std::optional<std::string>& authCooki
     tcp::socket& socket = beast::get_lowest_layer(connection.Socket).socket();
     socket.open(tcp::v4());
     socket.bind(tcp::endpoint(net::ip::make_address(from), 0));
+    if (wait) {
+        Bound(socket, *wait);
+    }
     socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(port)));
     connection.Socket.set_option(websocket::stream_base::decorator([authCookie](websocket::request_type& request) {
         if (authCookie) {
@@ -205,6 +223,11 @@ SocketClient::~SocketClient() {
         beast::get_lowest_layer(connection.Socket).socket().close(ignored);
     });
     connection.Thread.join();
+}
+
+bool SocketClient::Closed() const {
+    const std::scoped_lock lock(_connection->Mutex);
+    return _connection->Closed && _connection->Inbox.empty();
 }
 
 void SocketClient::Send(const std::string& packet) {

@@ -76,6 +76,10 @@ public:
         std::string SetCookie;
     };
     Answer Post(ByteSpan frame, const std::string& cookie = "");
+    /// Gives up on an answer that takes longer, with an exception, and never sends a request a second time, not
+    /// even on a kept connection that turns out closed: for a server that may hang or go away, where a request sent
+    /// again could be taken twice. Without it the client waits for ever.
+    void GiveUpAfter(std::chrono::milliseconds wait) { _wait = wait; }
     /// A GET of any path, with the cookie header if one is given; the body as text.
     Answer Get(const std::string& target, const std::string& cookie = "");
 
@@ -103,17 +107,22 @@ private:
     int _port;
     std::string _from;
     std::int32_t _number = 1;
+    std::optional<std::chrono::milliseconds> _wait;
 };
 
 /// A Socket.IO client as the game's is: handshake, WebSocket, frames as hexadecimal text.
 class SocketClient {
 public:
     /// `authCookie` is the value of the "AuthToken" cookie; `from` an address of 127.0.0.0/8 to connect from.
+    /// `wait` bounds the wait for the handshake's and the upgrade's answers; without it they wait for ever.
     SocketClient(int port, const std::optional<std::string>& authCookie = std::nullopt,
-                 const std::optional<std::string>& session = std::nullopt, const std::string& from = "127.0.0.1");
+                 const std::optional<std::string>& session = std::nullopt, const std::string& from = "127.0.0.1",
+                 std::optional<std::chrono::milliseconds> wait = std::nullopt);
     ~SocketClient();
 
     const std::string& Session() const { return _session; }
+    /// Whether the server closed the socket, or it broke.
+    bool Closed() const;
     void Send(const std::string& packet);
     /// The next packet, or nothing once the wait is over or the socket closed.
     std::optional<std::string> Receive(std::chrono::milliseconds wait = std::chrono::seconds(10));

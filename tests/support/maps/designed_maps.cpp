@@ -62,4 +62,31 @@ DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery, float cell, 
     return made;
 }
 
+std::string DozenIslands() {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="700" height="260">)";
+    for (int id = 1; id <= kDozenIslands; ++id) {
+        const int x = 20 + ((id - 1) % 6) * 110;
+        const int y = id <= 6 ? 20 : 140;
+        svg += fmt::format(R"(<path id="Territory_{}" d="M{} {}h90v100h-90z" fill="#ccc" stroke="#000"/>)", id, x, y);
+    }
+    return svg + "</svg>";
+}
+
+MapDetails DesignedDozenIslands(MapDetails map) {
+    for (auto it = map.Territories.begin(); it != map.Territories.end(); ++it) {
+        const int id = it->first.GetValue();
+        it.value().Name = fmt::format("Island {}", id);
+        it.value().MiddlePointX = 65 + ((id - 1) % 6) * 110;
+        it.value().MiddlePointY = id <= 6 ? 70 : 190;
+    }
+    for (int id = 1; id <= kDozenIslands; ++id) {
+        map.Connect(TerritoryIDType(id), TerritoryIDType(id % kDozenIslands + 1));
+    }
+    map.Bonuses.insert({BonusIDType(1), {.ID = BonusIDType(1), .Name = "North Isles", .Amount = 3}});
+    for (int id = 1; id <= 6; ++id) {
+        map.AddToBonus(BonusIDType(1), TerritoryIDType(id));
+    }
+    return map;
+}
+
 }  // namespace quorvel::test

@@ -22,4 +22,12 @@ inline constexpr float kDesignedMargin = 20;
 DesignedMap DesignedGrid(int columns, int rows, int bonusLinkEvery = 0, float cell = kDesignedCell,
                          int pointsPerSide = 1);
 
+/// The territories of the dozen islands.
+inline constexpr int kDozenIslands = 12;
+/// Twelve square islands in two rows, as their designer uploads them.
+std::string DozenIslands();
+/// What the designer's own screen saves of the dozen islands as the server made them of the upload: names, a ring of
+/// connections both ways, the bonus "North Isles" of the first six and the places of their numbers.
+MapDetails DesignedDozenIslands(MapDetails uploaded);
+
 }  // namespace quorvel::test

@@ -33,7 +33,7 @@ using test::Driver;
 using test::Pid;
 using test::TestClient;
 
-constexpr ClanIDType kWolves{12};
+constexpr ClanIDType kWarWolves{12};
 constexpr ClanIDType kRavens{13};
 constexpr ClanIDType kOwls{14};
 constexpr int kSeason = 7;
@@ -83,8 +83,8 @@ PlayerInfo2 Info(int id, const std::string& name, std::optional<ClanIDType> clan
 
 Dictionary<PlayerIDType, PlayerInfo2> People() {
     Dictionary<PlayerIDType, PlayerInfo2> people;
-    people.emplace(Pid(1), Info(1, "Ada", kWolves, "The <b>Grey</b> Wolves"));
-    people.emplace(Pid(2), Info(2, "Björn Järvinen", kWolves, "The <b>Grey</b> Wolves"));
+    people.emplace(Pid(1), Info(1, "Ada", kWarWolves, "The <b>Grey</b> Wolves"));
+    people.emplace(Pid(2), Info(2, "Björn Järvinen", kWarWolves, "The <b>Grey</b> Wolves"));
     people.emplace(Pid(3), Info(3, "美咲", kRavens, "Ravens of the North"));
     people.emplace(Pid(4), Info(4, "Oleg Petrovich Vasilenko-Smirnov", kRavens, "Ravens of the North"));
     people.emplace(Pid(5), Info(5, "Nadia", kOwls, "Night Owls"));
@@ -117,7 +117,7 @@ GetClanWarTimeslotReturn Timeslot(bool started) {
     slot.VisibleQueued[TemplateIDType(19)] = {Pid(2), Pid(4)};
     slot.GamesMade.push_back({.GameID = GameIDType(1'000'412),
                               .GameName = "Season 7 game 1000412",
-                              .Players = {{Pid(1), kWolves}, {Pid(3), kRavens}},
+                              .Players = {{Pid(1), kWarWolves}, {Pid(3), kRavens}},
                               .TemplateID = TemplateIDType(11)});
     slot.FreeWins.emplace(Pid(5), TemplateIDType(11));
     slot.Timeslot.SetNoGamesMadeForList({{Pid(2), TemplateIDType(19)}, {Pid(4), TemplateIDType(19)}});
@@ -127,7 +127,7 @@ GetClanWarTimeslotReturn Timeslot(bool started) {
 GetClanWarReturn WarReturn(bool withTimeslot, bool news = false) {
     GetClanWarReturn war{.MostRecentMidnight = TimeZk::UtcNow().Date(),
                          .War = Season(),
-                         .YourClanOpt = ClanWarClan{.ClanID = kWolves, .ClanWarID = kSeason},
+                         .YourClanOpt = ClanWarClan{.ClanID = kWarWolves, .ClanWarID = kSeason},
                          .YourClanTerritories = 1,
                          .YourClanUnassignedWins = 1};
     if (withTimeslot) {
@@ -140,12 +140,15 @@ GetClanWarReturn WarReturn(bool withTimeslot, bool news = false) {
                                            .Rewards = R"([{"RankMin":2,"RankMax":3,"Type":"EpicArtifact","Value":2}])",
                                            .War = Season(true)});
         war.UnclaimedTerritories.push_back({.Claimed = false,
-                                            .ClanID = kWolves,
+                                            .ClanID = kWarWolves,
                                             .MapID = WarMap(),
                                             .Rewards = R"([{"NumTerritories":1,"Type":"APBoost","Value":0.1}])",
                                             .TerritoryID = territories.front()});
-        war.UnclaimedTerritories.push_back(
-            {.Claimed = false, .ClanID = kWolves, .MapID = WarMap(), .Rewards = "[]", .TerritoryID = territories[1]});
+        war.UnclaimedTerritories.push_back({.Claimed = false,
+                                            .ClanID = kWarWolves,
+                                            .MapID = WarMap(),
+                                            .Rewards = "[]",
+                                            .TerritoryID = territories[1]});
     }
     return war;
 }
@@ -153,7 +156,7 @@ GetClanWarReturn WarReturn(bool withTimeslot, bool news = false) {
 /// Ada of the Wolves, signed in.
 TestClient& AsAda(Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
-    client.SignInAs(1, "Ada").ClanID = kWolves;
+    client.SignInAs(1, "Ada").ClanID = kWarWolves;
     // The server's clock is known, as it is once the client has heard from the server.
     ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
     return client;
@@ -203,7 +206,7 @@ const Sample kSeasons("clan-wars/seasons", [](Driver& ui) {
     for (int id = kSeason; id >= 5; --id) {
         ClanWarInfo info{.StartedDate = DateTime::Utc({2026, 5 + id, 1}), .WarID = id};
         if (id < kSeason) {
-            info.WinningClanOpt = id == 5 ? kRavens : kWolves;
+            info.WinningClanOpt = id == 5 ? kRavens : kWarWolves;
             info.WinningClanNameOpt = id == 5 ? "Ravens of the North" : "The <b>Grey</b> Wolves";
         }
         seasons.push_back(info);
@@ -220,7 +223,7 @@ const Sample kSeasonsDrawn("clan-wars/seasons-drawn", [](Driver& ui) {
     for (int id = kSeason; id >= 5; --id) {
         ClanWarInfo info{.StartedDate = DateTime::Utc({2026, 5 + id, 1}), .ThumbnailRev = id == 5 ? 0 : 9, .WarID = id};
         if (id < kSeason) {
-            info.WinningClanOpt = kWolves;
+            info.WinningClanOpt = kWarWolves;
             info.WinningClanNameOpt = "The <b>Grey</b> Wolves";
         }
         seasons.push_back(info);
@@ -310,18 +313,19 @@ GetClanWarClanReturn WolvesGames() {
         made.SetPlayersDict(players);
         data.Games.push_back(made);
     };
-    game(1, 420, 11, 1'000'300, {{Pid(1), kWolves}, {Pid(3), kRavens}}, kWolves, territories.front());
-    game(2, 420, 11, std::nullopt, {{Pid(2), kWolves}}, kWolves, territories.front());
-    game(3, 425, 19, 1'000'350, {{Pid(1), kWolves}, {Pid(2), kWolves}, {Pid(3), kRavens}, {Pid(4), kRavens}}, kRavens,
-         std::nullopt);
-    game(4, 431, 11, 1'000'412, {{Pid(1), kWolves}, {Pid(5), kOwls}}, std::nullopt, std::nullopt);
+    game(1, 420, 11, 1'000'300, {{Pid(1), kWarWolves}, {Pid(3), kRavens}}, kWarWolves, territories.front());
+    game(2, 420, 11, std::nullopt, {{Pid(2), kWarWolves}}, kWarWolves, territories.front());
+    game(3, 425, 19, 1'000'350, {{Pid(1), kWarWolves}, {Pid(2), kWarWolves}, {Pid(3), kRavens}, {Pid(4), kRavens}},
+         kRavens, std::nullopt);
+    game(4, 431, 11, 1'000'412, {{Pid(1), kWarWolves}, {Pid(5), kOwls}}, std::nullopt, std::nullopt);
     return data;
 }
 
 const Sample kPlayers("clan-wars/players", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     test::InstallPackagedMaps();
-    ClanWarPlayersScene::Init(kSeason, kWolves, "The <b>Grey</b> Wolves", test::PackagedMap(WarMap()), client.Stack());
+    ClanWarPlayersScene::Init(kSeason, kWarWolves, "The <b>Grey</b> Wolves", test::PackagedMap(WarMap()),
+                              client.Stack());
     client.Server.Take(Message::GetClanWarClanAsync).Answer(std::optional(WolvesGames()));
     client.Settle();
 });
@@ -330,12 +334,12 @@ const Sample kGames("clan-wars/games", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     const GetClanWarClanReturn data = WolvesGames();
     ClanWarGamesScene::Init(
-        kWolves, "The <b>Grey</b> Wolves games", data.Games, data, test::PackagedMap(WarMap()),
-        [](PlayerIDType, ClanIDType clan) { return clan == kWolves; }, client.Stack());
+        kWarWolves, "The <b>Grey</b> Wolves games", data.Games, data, test::PackagedMap(WarMap()),
+        [](PlayerIDType, ClanIDType clan) { return clan == kWarWolves; }, client.Stack());
     client.Settle();
 });
 
-const Sample kNotifications("clan-wars/notifications", [](Driver& ui) {
+const Sample kWarNotifications("clan-wars/notifications", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     ClanWarNotificationsScene::Init(WarReturn(true), client.Stack());
     client.Settle();
@@ -344,10 +348,10 @@ const Sample kNotifications("clan-wars/notifications", [](Driver& ui) {
 GetClanWarMapReturn WarMapReturn() {
     const std::vector<TerritoryIDType> territories = SomeTerritories();
     GetClanWarMapReturn data{.PlayerMetadata = People(), .War = Season()};
-    data.Clans = {{.ID = kWolves, .Name = "The <b>Grey</b> Wolves"},
+    data.Clans = {{.ID = kWarWolves, .Name = "The <b>Grey</b> Wolves"},
                   {.ID = kRavens, .Name = "Ravens of the North"},
                   {.ID = kOwls, .Name = "Night Owls"}};
-    data.ClanWars = {{.ClanID = kWolves, .ClanWarID = kSeason, .ColorOpt = GameColor::FromIndex(0)},
+    data.ClanWars = {{.ClanID = kWarWolves, .ClanWarID = kSeason, .ColorOpt = GameColor::FromIndex(0)},
                      {.ClanID = kRavens, .ClanWarID = kSeason, .ColorOpt = GameColor::FromIndex(3)},
                      {.ClanID = kOwls, .ClanWarID = kSeason, .ColorOpt = GameColor::FromIndex(7)}};
     const auto earned = [&](std::size_t index, ClanIDType clan, std::vector<PlayerIDType> by, std::string games) {
@@ -359,8 +363,8 @@ GetClanWarMapReturn WarMapReturn() {
         territory.SetContributorsList(by);
         data.Territories.push_back(territory);
     };
-    earned(0, kWolves, {Pid(1), Pid(2)}, R"([{"ts":420,"gid":1000300},{"ts":420}])");
-    earned(1, kWolves, {Pid(1)}, R"([{"ts":425,"gid":1000350}])");
+    earned(0, kWarWolves, {Pid(1), Pid(2)}, R"([{"ts":420,"gid":1000300},{"ts":420}])");
+    earned(1, kWarWolves, {Pid(1)}, R"([{"ts":425,"gid":1000350}])");
     earned(5, kRavens, {Pid(3)}, R"([{"ts":426,"gid":1000360}])");
     return data;
 }

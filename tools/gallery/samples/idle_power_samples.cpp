@@ -51,7 +51,7 @@ const Sample kMercenaryList("idle/power-mercenary-list", [](Driver& ui) {
     game.Advance(1000);
 });
 
-const Sample kMarketRaidBalloon("idle/power-market-raid-balloon", [](Driver& ui) {
+const Sample kMarketRaidPowerBalloon("idle/power-market-raid-balloon", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenLevelOne(game);
     Dictionary<KelvResourceType, double> raided;

@@ -98,7 +98,7 @@ const Sample kCards("live/cards", [](Driver& ui) {
     game.Click("Cards");
 });
 
-const Sample kMenu("live/menu", [](Driver& ui) {
+const Sample kLiveMenu("live/menu", [](Driver& ui) {
     TestApp& game = OpenLevel(ui);
     game.Click(Screen(game).MenuBtn);
 });
@@ -134,7 +134,7 @@ const Sample kReceivedCards("live/received-cards", [](Driver& ui) {
     game.Settle();
 });
 
-const Sample kIncome("live/income-breakdown-in-game", [](Driver& ui) {
+const Sample kLiveIncome("live/income-breakdown-in-game", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Ebc);
     game.Click(Screen(game).BuildingTurnCurrentStatus->PlayingContainer->IncomeBreakdownBtn);
 });

@@ -98,8 +98,9 @@ void OpenSettings(Driver& ui, GetQuickmatchSettingsReturn loaded, int coins = 12
     client.Settle();
 }
 
-const Sample kSettings("quickmatch/settings",
-                       [](Driver& ui) { OpenSettings(ui, {.Settings = Veteran(), .TemplatesInfo = Templates()}); });
+const Sample kQuickmatchSettings("quickmatch/settings", [](Driver& ui) {
+    OpenSettings(ui, {.Settings = Veteran(), .TemplatesInfo = Templates()});
+});
 
 const Sample kFirstTime("quickmatch/settings-first-time", [](Driver& ui) {
     QuickmatchPlayerSettings fresh{.PlayerID = Pid(1), .TemplateRankUnlocked = 1};
@@ -107,7 +108,7 @@ const Sample kFirstTime("quickmatch/settings-first-time", [](Driver& ui) {
     OpenSettings(ui, {.JustCreated = true, .Settings = fresh, .TemplatesInfo = {Templates().front()}}, 0);
 });
 
-const Sample kWaiting("quickmatch/waiting", [](Driver& ui) {
+const Sample kQuickmatchWaiting("quickmatch/waiting", [](Driver& ui) {
     Client client = AsAda(ui);
     std::vector<GameTemplateInfo> waited = Templates();
     waited.pop_back();

@@ -159,7 +159,7 @@ private:
     }
 };
 
-const Sample kTeams("widgets/team-rows", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<TeamsScene>(); });
+const Sample kTeamWidgets("widgets/team-rows", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<TeamsScene>(); });
 
 const Sample kTable("widgets/table", [](Driver& ui) { ui.Keep<TestClient>(ui).Push<StatisticsScene>(); });
 

@@ -35,6 +35,7 @@ public:
     /// "Close", or "Claim" while an artifact only just obtained is shown.
     engine::ButtonRef UpgradeBtn, DoneBtn;
 
+    const KelvArtifact& Artifact() const { return *_art; }
     bool IsSandUp() const { return _swipe != nullptr; }
     SwipeAway* Sand() const { return _swipe; }
     void Refresh();

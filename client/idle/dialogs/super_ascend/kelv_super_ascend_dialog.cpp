@@ -32,7 +32,7 @@ namespace {
 constexpr float kPopupFont = 20;
 constexpr float kEffectSeconds = 3;
 
-struct State {
+struct KelvSuperAscendDialogState {
     SuperAscendDialog::ServerTimeHook ServerTime;
 };
 
@@ -63,7 +63,7 @@ private:
 }  // namespace
 
 SuperAscendDialog::ServerTimeHook& SuperAscendDialog::ServerTime() {
-    return RunState<State>().ServerTime;
+    return RunState<KelvSuperAscendDialogState>().ServerTime;
 }
 
 SuperAscendDialog::SuperAscendDialog(StackRef stack, std::function<void()> postSuperAscend)

@@ -58,7 +58,7 @@ namespace {
 using namespace engine;
 namespace Large = LargeNumberFormatter;
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kKelvConquestArea = "KelvSessionScene";
 /// A conquered territory bounces this long; the bonus it completes glows and is flown to for longer.
 constexpr float kTerritoryHighlightSeconds = 0.2f;
 constexpr int kTerritoryHighlightMs = 200;
@@ -186,9 +186,9 @@ void KelvSessionScene::TerritoryConqueredEvent(const std::vector<KelvConquerData
             throw std::logic_error("Not implemented: location " + data.Location);
         }
         if (data.Reward.Asset && !byUs && data.TakingFromOpt == SessionPlayer) {
-            Logging::Log(kArea, "Asset was taken from us by " +
-                                    (data.PlayerID ? data.PlayerID->ToString() : std::string("nobody")) + ": " +
-                                    data.Reward.Asset->ID);
+            Logging::Log(kKelvConquestArea, "Asset was taken from us by " +
+                                                (data.PlayerID ? data.PlayerID->ToString() : std::string("nobody")) +
+                                                ": " + data.Reward.Asset->ID);
             TellBodies(*this, *data.Reward.Asset, false);
         }
     }
@@ -233,7 +233,7 @@ void KelvSessionScene::PostTerritoryConquer(const std::vector<KelvConquerData>& 
                    " Asset=" + (data.Reward.Asset ? data.Reward.Asset->ID : std::string("NoAsset")) + " TakingFrom=" +
                    (data.TakingFromOpt ? data.TakingFromOpt->PlayerID.ToString() : std::string("NoTakingFrom"));
     }
-    Logging::Log(kArea, "PostTerritoryConquer: " + entries);
+    Logging::Log(kKelvConquestArea, "PostTerritoryConquer: " + entries);
 
     std::vector<TerritoryIDType> territories;
     std::optional<PlayerIDType> conqueror;
@@ -326,7 +326,7 @@ void KelvSessionScene::ReceivedReward(const KelvReward& reward, const std::strin
     KelvAsset* asset = Owned(*SessionPlayer, reward);
     auto* mortar = dynamic_cast<KelvAssetMortar*>(asset);
     if (asset) {
-        Logging::Log(kArea, "Received asset: " + asset->ID);
+        Logging::Log(kKelvConquestArea, "Received asset: " + asset->ID);
         TellBodies(*this, *asset, true);
         Tabs->RefreshVisibility();
     }

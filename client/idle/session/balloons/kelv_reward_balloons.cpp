@@ -52,7 +52,7 @@ namespace {
 using namespace engine;
 namespace Large = LargeNumberFormatter;
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kKelvRewardBalloonsArea = "KelvSessionScene";
 /// Every balloon's icon takes this width, so that the headers beside them line up.
 constexpr float kBalloonIcon = 35;
 /// An automatic behaviour's notice stays this long before it fades.
@@ -173,9 +173,8 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
     } else if (auto* camp = dynamic_cast<KelvAssetArmyCamp*>(asset.get())) {
         open(ConfigurationVM::KelvBalloonArmyCamp, TopOf(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
              AtlasIcon(StructureType::ArmyCamp), title,
-             "You acquired " + acquired("an army camp") + "!  It produces ₳" +
-                 Money(camp->ArmiesPerSecond(sp, 0), true) + " per second and can be upgraded to produce more." +
-                 recipeSentence);
+             "You acquired " + acquired("an army camp") + "!  It produces ₳" + Money(camp->ArmiesPerSecond(sp, 0)) +
+                 " per second and can be upgraded to produce more." + recipeSentence);
     } else if (auto* smelter = dynamic_cast<KelvAssetSmelterOrCrafter*>(asset.get())) {
         if (smelter->IsSmelter) {
             open(ConfigurationVM::KelvBalloonSmelterCrafter, TopOf(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,
@@ -413,7 +412,7 @@ void KelvSessionScene::AutoDig(const KelvDigSite&, const std::string& location, 
     SessionPlayer->StartDig(location, secondsBehind);
     KelvPlayerVM::Save("AutoStartDig", false);
     LocalNotificationScheduler::Refresh();
-    Logging::Log(kArea, "Auto-dig started at " + location);
+    Logging::Log(kKelvRewardBalloonsArea, "Auto-dig started at " + location);
     UpdateLocation(KelvRewardLocation(location));
 }
 

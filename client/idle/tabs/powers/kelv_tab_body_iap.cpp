@@ -107,10 +107,12 @@ void KelvTabBodyIAPRow::Build() {
                             .Background(Theme::kPrize.WithAlpha(0.35f))
                             .Radius(Theme::kControlRadius)
                             .As(UseBtnHighlight),
-                        Column(Row(Glyph("toll").Tint(Theme::kPrize).As(UseBtnCoinsIcon), Line(UseBtnLine1))
+                        Column(Line(UseBtnLine1).Centered(),
+                               Row(Glyph("toll", Theme::kCaptionType.Size).Tint(Theme::kPrize).As(UseBtnCoinsIcon),
+                                   Caption(UseBtnLine2))
                                    .Gap(Theme::kTightGap)
-                                   .Centered(),
-                               Caption(UseBtnLine2).Centered())
+                                   .Centered()
+                                   .As(UseBtnSecondLine))
                             .Padding(Theme::kItemGap, Theme::kTightGap))
                     .Width(kUseButtonWidth)
                     .Background(Theme::kAccentVeil)
@@ -143,6 +145,8 @@ void KelvTabBodyIAPRow::Refresh(bool superpowersEnabled) {
     } else {
         UseBtnLine2->SetText({});
     }
+    // A button with one line of text holds it in its middle.
+    UseBtnSecondLine->SetActive(!UseBtnLine2->Text().empty());
     UseBtnCoinsIcon->SetActive(held < n);
     QuantityLabel->SetText(std::to_string(held) + " / " + std::to_string(cap));
     UseBtnHighlight->SetActive(held >= cap);

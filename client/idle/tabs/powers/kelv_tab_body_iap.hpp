@@ -48,7 +48,8 @@ public:
 
     engine::LabelRef NameLabel, DescLabel, QuantityLabel, UseBtnLine1, UseBtnLine2;
     engine::ButtonRef UseBtn;
-    engine::ObjectRef UseBtnCoinsIcon, UseBtnHighlight, TenXLogo;
+    /// The second line holds the price in coins, or "MAXED!", and is away when there is neither.
+    engine::ObjectRef UseBtnCoinsIcon, UseBtnSecondLine, UseBtnHighlight, TenXLogo;
 
     /// The local key that records that the player agreed to spend coins on powers.
     static constexpr const char* ConfirmKey = "KelvConfirmCoinsForPower";

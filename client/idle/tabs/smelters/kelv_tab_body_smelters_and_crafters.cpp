@@ -258,13 +258,13 @@ void KelvTabBodySmelterOrCrafterRow::SwitchRecipeClicked() {
             }
         });
     };
-    Slots().SwitchDialog =
-        ShowDialog<KelvSwitchRecipeDialog>(_root.GenericContainer(), _root.Stack(), _root, _asset.IsSmelter, choose);
+    Slots().SwitchDialog = ShowDialog<KelvSwitchRecipeDialog>(_root.GenericContainer(), _root.Stack(), _root,
+                                                              _asset.IsSmelter, _asset.Producing.has_value(), choose);
 }
 
-KelvSwitchRecipeDialog::KelvSwitchRecipeDialog(StackRef stack, KelvPanelHost& root, bool isSmelter,
+KelvSwitchRecipeDialog::KelvSwitchRecipeDialog(StackRef stack, KelvPanelHost& root, bool isSmelter, bool active,
                                                std::function<void(const KelvRecipe*)> select)
-    : Dialog(stack), _root(root), _isSmelter(isSmelter), _select(std::move(select)) {}
+    : Dialog(stack), _root(root), _isSmelter(isSmelter), _active(active), _select(std::move(select)) {}
 
 void KelvSwitchRecipeDialog::Build() {
     Assert::Fatal(!_root.ReadOnly());
@@ -291,6 +291,7 @@ void KelvSwitchRecipeDialog::Build() {
         Append(*RecipesContainer, {Caption("You know no recipe of this kind yet. Conquer territories with recipes "
                                            "to learn them.")});
     }
+    DeactivateBtn->Owner().SetActive(_active);
     DeactivateBtn->Clicked.Add(*this, [this] { _select(nullptr); });
     Refresh();
     if (const auto found = Slots().LastScrollPosition.find(_isSmelter); found != Slots().LastScrollPosition.end()) {

@@ -86,7 +86,8 @@ class KelvSwitchRecipeRow;
 /// Picks the recipe of a smelter or a crafter, or stops it.
 class KelvSwitchRecipeDialog final : public Dialog {
 public:
-    KelvSwitchRecipeDialog(StackRef stack, KelvPanelHost& root, bool isSmelter,
+    /// `active`: the building makes something now, which it may be told to stop.
+    KelvSwitchRecipeDialog(StackRef stack, KelvPanelHost& root, bool isSmelter, bool active,
                            std::function<void(const KelvRecipe*)> select);
 
     engine::ScrollViewRef Scroller;
@@ -101,6 +102,7 @@ private:
 
     KelvPanelHost& _root;
     bool _isSmelter;
+    bool _active;
     std::function<void(const KelvRecipe*)> _select;
     std::vector<engine::Handle<KelvSwitchRecipeRow>> _rows;
 };

@@ -15,7 +15,7 @@ using engine::Vector2;
 using engine::Vector3;
 
 /// A shape that would need more cells gets larger ones.
-constexpr float kMostCellsPerSide = 256;
+constexpr float kReliefMostCellsPerSide = 256;
 
 Rect GetBounds(std::span<const Outline> shapes) {
     Vector2 min(std::numeric_limits<float>::max());
@@ -166,7 +166,7 @@ std::vector<Outline> Relief::AddHeightmapGrid(std::vector<Outline> shapes) const
     if (!_heightmapOpt || !_gridLength || bounds.IsEmpty()) {
         return shapes;
     }
-    const float cellSize = std::max(*_gridLength, std::max(bounds.Width, bounds.Height) / kMostCellsPerSide);
+    const float cellSize = std::max(*_gridLength, std::max(bounds.Width, bounds.Height) / kReliefMostCellsPerSide);
     const CellGrid grid(shapes, bounds, cellSize);
     for (int column = 0; column < grid.Columns(); ++column) {
         for (int row = 0; row < grid.Rows(); ++row) {

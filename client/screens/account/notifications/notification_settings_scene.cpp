@@ -25,7 +25,7 @@ using namespace engine;
 /// The e-mail button says "Add" or the address; one width keeps the row still as it changes.
 constexpr float kEmailButtonWidth = 160;
 
-constexpr auto kArea = "ChangeNotificationSettingsScene";
+constexpr auto kNotificationSettingsSceneArea = "ChangeNotificationSettingsScene";
 
 struct Destination {
     NotificationDestinationType Type;
@@ -48,8 +48,8 @@ void PaintEmailButton(Button& button, EmailSetting email) {
 void Save(StackRef stack, const NotificationType& type, std::shared_ptr<NotificationTypeSettings> curr,
           NotificationTypeSettings before, std::shared_ptr<NotificationSettings> settings,
           const std::optional<std::string>& subParameter, Action undo, Action success) {
-    Logging::Log(kArea, "Setting notifs of {} to push={} inApp={} email={}", type.ID, curr->Push, curr->InApp,
-                 EnumName(curr->Email));
+    Logging::Log(kNotificationSettingsSceneArea, "Setting notifs of {} to push={} inApp={} email={}", type.ID,
+                 curr->Push, curr->InApp, EnumName(curr->Email));
     const auto onReply = [type, curr, before, settings, subParameter, undo = std::move(undo),
                           success = std::move(success)](const Reply<>& reply) {
         if (reply.Error) {
@@ -221,7 +221,8 @@ void ChangeNotificationSettingsScene::Refresh() {
         const bool on =
             PushNotifications::HasDeviceToken() && SignIn::IsSignedIn() && PushNotifications::CurrentDeviceEnabled();
         LocalNotificationsToggle->SetIsOn(on);
-        Logging::Log(kArea, "Starting main notif toggle to {} {}", on, PushNotifications::DebugString());
+        Logging::Log(kNotificationSettingsSceneArea, "Starting main notif toggle to {} {}", on,
+                     PushNotifications::DebugString());
     } catch (...) {
         _settingValues = false;
         throw;
@@ -233,7 +234,7 @@ void ChangeNotificationSettingsScene::DeviceToggleChanged(bool on) {
     if (_settingValues) {
         return;
     }
-    Logging::Log(kArea, "Value changed to {}, {}", on, PushNotifications::DebugString());
+    Logging::Log(kNotificationSettingsSceneArea, "Value changed to {}, {}", on, PushNotifications::DebugString());
     if (!PushNotifications::HasDeviceToken()) {
         AlertVM::DoPopup(Stack(),
                          "Sorry, your device was not recognized for notifications.  Please try again later "

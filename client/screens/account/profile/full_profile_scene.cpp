@@ -156,6 +156,7 @@ void FullProfileScene::Build() {
                ProfileSection("Tournaments", FavoriteTournamentsSection, FavoriteTournamentsContainer),
                ProfileSection("Coin leaderboard", CoinLeaderboardSection, CoinLeaderboardContainer),
                ProfileSection("Maps created", CreatedMapsSection, CreatedMapsContainer),
+               ProfileSection("Favorite maps", FavoriteMapsSection, FavoriteMapsContainer),
                ProfileSection("Levels created", CreatedLevelsSection, CreatedLevelsContainer),
                ProfileSection("Previously known as", PreviouslyKnownAsSection, PreviouslyKnownAsContainer),
                Section("Play speed").As(PlaySpeedSection).Hidden())
@@ -368,6 +369,11 @@ void FullProfileScene::FillSections() {
     if (fill(*CreatedMapsSection, *CreatedMapsContainer, !Data.CreatedMaps.empty())) {
         for (const auto& map : Data.CreatedMaps) {
             CreateMap(map).AddTo(*CreatedMapsContainer);
+        }
+    }
+    if (fill(*FavoriteMapsSection, *FavoriteMapsContainer, !Data.FavoritedMaps.empty())) {
+        for (const auto& map : Data.FavoritedMaps) {
+            CreateMap(map).AddTo(*FavoriteMapsContainer);
         }
     }
     if (fill(*CreatedLevelsSection, *CreatedLevelsContainer, !Data.LevelsCreated.empty())) {

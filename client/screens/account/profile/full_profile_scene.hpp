@@ -48,11 +48,11 @@ public:
     engine::ObjectRef ClanContainer;
     // Sections.
     engine::ObjectRef FavoriteGamesSection, FavoriteGamesContainer, FavoriteTournamentsSection,
-        FavoriteTournamentsContainer, CreatedMapsSection, CreatedMapsContainer, CreatedLevelsSection,
-        CreatedLevelsContainer, QuickmatchSection, QuickmatchContainer, PlaySpeedSection, CoinLeaderboardSection,
-        CoinLeaderboardContainer, LaddersSection, LaddersContainer, SinglePlayerSection, SinglePlayerContainer,
-        PreviouslyKnownAsSection, PreviouslyKnownAsContainer, RankedStatsSection, RankedStatsContainer,
-        AchievementsContainer;
+        FavoriteTournamentsContainer, CreatedMapsSection, CreatedMapsContainer, FavoriteMapsSection,
+        FavoriteMapsContainer, CreatedLevelsSection, CreatedLevelsContainer, QuickmatchSection, QuickmatchContainer,
+        PlaySpeedSection, CoinLeaderboardSection, CoinLeaderboardContainer, LaddersSection, LaddersContainer,
+        SinglePlayerSection, SinglePlayerContainer, PreviouslyKnownAsSection, PreviouslyKnownAsContainer,
+        RankedStatsSection, RankedStatsContainer, AchievementsContainer;
     engine::LabelRef RankedStatsLabel, AchievementsHeader;
     engine::ButtonRef AchievementsShowAllBtn;
 

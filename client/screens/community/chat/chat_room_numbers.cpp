@@ -47,7 +47,7 @@ NumberState& Numbers() {
     return RunState<NumberState>();
 }
 
-std::optional<ClanIDType> PlayersClan() {
+std::optional<ClanIDType> ChatRoomNumbersPlayersClan() {
     const Player* player = SignIn::CurrentPlayerOpt();
     return player ? player->ClanID : std::nullopt;
 }
@@ -75,8 +75,8 @@ void ChatRoomIDStorage::Invalidate() {
 
 Dictionary<int, std::int64_t> ChatRoomIDStorage::Deserialize(std::string_view text) {
     Dictionary<int, std::int64_t> seen;
-    for (const std::string& pair : Split(text, ",")) {
-        const std::vector<std::string> parts = Split(pair, "=");
+    for (const std::string& pair : quorvel::Split(text, ",")) {
+        const std::vector<std::string> parts = quorvel::Split(pair, "=");
         const auto room = parts.size() == 2 ? SharedUtility::TryParseInt(parts[0]) : std::nullopt;
         const auto highest = parts.size() == 2 ? SharedUtility::TryParseLong(parts[1]) : std::nullopt;
         if (!room || !highest || !seen.emplace(*room, *highest).second) {
@@ -120,7 +120,7 @@ void ChatRoomIDStorage::Clear() {
 }
 
 void ChatRoomIDStorage::SignInChanged() {
-    const auto clan = PlayersClan();
+    const auto clan = ChatRoomNumbersPlayersClan();
     MessageExtrasVM::Up().HighestKnownClanChatRoomMessageID =
         clan ? std::optional(HighestSeenID(clan->GetValue())) : std::nullopt;
     // A player who can chat has the global room's newer messages reported from the start, so that the count is
@@ -192,7 +192,7 @@ bool ChatRoomNumber::SocketSubscribed(bool clan) {
 }
 
 int ChatRoomNumber::ClanChatNumber() {
-    const auto clan = PlayersClan();
+    const auto clan = ChatRoomNumbersPlayersClan();
     if (!clan) {
         return 0;
     }

@@ -57,11 +57,12 @@ constexpr float kTeamColumnWidth = 64;
 constexpr float kThumbnailWidth = 120;
 constexpr float kThumbnailAspect = 1.6f;
 
+/// A level opens here only once it is saved, from the list of one's levels, so it is always edited.
 std::string SceneName(CreateMode mode) {
     switch (mode) {
         case CreateMode::MultiPlayer: return "Create Multi-Player Game";
         case CreateMode::CustomSinglePlayerGame: return "Custom Game";
-        case CreateMode::SinglePlayerLevel: return "Create Level";
+        case CreateMode::SinglePlayerLevel: return "Edit Level";
         default: return "Create";
     }
 }
@@ -174,6 +175,8 @@ void CreateGame::Build() {
         SettingsSection(), Footer(PrimaryButton(CreateGameBtn, level ? "Save and Play" : "Start Game").Default()));
 
     HeaderLabel->SetText(_editTemplateMode ? "Edit Template" : level ? "Edit Level" : "Choose the rules, then start");
+    // The level's header says what its title says already.
+    HeaderLabel->Owner().SetActive(HeaderLabel->Text() != SceneName(Mode));
     CreateGameBtn->Owner().SetActive(!_editTemplateMode);
     CreateGameBtn->Clicked.Add([this] { CreateGameClicked(); });
     BindMainScreen();

@@ -22,8 +22,8 @@ using RichTextUtility::Literal;
 
 namespace {
 
-constexpr float kThumbnailWidth = 96;
-constexpr float kThumbnailAspect = 1.6f;
+constexpr float kMapBrowserSceneThumbnailWidth = 96;
+constexpr float kMapBrowserSceneThumbnailAspect = 1.6f;
 /// The list follows the search box once typing pauses for this long.
 constexpr double kSearchPauseMilliseconds = 200;
 
@@ -138,7 +138,7 @@ Node MapBrowserScene::MapRow(const MapInfo& map) {
     }
     const Node row =
         ListRow(
-            Picture(thumbnail).Width(kThumbnailWidth).Aspect(kThumbnailAspect),
+            Picture(thumbnail).Width(kMapBrowserSceneThumbnailWidth).Aspect(kMapBrowserSceneThumbnailAspect),
             Column(Line(Literal(map.Name)), Caption("Created by " + Literal(map.CreatorName)), Caption(rating))
                 .Gap(Theme::kTightGap)
                 .Grow(),

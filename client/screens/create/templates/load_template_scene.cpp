@@ -75,8 +75,8 @@ LoadTemplateScene::LoadTemplateScene(StackRef stack, CreateMode mode, MyTemplate
                                                            : ChooseTemplateCategory::MyMP) {}
 
 void LoadTemplateScene::Build() {
-    ScreenPage(Subheader(Split(SearchField(FilterBox, "Filter by name"),
-                               SecondaryButton(TempateCategoryBtn).WithIcon("folder_open"))
+    ScreenPage(Subheader(engine::Split(SearchField(FilterBox, "Filter by name"),
+                                       SecondaryButton(TempateCategoryBtn).WithIcon("folder_open"))
                              .Gap(Theme::kItemGap)),
                Notice("You have no saved templates of this kind yet, so here are the ones that come with the game.")
                    .As(NoOwnTemplatesNotice)

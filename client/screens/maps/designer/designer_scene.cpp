@@ -50,7 +50,7 @@ using namespace engine;
 
 namespace {
 
-constexpr std::string_view kLogArea = "DesignerScene";
+constexpr std::string_view kDesignerSceneLogArea = "DesignerScene";
 constexpr float kPanelWidth = 340;
 /// On a phone the panel stands below the map and leaves its upper half in view.
 constexpr float kPhonePanelHeight = 380;
@@ -58,7 +58,7 @@ constexpr int kLongestTerritoryName = 50;
 constexpr float kHighlightSeconds = 0.2f;
 constexpr float kToggleHeight = 28;
 constexpr float kToggleFontSize = 11;
-constexpr float kPopupFontSize = 20;
+constexpr float kDesignerScenePopupFontSize = 20;
 
 /// On when every selected territory passes, off when none does or nothing is selected, else mixed.
 std::optional<bool> AllOrNone(const HashSet<TerritoryIDType>& selected,
@@ -104,7 +104,7 @@ void DesignerScene::AskModeAndOpen(StackRef stack, MapDetails map) {
 }
 
 DesignerScene::DesignerScene(StackRef stack, bool is3d, MapDetails map, Continuation cont)
-    : Screen(std::move(stack), "DesignerScene"),
+    : Screen(std::move(stack), "Map Designer"),
       Map(std::make_shared<MapDetails>(std::move(map))),
       _is3d(is3d),
       _cont(std::move(cont)) {}
@@ -330,8 +330,9 @@ void DesignerScene::RefreshReserve() {
     }
     const bool first = !_lastReserve;
     _lastReserve = reserved;
-    LoggingVM::Log(kLogArea, "RefreshReserve vert={} rect=({}, {}, {}, {}) scale={} left={} top={}", vertical, panel.X,
-                   panel.Y, panel.Width, panel.Height, UIScale::CanvasScale(), reserved.Left, reserved.Bottom);
+    LoggingVM::Log(kDesignerSceneLogArea, "RefreshReserve vert={} rect=({}, {}, {}, {}) scale={} left={} top={}",
+                   vertical, panel.X, panel.Y, panel.Width, panel.Height, UIScale::CanvasScale(), reserved.Left,
+                   reserved.Bottom);
     GetScene()->ReservedSpace = reserved;
     GetScene()->RefreshReserve();
     if (first && _loaded) {
@@ -358,7 +359,7 @@ void DesignerScene::Save(std::function<void(bool)> contOpt) {
                                                       "Sorry, you can only change maps that are in development mode. "
                                                       "Please see the help page for full details on how to manage "
                                                       "your maps.",
-                                                      kPopupFontSize);
+                                                      kDesignerScenePopupFontSize);
                                  }
                                  _isDirty = false;
                                  if (contOpt) {
@@ -424,7 +425,7 @@ void DesignerScene::ValidateClicked() {
     const std::optional<std::string> problems = Map->IsReadyForPlaying(false, true);
     AlertVM::DoPopup(Stack(),
                      problems ? RichTextUtility::Literal(*problems) : "No problems detected.  Your map is good to go!",
-                     kPopupFontSize);
+                     kDesignerScenePopupFontSize);
 }
 
 void DesignerScene::ExampleArmyNumbersToggled(bool on) {

@@ -22,7 +22,7 @@
 namespace quorvel {
 namespace {
 
-constexpr std::string_view kLog = "CardsPlayingState";
+constexpr std::string_view kCardsPlayingStateLog = "CardsPlayingState";
 
 std::string CountOrNull(const CardStacks& stacks, bool present) {
     return present ? std::to_string(stacks.size()) : "null";
@@ -98,7 +98,7 @@ void CardsPlayingState::InitCards() {
         return;
     }
     PlayingCards = Cards.MakeNewCardSet(OurCards());
-    LoggingVM::Log(kLog, "InitCards PlayingCards={}", PlayingCards.size());
+    LoggingVM::Log(kCardsPlayingStateLog, "InitCards PlayingCards={}", PlayingCards.size());
     RefreshTeammatePlayed();
 }
 
@@ -151,12 +151,12 @@ void CardsPlayingState::RecordTeammateUsed(CardInstanceIDType id) {
             }
         }
     }
-    LoggingVM::Log(kLog, "WARNING: Skipping RecordTeammateUsed on {}", id.GetValue());
+    LoggingVM::Log(kCardsPlayingStateLog, "WARNING: Skipping RecordTeammateUsed on {}", id.GetValue());
 }
 
 void CardsPlayingState::EnterState() {
     const GamePlayer* us = Root().Links.Us();
-    LoggingVM::Log(kLog, "EnterState us={} PlayingCards={}", us ? us->ToString() : std::string(),
+    LoggingVM::Log(kCardsPlayingStateLog, "EnterState us={} PlayingCards={}", us ? us->ToString() : std::string(),
                    CountOrNull(PlayingCards, us != nullptr));
     if (us) {
         Cards.PresentCards(PlayingCards, OurCards().Pieces, true);
@@ -164,7 +164,7 @@ void CardsPlayingState::EnterState() {
 }
 
 void CardsPlayingState::TurnAdvancedOrRedo() {
-    LoggingVM::Log(kLog, "TurnAdvancedOrRedo Cards.CurrentState={}",
+    LoggingVM::Log(kCardsPlayingStateLog, "TurnAdvancedOrRedo Cards.CurrentState={}",
                    Cards.CurrentState ? Cards.CurrentState->ToString() : std::string());
     InitCards();
     if (Cards.CurrentState == this) {

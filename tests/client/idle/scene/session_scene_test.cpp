@@ -21,6 +21,7 @@
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -546,6 +547,55 @@ TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
     Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
     Settle();
     EXPECT_EQ(Shown<KelvSessionScene>().Session->LevelID, KelvLevelIDType(1));
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The hint that names a hovered territory hangs from an anchor of its own on the map, which once took the pointer
+// where it lay: over the east of New Guinea on the first level's map, which then answered neither hover nor click.
+TEST_F(AnIdleNewcomer, AnswersHoverAndClickAllOverATerritoryOnceItsHintHasShown) {
+    KelvSessionScene& scene = OpenLevelOne();
+    scene.SessionPlayer->Armies = 0;
+    const SvgObjectVM& newGuinea = scene.MapRender->VM().Territory(TerritoryIDType(38));
+    const auto onScreen = [&](float x, float y) {
+        return scene.MapRender->MapCamera().MapToScreen({x / 100, -y / 100, 0});
+    };
+    for (const ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Advance(3000);
+        scene.MapRender->MapCamera().AnimateTo(RectangleVM{1630, 583, 1805, 646},
+                                               {.AnimateEvenIfAlreadyOnScreen = true});
+        Advance(3000);
+        Ui.Pointer(PointerPhase::Move, onScreen(1660, 590));
+        Advance(800);
+        ASSERT_TRUE(Tooltip::Shared().IsVisible());
+        int missed = 0;
+        for (float x = 1630; x < 1805; x += 3) {
+            for (float y = 583; y < 646; y += 3) {
+                const Object* hit = HitTest(onScreen(x, y));
+                missed += scene.MapRender->ObjectAt({x, y}) == &newGuinea && (!hit || hit->Name() != "MapArea");
+            }
+        }
+        EXPECT_EQ(missed, 0) << size.Size.x << "x" << size.Size.y;
+
+        // The east of the island names it and inspects it.
+        Ui.Pointer(PointerPhase::Move, onScreen(1741, 632));
+        Advance(800);
+        ASSERT_TRUE(Tooltip::Shared().IsVisible());
+        EXPECT_THAT(Tooltip::Shared().Text->Text(), testing::HasSubstr("New Guinea"));
+        Ui.ClickAt(onScreen(1741, 632));
+        Settle();
+        const KelvTabBodyInspect* inspect = Showing<KelvTabBodyInspect>();
+        ASSERT_NE(inspect, nullptr);
+        EXPECT_EQ(inspect->Territory(), TerritoryIDType(38));
+        Ui.Pointer(PointerPhase::Move, {1, 1});
+        scene.Tabs->CloseIfOpen();
+        Advance(1000);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace quorvel::test {
 namespace {
 
-constexpr int kBlue = 0x2266dd;
+constexpr int kSnapshotsBlue = 0x2266dd;
 
 struct Pictures : testing::Test {
     GeneratedMap map = GridOfTerritories(12);
@@ -28,7 +28,7 @@ struct Pictures : testing::Test {
 };
 
 TEST_F(Pictures, ShowTheTerritoriesInTheirColoursInACellEach) {
-    Territory(2).SetFill({kBlue});
+    Territory(2).SetFill({kSnapshotsBlue});
     ui.Step();
     const auto pictures = stage.Map.Snapshots().TakeSnapshots({Ids({1}), Ids({2}), Ids({3}), Ids({4}), Ids({2, 3})});
     ASSERT_EQ(pictures.size(), 5u);
@@ -43,7 +43,8 @@ TEST_F(Pictures, ShowTheTerritoriesInTheirColoursInACellEach) {
         return pixels.At(static_cast<int>((picture.UVRect.X + u * picture.UVRect.Width) * 750),
                          static_cast<int>((picture.UVRect.Y + v * picture.UVRect.Height) * 750));
     };
-    EXPECT_EQ(at(second, 0.5f, 0.5f), Utility::Calm(Utility::ColorFromInt32(kBlue)).ToBytes()) << "as the map draws it";
+    EXPECT_EQ(at(second, 0.5f, 0.5f), Utility::Calm(Utility::ColorFromInt32(kSnapshotsBlue)).ToBytes())
+        << "as the map draws it";
     EXPECT_EQ(at(pictures[0], 0.5f, 0.5f), (engine::Color32{255, 255, 255, 255}));
     EXPECT_EQ(at(second, 0.02f, 0.02f).A, 0) << "the corner beyond the octagon is clear";
 }
@@ -52,7 +53,7 @@ TEST_F(Pictures, AreKeptWhileTheFillsHold) {
     Snapshots& snapshots = stage.Map.Snapshots();
     const int first = snapshots.GetFromTerritory(TerritoryIDType(5)).TexID;
     EXPECT_EQ(snapshots.GetFromTerritory(TerritoryIDType(5)).TexID, first);
-    Territory(5).SetFill({kBlue});
+    Territory(5).SetFill({kSnapshotsBlue});
     EXPECT_NE(snapshots.GetFromTerritory(TerritoryIDType(5)).TexID, first);
 
     snapshots.PreCache(Ids({5, 6, 7}), {});
@@ -65,7 +66,7 @@ TEST_F(Pictures, CanHoldOnTheOwnersInstead) {
     stage.Map.UseFillToDetermineIfCacheIsValid = false;
     Snapshots& snapshots = stage.Map.Snapshots();
     const int first = snapshots.GetFromTerritory(TerritoryIDType(5)).TexID;
-    Territory(5).SetFill({kBlue});
+    Territory(5).SetFill({kSnapshotsBlue});
     EXPECT_EQ(snapshots.GetFromTerritory(TerritoryIDType(5)).TexID, first);
     Territory(5).CurrentlyFilledForPlayerID = PlayerIDType(7);
     EXPECT_NE(snapshots.GetFromTerritory(TerritoryIDType(5)).TexID, first);

@@ -25,7 +25,7 @@ using test::Pid;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-constexpr ClanIDType kClan{7};
+constexpr ClanIDType kClanWarScreensClan{7};
 constexpr TemplateIDType kSolo{11};
 constexpr TemplateIDType kPairs{19};
 
@@ -61,7 +61,7 @@ protected:
         return Shown<ClanWarTimeslotScene>();
     }
 
-    void AsMember() { SignInAs(1, "Ada").ClanID = kClan; }
+    void AsMember() { SignInAs(1, "Ada").ClanID = kClanWarScreensClan; }
 };
 
 TEST_F(ClanWarScreens, TheSeasonPageWordsItsCountsAndInterval) {
@@ -95,7 +95,7 @@ TEST_F(ClanWarScreens, TheCurrentSeasonOpensWithItsTimeslotOrFallsBackToTheListO
 
     GetClanWarReturn data{.ActiveTimeSlotOpt = Slot(false),
                           .War = War(),
-                          .YourClanOpt = ClanWarClan{.ClanID = kClan},
+                          .YourClanOpt = ClanWarClan{.ClanID = kClanWarScreensClan},
                           .YourClanTerritories = 2,
                           .YourClanUnassignedWins = 1};
     ClanWarScene::Init(3, Stack());
@@ -170,7 +170,7 @@ TEST_F(ClanWarScreens, APushUpdatesEveryScreenOfItsTimeslotAndAnnouncesTheGameOn
     started.VisibleQueued[kSolo] = {Pid(1), Pid(2)};
     started.GamesMade.push_back({.GameID = GameIDType(900),
                                  .GameName = "Season 3 game 900",
-                                 .Players = {{Pid(1), kClan}, {Pid(2), ClanIDType(8)}},
+                                 .Players = {{Pid(1), kClanWarScreensClan}, {Pid(2), ClanIDType(8)}},
                                  .TemplateID = kSolo});
     Server.Push(Message::HandleClanWarTimeslotUpdate, 41, std::optional(started));  // another timeslot
     Settle();
@@ -327,10 +327,10 @@ TEST_F(ClanWarScreens, GamesAreSortedAndNamedByWhoTheyShow) {
     data.PlayerMetadata.emplace(Pid(1), PlayerInfo2{.Name = "Ada"});
     data.PlayerMetadata.emplace(Pid(2), PlayerInfo2{.Name = "Bob"});
     ClanWarGame played{.GameID = GameIDType(5)};
-    played.SetPlayersDict({{Pid(1), kClan}, {Pid(2), ClanIDType(8)}});
+    played.SetPlayersDict({{Pid(1), kClanWarScreensClan}, {Pid(2), ClanIDType(8)}});
     ClanWarGame freeWin;
-    freeWin.SetPlayersDict({{Pid(1), kClan}});
-    const auto ofClan = [](PlayerIDType, ClanIDType clan) { return clan == kClan; };
+    freeWin.SetPlayersDict({{Pid(1), kClanWarScreensClan}});
+    const auto ofClan = [](PlayerIDType, ClanIDType clan) { return clan == kClanWarScreensClan; };
     const auto nobody = [](PlayerIDType, ClanIDType) { return false; };
     EXPECT_EQ(ClanWarGamesScene::Players(played, data, ofClan), "Game with Ada");
     EXPECT_EQ(ClanWarGamesScene::Players(freeWin, data, ofClan), "Free win by Ada");
@@ -338,8 +338,8 @@ TEST_F(ClanWarScreens, GamesAreSortedAndNamedByWhoTheyShow) {
 
     // A player's wins and games count only the games they played for the clan.
     data.Games = {played, freeWin};
-    data.Games[1].WinningClanID = kClan;
-    const auto counted = ClanWarPlayersScene::Count(data, kClan);
+    data.Games[1].WinningClanID = kClanWarScreensClan;
+    const auto counted = ClanWarPlayersScene::Count(data, kClanWarScreensClan);
     ASSERT_EQ(counted.size(), 1U);
     EXPECT_EQ(counted.front().Games, 2);
     EXPECT_EQ(counted.front().Wins, 1);

@@ -205,14 +205,34 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     EXPECT_FALSE(eventButtons[0]->Owner().IsActiveSelf()) << "a file address gets no button";
 }
 
+// On a server with little to show, the ladders at the foot of the tab are in sight from the start, with nothing to
+// scroll: they show at once, and lead to their pages.
+TEST_F(MapsOfTheWeek, LaddersInSightFromTheStartShowWithoutAScroll) {
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Click("Community");
+    const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
+    Ui.WaitUntil(tabAsked);
+    CommunityTabData data;
+    data.Ladders = {{.LadderID = LadderIDType(static_cast<int>(LadderEnum::OneVersusOne))}};
+    while (tabAsked()) {
+        Server.Take(Message::GetCommunityTabAsync).Answer(data);
+        Settle();
+    }
+    auto& tab = Shown<CommunityTab>();
+    ASSERT_TRUE(tab.LaddersContainer->IsActiveInHierarchy());
+    Click(*tab.LaddersContainer->Find("ViewLadderBtn"));
+    EXPECT_EQ(std::get<1>(Server.Take(Message::GetLadderAsync).Arguments),
+              LadderIDType(static_cast<int>(LadderEnum::OneVersusOne)));
+}
+
 // Before any week has been won the card still shows, and its vote opens the week that runs now.
 TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
     ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
     Click("Community");
     const auto tabAsked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetCommunityTab) > 0; };
     Ui.WaitUntil(tabAsked);
-    CommunityTabData data{.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0}, .VotedInNextWeek = false};
-    data.NotableForumPosts = {{.DiscussionID = DiscussionIDType(5), .LastPostBy = "Bo", .Subject = "Hello"}};
+    // A fresh server: nobody has posted either.
+    const CommunityTabData data{.MapOfTheWeek = MapOfTheWeekCurrentWeek{.WeekNumber = 0}, .VotedInNextWeek = false};
     while (tabAsked()) {
         Server.Take(Message::GetCommunityTabAsync).Answer(data);
         Settle();
@@ -221,7 +241,9 @@ TEST_F(MapsOfTheWeek, BeforeAnyWeekIsWonTheTabOffersTheVoteThatDecidesOne) {
     EXPECT_TRUE(tab.MapOfTheWeekContainer->IsActiveSelf());
     EXPECT_EQ(tab.MapOfTheWeekName->Text(), "No map of the week yet");
     EXPECT_FALSE(tab.ViewMapOfTheWeekBtn->Owner().IsActiveSelf());
-    EXPECT_TRUE(tab.ForumContainer->IsActiveSelf());
+    EXPECT_TRUE(tab.ForumContainer->IsActiveSelf()) << "the way to the forums, where someone posts first";
+    EXPECT_TRUE(tab.ViewAllForumsBtn->Owner().IsActiveInHierarchy());
+    EXPECT_TRUE(Ui.Has("NoThreadsLabel"));
     Click(tab.MapOfTheWeekVoteOnNextWeekBtn);
     auto week = Server.Take(Message::GetMapOfTheWeekDataAsync);
     EXPECT_EQ(std::get<1>(week.Arguments), 1);

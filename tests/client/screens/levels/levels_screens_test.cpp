@@ -30,7 +30,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-constexpr PlayerIDType kAda{7};
+constexpr PlayerIDType kLevelsScreensAda{7};
 
 struct Levels : testing::Test, test::TestApp {
     test::FakeServer Server;
@@ -38,7 +38,7 @@ struct Levels : testing::Test, test::TestApp {
     Levels() {
         Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
         Server.On(Message::GetSPEDataAsync, [](auto&&...) { return GetSPEDataReturn(); });
-        Player ada = Player::Create(kAda, std::nullopt, "Ada");
+        Player ada = Player::Create(kLevelsScreensAda, std::nullopt, "Ada");
         SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "token"));
         Settle();
         Server.AnswerAll();
@@ -194,7 +194,8 @@ TEST_F(Details, APublicLevelOfAnotherCanBeLikedAndUnliked) {
 }
 
 TEST_F(Details, TheOwnerAndLevelsInDevelopmentOfferNoLike) {
-    EXPECT_FALSE(OpenDetails(Sample(kAda, SinglePlayerLevelState::Public)).LikeBtn->Owner().IsActiveSelf());
+    EXPECT_FALSE(
+        OpenDetails(Sample(kLevelsScreensAda, SinglePlayerLevelState::Public)).LikeBtn->Owner().IsActiveSelf());
     Press(engine::KeyCode::Escape);
     EXPECT_FALSE(
         OpenDetails(Sample(PlayerIDType(9), SinglePlayerLevelState::Development)).LikeBtn->Owner().IsActiveSelf());
@@ -202,7 +203,7 @@ TEST_F(Details, TheOwnerAndLevelsInDevelopmentOfferNoLike) {
 }
 
 TEST_F(Details, TheCreatorSeesTenPlayersAndTheRestOnAsking) {
-    LevelDetails details = Sample(kAda, SinglePlayerLevelState::Public);
+    LevelDetails details = Sample(kLevelsScreensAda, SinglePlayerLevelState::Public);
     LevelDetailsForCreator creator;
     for (int i = 0; i < 11; ++i) {
         creator.PlayLogs.push_back({.PlayerInfo = PlayerInfo2{.Name = "P"},

@@ -169,8 +169,8 @@ struct Dog : Animal {};
 
 TEST(Casts, AWrongTypeIsNamed) {
     const std::shared_ptr<const Animal> cat = std::make_shared<Cat>();
-    EXPECT_EQ(As<Cat>(cat), cat);
-    EXPECT_THAT([&] { As<Dog>(*cat); }, ThrowsMessage<AssertFailedException>("Passed object is Cat"));
+    EXPECT_EQ(SharedUtility::As<Cat>(cat), cat);
+    EXPECT_THAT([&] { SharedUtility::As<Dog>(*cat); }, ThrowsMessage<AssertFailedException>("Passed object is Cat"));
 }
 
 }  // namespace

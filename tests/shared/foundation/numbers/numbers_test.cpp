@@ -117,6 +117,7 @@ TEST_P(NumberTexts, GroupDigitsAndCents) {
 
 TEST_P(NumberTexts, AbbreviateLargeAmounts) {
     using namespace LargeNumberFormatter;
+    using LargeNumberFormatter::Parse;
     const std::pair<double, const char*> cases[] = {
         {5.25, "5.3"},   {999.4, "999"},        {999.7, "1K"}, {9499, "9.5K"},  {9500, "10K"},
         {999'500, "1M"}, {-2'500'000, "-2.5M"}, {3e36, "3@"},  {2e48, "2000^"},

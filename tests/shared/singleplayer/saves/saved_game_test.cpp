@@ -260,6 +260,18 @@ TEST_F(SavedGame, BelongsToWhoeverOpensItButUploadsNobodysAddress) {
     EXPECT_THAT(SerializeBodyForUpload(game), Not(HasSubstr("example.com")));
 }
 
+TEST_F(SavedGame, AnAttemptToPublishItsLevelStaysOneInTheDevicesSaveAlone) {
+    ServerGameSP game = Load(kBody);
+    EXPECT_FALSE(game.IsPublishing) << "saves from before attempts were kept";
+    EXPECT_EQ(Listed(kHeader).Publishing, std::nullopt);
+    game.IsPublishing = true;
+
+    EXPECT_TRUE(Load(SerializeBody(game)).IsPublishing);
+    EXPECT_THAT(SerializeBodyForUpload(game), Not(HasSubstr("Publishing")));
+    EXPECT_EQ(Listed(SerializeHeader(game.CreateGameInfoSPE(), game.RecordedWin, true)).Publishing, true);
+    EXPECT_EQ(Listed(SerializeHeader(game.CreateGameInfoSPE(), game.RecordedWin)).Publishing, std::nullopt);
+}
+
 TEST_F(SavedGame, AWinIsPendingOnlyForItsWinnerAndUntilItIsRecorded) {
     const std::string won =
         Edited(Edited(kHeader, R"(State="3")", R"(State="4")"), R"("3" State="2")", R"("3" State="4")");

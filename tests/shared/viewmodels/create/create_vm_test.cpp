@@ -20,7 +20,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-constexpr MapIDType kMap{52};
+constexpr MapIDType kCreateVmMap{52};
 
 PlayerInvite Invite(std::string who, int team = NoTeam.GetValue()) {
     return PlayerInvite{.InviteString = std::move(who), .Team = TeamIDType(team)};
@@ -35,13 +35,13 @@ std::vector<std::string> Strings(const std::vector<PlayerInvite>& invites) {
 }
 
 struct Create : testing::Test, FakeClient {
-    MapDetails Map = CreateGridMap({.Territories = 12, .ID = kMap});
+    MapDetails Map = CreateGridMap({.Territories = 12, .ID = kCreateVmMap});
     CreateVM VM;
     int Loaded = 0;
 
     Create() {
         Map.FamilyForClient = MapFamily{.CreatedBy = PlayerIDType(99)};
-        Resources[fmt::format("Maps/{}.map", kMap)] = SerializeBinaryHelper(Map);
+        Resources[fmt::format("Maps/{}.map", kCreateVmMap)] = SerializeBinaryHelper(Map);
         const MapDetails defaultMap = CreateGridMap({.Territories = 12, .ID = DefaultTemplate().MapID});
         Resources[fmt::format("Maps/{}.map", defaultMap.ID)] = SerializeBinaryHelper(defaultMap);
         VM.NewTemplateLoadedOpt = [this] { ++Loaded; };
@@ -55,7 +55,7 @@ struct Create : testing::Test, FakeClient {
     static GameTemplate Own(std::vector<PlayerInvite> invites = {}) {
         GameTemplate t;
         t.ID = TemplateIDType(90'001);
-        t.MapID = kMap;
+        t.MapID = kCreateVmMap;
         t.TemplateName = "Mine";
         t.InvitedPlayers = std::move(invites);
         return t;

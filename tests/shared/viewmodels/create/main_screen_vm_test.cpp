@@ -25,14 +25,14 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-constexpr MapIDType kMap{52};
+constexpr MapIDType kMainScreenVmMap{52};
 
-PlayerInvite Invite(std::string who, int team = NoTeam.GetValue()) {
+PlayerInvite MainScreenVmInvite(std::string who, int team = NoTeam.GetValue()) {
     return PlayerInvite{.InviteString = std::move(who), .Team = TeamIDType(team)};
 }
 
 struct MainScreen : testing::Test, FakeClient {
-    MapDetails Map = CreateGridMap({.Territories = 12, .ID = kMap});
+    MapDetails Map = CreateGridMap({.Territories = 12, .ID = kMainScreenVmMap});
     CreateVM Create;
     MainScreenVM VM;
     std::vector<std::string> Shown;
@@ -50,10 +50,10 @@ struct MainScreen : testing::Test, FakeClient {
     ~MainScreen() override { EXPECT_THAT(Waits, IsEmpty()); }
 
     void Begin(CreateMode mode, std::vector<PlayerInvite> invites) {
-        Resources[fmt::format("Maps/{}.map", kMap)] = SerializeBinaryHelper(Map);
+        Resources[fmt::format("Maps/{}.map", kMainScreenVmMap)] = SerializeBinaryHelper(Map);
         GameTemplate t;
         t.ID = TemplateIDType(90'001);
-        t.MapID = kMap;
+        t.MapID = kMainScreenVmMap;
         t.TemplateName = "Mine";
         t.Name = "Duel";
         t.RankedGame = false;
@@ -90,7 +90,8 @@ TEST_F(MainScreen, NamesTheGameAfterThePlayerWithinFiftyCharacters) {
 }
 
 TEST_F(MainScreen, ShowsTheSettingsBeingBuilt) {
-    Begin(CreateMode::MultiPlayer, {Invite("7", 0), Invite("friend@mail.example", 1), Invite("9", 0)});
+    Begin(CreateMode::MultiPlayer,
+          {MainScreenVmInvite("7", 0), MainScreenVmInvite("friend@mail.example", 1), MainScreenVmInvite("9", 0)});
     Shown.clear();
     VM.Refresh({});
     Advance();
@@ -105,7 +106,7 @@ TEST_F(MainScreen, HidesTheNameOfACustomSinglePlayerGame) {
 }
 
 TEST_F(MainScreen, CreatesAMultiPlayerGameAndOpensIt) {
-    Begin(CreateMode::MultiPlayer, {Invite("7"), Invite("8")});
+    Begin(CreateMode::MultiPlayer, {MainScreenVmInvite("7"), MainScreenVmInvite("8")});
     int resets = 0;
     Create.ResetOpt = [&] { ++resets; };
     Map.StateForClient = MapState::Testing;
@@ -120,7 +121,7 @@ TEST_F(MainScreen, CreatesAMultiPlayerGameAndOpensIt) {
 }
 
 TEST_F(MainScreen, ShowsTheServersRefusal) {
-    Begin(CreateMode::MultiPlayer, {Invite("7"), Invite("8")});
+    Begin(CreateMode::MultiPlayer, {MainScreenVmInvite("7"), MainScreenVmInvite("8")});
     Click();
     Server.Take(Message::CreateGameAsync).Fail(ErrorTypes::TooFewPlayers);
     EXPECT_THAT(Popups, ElementsAre(testing::StartsWith("You've invited too few players")));
@@ -128,7 +129,7 @@ TEST_F(MainScreen, ShowsTheServersRefusal) {
 }
 
 TEST_F(MainScreen, AGameWithAnInviteCodeInvitesNobodyYetKeepsThePlayersChosen) {
-    Begin(CreateMode::MultiPlayer, {Invite("7")});
+    Begin(CreateMode::MultiPlayer, {MainScreenVmInvite("7")});
     Create.GameInviteCodeOpt = "abc";
     Click();
     const auto call = Server.Take(Message::CreateGameAsync);
@@ -146,10 +147,12 @@ TEST_F(MainScreen, RefusesPlayersThatDoNotFitBeforeAskingTheServer) {
         const char* Popup;
     };
     const std::vector<Case> cases = {
-        {{Invite("7")}, 0, "You must invite at least two players."},
-        {{Invite("7"), Invite(PlayerInvite::AIPlayer)}, 0, "In multi-player, you must invite at least two human"},
-        {{Invite("7", 0), Invite("8", 0)}, 0, "You cannot put all players on the same team."},
-        {{Invite("7"), Invite("8"), Invite("9")},
+        {{MainScreenVmInvite("7")}, 0, "You must invite at least two players."},
+        {{MainScreenVmInvite("7"), MainScreenVmInvite(PlayerInvite::AIPlayer)},
+         0,
+         "In multi-player, you must invite at least two human"},
+        {{MainScreenVmInvite("7", 0), MainScreenVmInvite("8", 0)}, 0, "You cannot put all players on the same team."},
+        {{MainScreenVmInvite("7"), MainScreenVmInvite("8"), MainScreenVmInvite("9")},
          3,
          "You are diving your players into teams of 3, yet you only added 3 "
          "players. You should add at least 6 players"},
@@ -161,16 +164,17 @@ TEST_F(MainScreen, RefusesPlayersThatDoNotFitBeforeAskingTheServer) {
         Click();
         EXPECT_THAT(Popups, ElementsAre(testing::StartsWith(c.Popup)));
     }
-    Settings().InvitedPlayers = {Invite("7"), Invite("8"), Invite("9"), Invite("10")};
+    Settings().InvitedPlayers = {MainScreenVmInvite("7"), MainScreenVmInvite("8"), MainScreenVmInvite("9"),
+                                 MainScreenVmInvite("10")};
     Click();
     EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::CreateGame));
     Server.Take(Message::CreateGameAsync).Answer(CreateGameReturn{.GameID = GameIDType(5)});
 }
 
 TEST_F(MainScreen, ChecksAMegaGameOnTheDeviceAndSendsItsPrice) {
-    Map = CreateGridMap({.Territories = 200, .ID = kMap});
+    Map = CreateGridMap({.Territories = 200, .ID = kMainScreenVmMap});
     Map.FamilyForClient = MapFamily{};
-    Begin(CreateMode::MultiPlayer, {Invite("7")});
+    Begin(CreateMode::MultiPlayer, {MainScreenVmInvite("7")});
     Create.MegaGamePlayers = 39;
     Click();
     EXPECT_THAT(Popups, ElementsAre("Mega games must be at least 40 players."));
@@ -190,7 +194,7 @@ TEST_F(MainScreen, ChecksAMegaGameOnTheDeviceAndSendsItsPrice) {
 }
 
 TEST_F(MainScreen, WarnsOfSlowFixedTeamsOnceARun) {
-    Begin(CreateMode::MultiPlayer, {Invite("7", 0), Invite(PlayerInvite::OpenSeat, 1)});
+    Begin(CreateMode::MultiPlayer, {MainScreenVmInvite("7", 0), MainScreenVmInvite(PlayerInvite::OpenSeat, 1)});
     Settings().NumberOfFixedTeams = 2;
     Click();
     ASSERT_EQ(Prompts.size(), 1u);
@@ -207,7 +211,7 @@ TEST_F(MainScreen, WarnsOfSlowFixedTeamsOnceARun) {
 }
 
 TEST_F(MainScreen, AnEntryFeeMeansADuelWithoutCode) {
-    Begin(CreateMode::MultiPlayer, {Invite("7"), Invite("8"), Invite("9")});
+    Begin(CreateMode::MultiPlayer, {MainScreenVmInvite("7"), MainScreenVmInvite("8"), MainScreenVmInvite("9")});
     Settings().CoinEntryFee = 10;
     Create.GameInviteCodeOpt = "abc";
     Click();
@@ -225,7 +229,7 @@ TEST_F(MainScreen, OpenSeatsNeedThePlayerToHaveAgreedToTheRules) {
         agreed = cont;
     });
     SignIn::CurrentPlayer().AgreedToRules = 2;
-    Begin(CreateMode::MultiPlayer, {Invite("7"), Invite(PlayerInvite::OpenSeat)});
+    Begin(CreateMode::MultiPlayer, {MainScreenVmInvite("7"), MainScreenVmInvite(PlayerInvite::OpenSeat)});
     Click();
     ASSERT_EQ(leads.size(), 1u);
     EXPECT_THAT(leads[0], testing::HasSubstr("multiple coin accounts"));
@@ -240,7 +244,7 @@ TEST_F(MainScreen, OpenSeatsNeedThePlayerToHaveAgreedToTheRules) {
 }
 
 TEST_F(MainScreen, StartsACustomSinglePlayerGameOnTheDevice) {
-    Begin(CreateMode::CustomSinglePlayerGame, {Invite(PlayerInvite::LocalNonSignedInPlayer)});
+    Begin(CreateMode::CustomSinglePlayerGame, {MainScreenVmInvite(PlayerInvite::LocalNonSignedInPlayer)});
     ASSERT_TRUE(Create.AddSPEAIsIfNeeded());
     Click();
     ASSERT_TRUE(Local);

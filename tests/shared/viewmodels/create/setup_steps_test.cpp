@@ -27,7 +27,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-constexpr MapIDType kMap{52};
+constexpr MapIDType kSetupStepsMap{52};
 
 struct Steps : testing::Test, FakeClient {
     CreateVM Create;
@@ -37,12 +37,12 @@ struct Steps : testing::Test, FakeClient {
 
     Steps() {
         SignInAs(7, "Ada");
-        MapDetails map = CreateGridMap({.Territories = 12, .ID = kMap});
+        MapDetails map = CreateGridMap({.Territories = 12, .ID = kSetupStepsMap});
         map.FamilyForClient = MapFamily{};
-        Resources[fmt::format("Maps/{}.map", kMap)] = SerializeBinaryHelper(map);
+        Resources[fmt::format("Maps/{}.map", kSetupStepsMap)] = SerializeBinaryHelper(map);
         GameTemplate t;
         t.ID = TemplateIDType(90'001);
-        t.MapID = kMap;
+        t.MapID = kSetupStepsMap;
         Create.Init(Stack, CreateMode::Tournament, &t, false);
         Create.TournamentPublicOrPrivate = [this] { return &PublicOrPrivate; };
         Create.TournamentSettingsScreen = [this] { return &Shape; };
@@ -164,9 +164,9 @@ TEST_F(Steps, OffersOnlyRankedQuickMatchTemplates) {
 
 TEST_F(Steps, RefusesTemplatesThatCannotHoldTheGamesOrUseUntrustedMods) {
     TournamentTemplateScreenVM step(Create);
-    const MapDetails map = CreateGridMap({.Territories = 12, .ID = kMap});
+    const MapDetails map = CreateGridMap({.Territories = 12, .ID = kSetupStepsMap});
     GameTemplate t;
-    t.MapID = kMap;
+    t.MapID = kSetupStepsMap;
     std::vector<bool> usable;
     Shape.TeamsPerGame = 20;
     step.CheckIfTemplateCanBeUsed(t, map, true, [&](bool ok) { usable.push_back(ok); });

@@ -5,6 +5,7 @@
 
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/color_distance.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -228,6 +229,32 @@ TEST_F(Lobby, PicksAnotherColourWhenTheServerSaysItIsTaken) {
     const auto second = Server.Take(Message::AcceptOpenSeatAsync);
     EXPECT_EQ(std::get<2>(second.Arguments), ColorChoices[0].front());
     second.Answer(AcceptOpenSeatReturn{});
+    AnswerRefresh(Game);
+}
+
+// A player whose own colour looks like one on the map already (two greens, dark and light blue) joins without it,
+// and the server gives one that stands apart.
+TEST_F(Lobby, JoinsWithoutTheirColourWhereItLooksLikeOneTakenForTheServerToGiveOneApart) {
+    const auto colors = GameColor::AllColors();
+    std::optional<std::pair<GameColor, GameColor>> alike;
+    for (std::size_t i = 0; i < colors.size() && !alike; ++i) {
+        for (std::size_t j = i + 1; j < colors.size() && !alike; ++j) {
+            if (colors[i].Index != colors[j].Index && ColorDifference(colors[i], colors[j]) < kColorsLookAlike) {
+                alike = std::pair(colors[i], colors[j]);
+            }
+        }
+    }
+    ASSERT_TRUE(alike.has_value());
+    Player& me = SignInAs(9);
+    me.DefaultColor = alike->second;
+    Seat(8).Color = alike->first;
+    AddOpenSeat(-1);
+    Open();
+    VM.UserClickedJoinBtn();
+    const auto join = Server.Take(Message::AcceptOpenSeatAsync);
+    EXPECT_EQ(std::get<2>(join.Arguments), std::nullopt);
+    EXPECT_THAT(ColorChoices, IsEmpty()) << "nothing to pick: the server chooses";
+    join.Answer(AcceptOpenSeatReturn{});
     AnswerRefresh(Game);
 }
 

@@ -337,6 +337,43 @@ TEST_F(PlayingALevel, WithNoServerItStartsSavesResumesIsWonAndUnlocksTheNext) {
     EXPECT_THAT(Downloads, IsEmpty());
 }
 
+TEST_F(PlayingALevel, APublishingAttemptThatThePlayerLeftGoesOnWhereItWasOrBeginsAgainIfAsked) {
+    constexpr TemplateIDType kOwn{900'000};
+    GameTemplate level = Level(kFirst);
+    level.ID = kOwn;
+    const auto attempt = [&](const char* answerOpt) {
+        Game.reset();
+        SignInAs(5);
+        SPEManager::BeginPublishLevel(Stack, kOwn);
+        Server.Take(Message::GetTemplateAsync).Answer(level);
+        if (answerOpt) {
+            Choose(answerOpt);
+        }
+        Advance(1);
+    };
+    attempt(nullptr);
+    Server.Take(Message::TestMakePublicSettingsAsync).Answer();
+    ASSERT_TRUE(Game);
+    SPEManager::GameFinishedLoading(Stack, Game);
+    for (int turn = 0; turn < 2; ++turn) {
+        PlayTurn(DeployAll(*Game));
+    }
+
+    Relaunch();
+    attempt("Yes");
+    ASSERT_TRUE(Game);
+    EXPECT_TRUE(Game->IsPublishing);
+    EXPECT_EQ(Game->Game.NumberOfTurns, 2);
+    EXPECT_THAT(Server.Pending(), IsEmpty()) << "the attempt was verified as it began";
+
+    Relaunch();
+    attempt("No, start a new attempt");
+    Server.Take(Message::TestMakePublicSettingsAsync).Answer();
+    ASSERT_TRUE(Game);
+    EXPECT_TRUE(Game->IsPublishing);
+    EXPECT_LT(Game->Game.NumberOfTurns, 2);
+}
+
 TEST_F(PlayingALevel, TheAIsMoveOnTheScreensTickOnlyOnceNoHumanIsPlaying) {
     Open(kFirst);
     EXPECT_FALSE(SPEManager::CheckTakeTurns(Stack, Game, true));

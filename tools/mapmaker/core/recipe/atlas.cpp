@@ -13,7 +13,7 @@
 namespace quorvel::mapmaker {
 namespace {
 
-constexpr double kMargin = 24;
+constexpr double kAtlasMargin = 24;
 /// Above this many units to the degree, the coarser outlines would look angular.
 constexpr double kDetailedScale = 36;
 
@@ -76,7 +76,7 @@ Atlas::Atlas(const std::filesystem::path& folder, const Frame& frame) : _frame(f
     _land = (UnionOf(_countries).Buffered(1.6).Buffered(-2.2).Buffered(1.4) - lakes.WithoutSpecks(110))
                 .WithoutSpecks(45)
                 .Simplified(0.25) &
-            Shape::Box(Bounds{{}, _size}.Padded(-kMargin / 2));
+            Shape::Box(Bounds{{}, _size}.Padded(-kAtlasMargin / 2));
     ReadTowns(folder / "towns.tsv");
 }
 
@@ -105,13 +105,13 @@ void Atlas::FitToFrame() {
     const Point middle(edges.Center().x, _frame.Kind == Projection::Globe ? kWidestLand : edges.Center().y);
     const Bounds flat{{Flatten({edges.Min.x, middle.y}).x, Flatten({middle.x, edges.Max.y}).y},
                       {Flatten({edges.Max.x, middle.y}).x, Flatten({middle.x, edges.Min.y}).y}};
-    _scale = (_frame.Width - 2 * kMargin) / flat.Size().x;
+    _scale = (_frame.Width - 2 * kAtlasMargin) / flat.Size().x;
     _origin = flat.Min;
-    _size = glm::round(flat.Size() * _scale + 2 * kMargin);
+    _size = glm::round(flat.Size() * _scale + 2 * kAtlasMargin);
 }
 
 Point Atlas::Project(Point degrees) const {
-    return (Flatten(degrees) - _origin) * _scale + kMargin;
+    return (Flatten(degrees) - _origin) * _scale + kAtlasMargin;
 }
 
 // A ring that crosses the date line is kept in one piece, on the side where most of it lies.

@@ -82,7 +82,7 @@ namespace {
 template <class Asset>
 void SelectOwned(KelvPanelHost& root, const std::string& msg, int Asset::*index, bool showCost,
                  const std::function<void(Asset&)>& cont, const std::function<bool(const Asset&)>& includeOpt,
-                 auto&& details, auto&& option) {
+                 auto&& details, auto&& option, const char* none) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
     std::vector<Node> rows;
     for (const auto& asset : Owned<Asset>(sp, index)) {
@@ -94,6 +94,10 @@ void SelectOwned(KelvPanelHost& root, const std::string& msg, int Asset::*index,
             AddCost(contents, *asset, sp);
         }
         rows.push_back(option(*asset, std::move(contents), [cont, asset] { cont(*asset); }));
+    }
+    // An empty list says why it is empty; its Cancel still closes it.
+    if (rows.empty()) {
+        rows.push_back(Column(Paragraph(none).Tint(Theme::kMutedText)).Padding(Theme::kItemGap));
     }
     OpenTargetList(root, msg, std::move(rows));
 }
@@ -127,7 +131,7 @@ void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, 
             [&sp](const KelvAssetArmyCamp& camp) {
                 return Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp.ArmiesPerSecond(sp, 0))) + " / sec";
             }),
-        NamedOption);
+        NamedOption, "You have no army camp that this can be used on yet. Conquer territories with army camps first.");
 }
 
 void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool showProd,
@@ -160,7 +164,8 @@ void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool
         },
         [](const KelvAssetMine&, std::vector<Node> contents, std::function<void()> onClick) {
             return TargetOption(contents, false, std::move(onClick));
-        });
+        },
+        "You have no mine that this can be used on yet. Conquer territories with mines first.");
 }
 
 void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, bool showArmiesSaved,
@@ -174,7 +179,9 @@ void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, 
                                            return "saves " + KelvPanelText::ArmiesRichText(
                                                                  hospital.ArmiesSaved(sp, true, std::nullopt));
                                        }),
-        NamedOption);
+        NamedOption,
+        "You have no field hospital that this can be used on yet. Conquer territories with field "
+        "hospitals first.");
 }
 
 void SelectMarket(KelvPanelHost& root, const std::string& msg, std::function<void(KelvAssetMarket&)> cont) {

@@ -100,6 +100,18 @@ TEST_F(PowersInUse, SuperchargesTheMineChosenFromTheListForTenMinutes) {
     EXPECT_NEAR(*mine->SuperchargedUntil - scene.Session->Age, 10 * 60, 2);
 }
 
+// With nothing that the power works on, the list says so rather than open empty.
+TEST_F(PowersInUse, AListWithNothingToChooseSaysWhy) {
+    KelvSessionScene& scene = OpenLevelOne();
+    Held(KelvPowerType::SuperchargeMine5m) = 1;
+    Use(scene, KelvPowerType::SuperchargeMine5m);
+    EXPECT_TRUE(Options().empty()) << "nothing to choose";
+    EXPECT_TRUE(Ui.HasTextContaining("You have no mine that this can be used on yet"));
+    Click(Shown<PromptFromList>().CancelBtn);
+    Settle();
+    EXPECT_EQ(Held(KelvPowerType::SuperchargeMine5m), 1);
+}
+
 TEST_F(PowersInUse, ACancelledListOrARefusalSpendsNothing) {
     KelvSessionScene& scene = OpenLevelOne();
     Held(KelvPowerType::SuperchargeArmyCamp5m) = 1;

@@ -27,6 +27,11 @@ TEST_F(PowersTab, UsingAPowerSpendsOneOnceTheFlowAppliesIt) {
     KelvTabBodyIAPRow& row = *page.Rows().at(KelvPowerType::FreeCache);
     EXPECT_EQ(row.UseBtnLine1->Text(), "Use");
     EXPECT_EQ(row.QuantityLabel->Text(), "2 / 5");
+    // Its one line stands in the button's middle, with no empty line for a price below it.
+    engine::ForceLayoutPass();
+    const engine::Rect button = row.UseBtn->Owner().RectTransform().ScreenRect();
+    const engine::Rect word = row.UseBtnLine1->Owner().RectTransform().ScreenRect();
+    EXPECT_NEAR(word.Y + word.Height / 2, button.Y + button.Height / 2, 2);
 
     Client.Click(row.UseBtn);
     ASSERT_EQ(Host.PowerMultiplier, 1);

@@ -28,6 +28,7 @@ TEST_F(SmeltersTab, ChoosingARecipeStartsTheSmelterAndTheBatchShowsItsProgress) 
 
     Client.Click(row.SwitchRecipeBtn);
     KelvSwitchRecipeDialog& dialog = Client.Shown<KelvSwitchRecipeDialog>();
+    EXPECT_FALSE(dialog.DeactivateBtn->Owner().IsActiveInHierarchy()) << "an inactive smelter has nothing to stop";
     ASSERT_FALSE(dialog.RecipeRows().empty());
     const KelvRecipe& recipe = dialog.RecipeRows().front()->Recipe();
     EXPECT_TRUE(recipe.IsSmelted);
@@ -71,6 +72,7 @@ TEST_F(SmeltersTab, DeactivatingStopsTheBuilding) {
     Client.Click(running->SwitchRecipeBtn);
     KelvSwitchRecipeDialog& dialog = Client.Shown<KelvSwitchRecipeDialog>();
     EXPECT_EQ(dialog.DeactivateBtn->Text(), "Deactivate Smelter");
+    EXPECT_TRUE(dialog.DeactivateBtn->Owner().IsActiveInHierarchy());
     Client.Click(dialog.DeactivateBtn);
     tab.Refresh();
     EXPECT_FALSE(running->Asset().Producing.has_value());

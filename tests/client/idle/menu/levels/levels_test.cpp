@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "client/idle/menu/kelv_main_menu.hpp"
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/dialogs/alert.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/text/text_layout.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "tests/support/app/test_app.hpp"
+
+namespace quorvel {
+namespace {
+
+using Mark = KelvMainMenuLevels2::Mark;
+
+/// A newcomer back on the Idle menu from the first level, which is all that is open to them.
+struct TheLevelPath : testing::Test, test::TestApp {
+    TheLevelPath() {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        Click(Shown<KelvSessionScene>().CloseBtn);
+        Settle();
+    }
+
+    /// What a click on the level says, when it says something.
+    std::optional<std::string> ClickSays(int level) {
+        Click(Shown<KelvMainMenuLevels2>().LevelButtons().at(level));
+        Settle();
+        const Alert* alert = Showing<Alert>();
+        if (!alert) {
+            return std::nullopt;
+        }
+        const std::string text = alert->Text->PlainText();
+        Click(alert->Buttons.at(0));
+        Settle();
+        return text;
+    }
+};
+
+// A level that a win opens and one that only a super ascend opens both explain a click, each in its own words, and
+// are marked apart.
+TEST_F(TheLevelPath, SaysWhyALockedLevelDoesNotOpenAndMarksEachKindOfLockApart) {
+    const KelvMainMenuLevels2& path = Shown<KelvMainMenuLevels2>();
+    const std::string second = KelvLevelInfo::GetLevelByID(KelvLevelIDType(2)).Name;
+    struct Case {
+        int Level;
+        Mark Shown;
+        std::string Says;
+    };
+    for (const Case& c : {Case{3, Mark::Locked, "Win " + second + " to unlock this level"},
+                          Case{10005, Mark::Locked,
+                               "Win " + KelvLevelInfo::GetLevelByID(KelvLevelIDType(5)).Name + " to unlock this level"},
+                          Case{33, Mark::AfterSuperAscend, "This level is only accessible after you super ascend"}}) {
+        ASSERT_TRUE(path.LevelButtons().contains(c.Level)) << c.Level;
+        EXPECT_EQ(path.MarkOf(c.Level), c.Shown) << c.Level;
+        EXPECT_EQ(ClickSays(c.Level), c.Says) << c.Level;
+    }
+    EXPECT_EQ(path.MarkOf(1), Mark::None);
+    EXPECT_EQ(ClickSays(1), std::nullopt) << "an open level shows its dialog instead";
+    EXPECT_NE(Showing<KelvLevelOnPathDialog>(), nullptr);
+}
+
+// The long names of the hardened levels wrap inside their tiles rather than lose their ends, at either size.
+TEST_F(TheLevelPath, ShowsEveryLevelsWholeName) {
+    for (const engine::ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Settle();
+        const KelvMainMenuLevels2& path = Shown<KelvMainMenuLevels2>();
+        int names = 0;
+        for (const engine::Object* container : {path.LevelsContainer.Get(), path.HardenedContainer.Get()}) {
+            for (const engine::Label* label : container->GetAllInChildren<engine::Label>()) {
+                if (label->Text().empty()) {
+                    continue;
+                }
+                ++names;
+                EXPECT_EQ(label->Shown().PlainText(), label->PlainText()) << size.Size.x;
+            }
+        }
+        EXPECT_GT(names, 40);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel

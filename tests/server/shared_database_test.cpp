@@ -1,0 +1,311 @@
+#include <algorithm>
+#include <atomic>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/community/forums/discussions.hpp"
+#include "server/store/leases.hpp"
+#include "server/store/store.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
+
+// Several servers on one database, as a farm runs them: each answers any request, so their writes meet, their ids
+// must not, and the jobs that one runs at a time pass from one that dies to another.
+
+namespace quorvel::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::filesystem::path DatabaseIn(const TempDir& data) {
+    return data.Path() / "quorvel.db";
+}
+
+/// The jobs that every server runs every so often, by their leases.
+const std::set<std::string> kJobs{
+    "game timers", "multi-day quick matches", "ladder pairing", "tournaments", "clan wars", "idle battles"};
+
+/// Who holds each job's lease now: the process's number in the owner's name, or 0 for an expired lease.
+std::map<std::string, int> LeaseHolders(server::Store& store) {
+    return store.Read([](server::Transaction& db) {
+        std::map<std::string, int> holders;
+        const auto now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        server::Rows rows = db.Query("SELECT name, owner, expires FROM leases ORDER BY name");
+        while (rows.executeStep()) {
+            const std::string owner = rows.getColumn(1).getString();
+            const std::size_t from = owner.find(':') + 1;
+            holders[rows.getColumn(0).getString()] =
+                rows.getColumn(2).getInt64() > now ? std::stoi(owner.substr(from, owner.find(':', from) - from)) : 0;
+        }
+        return holders;
+    });
+}
+
+/// Waits up to `within` for every job to be held by the process.
+bool AllHeldBy(server::Store& store, int pid, std::chrono::seconds within) {
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < until) {
+        const std::map<std::string, int> holders = LeaseHolders(store);
+        if (holders.size() == kJobs.size() &&
+            std::ranges::all_of(holders, [&](const auto& held) { return held.second == pid; })) {
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+/// Two servers' stores on one PostgreSQL database, whose transactions a test runs side by side.
+class TwoStores : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPostgres()) {
+            GTEST_SKIP() << "Servers share a database on PostgreSQL";
+        }
+        first.emplace(TestStore(DatabaseIn(data)));
+        second.emplace(TestStore(DatabaseIn(data)));
+    }
+
+    const TempDir data;
+    std::optional<server::Store> first;
+    std::optional<server::Store> second;
+};
+
+TEST(SharedDatabase, ServersThatStartTogetherOnANewDatabaseMigrateItOnce) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Servers share a database on PostgreSQL";
+    }
+    for (int round = 0; round < 3; ++round) {
+        const TempDir data;
+        std::vector<std::future<std::unique_ptr<ServerProcess>>> starting;
+        for (int i = 0; i < 2; ++i) {
+            starting.push_back(
+                std::async(std::launch::async, [&] { return std::make_unique<ServerProcess>(data.Path()); }));
+        }
+        for (auto& started : starting) {
+            ASSERT_NO_THROW(started.get()) << "round " << round;
+        }
+        server::Store store(TestStore(DatabaseIn(data)));
+        EXPECT_EQ(store.SchemaVersion(), server::SchemaMigrations().back().Version);
+    }
+}
+
+TEST(SharedDatabase, SignUpsOnTwoServersAtOnceAreEachKeptWithIdsAndNameTagsOfTheirOwn) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Servers share a database on PostgreSQL";
+    }
+    constexpr int kEach = 12;
+    const TempDir data;
+    ServerProcess first(data.Path(), {"--no-rate-limits"});
+    ServerProcess second(data.Path(), {"--no-rate-limits"});
+    std::mutex mutex;
+    std::vector<std::string> refused;
+    std::vector<Player> players;
+    std::vector<std::thread> clients;
+    // Every account takes the same name, so that each sign-up looks for the next free tag of it beside the others.
+    for (int client = 0; client < 4; ++client) {
+        clients.emplace_back([&, client] {
+            PostClient poster(client % 2 == 0 ? first.Port() : second.Port());
+            for (int n = 0; n < kEach; ++n) {
+                const auto reply = poster.Ask(Message::SignUpAsync, fmt::format("c{}n{}@example.org", client, n),
+                                              std::optional<std::string>(), std::string("Twin"), GameColor{1},
+                                              std::string("a password"), std::optional<std::string>(), Platform::Tests,
+                                              std::optional<std::string>("levels"), std::optional<std::string>(),
+                                              std::optional<Bytes>());
+                const std::scoped_lock lock(mutex);
+                if (reply.Error) {
+                    refused.push_back(reply.Error->what());
+                } else {
+                    players.push_back(*reply.Value->PlayerInstance);
+                }
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    EXPECT_THAT(refused, testing::IsEmpty());
+    std::set<int> ids;
+    std::set<int> tags;
+    for (const Player& player : players) {
+        ids.insert(player.ID.GetValue());
+        tags.insert(player.NameTag);
+    }
+    EXPECT_EQ(ids.size(), players.size());
+    EXPECT_EQ(tags.size(), players.size());
+    server::Store store(TestStore(DatabaseIn(data)));
+    EXPECT_EQ(store.Read([](server::Transaction& db) { return *db.Integer("SELECT COUNT(*) FROM accounts"); }),
+              static_cast<std::int64_t>(players.size()));
+}
+
+TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {
+    first->Write([](server::Transaction& db) {
+        db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");
+        db.Execute("INSERT INTO counts (name, n) VALUES ('a', 0), ('b', 0)");
+    });
+    std::atomic<int> runs = 0;
+    std::promise<std::exception_ptr> told;
+    std::atomic<int> tellings = 0;
+    first->Write([&](server::Transaction& db) {
+        db.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
+        second->WriteThen(
+            [&](server::Transaction& other) {
+                ++runs;
+                // Its first step is kept only if the second is, as its try begins again from the start.
+                other.Execute("UPDATE counts SET n = n + 1 WHERE name = 'b'");
+                other.Execute("UPDATE counts SET n = n + 1 WHERE name = 'a'");
+            },
+            [&](std::exception_ptr error) {
+                ++tellings;
+                told.set_value(error);
+            });
+        // The other's write waits for this one's row while this one is not committed.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(tellings, 0);
+    });
+    EXPECT_EQ(told.get_future().get(), nullptr);
+    second->Drain();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(tellings, 1);
+    EXPECT_EQ(first->Read([](server::Transaction& db) { return *db.Integer("SELECT SUM(n) FROM counts"); }), 3);
+}
+
+TEST_F(TwoStores, AServerDrawsANewIdWithoutWaitingForAnotherThatDrewOneAndHasNotCommitted) {
+    const auto create = [](server::Transaction& db) { return server::Accounts(db).Create({}).ID().GetValue(); };
+    // Both stores' first accounts, with the numbering's start, and then one of each while the other's is open.
+    const int before = first->Write(create);
+    EXPECT_EQ(before, 1001);
+    std::future<int> beside;
+    const int mine = first->Write([&](server::Transaction& db) {
+        const int id = create(db);
+        beside = std::async(std::launch::async, [&] { return second->Write(create); });
+        EXPECT_EQ(beside.wait_for(10s), std::future_status::ready) << "The second waited for the first's commit";
+        return id;
+    });
+    const int theirs = beside.get();
+    EXPECT_GT(mine, before);
+    EXPECT_GT(theirs, before);
+    EXPECT_NE(mine, theirs);
+}
+
+TEST_F(TwoStores, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWithANumberOfItsOwn) {
+    const auto [author, discussion] = first->Write([](server::Transaction& db) {
+        server::Accounts accounts(db);
+        const PlayerIDType id = accounts.Create({}).ID();
+        const PlayerIDType other = accounts.Create({}).ID();
+        return std::pair(id, server::Discussions(db).CreatePrivateDiscussion(id, "Both", {other}, "opening"));
+    });
+    const auto post = [&](server::Store& store, const std::string& text) {
+        store.Write([&](server::Transaction& db) { server::Discussions(db).CreatePost(author, discussion, text); });
+    };
+    std::future<void> beside;
+    first->Write([&](server::Transaction& db) {
+        server::Discussions(db).CreatePost(author, discussion, "first");
+        beside = std::async(std::launch::async, [&] { post(*second, "second"); });
+        // The other's post reaches the thread while this one's is not committed.
+        std::this_thread::sleep_for(300ms);
+    });
+    ASSERT_NO_THROW(beside.get());
+    const auto posts = first->Read([&](server::Transaction& db) {
+        std::vector<std::pair<std::int64_t, std::string>> numbered;
+        server::Rows rows = db.Query("SELECT number, text FROM discussion_posts WHERE discussion = ? ORDER BY number",
+                                     {server::Id(discussion)});
+        while (rows.executeStep()) {
+            numbered.emplace_back(rows.getColumn(0).getInt64(), rows.getColumn(1).getString());
+        }
+        return numbered;
+    });
+    using Post = std::pair<std::int64_t, std::string>;
+    EXPECT_THAT(posts, testing::ElementsAre(Post(1, "opening"), Post(2, "first"), Post(3, "second")));
+    EXPECT_EQ(first->Read([&](server::Transaction& db) {
+        return *db.Integer("SELECT posts FROM discussions WHERE id = ?", {server::Id(discussion)});
+    }),
+              3);
+}
+
+TEST(SharedDatabase, ALeaseTakenOverFromAServerThatStoppedRenewingLeavesItNoWriteOfItsJob) {
+    const TempDir data;
+    server::Store firstStore(TestStore(DatabaseIn(data)));
+    server::Store secondStore(TestStore(DatabaseIn(data)));
+    server::Leases first(firstStore, false);
+    server::Leases second(secondStore, false);
+    firstStore.Write([](server::Transaction& db) {
+        db.Script("CREATE TABLE runs (number INTEGER PRIMARY KEY, owner TEXT NOT NULL)");
+    });
+    const auto run = [](server::Store& store, server::Leases& leases) {
+        const server::Store::Fence fence([&](server::Transaction& db) { leases.Check(db, "job"); });
+        store.Write(
+            [&](server::Transaction& db) { db.Execute("INSERT INTO runs (owner) VALUES (?)", {leases.Owner()}); });
+    };
+    first.Want("job");
+    second.Want("job");
+    first.Renew();
+    second.Renew();
+    EXPECT_TRUE(first.Holds("job"));
+    EXPECT_FALSE(second.Holds("job"));
+    EXPECT_NO_THROW(run(firstStore, first));
+    EXPECT_THROW(run(secondStore, second), ServerException);
+    // The first stops renewing, as a server that hangs would, and its lease runs out.
+    firstStore.Write([](server::Transaction& db) { db.Execute("UPDATE leases SET expires = 1"); });
+    second.Renew();
+    EXPECT_TRUE(second.Holds("job"));
+    EXPECT_THROW(run(firstStore, first), ServerException);
+    EXPECT_NO_THROW(run(secondStore, second));
+    // Renewing again does not take it back while the second holds it.
+    first.Renew();
+    EXPECT_THROW(run(firstStore, first), ServerException);
+    const std::vector<std::string> runs = firstStore.Read([](server::Transaction& db) {
+        std::vector<std::string> owners;
+        server::Rows rows = db.Query("SELECT owner FROM runs ORDER BY number");
+        while (rows.executeStep()) {
+            owners.push_back(rows.getColumn(0).getString());
+        }
+        return owners;
+    });
+    EXPECT_THAT(runs, testing::ElementsAre(first.Owner(), second.Owner()));
+}
+
+TEST(SharedDatabase, TheJobsOfAKilledServerAreTakenOverByAnotherWithinSecondsAndRunByOneAtATime) {
+    const TempDir data;
+    auto owner = std::make_unique<ServerProcess>(data.Path());
+    server::Store store(TestStore(DatabaseIn(data)));
+    ASSERT_TRUE(AllHeldBy(store, owner->Pid(), 15s));
+    ServerProcess other(data.Path());
+    // While the first runs, the second takes none of its jobs.
+    for (int i = 0; i < 15; ++i) {
+        for (const auto& [job, pid] : LeaseHolders(store)) {
+            EXPECT_EQ(pid, owner->Pid()) << job;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    const int killed = owner->Pid();
+    const auto killedAt = std::chrono::steady_clock::now();
+    owner->Kill();
+    ASSERT_TRUE(AllHeldBy(store, other.Pid(), 15s)) << "The jobs of " << killed << " were not taken over";
+    EXPECT_LT(std::chrono::steady_clock::now() - killedAt, server::Leases::kTerm + 3s);
+}
+
+TEST(SharedDatabase, AServerThatStopsGivesItsJobsToAnotherAtOnce) {
+    const TempDir data;
+    ServerProcess owner(data.Path());
+    server::Store store(TestStore(DatabaseIn(data)));
+    ASSERT_TRUE(AllHeldBy(store, owner.Pid(), 15s));
+    ServerProcess other(data.Path());
+    ASSERT_TRUE(owner.Stop());
+    EXPECT_TRUE(AllHeldBy(store, other.Pid(), 3s));
+}
+
+}  // namespace
+}  // namespace quorvel::test
