@@ -2,6 +2,7 @@
 
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
+#include "server/games/play/turns_ahead.hpp"
 #include "server/games/timers/game_timers.hpp"
 #include "server/net/server_core.hpp"
 
@@ -15,6 +16,7 @@ void AddGameHandlers(ServerCore& core) {
     AddGameViewHandlers(core.Handlers);
     AddNudgeHandlers(core.Handlers);
     AllowGameChannels(core);
+    core.WorkAhead = [book = std::make_shared<TurnsAhead>()] { return book->Make(); };
     if (core.Options.BuiltInAutoGames) {
         core.Db.Write([&](Transaction& db) {
             for (const AutoGameSeries& series : BuiltInAutoGames(core.Options)) {

@@ -27,6 +27,17 @@ struct Origin {
 
 using AfterCommitActions = std::vector<std::function<void()>>;
 
+/// What a message that plays a turn worked out ahead of its commit, for the commit to use where it still holds
+/// (`ServerCore::WorkAhead`). Made by the feature whose messages play turns, which alone reads it.
+struct WorkedAhead {
+    virtual ~WorkedAhead() = default;
+    /// Called once the message was worked out: whether it is to be worked out again later instead of being queued
+    /// now, in which case `again` is called when it may be.
+    virtual bool Later(std::function<void()> /*again*/) { return false; }
+    /// Called once the message is queued for the store's writer, behind what was queued before it.
+    virtual void Queued() {}
+};
+
 /// One message being answered.
 struct Call {
     ServerCore& Server;
@@ -40,6 +51,11 @@ struct Call {
     /// Whether the message may hash a password here. When it may not, it is answered again where passwords are
     /// hashed once it reaches a hash.
     bool MayHash = true;
+    /// Set while the message is worked out ahead of its commit, on a worker: it runs in a read of its own, spends
+    /// nothing of its sender's budgets, changes nothing and is not answered, and leaves what it worked out in `Ahead`.
+    bool WorkingAhead = false;
+    /// What the message worked out ahead, while it is worked out and at its commit; null when nothing was.
+    WorkedAhead* Ahead = nullptr;
 
     /// Called just before a password is hashed or checked.
     void BeforeHashing() const;

@@ -26,16 +26,22 @@ void HandlerTable::Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) cons
         throw ServerException(ErrorTypes::ServerError,
                               fmt::format("{} is not handled by this server", ToString(call.Message.Header.Type)));
     }
-    call.Server.Limits.Admit(call);
+    if (!call.WorkingAhead) {
+        call.Server.Limits.Admit(call);
+    }
     row->second.Run(call, arguments, reply);
 }
 
 void HandlerTable::AdmitWrite(Call& call, std::optional<PlayerIDType> player) {
+    if (call.WorkingAhead) {
+        // Spent at its commit.
+        return;
+    }
     call.Server.Limits.AdmitWrite(call, player);
 }
 
 void HandlerTable::RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work) {
-    if (writing) {
+    if (writing && !call.WorkingAhead) {
         // A write that is tried again leaves only what its last try has to follow it.
         const auto before = static_cast<std::ptrdiff_t>(call.AfterCommit.size());
         call.Server.Db.Write([&](Transaction& db) {

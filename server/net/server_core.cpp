@@ -87,6 +87,8 @@ public:
 
     MessagePump* Pump = nullptr;
     bool MayHash = true;
+    bool WorkingAhead = false;
+    WorkedAhead* Ahead = nullptr;
     /// Whether the message stopped before a hash that it may not do here.
     bool Deferred = false;
 
@@ -102,6 +104,8 @@ public:
     std::optional<Bytes> HandleMessage(const HandleMessageContext& context, BinaryIO& arguments) override {
         Call call{_core, _from, context};
         call.MayHash = MayHash;
+        call.WorkingAhead = WorkingAhead;
+        call.Ahead = Ahead;
         // The reply's extras come before its answer, but what they say may depend on who asked, which is known
         // once the handler has checked the login: the answer is written first, and put after them.
         BinaryIO answer = BinaryIO::Writer(context.Header.Version);
@@ -112,7 +116,8 @@ public:
             return std::nullopt;
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
-            if (IsExpected(error)) {
+            if (IsExpected(error) || WorkingAhead) {
+                // What goes wrong ahead of the commit is met again at the commit, and told there.
                 throw;
             }
             throw _core.Unexpected(context.Header.Type, _from, call.SignedIn, error);
@@ -123,7 +128,9 @@ public:
         Bytes frame = reply.TakeBytes();
         const Bytes answered = answer.TakeBytes();
         frame.insert(frame.end(), answered.begin(), answered.end());
-        if (_deferred) {
+        if (WorkingAhead) {
+            // Nothing was changed, so nothing is told.
+        } else if (_deferred) {
             std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
         } else {
             for (const auto& then : call.AfterCommit) {
@@ -246,22 +253,26 @@ void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std:
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {
-    return *AnswerMaybeHashing(frame, from, true, deferred);
+    return *AnswerMaybeHashing(frame, from, {.Deferred = deferred});
 }
 
 std::optional<std::optional<Bytes>> ServerCore::AnswerWithoutHashing(ByteSpan frame, const Origin& from) {
-    return AnswerMaybeHashing(frame, from, false, nullptr);
+    return AnswerMaybeHashing(frame, from, {.MayHash = false});
 }
 
-std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan frame, const Origin& from, bool mayHash,
-                                                                   AfterCommitActions* deferred) {
+std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan frame, const Origin& from,
+                                                                   const Answering& how) {
     if (frame.size() > kLargestFrame) {
         return Refuse(frame, ErrorTypes::ArgumentError,
                       fmt::format("A frame of {} bytes is over the limit of {}", frame.size(), kLargestFrame));
     }
-    FuzzSeeds::Keep("server_requests", AsText(frame));
-    ServerMessageHandler handler(*this, from, deferred);
-    handler.MayHash = mayHash;
+    if (!how.WorkingAhead) {
+        FuzzSeeds::Keep("server_requests", AsText(frame));
+    }
+    ServerMessageHandler handler(*this, from, how.Deferred);
+    handler.MayHash = how.MayHash;
+    handler.WorkingAhead = how.WorkingAhead;
+    handler.Ahead = how.Ahead;
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
     std::optional<Bytes> reply = pump.OnReceiveMessage(frame);
@@ -275,9 +286,38 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
 }
 
 void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then) {
+    if (!WorkAhead || !Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame))) {
+        QueueForCommit(std::move(frame), std::move(from), std::move(then), nullptr);
+        return;
+    }
+    // Worked out on a worker in a read of its own, beside the other games' turns; only what it changes is left to the
+    // writer. Its reply, and whatever it was refused with, are those of its commit.
+    auto message =
+        std::make_shared<AheadOfCommit>(AheadOfCommit{std::move(frame), std::move(from), std::move(then), WorkAhead()});
+    boost::asio::post(Workers, [this, message] { WorkOutAhead(message); });
+}
+
+void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
+    try {
+        AnswerMaybeHashing(message->Frame, message->From,
+                           {.MayHash = false, .WorkingAhead = true, .Ahead = message->Ahead.get()});
+    } catch (const std::exception&) {
+        // The commit works it out again, and answers it.
+    }
+    if (message->Ahead->Later(
+            [this, message] { boost::asio::post(Workers, [this, message] { WorkOutAhead(message); }); })) {
+        return;
+    }
+    QueueForCommit(std::move(message->Frame), std::move(message->From), std::move(message->Then), message->Ahead);
+    message->Ahead->Queued();
+}
+
+void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
+                                std::shared_ptr<WorkedAhead> ahead) {
     struct Answering {
         Bytes Frame;
         Origin From;
+        std::shared_ptr<WorkedAhead> Ahead;
         bool Answered = false;
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
@@ -285,13 +325,15 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
     const Store::Weight weight = Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame))
                                      ? Store::Weight::PlaysTurn
                                      : Store::Weight::Short;
-    auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from)});
+    auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
     Db.WriteThen(
         [this, answering](Transaction&) {
             // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
             // runs it again, from the start.
             answering->AfterCommit.clear();
-            answering->Reply = Answer(answering->Frame, answering->From, &answering->AfterCommit);
+            answering->Reply =
+                *AnswerMaybeHashing(answering->Frame, answering->From,
+                                    {.Deferred = &answering->AfterCommit, .Ahead = answering->Ahead.get()});
             answering->Answered = true;
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {

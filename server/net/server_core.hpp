@@ -107,6 +107,12 @@ public:
     /// with those of the other writes of the same commit.
     void AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then);
 
+    /// Makes what a message that plays a turn (`HandlerTable::OnPlayingTurn`) works out ahead of its commit: such a
+    /// message is first answered on a worker with the call marked `WorkingAhead`, beside the other messages and the
+    /// store's writer, and then committed with what it left, so that the writer does not work out every turn in turn.
+    /// Unset, every such message is worked out at its commit alone.
+    std::function<std::shared_ptr<WorkedAhead>()> WorkAhead;
+
     /// Runs `step` on a thread of the core's own every `interval` until the core ends, while this server holds the
     /// lease on `job` among the servers that share the database; each write of the step checks that it still does
     /// (`Leases`). A step that throws is logged after `failure` and the next one runs as usual. Nothing runs when the
@@ -151,8 +157,28 @@ public:
     }
 
 private:
-    std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, bool mayHash,
-                                                           AfterCommitActions* deferred);
+    /// How a frame is answered: whether it may hash, where what follows its commit goes, and what it works out ahead
+    /// of its commit or was worked out ahead of it (`Call::WorkingAhead`, `Call::Ahead`).
+    struct Answering {
+        bool MayHash = true;
+        AfterCommitActions* Deferred = nullptr;
+        bool WorkingAhead = false;
+        WorkedAhead* Ahead = nullptr;
+    };
+    std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, const Answering& how);
+    /// A message that plays a turn, being worked out ahead of its commit.
+    struct AheadOfCommit {
+        Bytes Frame;
+        Origin From;
+        std::function<void(std::optional<Bytes>)> Then;
+        std::shared_ptr<WorkedAhead> Ahead;
+    };
+    /// On a worker: works the message out, and queues it for its commit unless it is to be worked out again later.
+    void WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message);
+    /// Queues the frame for the store's next commit, which hands `then` its reply; `ahead` is what it was worked out
+    /// ahead of the commit, if it was.
+    void QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
+                        std::shared_ptr<WorkedAhead> ahead);
     /// On the store's writer, once a commit's writes have all been told: hands on their replies, and what follows
     /// them, to the workers.
     void HandOnCommitted();

@@ -45,9 +45,11 @@ void TellTeammates(Caller& who, const HostedGame& game) {
 
 bool SendOrders(Caller& who, GameIDType gameID, const OrderList& orders, int turnNumber, bool autopilotUsed, bool) {
     GameChange change(who, gameID);
-    PlayingSeat(change.Game, who.ID);
-    change.Game.SendOrders(who.ID, turnNumber, orders, autopilotUsed);
-    change.Game.PlayAIs();
+    if (!change.WorkedOut) {
+        PlayingSeat(change.Game, who.ID);
+        change.Game.SendOrders(who.ID, turnNumber, orders, autopilotUsed);
+        change.Game.PlayAIs();
+    }
     change.Save();
     return EndVacation(who);
 }
@@ -69,9 +71,11 @@ bool SendInProgressOrders(Caller& who, GameIDType gameID, const std::optional<Or
 bool SendTerritoryPicks(Caller& who, GameIDType gameID, const std::optional<std::vector<TerritoryIDType>>& picks,
                         bool autopilotUsed, bool) {
     GameChange change(who, gameID);
-    PlayingSeat(change.Game, who.ID);
-    change.Game.TerritoriesPicked(who.ID, picks.value_or(TerritoryPicks()), autopilotUsed);
-    change.Game.PlayAIs();
+    if (!change.WorkedOut) {
+        PlayingSeat(change.Game, who.ID);
+        change.Game.TerritoriesPicked(who.ID, picks.value_or(TerritoryPicks()), autopilotUsed);
+        change.Game.PlayAIs();
+    }
     change.Save();
     return EndVacation(who);
 }

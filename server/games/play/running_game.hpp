@@ -1,25 +1,44 @@
 #pragma once
 
 #include "server/games/game_access.hpp"
+#include "server/games/play/turns_ahead.hpp"
 #include "server/net/call.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel::server {
 
 /// A game that a request loads, changes and saves, telling those who hear it once the change is committed.
+///
+/// A message that plays a turn is worked out ahead of its commit (`TurnsAhead`): there, the game is the one that the
+/// message is to find, and saving it keeps it for the commit and ends the message. At the commit, the game is the one
+/// worked out, when it still holds, and `WorkedOut` says so: the handler then only saves it.
 struct GameChange {
     GameStore Store;
     HostedGame Game;
+    bool WorkedOut = false;
 
     GameChange(Caller& who, GameIDType gameID)
-        : Store(who.Request.Server, who.Db),
-          Game(Store.Load(gameID)),
-          _call(who.Request),
-          _turnsAtLoad(Game.Game.NumberOfLogicalTurns()),
-          _stateAtLoad(Game.Game.State) {}
+        : Store(who.Request.Server, who.Db), _call(who.Request), _ahead(dynamic_cast<TurnAhead*>(who.Request.Ahead)) {
+        if (_ahead && _call.WorkingAhead) {
+            Game = _ahead->Begin(Store, gameID);
+        } else if (std::optional<HostedGame> done = _ahead ? _ahead->TakeIfStill(Store, gameID) : std::nullopt) {
+            Game = std::move(*done);
+            WorkedOut = true;
+        } else {
+            Game = Store.Load(gameID);
+        }
+        _turnsAtLoad = Game.Game.NumberOfLogicalTurns();
+        _stateAtLoad = Game.Game.State;
+    }
 
     void Save(bool chat = false, bool nonChat = true) {
-        Store.Save(Game);
+        if (_call.WorkingAhead) {
+            // A mod's hooks run again at a commit that does not take the game, and would report their failures twice.
+            Require(_ahead && Game.Mods.empty(), ErrorTypes::ServerError);
+            _ahead->Keep(std::move(Game));
+            throw ServerException(ErrorTypes::ServerError, "Worked out ahead of its commit");
+        }
+        Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr);
         TellGameChanged(_call, Game.Game.ID, chat, nonChat);
         if (Game.Game.NumberOfLogicalTurns() != _turnsAtLoad || Game.Game.State != _stateAtLoad) {
             _call.AfterCommit.push_back([&core = _call.Server, id = Game.Game.ID, people = PeopleIn(Game)] {
@@ -30,8 +49,9 @@ struct GameChange {
 
 private:
     Call& _call;
-    int _turnsAtLoad;
-    GameState _stateAtLoad;
+    TurnAhead* _ahead;
+    int _turnsAtLoad = 0;
+    GameState _stateAtLoad = GameState::WaitingForPlayers;
 };
 
 /// The game as one of its players may read it. A game in its lobby may be looked at by anyone who might join, and

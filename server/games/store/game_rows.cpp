@@ -1,5 +1,7 @@
 #include "server/games/store/game_rows.hpp"
 
+#include <algorithm>
+
 #include "server/store/row_ids.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -92,10 +94,26 @@ void GameRows::Put(const GameRow& row) {
         {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator), row.Created.Ticks(),
          info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, Ticks(row.Wake), SerializeBinaryHelper(info),
          row.Record});
-    _db.Execute("DELETE FROM game_members WHERE game = ?", {Id(info.GameID)});
+    // Most changes of a game change one seat or none, so only the members that changed are written: a turn's
+    // commits are written one after another by the store's one writer.
+    const std::vector<GameMember> before = Members(info.GameID);
+    const auto same = [](const GameMember& one, const GameMember& other) {
+        return one.Account == other.Account && one.State == other.State && one.Team == other.Team &&
+               one.Waiting == other.Waiting && one.SeenEnd == other.SeenEnd;
+    };
+    for (const GameMember& gone : before) {
+        if (std::ranges::none_of(row.Members, [&](const GameMember& now) { return now.Account == gone.Account; })) {
+            _db.Execute("DELETE FROM game_members WHERE account = ? AND game = ?", {Id(gone.Account), Id(info.GameID)});
+        }
+    }
     for (const GameMember& member : row.Members) {
+        if (std::ranges::any_of(before, [&](const GameMember& was) { return same(was, member); })) {
+            continue;
+        }
         _db.Execute(
-            "INSERT INTO game_members (account, game, state, team, waiting, seen_end) VALUES (?, ?, ?, ?, ?, ?)",
+            "INSERT INTO game_members (account, game, state, team, waiting, seen_end) VALUES (?, ?, ?, ?, ?, ?) "
+            "ON CONFLICT (account, game) DO UPDATE SET state = excluded.state, team = excluded.team, "
+            "waiting = excluded.waiting, seen_end = excluded.seen_end",
             {Id(member.Account), Id(info.GameID), std::int64_t{static_cast<int>(member.State)}, Id(member.Team),
              std::int64_t{member.Waiting}, std::int64_t{member.SeenEnd}});
     }

@@ -40,13 +40,17 @@ GameInfo ListingOf(const HostedGame& game) {
                                            TimeSpan::Zero, game.Settings().CoinEntryFee, game.CoinPrize, nameOf);
 }
 
+std::shared_ptr<const MapDetails> GameStore::MapOf(ByteSpan record) {
+    BinaryIO reader = BinaryIO::Reader(record);
+    SettingsOnly first;
+    reader.Bare(first);
+    return GameMapOf(_core.Options, _db, first.Settings->MapID);
+}
+
 HostedGame GameStore::Load(GameIDType gameID, GameHistory history) {
     const std::optional<Bytes> record = GameRows(_db).Record(gameID);
     Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
-    BinaryIO reader = BinaryIO::Reader(*record);
-    SettingsOnly first;
-    reader.Bare(first);
-    std::shared_ptr<const MapDetails> map = GameMapOf(_core.Options, _db, first.Settings->MapID);
+    std::shared_ptr<const MapDetails> map = MapOf(*record);
 
     std::vector<GameTurnPtr> turns;
     Rows rows = _db.Query(history == GameHistory::Whole
@@ -85,7 +89,7 @@ void GameStore::LinkMods(HostedGame& game) {
     }
 }
 
-void GameStore::Save(HostedGame& game) {
+void GameStore::Save(HostedGame& game, const Bytes* record) {
     const GameIDType gameID = game.Game.ID;
     // The last stored turn is written again, since a mod may amend the latest turn between turns.
     for (int number = std::max(0, game.StoredTurns - 1); number < std::ssize(game.Turns); ++number) {
@@ -98,7 +102,7 @@ void GameStore::Save(HostedGame& game) {
                 .Creator = game.Creator,
                 .Created = game.Created,
                 .Wake = game.NextWake(),
-                .Record = game.Serialize()};
+                .Record = record ? *record : game.Serialize()};
     if (game.Game.State == GameState::Finished) {
         row.Ended = game.Game.LastTurnTime;
     }

@@ -22,10 +22,13 @@ public:
 
     /// Throws `ServerException(ServerGameKeyNotFound)`.
     HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest);
+    /// The map that a game's stored record names in its settings.
+    std::shared_ptr<const MapDetails> MapOf(ByteSpan record);
     /// Gives the game the mods that its settings name, as they are kept now.
     void LinkMods(HostedGame& game);
     /// Writes the game, its last stored turn and those that the store lacks, its row of the lists and its members.
-    void Save(HostedGame& game);
+    /// `record`, if given, is the game's stored form, made already.
+    void Save(HostedGame& game, const Bytes* record = nullptr);
 
     ServerCore& Core() { return _core; }
     Transaction& Db() { return _db; }

@@ -1,0 +1,140 @@
+#include "server/games/play/turns_ahead.hpp"
+
+#include <deque>
+
+#include "server/games/store/game_store.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+
+namespace quorvel::server {
+
+struct TurnAhead::GameLine {
+    std::mutex Guard;
+    /// Under `Guard`: whether one of the game's messages is being worked out, and what waits for it to be queued.
+    bool Working = false;
+    std::deque<std::function<void()>> Waiting;
+    /// Under `Guard`: the game as the last message worked out left it, until that message's commit is over, and
+    /// which message that was.
+    std::optional<Bytes> Record;
+    std::vector<GameTurnPtr> Turns;
+    const TurnAhead* By = nullptr;
+};
+
+TurnAhead::~TurnAhead() {
+    Queued();
+    if (!_line) {
+        return;
+    }
+    {
+        // Committed or undone: from now on the store tells how the game stands.
+        const std::scoped_lock guard(_line->Guard);
+        if (_line->By == this) {
+            _line->Record.reset();
+            _line->Turns.clear();
+            _line->By = nullptr;
+        }
+    }
+    _line.reset();
+    const std::scoped_lock lock(_book->_mutex);
+    if (const auto found = _book->_lines.find(_gameID); found != _book->_lines.end() && found->second.expired()) {
+        _book->_lines.erase(found);
+    }
+}
+
+HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
+    Require(!_line && !_waitingFor, ErrorTypes::ServerError);
+    std::shared_ptr<GameLine> line;
+    {
+        const std::scoped_lock lock(_book->_mutex);
+        std::weak_ptr<GameLine>& held = _book->_lines[gameID];
+        line = held.lock();
+        if (!line) {
+            line = std::make_shared<GameLine>();
+            held = line;
+        }
+    }
+    std::optional<Bytes> record;
+    std::vector<GameTurnPtr> turns;
+    {
+        const std::scoped_lock guard(line->Guard);
+        if (line->Working) {
+            _waitingFor = std::move(line);
+            throw ServerException(ErrorTypes::ServerError, "Another message of the game is being worked out");
+        }
+        line->Working = true;
+        record = line->Record;
+        turns = line->Turns;
+    }
+    _line = std::move(line);
+    _working = true;
+    _gameID = gameID;
+    if (!record) {
+        record = GameRows(store.Db()).Record(gameID);
+        Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
+        _before = *record;
+        return store.Load(gameID);
+    }
+    _before = std::move(*record);
+    HostedGame game = HostedGame::Deserialize(_before, store.MapOf(_before), std::move(turns));
+    store.LinkMods(game);
+    return game;
+}
+
+void TurnAhead::Keep(HostedGame after) {
+    Require(_working, ErrorTypes::ServerError);
+    _afterRecord = after.Serialize();
+    const std::scoped_lock guard(_line->Guard);
+    _line->Record = _afterRecord;
+    _line->Turns = after.Turns;
+    _line->By = this;
+    _after = std::move(after);
+}
+
+std::optional<HostedGame> TurnAhead::TakeIfStill(GameStore& store, GameIDType gameID) {
+    if (!_after || gameID != _gameID) {
+        return std::nullopt;
+    }
+    std::optional<HostedGame> after = std::exchange(_after, std::nullopt);
+    if (GameRows(store.Db()).Record(gameID) != _before) {
+        // Something else changed the game meanwhile: the commit works the message out again.
+        return std::nullopt;
+    }
+    store.LinkMods(*after);
+    return after;
+}
+
+bool TurnAhead::Later(std::function<void()> again) {
+    const std::shared_ptr<GameLine> line = std::exchange(_waitingFor, nullptr);
+    if (!line) {
+        return false;
+    }
+    {
+        const std::scoped_lock guard(line->Guard);
+        if (line->Working) {
+            line->Waiting.push_back(std::move(again));
+            return true;
+        }
+    }
+    // The other message was queued meanwhile.
+    again();
+    return true;
+}
+
+void TurnAhead::Queued() {
+    if (!std::exchange(_working, false)) {
+        return;
+    }
+    std::function<void()> next;
+    {
+        const std::scoped_lock guard(_line->Guard);
+        _line->Working = false;
+        if (!_line->Waiting.empty()) {
+            next = std::move(_line->Waiting.front());
+            _line->Waiting.pop_front();
+        }
+    }
+    if (next) {
+        next();
+    }
+}
+
+}  // namespace quorvel::server

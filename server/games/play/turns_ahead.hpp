@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "server/games/hosted/hosted_game.hpp"
+#include "server/net/call.hpp"
+#include "shared/foundation/core/bytes.hpp"
+#include "shared/foundation/core/ids.hpp"
+
+// Turns worked out ahead of their commits. A message that plays a turn (orders, picks) is first answered on a worker,
+// in a read of its own: the game is loaded, the message checked, the turn resolved if it is the last to come, and the
+// bots played, and the game as it then stands is kept for the commit. The commit, on the store's one writer, takes
+// that game in place of working it out again when the stored game is still the one that it was worked out from, and
+// works it out itself otherwise. So the writer only writes, and the turns of different games are worked out at once.
+//
+// One game's messages are worked out one at a time, in the order that they are queued for the writer, each from the
+// game as the one before it left it: players who commit together do not all work from the same stored game, of which
+// only the first would still hold at its commit.
+
+namespace quorvel::server {
+
+class GameStore;
+class TurnsAhead;
+
+/// What one message worked out ahead of its commit.
+class TurnAhead final : public WorkedAhead {
+public:
+    explicit TurnAhead(std::shared_ptr<TurnsAhead> book) : _book(std::move(book)) {}
+    ~TurnAhead() override;
+    TurnAhead(const TurnAhead&) = delete;
+    TurnAhead& operator=(const TurnAhead&) = delete;
+
+    /// Ahead of the commit: the game as the message is to find it, which is the game as the last message worked out
+    /// ahead of it left it, or else as it is stored. While another message of the game is being worked out, throws
+    /// instead, and the message is worked out again once that one is queued (`Later`), holding no worker meanwhile.
+    HostedGame Begin(GameStore& store, GameIDType gameID);
+    /// Ahead of the commit: keeps the game as the message changed it.
+    void Keep(HostedGame after);
+    /// At the commit: the game as it was worked out, when it was worked out from the game as it is stored, once.
+    std::optional<HostedGame> TakeIfStill(GameStore& store, GameIDType gameID);
+
+    /// The stored form of the game that `Keep` was given.
+    const Bytes& KeptRecord() const { return _afterRecord; }
+
+    bool Later(std::function<void()> again) override;
+    void Queued() override;
+
+    /// The messages of one game, worked out one at a time.
+    struct GameLine;
+
+private:
+    std::shared_ptr<TurnsAhead> _book;
+    /// The line of the message's game, once the message was worked out from it.
+    std::shared_ptr<GameLine> _line;
+    /// Whether the message is the one of its game being worked out, until it is queued.
+    bool _working = false;
+    /// The game's line when another of its messages was being worked out.
+    std::shared_ptr<GameLine> _waitingFor;
+    GameIDType _gameID;
+    /// The stored form of the game that the message was worked out from.
+    Bytes _before;
+    std::optional<HostedGame> _after;
+    Bytes _afterRecord;
+};
+
+/// The games whose messages are being worked out ahead, or wait for their commits: one server's.
+class TurnsAhead : public std::enable_shared_from_this<TurnsAhead> {
+public:
+    /// What the server's next message that plays a turn works out (`ServerCore::WorkAhead`).
+    std::shared_ptr<WorkedAhead> Make() { return std::make_shared<TurnAhead>(shared_from_this()); }
+
+private:
+    friend class TurnAhead;
+
+    std::mutex _mutex;
+    std::map<GameIDType, std::weak_ptr<TurnAhead::GameLine>> _lines;
+};
+
+}  // namespace quorvel::server

@@ -1,0 +1,174 @@
+#include "server/games/play/turns_ahead.hpp"
+
+#include <set>
+#include <thread>
+
+#include <gmock/gmock.h>
+
+#include "server/games/store/game_store.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+// Turns worked out ahead of their commits, on the workers, and taken by the commits only where they still hold.
+
+namespace quorvel::test {
+namespace {
+
+using testing::UnorderedElementsAre;
+
+class TurnsAhead : public GamesTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+    const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
+    std::shared_ptr<server::TurnsAhead> Book = std::make_shared<server::TurnsAhead>();
+
+    GameIDType ThreePlayers() {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(Cat)});
+        Accept(Bob, game);
+        Accept(Cat, game);
+        return game;
+    }
+
+    server::HostedGame Stored(GameIDType game) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
+    }
+
+    /// Works out the player's commit of the bot's orders ahead, as a worker does, and queues nothing.
+    std::shared_ptr<server::TurnAhead> WorkOut(const Account& who, GameIDType game) {
+        const OrderList orders = BotOrders(who, game);
+        auto ahead = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+        Core().Db.Read([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame found = ahead->Begin(store, game);
+            found.SendOrders(who.ID, found.Game.TurnNumber(), orders, false);
+            ahead->Keep(std::move(found));
+        });
+        ahead->Queued();
+        return ahead;
+    }
+
+    /// What the commit would take of it, in a write of its own that keeps nothing.
+    bool Holds(server::TurnAhead& ahead, GameIDType game) {
+        struct Undone {};
+        bool holds = false;
+        try {
+            Core().Db.Write([&](server::Transaction& db) {
+                server::GameStore store(Core(), db);
+                holds = ahead.TakeIfStill(store, game).has_value();
+                throw Undone();
+            });
+        } catch (const Undone&) {
+        }
+        return holds;
+    }
+};
+
+TEST_F(TurnsAhead, ACommitTakesWhatWasWorkedOutOnlyWhileTheStoredGameIsTheOneItWasWorkedOutFrom) {
+    const GameIDType game = ThreePlayers();
+    EXPECT_TRUE(Holds(*WorkOut(Ann, game), game));
+    EXPECT_FALSE(Holds(*WorkOut(Ann, game), GameIDType(game.GetValue() + 1))) << "another game";
+
+    // Bob's orders in progress change the stored game between Ann's working out and her commit.
+    const std::shared_ptr<server::TurnAhead> ann = WorkOut(Ann, game);
+    ASSERT_FALSE(Client
+                     ->Ask(Message::SendInProgressOrdersAsync, Bob.Login(), game, std::optional(BotOrders(Bob, game)),
+                           Stored(game).Game.TurnNumber())
+                     .Error);
+    EXPECT_FALSE(Holds(*ann, game));
+}
+
+TEST_F(TurnsAhead, EachOfAGamesMessagesIsWorkedOutFromTheGameAsTheOneBeforeItLeftIt) {
+    const GameIDType game = ThreePlayers();
+    const std::shared_ptr<server::TurnAhead> ann = WorkOut(Ann, game);
+    const std::shared_ptr<server::TurnAhead> bob = WorkOut(Bob, game);
+    // Neither is committed: Bob's was worked out from Ann's, which the store does not hold yet.
+    EXPECT_FALSE(Holds(*bob, game));
+    auto working = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    const server::HostedGame found = Core().Db.Read([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        return working->Begin(store, game);
+    });
+    working->Queued();
+    EXPECT_TRUE(found.Game.Players.at(Ann.ID).HasCommittedOrders);
+    EXPECT_TRUE(found.Game.Players.at(Bob.ID).HasCommittedOrders);
+    EXPECT_FALSE(found.Game.Players.at(Cat.ID).HasCommittedOrders);
+}
+
+TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread) {
+    const GameIDType game = ThreePlayers();
+    const auto begin = [&](server::TurnAhead& ahead) {
+        Core().Db.Read([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            ahead.Begin(store, game);
+        });
+    };
+    auto ann = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    begin(*ann);
+    auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    EXPECT_THROW(begin(*bob), ServerException);
+    int again = 0;
+    EXPECT_TRUE(bob->Later([&] { ++again; }));
+    EXPECT_EQ(again, 0);
+    // Another game's message is not held up.
+    const GameIDType other = ThreePlayers();
+    auto cat = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    Core().Db.Read([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        EXPECT_NO_THROW(cat->Begin(store, other));
+    });
+    ann->Queued();
+    EXPECT_EQ(again, 1);
+    EXPECT_NO_THROW(begin(*bob));
+    EXPECT_FALSE(bob->Later([&] { ++again; }));
+}
+
+/// Every player commits at the same moment over their socket, turn after turn: each commit is worked out ahead
+/// beside the others, and the turn is played once, with everyone's orders.
+TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithEveryonesOrders) {
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
+    const GameIDType game = ThreePlayers();
+    const std::vector<const Account*> players{&Ann, &Bob, &Cat};
+    std::vector<std::unique_ptr<SocketClient>> sockets;
+    for (const Account* player : players) {
+        sockets.push_back(std::make_unique<SocketClient>(Port(), player->Cookie()));
+    }
+    for (int turn = 1; turn <= 4; ++turn) {
+        SCOPED_TRACE(fmt::format("turn {}", turn));
+        std::vector<OrderList> orders;
+        for (const Account* player : players) {
+            orders.push_back(BotOrders(*player, game));
+        }
+        std::vector<std::optional<std::string>> refused(players.size());
+        std::vector<std::thread> committing;
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            committing.emplace_back([&, i] {
+                const auto reply =
+                    sockets[i]->Ask(Message::SendOrdersAsync, players[i]->Login(), game, orders[i], turn, false, false);
+                if (reply.Error) {
+                    refused[i] = reply.Error->what();
+                }
+            });
+        }
+        for (std::thread& thread : committing) {
+            thread.join();
+        }
+        for (const std::optional<std::string>& refusal : refused) {
+            EXPECT_FALSE(refusal) << *refusal;
+        }
+        const server::HostedGame stored = Stored(game);
+        ASSERT_EQ(stored.Game.NumberOfTurns, turn);
+        std::set<PlayerIDType> ordered;
+        for (const std::shared_ptr<GameOrder>& order : stored.Turns.back()->Orders) {
+            ordered.insert(order->PlayerID);
+        }
+        EXPECT_THAT(ordered, UnorderedElementsAre(Ann.ID, Bob.ID, Cat.ID));
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test
