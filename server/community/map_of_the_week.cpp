@@ -59,7 +59,7 @@ std::vector<MapInfo> Candidates(Transaction& db, const ServerOptions& options, i
     return families;
 }
 
-MotwMapType TypeOf(const MapInfo& candidate) {
+MotwMapType MotwTypeOf(const MapInfo& candidate) {
     return candidate.FamilyID.GetValue() >= DesignedMaps::kFirstID ? MotwMapType::NewMap : MotwMapType::Random;
 }
 
@@ -111,7 +111,7 @@ MapOfTheWeekData WeekData(Transaction& db, const ServerOptions& options, int wee
                                    .WeekNumber = week,
                                    .WinningMap = finished ? WinnerOf(db, candidates, week) : std::nullopt}};
     for (const MapInfo& candidate : candidates) {
-        data.Maps.push_back({.Map = candidate.FamilyID, .Type = TypeOf(candidate), .WeekNumber = week});
+        data.Maps.push_back({.Map = candidate.FamilyID, .Type = MotwTypeOf(candidate), .WeekNumber = week});
         data.MapData.emplace(candidate.FamilyID, MapDataOf(db, candidate));
     }
     if (finished) {

@@ -7,18 +7,29 @@
 
 #include <gmock/gmock.h>
 
+#include "server/quickmatch/quickmatch_service.hpp"
+#include "server/store/store.hpp"
+#include "server/templates/template_store.hpp"
+#include "shared/ai/bot_factory.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/support/game_server/grid_games.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 
 // Three server processes and their database, each in a network namespace of its own, behind HAProxy
-// (tools/scripts/farm). Players chat through the balancer while one process is killed and, later, another is cut
-// off from the database: every line that the server acknowledged is kept, no socket hears a line twice, a socket
-// that stays open hears every line said while it is, and every player is served again within seconds.
+// (tools/scripts/farm). Players chat, play games in pairs and are matched into real-time games through the balancer
+// while one process is killed and, later, another is cut off from the database: every line and turn that the server
+// acknowledged is kept, no socket hears a line twice, a socket that stays open hears every line said while it is, and
+// every player is served again within seconds.
 
 namespace quorvel::test {
 namespace {
@@ -30,6 +41,8 @@ constexpr int kRounds = 12;
 constexpr int kKillAfter = 3;
 constexpr int kCutAfter = 7;
 constexpr int kRoom = 0;
+/// Large enough that no bot wins the game within the rounds.
+constexpr int kGridTerritories = 60;
 /// A player whose server went away is served by another within this, from its first try: the balancer's
 /// checks need two seconds to see a process gone, and a process cut off from the database some five to see it.
 constexpr auto kServedAgainWithin = std::chrono::seconds(15);
@@ -70,6 +83,22 @@ public:
     Farm(const Farm&) = delete;
     Farm& operator=(const Farm&) = delete;
 
+    /// Puts a real-time 1v1 on the grid map in the quick-match pool, as the operator defines one.
+    void DefineQuickmatch(PlayerIDType owner) {
+        server::Store store(server::StoreLocation::Postgres(
+            RunCommand(fmt::format("{} database {}", Script(), _folder.string())).substr(0, std::string::npos)));
+        store.Write([&](server::Transaction& db) {
+            GameTemplate rules = GridTemplateRules();
+            rules.RealTimeGame = true;
+            rules.InvitedPlayers = {{.InviteString = PlayerInvite::OpenSeat}, {.InviteString = PlayerInvite::OpenSeat}};
+            rules.FixSlots();
+            rules.ID = GameTemplate::NonAssignedTemplateID;
+            rules.TemplateName = "Grid 1v1";
+            rules.TemplateOwner = owner;
+            server::QuickmatchService::DefineFixed(db, server::Templates(db).Create(rules), 2, 1, 1);
+        });
+    }
+
     void Do(const std::string& what, int server) {
         RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server));
     }
@@ -97,8 +126,136 @@ public:
                               std::optional<std::string>(), std::optional<Bytes>()))
                 .value());
         _login = EncodedAuth(email, reply.Require().AuthToken);
+        ID = reply.Require().PlayerInstance.value().ID;
         _cookie = email + "|" + reply.Require().AuthToken;
     }
+
+    /// Makes a game of this player and the other on the grid map, which the other accepts, so that it starts.
+    void Host(Player& other) {
+        const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ID.GetValue())},
+                                                {.InviteString = fmt::format("{}", other.ID.GetValue())}};
+        Reply<std::optional<CreateGameReturn>> made = ReadReply<std::optional<CreateGameReturn>>(
+            Post(RequestFrame(Message::CreateGameAsync, 4, _login, invites, 0, GridRules())).value());
+        Game = other.Game = made.Require().GameID;
+        ReadReply<bool>(
+            other
+                .Post(RequestFrame(Message::AcceptGameAsync, 5, other._login, *Game, std::optional<GameColor>(), false))
+                .value())
+            .Require();
+    }
+
+    /// Commits the player's orders for the turn until the server acknowledges them, or until the turn has been
+    /// played without an answer to them: whether they were acknowledged.
+    bool Commit(int turn) {
+        const auto since = Clock::now();
+        for (int attempt = 0;; ++attempt) {
+            const std::optional<OrderList> orders = BotOrders();
+            const std::optional<Bytes> answer = orders ? Post(RequestFrame(Message::SendOrdersAsync, 6 + attempt,
+                                                                           _login, *Game, *orders, turn, false, false))
+                                                       : std::nullopt;
+            if (answer && !ReadReply<bool>(*answer).Error) {
+                return true;
+            }
+            if (GameOver || TurnsPlayed().value_or(0) >= turn) {
+                return false;
+            }
+            if (Clock::now() - since > std::chrono::seconds(60)) {
+                throw std::runtime_error(fmt::format("{} could not commit turn {} for a minute", _from, turn));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    /// What a bot would order for the player, from what the player sees; nothing when the balancer or the server
+    /// failed to say.
+    std::optional<OrderList> BotOrders() {
+        const std::optional<Bytes> details = Post(RequestFrame(Message::GetGameDetailsAsync, 8, _login, *Game));
+        const std::optional<Bytes> settings = Post(RequestFrame(Message::GetGameSettingsAsync, 9, *Game));
+        const std::optional<Bytes> latest =
+            Post(RequestFrame(Message::GetLatestGameInfoAuthenticatedAsync, 10, _login, *Game));
+        if (!details || !settings || !latest) {
+            return std::nullopt;
+        }
+        Reply<std::optional<GameZk>> game = ReadReply<std::optional<GameZk>>(*details);
+        Reply<std::optional<GameSettings>> rules = ReadReply<std::optional<GameSettings>>(*settings);
+        Reply<std::optional<LatestGameInfo>> standing = ReadReply<std::optional<LatestGameInfo>>(*latest);
+        if (game.Error || rules.Error || standing.Error) {
+            return std::nullopt;
+        }
+        GameZk zk = game.Require();
+        if (zk.State != GameState::Playing) {
+            GameOver = true;
+            return std::nullopt;
+        }
+        zk.LinkSettings(std::make_shared<const GameSettings>(rules.Require()));
+        zk.LinkMap(_map);
+        return BotFactory::MakerOf(Bot::Prod2_0)()->GetOrders(
+            BotFactory::CreateView(ID, zk, standing.Require(), nullptr));
+    }
+
+    std::optional<int> TurnsPlayed() {
+        const std::optional<Bytes> answer =
+            Post(RequestFrame(Message::GetLatestGameInfoAuthenticatedAsync, 7, _login, *Game));
+        if (!answer) {
+            return std::nullopt;
+        }
+        Reply<std::optional<LatestGameInfo>> latest = ReadReply<std::optional<LatestGameInfo>>(*answer);
+        return latest.Error ? std::nullopt : std::optional(latest.Require().TurnNumber);
+    }
+
+    /// Asks until `ask` gives an answer, for a minute at most.
+    template <class Ask>
+    auto Until(std::string_view what, Ask ask) {
+        const auto since = Clock::now();
+        for (;;) {
+            if (auto answer = ask()) {
+                return *answer;
+            }
+            if (Clock::now() - since > std::chrono::seconds(60)) {
+                throw std::runtime_error(fmt::format("{} could not {} for a minute", _from, what));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
+    /// Asks for a real-time game until the server answers: the game, or the request that waits for one.
+    QuickmatchRTRequestReturn Queue() {
+        return Until("ask for a match", [&]() -> std::optional<QuickmatchRTRequestReturn> {
+            const std::optional<Bytes> answer = Post(RequestFrame(Message::QuickmatchRTRequestAsync, 11, _login));
+            if (!answer) {
+                return std::nullopt;
+            }
+            Reply<std::optional<QuickmatchRTRequestReturn>> reply =
+                ReadReply<std::optional<QuickmatchRTRequestReturn>>(*answer);
+            return reply.Error ? std::nullopt : std::optional(reply.Require());
+        });
+    }
+    /// The game that the waiting request was matched into, once the server answers.
+    std::optional<GameIDType> Matched(int request) {
+        return Until("ask after a match", [&]() -> std::optional<std::optional<GameIDType>> {
+            const std::optional<Bytes> answer =
+                Post(RequestFrame(Message::QuickmatchRTStillWaitingAsync, 12, _login, request));
+            if (!answer) {
+                return std::nullopt;
+            }
+            Reply<std::optional<GameIDType>> reply = ReadReply<std::optional<GameIDType>>(*answer);
+            return reply.Error ? std::nullopt : std::optional(reply.Value);
+        });
+    }
+
+    /// Gives the game up, so that the player may be matched again.
+    void Surrender(GameIDType game) {
+        Until("surrender", [&]() -> std::optional<bool> {
+            const std::optional<Bytes> answer =
+                Post(RequestFrame(Message::SurrenderAsync, 13, _login, game, true, false));
+            return answer && !ReadReply<void>(*answer).Error ? std::optional(true) : std::nullopt;
+        });
+    }
+
+    PlayerIDType ID;
+    std::optional<GameIDType> Game;
+    /// Whether the game has ended, when someone won it.
+    bool GameOver = false;
 
     void Listen() {
         _listener = std::thread([this] { Listening(); });
@@ -141,6 +298,7 @@ public:
     /// What the player's sockets heard, and when each was open and subscribed.
     struct Heard {
         std::map<std::string, int> Lines;
+        int GameUpdates = 0;
         std::vector<std::pair<Clock::time_point, Clock::time_point>> Open;
     };
     Heard Hearing() {
@@ -185,7 +343,8 @@ private:
         while (!_stop) {
             try {
                 SocketClient socket(_port, _cookie, std::nullopt, _from, std::chrono::seconds(5));
-                const auto refused = socket.Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"});
+                const auto refused = socket.Ask(Message::SubscribeAsync,
+                                                std::vector<std::string>{"ChatRoom_0", fmt::format("Game.{}", *Game)});
                 if (!refused.Value || !refused.Value->empty()) {
                     throw std::runtime_error("The room was refused");
                 }
@@ -202,6 +361,10 @@ private:
                         continue;
                     }
                     OpenedFrame frame(*pushed);
+                    if (frame.Header.Type == MessageType::GameUpdated) {
+                        const std::scoped_lock lock(_mutex);
+                        ++_heard.GameUpdates;
+                    }
                     if (frame.Header.Type != MessageType::ChatRoomNewMessage) {
                         continue;
                     }
@@ -220,6 +383,7 @@ private:
         }
     }
 
+    std::shared_ptr<const MapDetails> _map = std::make_shared<const MapDetails>(GridMap(kGridTerritories));
     int _port;
     std::string _from;
     int _number;
@@ -233,17 +397,27 @@ private:
     Heard _heard;
 };
 
-TEST(Farm, PlayersChatThroughAKillAndACutAndLoseNothingAcknowledged) {
+TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
     if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
         GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
     }
     const TempDir folder;
     Farm farm(folder.Path());
+    for (int server = 1; server <= 3; ++server) {
+        WriteMap(folder.Path() / fmt::format("s{}", server) / "files", GridMap(kGridTerritories));
+    }
     std::vector<std::unique_ptr<Player>> players;
     for (int n = 0; n < kPlayers; ++n) {
         players.push_back(std::make_unique<Player>(farm.Port, n));
         players.back()->SignUp();
-        players.back()->Listen();
+    }
+    farm.DefineQuickmatch(players[0]->ID);
+    // Each pair plays a game of its own.
+    for (int n = 0; n < kPlayers; n += 2) {
+        players[n]->Host(*players[n + 1]);
+    }
+    for (auto& player : players) {
+        player->Listen();
     }
     // Every socket is open before the first line.
     const auto until = Clock::now() + std::chrono::seconds(20);
@@ -253,6 +427,9 @@ TEST(Farm, PlayersChatThroughAKillAndACutAndLoseNothingAcknowledged) {
 
     std::vector<Player::Said> acknowledged;
     Clock::duration longestUnserved{};
+    // The turns of each pair's game that both of its players' orders were acknowledged for.
+    std::vector<int> turnsAcknowledged(kPlayers / 2, 0);
+    int matches = 0;
     for (int round = 0; round < kRounds; ++round) {
         if (round == kKillAfter) {
             farm.Do("kill", 2);
@@ -265,6 +442,29 @@ TEST(Farm, PlayersChatThroughAKillAndACutAndLoseNothingAcknowledged) {
             acknowledged.push_back(said);
             longestUnserved = std::max(longestUnserved, unserved);
         }
+        // Right after the kill and the cut, each pair asks to be matched, one after the other, and the two are put
+        // into one game.
+        if (round == kKillAfter || round == kCutAfter) {
+            for (int pair = 0; pair < kPlayers / 2; ++pair) {
+                const QuickmatchRTRequestReturn first = players[2 * pair]->Queue();
+                const QuickmatchRTRequestReturn second = players[2 * pair + 1]->Queue();
+                ASSERT_TRUE(first.RequestID && !first.GameID) << "pair " << pair << " in round " << round;
+                ASSERT_TRUE(second.GameID) << "pair " << pair << " in round " << round;
+                EXPECT_EQ(players[2 * pair]->Matched(*first.RequestID), second.GameID) << "pair " << pair;
+                players[2 * pair]->Surrender(*second.GameID);
+                ++matches;
+            }
+        }
+        for (int pair = 0; pair < kPlayers / 2; ++pair) {
+            const int turn = round + 1;
+            if (players[2 * pair]->GameOver || players[2 * pair + 1]->GameOver) {
+                continue;
+            }
+            const bool first = players[2 * pair]->Commit(turn);
+            if (players[2 * pair + 1]->Commit(turn) && first) {
+                turnsAcknowledged[pair] = turn;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     farm.Do("mend", 3);
@@ -275,6 +475,10 @@ TEST(Farm, PlayersChatThroughAKillAndACutAndLoseNothingAcknowledged) {
 
     EXPECT_LE(longestUnserved, kServedAgainWithin)
         << std::chrono::duration_cast<std::chrono::milliseconds>(longestUnserved).count() << " ms";
+    for (int pair = 0; pair < kPlayers / 2; ++pair) {
+        EXPECT_GE(players[2 * pair]->TurnsPlayed().value_or(-1), turnsAcknowledged[pair]) << "game of pair " << pair;
+        EXPECT_GT(turnsAcknowledged[pair], kKillAfter) << "game of pair " << pair;
+    }
     const std::vector<std::string> history = players[0]->History();
     for (const Player::Said& said : acknowledged) {
         EXPECT_THAT(history, testing::Contains(said.Text)) << "acknowledged but lost";
@@ -297,9 +501,12 @@ TEST(Farm, PlayersChatThroughAKillAndACutAndLoseNothingAcknowledged) {
     }
     for (int n = 0; n < kPlayers; ++n) {
         std::cout << "Player " << n << " posted with " << players[n]->BalancerCookie() << " and opened "
-                  << players[n]->Hearing().Open.size() << " sockets\n";
+                  << players[n]->Hearing().Open.size() << " sockets, which heard " << players[n]->Hearing().GameUpdates
+                  << " changes of its game\n";
     }
-    std::cout << "Acknowledged " << acknowledged.size() << " lines; longest unserved "
+    std::cout << "Acknowledged " << acknowledged.size() << " lines and " << turnsAcknowledged[0] << ", "
+              << turnsAcknowledged[1] << " and " << turnsAcknowledged[2] << " turns, " << matches
+              << " matches made; longest unserved "
               << std::chrono::duration_cast<std::chrono::milliseconds>(longestUnserved).count() << " ms\n";
 }
 

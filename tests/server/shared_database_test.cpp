@@ -106,7 +106,7 @@ TEST(SharedDatabase, SignUpsOnTwoServersAtOnceAreEachKeptWithIdsAndNameTagsOfThe
     if (!OnPostgres()) {
         GTEST_SKIP() << "Servers share a database on PostgreSQL";
     }
-    constexpr int kEach = 12;
+    constexpr int kEach = 20;
     const TempDir data;
     ServerProcess first(data.Path(), {"--no-rate-limits"});
     ServerProcess second(data.Path(), {"--no-rate-limits"});
@@ -114,8 +114,9 @@ TEST(SharedDatabase, SignUpsOnTwoServersAtOnceAreEachKeptWithIdsAndNameTagsOfThe
     std::vector<std::string> refused;
     std::vector<Player> players;
     std::vector<std::thread> clients;
-    // Every account takes the same name, so that each sign-up looks for the next free tag of it beside the others.
-    for (int client = 0; client < 4; ++client) {
+    // Every account takes the same name, so that each sign-up looks for the next free tag of it beside the other
+    // server's: one client of each, since each client's sign-ups follow one another.
+    for (int client = 0; client < 2; ++client) {
         clients.emplace_back([&, client] {
             PostClient poster(client % 2 == 0 ? first.Port() : second.Port());
             for (int n = 0; n < kEach; ++n) {

@@ -53,9 +53,9 @@ constexpr float kFlashSeconds = 0.3f;
 /// The corner keeps one width as its counts and the next action's line change, so that the map beside it stays put.
 constexpr float kCornerWidth = 260;
 /// A reward's lock stands a little apart from its line, as in the battle menu's list of rank rewards.
-constexpr float kKelvBattleTopLeftRewardGap = 9;
+constexpr float kTopLeftRewardGap = 9;
 /// The lock of a reward stands as large as the row's picture would.
-constexpr float kKelvBattleTopLeftLockSize = 30;
+constexpr float kTopLeftLockSize = 30;
 
 bool ShowedDisconnectedAlert = false;
 
@@ -63,7 +63,7 @@ std::string Place(int place) {
     return std::to_string(place) + SharedUtility::NumberSuffix(place);
 }
 
-std::string KelvBattleTopLeftWithCommas(int number) {
+std::string PointsWithCommas(int number) {
     std::string digits = std::to_string(std::abs(number));
     for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
         digits.insert(static_cast<std::size_t>(at), ",");
@@ -326,13 +326,13 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
     const std::vector<KelvPlayerReward> rewards = player.WinBattle(finalRank, earned);
     KelvPlayerVM::Save("BattleEnd", true);
     KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), "BattleEndDialog");
-    BattlePointsLabel->SetText("You earned " + KelvBattleTopLeftWithCommas(earned) +
-                               " battle points!\nYour total is now " + KelvBattleTopLeftWithCommas(player.TotalBP));
+    BattlePointsLabel->SetText("You earned " + PointsWithCommas(earned) + " battle points!\nYour total is now " +
+                               PointsWithCommas(player.TotalBP));
     for (const KelvPlayerReward& reward : rewards) {
         Append(*RewardsContainer,
-               {Row(Glyph("redeem", kKelvBattleTopLeftLockSize).Tint(Theme::kPrize),
+               {Row(Glyph("redeem", kTopLeftLockSize).Tint(Theme::kPrize),
                     Paragraph("Reward: " + reward.ToFriendlyString() + " " + reward.MessageOpt.value_or("")).Grow())
-                    .Gap(kKelvBattleTopLeftRewardGap)
+                    .Gap(kTopLeftRewardGap)
                     .Padding(Theme::kDenseGap)});
         if (reward.ActualArtifactGenerated) {
             _artifacts.push_back(reward.ActualArtifactGenerated);

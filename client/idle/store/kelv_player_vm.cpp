@@ -25,7 +25,7 @@ struct PlayerState {
     std::optional<PlayerIDType> _playerID;
 };
 
-PlayerState& KelvPlayerVmSt() {
+PlayerState& PlayerSt() {
     return RunState<PlayerState>();
 }
 
@@ -35,14 +35,14 @@ const std::string& Key() {
 }
 
 void Hold(std::unique_ptr<KelvPlayer> player) {
-    KelvPlayerVmSt()._player = std::move(player);
-    KelvPlayerVmSt()._playerID = SignIn::PlayerIDOrNegativeOne();
+    PlayerSt()._player = std::move(player);
+    PlayerSt()._playerID = SignIn::PlayerIDOrNegativeOne();
 }
 
 }  // namespace
 
 void CheckCache() {
-    if (KelvPlayerVmSt()._playerID && *KelvPlayerVmSt()._playerID != SignIn::PlayerIDOrNegativeOne()) {
+    if (PlayerSt()._playerID && *PlayerSt()._playerID != SignIn::PlayerIDOrNegativeOne()) {
         LoggingVM::Log(kArea, "CheckCache found player is out of date, clearing");
         Reset();
     }
@@ -50,8 +50,8 @@ void CheckCache() {
 
 KelvPlayer* CurrentOrNull() {
     CheckCache();
-    if (KelvPlayerVmSt()._player) {
-        return KelvPlayerVmSt()._player.get();
+    if (PlayerSt()._player) {
+        return PlayerSt()._player.get();
     }
     const auto bucket = LocalStorageVM::PlayerSpecificBucket();
     const std::optional<StoredValue> stored = bucket->GetValueSync(Key());
@@ -73,17 +73,17 @@ KelvPlayer* CurrentOrNull() {
     Hold(std::move(read));
     if (SignIn::IsSignedIn()) {
         const PlayerIDType signedIn = SignIn::PlayerIDOrNegativeOne();
-        if (KelvPlayerVmSt()._player->PlayerID && *KelvPlayerVmSt()._player->PlayerID != signedIn) {
+        if (PlayerSt()._player->PlayerID && *PlayerSt()._player->PlayerID != signedIn) {
             LoggingVM::Log(kArea,
                            "KelvPlayer's ID {} doesn't match bucket {}, deleting and pretending it doesn't exist",
-                           *KelvPlayerVmSt()._player->PlayerID, signedIn);
+                           *PlayerSt()._player->PlayerID, signedIn);
             bucket->DeleteValue(Key());
             Reset();
             return nullptr;
         }
-        KelvPlayerVmSt()._player->PlayerID = signedIn;
+        PlayerSt()._player->PlayerID = signedIn;
     }
-    return KelvPlayerVmSt()._player.get();
+    return PlayerSt()._player.get();
 }
 
 KelvPlayer& Current() {
@@ -126,12 +126,12 @@ void Save(const std::string& source, bool localOnly) {
 }
 
 void Reset() {
-    KelvPlayerVmSt()._player.reset();
-    KelvPlayerVmSt()._playerID.reset();
+    PlayerSt()._player.reset();
+    PlayerSt()._playerID.reset();
 }
 
 void PassToSignedUpPlayer() {
-    PlayerState& state = KelvPlayerVmSt();
+    PlayerState& state = PlayerSt();
     if (!state._player || state._playerID != PlayerIDType(-1)) {
         Reset();
         return;

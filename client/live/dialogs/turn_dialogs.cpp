@@ -9,13 +9,13 @@ using namespace engine;
 namespace {
 
 constexpr float kWidth = 380;
-constexpr float kTurnDialogsGap = 12;
+constexpr float kTurnGap = 12;
 
 }  // namespace
 
 void PlaceBeside(Dialog& dialog, Vector2 screenPoint) {
     // The dialog keeps itself in sight; the point stays clear of its nearer corner.
-    dialog.PlaceAt({screenPoint.x + kTurnDialogsGap, screenPoint.y + kTurnDialogsGap}, {0.f, 0.f});
+    dialog.PlaceAt({screenPoint.x + kTurnGap, screenPoint.y + kTurnGap}, {0.f, 0.f});
 }
 
 AttackTeammatesDialog::AttackTeammatesDialog(StackRef stack, std::string targetName,
@@ -75,7 +75,7 @@ Handle<NotFullyDeployedDialog> NotFullyDeployedDialog::Open(StackRef stack, Obje
     NotFullyDeployedDialog& dialog = MakeDialog<NotFullyDeployedDialog>(GenericContainerOf(stack), stack, overDeployed);
     const Rect button = deployButton.RectTransform().ScreenRect();
     if (!button.IsEmpty()) {
-        dialog.PlaceAt({button.X + button.Width / 2, button.YMax() + kTurnDialogsGap}, {0.5f, 0.f});
+        dialog.PlaceAt({button.X + button.Width / 2, button.YMax() + kTurnGap}, {0.5f, 0.f});
     }
     dialog.StartDialog();
     return dialog;

@@ -27,7 +27,7 @@ using namespace engine;
 
 namespace {
 
-constexpr auto kPlayingStatusInspectText =
+constexpr auto kPlayingInspectText =
     "Click any territory to see what stands there. No orders are made while you inspect.";
 constexpr auto kAttackText =
     "Click one of your territories, then a neighbour, to attack it or to transfer armies to it.";
@@ -108,7 +108,7 @@ void PlayingCurrentStatus::Init(LiveVM& vm, BuildingTurnState& building) {
     };
     ArmyCapHelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Army cap"));
     if (!InspectBalloon) {
-        InspectBalloon = MakePhaseBalloon(*this, vm.Stack, "InspectBalloon", kPlayingStatusInspectText);
+        InspectBalloon = MakePhaseBalloon(*this, vm.Stack, "InspectBalloon", kPlayingInspectText);
         DeploymentBalloon = MakePhaseBalloon(*this, vm.Stack, "DeploymentBalloon");
         AttackTransferBalloon = MakePhaseBalloon(*this, vm.Stack, "AttackTransferBalloon", kAttackText);
     }

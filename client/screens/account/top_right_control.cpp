@@ -40,11 +40,11 @@ ControlState& TopRightState() {
     return RunState<ControlState>();
 }
 
-std::string LevelText(const Player& player) {
+std::string MenuLevelText(const Player& player) {
     return fmt::format("Level {}", player.Level);
 }
 
-std::string CoinsText(const Player& player) {
+std::string MenuCoinsText(const Player& player) {
     return SharedUtility::ToCommaString(player.CachedAvailableCoins);
 }
 
@@ -259,9 +259,9 @@ void TopRightControl::ShowMenu() {
     const Node header =
         player
             ? Column(Row(Line(RichTextUtility::Literal(player->Name.value_or("Unnamed"))).Grow(),
-                         Badge({levelLabel, LevelText(*player)}).Named("LevelLabel")),
+                         Badge({levelLabel, MenuLevelText(*player)}).Named("LevelLabel")),
                      Row(Glyph("toll", Theme::kSwatchSize).Tint(kCoinsColor),
-                         Caption({coinsLabel, CoinsText(*player)}).Tint(kCoinsColor).Named("CoinsLabel")),
+                         Caption({coinsLabel, MenuCoinsText(*player)}).Tint(kCoinsColor).Named("CoinsLabel")),
                      Caption("Sign in to safeguard your account.  This also allows you to access your games and "
                              "purchases from other devices.")
                          .Hidden(full))
@@ -350,10 +350,10 @@ void TopRightControl::ShowMenu() {
         SignIn::RefreshPlayerQuietly(menu.Get().Bind([levelLabel, coinsLabel](const SignInReturn&) {
             const Player& now = SignIn::CurrentPlayer();
             if (levelLabel) {
-                levelLabel->SetText(LevelText(now));
+                levelLabel->SetText(MenuLevelText(now));
             }
             if (coinsLabel) {
-                coinsLabel->SetText(CoinsText(now));
+                coinsLabel->SetText(MenuCoinsText(now));
             }
         }));
     }

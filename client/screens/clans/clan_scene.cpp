@@ -44,7 +44,7 @@ constexpr float kPictureSize = 120;
 constexpr float kIconWidth = 21;
 constexpr float kIconHeight = 15;
 constexpr float kMemberNameWidth = 200;
-constexpr float kClanSceneTitleWidth = 150;
+constexpr float kClanTitleWidth = 150;
 
 /// A label's name before its value, in the muted colour.
 std::string Muted(std::string_view name) {
@@ -52,7 +52,7 @@ std::string Muted(std::string_view name) {
 }
 
 /// What a player typed, shown as it was typed.
-std::string ClanSceneTyped(std::string_view text) {
+std::string ClanTyped(std::string_view text) {
     return RichTextUtility::Literal(Utility::Censor(text));
 }
 
@@ -163,7 +163,7 @@ void ClanScene::Refreshed() {
     LeaveClanBtn->Owner().SetActive(member);
     const auto members = static_cast<int>(Data.PlayerIDs.size());
     JoinOpenSection->SetActive(!member && clan.IsOpenBeside(members, TimeZk::Now()));
-    ClanNameLabel->SetText(ClanSceneTyped(clan.Name));
+    ClanNameLabel->SetText(ClanTyped(clan.Name));
     NumMembersLabel->SetText(fmt::format("{} member{}", members, members == 1 ? "" : "s"));
     CreatedLabel->SetText(Muted("Created:") + RichTextUtility::Literal(ToShortDateString(clan.CreatedDate)));
     // A clan that wrote no tagline or bio shows no empty row for it.
@@ -171,9 +171,9 @@ void ClanScene::Refreshed() {
     const bool hasBio = !Trim(data.Bio).empty();
     const bool hasLink = !Trim(data.Link).empty();
     TaglineLabel->Owner().SetActive(hasTagline);
-    TaglineLabel->SetText(Muted("Tagline:") + ClanSceneTyped(data.Tagline));
+    TaglineLabel->SetText(Muted("Tagline:") + ClanTyped(data.Tagline));
     BioLabel->Owner().SetActive(hasBio);
-    BioLabel->SetText(Muted("Bio:") + ClanSceneTyped(data.Bio));
+    BioLabel->SetText(Muted("Bio:") + ClanTyped(data.Bio));
     NoAboutLabel->Owner().SetActive(!hasTagline && !hasBio && !hasLink);
     LinkLabel->Owner().SetActive(hasLink);
     if (hasLink) {
@@ -238,7 +238,7 @@ void ClanScene::PopulateMembers() {
                                        .Level = meta.Level};
                 ObjectRef who;
                 ListRow(Row().As(who).Gap(Theme::kTightGap).MinWidth(kMemberNameWidth / 2).Grow(),
-                        titles ? Caption(ClanSceneTyped(titleOf(id))).Width(kClanSceneTitleWidth) : Fragment())
+                        titles ? Caption(ClanTyped(titleOf(id))).Width(kClanTitleWidth) : Fragment())
                     .Named("ClanSceneMember")
                     .AddTo(*MembersContainer);
                 MiniProfile::AddAll(
@@ -341,7 +341,7 @@ void ClanScene::AcceptClanInvite(StackRef stack, ClanIDType clanID, std::string 
 }
 
 void ClanScene::PostJoinClan(StackRef stack, const std::string& clanName) {
-    AlertVM::DoPopup(stack, "Welcome to the \"" + ClanSceneTyped(clanName) +
+    AlertVM::DoPopup(stack, "Welcome to the \"" + ClanTyped(clanName) +
                                 "\" clan!  You should head to the chat room and say \"hi\" to your new clanmates.");
     ChatRoom::ForceCloseIfOpen(stack);
 }

@@ -19,10 +19,10 @@ using namespace engine;
 
 namespace {
 
-constexpr float kCustomScenarioViewerHighlightSeconds = 0.2f;
-constexpr float kCustomScenarioViewerPanelWidth = 300;
+constexpr float kViewerHighlightSeconds = 0.2f;
+constexpr float kViewerPanelWidth = 300;
 /// On a phone the panel stands below the map and leaves most of it in view.
-constexpr float kCustomScenarioViewerPhonePanelHeight = 300;
+constexpr float kViewerPhonePanelHeight = 300;
 constexpr float kSlotButtonHeight = 30;
 /// A slot's name sits close to the edges of its coloured button.
 constexpr float kSlotPadding = 5;
@@ -55,8 +55,7 @@ void CustomScenarioViewer::Build() {
             .Gap(Theme::kItemGap)
             .Named("Panel")
             .As(Panel);
-    Content(ScenarioMap::MapWithPanel(MapArea, panel, kCustomScenarioViewerPanelWidth,
-                                      kCustomScenarioViewerPhonePanelHeight));
+    Content(ScenarioMap::MapWithPanel(MapArea, panel, kViewerPanelWidth, kViewerPhonePanelHeight));
     _map = std::make_unique<ScenarioMap>(*MapArea, *GetScene(), Stack());
     for (const SlotType slot : Scenario.SlotsAvailable()) {
         ButtonRef button;
@@ -78,7 +77,7 @@ void CustomScenarioViewer::Build() {
                 }
             }
             if (_map->RootOpt() && _map->VM().IsLoaded()) {
-                _map->VM().HighlightTerritories(territories, kCustomScenarioViewerHighlightSeconds);
+                _map->VM().HighlightTerritories(territories, kViewerHighlightSeconds);
             }
         });
     }
@@ -171,7 +170,7 @@ void CustomScenarioViewer::SelectTerritory(TerritoryIDType territoryID) {
     if (!_map->RootOpt() || !_map->VM().IsLoaded()) {
         return;
     }
-    _map->VM().HighlightTerritories({territoryID}, kCustomScenarioViewerHighlightSeconds);
+    _map->VM().HighlightTerritories({territoryID}, kViewerHighlightSeconds);
     const std::string owner = OwnerText(Scenario.Territories.at(territoryID));
     OpenInInspector([&](MapInspectorManager& inspector) {
         inspector.SelectTerritory(
@@ -192,14 +191,14 @@ void CustomScenarioViewer::SelectBonus(const BonusDetails& bonus) {
     }
     if (Utility::IsPhonePortrait()) {
         _map->VM().HighlightTerritories(std::vector(bonus.Territories.begin(), bonus.Territories.end()),
-                                        kCustomScenarioViewerHighlightSeconds);
+                                        kViewerHighlightSeconds);
         SelectedObjectText->SetText("Bonus: " + RichTextUtility::Literal(bonus.Name) + ", " + BonusText(bonus.ID));
         return;
     }
     OpenInInspector([&](MapInspectorManager& inspector) {
         inspector.Deselect();
         _map->VM().HighlightTerritories(std::vector(bonus.Territories.begin(), bonus.Territories.end()),
-                                        kCustomScenarioViewerHighlightSeconds);
+                                        kViewerHighlightSeconds);
         inspector.SelectBonus(
             bonus,
             MapInspectorTexts{.SelectTerritory = [this](TerritoryIDType id) { SelectTerritory(id); },

@@ -26,7 +26,7 @@ namespace {
 using namespace engine;
 
 /// The game's map heads its settings, larger than a list row's thumbnail.
-constexpr float kSettingsPanelMapWidth = 160;
+constexpr float kPanelMapWidth = 160;
 
 std::string Coins(int count) {
     return fmt::format("{} coin{}", SharedUtility::ToCommaString(count), count == 1 ? "" : "s");
@@ -126,7 +126,7 @@ void SettingsPanel::Build() {
 
     Content(
         Column(Row(Picture(MapImage)
-                       .Size(kSettingsPanelMapWidth, kSettingsPanelMapWidth / Theme::kThumbnailAspect)
+                       .Size(kPanelMapWidth, kPanelMapWidth / Theme::kThumbnailAspect)
                        .Radius(Theme::kControlRadius),
                    Column(Line({TemplateNameLabel, "Template: " + RichTextUtility::Literal(templateName)})
                               .Hidden(templateName == "Custom"),

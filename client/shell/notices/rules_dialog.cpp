@@ -13,7 +13,7 @@ using namespace engine;
 
 namespace {
 
-struct RulesDialogState {
+struct RulesState {
     Handle<RulesDialog> RulesDialogOpt;
 };
 
@@ -29,7 +29,7 @@ void RulesDialog::Init() {
 }
 
 void RulesDialog::ShowRules(StackRef stack, const std::string& changedString, std::function<void()> cont) {
-    Handle<RulesDialog>& open = RunState<RulesDialogState>().RulesDialogOpt;
+    Handle<RulesDialog>& open = RunState<RulesState>().RulesDialogOpt;
     if (open || !TryStackOf(stack)) {
         return;
     }

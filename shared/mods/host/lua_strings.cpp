@@ -52,13 +52,13 @@ std::string_view CheckText(lua_State* state, int index) {
     return {text, length};
 }
 
-const Charge& ChargeOf(lua_State* state) {
+const Charge& StringChargeOf(lua_State* state) {
     return *static_cast<const Charge*>(lua_touserdata(state, lua_upvalueindex(1)));
 }
 
 /// The call and the bytes that the comparison may read.
 void ChargeComparison(lua_State* state, std::string_view text, std::string_view part) {
-    ChargeOf(state)(3 + TextWork(std::min(text.size(), part.size())));
+    StringChargeOf(state)(3 + TextWork(std::min(text.size(), part.size())));
 }
 
 int StartsWith(lua_State* state) {
@@ -80,7 +80,7 @@ int EndsWith(lua_State* state) {
 int Contains(lua_State* state) {
     const std::string_view text = CheckText(state, 1);
     const std::string_view part = CheckText(state, 2);
-    ChargeOf(state)(3 + TextWork(text.size() + part.size()));
+    StringChargeOf(state)(3 + TextWork(text.size() + part.size()));
     lua_pushboolean(state, FindText(text, part, 0) != std::string_view::npos);
     return 1;
 }
@@ -89,7 +89,7 @@ int Contains(lua_State* state) {
 /// counting characters.
 int Unicode(lua_State* state) {
     const std::string_view text = CheckText(state, 1);
-    ChargeOf(state)(3 + TextWork(text.size()));
+    StringChargeOf(state)(3 + TextWork(text.size()));
     const std::u32string points = ToCodePoints(text);
     const auto size = static_cast<std::int64_t>(points.size());
     std::int64_t first = CheckedInteger(state, 2, 1);
@@ -100,7 +100,7 @@ int Unicode(lua_State* state) {
         return 0;
     }
     luaL_checkstack(state, static_cast<int>(last - first + 1), "string slice too long");
-    ChargeOf(state)(last - first + 1);
+    StringChargeOf(state)(last - first + 1);
     for (std::int64_t index = first; index <= last; ++index) {
         lua_pushinteger(state, static_cast<lua_Integer>(points[static_cast<std::size_t>(index - 1)]));
     }

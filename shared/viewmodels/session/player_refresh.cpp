@@ -48,8 +48,8 @@ void WriteDeviceFlag(ILocalStorageBucket& bucket, DeviceFlag flag) {
 
 namespace {
 
-void Refresh(StackRef stackOpt, bool mayGiveUp, std::function<void(const SignInReturn&)> cont,
-             std::optional<PlayerIDType> signedInFromSilentAccount) {
+void RefreshThePlayer(StackRef stackOpt, bool mayGiveUp, std::function<void(const SignInReturn&)> cont,
+                      std::optional<PlayerIDType> signedInFromSilentAccount) {
     Assert::Fatal(SignIn::IsSignedIn(), "Not signed in");
     const auto received = [=, roundTrip = Stopwatch()](Reply<std::optional<SignInReturn>> reply) {
         if (mayGiveUp && reply.Error &&
@@ -74,11 +74,11 @@ void Refresh(StackRef stackOpt, bool mayGiveUp, std::function<void(const SignInR
 
 void SignIn::RefreshPlayer(StackRef stackOpt, std::function<void(const SignInReturn&)> cont,
                            std::optional<PlayerIDType> signedInFromSilentAccount) {
-    Refresh(stackOpt, static_cast<bool>(stackOpt), std::move(cont), signedInFromSilentAccount);
+    RefreshThePlayer(stackOpt, static_cast<bool>(stackOpt), std::move(cont), signedInFromSilentAccount);
 }
 
 void SignIn::RefreshPlayerQuietly(std::function<void(const SignInReturn&)> cont) {
-    Refresh({}, /*mayGiveUp*/ true, std::move(cont), std::nullopt);
+    RefreshThePlayer({}, /*mayGiveUp*/ true, std::move(cont), std::nullopt);
 }
 
 void DEVM::CheckDEStartup(Action accountChanged) {

@@ -49,11 +49,11 @@
 namespace quorvel {
 namespace {
 
-constexpr const char* kPassword = "Newcomer-Password-6613";
-constexpr const char* kClan = "Northern Wolves";
-constexpr const char* kThread = "How do bonuses add up?";
+constexpr const char* kNewcomersPassword = "Newcomer-Password-6613";
+constexpr const char* kNewcomersClan = "Northern Wolves";
+constexpr const char* kNewcomersThread = "How do bonuses add up?";
 
-std::string EmailOf(const std::string& name) {
+std::string NewcomerEmail(const std::string& name) {
     return ToLower(name) + "@newcomers.example";
 }
 
@@ -67,7 +67,7 @@ struct Newcomers : test::OnlineFixture {
 
     void SignInAs(const std::string& name) {
         Start();
-        SignInWithEmail(EmailOf(name), kPassword);
+        SignInWithEmail(NewcomerEmail(name), kNewcomersPassword);
     }
 
     void AwaitText(const std::string& text) {
@@ -163,15 +163,21 @@ struct Newcomers : test::OnlineFixture {
         EXPECT_FALSE(Game().Ui.HasTextContaining("The server refused")) << testing::PrintToString(Game().Ui.Texts());
     }
 
-    /// From the community tab to the tournament's page, through the list of one's tournaments.
+    /// From the community tab to the tournament's page, through the list of one's tournaments, or of the past ones
+    /// once it has finished.
     TournamentScene& OpenTournament(int id) {
         Click("Community");
         Click("Tournaments");
         EXPECT_EQ(Game().SceneName(), "Tournaments");
-        for (TournamentInfoControl* row : Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
-            if (row->TournamentID() == id) {
-                Click(row->TournamentNameLabel);
-                return Game().Shown<TournamentScene>();
+        for (const bool past : {false, true}) {
+            if (past) {
+                Click("PastTournamentsBtn");
+            }
+            for (TournamentInfoControl* row : Game().Controller().Owner().GetAllInChildren<TournamentInfoControl>()) {
+                if (row->TournamentID() == id && row->Owner().IsActiveInHierarchy()) {
+                    Click(row->TournamentNameLabel);
+                    return Game().Shown<TournamentScene>();
+                }
             }
         }
         throw std::runtime_error("No row of the tournament: " + testing::PrintToString(Game().Ui.Texts()));
@@ -230,19 +236,19 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     WallClock = DateTime::Utc({.Year = 2026, .Month = 3, .Day = 4, .Hour = 12});
     for (const char* name : {"Bob", "Cat", "Ada"}) {
         Start();
-        SignUp(name, EmailOf(name), kPassword);
+        SignUp(name, NewcomerEmail(name), kNewcomersPassword);
     }
 
     // The operator gives Ada the coins of a clan, and makes Cat the account that players mail from Help.
-    Operate({"--grant-coins", EmailOf("Ada"), "1000"});
-    Operate({"--name-creator", EmailOf("Cat")});
+    Operate({"--grant-coins", NewcomerEmail("Ada"), "1000"});
+    Operate({"--name-creator", NewcomerEmail("Cat")});
 
     // Ada sees the coins in her account menu, buys a clan with them, names it and fills in its page.
     Click("AccountBtn");
     AwaitText("1,000");
     Look("account-menu", [this] { Click("AccountBtn"); });
     Back();
-    const ClanIDType clan = FoundClan(kClan, true);
+    const ClanIDType clan = FoundClan(kNewcomersClan, true);
     Click("Edit clan");
     Game().Fill(Game().Shown<ClanManagementDetailsScene>().TaglineBox, "We hunt together");
     Click("Save");
@@ -264,18 +270,18 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     // Bob is told of the invitation, follows it to the clan and joins.
     SignInAs("Bob");
     OpenNotifications();
-    EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Ada invited you to join the clan {}", kClan)));
+    EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Ada invited you to join the clan {}", kNewcomersClan)));
     Look("notifications-clan-invitation");
-    ViewRowOf(fmt::format("Ada invited you to join the clan {}", kClan));
+    ViewRowOf(fmt::format("Ada invited you to join the clan {}", kNewcomersClan));
     Await();
     if (Game().Showing<ClanScene>() == nullptr) {
         // The list's row opens the notice, whose own button leads to the clan.
         Look("notification-clan-invitation");
         Click("View the clan");
     }
-    ASSERT_EQ(Game().SceneName(), fmt::format("Clan: {}", kClan));
+    ASSERT_EQ(Game().SceneName(), fmt::format("Clan: {}", kNewcomersClan));
     Click("Accept invite");
-    Dismiss(fmt::format("Welcome to the \"{}\" clan!", kClan));
+    Dismiss(fmt::format("Welcome to the \"{}\" clan!", kNewcomersClan));
     EXPECT_EQ(SignIn::CurrentPlayer().ClanID, clan);
     Look("clan-joined");
     BackToMenu();
@@ -295,7 +301,7 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
 
     // Cat founds a clan of her own with coins from the operator. A season of the clan wars begins, as the server
     // begins them, and both clans sign up for its open timeslot.
-    Operate({"--grant-coins", EmailOf("Cat"), "1000"});
+    Operate({"--grant-coins", NewcomerEmail("Cat"), "1000"});
     SignInAs("Cat");
     FoundClan("Ravens of the South", false);
     BackToMenu();
@@ -440,7 +446,7 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     ViewRowOf("Help");
     Click(Game().Shown<ForumScene>().CreateNewBtn);
     CreateDiscussionScene& thread = Game().Shown<CreateDiscussionScene>();
-    Game().Fill(thread.SubjectField, kThread);
+    Game().Fill(thread.SubjectField, kNewcomersThread);
     Game().Fill(thread.InputField, "Does a bonus count once a turn, or for each territory?");
     Click(thread.SubmitBtn);
     ASSERT_EQ(Game().SceneName(), "Discussion");
@@ -465,9 +471,9 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     // Ada finds Cat's thread on the community tab and watches it.
     SignInAs("Ada");
     Click("Community");
-    AwaitText(kThread);
+    AwaitText(kNewcomersThread);
     Look("community-tab");
-    Click(kThread);
+    Click(kNewcomersThread);
     ASSERT_EQ(Game().SceneName(), "Discussion");
     Click(Game().Shown<DiscussionScene>().WatchThreadToggle);
     EXPECT_TRUE(Game().Shown<DiscussionScene>().WatchThreadToggle->IsOn());
@@ -477,8 +483,8 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     // Cat answers herself; Ada is told, and the notice leads her to the reply.
     SignInAs("Cat");
     Click("Community");
-    AwaitText(kThread);
-    Click(kThread);
+    AwaitText(kNewcomersThread);
+    Click(kNewcomersThread);
     DiscussionScene& own = Game().Shown<DiscussionScene>();
     Click(own.ReplyBtn);
     Game().Fill(own.ReplyInputField, "Found it: once a turn, for holding the whole bonus.");
@@ -487,7 +493,7 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     BackToMenu();
     SignInAs("Ada");
     OpenNotifications();
-    const std::string replied = fmt::format("Cat replied to the thread {}", kThread);
+    const std::string replied = fmt::format("Cat replied to the thread {}", kNewcomersThread);
     EXPECT_TRUE(Game().Ui.HasTextContaining(replied));
     Look("notifications-watched-thread");
     ViewRowOf(replied);
@@ -527,7 +533,7 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     BackToMenu();
 
     // The operator makes Bob a map admin; he finds the map waiting for review and publishes it.
-    Operate({"--grant-map-admin", EmailOf("Bob")});
+    Operate({"--grant-map-admin", NewcomerEmail("Bob")});
     SignInAs("Bob");
     Click("AccountBtn");
     Click("Map development");

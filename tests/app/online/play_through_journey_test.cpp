@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fstream>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -13,23 +14,31 @@
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/players/manage_players_scene.hpp"
+#include "client/screens/create/settings/customize_settings_scene.hpp"
+#include "client/screens/create/settings/mods_setting.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/mods/development/edit_mod_dialog.hpp"
+#include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
+#include "server/accounts/accounts.hpp"
 #include "server/game_server.hpp"
+#include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/game/game_turn.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/orders/game_order_event.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -46,18 +55,19 @@
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
 
 namespace quorvel {
 namespace {
 
 using testing::HasSubstr;
 
-constexpr const char* kPassword = "Play-Through-6620";
-const std::string kGameName = "Ridge of Three";
-constexpr int kStartingCoins = 100;
+constexpr const char* kPlayThroughPassword = "Play-Through-6620";
+const std::string kRidgeOfThree = "Ridge of Three";
+constexpr int kPlayThroughStartingCoins = 100;
 /// What Ada adds to the prize, of which the winner gets nine tenths.
-constexpr int kExtraCoins = 30;
-constexpr int kPrize = 27;
+constexpr int kPlayThroughExtraCoins = 30;
+constexpr int kPlayThroughPrize = 27;
 
 /// New players, each on a device of their own, against a server that gives every new account some coins: Ada and
 /// Cassia on their desktops, Brannoc on his phone. A player's device quits when the next one starts, and the player
@@ -65,7 +75,7 @@ constexpr int kPrize = 27;
 struct APlayThrough : test::OnlineFixture {
     APlayThrough()
         : OnlineFixture([](server::ServerOptions& options) {
-              options.StartingCoins = kStartingCoins;
+              options.StartingCoins = kPlayThroughStartingCoins;
               // The games that the server keeps open by itself, as the installed server does.
               options.BuiltInAutoGames = true;
           }) {}
@@ -78,11 +88,11 @@ struct APlayThrough : test::OnlineFixture {
     }
     void SignUpOnADevice(const std::string& name) {
         NewDevice(name);
-        SignUp(name, EmailOf(name), kPassword);
+        SignUp(name, EmailOf(name), kPlayThroughPassword);
     }
     void SignInOnADevice(const std::string& name) {
         NewDevice(name);
-        SignInWithEmail(EmailOf(name), kPassword);
+        SignInWithEmail(EmailOf(name), kPlayThroughPassword);
     }
 
     /// Opens the game from the player's list of games, on the device that they have just signed in on.
@@ -98,6 +108,29 @@ struct APlayThrough : test::OnlineFixture {
             TimeSpan::FromSeconds(20));
         Click(name);
         return EnterTheGame();
+    }
+
+    /// From the create form, its players screen, where Brannoc is invited by name.
+    ManagePlayersScene& InviteBrannoc() {
+        Click(Game().Shown<CreateGame>().ChangePlayersBtn);
+        ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
+        Click(players.Tabs->Tab(2));
+        Game().Fill(players.SearchBox, "Brannoc");
+        Click(players.SearchBtn);
+        Game().Ui.WaitUntil([&] { return players.SearchBubbles->ChildCount() > 0; }, TimeSpan::FromSeconds(20));
+        Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
+        return players;
+    }
+
+    /// Finds the game that the player was invited to among their games, and joins it from its lobby.
+    bool JoinTheInvitation(const std::string& name) {
+        Click("Multi-player");
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
+        Click(name);
+        Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+        Await();
+        Click(Game().Shown<Lobby>().JoinBtn);
+        return AgreeToTheRules();
     }
 
     /// The player's turn begins: what the bar's balloons say, one balloon for each thing to do.
@@ -204,6 +237,19 @@ struct APlayThrough : test::OnlineFixture {
         });
     }
 
+    /// From the end of the ranked game, which its dialog shows, to the player's own profile, which counts it.
+    void FromTheEndToTheProfile(const std::string& outcome, int wins) {
+        Look("play-through-game-over-" + outcome);
+        Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
+        LeaveTheGame();
+        BackToMenu();
+        OwnProfile();
+        EXPECT_TRUE(Game().Ui.HasTextContaining("Played in 1 multi-player game"));
+        EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Completed 1 ranked game ({} / 1)", wins)));
+        EXPECT_EQ(Game().Ui.HasTextContaining("Points earned in last 30 days: 0"), wins == 0);
+        Look("play-through-profile-" + outcome);
+    }
+
     /// Whether the players panel marks the player as one whom the game waits for.
     bool MarkedAsAwaited(const std::string& name) { return Game().Ui.HasTextContaining("* " + name); }
 
@@ -215,17 +261,11 @@ void APlayThrough::MakeTheGame() {
     Click("Create game");
     CreateGame& create = Game().Shown<CreateGame>();
     ASSERT_TRUE(create.BuildingSettings->RankedGame) << "a new game counts unless it is made a practice game";
-    Game().Fill(create.GameNameBox, kGameName);
-    Game().Fill(create.ExtraCoinsBox, std::to_string(kExtraCoins));
+    Game().Fill(create.GameNameBox, kRidgeOfThree);
+    Game().Fill(create.ExtraCoinsBox, std::to_string(kPlayThroughExtraCoins));
 
     // Brannoc by name, and a seat that anyone may take, for Cassia.
-    Click(create.ChangePlayersBtn);
-    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
-    Click(players.Tabs->Tab(2));
-    Game().Fill(players.SearchBox, "Brannoc");
-    Click(players.SearchBtn);
-    Game().Ui.WaitUntil([&] { return players.SearchBubbles->ChildCount() > 0; }, TimeSpan::FromSeconds(20));
-    Click(*players.SearchBubbles->Children().front()->Find("AddToGameBtn"));
+    ManagePlayersScene& players = InviteBrannoc();
     Click(players.Tabs->Tab(1));
     Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
     Look("play-through-players");
@@ -249,8 +289,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     SignUpScene& form = Game().Shown<SignUpScene>();
     Game().Fill(form.NameBox, "Cassia");
     Game().Fill(form.EmailBox, EmailOf("Brannoc"));
-    Game().Fill(form.Password1Box, kPassword);
-    Game().Fill(form.Password2Box, kPassword);
+    Game().Fill(form.Password1Box, kPlayThroughPassword);
+    Game().Fill(form.Password2Box, kPlayThroughPassword);
     Click(form.SignUpBtn);
     EXPECT_THAT(Game().AlertText(), testing::Optional(HasSubstr("already in use.  Please use the log-in link")));
     Look("play-through-email-in-use");
@@ -265,13 +305,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Brannoc finds his invitation among his games, on his phone, and joins.
     SignInOnADevice("Brannoc");
-    Click("Multi-player");
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining(kGameName); }, TimeSpan::FromSeconds(20));
-    Click(kGameName);
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    Click(Game().Shown<Lobby>().JoinBtn);
-    bool picked = AgreeToTheRules();
+    bool picked = JoinTheInvitation(kRidgeOfThree);
     Look("play-through-lobby-joined");
 
     // Cassia takes the open seat from the open games, which fills the game, and it starts.
@@ -280,10 +314,10 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Click("Open games");
     Game().Ui.WaitUntil(
         [this] {
-            if (!Game().Ui.HasTextContaining(kGameName)) {
+            if (!Game().Ui.HasTextContaining(kRidgeOfThree)) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
-            return Game().Ui.HasTextContaining(kGameName);
+            return Game().Ui.HasTextContaining(kRidgeOfThree);
         },
         TimeSpan::FromSeconds(20));
     Look("play-through-open-games");
@@ -298,7 +332,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     EXPECT_FALSE(Game().Ui.HasTextContaining("no longer being advertised"));
     Look("play-through-auto-game-lobby");
     Back();
-    Click(kGameName);
+    Click(kRidgeOfThree);
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     Click(Game().Shown<Lobby>().JoinBtn);
@@ -324,7 +358,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Brannoc's first online game, on his phone.
     SignInOnADevice("Brannoc");
-    test::LevelPlayer& brannocs = OpenTheGame(kGameName);
+    test::LevelPlayer& brannocs = OpenTheGame(kRidgeOfThree);
     ExpectOneBalloonForTheDeployment();
     Look("play-through-first-turn-phone");
     // As he looks around the phases and comes back, one balloon still says what to do.
@@ -337,7 +371,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Ada's commit ends the turn; at the next, the game waits for all three again.
     SignInOnADevice("Ada");
-    test::LevelPlayer& adas = OpenTheGame(kGameName);
+    test::LevelPlayer& adas = OpenTheGame(kRidgeOfThree);
     EXPECT_FALSE(MarkedAsAwaited("Brannoc"));
     EXPECT_FALSE(MarkedAsAwaited("Cassia"));
     const auto [home, taken] = DeployAndAttack(adas);
@@ -375,43 +409,29 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
 
     // Brannoc gives up, then Cassia, and Ada has won.
     SignInOnADevice("Brannoc");
-    Surrender(OpenTheGame(kGameName));
+    Surrender(OpenTheGame(kRidgeOfThree));
     LeaveTheGame();
     SignInOnADevice("Cassia");
-    test::LevelPlayer& last = OpenTheGame(kGameName);
+    test::LevelPlayer& last = OpenTheGame(kRidgeOfThree);
     Surrender(last);
     Game().Ui.WaitUntil([&] { return last.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
     EXPECT_EQ(last.VM().Links.GameDetails().Players.at(ada).State, GamePlayerState::Won);
     GameOver();
-    Look("play-through-game-over-lost");
-    Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
-    LeaveTheGame();
-    BackToMenu();
     // The loser's profile counts the game, and the ranked game lost.
-    OwnProfile();
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Played in 1 multi-player game"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Completed 1 ranked game (0 / 1)"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Points earned in last 30 days: 0"));
-    Look("play-through-profile-lost");
+    FromTheEndToTheProfile("lost", 0);
 
     // Ada comes back to her game: what she won, on its end and on her profile.
     SignInOnADevice("Ada");
-    OpenTheGame(kGameName);
+    OpenTheGame(kRidgeOfThree);
     GameOver();
-    EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("You earned {} coins for winning this game!", kPrize)));
+    EXPECT_TRUE(
+        Game().Ui.HasTextContaining(fmt::format("You earned {} coins for winning this game!", kPlayThroughPrize)));
     EXPECT_TRUE(Game().Ui.HasTextContaining("points from winning this game!"));
-    Look("play-through-game-over-won");
-    Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
-    LeaveTheGame();
-    BackToMenu();
-    OwnProfile();
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Played in 1 multi-player game"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Completed 1 ranked game (1 / 1)"));
-    EXPECT_FALSE(Game().Ui.HasTextContaining("Points earned in last 30 days: 0"));
-    Look("play-through-profile-won");
+    FromTheEndToTheProfile("won", 1);
     // The coins that she put in, less the winner's nine tenths that came back, as her account menu shows them.
     SignInOnADevice("Ada");
-    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, kStartingCoins - kExtraCoins + kPrize);
+    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins,
+              kPlayThroughStartingCoins - kPlayThroughExtraCoins + kPlayThroughPrize);
 
     // Ada asks Cassia to a game of her own by its invite code, which Cassia types in; Ada starts it.
     BackToMenu();
@@ -492,6 +512,98 @@ TEST_F(APlayThrough, TwoNewPlayersJoinTheOneVersusOneLadderWhoseGameTheServerMak
     Look("play-through-ladder-standings");
 }
 
+// Ada publishes a mod of her own and makes a game with it by clicks, to which she invites Brannoc: the server runs
+// its hook in every turn, for both seats, and each device shows its mark among the turn's orders.
+TEST_F(APlayThrough, APublishedModRunsOnlineForEverySeatOfAGameMadeWithItByClicks) {
+    constexpr std::string_view kFlood = R"(
+function Server_AdvanceTurn_End(game, addOrder)
+    addOrder(Zk.GameOrderEvent.Create(0, 'A flood', nil, nil))
+end)";
+    SignUpOnADevice("Brannoc");
+    SignUpOnADevice("Ada");
+    // The operator lets her develop mods; her device learns of it when she signs in again.
+    const PlayerIDType ada = SignIn::CurrentPlayer().ID;
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ada);
+        account.Player.Flags.Enable(PlayerFlags::ModDevelopmentEnabled);
+        accounts.Save(account);
+    });
+    SignInOnADevice("Ada");
+    test::TempDir folder;
+    std::ofstream(folder.Path() / "Server_AdvanceTurn.lua", std::ios::binary) << kFlood;
+
+    // She makes the mod from its folder, and publishes it.
+    Click("AccountBtn");
+    Click("Mod development");
+    Game().Ui.WaitUntil([this] { return Game().Showing<ModDevelopmentDialog>() != nullptr; },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<ModDevelopmentDialog>().CreateNewModBtn);
+    CreateModDialog& create = Game().Shown<CreateModDialog>();
+    Game().Fill(create.NameBox, "Floods");
+    Game().Fill(create.LocalDirectoryBox, folder.Path().string());
+    Click(create.SubmitBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<ModDevelopmentDialogRow>() != nullptr; },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<ModDevelopmentDialogRow>().EditBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<EditModDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<EditModDialog>().PublishBtn);
+    Click("Yes, publish");
+    ASSERT_EQ(Game().AlertText(), std::nullopt);
+    for (int i = 0; i < 4 && Game().Showing<ModDevelopmentDialog>(); ++i) {
+        Back();
+    }
+    BackToMenu();
+
+    // The game: the mod chosen among the settings, and Brannoc invited by name.
+    Click("Multi-player");
+    Click("Create game");
+    Game().Fill(Game().Shown<CreateGame>().GameNameBox, "Floods for two");
+    Click(Game().Shown<CreateGame>().ChangeModsBtn);
+    Game().Ui.WaitUntil([this] { return Game().Showing<ModRow>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    Click(Game().Shown<ModRow>().Toggle);
+    Look("play-through-mods-setting");
+    Click(Game().Shown<CustomizeSettingsScene>().SubmitBtn);
+    ASSERT_EQ(Game().SceneName(), "Create Multi-Player Game") << Game().AlertText().value_or("");
+    Click(InviteBrannoc().OkayBtn);
+    Click(Game().Shown<CreateGame>().CreateGameBtn);
+    AgreeToTheRules();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+
+    // Brannoc joins on his phone and plays his turn; hers ends it, and the hook's mark is in the turn on both.
+    SignInOnADevice("Brannoc");
+    JoinTheInvitation("Floods for two");
+    test::LevelPlayer& his = EnterTheGame();
+    ASSERT_EQ(his.VM().Links.Mods.size(), 1u) << "his device was given the mod with the game";
+    DeployAndCommit();
+    LeaveTheGame();
+    for (const char* name : {"Ada", "Brannoc"}) {
+        SignInOnADevice(name);
+        test::LevelPlayer& player = OpenTheGame("Floods for two");
+        if (std::string_view(name) == "Ada") {
+            DeployAndCommit();
+        }
+        // The turn that the device was given holds the hook's event, which its orders list shows all at once.
+        Game().Ui.WaitUntil([this] { return Game().Ui.Has("Show all"); }, TimeSpan::FromSeconds(30));
+        const auto flooded = [&] {
+            const auto& latest = player.VM().Links.Latest;
+            return latest && latest->LatestTurn &&
+                   std::ranges::any_of(latest->LatestTurn->Orders, [](const std::shared_ptr<GameOrder>& order) {
+                       const auto* event = order ? order->TryAs<GameOrderEvent>() : nullptr;
+                       return event && event->Message == "A flood";
+                   });
+        };
+        EXPECT_TRUE(flooded()) << name << "'s device was given no turn with the hook's event";
+        Click("Show all");
+        Look(fmt::format("play-through-mod-turn-{}", name));
+        LeaveTheGame();
+    }
+}
+
 // A player who committed and waits in the game sees the next turn begin, by push, when the other commits: at its
 // start the game waits for both again, and the panel marks both.
 TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgain) {
@@ -501,8 +613,8 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     test::PostClient wire(Server->Port());
     const SignUpReturn made =
         *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
-                  std::string(kPassword), std::optional<std::string>(), Platform::Tests, std::optional<std::string>(),
-                  std::optional<std::string>(), std::optional<Bytes>())
+                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
+                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
              .Value;
     const PlayerIDType ada = made.PlayerInstance->ID;
     const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
@@ -512,13 +624,7 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
                                             {.InviteString = fmt::format("{}", cassia)}};
     const GameIDType game = wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require().GameID;
 
-    Click("Multi-player");
-    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Awaited"); }, TimeSpan::FromSeconds(20));
-    Click("Awaited");
-    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Await();
-    Click(Game().Shown<Lobby>().JoinBtn);
-    AgreeToTheRules();
+    JoinTheInvitation("Awaited");
     test::LevelPlayer& player = EnterTheGame();
     const int first = player.VM().Links.GameDetails().NumberOfTurns;
     const int income = player.Income();

@@ -40,7 +40,7 @@
 namespace quorvel {
 namespace {
 
-const std::string kGameName = "Ridge of Three";
+const std::string kThreeDevicesGameName = "Ridge of Three";
 const std::string kThreeDevicesPassword = "Three-Devices-5530";
 const std::string kTemplateName = "Ridge rules";
 
@@ -272,7 +272,7 @@ void ThreeDevices::MakeTheGame() {
     ada.WaitFor([&] { return ada.Game().Showing<CreateGame>() != nullptr; }, std::chrono::seconds(10));
     CreateGame& create = ada.Game().Shown<CreateGame>();
     EXPECT_TRUE(ada.Game().Ui.HasTextContaining(kTemplateName));
-    ada.Game().Fill(create.GameNameBox, kGameName);
+    ada.Game().Fill(create.GameNameBox, kThreeDevicesGameName);
 
     // Brannoc by name, and two seats that anyone may take: one for Cassia, one that a bot takes later.
     ada.Click(create.ChangePlayersBtn);
@@ -429,8 +429,8 @@ void ThreeDevices::PlayTheSeat() {
     if (brannoc) {
         // The invitation comes to his list of games by push.
         Click("Multi-player");
-        WaitFor([this] { return Game().Ui.HasTextContaining(kGameName); });
-        Click(kGameName);
+        WaitFor([this] { return Game().Ui.HasTextContaining(kThreeDevicesGameName); });
+        Click(kThreeDevicesGameName);
         Click(ShownLobby().JoinBtn);
         AgreeToTheRules();
         WaitFor([this] { return !ShownLobby().JoinBtn->IsInteractable(); });
@@ -443,14 +443,14 @@ void ThreeDevices::PlayTheSeat() {
         Click("Multi-player");
         Click("Open games");
         WaitFor([this] {
-            if (Game().Ui.HasTextContaining(kGameName)) {
+            if (Game().Ui.HasTextContaining(kThreeDevicesGameName)) {
                 return true;
             }
             Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             Await();
-            return Game().Ui.HasTextContaining(kGameName);
+            return Game().Ui.HasTextContaining(kThreeDevicesGameName);
         });
-        Click(kGameName);
+        Click(kThreeDevicesGameName);
         Click(ShownLobby().JoinBtn);
         AgreeToTheRules();
         Say("joined");

@@ -1,45 +1,23 @@
 #include "tests/server/games/game_fixture.hpp"
 
-#include <fstream>
-
 #include "shared/ai/bot_factory.hpp"
-#include "shared/foundation/binary/binary_io.hpp"
-#include "shared/foundation/codecs/compression_utility.hpp"
-#include "shared/model/map/grid_map.hpp"
 #include "shared/model/settings/game_template.hpp"
-#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "tests/support/game_server/grid_games.hpp"
 
 namespace quorvel::test {
 
-GamesTest::GamesTest(int territories) {
-    MapDetails grid = CreateGridMap({.Territories = territories, .ID = kMap});
-    grid.FamilyForClient.emplace();
-    Map = std::make_shared<const MapDetails>(grid);
-    std::filesystem::create_directories(Data.Path() / "files" / "Maps");
-    std::ofstream file(Data.Path() / "files" / "Maps" / fmt::format("{}.map", kMap), std::ios::binary);
-    const Bytes packed = CompressionUtility::CompressBytes(SerializeBinaryHelper(grid));
-    file.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size()));
+GamesTest::GamesTest(int territories) : Map(std::make_shared<const MapDetails>(GridMap(territories))) {
+    WriteMap(Data.Path() / "files", *Map);
 }
 
 GameTemplate GamesTest::TemplateRules() {
-    GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
-    rules.MapID = kMap;
-    rules.OverriddenBonuses.clear();
-    rules.SinglePlayerLevelData.reset();
-    rules.DistributionModeID = DistributionMode::FullDistribution;
-    rules.CustomScenario = nullptr;
-    rules.AutomaticTerritoryDistribution = true;
-    rules.RankedGame = false;
-    rules.FixSlots();
-    return rules;
+    return GridTemplateRules();
 }
 
 GameStartSettings GamesTest::Rules() {
-    GameStartSettings settings = GameStartSettings::CreateFromTemplate(TemplateRules(), true);
-    settings.Name = "Test game";
-    return settings;
+    return GridRules();
 }
 
 PlayerInvite GamesTest::InviteOf(const Account& account, TeamIDType team) {

@@ -9,13 +9,14 @@
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/grid_games.hpp"
 
 namespace quorvel::test {
 
 /// A server whose files hold a small grid map, and what a test needs to make games on it and play them.
 class GamesTest : public ServerTest {
 protected:
-    static constexpr MapIDType kMap{4242};
+    static constexpr MapIDType kMap = kGridMap;
 
     /// The map is a grid of this many territories.
     explicit GamesTest(int territories = 24);

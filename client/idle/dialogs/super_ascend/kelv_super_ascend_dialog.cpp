@@ -32,7 +32,7 @@ namespace {
 constexpr float kPopupFont = 20;
 constexpr float kEffectSeconds = 3;
 
-struct KelvSuperAscendDialogState {
+struct SuperAscendState {
     SuperAscendDialog::ServerTimeHook ServerTime;
 };
 
@@ -63,7 +63,7 @@ private:
 }  // namespace
 
 SuperAscendDialog::ServerTimeHook& SuperAscendDialog::ServerTime() {
-    return RunState<KelvSuperAscendDialogState>().ServerTime;
+    return RunState<SuperAscendState>().ServerTime;
 }
 
 SuperAscendDialog::SuperAscendDialog(StackRef stack, std::function<void()> postSuperAscend)

@@ -16,10 +16,10 @@ using namespace engine;
 namespace {
 
 /// Pure red stands out from every fill of a territory.
-const int kMapInspectorArrowArrowColor = Utility::MapColorOf(Theme::kInspectorArrow);
+const int kInspectorArrowColor = Utility::MapColorOf(Theme::kInspectorArrow);
 constexpr float kShownAlpha = 0.8f;
-constexpr float kMapInspectorArrowGrowSeconds = 0.6f;
-constexpr float kMapInspectorArrowFadeSeconds = 0.3f;
+constexpr float kArrowGrowSeconds = 0.6f;
+constexpr float kArrowFadeSeconds = 0.3f;
 /// An arrow starts at this share of its length and grows to the whole.
 constexpr float kStartShare = 0.2f;
 
@@ -61,15 +61,15 @@ MapInspectorArrow::MapInspectorArrow(MapRenderRoot& map, const TerritoryDetails&
     MapRenderVM& vm = map.VM();
     std::vector<BasicArrowVM*> growing;
     for (const ArrowPath& path : ArrowPath::AcrossBorder(vm, from.ID, to.ID, wrap)) {
-        auto& part = *_parts.emplace_back(
-            std::make_unique<BasicArrowVM>(vm, path, kMapInspectorArrowArrowColor, from.ID, to.ID));
+        auto& part =
+            *_parts.emplace_back(std::make_unique<BasicArrowVM>(vm, path, kInspectorArrowColor, from.ID, to.ID));
         part.SetAlpha(0);
         part.DrawBasicArrow(0, part.Path.Length * kStartShare);
         vm.AnimationsLayer.AddChild(part);
         growing.push_back(&part);
     }
     _animator = Object::Create("InspectorArrowGrowing", &map.Owner());
-    _animator->Add<ArrowTween>(kMapInspectorArrowGrowSeconds, [growing](float t) {
+    _animator->Add<ArrowTween>(kArrowGrowSeconds, [growing](float t) {
         const float eased = 1 - (1 - t) * (1 - t);
         for (BasicArrowVM* part : growing) {
             part->SetAlpha(eased * kShownAlpha);
@@ -100,7 +100,7 @@ void MapInspectorArrow::FadeOutAndDestroy(std::unique_ptr<MapInspectorArrow> arr
     }
     Object& holder = Object::Create("InspectorArrowFading", arrow->_mapObject.Get());
     holder.Add<FadingArrow>(std::move(arrow));
-    holder.Add<ArrowTween>(kMapInspectorArrowFadeSeconds, [fading](float t) {
+    holder.Add<ArrowTween>(kArrowFadeSeconds, [fading](float t) {
         for (const auto& [part, from] : fading) {
             part->SetAlpha(from * (1 - t));
         }

@@ -47,7 +47,7 @@ NumberState& Numbers() {
     return RunState<NumberState>();
 }
 
-std::optional<ClanIDType> ChatRoomNumbersPlayersClan() {
+std::optional<ClanIDType> OwnClan() {
     const Player* player = SignIn::CurrentPlayerOpt();
     return player ? player->ClanID : std::nullopt;
 }
@@ -120,7 +120,7 @@ void ChatRoomIDStorage::Clear() {
 }
 
 void ChatRoomIDStorage::SignInChanged() {
-    const auto clan = ChatRoomNumbersPlayersClan();
+    const auto clan = OwnClan();
     MessageExtrasVM::Up().HighestKnownClanChatRoomMessageID =
         clan ? std::optional(HighestSeenID(clan->GetValue())) : std::nullopt;
     // A player who can chat has the global room's newer messages reported from the start, so that the count is
@@ -192,7 +192,7 @@ bool ChatRoomNumber::SocketSubscribed(bool clan) {
 }
 
 int ChatRoomNumber::ClanChatNumber() {
-    const auto clan = ChatRoomNumbersPlayersClan();
+    const auto clan = OwnClan();
     if (!clan) {
         return 0;
     }

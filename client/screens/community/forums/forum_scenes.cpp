@@ -18,7 +18,7 @@ using namespace engine;
 namespace {
 
 /// A subject on one line, censored and literal.
-std::string ForumScenesOneLine(std::string text) {
+std::string ForumOneLine(std::string text) {
     std::ranges::replace(text, '\n', ' ');
     std::erase(text, '\r');
     return RichTextUtility::Literal(Utility::Censor(text));
@@ -46,7 +46,7 @@ Node DiscussionRow(StackRef stack, const DiscussionInfo& discussion, std::option
                                                                  LastPageOffset(posts, Discussion::MaxPostsPerPage));
                                        })
                            .Small(),
-                       Titled(ForumScenesOneLine(discussion.Subject),
+                       Titled(ForumOneLine(discussion.Subject),
                               "by " + RichTextUtility::Literal(Utility::Censor(discussion.CreatedBy)) +
                                   fmt::format(" · {} post{}", discussion.NumPosts, discussion.NumPosts == 1 ? "" : "s"))
                            .Grow(),

@@ -22,8 +22,8 @@ using RichTextUtility::Literal;
 
 namespace {
 
-constexpr float kMapBrowserSceneThumbnailWidth = 96;
-constexpr float kMapBrowserSceneThumbnailAspect = 1.6f;
+constexpr float kBrowserThumbnailWidth = 96;
+constexpr float kBrowserThumbnailAspect = 1.6f;
 /// The list follows the search box once typing pauses for this long.
 constexpr double kSearchPauseMilliseconds = 200;
 
@@ -138,7 +138,7 @@ Node MapBrowserScene::MapRow(const MapInfo& map) {
     }
     const Node row =
         ListRow(
-            Picture(thumbnail).Width(kMapBrowserSceneThumbnailWidth).Aspect(kMapBrowserSceneThumbnailAspect),
+            Picture(thumbnail).Width(kBrowserThumbnailWidth).Aspect(kBrowserThumbnailAspect),
             Column(Line(Literal(map.Name)), Caption("Created by " + Literal(map.CreatorName)), Caption(rating))
                 .Gap(Theme::kTightGap)
                 .Grow(),

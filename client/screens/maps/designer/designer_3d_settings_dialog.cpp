@@ -34,7 +34,7 @@ using namespace engine;
 namespace {
 
 constexpr std::string_view kLogArea = "Designer3dSettingsDialog";
-constexpr float kDesigner3dSettingsDialogPopupFontSize = 20;
+constexpr float k3dPopupFontSize = 20;
 /// The fields of the relief's figures, narrower than a whole number's beside a slider: their figures are short.
 constexpr float kFigureFieldWidth = 72;
 
@@ -275,12 +275,11 @@ void Designer3dSettingsDialog::PickImage(std::function<void(Bytes)> picked) {
                 AlertVM::DoPopup(Stack(),
                                  "Please pick an image that's less than " +
                                      SharedUtility::ToCommaString(MapDesignMetadata::MaxByteArraySize) + " bytes",
-                                 kDesigner3dSettingsDialogPopupFontSize);
+                                 k3dPopupFontSize);
                 return;
             }
             if (file.Result == Unreadable) {
-                AlertVM::DoPopup(Stack(), "Image failed to parse.  Please try a different image",
-                                 kDesigner3dSettingsDialogPopupFontSize);
+                AlertVM::DoPopup(Stack(), "Image failed to parse.  Please try a different image", k3dPopupFontSize);
                 return;
             }
             picked(std::move(file.Contents));
@@ -296,7 +295,7 @@ void Designer3dSettingsDialog::TextureImagePicked(Bytes bytes) {
         AlertVM::DoPopup(Stack(),
                          "Please pick an image that's less than " +
                              SharedUtility::ToCommaString(MapDesignMetadata::MaxByteArraySize) + " bytes",
-                         kDesigner3dSettingsDialogPopupFontSize);
+                         k3dPopupFontSize);
         return;
     }
     // The size is read from the header first, so a picture too large to hold is never decoded.
@@ -306,12 +305,11 @@ void Designer3dSettingsDialog::TextureImagePicked(Bytes bytes) {
                          fmt::format("Texture images cannot be greater than {} pixels in either dimension.  The image "
                                      "you uploaded is {}x{}",
                                      MapDesignMetadata::MaxTextureSize, claimed->x, claimed->y),
-                         kDesigner3dSettingsDialogPopupFontSize);
+                         k3dPopupFontSize);
         return;
     }
     if (!claimed || !TryParseImage(bytes)) {
-        AlertVM::DoPopup(Stack(), "Image failed to parse.  Please try a different image",
-                         kDesigner3dSettingsDialogPopupFontSize);
+        AlertVM::DoPopup(Stack(), "Image failed to parse.  Please try a different image", k3dPopupFontSize);
         return;
     }
     _parent.Metadata.TerrainTextureImageOpt = std::move(bytes);
@@ -349,7 +347,7 @@ void Designer3dSettingsDialog::HeightmapPicked(const HeightmapEdit& section, Byt
         AlertVM::DoPopup(Stack(),
                          "Please pick an image that's less than " +
                              SharedUtility::ToCommaString(MapDesignMetadata::MaxByteArraySize) + " bytes",
-                         kDesigner3dSettingsDialogPopupFontSize);
+                         k3dPopupFontSize);
         return;
     }
     const std::optional<Vector2Int> claimed = EncodedImageSize(bytes);
@@ -358,7 +356,7 @@ void Designer3dSettingsDialog::HeightmapPicked(const HeightmapEdit& section, Byt
                          fmt::format("Heightmap images cannot be greater than {} pixels in either dimension.  The "
                                      "image you uploaded is {}x{}",
                                      kMaxHeightmapSide, claimed->x, claimed->y),
-                         kDesigner3dSettingsDialogPopupFontSize);
+                         k3dPopupFontSize);
         return;
     }
     const std::optional<Bitmap> image =
@@ -367,8 +365,7 @@ void Designer3dSettingsDialog::HeightmapPicked(const HeightmapEdit& section, Byt
                 : std::nullopt;
     if (!image) {
         LoggingVM::Log(kLogArea, "Failed to parse image with {} bytes that do not decode", bytes.size());
-        AlertVM::DoPopup(Stack(), "Image failed to parse.  Please try a different image",
-                         kDesigner3dSettingsDialogPopupFontSize);
+        AlertVM::DoPopup(Stack(), "Image failed to parse.  Please try a different image", k3dPopupFontSize);
         return;
     }
     std::optional<MapDesignHeightmapMetadata>& heightmap = section.Heightmap();

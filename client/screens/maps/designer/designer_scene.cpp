@@ -50,7 +50,7 @@ using namespace engine;
 
 namespace {
 
-constexpr std::string_view kDesignerSceneLogArea = "DesignerScene";
+constexpr std::string_view kDesignerLogArea = "DesignerScene";
 constexpr float kPanelWidth = 340;
 /// On a phone the panel stands below the map and leaves its upper half in view.
 constexpr float kPhonePanelHeight = 380;
@@ -58,7 +58,7 @@ constexpr int kLongestTerritoryName = 50;
 constexpr float kHighlightSeconds = 0.2f;
 constexpr float kToggleHeight = 28;
 constexpr float kToggleFontSize = 11;
-constexpr float kDesignerScenePopupFontSize = 20;
+constexpr float kScenePopupFontSize = 20;
 
 /// On when every selected territory passes, off when none does or nothing is selected, else mixed.
 std::optional<bool> AllOrNone(const HashSet<TerritoryIDType>& selected,
@@ -330,9 +330,8 @@ void DesignerScene::RefreshReserve() {
     }
     const bool first = !_lastReserve;
     _lastReserve = reserved;
-    LoggingVM::Log(kDesignerSceneLogArea, "RefreshReserve vert={} rect=({}, {}, {}, {}) scale={} left={} top={}",
-                   vertical, panel.X, panel.Y, panel.Width, panel.Height, UIScale::CanvasScale(), reserved.Left,
-                   reserved.Bottom);
+    LoggingVM::Log(kDesignerLogArea, "RefreshReserve vert={} rect=({}, {}, {}, {}) scale={} left={} top={}", vertical,
+                   panel.X, panel.Y, panel.Width, panel.Height, UIScale::CanvasScale(), reserved.Left, reserved.Bottom);
     GetScene()->ReservedSpace = reserved;
     GetScene()->RefreshReserve();
     if (first && _loaded) {
@@ -359,7 +358,7 @@ void DesignerScene::Save(std::function<void(bool)> contOpt) {
                                                       "Sorry, you can only change maps that are in development mode. "
                                                       "Please see the help page for full details on how to manage "
                                                       "your maps.",
-                                                      kDesignerScenePopupFontSize);
+                                                      kScenePopupFontSize);
                                  }
                                  _isDirty = false;
                                  if (contOpt) {
@@ -425,7 +424,7 @@ void DesignerScene::ValidateClicked() {
     const std::optional<std::string> problems = Map->IsReadyForPlaying(false, true);
     AlertVM::DoPopup(Stack(),
                      problems ? RichTextUtility::Literal(*problems) : "No problems detected.  Your map is good to go!",
-                     kDesignerScenePopupFontSize);
+                     kScenePopupFontSize);
 }
 
 void DesignerScene::ExampleArmyNumbersToggled(bool on) {

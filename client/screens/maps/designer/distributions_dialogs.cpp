@@ -20,7 +20,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kDistributionsDialogsPopupFontSize = 20;
+constexpr float kDistributionsPopupFontSize = 20;
 
 bool HasTerritories(const DistributionMode& mode) {
     if (const NormalDistribution* normal = mode.Normal()) {
@@ -128,7 +128,7 @@ void DistributionsDialogRow::DeleteClicked() {
     MapDetails& map = *_root.Map;
     if (HasTerritories(map.DistributionModes.at(_modeID))) {
         AlertVM::DoPopup(_root.Stack(), "Before deleting a Distribution, you must remove all territories from it.",
-                         kDistributionsDialogsPopupFontSize);
+                         kDistributionsPopupFontSize);
         return;
     }
     map.DistributionModes.erase(_modeID);
@@ -185,7 +185,7 @@ void DistributionDialog::Build() {
 void DistributionDialog::Submit() {
     const std::string name = SharedUtility::SmartTrim(NameBox->Text());
     if (name.empty()) {
-        AlertVM::DoPopup(Stack(), "You must enter a name", kDistributionsDialogsPopupFontSize);
+        AlertVM::DoPopup(Stack(), "You must enter a name", kDistributionsPopupFontSize);
         return;
     }
     MapDetails& map = *_root.Map;
@@ -207,7 +207,7 @@ void DistributionDialog::Submit() {
             AlertVM::DoPopup(Stack(),
                              "You must provide at least two scenario names for scenario distributions.  Please consult "
                              "the wiki page for a full explaination.",
-                             kDistributionsDialogsPopupFontSize);
+                             kDistributionsPopupFontSize);
             return;
         }
         ScenarioDistribution scenario;

@@ -41,7 +41,7 @@ ImageSize DimensionsOf(ByteSpan bytes) {
     return {.Width = bitmap->Width(), .Height = bitmap->Height()};
 }
 
-std::shared_ptr<const Mod> ModDevelopmentDialogTableEntry(ModIDType id) {
+std::shared_ptr<const Mod> DevelopmentTableEntry(ModIDType id) {
     const auto& table = LocalHost::Current().ModCache;
     const auto found = table.find(id);
     return found == table.end() ? nullptr : found->second;
@@ -223,7 +223,7 @@ void ModDevelopmentDialogRow::Publish() {
 
 void ModDevelopmentDialogRow::ReloadFromFolder(bool justCreatedOrEdited, bool publishing) {
     Breadcrumb::Set("ReloadCode.4");
-    const std::shared_ptr<const Mod> current = ModDevelopmentDialogTableEntry(_mod.ID);
+    const std::shared_ptr<const Mod> current = DevelopmentTableEntry(_mod.ID);
     if (!current) {
         return EditClicked();
     }
