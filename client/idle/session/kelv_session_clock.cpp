@@ -53,6 +53,9 @@ constexpr auto kArea = "KelvSessionScene";
 constexpr double kReportAbsenceSeconds = 5 * 60;
 /// An untouched device stops advancing the session; the time is caught up when the player is back.
 constexpr double kIdleDeviceSeconds = 10 * 60;
+/// Untouched for this long, a single-player level steps once a second.
+constexpr double kRestAfterSeconds = 3;
+constexpr double kRestingTickSeconds = 1;
 constexpr auto kSignupNagKey = "KelvSignupNag";
 /// The AP earned signed out past which the player is given an account silently.
 constexpr double kSilentSignupAP = 300;
@@ -93,6 +96,12 @@ double KelvSessionScene::ConfiguredTickLength(bool multiPlayer) {
         return SharedUtility::TryParseDouble(*speed).value_or(0.1);
     }
     return multiPlayer ? 0.02 : 0.1;
+}
+
+double KelvSessionScene::NextTickIn() const {
+    const bool resting = _restsBetweenSeconds && !IsBattle() && !Session->IsMultiPlayer() &&
+                         App().IdleFor().TotalSeconds() >= kRestAfterSeconds;
+    return resting ? std::max(_tickLength, kRestingTickSeconds) : _tickLength;
 }
 
 bool KelvSessionScene::Tick() {

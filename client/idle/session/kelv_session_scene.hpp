@@ -142,6 +142,10 @@ public:
     bool IsPaused() const { return _isPaused; }
     /// How many seconds a step of the clock takes.
     double TickLength() const { return _tickLength; }
+    /// How long until the next step: a single-player level that the player has left alone steps once a second, when
+    /// its counters change, so that the screen sleeps between; one in hand, a battle or a challenge steps at
+    /// `TickLength`. The session goes on by the time that passed either way.
+    double NextTickIn() const;
 
     // What the map shows.
     void UpdateAfterTick(const std::string& source);
@@ -381,6 +385,8 @@ private:
     std::unique_ptr<Impl> _impl;
     bool _isPaused = false;
     double _tickLength = 0.1;
+    /// The step is the usual one, not set by a debug word, so a level at rest may take it less often.
+    bool _restsBetweenSeconds = false;
 
     friend struct KelvSessionSceneSteps;
 };

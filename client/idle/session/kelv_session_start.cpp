@@ -8,7 +8,9 @@
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
+#include "client/platform/application/debug_switches.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/scheduling/routines.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "engine/input/input_system.hpp"
@@ -51,6 +53,14 @@ constexpr std::array<CraftAchievement, 7> kCraftAchievements = {{
     {1e12, AchievementEnum::KelvCraftItemWorth1T},
 }};
 
+/// The session's steps, each after the wait that the one before left, until a step ends them. The routine ends with
+/// the screen, before the screen is gone.
+Routine TickSteps(KelvSessionScene* scene) {
+    do {
+        co_yield WaitFor(scene->NextTickIn());
+    } while (scene->StepOrStop(&KelvSessionScene::Tick));
+}
+
 }  // namespace
 
 void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
@@ -91,7 +101,8 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     scene.UpdateAfterTick("EndInitialLoad");
     scene.RedNumbers->Refresh();
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
-    PmqExtenz::StartInterval(scene, scene._tickLength, [&scene] { return scene.StepOrStop(&KelvSessionScene::Tick); });
+    scene._restsBetweenSeconds = !DebugWords::After("TickSpeed_");
+    MyCoroutines::StartCo(scene, TickSteps(&scene));
     PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.StepOrStop(&KelvSessionScene::Interval20Sec); });
     if (!KelvSessionScene::Recording() && !scene.IsBattle()) {
         impl.Tutorial = std::make_unique<KelvTutorial>(scene);

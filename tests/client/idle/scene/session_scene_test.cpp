@@ -16,6 +16,7 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
@@ -64,6 +65,15 @@ struct AnIdleNewcomer : testing::Test, test::TestApp {
         return std::nullopt;
     }
 
+    /// Passes the time as under a player's hand, the device in use every second, so that the level steps ten times a
+    /// second rather than once as it does when left alone.
+    void AdvanceInHand(int milliseconds) {
+        for (int passed = 0; passed < milliseconds; passed += 1000) {
+            App().SinceLastInput.Restart();
+            Advance(std::min(1000, milliseconds - passed));
+        }
+    }
+
     /// Taps the territory's middle, where the map shows it now.
     void Tap(KelvSessionScene& scene, TerritoryIDType t) {
         const PointVM middle = scene.Session->Map().Territories.at(t).MiddlePoint();
@@ -80,34 +90,59 @@ TEST_F(AnIdleNewcomer, OpensLevelOneFromTheMainMenuAndItsClockRuns) {
     // The menu stays beneath, so that closing the level goes back to it.
     EXPECT_FALSE(StackOf({}).EntriesOf<KelvMainMenuSceneInfo>().empty());
 
+    // Taken in hand, the level steps within a second and then every tenth.
+    AdvanceInHand(1000);
     const double age = scene.Session->Age;
     const double armies = scene.SessionPlayer->Armies;
-    Advance(3000);
+    AdvanceInHand(3000);
     EXPECT_NEAR(scene.Session->Age - age, 3, 0.25) << "the session keeps to the clock";
     EXPECT_GT(scene.SessionPlayer->Armies, armies) << "the army camp trains armies as time passes";
     EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
 }
 
-// The clock steps ten times a second and the amounts grow at each step; the counters show the growth and a fall at
-// the next step.
+// Under the player's hand the clock steps ten times a second and the amounts grow at each step; the counters show
+// the growth and a fall at the next step.
 TEST_F(AnIdleNewcomer, SeesTheCountersGrowAndFallAtTheNextStep) {
     KelvSessionScene& scene = OpenLevelOne();
-    Advance(1000);
+    AdvanceInHand(1000);
     int changes = 0;
     std::string shown = scene.ArmiesLabel->Text();
     for (int step = 0; step < 40; ++step) {
-        Advance(100);
+        AdvanceInHand(100);
         changes += std::exchange(shown, scene.ArmiesLabel->Text()) != shown;
     }
     EXPECT_GE(changes, 6) << "the armies grow on screen over four seconds";
 
-    Advance(100);
+    AdvanceInHand(100);
     // A small fall, too small to glide, as a cheap purchase makes.
     scene.SessionPlayer->Armies -= 3;
-    Advance(100);
+    AdvanceInHand(100);
     EXPECT_EQ(scene.ArmiesLabel->Text(), scene.ArmiesText());
     EXPECT_NEAR(scene.SessionPlayer->Armies, std::stod(scene.ArmiesLabel->Text().substr(3)), 1)
         << "a fall shows at the next step";
+}
+
+// Left alone, the level steps once a second, so that the screen sleeps between the changes of its counters; any
+// input brings the ten steps a second back. The session keeps to the clock either way.
+TEST_F(AnIdleNewcomer, StepsOnceASecondWhileLeftAloneAndTenTimesOnceTouched) {
+    KelvSessionScene& scene = OpenLevelOne();
+    const auto stepsIn = [&](int tenths) {
+        int steps = 0;
+        for (int tenth = 0; tenth < tenths; ++tenth) {
+            const double age = scene.Session->Age;
+            Advance(100);
+            steps += scene.Session->Age != age;
+        }
+        return steps;
+    };
+    Advance(4000);
+    const double age = scene.Session->Age;
+    EXPECT_LE(stepsIn(30), 4) << "three seconds left alone";
+    EXPECT_NEAR(scene.Session->Age - age, 3, 1.05) << "the session keeps to the clock";
+
+    Ui.Pointer(PointerPhase::Move, {640, 400});
+    Advance(1000);
+    EXPECT_GE(stepsIn(10), 8) << "a second after the pointer moved";
 }
 
 TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
@@ -497,10 +532,11 @@ TEST_F(AnIdleNewcomer, SetsALevelWhoseStepFailsAsideAndGoesBackToTheMenu) {
 
 TEST_F(AnIdleNewcomer, GoesOnThroughAClockSetBackWithoutEarningTheTimeTwice) {
     KelvSessionScene& scene = OpenLevelOne();
+    AdvanceInHand(1000);
     const DateTime now = TimeZk::UtcNow();
     double age = scene.Session->Age;
     Ui.SetWallClock(now - TimeSpan::FromHours(2));
-    Advance(3000);
+    AdvanceInHand(3000);
     EXPECT_NEAR(scene.Session->Age - age, 3, 0.25) << "the level goes on by the time that passed";
     const std::string log = Logging::GetBuffer();
     std::size_t said = 0;
@@ -512,7 +548,7 @@ TEST_F(AnIdleNewcomer, GoesOnThroughAClockSetBackWithoutEarningTheTimeTwice) {
     // Set right again, the clock shows the three seconds that the level has already had.
     age = scene.Session->Age;
     Ui.SetWallClock(now + TimeSpan::FromSeconds(3));
-    Advance(1000);
+    AdvanceInHand(1000);
     EXPECT_NEAR(scene.Session->Age - age, 1, 0.25);
 }
 
