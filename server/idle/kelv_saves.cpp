@@ -14,18 +14,11 @@
 namespace quorvel::server {
 namespace {
 
-/// Far more than any save needs, so that one account cannot fill the server's disk with a single upload.
-constexpr std::size_t kLargestPlayer = 4U << 20U;
-constexpr std::size_t kLargestSession = 4U << 20U;
 constexpr std::size_t kMostSessions = 64;
 constexpr std::size_t kLongestRevToken = 50;
 /// A player who never acknowledges is not sent an endless list.
 constexpr int kMostGiftsSent = 100;
 constexpr std::size_t kMostGiftsAcknowledged = 1000;
-
-ByteSpan Blob(const Column& column) {
-    return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));
-}
 
 struct SavedPlayer {
     Bytes Compressed;
@@ -38,7 +31,7 @@ std::optional<SavedPlayer> Saved(Transaction& db, PlayerIDType player) {
     if (!rows.executeStep()) {
         return std::nullopt;
     }
-    const ByteSpan blob = Blob(rows.getColumn(0));
+    const ByteSpan blob = rows.getColumn(0).getSpan();
     return SavedPlayer{.Compressed = Bytes(blob.begin(), blob.end()),
                        .Revision = rows.getColumn(1).getInt(),
                        .RevToken = rows.getColumn(2).getString()};
@@ -61,7 +54,7 @@ std::vector<KelvGift> WaitingGifts(Transaction& db, PlayerIDType player) {
         "LIMIT ?",
         {Id(player), std::int64_t{kMostGiftsSent}});
     while (rows.executeStep()) {
-        KelvGift gift = DeserializeBinaryHelper<KelvGift>(Blob(rows.getColumn(1)));
+        KelvGift gift = DeserializeBinaryHelper<KelvGift>(rows.getColumn(1).getSpan());
         gift.GiftID = rows.getColumn(0).getInt();
         gifts.push_back(std::move(gift));
     }
@@ -75,14 +68,14 @@ void CheckUpload(const std::string& newRevToken, const Bytes& player,
     Require(!newRevToken.empty(), ErrorTypes::RevTokenNull);
     Require(newRevToken.size() <= kLongestRevToken, ErrorTypes::StringTooLong);
     Require(!playerIDOpt || *playerIDOpt == signedIn, ErrorTypes::InvalidPlayer);
-    Require(!player.empty() && player.size() <= kLargestPlayer, ErrorTypes::ServerKelvPlayerKeyNotFound);
+    Require(!player.empty() && player.size() <= kLargestKelvPlayer, ErrorTypes::ServerKelvPlayerKeyNotFound);
     Require(sessions.size() <= kMostSessions, ErrorTypes::ServerKelvSessionKeyNotFound);
     HashSet<std::string> seen;
     for (const KelvSessionCompressed& session : sessions) {
         Require(session.SessionID.has_value() && !session.SessionID->GetValue().empty(),
                 ErrorTypes::ServerKelvSessionKeyNotFound);
         Require(session.SessionID->GetValue().size() <= 100, ErrorTypes::StringTooLong);
-        Require(session.SessionCompressed.size() <= kLargestSession, ErrorTypes::ServerKelvSessionKeyNotFound);
+        Require(session.SessionCompressed.size() <= kLargestKelvSession, ErrorTypes::ServerKelvSessionKeyNotFound);
         Require(seen.insert(session.SessionID->GetValue()).second, ErrorTypes::DupeSessionID);
     }
 }
@@ -175,7 +168,7 @@ std::optional<KelvRetrieveReturn> Retrieve(Caller& who) {
         const KelvSessionIDTypeNew id(rows.getColumn(0).getString());
         reply.SessionRevisions[id] = rows.getColumn(1).getInt();
         reply.SessionsCompressed[id] =
-            DeserializeBinaryHelper<KelvSessionCompressed>(Blob(rows.getColumn(2))).SessionCompressed;
+            DeserializeBinaryHelper<KelvSessionCompressed>(rows.getColumn(2).getSpan()).SessionCompressed;
     }
     return reply;
 }

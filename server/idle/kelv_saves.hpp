@@ -8,6 +8,11 @@ namespace quorvel::server {
 
 class ServerCore;
 
+/// Far more than any lasting player or session needs, so that one account cannot fill the server's disk with a
+/// single upload.
+constexpr std::size_t kLargestKelvPlayer = 4U << 20U;
+constexpr std::size_t kLargestKelvSession = 4U << 20U;
+
 /// Puts a gift in the player's Idle mail: the next upload or revision check that asks for gifts carries it, until
 /// the player acknowledges it. Gives it its ID.
 int GiveKelvGift(Transaction& db, PlayerIDType player, KelvGift gift);

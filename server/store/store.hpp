@@ -108,6 +108,10 @@ public:
     const char* getText() const;
     const void* getBlob() const;
     int getBytes() const;
+    /// The blob's bytes, in place, while the row is.
+    ByteSpan getSpan() const {
+        return ByteSpan(static_cast<const std::uint8_t*>(getBlob()), static_cast<std::size_t>(getBytes()));
+    }
     /// SQLite's code of its type: `SQLITE_INTEGER` and the others.
     int getType() const;
     const char* getName() const;

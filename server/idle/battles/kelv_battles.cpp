@@ -9,6 +9,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
@@ -23,16 +24,10 @@
 namespace quorvel::server {
 namespace {
 
-/// Far more than any player or session needs, so that one player cannot fill the server's disk.
-constexpr std::size_t kLargestPlayer = 4U << 20U;
-constexpr std::size_t kLargestSession = 4U << 20U;
+/// Far more than any update of a battle needs, so that one player cannot fill the server's disk.
 constexpr std::size_t kLargestUpdate = 256U << 10U;
 /// How often the players of a running battle are pinged.
 constexpr TimeSpan kPingEvery = TimeSpan::FromSeconds(30);
-
-ByteSpan Blob(const Column& column) {
-    return ByteSpan(static_cast<const std::uint8_t*>(column.getBlob()), static_cast<std::size_t>(column.getBytes()));
-}
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -85,7 +80,7 @@ std::optional<KelvBattles::Stored> KelvBattles::Find(int battleID) {
     if (!rows.executeStep()) {
         return std::nullopt;
     }
-    return Stored{.Battle = DeserializeBinaryHelper<KelvBattle>(Blob(rows.getColumn(0))),
+    return Stored{.Battle = DeserializeBinaryHelper<KelvBattle>(rows.getColumn(0).getSpan()),
                   .Territories = rows.getColumn(1).getInt(),
                   .GatheringSince = DateTime(rows.getColumn(2).getInt64(), DateTimeKind::Utc)};
 }
@@ -112,7 +107,7 @@ std::optional<int> KelvBattles::Open() {
     // A battle gathers until it has a start date; only then does it carry one.
     Rows rows = _db.Query("SELECT id, record FROM kelv_battles WHERE finished IS NULL ORDER BY id");
     while (rows.executeStep()) {
-        const KelvBattle battle = DeserializeBinaryHelper<KelvBattle>(Blob(rows.getColumn(1)));
+        const KelvBattle battle = DeserializeBinaryHelper<KelvBattle>(rows.getColumn(1).getSpan());
         if (!battle.StartDate) {
             return rows.getColumn(0).getInt();
         }
@@ -158,7 +153,7 @@ int KelvBattles::Create(const KelvBattleLevel& level, DateTime now) {
 }
 
 void KelvBattles::Join(PlayerIDType who, int battleID, const Bytes& playerCompressed) {
-    Require(!playerCompressed.empty() && playerCompressed.size() <= kLargestPlayer,
+    Require(!playerCompressed.empty() && playerCompressed.size() <= kLargestKelvPlayer,
             ErrorTypes::ServerKelvPlayerKeyNotFound);
     Stored stored = Get(battleID);
     KelvBattle& battle = stored.Battle;
@@ -258,7 +253,7 @@ void KelvBattles::Update(PlayerIDType who, int battleID, const std::optional<Byt
     }
     KelvBattlePlayer& player = entry.value();
     player.LastHeardFrom = now;
-    if (session && session->size() <= kLargestSession) {
+    if (session && session->size() <= kLargestKelvSession) {
         _db.Execute("UPDATE kelv_battle_players SET session = ? WHERE battle = ? AND account = ?",
                     {*session, std::int64_t{battleID}, Id(who)});
     }
