@@ -247,6 +247,9 @@ struct APlayThrough : test::OnlineFixture {
         EXPECT_TRUE(Game().Ui.HasTextContaining("Played in 1 multi-player game"));
         EXPECT_TRUE(Game().Ui.HasTextContaining(fmt::format("Completed 1 ranked game ({} / 1)", wins)));
         EXPECT_EQ(Game().Ui.HasTextContaining("Points earned in last 30 days: 0"), wins == 0);
+        // A new player has written neither, so neither shows as a bare heading.
+        EXPECT_FALSE(Game().Ui.HasTextContaining("Tagline:"));
+        EXPECT_FALSE(Game().Ui.HasTextContaining("Bio:"));
         Look("play-through-profile-" + outcome);
     }
 

@@ -272,10 +272,16 @@ void FullProfileScene::Fill() {
     Show(*LastSeenLabel, LastSeenText(Data));
     Show(*SuspendedLabel, ViewFullProfileVM::SuspendedLabel(Data));
     BootRateLabel->SetText(ViewFullProfileVM::TimesBootedText(Data));
-    TaglineLabel->SetText("<color=" + Utility::ColorToHexString(Theme::kMutedText.ToBytes()) + ">Tagline:</color> " +
-                          RichTextUtility::Literal(Utility::Censor(Data.Tagline.value_or(""))));
-    BioLabel->SetText("<color=" + Utility::ColorToHexString(Theme::kMutedText.ToBytes()) + ">Bio:</color> " +
-                      RichTextUtility::Literal(Utility::Censor(Data.Bio.value_or(""))));
+    // A tagline or bio that the player never wrote is left out rather than shown as a bare heading.
+    const auto headed = [](std::string_view heading, const std::optional<std::string>& text) {
+        return text && !text->empty()
+                   ? std::optional("<color=" + Utility::ColorToHexString(Theme::kMutedText.ToBytes()) + ">" +
+                                   std::string(heading) + "</color> " +
+                                   RichTextUtility::Literal(Utility::Censor(*text)))
+                   : std::nullopt;
+    };
+    Show(*TaglineLabel, headed("Tagline:", Data.Tagline));
+    Show(*BioLabel, headed("Bio:", Data.Bio));
     FillSections();
 }
 
