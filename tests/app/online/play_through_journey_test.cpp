@@ -129,6 +129,7 @@ struct APlayThrough : test::OnlineFixture {
         Click(name);
         Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
         Await();
+        Game().Settle();  // the lobby slides in over its backdrop
         Click(Game().Shown<Lobby>().JoinBtn);
         return AgreeToTheRules();
     }
@@ -338,6 +339,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Click(kRidgeOfThree);
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
+    Game().Settle();  // the lobby slides in over its backdrop
     Click(Game().Shown<Lobby>().JoinBtn);
     picked = AgreeToTheRules() || picked;
     test::LevelPlayer& cassias = EnterTheGame();
@@ -451,6 +453,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     SignInOnADevice("Cassia");
     Click("Multi-player");
     JoinWithTheCode(code);
+    Game().Settle();  // the lobby slides in over its backdrop
     Click(Game().Shown<Lobby>().JoinBtn);
     AgreeToTheRules();
     EXPECT_TRUE(Game().Ui.HasTextContaining("The game will start when the host clicks the Start Game button."));
