@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <benchmark/benchmark.h>

@@ -55,7 +55,8 @@ std::optional<double> RepeatedSum::SumIn(int exponent) const {
     for (const double amount : _amounts) {
         // Scaling by a power of two is exact while it neither overflows nor falls below the normal numbers.
         const double inUnits = std::ldexp(amount, -unitExponent);
-        if (!(inUnits >= 0) || !(inUnits < kTwoTo53) || (inUnits != 0 && inUnits < std::numeric_limits<double>::min())) {
+        if (!(inUnits >= 0) || !(inUnits < kTwoTo53) ||
+            (inUnits != 0 && inUnits < std::numeric_limits<double>::min())) {
             return std::nullopt;
         }
         const double whole = std::floor(inUnits);

@@ -263,9 +263,9 @@ void KelvSessionPlayer::AwardIncome(const std::vector<double>& rates, std::optio
     std::size_t index = 0;
     for (const auto& [ore, share] : mine.Resources) {
         const double award = KelvAssetMine::Rate(levelRate, share, MineMultiplier(ore), boosts) * numSeconds;
-        AwardResourcesAt(ore, award,
-                         index < mine._perSecond.size() ? mine._perSecond[index].Of(award, Stats.Tick)
-                                                        : award / Stats.Tick);
+        AwardResourcesAt(
+            ore, award,
+            index < mine._perSecond.size() ? mine._perSecond[index].Of(award, Stats.Tick) : award / Stats.Tick);
         ++index;
     }
     // The ad bonus, once ended by a mine, no longer counts for the mines after it.

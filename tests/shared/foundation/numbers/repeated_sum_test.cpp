@@ -1,3 +1,5 @@
+#include "shared/foundation/numbers/repeated_sum.hpp"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -6,8 +8,6 @@
 #include <vector>
 
 #include <gmock/gmock.h>
-
-#include "shared/foundation/numbers/repeated_sum.hpp"
 
 namespace quorvel {
 namespace {
@@ -48,7 +48,10 @@ TEST(ARepeatedSum, GivesTheSumsOfAddingEachAmountInTurn) {
         {"an income of tenths", {0.1, 0.2, 0.30000000000000004, 0.7, 1.1}, 1000, 0, 2000},
         {"amounts far below the total's unit", {1e-9, 3e-12, 2.5e-10}, 1e9, 1e6, 500},
         {"across many binades from nothing", {0.123, 4.56, 78.9}, 0, 1e-300, 3000},
-        {"amounts halfway between two units, which round to even", {0.5 * kUnitOfOne, 1.5 * kUnitOfOne, 0.25}, 1, 3,
+        {"amounts halfway between two units, which round to even",
+         {0.5 * kUnitOfOne, 1.5 * kUnitOfOne, 0.25},
+         1,
+         3,
          400},
         {"a halfway amount in the binade of the total alone", {3 * 0x1p-33, 0x1p-30, 0x1p-40}, 0x1p20, 0x1p10, 300},
         {"amounts larger than the total", {1e6, 2e6, 0.5}, 1, 7, 300},
