@@ -102,6 +102,26 @@ TEST_F(CampDialogs, WithMoneyForAllOfThemTheSliderAtItsEndBuysExactlyWhatIsLeft)
     EXPECT_EQ(camp.NumArmiesLeft, 0);
 }
 
+TEST_F(CampDialogs, WithMoneyForAllOfThemTheAmountOfferedReadsAsTheAmountLeft) {
+    // 39,600 reads "40K" in the camp's line; the box once offered "39K", the largest amount of that form not above
+    // it, beside a button that would buy all 39,600 as "40K".
+    auto& camp = Owned<KelvAssetMercenaryCamp>("Mercs");
+    for (const auto& [left, shown] : {std::pair(39600.0, "40K"), std::pair(1234.0, "1.23K"), std::pair(640.0, "640")}) {
+        camp.NumArmiesLeft = left;
+        Player().Money = 1e9;
+        KelvMercenaryCampDialog& dialog = OpenMercs();
+        EXPECT_THAT(dialog.StatsLabel->PlainText(), HasSubstr(std::string("₳") + shown + " available")) << left;
+        EXPECT_EQ(dialog.ArmiesToPurchaseBox->Text(), shown) << left;
+        EXPECT_THAT(Plain(*dialog.PurchaseBtn), HasSubstr(std::string("Purchase ₳") + shown + " for")) << left;
+        EXPECT_TRUE(dialog.PurchaseBtn->IsInteractable()) << left;
+        const double armiesBefore = Player().Armies;
+        Click(dialog.PurchaseBtn);
+        EXPECT_EQ(Player().Armies, armiesBefore + left) << "exactly what is left, " << left;
+        EXPECT_EQ(camp.NumArmiesLeft, 0) << left;
+        EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr) << left;
+    }
+}
+
 TEST_F(CampDialogs, BadAmountsArePoppedUpAndBuyNothing) {
     Player().Money = 100;
     KelvMercenaryCampDialog& dialog = OpenMercs();
