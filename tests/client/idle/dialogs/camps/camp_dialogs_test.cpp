@@ -2,6 +2,7 @@
 
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
@@ -153,6 +154,12 @@ TEST_F(CampDialogs, TheHospitalDialogComparesLevelsAndFindsTheHospital) {
               "Retain <color=#3DB8FF>₳4</color> armies when territory is "
               "close, and <color=#3DB8FF>₳2</color> when the territory is "
               "far away");
+    // Armies are whole wherever they are read: the inspect page, which tells what the hospitals retain, wrote 4.5 as
+    // "₳5" where this dialog wrote "₳4.5".
+    EXPECT_EQ(KelvHospitalUpgradeDialog::EffectText(4.5),
+              "Retain " + KelvPanelKit::ArmiesRichText(4.5) + " armies when territory is close, and " +
+                  KelvPanelKit::ArmiesRichText(2.25) + " when the territory is far away");
+    EXPECT_EQ(KelvPanelKit::ArmiesRichText(4.5), "<color=#3DB8FF>₳5</color>");
     Click(dialog.FindBtn);
     EXPECT_THAT(Root->Asked, ElementsAre("LocateTerritory 3"));
     EXPECT_NE(Showing<KelvHospitalUpgradeDialog>(), nullptr);
