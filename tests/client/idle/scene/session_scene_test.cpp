@@ -148,9 +148,15 @@ TEST_F(AnIdleNewcomer, StepsOnceASecondWhileLeftAloneAndTenTimesOnceTouched) {
 TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     KelvSessionScene& scene = OpenLevelOne();
     const KelvSessionIDTypeNew first = scene.Session->ID;
+    const double armies = scene.SessionPlayer->Armies;
     scene.WinLevel();
     Settle();
     KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
+    // The win pays for each territory, and the counter goes on from what the player had, with what was found: it once
+    // read the largest number there is, in 309 digits.
+    EXPECT_GE(scene.SessionPlayer->Armies, armies);
+    EXPECT_LT(scene.SessionPlayer->Armies, 1e9);
+    EXPECT_LT(scene.ArmiesLabel->PlainText().size(), 24u) << scene.ArmiesLabel->PlainText();
     EXPECT_TRUE(scene.Session->FinishedDateOpt);
     EXPECT_GT(KelvPlayerVM::Current().Levels.at(KelvLevelIDType(1)).TimesWon, 0);
 
