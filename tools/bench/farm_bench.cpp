@@ -55,6 +55,7 @@
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
+#include "tools/bench/crowd_wire.hpp"
 #include "tools/sim/core/deploy_only_bot.hpp"
 
 namespace quorvel {
@@ -63,6 +64,8 @@ namespace {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+using bench::Frame;
+using bench::Percentile;
 using Clock = std::chrono::steady_clock;
 
 /// The largest crowd; the smaller ones are its first sockets.
@@ -85,43 +88,6 @@ const std::vector<std::string> kCrowdOptions{
     "1000000",         "--socket-frames-per-second", "1000000"};
 
 enum class Kind { Floor, Write, Read, Turn, Chat };
-
-std::string Frame(const Bytes& bytes) {
-    return "3:::" + SharedUtility::ByteArrayToHexString(bytes);
-}
-
-double Percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
-}
-
-double ResidentMegabytes(pid_t pid) {
-    std::ifstream status(fmt::format("/proc/{}/status", pid));
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
-
-/// What a command printed, or an exception when it failed.
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        throw std::runtime_error("popen failed");
-    }
-    std::array<char, 512> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe)) {
-        output += chunk.data();
-    }
-    if (pclose(pipe) != 0) {
-        throw std::runtime_error(command + " failed: " + output);
-    }
-    return output;
-}
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
@@ -176,17 +142,19 @@ public:
         for (const std::string& option : Options()) {
             options += " " + option;
         }
-        RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {}{}", (test::BuildDir() / "bin/quorvel-server").string(),
-                               FarmScript(), (_folder.Path() / "farm").string(), processes, options));
-        _port = std::stoi(RunCommand(fmt::format("{} port {}", FarmScript(), (_folder.Path() / "farm").string())));
+        test::RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {}{}",
+                                     (test::BuildDir() / "bin/quorvel-server").string(), FarmScript(),
+                                     (_folder.Path() / "farm").string(), processes, options));
+        _port =
+            std::stoi(test::RunCommand(fmt::format("{} port {}", FarmScript(), (_folder.Path() / "farm").string())));
         _database =
-            Trimmed(RunCommand(fmt::format("{} database {}", FarmScript(), (_folder.Path() / "farm").string())));
+            Trimmed(test::RunCommand(fmt::format("{} database {}", FarmScript(), (_folder.Path() / "farm").string())));
         AwaitEveryProcess();
     }
     ~OnFarm() override {
         _single.reset();
         try {
-            RunCommand(fmt::format("{} down {}", FarmScript(), (_folder.Path() / "farm").string()));
+            test::RunCommand(fmt::format("{} down {}", FarmScript(), (_folder.Path() / "farm").string()));
         } catch (const std::exception&) {
         }
     }
@@ -376,7 +344,7 @@ public:
                 member.Number = number;
                 member.Refused = false;
                 member.Sent = Clock::now().time_since_epoch().count();
-                Send(member, packet);
+                bench::Send(member, packet);
             });
         }
         std::unique_lock lock(_mutex);
@@ -414,7 +382,7 @@ public:
     double ResidentMegabytes() const {
         double sum = 0;
         for (const pid_t pid : _servers->Pids()) {
-            sum += quorvel::ResidentMegabytes(pid);
+            sum += bench::ResidentMegabytes(pid);
         }
         return sum;
     }
@@ -573,24 +541,6 @@ private:
         Read(member);
     }
 
-    void Send(Member& member, std::string packet) {
-        member.Outbox.push_back(std::move(packet));
-        if (member.Outbox.size() == 1) {
-            Write(member);
-        }
-    }
-
-    /// A reply can come before the write that asked for it has finished, so the next one waits its turn.
-    void Write(Member& member) {
-        member.Socket.async_write(net::buffer(member.Outbox.front()),
-                                  [this, &member](beast::error_code error, std::size_t) {
-                                      member.Outbox.pop_front();
-                                      if (!error && !member.Outbox.empty()) {
-                                          Write(member);
-                                      }
-                                  });
-    }
-
     void Read(Member& member) {
         member.Socket.async_read(member.Buffer, [this, &member](beast::error_code error, std::size_t) {
             if (error) {
@@ -604,7 +554,7 @@ private:
             std::optional<double> answer;
             for (const std::string_view packet : test::SocketPackets(message)) {
                 if (packet.starts_with("2::")) {
-                    Send(member, "2::");
+                    bench::Send(member, "2::");
                 } else if (packet.starts_with("3:::")) {
                     Received(member, packet.substr(4), read, pushes, answer);
                 }
@@ -809,7 +759,7 @@ void CapacityOneProcess(benchmark::State& state) {
     RaiseFileLimit();
     const bool postgres = state.range(0) == 1;
     if (postgres) {
-        if (const std::string why = Trimmed(RunCommand(FarmScript() + " can || true")); !why.empty()) {
+        if (const std::string why = Trimmed(test::RunCommand(FarmScript() + " can || true")); !why.empty()) {
             state.SkipWithError(("No PostgreSQL cluster of the farm's can be made here: " + why).c_str());
             return;
         }
@@ -827,7 +777,7 @@ void CapacityOneProcess(benchmark::State& state) {
 /// A farm of so many processes on PostgreSQL behind HAProxy.
 void CapacityFarm(benchmark::State& state) {
     RaiseFileLimit();
-    if (const std::string why = Trimmed(RunCommand(FarmScript() + " can || true")); !why.empty()) {
+    if (const std::string why = Trimmed(test::RunCommand(FarmScript() + " can || true")); !why.empty()) {
         state.SkipWithError(("No farm can be made here: " + why).c_str());
         return;
     }
