@@ -70,7 +70,7 @@ using Clock = std::chrono::steady_clock;
 
 /// The largest crowd; the smaller ones are its first sockets.
 constexpr int kMostSockets = 1'500;
-constexpr int kRounds = 5;
+constexpr int kRounds = 3;
 /// The sockets that talk in one chat room. The first room is everyone's; each of the others is a clan's.
 constexpr int kRoomSize = 50;
 constexpr int kClientThreads = 4;
