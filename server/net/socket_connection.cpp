@@ -34,7 +34,6 @@ constexpr std::string_view kPayloadMark = "\xEF\xBF\xBD";
 bool IsAscii(std::string_view packet) {
     return std::ranges::all_of(packet, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-constexpr std::string_view kHeartbeatAnswer = "D00F";
 /// The answer to a heartbeat names the socket's player from this version on.
 constexpr std::uint8_t kHeartbeatVersion = 2;
 /// What the answer names for a socket that nobody signed in on.
@@ -424,7 +423,7 @@ void SocketConnection::AnswerHeartbeat(const std::string& data) {
         writer.Bare(channel);
     }
     writer.Write(_player.value_or(kNobody));
-    Send(std::string(kMessage) + std::string(kHeartbeatAnswer) + *id +
+    Send(std::string(kMessage) + std::string(SocketPackets::kHeartbeatAnswer) + *id +
          SharedUtility::ByteArrayToHexString(writer.TakeBytes()));
 }
 

@@ -10,6 +10,8 @@ namespace quorvel::server::SocketPackets {
 
 /// A message's data that asks for a heartbeat's answer: "F00D" and a number of four hexadecimal digits.
 inline constexpr std::string_view kHeartbeatAsk = "F00D";
+/// What a heartbeat's answer begins with: the number of its ask, the socket's channels and its player follow.
+inline constexpr std::string_view kHeartbeatAnswer = "D00F";
 
 struct Packet {
     /// '\0' for text that is no packet.

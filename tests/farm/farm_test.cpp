@@ -22,6 +22,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/support/game_server/grid_games.hpp"
+#include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 
@@ -49,22 +50,6 @@ constexpr auto kServedAgainWithin = std::chrono::seconds(15);
 /// A process that can no longer hear the others closes its sockets within some seconds, and their clients read
 /// afresh what they show: a socket open for that long after a line was acknowledged heard it.
 constexpr auto kHeardWithin = std::chrono::seconds(8);
-
-std::string RunCommand(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        throw std::runtime_error("popen failed");
-    }
-    std::array<char, 512> chunk{};
-    while (std::fgets(chunk.data(), chunk.size(), pipe)) {
-        output += chunk.data();
-    }
-    if (pclose(pipe) != 0) {
-        throw std::runtime_error(command + " failed: " + output);
-    }
-    return output;
-}
 
 /// The farm of tools/scripts/farm, taken down at the end.
 class Farm {

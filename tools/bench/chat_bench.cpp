@@ -29,6 +29,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
+#include "tools/bench/crowd_wire.hpp"
 
 namespace quorvel {
 namespace {
@@ -36,6 +37,8 @@ namespace {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+using bench::Frame;
+using bench::Percentile;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSockets = 500;
@@ -90,7 +93,7 @@ public:
                 "3:::" + SharedUtility::ByteArrayToHexString(test::RequestFrame(
                              Message::SendChatRoomMessageAsync, ++_number, talker.Login, talker.Room, text));
             _sent[i] = Clock::now().time_since_epoch().count();
-            net::post(talker.Socket.get_executor(), [this, &talker, frame] { Send(talker, frame); });
+            net::post(talker.Socket.get_executor(), [this, &talker, frame] { bench::Send(talker, frame); });
         }
         std::unique_lock lock(_mutex);
         _done.wait_for(lock, std::chrono::minutes(1), [&] { return _left == 0; });
@@ -168,27 +171,10 @@ private:
         talker.Socket.handshake(fmt::format("127.0.0.1:{}", port),
                                 "/socket.io/1/websocket/" + text.substr(0, text.find(':')));
         talker.Socket.text(true);
-        Send(talker, "3:::" + SharedUtility::ByteArrayToHexString(test::RequestFrame(
-                                  Message::SubscribeAsync, ++_number,
-                                  std::vector<std::string>{fmt::format("ChatRoom_{}", talker.Room)})));
+        bench::Send(talker, "3:::" + SharedUtility::ByteArrayToHexString(test::RequestFrame(
+                                         Message::SubscribeAsync, ++_number,
+                                         std::vector<std::string>{fmt::format("ChatRoom_{}", talker.Room)})));
         Read(talker, std::make_shared<bool>(false));
-    }
-
-    void Send(Talker& talker, std::string frame) {
-        talker.Outbox.push_back(std::move(frame));
-        if (talker.Outbox.size() == 1) {
-            Write(talker);
-        }
-    }
-
-    void Write(Talker& talker) {
-        talker.Socket.async_write(net::buffer(talker.Outbox.front()),
-                                  [this, &talker](beast::error_code error, std::size_t) {
-                                      talker.Outbox.pop_front();
-                                      if (!error && !talker.Outbox.empty()) {
-                                          Write(talker);
-                                      }
-                                  });
     }
 
     /// The first data frame is the answer to the subscription; after it, the pushes of bench messages count.
@@ -286,11 +272,6 @@ private:
     const std::string _hexMark = SharedUtility::ByteArrayToHexString(Bytes(kMark.begin(), kMark.end()));
     int _round = 0;
 };
-
-double Percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
-}
 
 void Measure(benchmark::State& state, std::chrono::microseconds spread) {
     Room& room = Room::Get();

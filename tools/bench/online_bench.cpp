@@ -58,6 +58,7 @@
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
+#include "tools/bench/crowd_wire.hpp"
 #include "tools/sim/core/deploy_only_bot.hpp"
 
 namespace quorvel {
@@ -66,6 +67,8 @@ namespace {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+using bench::Frame;
+using bench::Percentile;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPlayersPerGame = 5;
@@ -125,26 +128,6 @@ struct Client {
     Clock::time_point Sent;
     std::function<void(const Bytes&)> OnReply;
 };
-
-std::string Frame(const Bytes& bytes) {
-    return "3:::" + SharedUtility::ByteArrayToHexString(bytes);
-}
-
-double Percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
-}
-
-double ResidentMegabytes(pid_t pid) {
-    std::ifstream status(fmt::format("/proc/{}/status", pid));
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) {
-            return std::stod(line.substr(6)) / 1024;
-        }
-    }
-    return 0;
-}
 
 GameStartSettings Rules() {
     GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
@@ -226,14 +209,14 @@ public:
     /// Plays every game to its end, sampling the server's memory as it goes.
     Figures Play() {
         Figures figures;
-        figures.StartMB = ResidentMegabytes(_server->Pid());
+        figures.StartMB = bench::ResidentMegabytes(_server->Pid());
         std::vector<std::pair<double, double>> samples;
         std::atomic<bool> playing = true;
         const auto started = Clock::now();
         std::thread sampler([&] {
             while (playing) {
                 samples.emplace_back(std::chrono::duration<double>(Clock::now() - started).count(),
-                                     ResidentMegabytes(_server->Pid()));
+                                     bench::ResidentMegabytes(_server->Pid()));
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
@@ -392,24 +375,7 @@ private:
         client.InFlight = kind;
         client.Sent = Clock::now();
         client.OnReply = [then = std::move(then)](const Bytes& frame) { then(test::ReadReply<Result>(frame)); };
-        Send(client, Frame(test::RequestFrame(request, client.Number, args...)));
-    }
-
-    void Send(Client& client, std::string packet) {
-        client.Outbox.push_back(std::move(packet));
-        if (client.Outbox.size() == 1) {
-            Write(client);
-        }
-    }
-
-    void Write(Client& client) {
-        client.Socket.async_write(net::buffer(client.Outbox.front()),
-                                  [this, &client](beast::error_code error, std::size_t) {
-                                      client.Outbox.pop_front();
-                                      if (!error && !client.Outbox.empty()) {
-                                          Write(client);
-                                      }
-                                  });
+        bench::Send(client, Frame(test::RequestFrame(request, client.Number, args...)));
     }
 
     void Read(Client& client) {
@@ -424,7 +390,7 @@ private:
                 if (packet.starts_with("3:::")) {
                     Received(client, SharedUtility::HexStringToByteArray(packet.substr(4)));
                 } else if (packet.starts_with("2::")) {
-                    Send(client, "2::");
+                    bench::Send(client, "2::");
                 }
             }
             Read(client);

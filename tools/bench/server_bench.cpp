@@ -34,6 +34,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
+#include "tools/bench/crowd_wire.hpp"
 
 namespace quorvel {
 namespace {
@@ -41,6 +42,8 @@ namespace {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
+using bench::Frame;
+using bench::Percentile;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSockets = 500;
@@ -84,10 +87,7 @@ public:
             net::post(member.Context, [this, &member, text = packet(member, ++_number)] {
                 member.Waiting = true;
                 member.Sent = Clock::now();
-                member.Outbox.push_back(text);
-                if (member.Outbox.size() == 1) {
-                    Write(member);
-                }
+                bench::Send(member, text);
             });
         }
         std::unique_lock lock(_mutex);
@@ -167,17 +167,6 @@ private:
         Read(member);
     }
 
-    /// A reply can come before the write that asked for it has finished, so the next one waits its turn.
-    void Write(Member& member) {
-        member.Socket.async_write(net::buffer(member.Outbox.front()),
-                                  [this, &member](beast::error_code error, std::size_t) {
-                                      member.Outbox.pop_front();
-                                      if (!error && !member.Outbox.empty()) {
-                                          Write(member);
-                                      }
-                                  });
-    }
-
     void Read(Member& member) {
         member.Socket.async_read(member.Buffer, [this, &member](beast::error_code error, std::size_t) {
             if (error) {
@@ -210,15 +199,6 @@ private:
     std::vector<double> _latencies;
     std::int32_t _number = 1000;
 };
-
-double Percentile(std::vector<double> values, double share) {
-    std::ranges::sort(values);
-    return values.empty() ? 0 : values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
-}
-
-std::string Frame(const Bytes& bytes) {
-    return "3:::" + SharedUtility::ByteArrayToHexString(bytes);
-}
 
 std::string FloorPacket(Member&, std::int32_t number) {
     return fmt::format("3:::F00D{:04X}", number & 0xFFFF);

@@ -1,6 +1,8 @@
 #include "tests/support/game_server/server_process.hpp"
 
+#include <array>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -63,6 +65,22 @@ ServerCommandResult RunServerCommand(const std::filesystem::path& data, const st
                                .Output = std::string(std::istreambuf_iterator<char>(file), {})};
     std::filesystem::remove(output);
     return result;
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        throw std::runtime_error("popen failed");
+    }
+    std::array<char, 512> chunk{};
+    while (std::fgets(chunk.data(), chunk.size(), pipe)) {
+        output += chunk.data();
+    }
+    if (pclose(pipe) != 0) {
+        throw std::runtime_error(command + " failed: " + output);
+    }
+    return output;
 }
 
 ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options,

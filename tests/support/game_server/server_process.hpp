@@ -39,4 +39,7 @@ struct ServerCommandResult {
 };
 ServerCommandResult RunServerCommand(const std::filesystem::path& data, const std::vector<std::string>& options);
 
+/// What a shell command printed, its error output included; an exception when it failed.
+std::string RunCommand(const std::string& command);
+
 }  // namespace quorvel::test

@@ -117,7 +117,12 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
 
 PostClient::Answer PostClient::Get(const std::string& target, const std::string& cookie) {
     Connection connection;
-    connection.Stream.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
+    // From the client's own address, as its posts are: a balancer that keeps an address to one process then takes a
+    // socket's handshake where it takes the socket.
+    tcp::socket& socket = connection.Stream.socket();
+    socket.open(tcp::v4());
+    socket.bind(tcp::endpoint(net::ip::make_address(_from), 0));
+    socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
     http::request<http::empty_body> request{http::verb::get, target, 11};
     request.set(http::field::host, kHost);
     if (!cookie.empty()) {

@@ -1,0 +1,818 @@
+// quorvel-server on one process and on several. One process on SQLite and one on PostgreSQL, each on loopback as a
+// program of its own, and farms of one, two and three processes on PostgreSQL behind HAProxy, each process and the
+// database in a network namespace of its own (tools/scripts/farm): each is measured at three sizes of a crowd of
+// signed-in sockets, every socket from an address of its own as players' are, so that the balancer spreads them.
+//
+// At each size every socket of the crowd sends at once, round after round: the floor, an empty Socket.IO round trip;
+// a write (a change of time zone); a read (the player's full profile); the commit of its turn in a game of two, of
+// which the second commit resolves the turn; and a post to its chat room of fifty, which every other socket of the
+// room hears pushed, from whichever process it is on. Each round of a request is taken in turn with a round of the
+// floor, so that both meet the same moment of a shared machine, and its 99th percentile is given in floors. The
+// sockets held are those that stayed open and answered through every round. The database is made afresh for each
+// store and each farm.
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <sys/resource.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/net/socket_packets.hpp"
+#include "server/store/postgres.hpp"
+#include "server/store/store.hpp"
+#include "shared/ai/bot_factory.hpp"
+#include "shared/foundation/bytes/bytes.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/support/game_server/grid_games.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
+#include "tools/bench/crowd_wire.hpp"
+#include "tools/sim/core/deploy_only_bot.hpp"
+
+namespace quorvel {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+using bench::Frame;
+using bench::Percentile;
+using Clock = std::chrono::steady_clock;
+
+/// The largest crowd; the smaller ones are its first sockets.
+constexpr int kMostSockets = 1'500;
+constexpr int kRounds = 3;
+/// The sockets that talk in one chat room. The first room is everyone's; each of the others is a clan's.
+constexpr int kRoomSize = 50;
+constexpr int kClientThreads = 4;
+/// The threads that make the crowd's accounts and games over the wire before the clock starts.
+constexpr int kSeatingThreads = 8;
+constexpr int kGridTerritories = 60;
+/// A round that has not ended by then is given up, and what did not arrive counts as lost.
+constexpr auto kRoundWait = std::chrono::seconds(60);
+constexpr double kTargetFloors = 3;
+/// Marks a bench post in its pushed frame; the sender's number follows it in five digits.
+constexpr std::string_view kMark = "~bench:";
+/// Every server is told to let the crowd, which comes from one machine, do what many players would.
+const std::vector<std::string> kCrowdOptions{
+    "--no-auto-games", "--no-rate-limits",           "--connections-per-address",
+    "1000000",         "--socket-frames-per-second", "1000000"};
+
+enum class Kind { Floor, Write, Read, Turn, Chat };
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::string FarmScript() {
+    return (test::SourceDir() / "tools/scripts/farm").string();
+}
+
+/// Where the crowd connects, and what it measures: one process of its own, or a farm.
+class Servers {
+public:
+    virtual ~Servers() = default;
+    virtual int Port() const = 0;
+    /// Where the servers keep their data, for the clans that the bench gives the crowd.
+    virtual server::StoreLocation Store() const = 0;
+    virtual std::vector<pid_t> Pids() const = 0;
+    const std::filesystem::path& Files() const { return _files; }
+
+protected:
+    Servers() { test::WriteMap(_files, test::GridMap(kGridTerritories)); }
+    std::vector<std::string> Options() const {
+        std::vector<std::string> options{"--files", _files.string()};
+        options.insert(options.end(), kCrowdOptions.begin(), kCrowdOptions.end());
+        return options;
+    }
+
+    test::TempDir _folder;
+    std::filesystem::path _files = _folder.Path() / "files";
+};
+
+/// One process on SQLite, in a folder of its own.
+class OnSqlite : public Servers {
+public:
+    OnSqlite() : _server(_folder.Path() / "data", Options()) {}
+    int Port() const override { return _server.Port(); }
+    server::StoreLocation Store() const override { return _folder.Path() / "data" / "quorvel.db"; }
+    std::vector<pid_t> Pids() const override { return {_server.Pid()}; }
+
+private:
+    test::ServerProcess _server;
+};
+
+/// A farm of `processes` behind HAProxy, taken down at the end.
+class OnFarm : public Servers {
+public:
+    explicit OnFarm(int processes) : _processes(processes) {
+        std::string options;
+        for (const std::string& option : Options()) {
+            options += " " + option;
+        }
+        test::RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {}{}",
+                                     (test::BuildDir() / "bin/quorvel-server").string(), FarmScript(),
+                                     (_folder.Path() / "farm").string(), processes, options));
+        _port =
+            std::stoi(test::RunCommand(fmt::format("{} port {}", FarmScript(), (_folder.Path() / "farm").string())));
+        _database =
+            Trimmed(test::RunCommand(fmt::format("{} database {}", FarmScript(), (_folder.Path() / "farm").string())));
+        AwaitEveryProcess();
+    }
+    ~OnFarm() override {
+        _single.reset();
+        try {
+            test::RunCommand(fmt::format("{} down {}", FarmScript(), (_folder.Path() / "farm").string()));
+        } catch (const std::exception&) {
+        }
+    }
+    OnFarm(const OnFarm&) = delete;
+    OnFarm& operator=(const OnFarm&) = delete;
+
+    /// One more process, on this machine's loopback beside the farm, on a database of its own in the farm's
+    /// cluster: one process on PostgreSQL, reached as directly as the one on SQLite.
+    void StartSingle() {
+        server::PostgresSession(_database).Script("CREATE DATABASE quorvel_single");
+        _database = _database.substr(0, _database.rfind("dbname=")) + "dbname=quorvel_single";
+        std::vector<std::string> options{"--database", _database};
+        const std::vector<std::string> crowd = Options();
+        options.insert(options.end(), crowd.begin(), crowd.end());
+        _single = std::make_unique<test::ServerProcess>(_folder.Path() / "single", options);
+    }
+
+    int Port() const override { return _single ? _single->Port() : _port; }
+    server::StoreLocation Store() const override { return server::StoreLocation::Postgres(_database); }
+    std::vector<pid_t> Pids() const override {
+        if (_single) {
+            return {_single->Pid()};
+        }
+        std::vector<pid_t> pids;
+        for (int n = 1; n <= _processes; ++n) {
+            std::ifstream file(_folder.Path() / "farm" / fmt::format("s{}.pid", n));
+            pid_t pid = 0;
+            file >> pid;
+            pids.push_back(pid);
+        }
+        return pids;
+    }
+
+private:
+    /// The farm is up once the balancer answers, which may be before it has seen every process answer its checks
+    /// twice: until then, a socket's handshake and the socket itself could go to different processes. Each process
+    /// names itself in the cookie of its answers, and the balancer takes turns among those that it has seen up.
+    void AwaitEveryProcess() const {
+        test::PostClient post(_port);
+        std::set<std::string> seen;
+        for (const auto until = Clock::now() + std::chrono::seconds(30); std::ssize(seen) < _processes;) {
+            if (Clock::now() > until) {
+                throw std::runtime_error("The balancer did not take every process of the farm in turn");
+            }
+            const test::PostClient::Answer answer =
+                post.Post(test::RequestFrame(Message::GetServerTimeAsync, static_cast<std::int32_t>(seen.size() + 2)));
+            seen.insert(answer.SetCookie.substr(0, answer.SetCookie.find(';')));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    int _processes;
+    int _port = 0;
+    std::string _database;
+    std::unique_ptr<test::ServerProcess> _single;
+};
+
+/// Posts as the game does behind a balancer, with the cookie that the first answer set, so that the requests of one
+/// poster stay with one process: what one process has acknowledged, the next request may build on.
+class Poster {
+public:
+    Poster(int port, const std::string& from) : _post(port, from) {}
+    Poster(const Poster&) = delete;
+    Poster& operator=(const Poster&) = delete;
+
+    template <class Result, class... Args>
+    Reply<Result> Ask(const Request<Result(Args...)>& request, const Args&... args) {
+        const test::PostClient::Answer answer = _post.Post(test::RequestFrame(request, ++_number, args...), _cookie);
+        if (answer.Status != 200) {
+            throw std::runtime_error(fmt::format("The server answered HTTP {}", answer.Status));
+        }
+        if (_cookie.empty() && answer.SetCookie.starts_with("AWSELB=")) {
+            _cookie = answer.SetCookie.substr(0, answer.SetCookie.find(';'));
+        }
+        return test::ReadReply<Result>(answer.Body);
+    }
+
+    /// The cookie that keeps this poster's requests with one process, once an answer has set it.
+    const std::string& Cookie() const { return _cookie; }
+    void KeepTo(const std::string& cookie) { _cookie = cookie; }
+
+private:
+    test::PostClient _post;
+    std::string _cookie;
+    std::int32_t _number = 1;
+};
+
+/// One player's socket, read without pause, with its game and its room.
+struct Member {
+    explicit Member(net::io_context& context) : Socket(context) {}
+
+    websocket::stream<beast::tcp_stream> Socket;
+    beast::flat_buffer Buffer;
+    std::deque<std::string> Outbox;
+    Auth Login;
+    std::string Cookie;
+    PlayerIDType ID;
+    GameIDType Game;
+    int Index = 0;
+    int Room = 0;
+    int Turn = 1;  ///< The turn of its game that it commits next.
+    /// Its whole income deployed, as the weakest bot that still plays would: nobody attacks, so its territories and
+    /// its income stay the same from turn to turn.
+    OrderList Orders;
+    std::atomic<bool> Open = false;
+    std::int32_t Number = 0;  ///< Of the request in flight, or 0 once answered.
+    bool Refused = false;     ///< Whether the last answer was an error.
+    std::string Refusal;      ///< The last error's words.
+    std::atomic<Clock::rep> Sent{0};
+};
+
+/// The crowd of one set of servers: its accounts, games, rooms and sockets, made once for every size.
+class Crowd {
+public:
+    explicit Crowd(std::unique_ptr<Servers> servers) : _servers(std::move(servers)) {
+        for (int i = 0; i < kMostSockets; ++i) {
+            auto& member = _members.emplace_back(std::make_unique<Member>(_contexts[i % kClientThreads]));
+            member->Index = i;
+            member->Room = i / kRoomSize;
+        }
+        Seat();
+        GiveClans();
+        const auto connecting = Clock::now();
+        for (auto& member : _members) {
+            try {
+                Connect(*member);
+            } catch (const std::exception& error) {
+                // Not held: counted so below.
+                if (_connectFailure.empty()) {
+                    _connectFailure = fmt::format("socket {}: {}", member->Index, error.what());
+                }
+            }
+        }
+        _connectsPerSecond = kMostSockets / std::chrono::duration<double>(Clock::now() - connecting).count();
+        for (net::io_context& context : _contexts) {
+            _threads.emplace_back([&context] { context.run(); });
+        }
+    }
+
+    ~Crowd() {
+        for (net::io_context& context : _contexts) {
+            context.stop();
+        }
+        for (std::thread& thread : _threads) {
+            thread.join();
+        }
+        _members.clear();
+        _servers.reset();
+    }
+    Crowd(const Crowd&) = delete;
+    Crowd& operator=(const Crowd&) = delete;
+
+    struct Figures {
+        std::vector<double> Answers;
+        std::vector<double> Pushes;
+        int Refused = 0;
+        std::string Refusal;  ///< The first one's words.
+        int Unanswered = 0;
+        std::int64_t Lost = 0;
+        double Seconds = 0;
+    };
+
+    /// Every one of the first `count` members sends its `kind` at once; done once each is answered and, for a post,
+    /// heard by every other member of its room among them.
+    Figures Round(int count, Kind kind) {
+        const int round = ++_round;
+        std::vector<Member*> open;
+        for (int i = 0; i < count; ++i) {
+            if (_members[i]->Open) {
+                open.push_back(_members[i].get());
+            }
+        }
+        {
+            const std::scoped_lock lock(_mutex);
+            _figures = {};
+            _unanswered = static_cast<int>(open.size());
+            _unheard = kind == Kind::Chat ? ExpectedPushes(open) : 0;
+            _count = count;
+            _kind = kind;
+        }
+        const auto started = Clock::now();
+        for (Member* each : open) {
+            Member& member = *each;
+            const std::int32_t number = ++_number;
+            std::string packet = Packet(member, kind, number, round);
+            net::post(member.Socket.get_executor(), [this, &member, number, packet = std::move(packet)] {
+                member.Number = number;
+                member.Refused = false;
+                member.Sent = Clock::now().time_since_epoch().count();
+                bench::Send(member, packet);
+            });
+        }
+        std::unique_lock lock(_mutex);
+        _done.wait_for(lock, kRoundWait, [&] { return _unanswered == 0 && _unheard == 0; });
+        Figures figures = std::move(_figures);
+        figures.Unanswered = _unanswered;
+        figures.Lost = _unheard;
+        figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        _count = 0;
+        lock.unlock();
+        if (kind == Kind::Turn) {
+            // A game's turn moves on once both of its players' commits were taken.
+            for (int i = 0; i + 1 < count; i += 2) {
+                Member& first = *_members[i];
+                Member& second = *_members[i + 1];
+                if (first.Open && second.Open && !first.Refused && !second.Refused && first.Number == 0 &&
+                    second.Number == 0) {
+                    ++first.Turn;
+                    ++second.Turn;
+                }
+            }
+        }
+        return figures;
+    }
+
+    /// The sockets among the first `count` that are still open.
+    int Held(int count) const {
+        return static_cast<int>(std::count_if(_members.begin(), _members.begin() + count,
+                                              [](const auto& member) { return member->Open.load(); }));
+    }
+
+    double ConnectsPerSecond() const { return _connectsPerSecond; }
+    /// Why the first socket that could not connect could not.
+    const std::string& ConnectFailure() const { return _connectFailure; }
+    double ResidentMegabytes() const {
+        double sum = 0;
+        for (const pid_t pid : _servers->Pids()) {
+            sum += bench::ResidentMegabytes(pid);
+        }
+        return sum;
+    }
+
+private:
+    /// The address of 127.0.0.0/8 that a member connects from, its own.
+    static std::string From(int index) { return fmt::format("127.1.{}.{}", index / 250, index % 250 + 1); }
+
+    /// Each post is heard by every other open socket of its room.
+    static std::int64_t ExpectedPushes(const std::vector<Member*>& open) {
+        std::map<int, std::int64_t> rooms;
+        for (const Member* member : open) {
+            ++rooms[member->Room];
+        }
+        std::int64_t pushes = 0;
+        for (const auto& [room, members] : rooms) {
+            pushes += members * (members - 1);
+        }
+        return pushes;
+    }
+
+    std::string Packet(const Member& member, Kind kind, std::int32_t number, int round) const {
+        switch (kind) {
+            case Kind::Floor: return fmt::format("3:::{}{:04X}", server::SocketPackets::kHeartbeatAsk, number & 0xFFFF);
+            case Kind::Write:
+                return Frame(test::RequestFrame(Message::ChangeTimezoneAsync, number, member.Login, round % 600));
+            case Kind::Read:
+                return Frame(test::RequestFrame(Message::GetFullProfileAsync, number, member.Login, member.ID));
+            case Kind::Turn:
+                return Frame(test::RequestFrame(Message::SendOrdersAsync, number, member.Login, member.Game,
+                                                member.Orders, member.Turn, false, false));
+            case Kind::Chat:
+                return Frame(
+                    test::RequestFrame(Message::SendChatRoomMessageAsync, number, member.Login, member.Room,
+                                       fmt::format("Round {} of the room{}{:05}~", round, kMark, member.Index)));
+        }
+        return {};
+    }
+
+    /// Accounts for every member and a game for every two, made over the wire by a few threads at once.
+    void Seat() {
+        const GameStartSettings rules = test::GridRules();
+        const auto map = std::make_shared<const MapDetails>(test::GridMap(kGridTerritories));
+        // Every seating thread keeps to the same process. Threads that each kept to a process of their own, by the
+        // cookie of their first answer, were refused now and then (AuthFailed, InvalidPlayer, ServerGameKeyNotFound)
+        // a game that named the accounts that their thread had just made, or its acceptance.
+        Poster first(_servers->Port(), From(0));
+        first.Ask(Message::GetServerTimeAsync);
+        std::vector<std::thread> seating;
+        std::mutex failures;
+        std::string failure;
+        for (int t = 0; t < kSeatingThreads; ++t) {
+            seating.emplace_back([&, t] {
+                std::string step = "an account";
+                try {
+                    Poster post(_servers->Port(), From(t));
+                    post.KeepTo(first.Cookie());
+                    for (int pair = t; 2 * pair + 1 < kMostSockets; pair += kSeatingThreads) {
+                        std::array<Member*, 2> seats{_members[2 * pair].get(), _members[2 * pair + 1].get()};
+                        for (Member* member : seats) {
+                            const SignUpReturn account =
+                                post.Ask(Message::CreateSilentAccountAsync,
+                                         std::optional<std::string>(fmt::format("Crowd {}", member->Index)),
+                                         std::optional<GameColor>(GameColor{member->Index % 24}), Platform::Tests,
+                                         std::optional<std::string>(), std::optional<std::string>(),
+                                         std::optional<Bytes>())
+                                    .Require();
+                            member->ID = account.PlayerInstance->ID;
+                            member->Login = EncodedAuth::CreateSilent(member->ID, account.AuthToken);
+                            member->Cookie = fmt::format("Silent_{}|{}", member->ID, account.AuthToken);
+                        }
+                        const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", seats[0]->ID)},
+                                                                {.InviteString = fmt::format("{}", seats[1]->ID)}};
+                        step = "a game";
+                        const GameIDType game =
+                            post.Ask(Message::CreateGameAsync, seats[0]->Login, invites, 0, rules).Require().GameID;
+                        step = "accepting it";
+                        post.Ask(Message::AcceptGameAsync, seats[1]->Login, game, std::optional<GameColor>(), false)
+                            .Require();
+                        step = "reading it";
+                        const auto settings = std::make_shared<const GameSettings>(
+                            post.Ask(Message::GetGameSettingsAsync, game).Require());
+                        for (Member* member : seats) {
+                            member->Game = game;
+                            GameZk zk = post.Ask(Message::GetGameDetailsAsync, member->Login, game).Require();
+                            const LatestGameInfo latest =
+                                post.Ask(Message::GetLatestGameInfoAuthenticatedAsync, member->Login, game).Require();
+                            zk.LinkSettings(settings);
+                            zk.LinkMap(map);
+                            member->Orders = sim::MakeDeployOnlyBot()->GetOrders(
+                                BotFactory::CreateView(member->ID, zk, latest, nullptr));
+                        }
+                    }
+                } catch (const std::exception& error) {
+                    const std::scoped_lock lock(failures);
+                    failure = fmt::format("{}: {}", step, error.what());
+                }
+            });
+        }
+        for (std::thread& thread : seating) {
+            thread.join();
+        }
+        if (!failure.empty()) {
+            throw std::runtime_error("Seating the crowd failed: " + failure);
+        }
+    }
+
+    /// Every room but the first is a clan's, whose members alone hear it.
+    void GiveClans() {
+        server::Store store(_servers->Store());
+        store.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            for (const auto& member : _members) {
+                if (member->Room != 0) {
+                    server::Account stored = accounts.Get(member->ID);
+                    stored.Player.ClanID = ClanIDType(member->Room);
+                    accounts.Save(stored);
+                }
+            }
+        });
+    }
+
+    /// The handshake and the socket come from the member's own address, so that a balancer that keeps an address
+    /// to one process takes both to the same one; the subscription to its room and its game is read here.
+    void Connect(Member& member) {
+        const int port = _servers->Port();
+        test::PostClient handshake(port, From(member.Index));
+        const auto answer = handshake.Get("/socket.io/1/?t=1");
+        const std::string text(answer.Body.begin(), answer.Body.end());
+        auto& socket = beast::get_lowest_layer(member.Socket).socket();
+        socket.open(net::ip::tcp::v4());
+        socket.bind(net::ip::tcp::endpoint(net::ip::make_address(From(member.Index)), 0));
+        socket.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
+        socket.set_option(net::ip::tcp::no_delay(true));
+        member.Socket.set_option(
+            websocket::stream_base::decorator([cookie = member.Cookie](websocket::request_type& request) {
+                request.set("Cookie", "AuthToken=" + cookie);
+            }));
+        member.Socket.handshake(fmt::format("127.0.0.1:{}", port),
+                                "/socket.io/1/websocket/" + text.substr(0, text.find(':')));
+        member.Socket.text(true);
+        member.Socket.write(net::buffer(Frame(test::RequestFrame(
+            Message::SubscribeAsync, ++_number,
+            std::vector<std::string>{fmt::format("ChatRoom_{}", member.Room), fmt::format("Game.{}", member.Game)}))));
+        std::string packet;
+        try {
+            while (!packet.starts_with("3:::")) {
+                member.Socket.read(member.Buffer);
+                packet = beast::buffers_to_string(member.Buffer.data());
+                member.Buffer.consume(member.Buffer.size());
+            }
+        } catch (const std::exception& error) {
+            throw std::runtime_error(fmt::format("{}, after \"{}\"", error.what(), packet.substr(0, 100)));
+        }
+        member.Open = true;
+        Read(member);
+    }
+
+    void Read(Member& member) {
+        member.Socket.async_read(member.Buffer, [this, &member](beast::error_code error, std::size_t) {
+            if (error) {
+                member.Open = false;
+                return;
+            }
+            const Clock::time_point read = Clock::now();
+            const std::string message = beast::buffers_to_string(member.Buffer.data());
+            member.Buffer.consume(member.Buffer.size());
+            std::vector<double> pushes;
+            std::optional<double> answer;
+            for (const std::string_view packet : test::SocketPackets(message)) {
+                if (packet.starts_with("2::")) {
+                    bench::Send(member, "2::");
+                } else if (packet.starts_with("3:::")) {
+                    Received(member, packet.substr(4), read, pushes, answer);
+                }
+            }
+            Count(member, pushes, answer);
+            Read(member);
+        });
+    }
+
+    /// A push of a bench post, by its mark; any other push, which the bench does not wait for; or the answer to the
+    /// member's request in flight.
+    void Received(Member& member, std::string_view hex, Clock::time_point read, std::vector<double>& pushes,
+                  std::optional<double>& answer) {
+        const std::size_t mark = hex.find(_hexMark);
+        if (mark != std::string_view::npos && mark % 2 == 0) {
+            const Bytes digits = SharedUtility::HexStringToByteArray(hex.substr(mark + _hexMark.size(), 10));
+            const int sender = std::stoi(std::string(digits.begin(), digits.end()));
+            if (sender != member.Index && sender < kMostSockets) {
+                const Clock::time_point sent{Clock::duration(_members[sender]->Sent.load())};
+                pushes.push_back(std::chrono::duration<double, std::milli>(read - sent).count());
+                return;
+            }
+        }
+        if (hex.starts_with(server::SocketPackets::kHeartbeatAnswer)) {
+            // The floor's answer, which carries the number of its ask.
+            const std::string_view number = hex.substr(server::SocketPackets::kHeartbeatAnswer.size(), 4);
+            if (member.Number == 0 || number != fmt::format("{:04X}", member.Number & 0xFFFF)) {
+                return;
+            }
+        } else {
+            const Bytes frame = SharedUtility::HexStringToByteArray(hex);
+            const std::int32_t number = OpenedFrame(frame).Header.Number;
+            if (number == FrameHeader::kOneWayNumber || number != member.Number) {
+                return;
+            }
+            const auto reply = test::ReadReply<void>(frame);
+            member.Refused = reply.Error.has_value();
+            if (reply.Error) {
+                member.Refusal = reply.Error->what();
+            }
+        }
+        member.Number = 0;
+        const Clock::time_point sent{Clock::duration(member.Sent.load())};
+        answer = std::chrono::duration<double, std::milli>(read - sent).count();
+    }
+
+    void Count(const Member& member, const std::vector<double>& pushes, std::optional<double> answer) {
+        if (pushes.empty() && !answer) {
+            return;
+        }
+        const std::scoped_lock lock(_mutex);
+        if (member.Index >= _count) {
+            return;
+        }
+        _figures.Pushes.insert(_figures.Pushes.end(), pushes.begin(), pushes.end());
+        _unheard -= static_cast<std::int64_t>(pushes.size());
+        if (answer) {
+            _figures.Answers.push_back(*answer);
+            if (member.Refused && _figures.Refused++ == 0) {
+                _figures.Refusal = member.Refusal;
+            }
+            --_unanswered;
+        }
+        if (_unanswered == 0 && _unheard <= 0) {
+            _done.notify_all();
+        }
+    }
+
+    std::unique_ptr<Servers> _servers;
+    std::array<net::io_context, kClientThreads> _contexts;
+    std::vector<std::unique_ptr<Member>> _members;
+    std::vector<std::thread> _threads;
+    double _connectsPerSecond = 0;
+    std::string _connectFailure;
+    std::mutex _mutex;
+    std::condition_variable _done;
+    Figures _figures;
+    int _unanswered = 0;
+    std::int64_t _unheard = 0;
+    int _count = 0;
+    Kind _kind = Kind::Floor;
+    int _round = 0;
+    std::atomic<std::int32_t> _number = 1000;
+    const std::string _hexMark = SharedUtility::ByteArrayToHexString(Bytes(kMark.begin(), kMark.end()));
+};
+
+/// The servers that the benchmarks ask for, made when a benchmark asks for others and kept for the sizes after it.
+Crowd& CrowdOn(const std::string& target, const std::function<std::unique_ptr<Servers>()>& make) {
+    static std::string current;
+    static std::unique_ptr<Crowd> crowd;
+    if (!crowd || current != target) {
+        crowd.reset();
+        current = target;
+        crowd = std::make_unique<Crowd>(make());
+    }
+    return *crowd;
+}
+
+/// Every kind of request at `count` sockets, each round taken in turn with one of the floor, and the figures as
+/// counters. The first round of each warms up the sockets and the servers' connections and statements, and is left
+/// out.
+void Measure(benchmark::State& state, Crowd& crowd, int count) {
+    constexpr std::array kMeasured{Kind::Write, Kind::Read, Kind::Turn, Kind::Chat};
+    for (const Kind kind : kMeasured) {
+        crowd.Round(count, Kind::Floor);
+        crowd.Round(count, kind);
+    }
+    std::map<Kind, std::vector<Crowd::Figures>> rounds;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const Kind kind : kMeasured) {
+            for (const Kind each : {Kind::Floor, kind}) {
+                Crowd::Figures figures = crowd.Round(count, each);
+                seconds += figures.Seconds;
+                rounds[each].push_back(std::move(figures));
+            }
+        }
+        state.SetIterationTime(seconds);
+    }
+    const auto all = [&](Kind kind, bool pushes) {
+        std::vector<double> values;
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            const auto& these = pushes ? figures.Pushes : figures.Answers;
+            values.insert(values.end(), these.begin(), these.end());
+        }
+        return values;
+    };
+    const auto seconds = [&](Kind kind) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            sum += figures.Seconds;
+        }
+        return sum;
+    };
+    const double floor = Percentile(all(Kind::Floor, false), 0.99);
+    state.counters["sockets_held"] = crowd.Held(count);
+    state.counters["connects_per_second"] = crowd.ConnectsPerSecond();
+    state.counters["servers_rss_mb"] = crowd.ResidentMegabytes();
+    state.counters["floor_p99_ms"] = floor;
+    state.counters["target_floors"] = kTargetFloors;
+    int refused = 0;
+    int unanswered = 0;
+    std::string refusal;
+    for (const auto& [kind, name] : {std::pair{Kind::Write, "write"}, std::pair{Kind::Read, "read"},
+                                     std::pair{Kind::Turn, "commit"}, std::pair{Kind::Chat, "post"}}) {
+        const std::vector<double> answers = all(kind, false);
+        const double p99 = Percentile(answers, 0.99);
+        state.counters[fmt::format("{}_p99_ms", name)] = p99;
+        state.counters[fmt::format("{}_p99_floors", name)] = floor > 0 ? p99 / floor : 0;
+        state.counters[fmt::format("{}s_per_second", name)] = static_cast<double>(answers.size()) / seconds(kind);
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            if (refusal.empty() && figures.Refused > 0) {
+                refusal = fmt::format(" ({}: {})", name, figures.Refusal);
+            }
+            refused += figures.Refused;
+            unanswered += figures.Unanswered;
+        }
+    }
+    // Each round every game commits both of its seats, the second resolving the turn.
+    state.counters["turns_per_second"] = state.counters["commits_per_second"] / 2;
+    const std::vector<double> pushes = all(Kind::Chat, true);
+    std::int64_t lost = 0;
+    for (const Crowd::Figures& figures : rounds[Kind::Chat]) {
+        lost += figures.Lost;
+    }
+    state.counters["chat_pushes_per_second"] = static_cast<double>(pushes.size()) / seconds(Kind::Chat);
+    state.counters["chat_push_p50_ms"] = Percentile(pushes, 0.5);
+    state.counters["chat_push_p99_ms"] = Percentile(pushes, 0.99);
+    state.counters["chat_lost"] = static_cast<double>(lost);
+    state.counters["refused"] = refused;
+    state.counters["unanswered"] = unanswered;
+    if (crowd.Held(count) < count) {
+        state.SkipWithError(
+            fmt::format("{} of {} sockets held; {}", crowd.Held(count), count, crowd.ConnectFailure()).c_str());
+    } else if (unanswered > 0 || lost > 0) {
+        state.SkipWithError(fmt::format("{} requests unanswered and {} pushes lost", unanswered, lost).c_str());
+    } else if (refused > 0) {
+        // What the players would be told: reported, and the figures kept.
+        std::fprintf(stderr, "%d requests of %d sockets refused%s\n", refused, count, refusal.c_str());
+    }
+}
+
+/// The crowd of `state.range(1)` sockets on the servers that `make` makes, or the benchmark skipped with why not.
+void MeasureOn(benchmark::State& state, const std::string& target,
+               const std::function<std::unique_ptr<Servers>()>& make) {
+    try {
+        Measure(state, CrowdOn(target, make), static_cast<int>(state.range(1)));
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+void RaiseFileLimit() {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+}
+
+/// One process on SQLite (`store:0`) or on PostgreSQL (`store:1`), on loopback.
+void CapacityOneProcess(benchmark::State& state) {
+    RaiseFileLimit();
+    const bool postgres = state.range(0) == 1;
+    if (postgres) {
+        if (const std::string why = Trimmed(test::RunCommand(FarmScript() + " can || true")); !why.empty()) {
+            state.SkipWithError(("No PostgreSQL cluster of the farm's can be made here: " + why).c_str());
+            return;
+        }
+    }
+    MeasureOn(state, postgres ? "postgres" : "sqlite", [postgres]() -> std::unique_ptr<Servers> {
+        if (!postgres) {
+            return std::make_unique<OnSqlite>();
+        }
+        auto farm = std::make_unique<OnFarm>(1);
+        farm->StartSingle();
+        return farm;
+    });
+}
+
+/// A farm of so many processes on PostgreSQL behind HAProxy.
+void CapacityFarm(benchmark::State& state) {
+    RaiseFileLimit();
+    if (const std::string why = Trimmed(test::RunCommand(FarmScript() + " can || true")); !why.empty()) {
+        state.SkipWithError(("No farm can be made here: " + why).c_str());
+        return;
+    }
+    const int processes = static_cast<int>(state.range(0));
+    MeasureOn(state, fmt::format("farm of {}", processes), [processes] { return std::make_unique<OnFarm>(processes); });
+}
+
+/// The three sizes of the crowd, the largest three times the smallest: a farm of three that keeps the smallest
+/// crowd's 99th percentile at the largest serves three times one process's sockets and requests.
+constexpr std::array kSizes{kMostSockets / 3, 2 * kMostSockets / 3, kMostSockets};
+
+void Sizes(benchmark::internal::Benchmark* benchmark, const std::vector<int>& firsts) {
+    for (const int first : firsts) {
+        for (const int sockets : kSizes) {
+            benchmark->Args({first, sockets});
+        }
+    }
+}
+
+BENCHMARK(CapacityOneProcess)
+    ->ArgNames({"store", "sockets"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        Sizes(b, {0, 1});
+    })
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CapacityFarm)
+    ->ArgNames({"processes", "sockets"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        Sizes(b, {1, 2, 3});
+    })
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel
