@@ -317,15 +317,15 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
     call.Server.Limits.AdmitWrite(call, call.SignedIn);
     return TakeUpload(
         call, authOpt, slots, [&] { return CheckUpload(codeFilesCompressed, otherFilesCompressed); },
-        [&](Caller& who, CheckedFiles& files) {
+        [&](Caller& who, const CheckedFiles& files) {
             Mod mod = UploadTarget(call, who.Db, authOpt, modID, publishing);
             if (publishing) {
                 RequireFiles(!files.Code.empty(),
                              "A mod without code cannot be published: its folder holds no Lua file");
                 mod.GithubLink = PageOf(mod.ID);
             }
-            mod.SetCodeFiles(std::move(files.Code));
-            mod.SetOtherFiles(std::move(files.Other));
+            mod.SetCodeFiles(files.Code);
+            mod.SetOtherFiles(files.Other);
             mod.LastModifiedDate = TimeZk::UtcNow();
             Mods(who.Db).Save(mod);
             mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);

@@ -38,6 +38,13 @@ struct WorkedAhead {
     virtual void Queued() {}
 };
 
+/// What a message has spent of its sender's budgets (`RateLimiter`). A commit that is tried again answers its
+/// messages again, and each pays once.
+struct Spent {
+    bool Request = false;
+    bool Write = false;
+};
+
 /// One message being answered.
 struct Call {
     ServerCore& Server;
@@ -56,6 +63,8 @@ struct Call {
     bool WorkingAhead = false;
     /// What the message worked out ahead, while it is worked out and at its commit; null when nothing was.
     WorkedAhead* Ahead = nullptr;
+    /// What the message has paid, kept across the tries of its commit.
+    Spent* Paid = nullptr;
 
     /// Called just before a password is hashed or checked.
     void BeforeHashing() const;

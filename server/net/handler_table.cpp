@@ -26,18 +26,20 @@ void HandlerTable::Handle(Call& call, BinaryIO& arguments, BinaryIO& reply) cons
         throw ServerException(ErrorTypes::ServerError,
                               fmt::format("{} is not handled by this server", ToString(call.Message.Header.Type)));
     }
-    if (!call.WorkingAhead) {
+    if (!call.WorkingAhead && !call.Paid->Request) {
         call.Server.Limits.Admit(call);
+        call.Paid->Request = true;
     }
     row->second.Run(call, arguments, reply);
 }
 
 void HandlerTable::AdmitWrite(Call& call, std::optional<PlayerIDType> player) {
-    if (call.WorkingAhead) {
-        // Spent at its commit.
+    if (call.WorkingAhead || call.Paid->Write) {
+        // Spent at its commit, or at an earlier try of it.
         return;
     }
     call.Server.Limits.AdmitWrite(call, player);
+    call.Paid->Write = true;
 }
 
 void HandlerTable::RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work) {

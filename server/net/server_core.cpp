@@ -89,6 +89,7 @@ public:
     bool MayHash = true;
     bool WorkingAhead = false;
     WorkedAhead* Ahead = nullptr;
+    Spent* Paid = nullptr;
     /// Whether the message stopped before a hash that it may not do here.
     bool Deferred = false;
 
@@ -106,6 +107,7 @@ public:
         call.MayHash = MayHash;
         call.WorkingAhead = WorkingAhead;
         call.Ahead = Ahead;
+        call.Paid = Paid ? Paid : &_paid;
         // The reply's extras come before its answer, but what they say may depend on who asked, which is known
         // once the handler has checked the login: the answer is written first, and put after them.
         BinaryIO answer = BinaryIO::Writer(context.Header.Version);
@@ -164,6 +166,8 @@ private:
     AfterCommitActions* _deferred;
     /// While the extras of a reply are made: the player whom the request signed in as.
     std::optional<PlayerIDType> _signedIn;
+    /// What the message has paid, when no earlier try of its commit keeps it.
+    Spent _paid;
 };
 
 }  // namespace
@@ -273,6 +277,7 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
     handler.MayHash = how.MayHash;
     handler.WorkingAhead = how.WorkingAhead;
     handler.Ahead = how.Ahead;
+    handler.Paid = how.Paid;
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
     std::optional<Bytes> reply = pump.OnReceiveMessage(frame);
@@ -321,6 +326,7 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
         bool Answered = false;
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
+        Spent Paid;
     };
     const Store::Weight weight = Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame))
                                      ? Store::Weight::PlaysTurn
@@ -331,9 +337,9 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
             // runs it again, from the start.
             answering->AfterCommit.clear();
-            answering->Reply =
-                *AnswerMaybeHashing(answering->Frame, answering->From,
-                                    {.Deferred = &answering->AfterCommit, .Ahead = answering->Ahead.get()});
+            answering->Reply = *AnswerMaybeHashing(
+                answering->Frame, answering->From,
+                {.Deferred = &answering->AfterCommit, .Ahead = answering->Ahead.get(), .Paid = &answering->Paid});
             answering->Answered = true;
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {

@@ -164,6 +164,8 @@ private:
         AfterCommitActions* Deferred = nullptr;
         bool WorkingAhead = false;
         WorkedAhead* Ahead = nullptr;
+        /// What the message has paid at the earlier tries of its commit; null when it has none.
+        Spent* Paid = nullptr;
     };
     std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, const Answering& how);
     /// A message that plays a turn, being worked out ahead of its commit.

@@ -605,6 +605,9 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 if (metAnother) {
                     throw std::runtime_error("A write met another's");
                 }
+                if (tries == 1 && _meetAnother.exchange(false)) {
+                    throw PostgresError("could not serialize access, as a test asked", "40001");
+                }
                 if (_diskFull || _roomLackedInside) {
                     // What the writes would have kept stays in memory and goes, and the log is left to the
                     // checkpoints.

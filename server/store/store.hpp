@@ -263,6 +263,12 @@ public:
     /// handed on best once for a whole commit rather than once for each write. Nothing, to stop.
     void AfterEachCommit(std::function<void()> then);
 
+    /// For tests, off unless one asks: the next commit's first try meets another's writes as it would commit, as one
+    /// beside another server's may (SQLSTATE 40001), and the commit is tried again. Whether the one asked for is
+    /// still to come.
+    void MeetAnotherAtNextCommit() { _meetAnother = true; }
+    bool WillMeetAnother() const { return _meetAnother; }
+
     int SchemaVersion();
     /// The SQLite file; empty on PostgreSQL.
     const std::filesystem::path& File() const { return _file; }
@@ -382,6 +388,7 @@ private:
     bool _diskFull = false;
     /// Whether a write inside the commit that runs found no room, which the commit would not find either.
     bool _roomLackedInside = false;
+    std::atomic<bool> _meetAnother = false;
     std::chrono::steady_clock::time_point _nextRoomTry;
     /// Until when the log is kept short.
     std::chrono::steady_clock::time_point _shortLogUntil;

@@ -52,7 +52,8 @@ private:
 /// How a handler takes an upload (`HandlerTable::OnOwn`): `check` reads what was sent on this worker, outside every
 /// transaction and in one of `slots`, once the login has been checked and the upload has been paid for from the
 /// uploader's budget of writes, so that nobody signed out or over budget makes the server read anything; then `keep`
-/// keeps what it gave in one short write, as the player whom the login names then.
+/// keeps what it gave in one short write, as the player whom the login names then. A commit that is tried again runs
+/// `keep` again, so it only reads what `check` gave.
 template <class Check, class Keep>
 auto TakeUpload(Call& call, const Auth& auth, UploadSlots& slots, Check check, Keep keep) {
     const PlayerIDType uploader = call.Server.Db.Read([&](Transaction& db) { return CheckLogin(call, db, auth).ID; });
@@ -64,7 +65,7 @@ auto TakeUpload(Call& call, const Auth& auth, UploadSlots& slots, Check check, K
     return call.Server.Db.Write([&](Transaction& db) {
         SignedIn login = CheckLogin(call, db, auth);
         Caller who{login.ID, std::move(login.Token), call, db};
-        return keep(who, checked);
+        return keep(who, std::as_const(checked));
     });
 }
 

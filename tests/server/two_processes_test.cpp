@@ -7,6 +7,7 @@
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -95,6 +96,56 @@ TEST(TwoProcesses, ChatAndNoticesReachTheSocketsOfBothOnce) {
     // What comes through the other process comes a moment later than what was made beside the socket, but once.
     EXPECT_THAT(Pushed(annOnSecond, std::chrono::seconds(2)), testing::UnorderedElementsAreArray(toAnn));
     EXPECT_THAT(Pushed(bobOnFirst, std::chrono::milliseconds(500)), testing::UnorderedElementsAreArray(chat));
+}
+
+/// A server in this process, whose commits a test can have meet another server's writes, beside another process on
+/// the same database.
+class RetriedCommits : public ServerTest {
+protected:
+    void SetUp() override {
+        if (!OnPostgres()) {
+            GTEST_SKIP() << "a commit meets another server's writes only on PostgreSQL";
+        }
+        // One chat line from each player, which a line paid for at each try of its commit would overspend; and no
+        // job of the server's own, whose commit might be the one that meets another.
+        Settings.Limits.Chat = {.Burst = 1, .Every = std::chrono::hours(1)};
+        Settings.GameTimerInterval = std::chrono::milliseconds(0);
+        Restart();
+    }
+};
+
+// A commit that meets another server's writes is undone and run again: the write is answered once, kept once, and
+// each socket that hears it, on this process and on the other, is told once, whether it came by a post, which waits
+// for its commit, or by a socket, which is answered once its commit is over.
+TEST_F(RetriedCommits, AWriteTriedAgainIsAnsweredKeptAndPushedOnceOnEveryProcess) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    ServerProcess other(Data.Path(), {"--no-rate-limits", "--instance", "quorvel-2"});
+    SocketClient annHere(Port(), ann.Cookie());
+    SocketClient bobHere(Port(), bob.Cookie());
+    SocketClient annThere(other.Port(), ann.Cookie());
+    for (SocketClient* socket : {&annHere, &annThere}) {
+        ASSERT_TRUE(socket->Ask(Message::SubscribeAsync, std::vector<std::string>{"ChatRoom_0"}).Value->empty());
+    }
+    const auto kept = [&](const std::string& text) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return *db.Integer("SELECT COUNT(*) FROM chat_room_messages WHERE message = ?", {text});
+        });
+    };
+
+    for (const std::string text : {"by post", "by socket"}) {
+        Core().Db.Drain();
+        Core().Db.MeetAnotherAtNextCommit();
+        const auto said = text == "by post" ? Client->Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, text)
+                                            : bobHere.Ask(Message::SendChatRoomMessageAsync, bob.Login(), 0, text);
+        ASSERT_FALSE(said.Error) << said.Error->what();
+        EXPECT_FALSE(Core().Db.WillMeetAnother()) << text << ": no commit was tried again";
+        EXPECT_EQ(kept(text), 1) << text;
+    }
+    EXPECT_THAT(Pushed(annHere, std::chrono::milliseconds(500)),
+                testing::ElementsAre("chat by post", "chat by socket"));
+    EXPECT_THAT(Pushed(annThere, std::chrono::seconds(2)), testing::ElementsAre("chat by post", "chat by socket"));
+    EXPECT_THAT(Pushed(bobHere, std::chrono::milliseconds(100)), testing::IsEmpty());
 }
 
 TEST(TwoProcesses, AProcessSetsTheLoadBalancersCookieToItsOwnName) {

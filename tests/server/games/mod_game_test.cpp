@@ -190,6 +190,19 @@ end)"))
     EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1) << "the failed turn is undone";
 }
 
+// A commit that meets another server's writes runs each of its writes again, which must find what was checked of the
+// upload as the first try did.
+TEST_F(ModGames, AnUploadWhoseCommitIsTriedAgainKeepsItsFiles) {
+    Core().Db.Drain();
+    Core().Db.MeetAnotherAtNextCommit();
+    const auto uploaded = Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod));
+    ASSERT_FALSE(uploaded.Error) << uploaded.Error->what();
+    EXPECT_FALSE(Core().Db.WillMeetAnother()) << "no commit was tried again";
+    EXPECT_TRUE(uploaded.Value.value().CodeFiles().contains("Server_AdvanceTurn.lua"));
+    const Mod kept = Client->Ask(Message::GetModsByIDAsync, Ann.Login(), std::vector{ModID}).Require().at(0);
+    EXPECT_EQ(kept.CodeFiles().at("Server_AdvanceTurn.lua").Code, kFloodMod);
+}
+
 // Every file of an upload is checked before any is kept: how large, how many and what it is called.
 TEST_F(ModGames, AnUploadBeyondTheLimitsOfModFilesIsRefused) {
     ModCodeFiles many;

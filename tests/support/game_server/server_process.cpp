@@ -1,6 +1,7 @@
 #include "tests/support/game_server/server_process.hpp"
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,7 +87,10 @@ std::string RunCommand(const std::string& command) {
 
 ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vector<std::string>& options,
                              const std::filesystem::path& program) {
-    const std::filesystem::path started = data.string() + ".started";
+    // A file of each process's own: two that start at once on one folder would otherwise read each other's line, and
+    // one be taken for listening while it still lays the schema.
+    static std::atomic<int> made = 0;
+    const std::filesystem::path started = fmt::format("{}.started.{}.{}", data.string(), getpid(), ++made);
     std::filesystem::remove(started);
     std::vector<std::string> listening{"--port", "0"};
     listening.insert(listening.end(), options.begin(), options.end());
@@ -96,6 +101,8 @@ ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vecto
         std::string line;
         if (std::getline(file, line) && line.starts_with(kListening) && file.good()) {
             _port = std::stoi(line.substr(kListening.size()));
+            // The program goes on writing to the file that it holds open.
+            std::filesystem::remove(started);
             return;
         }
         int status = 0;
