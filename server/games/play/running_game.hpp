@@ -31,6 +31,15 @@ struct GameChange {
         _stateAtLoad = Game.Game.State;
     }
 
+    ~GameChange() {
+        if (WorkedOut) {
+            // Let go with what was worked out, off the store's writer.
+            _ahead->GiveBack(std::move(Game));
+        }
+    }
+    GameChange(const GameChange&) = delete;
+    GameChange& operator=(const GameChange&) = delete;
+
     void Save(bool chat = false, bool nonChat = true) {
         if (_call.WorkingAhead) {
             // A mod's hooks run again at a commit that does not take the game, and would report their failures twice.
