@@ -99,7 +99,7 @@ function(quorvel_program name)
 endfunction()
 
 # A test program runs under ctest in few processes: its tests are dealt out over SHARDS of them (one unless told),
-# named for the program and the share (tests_shared_model, tests_server/2of4) and labelled with the folder that it
+# named for the program and the share (tests_shared_model, tests_server/2of6) and labelled with the folder that it
 # tests (tests/shared/model is "model"). A process prints only the tests that fail, by name, and each of its tests
 # has ten minutes, or `TIMEOUT seconds`, after which the watchdog (tests/support/watchdog) ends the process, naming
 # the test. `ALONE pattern...` runs the tests that a gtest pattern names in a process of their own, started before
@@ -161,11 +161,15 @@ function(quorvel_tests)
         endif()
         math(EXPR shard "${index} - 1")
         add_test(NAME ${name} COMMAND ${run})
-        set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${process_seconds}
+        # A program is dealt out over shards because it is long, and its shards are long with it: with no times of
+        # an earlier run to go by, as on a build machine, ctest starts the tests of most shards first, so that the
+        # short ones fill the cores beside them rather than the long ones trail at the end.
+        set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${process_seconds} COST ${shards}
                              ENVIRONMENT "QUORVEL_TEST_TIMEOUT=${seconds};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
         foreach(store IN LISTS stores)
             add_test(NAME ${store}/${name} COMMAND ${on_postgres} ${run})
             set_tests_properties(${store}/${name} PROPERTIES LABELS "${label};${store}" TIMEOUT ${process_seconds}
+                                 COST ${shards}
                                  ENVIRONMENT "QUORVEL_TEST_TIMEOUT=${seconds};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
         endforeach()
     endforeach()

@@ -159,13 +159,15 @@ PostgresSession::~PostgresSession() {
 }
 
 void PostgresSession::Fail(pg_result* result, std::string_view sql) {
-    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    // Both texts live in the result: they are copied before it is freed.
+    const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const std::string state = field ? field : "08006";
     std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(_connection);
     PQclear(result);
     while (!message.empty() && message.back() == '\n') {
         message.pop_back();
     }
-    PostgresError error(fmt::format("{} in: {}", message, sql), state ? state : "08006");
+    PostgresError error(fmt::format("{} in: {}", message, sql), state);
     _metAnother = _metAnother || error.MetAnother();
     throw error;
 }

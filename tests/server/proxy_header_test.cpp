@@ -1,5 +1,7 @@
 #include "server/net/proxy_header.hpp"
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include <gmock/gmock.h>
@@ -119,7 +121,13 @@ TEST_F(BehindABalancer, EachClientIsCountedByTheAddressThatItsHeaderNames) {
     // Two connections of one client, in either version, hold its share.
     const auto first = Connect(Text("192.0.2.9"));
     const auto second = Connect(Binary(0x21, 0x11, kIPv4Addresses));
-    const auto third = Connect(Text("192.0.2.9"))->Get("/nothing-here", kWait);
+    // The server reads the two headers in its own time, which on a busy machine may come after a third connection:
+    // a third is refused once it has read them.
+    const auto until = std::chrono::steady_clock::now() + kWait;
+    std::optional<RawConnection::Response> third;
+    do {
+        third = Connect(Text("192.0.2.9"))->Get("/nothing-here", kWait);
+    } while (third && third->Status != 503 && std::chrono::steady_clock::now() < until);
     ASSERT_TRUE(third);
     EXPECT_EQ(third->Status, 503);
     EXPECT_THAT(third->Body, testing::HasSubstr("Too many connections from your address"));

@@ -19,6 +19,7 @@
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/idle/battles/kelv_battle_rewards.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
@@ -60,14 +61,6 @@ std::optional<std::string>& NoBattleStringCache() {
 
 std::string Channel(int battleID) {
     return "KelvBattle_" + std::to_string(battleID);
-}
-
-std::string WithCommas(int number) {
-    std::string digits = std::to_string(number);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
-    return digits;
 }
 
 bool HasAutoConquer(const KelvPlayer& player) {
@@ -337,12 +330,12 @@ void KelvBattleRewardsScene::Build() {
                     .Padding(Theme::kDenseGap)
                     .Named("RankReward_" + std::to_string(rank))});
     }
-    CurrentPointsLabel->SetText("Your battle points: " + WithCommas(player.TotalBP));
+    CurrentPointsLabel->SetText("Your battle points: " + SharedUtility::ToCommaString(player.TotalBP));
     NextPointRewardLabel->SetText("");
     for (const auto& [points, reward] : KelvBattleRewards::BattlePointAwards()) {
         if (!player.HasReward(reward.ID)) {
-            NextPointRewardLabel->SetText("Next reward: " + WithCommas(points) + " battle points to get " +
-                                          reward.ToFriendlyString());
+            NextPointRewardLabel->SetText("Next reward: " + SharedUtility::ToCommaString(points) +
+                                          " battle points to get " + reward.ToFriendlyString());
             break;
         }
     }

@@ -24,6 +24,7 @@
 #include "engine/controls/slider.hpp"
 #include "engine/layout/layout_pass.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -61,14 +62,6 @@ bool ShowedDisconnectedAlert = false;
 
 std::string Place(int place) {
     return std::to_string(place) + SharedUtility::NumberSuffix(place);
-}
-
-std::string PointsWithCommas(int number) {
-    std::string digits = std::to_string(std::abs(number));
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
-    }
-    return (number < 0 ? "-" : "") + digits;
 }
 
 }  // namespace
@@ -326,8 +319,8 @@ void KelvBattleEndDialog::DoAward(int finalRank) {
     const std::vector<KelvPlayerReward> rewards = player.WinBattle(finalRank, earned);
     KelvPlayerVM::Save("BattleEnd", true);
     KelvPersistence::ForceSave(nullptr, std::nullopt, KelvRevisionTracker::AllRevTokens(), "BattleEndDialog");
-    BattlePointsLabel->SetText("You earned " + PointsWithCommas(earned) + " battle points!\nYour total is now " +
-                               PointsWithCommas(player.TotalBP));
+    BattlePointsLabel->SetText("You earned " + SharedUtility::ToCommaString(earned) +
+                               " battle points!\nYour total is now " + SharedUtility::ToCommaString(player.TotalBP));
     for (const KelvPlayerReward& reward : rewards) {
         Append(*RewardsContainer,
                {Row(Glyph("redeem", kTopLeftLockSize).Tint(Theme::kPrize),

@@ -243,6 +243,16 @@ void KelvSessionScene::Build() {
     MapRender = _impl->Map->Root();
     // What lights up with the highlighted territories goes out with them.
     MapRender->DeHighlightTerritoriesOpt = Token().Bind([this] { StopGlow(); });
+    // A balloon lets taps through to the map that it points at; the name of a hovered territory stands clear of it.
+    MapRender->NoticeScreenRectsOpt = [this] {
+        std::vector<Rect> balloons;
+        for (const KelvBalloon* balloon : GenericContainer().GetAllInChildren<KelvBalloon>()) {
+            if (balloon->Owner().IsActiveInHierarchy()) {
+                balloons.push_back(balloon->RectTransform().ScreenRect());
+            }
+        }
+        return balloons;
+    };
     ArrangeTopBar();
     ControllerOf(Stack()).ScreenSizeChanged.Add(*this, [this] { ArrangeTopBar(); });
     // The map's zoom buttons stand above the tabs, for a mouse without a wheel; on a phone held upright fingers pinch.

@@ -1,4 +1,3 @@
-#include <limits>
 #include <vector>
 
 #include "client/idle/session/balloons/kelv_balloon.hpp"
@@ -115,11 +114,10 @@ void KelvSessionScene::WinLevel() {
     if (Session->LevelID) {
         Session->Age = KelvLevelInfo::GetLevelByID(*Session->LevelID).TimeEstimate.TotalSeconds();
     }
-    SessionPlayer->Armies = std::numeric_limits<double>::max();
     while (SessionPlayer->TerritoriesOwned().size() < Session->Map().Territories.size()) {
         std::vector<TerritoryIDType> conquerable;
         for (const TerritoryIDType t : Keys(Session->Map().Territories)) {
-            if (SessionPlayer->CanConquer(t, false)) {
+            if (SessionPlayer->CanConquer(t, true)) {
                 conquerable.push_back(t);
             }
         }
@@ -127,7 +125,9 @@ void KelvSessionScene::WinLevel() {
             break;
         }
         for (const TerritoryIDType t : conquerable) {
-            if (SessionPlayer->CanConquer(t, false)) {
+            if (SessionPlayer->CanConquer(t, true)) {
+                // Each conquest is paid for as it comes, so that the counter keeps what the player had and found.
+                SessionPlayer->Armies += Session->ActualTerritoryCost(t);
                 SessionPlayer->ConquerTerritory(t, false, 0);
             }
         }

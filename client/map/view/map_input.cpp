@@ -79,6 +79,9 @@ void MapInput::RefreshTooltip() {
         _tooltip->Width = -1;
         // The hint names the territory; its numbers, and its neighbours', stay in sight.
         _tooltip->KeepClearOpt = [this] { return _map ? _map->NumberScreenRects() : std::vector<Rect>(); };
+        _tooltip->GiveWayToOpt = [this] {
+            return _map && _map->NoticeScreenRectsOpt ? _map->NoticeScreenRectsOpt() : std::vector<Rect>();
+        };
     }
     _tooltip->Text = *text;
     _tooltip->ShowTooltip();

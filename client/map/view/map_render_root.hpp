@@ -90,6 +90,9 @@ public:
 
     /// Bonus links then speak of gold, rather than armies, in their hints.
     bool CommerceGame = false;
+    /// Where notices over the map stand on the screen that let the pointer through to it, such as balloons that
+    /// point at a territory: the hint of a hovered territory gives way to them.
+    std::function<std::vector<engine::Rect>()> NoticeScreenRectsOpt;
 
     /// A click that no territory, bonus link or overlay claimed, such as one on the sea.
     std::function<void(ModifierKeys)> UnhandledClickOpt;

@@ -1,6 +1,7 @@
 #include "client/ui/notifications/tooltip.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include <glm/geometric.hpp>
 
@@ -219,8 +220,10 @@ void Tooltip::UpdatePosition() {
     // Above or below the control it explains rather than the pointer alone, so that it never hides the control.
     auto [top, bottom] = AnchorSpan(point, area);
     const TooltipTrigger* trigger = _trigger.Get();
-    const std::vector<Rect> keepClear =
-        trigger && trigger->KeepClearOpt ? trigger->KeepClearOpt() : std::vector<Rect>();
+    std::vector<Rect> keepClear = trigger && trigger->KeepClearOpt ? trigger->KeepClearOpt() : std::vector<Rect>();
+    if (trigger && trigger->GiveWayToOpt) {
+        std::ranges::copy(trigger->GiveWayToOpt(), std::back_inserter(keepClear));
+    }
     for (const Rect& kept : keepClear) {
         if (kept.Contains(mouse)) {
             top = std::max(top, parent->RectTransform().ScreenToLocal(kept.Max()).y + kAnchorGap);
@@ -276,6 +279,16 @@ bool Tooltip::CoversAControl() const {
     return false;
 }
 
+bool Tooltip::OverlapsANotice() const {
+    const TooltipTrigger* trigger = _trigger.Get();
+    if (!trigger || !trigger->GiveWayToOpt) {
+        return false;
+    }
+    const Rect shown = RectTransform().ScreenRect();
+    return std::ranges::any_of(trigger->GiveWayToOpt(),
+                               [&shown](const Rect& notice) { return notice.Overlaps(shown); });
+}
+
 std::pair<float, float> Tooltip::AnchorSpan(Vector2 pointer, const Rect& area) const {
     const TooltipTrigger* trigger = _trigger.Get();
     if (!trigger) {
@@ -309,6 +322,12 @@ void Tooltip::Update() {
         if (!trigger || !trigger->Owner().IsActiveInHierarchy()) {
             LoggingVM::Log("Tooltip", "Closing tooltip since trigger object is destroyed or hidden");
             Close();
+        } else if (OverlapsANotice()) {
+            // A notice opened or moved over it: it stands elsewhere, or goes where there is no room.
+            UpdatePosition();
+            if (OverlapsANotice()) {
+                Close();
+            }
         }
     }
 }

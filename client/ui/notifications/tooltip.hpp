@@ -34,6 +34,9 @@ public:
     /// Screen rectangles that the hint stands clear of where it can, such as the numbers on a map; one under the
     /// pointer is kept in sight as the control it explains is.
     std::function<std::vector<engine::Rect>()> KeepClearOpt;
+    /// Screen rectangles of notices that may open over its control and let the pointer through to it, such as the
+    /// balloons over a map: the hint stands clear of them, and moves away when one opens over it.
+    std::function<std::vector<engine::Rect>()> GiveWayToOpt;
     /// The tooltip it uses; the shared one unless this is set.
     engine::Handle<Tooltip> Instance;
 
@@ -87,6 +90,8 @@ private:
     std::pair<float, float> AnchorSpan(engine::Vector2 pointer, const engine::Rect& area) const;
     /// Whether it stands over a button or another control than its own, which it would hide.
     bool CoversAControl() const;
+    /// Whether a notice that its trigger gives way to overlaps it.
+    bool OverlapsANotice() const;
 
     StackRef _stack;
     engine::Handle<TooltipTrigger> _trigger;

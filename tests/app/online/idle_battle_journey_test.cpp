@@ -14,13 +14,16 @@
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -440,7 +443,52 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
         Game().Ui.Advance(TimeSpan::FromSeconds(1));
         Await();
         ASSERT_EQ(engine::Stage::Current().Screen().Size, GetParam().Size) << "the journey stays at its size";
+        // The name of a hovered territory and a balloon never stand over each other.
+        if (const KelvSessionScene* scene = Game().Showing<KelvSessionScene>();
+            scene && Tooltip::Shared().IsVisible()) {
+            const engine::Rect hint = Tooltip::Shared().RectTransform().ScreenRect();
+            for (const KelvBalloon* balloon : scene->GenericContainer().GetAllInChildren<KelvBalloon>()) {
+                EXPECT_FALSE(balloon->Owner().IsActiveInHierarchy() &&
+                             balloon->RectTransform().ScreenRect().Overlaps(hint))
+                    << name << ": the hint " << Tooltip::Shared().Text->Text() << " over a balloon";
+            }
+        }
         SeeNoFault(Game(), "idle-journey-" + name);
+    }
+
+    /// Opens the ore page, chooses the first ore and sells it, as the lesson's balloon points at each in turn.
+    void SellOreByClicks(KelvSessionScene& scene) {
+        Click(scene.Tabs->ResourcesOreBtn);
+        Game().Advance(1000);
+        ASSERT_TRUE(scene.OreTabBody);
+        const std::vector<engine::ButtonRef> rows = scene.OreTabBody->RowSelectButtons();
+        ASSERT_FALSE(rows.empty()) << "the mine's ore is listed";
+        Click(rows.front());
+        Game().Advance(500);
+        Click(scene.OreTabBody->SellButton());
+        Game().Advance(1000);
+        EXPECT_TRUE(scene.OreTabBody->HasSoldResources());
+        Click(scene.Tabs->CloseTabsBtn);
+        Game().Advance(1000);
+    }
+
+    /// Opens the army camps' page and upgrades the first camp that the money pays for.
+    void UpgradeACampByClicks(KelvSessionScene& scene) {
+        Click(scene.Tabs->ArmyCampsBtn);
+        Game().Advance(1000);
+        ASSERT_TRUE(scene.ArmyCampsBody);
+        bool clicked = false;
+        for (const engine::ButtonRef& button : scene.ArmyCampsBody->RowUpgradeButtons()) {
+            if (button && button->IsInteractable()) {
+                Click(button);
+                clicked = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(clicked) << "a camp's upgrade is offered";
+        Game().Advance(1000);
+        Click(scene.Tabs->CloseTabsBtn);
+        Game().Advance(1000);
     }
 
     /// Taps a territory on the frontier where the map shows it, with the armies it costs, and checks that the tap
@@ -461,6 +509,8 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
             scene.MapRender->MapCamera().AnimateTo(
                 RectangleVM{middle.X - 60, middle.Y - 60, middle.X + 60, middle.Y + 60}, {});
             Game().Advance(1000);
+            // A balloon of what the last tap found may have opened meanwhile: it is read and put away.
+            CloseBalloons(scene);
             const engine::Vector2 point =
                 scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
             const engine::Object* hit = engine::HitTest(point);
@@ -509,8 +559,33 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     EXPECT_EQ(underEast->Name(), "MapArea") << underEast->Path();
     EXPECT_EQ(first.MapRender->TerritoryAtScreenPoint(east), &first.MapRender->VM().Territory(TerritoryIDType(38)));
 
-    // The level won, the menu, and the battle's lobby.
-    first.WinLevel();
+    // The rest of the level by taps, with the lessons of the mine's ore and of the camp's upgrade given by clicks on
+    // the tabs that their balloons point at, until the last territory wins it.
+    bool sold = false, upgraded = false;
+    for (int tap = 0; tap < 80 && !Game().Showing<KelvVictoryDialog>(); ++tap) {
+        if (!sold && Game().Ui.HasTextContaining("Sell the ore your mine generates")) {
+            SellOreByClicks(first);
+            sold = true;
+            See("tutorial-sold");
+        } else if (!upgraded && Game().Ui.HasTextContaining("upgrade your army camp")) {
+            UpgradeACampByClicks(first);
+            upgraded = true;
+            See("tutorial-upgraded");
+        }
+        if (!TakeByTap(first)) {
+            break;
+        }
+        Game().Advance(1000);
+        if (tap % 10 == 9) {
+            See(fmt::format("tutorial-tap-{}", tap + 1));
+        }
+        CloseBalloons(first);
+    }
+    EXPECT_TRUE(sold) << "the lesson of the ore was given";
+    EXPECT_TRUE(upgraded) << "the lesson of the camp was given";
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvVictoryDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    ASSERT_NE(Game().Showing<KelvVictoryDialog>(), nullptr) << "the last tap won the level";
+    EXPECT_EQ(first.SessionPlayer->TerritoriesOwned().size(), first.Session->Map().Territories.size());
     Game().Advance(1500);
     See("victory");
     Game().Press(engine::KeyCode::Escape);
@@ -566,8 +641,14 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
         EXPECT_THAT(TabControlsUnderTheColumn(battle, panel), testing::IsEmpty());
     }
     See("battle-tab");
-    battle.Tabs->CloseIfOpen();
+    Click(battle.Tabs->CloseTabsBtn);
     Game().Advance(1000);
+    // On a phone the page put the column away; it is brought back for the attack.
+    if (!panel.Expanded()) {
+        Click(panel.ExpandBtn);
+        Game().Advance(1000);
+    }
+    ASSERT_TRUE(panel.Expanded());
 
     // An attack in hand is offered while the rival plays, and not once the rival is done.
     KelvBattleTopLeft& corner = *battle.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();

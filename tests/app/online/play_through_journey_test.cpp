@@ -129,7 +129,6 @@ struct APlayThrough : test::OnlineFixture {
         Click(name);
         Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
         Await();
-        Game().Settle();  // the lobby slides in over its backdrop
         Click(Game().Shown<Lobby>().JoinBtn);
         return AgreeToTheRules();
     }
@@ -339,7 +338,6 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Click(kRidgeOfThree);
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
-    Game().Settle();  // the lobby slides in over its backdrop
     Click(Game().Shown<Lobby>().JoinBtn);
     picked = AgreeToTheRules() || picked;
     test::LevelPlayer& cassias = EnterTheGame();
@@ -452,9 +450,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Look("play-through-code-lobby");
     SignInOnADevice("Cassia");
     Click("Multi-player");
+    // The code joins her as her lobby opens: she clicks no Join, and picks a colour if Ada has hers.
     JoinWithTheCode(code);
-    Game().Settle();  // the lobby slides in over its backdrop
-    Click(Game().Shown<Lobby>().JoinBtn);
     AgreeToTheRules();
     EXPECT_TRUE(Game().Ui.HasTextContaining("The game will start when the host clicks the Start Game button."));
     SignInOnADevice("Ada");

@@ -7,7 +7,9 @@
 namespace quorvel::engine {
 namespace {
 
+using testing::AllOf;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 struct InputDispatch : testing::Test {
@@ -63,7 +65,9 @@ TEST_F(InputDispatch, ABackdropKeepsPointerAndKeyboardFromWhatIsBeneath) {
     Ui.Type("x");
     Ui.Press(KeyCode::Return);
     Ui.ClickAt(pageButton);
-    EXPECT_THROW(Ui.Click("page"), std::exception);
+    // The driver refuses to click through it, and tells what the screen shows, the dialog's texts among them.
+    EXPECT_THAT([this] { Ui.Click("page"); },
+                testing::ThrowsMessage<std::exception>(AllOf(HasSubstr("is covered by"), HasSubstr("one | two"))));
     EXPECT_EQ(field->Text(), "");
     EXPECT_THAT(Log, IsEmpty());
 

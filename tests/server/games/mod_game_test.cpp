@@ -9,6 +9,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/orders/game_order_event.hpp"
+#include "shared/model/orders/placement_orders.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
@@ -248,20 +249,30 @@ end)"))
 // the mod, soon and within its memory, and the game plays on once the mod's author mends it.
 TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
     ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
-    const GameIDType game = Started();
+    // Ann and Bob alone, who only deploy: a seat that fell by the luck of the dice before the last mod would end the
+    // game, or leave the turn to the other seat alone.
+    Publish();
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, WithMod());
+    Accept(Bob, game);
+    const auto deployments = [&](const Account& who) {
+        OrderList orders = BotOrders(who, game);
+        std::erase_if(orders, [](const OrderPtr& order) { return !order->TryAs<GameOrderDeploy>(); });
+        return orders;
+    };
     for (const HostileMod& hostile : EveryKindOfHostileMod()) {
         const std::string& code = hostile.File;
         ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", code)).Error) << code;
         const int turn = Latest(Ann, game).TurnNumber + 1;
-        ASSERT_FALSE(
-            Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false).Error);
+        const auto first =
+            Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, deployments(Ann), turn, false, false);
+        ASSERT_FALSE(first.Error) << first.Error->what() << "\n" << code;
         PeakResidentBytesSinceLastCall();
         // What the turn adds to what the process held before it: under the sanitizers, the process holds their own
         // shadow and quarantine of freed memory besides.
         const std::size_t before = ResidentBytes();
         const auto start = std::chrono::steady_clock::now();
         const auto reply =
-            Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false);
+            Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, deployments(Bob), turn, false, false);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::size_t highest = PeakResidentBytesSinceLastCall();
         const std::size_t peak = highest - std::min(before, highest);
@@ -279,7 +290,7 @@ TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {
         // Mended, the mod plays the turn that it failed.
         ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", kFloodMod)).Error);
         const auto again =
-            Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false);
+            Client->Ask(Message::SendOrdersAsync, Bob.Login(), game, deployments(Bob), turn, false, false);
         ASSERT_FALSE(again.Error) << again.Error->what();
         ASSERT_EQ(Latest(Ann, game).TurnNumber, turn) << code;
         EXPECT_THAT(EventsOfTurn(game, turn - 1), Contains("A flood")) << code;

@@ -367,5 +367,28 @@ TEST_F(IdleRecords, ADigStartsOncePerPlaceAndCountsTheTimeAlreadyBehind) {
     EXPECT_FALSE(player->ActiveDigSiteOpt);
 }
 
+// Every entry keeps the catalogue's rules, the levels after 28 as much as the pinned ones: its AP from its hours and
+// its place in the list, a quarter of it for a level after super-ascending; a hardened level three times as long as
+// the level it hardens, on its map.
+TEST(IdleCatalogue, EveryLevelsAPAndTimeFollowTheRules) {
+    const std::vector<KelvLevelInfo>& all = KelvLevelInfo::All();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const KelvLevelInfo& info = all[i];
+        const double hours = info.TimeEstimate.TotalHours();
+        const double ap = hours * 20 / 19 * (1 - 0.002 * static_cast<double>(i)) * (info.SuperAscendOnly ? 0.25 : 1);
+        EXPECT_NEAR(info.BaseAPValue, ap, 1e-9 * ap) << info.ID.GetValue();
+        EXPECT_EQ(info.SuperAscendOnly, info.ID.GetValue() >= 33 && info.ID.GetValue() <= 49) << info.ID.GetValue();
+        if (info.ID.GetValue() > 10000) {
+            const KelvLevelInfo& base = KelvLevelInfo::GetLevelByID(KelvLevelIDType(info.ID.GetValue() - 10000));
+            EXPECT_EQ(info.TimeEstimate.TotalMilliseconds(), 3 * base.TimeEstimate.TotalMilliseconds())
+                << info.ID.GetValue();
+            EXPECT_EQ(info.MapID, base.MapID) << info.ID.GetValue();
+            EXPECT_EQ(info.MapRevision, base.MapRevision) << info.ID.GetValue();
+            EXPECT_TRUE(info.Name.starts_with("Hardened ")) << info.Name;
+            EXPECT_EQ(all[i - 1].ID, base.ID) << "each hardened entry follows its level";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

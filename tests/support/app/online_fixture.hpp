@@ -85,7 +85,8 @@ protected:
     /// join, or in the game once it has started. A player's first game begins with the rules of conduct, which they
     /// agree to, and one whose colour is taken picks another: true when they picked one.
     bool AgreeToTheRules(TimeSpan most = TimeSpan::FromSeconds(60));
-    /// From the multi-player tab, the lobby of the game that the invite code names.
+    /// From the multi-player tab, the lobby of the game that the invite code names, which joins the player as it
+    /// opens: a player whose colours are taken there is asked for one, as `AgreeToTheRules` answers.
     void JoinWithTheCode(const std::string& code);
 
     /// A clan of one, made on the server for a player whose founding of it is not the point. The clans are listed

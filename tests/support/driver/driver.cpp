@@ -233,7 +233,9 @@ Vector2 Driver::Reach(const Target& target) {
     }
     const Vector2 point = CenterOf(object);
     if (!Reaches(object, point)) {
-        Assert::Fail("{} is covered by {}", target.Describe(), HitTest(point)->Path());
+        // The texts tell what covers it, such as a dialog that asks something first.
+        Assert::Fail("{} is covered by {}. The screen shows: {}", target.Describe(), HitTest(point)->Path(),
+                     Listed(Texts()));
     }
     return point;
 }

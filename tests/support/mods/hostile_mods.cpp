@@ -1,5 +1,6 @@
 #include "tests/support/mods/hostile_mods.hpp"
 
+#include <chrono>
 #include <fstream>
 
 #include <fmt/format.h>
@@ -101,7 +102,11 @@ end)",
 }
 
 double HostileModSeconds() {
-    return 5.0 * mods::LuaScript::RealTimeScale;
+    // The guard, and one step of the interpreter on top that no check can cut short. The longest is a table's rehash
+    // of keys that all collide, which compares each long key with every other: AddressSanitizer checks each byte of
+    // those comparisons, and on a busy machine such a step was seen to take ten seconds there.
+    constexpr double kLongestStep = mods::LuaScript::RealTimeScale > 1 ? 40.0 : 2.0;
+    return std::chrono::duration<double>(mods::LuaScript::WallClockGuard).count() + kLongestStep;
 }
 
 std::size_t PeakResidentBytesSinceLastCall() {

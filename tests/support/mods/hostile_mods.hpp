@@ -21,8 +21,8 @@ struct HostileMod {
 /// One mod of every kind: each must end with an error that names it, within seconds and its memory.
 const std::vector<HostileMod>& EveryKindOfHostileMod();
 
-/// The seconds within which a hostile mod must end: longer in a build with AddressSanitizer, where the mod's limits
-/// of real time are.
+/// The seconds within which a hostile mod must end: the host's guard of real time and the longest step that it cannot
+/// stop midway, both longer in a build with AddressSanitizer.
 double HostileModSeconds();
 
 /// A mod that adds one event at the end of every turn: what the hostile mods are mended into.

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdio>
 #include <iostream>
+#include <map>
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
@@ -10,6 +11,7 @@
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/assets/army_camp.hpp"
+#include "shared/idle/assets/mercenary_camp.hpp"
 #include "shared/idle/assets/mine.hpp"
 #include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/levels/kelv_challenge_level.hpp"
@@ -251,22 +253,64 @@ TEST_F(IdleLevels, LevelTwoStartsOnOneTerritory) {
 }
 
 /// What a player reads of a level grows along the path, the path that opens after a super ascension starting afresh:
-/// a level may be cheaper than the one before on a map of another shape, but never by much.
+/// a level may be cheaper than the one before on a map of another shape, but never by much. Every kind of price is
+/// checked, not the territories' alone, and a hardened level, three times as long, asks more than its level of each.
 TEST_F(IdleLevels, TheAmountsGrowAlongThePath) {
-    const auto medianCost = [](const KelvLevel& level) {
-        std::vector<double> costs;
+    const auto median = [](std::vector<double> values) {
+        std::ranges::sort(values);
+        return values.empty() ? 0 : values[values.size() / 2];
+    };
+    using Amounts = std::map<std::string, double>;
+    const auto amounts = [&](const KelvLevel& level) {
+        std::vector<double> territories, camps, mines, techs, digs, mercenaries;
         for (const auto& [terrID, cost] : level.TerritoryCost) {
-            costs.push_back(cost);
+            territories.push_back(cost);
         }
-        std::ranges::sort(costs);
-        return costs[costs.size() / 2];
+        for (const auto& [location, asset] : level.AllAssetsWithLocations()) {
+            if (asset->Kind() == KelvAssetKind::ArmyCamp && !asset->UpgradeCosts.empty()) {
+                camps.push_back(asset->UpgradeCosts.front());
+            } else if (asset->Kind() == KelvAssetKind::Mine && !asset->UpgradeCosts.empty()) {
+                mines.push_back(asset->UpgradeCosts.front());
+            } else if (const auto* camp = dynamic_cast<const KelvAssetMercenaryCamp*>(asset.get())) {
+                mercenaries.push_back(camp->NumArmiesLeft * camp->CostPerArmy);
+            }
+        }
+        for (const auto& [id, tech] : level.Techs) {
+            double worth = 0;
+            for (const auto& [resource, amount] : tech->Cost) {
+                worth += amount * level.BaseSellPrice(resource);
+            }
+            techs.push_back(worth);
+        }
+        for (const auto& [location, reward] : level.AllRewardsWithLocations()) {
+            if (reward->DigSite) {
+                digs.push_back(reward->DigSite->Cost);
+            }
+        }
+        return Amounts{{"territory", median(territories)},
+                       {"camp upgrade", median(camps)},
+                       {"mine upgrade", median(mines)},
+                       {"tech", median(techs)},
+                       {"dig", median(digs)},
+                       {"mercenaries", median(mercenaries)}};
     };
     for (const auto& [first, last] : {std::pair(2, 32), std::pair(33, 49)}) {
-        double most = 0;
+        Amounts most;
         for (int id = first; id <= last; ++id) {
-            const double median = medianCost(*Find("l" + std::to_string(id)).Level);
-            EXPECT_GT(median, most / 3) << "level " << id;
-            most = std::max(most, median);
+            for (const auto& [kind, amount] : amounts(*Find("l" + std::to_string(id)).Level)) {
+                if (amount > 0) {
+                    EXPECT_GT(amount, most[kind] / 3) << kind << " on level " << id;
+                    most[kind] = std::max(most[kind], amount);
+                }
+            }
+        }
+    }
+    for (const ShippedLevel& hardened : Shipped()) {
+        if (hardened.Key.starts_with("l") && hardened.LevelID > 10000) {
+            const Amounts base = amounts(*Find("l" + std::to_string(hardened.LevelID - 10000)).Level);
+            for (const auto& [kind, amount] : amounts(*hardened.Level)) {
+                EXPECT_GT(amount, 1.5 * base.at(kind)) << kind << " on level " << hardened.Key;
+            }
         }
     }
 }

@@ -174,7 +174,11 @@ const Sample kDigSite("idle/dig-site", [](Driver& ui) {
 
 const Sample kMercenaryCamp("idle/mercenary-camp", [](Driver& ui) {
     IdleFixture idle(ui);
-    idle.Client.Show<KelvMercenaryCampDialog>(*idle.Root, idle.Owned<KelvAssetMercenaryCamp>("Mercs"));
+    // A camp of many armies, all of which the money pays for: the box offers them as the camp's line reads them.
+    auto& camp = idle.Owned<KelvAssetMercenaryCamp>("Mercs");
+    camp.NumArmiesLeft = 39600;
+    idle.Root->SessionPlayer().Money = 250000;
+    idle.Client.Show<KelvMercenaryCampDialog>(*idle.Root, camp);
 });
 
 const Sample kHospitalUpgrade("idle/hospital-upgrade", [](Driver& ui) {

@@ -5,7 +5,6 @@
 
 #include "client/ui/utility/colors.hpp"
 #include "engine/ui/theme.hpp"
-#include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 
 namespace quorvel {
@@ -42,24 +41,9 @@ std::string Money(const std::string& figure) {
     return Utility::InTone(engine::Theme::kMoneyTone, "￦" + figure);
 }
 
-std::string ArmiesRichText(double armies) {
-    return Armies(LargeNumberFormatter::FormatNumber(armies, false, 2, 0, false));
-}
-
-std::string MoneyRichText(double money) {
-    return Money(LargeNumberFormatter::FormatNumber(money, false, 2, 0, false));
-}
-
 engine::Color ArtifactTextColor(KelvArtifactRarity rarity) {
     const Rgb& c = Of(rarity);
     return engine::Color{c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, 1};
-}
-
-std::string UpgradeButtonText(const std::optional<double>& cost) {
-    if (!cost) {
-        return "(maxed)";
-    }
-    return "Upgrade\n" + Money(LargeNumberFormatter::FormatNumber(*cost, false, 2, 0, false));
 }
 
 }  // namespace KelvPanelText

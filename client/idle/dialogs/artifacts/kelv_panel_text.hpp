@@ -14,14 +14,13 @@ namespace quorvel::KelvPanelText {
 std::string Armies(const std::string& figure);
 /// "￦" and the figure, in the money tone.
 std::string Money(const std::string& figure);
-/// A compact amount of armies, as the panels write it.
-std::string ArmiesRichText(double armies);
-std::string MoneyRichText(double money);
+/// The amounts as every Idle panel writes them: armies whole, money short.
+using KelvPanelKit::ArmiesRichText;
+using KelvPanelKit::MoneyRichText;
 /// The text colour of a rarity, which its gem shares.
 engine::Color ArtifactTextColor(KelvArtifactRarity rarity);
 /// The primary action where it carries coloured figures, as every button that spends does.
 inline constexpr engine::ButtonKind FigureButton = KelvPanelKit::SpendButton;
-/// "Upgrade\n￦1.2K", or "(maxed)" without a next level.
-std::string UpgradeButtonText(const std::optional<double>& cost);
+using KelvPanelKit::UpgradeButtonText;
 
 }  // namespace quorvel::KelvPanelText

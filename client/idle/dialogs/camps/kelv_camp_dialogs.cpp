@@ -234,7 +234,9 @@ void KelvMercenaryCampDialog::Refresh(bool initing) {
     const KelvSessionPlayer& player = _root.SessionPlayer();
     const double cost = _camp.ActualCostPerArmy(player);
     const double limit = std::min(player.Money / cost, _camp.NumArmiesLeft);
-    _sliderMax = LargestDisplayableAtMost(limit);
+    // With money for all that is left, the most offered is all of it, which reads as the camp's line does and is
+    // bought to the last army; short of money, the most offered must not read as more than can be paid for.
+    _sliderMax = CanPayForAllLeft(cost) ? _camp.NumArmiesLeft : LargestDisplayableAtMost(limit);
     if (initing) {
         ArmiesToPurchaseSlider->SetValue(1);
     }
@@ -254,9 +256,13 @@ void KelvMercenaryCampDialog::Refresh(bool initing) {
     PurchaseBtn->SetInteractable(cost * n <= player.Money && !_root.ReadOnly());
 }
 
+bool KelvMercenaryCampDialog::CanPayForAllLeft(double costPerArmy) const {
+    return _root.SessionPlayer().Money > _camp.NumArmiesLeft * costPerArmy;
+}
+
 double KelvMercenaryCampDialog::AdjustNumArmiesPurchasing(double costPerArmy, double number) const {
     const double left = _camp.NumArmiesLeft;
-    if (_root.SessionPlayer().Money <= left * costPerArmy) {
+    if (!CanPayForAllLeft(costPerArmy)) {
         return number;
     }
     const bool atMaximum = ArmiesToPurchaseSlider && ArmiesToPurchaseSlider->Value() >= 1;
@@ -280,15 +286,16 @@ void KelvMercenaryCampDialog::PurchaseClicked() {
         AlertVM::DoPopup(stack, "Cannot purchase negative armies");
         return;
     }
-    if (*number > _camp.NumArmiesLeft) {
+    // What is left, as it reads, is what is left: "40K" buys the camp's 39,600.
+    const double n = AdjustNumArmiesPurchasing(cost, *number);
+    if (n > _camp.NumArmiesLeft) {
         AlertVM::DoPopup(stack, "The mercenary camp does not have that many armies remaining to purchase");
         return;
     }
-    if (player.Money < cost * *number) {
+    if (player.Money < cost * n) {
         AlertVM::DoPopup(stack, "Not enough money");
         return;
     }
-    const double n = AdjustNumArmiesPurchasing(cost, *number);
     _root.TakeAction("PurchasedMercenaries", [this, n] {
         _camp.PurchaseArmies(_root.SessionPlayer(), n);
         Audio::Play("Audio_KelvBuyArmies");

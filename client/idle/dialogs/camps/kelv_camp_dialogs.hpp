@@ -71,6 +71,8 @@ public:
 
     /// Buys exactly what the camp has left when that is what the box shows in compact form and all is affordable.
     double AdjustNumArmiesPurchasing(double costPerArmy, double number) const;
+    /// Whether the money pays for every army the camp has left, at that price each.
+    bool CanPayForAllLeft(double costPerArmy) const;
     /// The amount shown one step lower at the precision in which such amounts are shown: "1.5K" gives "1.49K",
     /// "150K" gives "149K", and "2K" gives "1.99K".
     static std::string Decrement(const std::string& formatted);

@@ -148,9 +148,15 @@ TEST_F(AnIdleNewcomer, StepsOnceASecondWhileLeftAloneAndTenTimesOnceTouched) {
 TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     KelvSessionScene& scene = OpenLevelOne();
     const KelvSessionIDTypeNew first = scene.Session->ID;
+    const double armies = scene.SessionPlayer->Armies;
     scene.WinLevel();
     Settle();
     KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
+    // The win pays for each territory, and the counter goes on from what the player had, with what was found: it once
+    // read the largest number there is, in 309 digits.
+    EXPECT_GE(scene.SessionPlayer->Armies, armies);
+    EXPECT_LT(scene.SessionPlayer->Armies, 1e9);
+    EXPECT_LT(scene.ArmiesLabel->PlainText().size(), 24u) << scene.ArmiesLabel->PlainText();
     EXPECT_TRUE(scene.Session->FinishedDateOpt);
     EXPECT_GT(KelvPlayerVM::Current().Levels.at(KelvLevelIDType(1)).TimesWon, 0);
 
@@ -630,6 +636,51 @@ TEST_F(AnIdleNewcomer, AnswersHoverAndClickAllOverATerritoryOnceItsHintHasShown)
         EXPECT_EQ(inspect->Territory(), TerritoryIDType(38));
         Ui.Pointer(PointerPhase::Move, {1, 1});
         scene.Tabs->CloseIfOpen();
+        Advance(1000);
+    }
+}
+
+// A lesson's balloon lets taps through to the territory it points at; the hint that names the territory under the
+// pointer once stood over the balloon, and stayed there when a balloon opened over it.
+TEST_F(AnIdleNewcomer, SeesTheHintOfAHoveredTerritoryClearOfTheBalloons) {
+    KelvSessionScene& scene = OpenLevelOne();
+    const auto overlapsABalloon = [&] {
+        const Rect hint = Tooltip::Shared().RectTransform().ScreenRect();
+        for (const KelvBalloon* balloon : scene.GenericContainer().GetAllInChildren<KelvBalloon>()) {
+            if (balloon->Owner().IsActiveInHierarchy() && balloon->RectTransform().ScreenRect().Overlaps(hint)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    TerritoryIDType argentina{};
+    for (const auto& [id, territory] : scene.Session->Map().Territories) {
+        if (territory.Name == "Argentina") {
+            argentina = id;
+        }
+    }
+    const PointVM middle = scene.Session->Map().Territories.at(argentina).MiddlePoint();
+    for (const ScreenInfo& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        Advance(3000);
+        ASSERT_TRUE(Ui.HasTextContaining("Select Argentina")) << "the first lesson points at Argentina";
+        const Vector2 point = scene.MapRender->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+        Ui.Pointer(PointerPhase::Move, point);
+        Advance(800);
+        ASSERT_TRUE(Tooltip::Shared().IsVisible());
+        EXPECT_THAT(Tooltip::Shared().Text->Text(), testing::HasSubstr("Argentina"));
+        EXPECT_FALSE(overlapsABalloon()) << "beside the lesson's balloon, " << size.Size.x << "x" << size.Size.y;
+
+        // A notice that opens over the hint moves it away.
+        const Rect hint = Tooltip::Shared().RectTransform().ScreenRect();
+        KelvBalloon& notice = KelvBalloon::Create(scene.GenericContainer(), scene.Stack())
+                                  .Init(false, hint.Center() - Vector2(0, 4), KelvBalloon::Arrow::MidDown, nullptr,
+                                        "Notice", "A notice over the map", nullptr, nullptr, true);
+        Advance(1000);
+        EXPECT_FALSE(Tooltip::Shared().IsVisible() && overlapsABalloon())
+            << "under a notice, " << size.Size.x << "x" << size.Size.y;
+        notice.Close();
+        Ui.Pointer(PointerPhase::Move, {1, 1});
         Advance(1000);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/assets/army_camp.hpp"
 #include "shared/idle/assets/hospital.hpp"
@@ -102,6 +103,26 @@ TEST_F(CampDialogs, WithMoneyForAllOfThemTheSliderAtItsEndBuysExactlyWhatIsLeft)
     EXPECT_EQ(camp.NumArmiesLeft, 0);
 }
 
+TEST_F(CampDialogs, WithMoneyForAllOfThemTheAmountOfferedReadsAsTheAmountLeft) {
+    // 39,600 reads "40K" in the camp's line; the box once offered "39K", the largest amount of that form not above
+    // it, beside a button that would buy all 39,600 as "40K".
+    auto& camp = Owned<KelvAssetMercenaryCamp>("Mercs");
+    for (const auto& [left, shown] : {std::pair(39600.0, "40K"), std::pair(1234.0, "1.23K"), std::pair(640.0, "640")}) {
+        camp.NumArmiesLeft = left;
+        Player().Money = 1e9;
+        KelvMercenaryCampDialog& dialog = OpenMercs();
+        EXPECT_THAT(dialog.StatsLabel->PlainText(), HasSubstr(std::string("₳") + shown + " available")) << left;
+        EXPECT_EQ(dialog.ArmiesToPurchaseBox->Text(), shown) << left;
+        EXPECT_THAT(Plain(*dialog.PurchaseBtn), HasSubstr(std::string("Purchase ₳") + shown + " for")) << left;
+        EXPECT_TRUE(dialog.PurchaseBtn->IsInteractable()) << left;
+        const double armiesBefore = Player().Armies;
+        Click(dialog.PurchaseBtn);
+        EXPECT_EQ(Player().Armies, armiesBefore + left) << "exactly what is left, " << left;
+        EXPECT_EQ(camp.NumArmiesLeft, 0) << left;
+        EXPECT_EQ(Showing<KelvMercenaryCampDialog>(), nullptr) << left;
+    }
+}
+
 TEST_F(CampDialogs, BadAmountsArePoppedUpAndBuyNothing) {
     Player().Money = 100;
     KelvMercenaryCampDialog& dialog = OpenMercs();
@@ -133,6 +154,12 @@ TEST_F(CampDialogs, TheHospitalDialogComparesLevelsAndFindsTheHospital) {
               "Retain <color=#3DB8FF>₳4</color> armies when territory is "
               "close, and <color=#3DB8FF>₳2</color> when the territory is "
               "far away");
+    // Armies are whole wherever they are read: the inspect page, which tells what the hospitals retain, wrote 4.5 as
+    // "₳5" where this dialog wrote "₳4.5".
+    EXPECT_EQ(KelvHospitalUpgradeDialog::EffectText(4.5),
+              "Retain " + KelvPanelKit::ArmiesRichText(4.5) + " armies when territory is close, and " +
+                  KelvPanelKit::ArmiesRichText(2.25) + " when the territory is far away");
+    EXPECT_EQ(KelvPanelKit::ArmiesRichText(4.5), "<color=#3DB8FF>₳5</color>");
     Click(dialog.FindBtn);
     EXPECT_THAT(Root->Asked, ElementsAre("LocateTerritory 3"));
     EXPECT_NE(Showing<KelvHospitalUpgradeDialog>(), nullptr);
