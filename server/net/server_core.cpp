@@ -8,8 +8,6 @@
 #include <system_error>
 #include <thread>
 
-#include <sched.h>
-
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -58,7 +56,7 @@ bool IsExpected(const std::exception_ptr& error) {
         return false;
     }
 }
-/// So many threads hand on what the commits push, and the replies to their writes.
+/// So many workers at most hand on what one commit pushes, or the replies to its writes.
 constexpr std::size_t kDeliverers = 4;
 
 /// Which of `shares` deliverers hands the socket its pushes: always the same one, and spread evenly although
@@ -78,7 +76,7 @@ ConnectionLimits::Bounds ConnectionBounds(const ServerOptions& options) {
 }
 
 int WorkerCount(const ServerOptions& options) {
-    return options.Workers > 0 ? options.Workers : std::max(2, UsableCores());
+    return options.Workers > 0 ? options.Workers : static_cast<int>(std::max(2U, std::thread::hardware_concurrency()));
 }
 
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
@@ -170,17 +168,6 @@ private:
 
 }  // namespace
 
-int UsableCores() {
-    // The cores that the process may run on, which a start under `taskset` or in a container narrows, rather than
-    // all that the machine has: more busy threads than cores wait for one another, the store's writer among them.
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0) {
-        return CPU_COUNT(&cores);
-    }
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-}
-
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
       Db(StoreLocation::Either(Options.DatabaseFile(), Options.Database)),
@@ -191,10 +178,9 @@ ServerCore::ServerCore(ServerOptions options)
       Hashers(kHashesAtOnce, Options.Limits.HashesPerAddress, Options.Limits.HashesWaiting,
               Options.Limits.HashBytesWaiting),
       Limits(Options.Limits),
-      _handingOn(kDeliverers),
-      _afterCommits(boost::asio::make_strand(_handingOn.get_executor())) {
+      _afterCommits(boost::asio::make_strand(Workers.get_executor())) {
     for (std::size_t i = 0; i < kDeliverers; ++i) {
-        _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
+        _deliverers.push_back(boost::asio::make_strand(Workers.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     if (Db.OnPostgres()) {
@@ -229,7 +215,6 @@ ServerCore::~ServerCore() {
     // What is still queued is answered while the handlers are there.
     Db.Drain();
     Db.AfterEachCommit(nullptr);
-    _handingOn.join();
     // What the last commits pushed goes out to the other processes.
     Relay.reset();
 }
@@ -375,12 +360,7 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             if (!error) {
                 std::ranges::move(answering->AfterCommit, std::back_inserter(_afterCommit));
             }
-            // What was worked out ahead, the game whole, is let go with the reply on a worker, not on the writer.
-            _replies.emplace_back(
-                [then, reply = std::move(answering->Reply), ahead = std::move(answering->Ahead)]() mutable {
-                    then(std::move(reply));
-                    ahead.reset();
-                });
+            _replies.emplace_back([then, reply = std::move(answering->Reply)]() mutable { then(std::move(reply)); });
         },
         weight);
 }
@@ -402,7 +382,7 @@ void ServerCore::HandOnCommitted() {
         std::vector<std::function<void()>> some(
             std::make_move_iterator(replies.begin() + from),
             std::make_move_iterator(replies.begin() + std::min(from + share, replies.size())));
-        boost::asio::post(_handingOn, [some = std::move(some)] {
+        boost::asio::post(Workers, [some = std::move(some)] {
             for (const auto& reply : some) {
                 reply();
             }
