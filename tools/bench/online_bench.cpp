@@ -2,7 +2,9 @@
 // loopback, each on its own Socket.IO socket, deploy their income and commit their turns, read the game back when a
 // push tells them it changed, chat, and vote to end after the last turn. The server runs as its own program, so that
 // its memory is its own. With QUORVEL_BENCH_SERVER_BEFORE naming another build of quorvel-server, each run plays the
-// same games on that one first, and gives its figures beside these under `before_`.
+// same games on that one first, and gives its figures beside these under `before_`. QUORVEL_BENCH_SERVER names the
+// program to measure in place of this build's own: a script that starts it on fewer cores (`exec taskset -c 0-1 ...`)
+// measures how the turns grow with the cores, the clients left on cores of their own.
 //
 // Among the crowd, ten games of two players are timed from the last commit of each turn, which the second player
 // sends once the first one's commit is answered and heard: to the push of the turn at every seat, and to the moment
@@ -686,7 +688,8 @@ void OnlineGames(benchmark::State& state) {
             state.ResumeTiming();
         }
         state.PauseTiming();
-        Tables tables(games, turns);
+        const char* program = std::getenv("QUORVEL_BENCH_SERVER");
+        Tables tables(games, turns, program ? program : std::filesystem::path());
         state.ResumeTiming();
         const Tables::Figures figures = tables.Play();
         state.SetIterationTime(figures.Seconds);

@@ -21,6 +21,8 @@ struct GameChange {
         : Store(who.Request.Server, who.Db), _call(who.Request), _ahead(dynamic_cast<TurnAhead*>(who.Request.Ahead)) {
         if (_ahead && _call.WorkingAhead) {
             Game = _ahead->Begin(Store, gameID);
+            // A mod's hooks run at the commit alone, which would otherwise wait for them twice.
+            Require(Game.Mods.empty(), ErrorTypes::ServerError);
         } else if (std::optional<HostedGame> done = _ahead ? _ahead->TakeIfStill(Store, gameID) : std::nullopt) {
             Game = std::move(*done);
             WorkedOut = true;
@@ -33,8 +35,7 @@ struct GameChange {
 
     void Save(bool chat = false, bool nonChat = true) {
         if (_call.WorkingAhead) {
-            // A mod's hooks run again at a commit that does not take the game, and would report their failures twice.
-            Require(_ahead && Game.Mods.empty(), ErrorTypes::ServerError);
+            Require(_ahead != nullptr, ErrorTypes::ServerError);
             _ahead->Keep(std::move(Game));
             throw ServerException(ErrorTypes::ServerError, "Worked out ahead of its commit");
         }
