@@ -183,7 +183,7 @@ RefreshButtonVM* GameRoot::RefreshPace() const {
 void GameRoot::InitRefresh(Screen& host) {
     host.GetScene()->Hotkeys.push_back(
         Hotkey{.Key = engine::KeyCode::R, .Callback = Token().Bind([this] { CheckFireRefresh(true); })});
-    PmqExtenz::StartInterval(host, 1.0, [this, token = Token()] {
+    PmqExtenz::StartPoll(host, 1, [this, token = Token()] {
         if (token.Alive()) {
             CheckFireRefresh(false);
         }

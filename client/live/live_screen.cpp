@@ -35,6 +35,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/live_game.hpp"
+#include "client/platform/scheduling/routines.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
@@ -87,6 +88,7 @@
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/level_skipping.hpp"
+#include "shared/viewmodels/singleplayer/local_game.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 namespace quorvel {
@@ -104,6 +106,19 @@ std::string GameName(const GameLinks& links) {
         name = "PUBLISHING: " + name;
     }
     return name;
+}
+
+/// The single-player tick, every 0.75 s, in which the computer players play on by themselves once no human plays.
+/// While a human still plays, or the game is over, a tick has nothing to do, and the routine waits for a frame that
+/// the loop runs for something else rather than waking it: that ends only by what wakes the loop, such as a commit,
+/// a surrender or a turn coming back.
+Routine SinglePlayerTicks(std::function<bool()> idle, std::function<bool()> tick) {
+    do {
+        while (idle()) {
+            co_yield NextFrameWithInput();
+        }
+        co_yield WaitFor(kSinglePlayerTickSeconds);
+    } while (tick());
 }
 
 }  // namespace
@@ -451,8 +466,12 @@ void Live::EndInitialLoad() {
         _vm->ClientColorChange(player, color);
     }
     if (_options.Links->SinglePlayerGameOpt) {
-        PmqExtenz::StartInterval(*this, kSinglePlayerTickSeconds,
-                                 _vm->Token().While([this] { return SinglePlayerRefresh(); }));
+        const auto idle = _vm->Token().While([this] {
+            const LocalGamePtr& game = _options.Links->SinglePlayerGameOpt;
+            return game && (game->Game.State == GameState::Finished || SPEManager::TryGetHumanInGame(*game));
+        });
+        MyCoroutines::StartCo(*this,
+                              SinglePlayerTicks(idle, _vm->Token().While([this] { return SinglePlayerRefresh(); })));
     }
     if (!_options.Links->Settings->SinglePlayer) {
         PmqExtenz::StartInterval(*this, 1.0, _vm->Token().While([this] {

@@ -152,7 +152,7 @@ void SecondUpdate() {
 
 Routine MinuteTimer() {
     while (true) {
-        co_yield WaitFor(TimeSpan::FromMinutes(1));
+        co_yield WaitFor::AboutOnTheSecond(60);
         try {
             MinuteUpdate();
         } catch (const std::exception& error) {
@@ -167,12 +167,12 @@ AppController::Hooks& AppController::Installed() {
     return RunState<Hooks>();
 }
 
-AppController::AppController() {
+AppController::AppController() : _nextSecondUpdate(WholeSecondBefore(TimeZk::Monotonic(), kSecondUpdate)) {
     FrameLoop& loop = FrameLoop::Current();
     loop.FrameStarted.Add(_lifetime, [this] { Update(); });
     loop.WindowChanged.Add(_lifetime, [this](engine::WindowEvent event) { WindowChanged(event); });
     loop.Resting.Add(_lifetime, [this](TimeSpan& soonest) {
-        const TimeSpan nextSecond = std::max(TimeSpan::Zero, kSecondUpdate - _sinceSecondUpdate.Elapsed());
+        const TimeSpan nextSecond = std::max(TimeSpan::Zero, _nextSecondUpdate - TimeZk::Monotonic());
         soonest = std::min({soonest, UntilScheduledWork(), nextSecond});
     });
     engine::Input().EventReceived.Add(_lifetime, [](const engine::PlatformEvent& event) {
@@ -302,8 +302,8 @@ void AppController::UpdateScenes() {
     ErrorHandlerVM::SetMarker1("SceneController.Update.start");
     SceneControllers::AlwaysUpdate();
     UpdateIdle();
-    if (_sinceSecondUpdate.Elapsed() > kSecondUpdate) {
-        _sinceSecondUpdate.Restart();
+    if (const TimeSpan now = TimeZk::Monotonic(); now >= _nextSecondUpdate) {
+        _nextSecondUpdate = WholeSecondBefore(now, kSecondUpdate);
         SecondUpdate();
     }
     ErrorHandlerVM::SetMarker1("SceneController.Update.done");

@@ -39,7 +39,8 @@ private:
     void WindowChanged(engine::WindowEvent event);
 
     engine::Handle<AppFrame> _frame;
-    Stopwatch _sinceSecondUpdate;
+    /// On a whole second of the monotonic clock, as the polls of the screens are (`WholeSecondBefore`).
+    TimeSpan _nextSecondUpdate;
     std::optional<Stopwatch> _sinceUpdateErrored;
     Lifetime _lifetime;
 };

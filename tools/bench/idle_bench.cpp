@@ -1,12 +1,18 @@
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <malloc.h>
 #include <unistd.h>
 
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/saves/kelv_session_xml.hpp"
 #include "tests/support/idle/sample_level.hpp"
 
 namespace quorvel {
@@ -23,6 +29,37 @@ double ResidentMiB() {
     long resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / kMiB;
+}
+
+/// A 32-bit FNV-1a hash.
+std::uint32_t Hash32(std::string_view bytes) {
+    std::uint32_t hash = 2166136261U;
+    for (const char byte : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619U;
+    }
+    return hash;
+}
+
+/// The whole session document, and then to the last bit what it writes to fifteen digits (the money, the armies,
+/// what is held and where it came from) and the last step's rates, which it leaves out.
+std::string EndState(const KelvSession& session) {
+    const KelvSessionPlayer& sp = session.SP();
+    std::string state = KelvSessionSerialization::Serialize(session);
+    const auto out = std::back_inserter(state);
+    const auto table = [&](const auto& entries) {
+        for (const auto& [key, value] : entries) {
+            fmt::format_to(out, " {}={}", static_cast<int>(key), value);
+        }
+        state += '\n';
+    };
+    fmt::format_to(out, "\n{} {}\n", sp.Money, sp.Armies);
+    table(sp.Resources);
+    table(sp.MoneySources);
+    table(sp.ArmySources);
+    fmt::format_to(out, "{} {} {}\n", sp.Stats.Tick, sp.Stats.MoneyPerSecond, sp.Stats.ArmiesPerSecond);
+    table(sp.Stats.ResourcesPerSec);
+    table(sp.Stats.MoneySpentOn);
+    return state;
 }
 
 /// Halfway through the level: the half of the territories nearest the start conquered, with their assets, and every
@@ -74,6 +111,7 @@ void IdleDayOfPlay(benchmark::State& state) {
         state.counters["assets"] = static_cast<double>(sp.AssetsOwned.size());
         state.counters["money"] = sp.Money;
         state.counters["armies"] = sp.Armies;
+        state.SetLabel(fmt::format("end {:08x}", Hash32(EndState(*session))));
         state.counters["resident_MiB"] = ResidentMiB();
         state.counters["heap_MiB"] = static_cast<double>(mallinfo2().uordblks) / kMiB;
     }

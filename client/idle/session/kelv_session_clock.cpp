@@ -17,6 +17,7 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/scheduling/routines.hpp"
 #include "client/ui/animation/easing.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -55,7 +56,7 @@ constexpr double kReportAbsenceSeconds = 5 * 60;
 constexpr double kIdleDeviceSeconds = 10 * 60;
 /// Untouched for this long, a single-player level steps once a second.
 constexpr double kRestAfterSeconds = 3;
-constexpr double kRestingTickSeconds = 1;
+constexpr int kRestingTickSeconds = 1;
 constexpr auto kSignupNagKey = "KelvSignupNag";
 /// The AP earned signed out past which the player is given an account silently.
 constexpr double kSilentSignupAP = 300;
@@ -98,10 +99,10 @@ double KelvSessionScene::ConfiguredTickLength(bool multiPlayer) {
     return multiPlayer ? 0.02 : 0.1;
 }
 
-double KelvSessionScene::NextTickIn() const {
+WaitFor KelvSessionScene::NextTick() const {
     const bool resting = _restsBetweenSeconds && !IsBattle() && !Session->IsMultiPlayer() &&
-                         App().IdleFor().TotalSeconds() >= kRestAfterSeconds;
-    return resting ? std::max(_tickLength, kRestingTickSeconds) : _tickLength;
+                         App().IdleFor().TotalSeconds() >= kRestAfterSeconds && _tickLength <= kRestingTickSeconds;
+    return resting ? WaitFor::AboutOnTheSecond(kRestingTickSeconds) : WaitFor(_tickLength);
 }
 
 bool KelvSessionScene::Tick() {

@@ -40,6 +40,7 @@ struct MapDetails;
 struct KelvBattle;
 struct KelvGift;
 struct KelvBattlePlayer;
+struct WaitFor;
 struct KelvTech;
 
 /// Opens the Idle session screen on a session in memory, or on the one stored at an index of the device's store.
@@ -142,10 +143,11 @@ public:
     bool IsPaused() const { return _isPaused; }
     /// How many seconds a step of the clock takes.
     double TickLength() const { return _tickLength; }
-    /// How long until the next step: a single-player level that the player has left alone steps once a second, when
-    /// its counters change, so that the screen sleeps between; one in hand, a battle or a challenge steps at
-    /// `TickLength`. The session goes on by the time that passed either way.
-    double NextTickIn() const;
+    /// The wait for the next step: a single-player level that the player has left alone steps once a second, when
+    /// its counters change, on whole seconds with the application's own checks (`WaitFor::AboutOnTheSecond`), so
+    /// that the screen sleeps between; one in hand, a battle or a challenge steps at `TickLength`. The session goes
+    /// on by the time that passed either way.
+    WaitFor NextTick() const;
 
     // What the map shows.
     void UpdateAfterTick(const std::string& source);

@@ -57,7 +57,7 @@ constexpr std::array<CraftAchievement, 7> kCraftAchievements = {{
 /// the screen, before the screen is gone.
 Routine TickSteps(KelvSessionScene* scene) {
     do {
-        co_yield WaitFor(scene->NextTickIn());
+        co_yield scene->NextTick();
     } while (scene->StepOrStop(&KelvSessionScene::Tick));
 }
 
@@ -103,7 +103,7 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
     scene._tickLength = KelvSessionScene::ConfiguredTickLength(scene.Session->IsMultiPlayer());
     scene._restsBetweenSeconds = !DebugWords::After("TickSpeed_");
     MyCoroutines::StartCo(scene, TickSteps(&scene));
-    PmqExtenz::StartInterval(scene, 20, [&scene] { return scene.StepOrStop(&KelvSessionScene::Interval20Sec); });
+    PmqExtenz::StartPoll(scene, 20, [&scene] { return scene.StepOrStop(&KelvSessionScene::Interval20Sec); });
     if (!KelvSessionScene::Recording() && !scene.IsBattle()) {
         impl.Tutorial = std::make_unique<KelvTutorial>(scene);
     }

@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-constexpr float kWaitTextSeconds = 5;
+constexpr int kWaitTextSeconds = 5;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void PlayersListPanel::Init(LiveVM& root) {
     const auto hide = [this](bool hidden) { TeamsContainer->GetOrAdd<CanvasGroup>().SetAlpha(hidden ? 0.f : 1.f); };
     hide(vm->Hidden.CurrentValue());
     vm->Hidden.Subscribe(Bind(hide));
-    PmqExtenz::StartInterval(*this, kWaitTextSeconds, root.Token().While([vm] {
+    PmqExtenz::StartPoll(*this, kWaitTextSeconds, root.Token().While([vm] {
         vm->RefreshWaitText();
         return true;
     }));

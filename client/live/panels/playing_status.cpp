@@ -101,7 +101,7 @@ void PlayingCurrentStatus::Init(LiveVM& vm, BuildingTurnState& building) {
             _lastAttackInserted = Now();
         }
     });
-    PmqExtenz::StartInterval(*this, 1.0, [this] { return RefreshHighlight(); });
+    PmqExtenz::StartPoll(*this, 1, [this] { return RefreshHighlight(); });
     PmqExtenz::ControlKeyUpOrDown(*this, [this](bool down) { ControlKeyUpOrDown(down); });
     DeployLabel->Owner().GetOrAdd<RichTextLink>().LinkClicked = [this](std::size_t index) {
         DeployBonusLinkClicked(index);

@@ -1,5 +1,6 @@
 #include "client/platform/scheduling/routines.hpp"
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -66,7 +67,12 @@ private:
     void Await(const Routine::Wait& wait) {
         const auto* pause = std::get_if<WaitFor>(&wait);
         const auto* request = std::get_if<std::shared_ptr<engine::WebCall>>(&wait);
-        _waitingUntil = pause ? std::optional(TimeZk::Monotonic() + pause->Span) : std::nullopt;
+        if (pause) {
+            const TimeSpan now = TimeZk::Monotonic();
+            _waitingUntil = pause->OnTheSecond ? WholeSecondBefore(now, pause->Span) : now + pause->Span;
+        } else {
+            _waitingUntil.reset();
+        }
         _requestWaitingOn = request ? *request : nullptr;
         _waitingForInput = std::holds_alternative<NextFrameWithInput>(wait);
     }
@@ -170,6 +176,13 @@ void MyCoroutines::StopAllCo(const engine::Component& container) {
 
 bool MyCoroutines::IsRunning(int id) {
     return RunState<Runner>().Active.contains(id);
+}
+
+TimeSpan WholeSecondBefore(TimeSpan now, TimeSpan span) {
+    // A clock that moves in steps such as sixtieths of a second lands on a whole second only to within rounding, so
+    // each second counts from a millisecond before it.
+    constexpr double kRounding = 0.001;
+    return TimeSpan::FromSeconds(std::floor((now + span).TotalSeconds() + kRounding) - kRounding);
 }
 
 std::optional<TimeSpan> MyCoroutines::NextStepIn() {

@@ -29,8 +29,22 @@ struct WaitFor {
     explicit WaitFor(TimeSpan span) : Span(span) {}
     explicit WaitFor(double seconds) : Span(TimeSpan::FromSeconds(seconds)) {}
 
+    /// A wait of whole seconds for a poll whose moment matters little, which ends on the last whole second of the
+    /// monotonic clock before its end (`WholeSecondBefore`), so that such polls wake the loop together.
+    static WaitFor AboutOnTheSecond(int seconds) {
+        WaitFor wait(static_cast<double>(seconds));
+        wait.OnTheSecond = true;
+        return wait;
+    }
+
     TimeSpan Span;
+    bool OnTheSecond = false;
 };
+
+/// The last whole second of the monotonic clock up to `now` + `span`, less a millisecond: for a span of a second or
+/// more, after `now` and at most `span` from it. A wait of a whole second that is taken again as it ends comes out a
+/// second long, at the same moments as every other such wait.
+TimeSpan WholeSecondBefore(TimeSpan now, TimeSpan span);
 
 /// A function that runs a step at a time: `co_yield NextFrame()`, `co_yield WaitFor(0.5)`, `co_yield
 /// NextFrameWithInput()`, or `co_yield call` for a web request. Write it as a member or free function that takes its

@@ -34,9 +34,9 @@ Routine EveryFrameWithInput(int framesToSkip, Action step) {
     }
 }
 
-Routine Repeat(double seconds, std::function<bool()> callback) {
+Routine Repeat(WaitFor interval, std::function<bool()> callback) {
     do {
-        co_yield WaitFor(seconds);
+        co_yield interval;
     } while (callback());
 }
 
@@ -166,7 +166,11 @@ void PmqExtenz::StartMouseMove(const Component& container, Action callback) {
 }
 
 void PmqExtenz::StartInterval(const Component& container, double seconds, std::function<bool()> callback) {
-    MyCoroutines::StartCo(container, Repeat(seconds, std::move(callback)));
+    MyCoroutines::StartCo(container, Repeat(WaitFor(seconds), std::move(callback)));
+}
+
+void PmqExtenz::StartPoll(const Component& container, int seconds, std::function<bool()> callback) {
+    MyCoroutines::StartCo(container, Repeat(WaitFor::AboutOnTheSecond(seconds), std::move(callback)));
 }
 
 }  // namespace quorvel

@@ -77,6 +77,10 @@ void ShiftKeyUpOrDown(const engine::Component& container, std::function<void(boo
 void StartMouseMove(const engine::Component& container, Action callback);
 /// Calls back after each interval, until the callback returns false.
 void StartInterval(const engine::Component& container, double seconds, std::function<bool()> callback);
+/// `StartInterval` for a poll of whole seconds whose moment matters little: each call comes on the whole second
+/// nearest to the interval's end (`WaitFor::AboutOnTheSecond`), with every other such poll and the application's
+/// own once a second, so that together they wake the loop once.
+void StartPoll(const engine::Component& container, int seconds, std::function<bool()> callback);
 /// Numbered ticks under a slider, up to its maximum, with one value marked. The ticks are made on the first call that
 /// shows them, with that call's settings; later calls only show or hide them and move the mark.
 void SetSliderTicks(engine::Slider& slider, bool showTicks, int maxTicks = 10,

@@ -64,6 +64,13 @@ public:
 
 protected:
     std::shared_ptr<KelvAsset> CloneSpecific() const override;
+
+private:
+    // The player's step ticks its camps, with what is the same for all of them found once.
+    friend class KelvSessionPlayer;
+
+    /// The camp's share of a step's rate, as its last award made it.
+    KelvKeptPerSecond _perSecond;
 };
 
 }  // namespace quorvel

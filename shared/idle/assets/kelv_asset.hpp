@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +17,28 @@ enum class KelvMoneyDestination : std::int32_t;
 
 enum class KelvAssetKind : std::int32_t { ArmyCamp, MercenaryCamp, Hospital, Mine, SmelterOrCrafter, Market, Mortar };
 constexpr std::size_t KelvAssetKindCount = 7;
+
+/// An asset's award in a step divided by the step's length, its share of the step's rate: a division for each award
+/// of each step, kept while the award and the length stay the same to the bit, as they do from step to step.
+class KelvKeptPerSecond {
+public:
+    double Of(double award, double tick) {
+        const auto awardBits = std::bit_cast<std::uint64_t>(award);
+        const auto tickBits = std::bit_cast<std::uint64_t>(tick);
+        if (awardBits != _award || tickBits != _tick) {
+            _award = awardBits;
+            _tick = tickBits;
+            _perSecond = award / tick;
+        }
+        return _perSecond;
+    }
+
+private:
+    // Zero by zero is not a number, which the first award works out anew.
+    std::uint64_t _award = 0;
+    std::uint64_t _tick = 0;
+    double _perSecond = std::numeric_limits<double>::quiet_NaN();
+};
 
 /// A building that a level places on a territory as part of its reward. The level keeps a template; each session
 /// player that takes the territory works its own copy, which moves with the territory when another player takes it.

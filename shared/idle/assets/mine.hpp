@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/records/fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
@@ -76,6 +79,9 @@ private:
     Boosts BoostsNow(const KelvSessionPlayer& player) const;
     /// An ore's rate from the rate of the mine's level, the ore's share, the player's multiplier of the ore unless
     /// it is left out, and the boosts.
+    /// The first ores' shares of a step's rate, as their last awards made them.
+    std::array<KelvKeptPerSecond, 2> _perSecond;
+
     static double Rate(double levelRate, double share, std::optional<double> multiplier, const Boosts& boosts) {
         double rate = levelRate * share;
         if (multiplier) {

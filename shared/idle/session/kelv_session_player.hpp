@@ -11,6 +11,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/numbers/repeated_sum.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
 #include "shared/idle/core/kelv_ledger.hpp"
@@ -135,6 +136,8 @@ public:
     void AwardMoney(double money, KelvMoneySource source);
     void AwardArmies(double armies, KelvArmySource source);
     void AwardResources(KelvResourceType type, double amount);
+    /// `AwardResources` with the award's share of the step's rate, `amount / Stats.Tick`, already worked out.
+    void AwardResourcesAt(KelvResourceType type, double amount, double perSecond);
     /// How much of a resource the player holds, 0 for none, and its entry in `Resources`, added when missing; both
     /// find the entry where it last stood rather than by hashing, since every smelter and crafter asks each step.
     double ResourceHeld(KelvResourceType type) {
@@ -271,7 +274,8 @@ private:
         double Tick = 0;
         double PerSecondBefore = 0;
         double PerSecondAfter = 0;
-        std::vector<double> Amounts;
+        /// Added to the money and to the money earned, in turn, at every step.
+        RepeatedSum Amounts;
         bool AnyNegative = false;
     };
     struct Income {
@@ -452,11 +456,15 @@ inline void KelvSessionPlayer::AwardArmies(double armies, KelvArmySource source)
 }
 
 inline void KelvSessionPlayer::AwardResources(KelvResourceType type, double amount) {
+    AwardResourcesAt(type, amount, amount / Stats.Tick);
+}
+
+inline void KelvSessionPlayer::AwardResourcesAt(KelvResourceType type, double amount, double perSecond) {
     if (!KelvResource::Exists(type)) {
         KelvResource::Get(type);
     }
     EntryOf(Resources, _resourceHints, type) += amount;
-    Stats.ResourceRate(type) += amount / Stats.Tick;
+    Stats.ResourceRate(type) += perSecond;
 }
 
 template <class Key, std::size_t N>

@@ -221,32 +221,33 @@ void KelvSessionPlayer::AwardIncome(const std::vector<double>& rates, std::optio
         awards->PerSecondBefore != Stats.MoneyPerSecond) {
         Awards made{
             .Multiplier = multiplier, .Seconds = numSeconds, .Tick = tick, .PerSecondBefore = Stats.MoneyPerSecond};
+        std::vector<double> amounts;
+        amounts.reserve(rates.size());
         double perSecond = Stats.MoneyPerSecond;
         for (const double rate : rates) {
             const double award = (rate < 0 ? rate : rate * multiplier) * numSeconds;
-            made.Amounts.push_back(award);
+            amounts.push_back(award);
             made.AnyNegative |= std::signbit(award);
             perSecond += award / tick;
         }
         made.PerSecondAfter = perSecond;
+        made.Amounts = RepeatedSum(std::move(amounts));
         awards = std::move(made);
     }
-    // Held in locals, which the compiler keeps in registers: the same sums in the same order. Without a negative
-    // award the money cannot fall to 0 or below it, so that it need not be held at 0.
+    // The same sums in the same order. Without a negative award the money cannot fall to 0 or below it, so that it
+    // need not be held at 0, and the awards add to it as a whole (`RepeatedSum`).
     double& earnedSoFar = MoneySources[source];
     double money = Money;
     double earned = earnedSoFar;
     if (awards->AnyNegative) {
-        for (const double award : awards->Amounts) {
+        for (const double award : awards->Amounts.Amounts()) {
             const double sum = money + award;
             money = sum <= 0 ? 0 : sum;
             earned += award;
         }
     } else {
-        for (const double award : awards->Amounts) {
-            money += award;
-            earned += award;
-        }
+        money = awards->Amounts.AddTo(money);
+        earned = awards->Amounts.AddTo(earned);
     }
     Money = money;
     Stats.MoneyPerSecond = awards->PerSecondAfter;
@@ -259,8 +260,13 @@ void KelvSessionPlayer::AwardIncome(const std::vector<double>& rates, std::optio
     const KelvAssetMine::Boosts boosts{.Supercharged = mine.SuperchargedUntil.has_value(),
                                        .Doubled = DoubledMineID == mine.ID,
                                        .AdWatch = OreBonusUntil ? std::optional(step.AdWatchModifier) : std::nullopt};
+    std::size_t index = 0;
     for (const auto& [ore, share] : mine.Resources) {
-        AwardResources(ore, KelvAssetMine::Rate(levelRate, share, MineMultiplier(ore), boosts) * numSeconds);
+        const double award = KelvAssetMine::Rate(levelRate, share, MineMultiplier(ore), boosts) * numSeconds;
+        AwardResourcesAt(
+            ore, award,
+            index < mine._perSecond.size() ? mine._perSecond[index].Of(award, Stats.Tick) : award / Stats.Tick);
+        ++index;
     }
     // The ad bonus, once ended by a mine, no longer counts for the mines after it.
     if (mine.SuperchargedUntil && *mine.SuperchargedUntil < step.Age) {
@@ -439,7 +445,7 @@ void KelvSessionPlayer::TickArmyCamps(double numSeconds) {
                           multiplier, ArmyCampProductionUntil ? std::optional(adWatchModifier) : std::nullopt) *
             numSeconds;
         armies += award;
-        perSecond += award / tick;
+        perSecond += camp._perSecond.Of(award, tick);
         made += award;
         if (camp.SuperchargedUntil && *camp.SuperchargedUntil < age) {
             camp.SuperchargedUntil.reset();

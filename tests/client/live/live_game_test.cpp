@@ -527,6 +527,16 @@ TEST_F(LiveGame, ALevelOpensOnItsMapReadyToDeploy) {
     EXPECT_NEAR(camera.Distance(), distance, distance * 0.01f);
 }
 
+// Left alone, a level wakes the loop once a second: the screen's polls and the application's checks come due on the
+// same whole seconds, and the single-player tick, which has nothing to do while the player plays, waits for them.
+TEST_F(LiveGame, LeftAloneWakesTheLoopOnceASecond) {
+    OpenLevel();
+    PanelsAtRest();
+    Ui.Advance(TimeSpan::FromSeconds(2));
+    const auto wakes = Ui.WakesOver(TimeSpan::FromSeconds(6));
+    EXPECT_LE(wakes.size(), 7u) << testing::PrintToString(wakes);
+}
+
 TEST_F(LiveGame, TheMapDraggedPastItsEdgeResistsAndSpringsBack) {
     Live& live = OpenLevel();
     Ui.Advance(TimeSpan::FromSeconds(2));

@@ -11,6 +11,7 @@
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "tests/support/driver/inspection.hpp"
 
 namespace quorvel::test {
@@ -125,6 +126,20 @@ int Driver::Step(int frames) {
 
 int Driver::Advance(TimeSpan duration) {
     return Step(static_cast<int>(std::ceil(duration.TotalSeconds() * kFramesPerSecond)));
+}
+
+std::set<std::int64_t> Driver::WakesOver(TimeSpan duration) {
+    std::set<std::int64_t> wakes;
+    for (int frame = static_cast<int>(std::ceil(duration.TotalSeconds() * kFramesPerSecond)); frame > 0; --frame) {
+        Step();
+        TimeSpan soonest = TimeSpan::FromHours(1);
+        _loop->Resting.Raise(soonest);
+        // What is due within a frame, such as an animation under way, keeps the loop running rather than waking it.
+        if (soonest > kFrameTime) {
+            wakes.insert(std::llround((TimeZk::Monotonic() + soonest).TotalMilliseconds()));
+        }
+    }
+    return wakes;
 }
 
 void Driver::Settle() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -86,6 +88,10 @@ public:
     int Advance(TimeSpan duration);
     /// Steps until frames stop drawing, or for two seconds if they never do.
     void Settle();
+    /// The moments on the monotonic clock at which the loop, resting after each frame that leaves nothing due within
+    /// the next, would wake by itself for what is next due (timers, routines, the application's checks), over the
+    /// time given, in milliseconds.
+    std::set<std::int64_t> WakesOver(TimeSpan duration);
     /// Steps until the condition holds, and throws if it does not within the time, on the game's clock and the
     /// wall's alike.
     void WaitUntil(const std::function<bool()>& condition, TimeSpan limit = TimeSpan::FromSeconds(10));

@@ -98,8 +98,10 @@ TEST_F(AMortarOwner, LoadsTheMortarByItsButtonAndTheFirstLoadGivesATimeWarp) {
     EXPECT_EQ(KelvPlayerVM::Current().Powers[KelvPowerType::AdvanceTimeHour], timeWarps + 1);
 
     MortarOf(scene).TicksRemainingToLoad = 0.625 * KelvAssetMortar::TicksToLoad + 1;
+    // Left alone the level steps on whole seconds of the clock, so that a second's progress comes within a frame.
     Advance(1000);
-    EXPECT_EQ(dialog.LoadOrFireBtn->Text(), "Loading... (37.50%)") << "the screen's clock refreshes the dialog";
+    EXPECT_THAT(dialog.LoadOrFireBtn->Text(), testing::StartsWith("Loading... (37.5"))
+        << "the screen's clock refreshes the dialog";
     MortarOf(scene).TicksRemainingToLoad = 0;
     MortarOf(scene).IsLoaded = true;
     dialog.Refresh();

@@ -145,6 +145,14 @@ TEST_F(AnIdleNewcomer, StepsOnceASecondWhileLeftAloneAndTenTimesOnceTouched) {
     EXPECT_GE(stepsIn(10), 8) << "a second after the pointer moved";
 }
 
+// Left alone, the level wakes the loop only for its steps, which the application's own checks wait for.
+TEST_F(AnIdleNewcomer, LeftAloneWakesTheLoopOnlyForItsStepsOnceASecond) {
+    OpenLevelOne();
+    Advance(4000);
+    const auto wakes = Ui.WakesOver(TimeSpan::FromSeconds(6));
+    EXPECT_LE(wakes.size(), 7u) << testing::PrintToString(wakes);
+}
+
 TEST_F(AnIdleNewcomer, WinsTheLevelAndTheNextOneOpensInItsPlace) {
     KelvSessionScene& scene = OpenLevelOne();
     const KelvSessionIDTypeNew first = scene.Session->ID;

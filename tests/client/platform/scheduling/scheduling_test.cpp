@@ -1,3 +1,5 @@
+#include <array>
+
 #include <gmock/gmock.h>
 
 #include "client/platform/scheduling/counted_actions.hpp"
@@ -79,6 +81,34 @@ TEST_F(SchedulingTest, ARoutineSleepsWithItsContainerAndEndsWithIt) {
     Advance(1500);
     EXPECT_EQ(Seen.size(), 2);
     EXPECT_FALSE(MyCoroutines::IsRunning(id));
+}
+
+// Polls of whole seconds end on whole seconds of the clock, so that those started apart come due together, each
+// still as often as it asks.
+TEST_F(SchedulingTest, PollsOfWholeSecondsStartedApartComeDueTogether) {
+    const auto poll = [](int* polls, int seconds) -> Routine {
+        while (true) {
+            co_yield WaitFor::AboutOnTheSecond(seconds);
+            ++*polls;
+        }
+    };
+    std::array<int, 3> polls{};
+    MyCoroutines::StartCo(Container, poll(&polls[0], 1));
+    Clock.Advance(TimeSpan::FromMilliseconds(300));
+    MyCoroutines::StartCo(Container, poll(&polls[1], 1));
+    Clock.Advance(TimeSpan::FromMilliseconds(450));
+    MyCoroutines::StartCo(Container, poll(&polls[2], 5));
+    int moments = 0;
+    for (int tick = 0; tick < 1000; ++tick) {
+        Clock.Advance(TimeSpan::FromMilliseconds(10));
+        const std::array<int, 3> before = polls;
+        MyCoroutines::Update();
+        moments += polls != before;
+    }
+    EXPECT_THAT(polls, ElementsAre(testing::AllOf(testing::Ge(9), testing::Le(11)),
+                                   testing::AllOf(testing::Ge(9), testing::Le(11)),
+                                   testing::AllOf(testing::Ge(1), testing::Le(3))));
+    EXPECT_LE(moments, 11) << "the polls come due at the same moments";
 }
 
 TEST_F(SchedulingTest, ARoutineThatWatchesTheInputStepsInEveryFrameButAsksForNone) {
