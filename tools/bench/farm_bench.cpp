@@ -232,6 +232,10 @@ public:
         return test::ReadReply<Result>(answer.Body);
     }
 
+    /// The cookie that keeps this poster's requests with one process, once an answer has set it.
+    const std::string& Cookie() const { return _cookie; }
+    void KeepTo(const std::string& cookie) { _cookie = cookie; }
+
 private:
     test::PostClient _post;
     std::string _cookie;
@@ -422,8 +426,11 @@ private:
     void Seat() {
         const GameStartSettings rules = test::GridRules();
         const auto map = std::make_shared<const MapDetails>(test::GridMap(kGridTerritories));
-        // Each seating thread keeps to the process that answered its first request, so that the farm's processes
-        // seat the crowd side by side and their sign-ups meet.
+        // Every seating thread keeps to the same process. Threads that each kept to a process of their own, by the
+        // cookie of their first answer, were refused now and then (AuthFailed, InvalidPlayer, ServerGameKeyNotFound)
+        // a game that named the accounts that their thread had just made, or its acceptance.
+        Poster first(_servers->Port(), From(0));
+        first.Ask(Message::GetServerTimeAsync);
         std::vector<std::thread> seating;
         std::mutex failures;
         std::string failure;
@@ -432,6 +439,7 @@ private:
                 std::string step = "an account";
                 try {
                     Poster post(_servers->Port(), From(t));
+                    post.KeepTo(first.Cookie());
                     for (int pair = t; 2 * pair + 1 < kMostSockets; pair += kSeatingThreads) {
                         std::array<Member*, 2> seats{_members[2 * pair].get(), _members[2 * pair + 1].get()};
                         for (Member* member : seats) {
