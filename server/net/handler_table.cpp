@@ -42,12 +42,18 @@ void HandlerTable::AdmitWrite(Call& call, std::optional<PlayerIDType> player) {
     call.Paid->Write = true;
 }
 
-void HandlerTable::RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work) {
+void HandlerTable::RunInTransaction(Call& call, bool writing, BinaryIO* reply,
+                                    const std::function<void(Transaction&)>& work) {
     if (writing && !call.WorkingAhead) {
-        // A write that is tried again leaves only what its last try has to follow it.
+        // A write that is tried again leaves only what its last try has to follow it, and answers with what that
+        // try made: an account, a token or a game that an undone try made was never kept.
         const auto before = static_cast<std::ptrdiff_t>(call.AfterCommit.size());
+        const std::size_t answered = reply ? reply->WrittenSize() : 0;
         call.Server.Db.Write([&](Transaction& db) {
             call.AfterCommit.erase(call.AfterCommit.begin() + before, call.AfterCommit.end());
+            if (reply) {
+                reply->DropWrittenAfter(answered);
+            }
             work(db);
         });
     } else {

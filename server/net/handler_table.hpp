@@ -33,7 +33,7 @@ public:
     template <class Result, class... Args, class F>
     void On(const Request<Result(Args...)>& request, F handler) {
         Add<Result, Args...>(request.Type, Kind::Writes, [handler](Call& call, auto& arguments, BinaryIO& reply) {
-            RunInTransaction(call, true,
+            RunInTransaction(call, true, &reply,
                              [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply, true); });
         });
     }
@@ -50,7 +50,7 @@ public:
     template <class Result, class... Args, class F>
     void OnRead(const Request<Result(Args...)>& request, F handler) {
         Add<Result, Args...>(request.Type, Kind::Reads, [handler](Call& call, auto& arguments, BinaryIO& reply) {
-            RunInTransaction(call, false,
+            RunInTransaction(call, false, &reply,
                              [&](Transaction& db) { Answer<Result>(call, db, handler, arguments, reply, false); });
         });
     }
@@ -104,7 +104,7 @@ public:
     template <class... Args, class F>
     void On(const OneWayRequest<void(Args...)>& request, F handler) {
         Add<void, Args...>(request.Type, Kind::OneWay, [handler](Call& call, auto& arguments, BinaryIO&) {
-            RunInTransaction(call, true, [&](Transaction& db) { Invoke(call, db, handler, arguments, true); });
+            RunInTransaction(call, true, nullptr, [&](Transaction& db) { Invoke(call, db, handler, arguments, true); });
         });
     }
 
@@ -149,13 +149,16 @@ private:
     void AddWithOptionalLogin(const Request<Result(Args...)>& request, Kind kind, F handler) {
         static_assert(kLeadsWithLogin<Args...>, "The request carries no login record");
         Add<Result, Args...>(request.Type, kind, [handler, kind](Call& call, auto& arguments, BinaryIO& reply) {
-            RunInTransaction(call, kind == Kind::Writes, [&](Transaction& db) {
+            RunInTransaction(call, kind == Kind::Writes, &reply, [&](Transaction& db) {
                 Answer<Result, Login::Optional>(call, db, handler, arguments, reply, kind == Kind::Writes);
             });
         });
     }
 
-    static void RunInTransaction(Call& call, bool writing, const std::function<void(Transaction&)>& work);
+    /// Runs `work`, which writes the answer into `reply`, in a read or in a write. A write whose commit is tried again
+    /// runs it again whole, so the answer holds only what its last try wrote, which is what the commit kept.
+    static void RunInTransaction(Call& call, bool writing, BinaryIO* reply,
+                                 const std::function<void(Transaction&)>& work);
     /// Spends what a write costs of its sender's budgets (`RateLimiter::AdmitWrite`), or refuses it.
     static void AdmitWrite(Call& call, std::optional<PlayerIDType> player);
 

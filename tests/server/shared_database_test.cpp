@@ -151,6 +151,56 @@ TEST(SharedDatabase, SignUpsOnTwoServersAtOnceAreEachKeptWithIdsAndNameTagsOfThe
               static_cast<std::int64_t>(players.size()));
 }
 
+TEST(SharedDatabase, EveryAccountThatTwoServersAcknowledgeAtOnceIsKeptWithTheTokenThatItsReplyGave) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Servers share a database on PostgreSQL";
+    }
+    constexpr int kClients = 8;
+    constexpr int kEach = 10;
+    const TempDir data;
+    ServerProcess first(data.Path(), {"--no-rate-limits"});
+    ServerProcess second(data.Path(), {"--no-rate-limits"});
+    std::mutex mutex;
+    std::vector<std::string> refused;
+    std::vector<std::pair<int, std::string>> acknowledged;
+    std::vector<std::thread> clients;
+    // The first accounts of a new database, made on both servers at once: their commits meet, and are run again.
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            PostClient poster(client % 2 == 0 ? first.Port() : second.Port());
+            for (int n = 0; n < kEach; ++n) {
+                const auto reply =
+                    poster.Ask(Message::CreateSilentAccountAsync,
+                               std::optional<std::string>(fmt::format("Crowd {}", client * kEach + n)),
+                               std::optional<GameColor>(GameColor{1}), Platform::Tests, std::optional<std::string>(),
+                               std::optional<std::string>(), std::optional<Bytes>());
+                const std::scoped_lock lock(mutex);
+                if (reply.Error) {
+                    refused.push_back(reply.Error->what());
+                } else {
+                    acknowledged.emplace_back(reply.Value->PlayerInstance->ID.GetValue(), reply.Value->AuthToken);
+                }
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    EXPECT_THAT(refused, testing::IsEmpty());
+    server::Store store(TestStore(DatabaseIn(data)));
+    // Each reply names an account that is there, and a token that signs it in, whichever server is asked next.
+    for (const auto& [id, token] : acknowledged) {
+        const auto [kept, owner] = store.Read([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            return std::pair(accounts.Find(PlayerIDType(id)).has_value(), accounts.TokenOwner(token));
+        });
+        EXPECT_TRUE(kept) << "account " << id;
+        EXPECT_EQ(owner, std::optional(PlayerIDType(id))) << "the token of account " << id;
+    }
+    EXPECT_EQ(store.Read([](server::Transaction& db) { return *db.Integer("SELECT COUNT(*) FROM accounts"); }),
+              static_cast<std::int64_t>(acknowledged.size()));
+}
+
 TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {
     first->Write([](server::Transaction& db) {
         db.Script("CREATE TABLE counts (name TEXT PRIMARY KEY, n INTEGER NOT NULL)");

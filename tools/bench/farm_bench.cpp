@@ -426,9 +426,9 @@ private:
     void Seat() {
         const GameStartSettings rules = test::GridRules();
         const auto map = std::make_shared<const MapDetails>(test::GridMap(kGridTerritories));
-        // Every seating thread keeps to the same process. Threads that each kept to a process of their own, by the
-        // cookie of their first answer, were refused now and then (AuthFailed, InvalidPlayer, ServerGameKeyNotFound)
-        // a game that named the accounts that their thread had just made, or its acceptance.
+        // Every seating thread keeps to the same process. Threads that each keep to a process of their own, by the
+        // cookie of their first answer, make and read games on both processes at once, whose commits meet so often
+        // that some are refused as too busy (TransactionRetryTimeout) within seconds.
         Poster first(_servers->Port(), From(0));
         first.Ask(Message::GetServerTimeAsync);
         std::vector<std::thread> seating;
