@@ -1,5 +1,7 @@
 #include "server/net/handler_table.hpp"
 
+#include <optional>
+
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -48,11 +50,11 @@ void HandlerTable::RunInTransaction(Call& call, bool writing, BinaryIO* reply,
         // A write that is tried again leaves only what its last try has to follow it, and answers with what that
         // try made: an account, a token or a game that an undone try made was never kept.
         const auto before = static_cast<std::ptrdiff_t>(call.AfterCommit.size());
-        const std::size_t answered = reply ? reply->WrittenSize() : 0;
+        const std::optional<BinaryIO> unanswered = reply ? std::optional<BinaryIO>(*reply) : std::nullopt;
         call.Server.Db.Write([&](Transaction& db) {
             call.AfterCommit.erase(call.AfterCommit.begin() + before, call.AfterCommit.end());
             if (reply) {
-                reply->DropWrittenAfter(answered);
+                *reply = *unanswered;
             }
             work(db);
         });

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -56,10 +55,6 @@ public:
     std::uint16_t Version() const { return _version; }
     ByteSpan Unread() const { return _unread; }
     Bytes TakeBytes() { return std::move(_written); }
-    /// How much a writer holds so far, and the same with all that was written after it dropped: for an answer
-    /// begun again from where it stood.
-    std::size_t WrittenSize() const { return _written.size(); }
-    void DropWrittenAfter(std::size_t size) { _written.resize(std::min(size, _written.size())); }
 
     /// A named field of a record's list, with the options that tell how it travels: `Bare`, `Since(version)`,
     /// `As<Wire>` and `NoBinary`. The options of the other forms are ignored.
