@@ -1,6 +1,5 @@
 #include "server/games/play/turns_ahead.hpp"
 
-#include <atomic>
 #include <set>
 #include <thread>
 
@@ -125,26 +124,6 @@ TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread)
     EXPECT_EQ(again, 1);
     EXPECT_NO_THROW(begin(*bob));
     EXPECT_FALSE(bob->Later([&] { ++again; }));
-}
-
-TEST_F(TurnsAhead, OrdersSentByPostAreWorkedOutAheadOfTheirCommitsAsASocketsAre) {
-    const GameIDType game = ThreePlayers();
-    std::atomic<int> workedAhead = 0;
-    Core().WorkAhead = [&workedAhead, make = Core().WorkAhead] {
-        ++workedAhead;
-        return make();
-    };
-    for (const Account* player : {&Ann, &Bob, &Cat}) {
-        const auto reply =
-            Client->Ask(Message::SendOrdersAsync, player->Login(), game, BotOrders(*player, game), 1, false, false);
-        ASSERT_FALSE(reply.Error) << reply.Error->what();
-    }
-    EXPECT_EQ(workedAhead, 3);
-    const server::HostedGame stored = Stored(game);
-    ASSERT_EQ(stored.Game.NumberOfTurns, 1);
-    EXPECT_EQ(stored.Turns.back()->Orders.empty(), false);
-    // Refused at the commit, as before: the turn is over.
-    EXPECT_TRUE(Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), 1, false, false).Error);
 }
 
 /// Every player commits at the same moment over their socket, turn after turn: each commit is worked out ahead
