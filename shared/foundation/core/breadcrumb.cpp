@@ -1,22 +1,20 @@
 #include "shared/foundation/core/breadcrumb.hpp"
 
-#include "shared/foundation/core/run_state.hpp"
-
 namespace quorvel::Breadcrumb {
 namespace {
 
-struct State {
-    std::string Step = "none";
-};
+// Each thread keeps its own last step: the turn's authority announces steps on the server's workers while the main
+// thread announces its own, and a report names the step of the thread that failed.
+thread_local std::string t_step = "none";
 
 }  // namespace
 
 void Set(std::string_view step) {
-    RunState<State>().Step = step;
+    t_step = step;
 }
 
 const std::string& Get() {
-    return RunState<State>().Step;
+    return t_step;
 }
 
 }  // namespace quorvel::Breadcrumb

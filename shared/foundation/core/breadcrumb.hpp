@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-/// The last step that was announced before something that may fail. Error reports carry it. Main thread only.
+/// The last step that the calling thread announced before something that may fail. Error reports carry it. Each
+/// thread has its own.
 namespace quorvel::Breadcrumb {
 
 void Set(std::string_view step);

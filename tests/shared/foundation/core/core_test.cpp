@@ -5,6 +5,7 @@
 
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/bitflags.hpp"
+#include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/core/concurrent_circular_buffer.hpp"
 #include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/core/enum_names.hpp"
@@ -27,6 +28,21 @@ TEST(Assert, ThrowsItsMessageOnlyWhenTheConditionFails) {
     EXPECT_THAT([] { Assert::Fatal(false); }, FailsWith("Assert failed"));
     EXPECT_THAT([] { Assert::Fatal(false, std::string("{braces}")); }, FailsWith("{braces}"));
     EXPECT_THAT([] { Assert::Fatal(false, "No {} in {}", PlayerIDType(-2), "game"); }, FailsWith("No -2 in game"));
+}
+
+TEST(Breadcrumb, EachThreadKeepsItsOwnLastStep) {
+    Breadcrumb::Set("main.before");
+    std::thread worker([] {
+        EXPECT_EQ(Breadcrumb::Get(), "none");
+        for (int i = 0; i < 10'000; ++i) {
+            Breadcrumb::Set(i % 2 ? "a step long enough to need memory of its own, unlike a short one" : "short");
+        }
+    });
+    for (int i = 0; i < 10'000; ++i) {
+        Breadcrumb::Set(i % 2 ? "the main thread's own step, also too long for a short string" : "main");
+    }
+    worker.join();
+    EXPECT_EQ(Breadcrumb::Get(), "the main thread's own step, also too long for a short string");
 }
 
 TEST(Ids, KindsDoNotMixAndServeAsKeys) {
