@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <span>
 #include <utility>
 
 #include "engine/graphics/gl/painters.hpp"
@@ -41,6 +42,17 @@ void DescribeAttribute(GLuint location, GLint count, GLenum type, std::size_t of
     glVertexAttribPointer(location, count, type, type != GL_FLOAT, sizeof(UIVertex), BufferOffset(offset));
 }
 
+/// Into the bound buffer, in the room that it has while that is enough and not many times too much: a software
+/// renderer makes every new store of a buffer afresh, page by page, so a frame like the last, such as a counter's
+/// once a second, writes over the one it has.
+void Upload(GLenum target, std::span<const std::byte> bytes, std::size_t& room) {
+    if (bytes.size() > room || bytes.size() * 4 < room) {
+        room = bytes.size() + bytes.size() / 4;
+        glBufferData(target, static_cast<GLsizeiptr>(room), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+}
+
 }  // namespace
 
 InterfacePainter::InterfacePainter(ObjectPool& pool)
@@ -74,8 +86,8 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
 
     glBindVertexArray(_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _vertices);
-    glBufferData(GL_ARRAY_BUFFER, list.Vertices().size_bytes(), list.Vertices().data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.Indices().size_bytes(), list.Indices().data(), GL_STREAM_DRAW);
+    Upload(GL_ARRAY_BUFFER, std::as_bytes(list.Vertices()), _vertexRoom);
+    Upload(GL_ELEMENT_ARRAY_BUFFER, std::as_bytes(list.Indices()), _indexRoom);
 
     // A frame drawn again within a small area skips the batches outside it, and each state is set only when it
     // changes: a software renderer pays for every call. A texture left unbound keeps its changed rows until it is

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ private:
     Object _vertexArray;
     Object _vertices;
     Object _indices;
+    /// The bytes that the stores of the two buffers hold.
+    std::size_t _vertexRoom = 0;
+    std::size_t _indexRoom = 0;
     /// The size last given to the programs.
     Vector2Int _programSize{-1};
 };

@@ -186,6 +186,16 @@ TEST(InterfaceChanges, AtRestTheRoomOfALargerFrameGoesAndTheKeptPictureStillComp
     }));
     ASSERT_TRUE(moved);
     EXPECT_TRUE(Covers(*moved, {60, 60, 10, 10}));
+
+    // Frames of about the same size, as a counter's once a second, keep the room from one rest to the next.
+    InterfaceRecord ticking;
+    ticking.Keep(rects(3000));
+    ticking.Compare(rects(3001));
+    ticking.Keep();
+    EXPECT_FALSE(ticking.GiveBackSpareRoom());
+    EXPECT_FALSE(ticking.ChangedArea(rects(3001))) << "the kept picture is the last frame's";
+    ticking.Keep();
+    EXPECT_FALSE(ticking.GiveBackSpareRoom());
 }
 
 }  // namespace
