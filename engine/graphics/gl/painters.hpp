@@ -47,8 +47,9 @@ public:
     explicit WorldPainter(ObjectPool& pool);
 
     /// `backdrop` shows through a background that is not opaque. With `within`, only the pixels inside it are drawn.
+    /// The bound framebuffer holds the picture of `size` from `origin` on, in its pixels, such as a part of it alone.
     void Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop,
-               const std::optional<Rect>& within = std::nullopt);
+               const std::optional<Rect>& within = std::nullopt, Vector2Int origin = {0, 0});
     /// Lets the linked programs go, with the code compiled for them; the next world drawn links them again.
     void ForgetPrograms() { _programs.clear(); }
 
