@@ -87,7 +87,9 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     glBindVertexArray(_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _vertices);
     Upload(GL_ARRAY_BUFFER, std::as_bytes(list.Vertices()), _vertexRoom);
-    Upload(GL_ELEMENT_ARRAY_BUFFER, std::as_bytes(list.Indices()), _indexRoom);
+    const std::span<const DrawList::Batch> batches = within ? TrianglesWithin(list, *within) : list.Batches();
+    Upload(GL_ELEMENT_ARRAY_BUFFER, std::as_bytes(within ? std::span<const std::uint32_t>(_indicesWithin) : list.Indices()),
+           _indexRoom);
 
     // A frame drawn again within a small area skips the batches outside it, and each state is set only when it
     // changes: a software renderer pays for every call. A texture left unbound keeps its changed rows until it is
@@ -95,9 +97,9 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     GLuint program = 0;
     const Texture* texture = nullptr;
     std::optional<Rect> scissor;
-    for (const DrawList::Batch& batch : list.Batches()) {
+    for (const DrawList::Batch& batch : batches) {
         const Rect clip = within ? batch.Clip.Intersection(*within) : batch.Clip;
-        if (clip.IsEmpty()) {
+        if (clip.IsEmpty() || batch.IndexCount == 0) {
             continue;
         }
         const GLuint wanted = batch.Source ? _textured : _plain;
@@ -114,6 +116,38 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
                        BufferOffset(batch.FirstIndex * sizeof(GLuint)));
     }
     glDisable(GL_SCISSOR_TEST);
+    // They hold their textures, which must not outlive the frame on their account.
+    _batchesWithin.clear();
+}
+
+std::span<const DrawList::Batch> InterfacePainter::TrianglesWithin(const DrawList& list, const Rect& within) {
+    // A software renderer shades and bins every triangle that it is given before the scissor drops its pixels, so a
+    // counter drawn again over a screen of text would cost the whole screen's triangles. Those whose box, with the
+    // pixel that smoothing may touch around it, misses the area give it no pixel and are left out.
+    _indicesWithin.clear();
+    _batchesWithin.clear();
+    const std::span<const UIVertex> vertices = list.Vertices();
+    const std::span<const std::uint32_t> indices = list.Indices();
+    for (const DrawList::Batch& batch : list.Batches()) {
+        const Rect clip = batch.Clip.Intersection(within);
+        if (clip.IsEmpty()) {
+            continue;
+        }
+        DrawList::Batch& kept = _batchesWithin.emplace_back(batch);
+        kept.FirstIndex = static_cast<std::uint32_t>(_indicesWithin.size());
+        const std::uint32_t end = batch.FirstIndex + batch.IndexCount;
+        for (std::uint32_t at = batch.FirstIndex; at + 3 <= end; at += 3) {
+            const Vector2 a = vertices[indices[at]].Position;
+            const Vector2 b = vertices[indices[at + 1]].Position;
+            const Vector2 c = vertices[indices[at + 2]].Position;
+            const Rect box = Rect::FromMinMax(glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c))).Expanded(1);
+            if (!box.Intersection(clip).IsEmpty()) {
+                _indicesWithin.insert(_indicesWithin.end(), {indices[at], indices[at + 1], indices[at + 2]});
+            }
+        }
+        kept.IndexCount = static_cast<std::uint32_t>(_indicesWithin.size()) - kept.FirstIndex;
+    }
+    return _batchesWithin;
 }
 
 }  // namespace quorvel::engine::gl

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ public:
     void Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within = std::nullopt);
 
 private:
+    /// The batches of `list` that reach into `within`, each with only the triangles that do, as indices into
+    /// `_indicesWithin`.
+    std::span<const DrawList::Batch> TrianglesWithin(const DrawList& list, const Rect& within);
+
     ObjectPool& _pool;
     Object _plain;
     Object _textured;
@@ -37,6 +42,8 @@ private:
     /// The bytes that the stores of the two buffers hold.
     std::size_t _vertexRoom = 0;
     std::size_t _indexRoom = 0;
+    std::vector<std::uint32_t> _indicesWithin;
+    std::vector<DrawList::Batch> _batchesWithin;
     /// The size last given to the programs.
     Vector2Int _programSize{-1};
 };
