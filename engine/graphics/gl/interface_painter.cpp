@@ -88,8 +88,8 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     glBindBuffer(GL_ARRAY_BUFFER, _vertices);
     Upload(GL_ARRAY_BUFFER, std::as_bytes(list.Vertices()), _vertexRoom);
     const std::span<const DrawList::Batch> batches = within ? TrianglesWithin(list, *within) : list.Batches();
-    Upload(GL_ELEMENT_ARRAY_BUFFER, std::as_bytes(within ? std::span<const std::uint32_t>(_indicesWithin) : list.Indices()),
-           _indexRoom);
+    Upload(GL_ELEMENT_ARRAY_BUFFER,
+           std::as_bytes(within ? std::span<const std::uint32_t>(_indicesWithin) : list.Indices()), _indexRoom);
 
     // A frame drawn again within a small area skips the batches outside it, and each state is set only when it
     // changes: a software renderer pays for every call. A texture left unbound keeps its changed rows until it is

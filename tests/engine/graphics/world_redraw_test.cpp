@@ -251,8 +251,8 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
             EXPECT_LT(area, 0.5f * kWorldRedrawSize.x * kWorldRedrawSize.y);
             if (rests) {
                 // A territory taken on a screen at rest costs the samples of its own part, not the window's.
-                EXPECT_LE(renderer.SampleBytes(), static_cast<std::size_t>(wholeSamples * area /
-                                                                           (kWorldRedrawSize.x * kWorldRedrawSize.y)));
+                EXPECT_LE(renderer.SampleBytes(),
+                          static_cast<std::size_t>(wholeSamples * area / (kWorldRedrawSize.x * kWorldRedrawSize.y)));
             }
             const Bitmap partial = kept.Shown();
             const Bitmap whole = Graphics::Capture(scene.MadeAfresh(), kWorldRedrawSize);
