@@ -315,16 +315,19 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     SignInOnADevice("Cassia");
     Click("Multi-player");
     Click("Open games");
+    // A game that the server keeps open by itself is made at the first round of its timers, which a quick client
+    // may come before: the list is refreshed until it shows both.
     Game().Ui.WaitUntil(
         [this] {
-            if (!Game().Ui.HasTextContaining(kRidgeOfThree)) {
+            const bool both = Game().Ui.HasTextContaining(kRidgeOfThree) && Game().Ui.HasTextContaining("Auto game ");
+            if (!both) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
-            return Game().Ui.HasTextContaining(kRidgeOfThree);
+            return both;
         },
         TimeSpan::FromSeconds(20));
     Look("play-through-open-games");
-    // A game that the server keeps open by itself has just been made: its lobby advertises its seats.
+    // The game that the server keeps open has just been made: its lobby advertises its seats.
     const std::vector<std::string> shown = Game().Ui.Texts();
     const auto autoGame =
         std::ranges::find_if(shown, [](const std::string& text) { return text.starts_with("Auto game "); });
