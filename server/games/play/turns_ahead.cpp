@@ -67,15 +67,18 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     _line = std::move(line);
     _working = true;
     _gameID = gameID;
+    HostedGame game;
     if (!record) {
         record = GameRows(store.Db()).Record(gameID);
         Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
         _before = *record;
-        return store.Load(gameID);
+        game = store.Load(gameID);
+    } else {
+        _before = std::move(*record);
+        game = HostedGame::Deserialize(_before, store.MapOf(_before), std::move(turns));
+        store.LinkMods(game);
     }
-    _before = std::move(*record);
-    HostedGame game = HostedGame::Deserialize(_before, store.MapOf(_before), std::move(turns));
-    store.LinkMods(game);
+    _found = {.LogicalTurns = game.Game.NumberOfLogicalTurns(), .State = game.Game.State};
     return game;
 }
 

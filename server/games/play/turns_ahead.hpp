@@ -46,6 +46,14 @@ public:
     /// The stored form of the game that `Keep` was given.
     const Bytes& KeptRecord() const { return _afterRecord; }
 
+    /// How the game stood where the message found it, before it changed the game: the commit compares the game
+    /// that it saves with this, as a commit that works the message out itself compares it with the game it loaded.
+    struct Found {
+        int LogicalTurns = 0;
+        GameState State = GameState::WaitingForPlayers;
+    };
+    const Found& AsFound() const { return _found; }
+
     bool Later(std::function<void()> again) override;
     void Queued() override;
 
@@ -61,8 +69,9 @@ private:
     /// The game's line when another of its messages was being worked out.
     std::shared_ptr<GameLine> _waitingFor;
     GameIDType _gameID;
-    /// The stored form of the game that the message was worked out from.
+    /// The stored form of the game that the message was worked out from, and how that game stood.
     Bytes _before;
+    Found _found;
     std::optional<HostedGame> _after;
     Bytes _afterRecord;
 };
