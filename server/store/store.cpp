@@ -162,7 +162,7 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
         if (OnPostgres()) {
             MigrateAlone(migrations);
         } else {
-            Migrate(migrations);
+            Migrate(migrations, [this](const std::function<void(Transaction&)>& step) { Write(step); });
         }
     } catch (...) {
         StopWriter();
@@ -702,16 +702,18 @@ int Store::SchemaVersion() {
     return Read([](Transaction& t) { return static_cast<int>(t.Integer("PRAGMA user_version").value_or(0)); });
 }
 
-void Store::Migrate(const std::vector<Migration>& migrations) {
+void Store::Migrate(const std::vector<Migration>& migrations,
+                    const std::function<void(const std::function<void(Transaction&)>&)>& inTransaction) {
     const int newest = migrations.empty() ? 0 : migrations.back().Version;
-    const int current = SchemaVersion();
+    int current = 0;
+    inTransaction([&](Transaction& t) { current = static_cast<int>(t.Integer("PRAGMA user_version").value_or(0)); });
     if (current > newest) {
         throw std::runtime_error(fmt::format("{} has schema version {}, newer than the {} that this server knows",
                                              OnPostgres() ? "The database" : _file.string(), current, newest));
     }
     for (const Migration& step : migrations) {
         if (step.Version > current) {
-            Write([&](Transaction& t) {
+            inTransaction([&](Transaction& t) {
                 Assert::Fatal(t.Integer("PRAGMA user_version").value_or(0) < step.Version,
                               "Schema step {} was applied twice", step.Version);
                 t.Script(step.Sql);

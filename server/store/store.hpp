@@ -358,11 +358,12 @@ private:
     void Release(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> Open(bool writing);
     std::unique_ptr<Connection> OpenPostgres(bool writing);
-    void Migrate(const std::vector<Migration>& migrations);
-    /// What a database on PostgreSQL needs before the schema's first step (`PostgresGroundwork`).
-    void LayPostgresGroundwork();
-    /// On PostgreSQL: lays the groundwork and migrates while no other server does, so that servers that start
-    /// together on one database bring it up to date once, each after the one before.
+    /// Applies the steps that the schema lacks, each in a transaction that `inTransaction` runs.
+    void Migrate(const std::vector<Migration>& migrations,
+                 const std::function<void(const std::function<void(Transaction&)>&)>& inTransaction);
+    /// On PostgreSQL: lays the groundwork that the schema's first step needs (`PostgresGroundwork`) and migrates
+    /// while no other server does, so that servers that start together on one database bring it up to date once,
+    /// each after the one before.
     void MigrateAlone(const std::vector<Migration>& migrations);
     void CheckpointNowAndThen();
 

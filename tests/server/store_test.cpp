@@ -332,6 +332,28 @@ TEST(Store, AWriteThatMeetsAnothersBesideTheOthersOfItsCommitIsTriedAgainAloneAn
     EXPECT_EQ(Count(store), 4);
 }
 
+/// Whether the last step that it filled ran on a connection that held an advisory lock.
+bool gStepHeldALock = false;
+
+void NoteWhetherTheStepHoldsALock(Transaction& t) {
+    gStepHeldALock =
+        t.Integer("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid = pg_backend_pid()")
+            .value_or(0) > 0;
+}
+
+TEST(Store, OnPostgresEachStepRunsOnTheConnectionThatHoldsTheLockOfTheSchemaSoThatTheyEndTogether) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Only servers on PostgreSQL share a schema";
+    }
+    // A server killed during a step would otherwise free the lock while its step still ran, and the next server
+    // would run the same step beside it.
+    const TempDir data;
+    gStepHeldALock = false;
+    Store store(TestStore(data.Path() / "q.db"), {{1, kFirst[0].Sql, &NoteWhetherTheStepHoldsALock}});
+    EXPECT_TRUE(gStepHeldALock);
+    EXPECT_EQ(store.SchemaVersion(), 1);
+}
+
 TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {
     if (OnPostgres()) {
         GTEST_SKIP() << "PostgreSQL keeps its own log";
