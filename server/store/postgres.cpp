@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <utility>
 
 #include <fmt/format.h>
 #include <libpq-fe.h>
@@ -56,11 +55,6 @@ bool ControlsTransaction(std::string_view sql) {
         }
     }
     return false;
-}
-
-/// Statements that read and write nothing, and so may wait to be sent with the next statement that does.
-bool MayWait(std::string_view sql) {
-    return sql.starts_with("BEGIN") || sql.starts_with("SAVEPOINT") || sql.starts_with("RELEASE");
 }
 
 }  // namespace
@@ -279,30 +273,10 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         throw std::invalid_argument(fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values,
                                                 prepared.Statement.Sql));
     }
-    const std::string& text = prepared.Statement.Sql;
-    if (MayWait(text)) {
-        if (text.starts_with("RELEASE ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(8)) {
-            // Nothing ran inside the savepoint.
-            _waiting.pop_back();
-        } else {
-            _waiting.push_back(text);
-        }
-        return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
-    }
-    if ((text == "COMMIT" || text == "ROLLBACK") && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
-        // The transaction never ran a statement: there is nothing to end.
-        _waiting.clear();
-        return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
-    }
-    pg_result* result = nullptr;
-    if (ControlsTransaction(text)) {
-        result = PQexec(_connection, AfterWaiting(text).c_str());
-    } else if (_waiting.empty()) {
-        result = PQexecPrepared(_connection, prepared.Name.c_str(), static_cast<int>(values.size()), pointers.data(),
-                                lengths.data(), formats.data(), 0);
-    } else {
-        result = RunAfterWaiting(prepared, pointers, lengths, formats);
-    }
+    pg_result* result = ControlsTransaction(prepared.Statement.Sql)
+                            ? PQexec(_connection, prepared.Statement.Sql.c_str())
+                            : PQexecPrepared(_connection, prepared.Name.c_str(), static_cast<int>(values.size()),
+                                             pointers.data(), lengths.data(), formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         Fail(result, prepared.Statement.Sql);
@@ -326,66 +300,8 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     return rows;
 }
 
-std::string PostgresSession::AfterWaiting(std::string_view sql) {
-    std::string text;
-    for (const std::string& waiting : _waiting) {
-        text += waiting + "; ";
-    }
-    _waiting.clear();
-    return text + std::string(sql);
-}
-
-pg_result* PostgresSession::RunAfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
-                                            const std::vector<int>& lengths, const std::vector<int>& formats) {
-    const std::vector<std::string> waiting = std::exchange(_waiting, {});
-    bool sent = PQenterPipelineMode(_connection) == 1;
-    for (const std::string& sql : waiting) {
-        sent = sent && PQsendQueryParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    }
-    sent = sent && PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
-                                       pointers.data(), lengths.data(), formats.data(), 0) == 1;
-    sent = sent && PQpipelineSync(_connection) == 1;
-    if (!sent) {
-        PQexitPipelineMode(_connection);
-        Fail(nullptr, prepared.Statement.Sql);
-    }
-    // Each statement's result is followed by none; the first that failed stopped those after it.
-    pg_result* failure = nullptr;
-    std::string_view failed;
-    pg_result* last = nullptr;
-    for (std::size_t i = 0; i <= waiting.size(); ++i) {
-        while (pg_result* got = PQgetResult(_connection)) {
-            if (!failure && PQresultStatus(got) == PGRES_FATAL_ERROR) {
-                failure = got;
-                failed = i < waiting.size() ? std::string_view(waiting[i]) : std::string_view(prepared.Statement.Sql);
-            } else if (i == waiting.size() && !last && !failure) {
-                last = got;
-            } else {
-                PQclear(got);
-            }
-        }
-    }
-    while (pg_result* got = PQgetResult(_connection)) {
-        // The pipeline's end.
-        const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
-        PQclear(got);
-        if (synced) {
-            break;
-        }
-    }
-    PQexitPipelineMode(_connection);
-    if (failure) {
-        PQclear(last);
-        Fail(failure, failed);
-    }
-    if (!last) {
-        Fail(nullptr, prepared.Statement.Sql);
-    }
-    return last;
-}
-
 void PostgresSession::Script(const std::string& sql) {
-    pg_result* result = PQexec(_connection, AfterWaiting(sql).c_str());
+    pg_result* result = PQexec(_connection, sql.c_str());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         Fail(result, sql);
@@ -394,10 +310,6 @@ void PostgresSession::Script(const std::string& sql) {
 }
 
 bool PostgresSession::InTransaction() const {
-    if (!_waiting.empty()) {
-        // Begun, or begun before what waits.
-        return true;
-    }
     const PGTransactionStatusType status = PQtransactionStatus(_connection);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }

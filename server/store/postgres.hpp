@@ -88,20 +88,12 @@ private:
     const Prepared& Prepare(std::string_view sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
     [[noreturn]] void Fail(pg_result* result, std::string_view sql);
-    /// Runs a prepared statement after the statements that wait for it, all in one round trip.
-    pg_result* RunAfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
-                               const std::vector<int>& lengths, const std::vector<int>& formats);
-    /// The statements that wait, then `sql`, as one text.
-    std::string AfterWaiting(std::string_view sql);
 
     pg_conn* _connection;
     std::map<std::string, Prepared, std::less<>> _prepared;
     std::map<std::string, TableShape, std::less<>> _shapes;
     std::int64_t _lastInsert = 0;
     bool _metAnother = false;
-    /// What begins a transaction or a savepoint, or releases one, waits to be sent with the next statement that
-    /// reads or writes, so that each costs no round trip of its own.
-    std::vector<std::string> _waiting;
 };
 
 }  // namespace quorvel::server

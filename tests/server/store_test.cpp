@@ -332,63 +332,6 @@ TEST(Store, AWriteThatMeetsAnothersBesideTheOthersOfItsCommitIsTriedAgainAloneAn
     EXPECT_EQ(Count(store), 4);
 }
 
-TEST(Store, OnPostgresWhatBeginsATransactionOrASavepointAndIsSentWithTheNextStatementEndsAsIfSentAlone) {
-    if (!OnPostgres()) {
-        GTEST_SKIP() << "Only a session of PostgreSQL's holds its begin for the next statement";
-    }
-    const TempDir data;
-    const server::StoreLocation location = TestStore(data.Path() / "q.db");
-    Store store(location, kFirst);
-    server::PostgresSession session(location.Database);
-    const auto run = [&](std::string_view sql, const std::vector<server::SqlValue>& values = {}) {
-        return session.Run(sql, values);
-    };
-    const auto names = [&] {
-        std::string all;
-        for (auto rows = run("SELECT name FROM things ORDER BY id"); rows->Step();) {
-            all += rows->Text(0);
-        }
-        return all;
-    };
-    // Begun, with nothing sent yet; ended with nothing run.
-    run("BEGIN IMMEDIATE");
-    EXPECT_TRUE(session.InTransaction());
-    run("COMMIT");
-    EXPECT_FALSE(session.InTransaction());
-    // A savepoint sent with a statement that fails undoes it alone, and the transaction goes on.
-    run("BEGIN IMMEDIATE");
-    run("SAVEPOINT one_write");
-    run("RELEASE one_write");
-    run("SAVEPOINT one_write");
-    run("INSERT INTO things (id, name) VALUES (1, 'a')");
-    run("RELEASE one_write");
-    run("SAVEPOINT one_write");
-    EXPECT_THROW(run("INSERT INTO things (id, name) VALUES (1, 'again')"), server::PostgresError);
-    run("ROLLBACK TO one_write");
-    run("RELEASE one_write");
-    run("SAVEPOINT one_write");
-    run("INSERT INTO things (id, name) VALUES (2, 'b')");
-    run("RELEASE one_write");
-    run("COMMIT");
-    EXPECT_FALSE(session.InTransaction());
-    EXPECT_EQ(names(), "ab");
-    // A statement that fails beside its begin leaves the transaction failed, and its commit is no commit.
-    run("BEGIN IMMEDIATE");
-    EXPECT_THROW(run("INSERT INTO things (id, name) VALUES (2, 'again')"), server::PostgresError);
-    EXPECT_TRUE(session.InTransaction());
-    EXPECT_THROW(run("COMMIT"), server::PostgresError);
-    // Rolled back, what it wrote is gone; a read's begin goes with its first statement.
-    run("BEGIN IMMEDIATE");
-    run("INSERT INTO things (id, name) VALUES (3, 'c')");
-    run("ROLLBACK");
-    run("BEGIN");
-    EXPECT_EQ(names(), "ab");
-    EXPECT_THROW(run("INSERT INTO things (id, name) VALUES (4, 'd')"), server::PostgresError);
-    run("ROLLBACK");
-    EXPECT_FALSE(session.InTransaction());
-    EXPECT_EQ(names(), "ab");
-}
-
 /// Whether the last step that it filled ran on a connection that held an advisory lock.
 bool gStepHeldALock = false;
 
