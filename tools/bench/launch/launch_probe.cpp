@@ -448,7 +448,9 @@ int RunGame(const Arguments& arguments, Watch& watch) {
         visit.emplace(*arguments.Level, arguments.Back, arguments.Again, arguments.IdleSeconds);
     }
     loop.FrameStarted.Add([&] {
-        const bool usable = visit ? visit->Usable(watch.IsMeasuring()) : arguments.IdleLevel ? IdleLevelIsUsable() : MainMenuIsUsable();
+        const bool usable = visit                 ? visit->Usable(watch.IsMeasuring())
+                            : arguments.IdleLevel ? IdleLevelIsUsable()
+                                                  : MainMenuIsUsable();
         if (watch.Frame(usable, loop.FramesDrawn())) {
             loop.Quit();
         }
