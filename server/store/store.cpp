@@ -416,9 +416,12 @@ void Store::Drain() {
 }
 
 Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began) {
-    // A commit of turns stops taking them once it has run this long, so that the commits' own cost is shared by a
-    // few while a short write that arrives meanwhile waits for little more than the turn under way.
-    constexpr auto kLongestCommit = std::chrono::milliseconds(2);
+    // A commit of turns stops taking them once it has run this long. A short write that arrives meanwhile is taken
+    // next and ends the commit, so it waits for little more than the turn under way whatever this is; the bound is
+    // what a turn at the head of a commit waits for the others. Turns are worked out ahead on the workers, which
+    // leaves the writer their writes alone, some tenth of a millisecond each, so that a commit of 2 ms held a dozen
+    // under a crowd and the writer spent most of its time syncing commits while a thousand turns waited.
+    constexpr auto kLongestCommit = std::chrono::milliseconds(20);
     const std::scoped_lock lock(_queueMutex);
     if (taken >= kMostWritesTogether) {
         return nullptr;

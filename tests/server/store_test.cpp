@@ -266,8 +266,8 @@ TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
     for (int n = 0; n < kTurns; ++n) {
         store.WriteThen(
             [n](Transaction& t) {
-                // Each takes a while, as resolving a turn does, so that a commit of all of them would be long.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Each takes a while, so that a commit of all of them would be long.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
             },
             [&](std::exception_ptr error) {

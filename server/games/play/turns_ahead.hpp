@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/net/call.hpp"
@@ -43,6 +44,10 @@ public:
     /// At the commit: the game as it was worked out, when it was worked out from the game as it is stored, once.
     std::optional<HostedGame> TakeIfStill(GameStore& store, GameIDType gameID);
 
+    /// At the commit: the game that `TakeIfStill` gave, once the commit is done with it, to be let go with this
+    /// rather than on the store's writer. A commit tried again works the message out afresh.
+    void GiveBack(HostedGame game) { _letGo.push_back(std::move(game)); }
+
     /// The stored form of the game that `Keep` was given.
     const Bytes& KeptRecord() const { return _afterRecord; }
 
@@ -65,6 +70,7 @@ private:
     Bytes _before;
     std::optional<HostedGame> _after;
     Bytes _afterRecord;
+    std::vector<HostedGame> _letGo;
 };
 
 /// The games whose messages are being worked out ahead, or wait for their commits: one server's.
