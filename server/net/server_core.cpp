@@ -343,9 +343,9 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
         AfterCommitActions AfterCommit;
         Spent Paid;
     };
-    const Store::Weight weight = Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame))
-                                     ? Store::Weight::PlaysTurn
-                                     : Store::Weight::Short;
+    const Store::Weight weight = !Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame)) ? Store::Weight::Short
+                                 : ahead && ahead->EndsTurn() ? Store::Weight::EndsTurn
+                                                              : Store::Weight::PlaysTurn;
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
     Db.WriteThen(
         [this, answering](Transaction&) {
@@ -384,8 +384,9 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             // What was worked out ahead, the game whole, is let go with the reply on a worker, not on the writer.
             _replies.emplace_back(
                 [then, reply = std::move(answering->Reply), ahead = std::move(answering->Ahead)]() mutable {
-                    then(std::move(reply));
+                    // First, so that the game's next message is worked out from the store, which holds this one.
                     ahead.reset();
+                    then(std::move(reply));
                 });
         },
         weight);

@@ -401,7 +401,10 @@ void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void
     auto job =
         std::make_unique<WriteJob>(WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight});
     const std::scoped_lock lock(_queueMutex);
-    (weight == Weight::PlaysTurn ? _playingTurns : _short).push_back(job.release());
+    std::deque<WriteJob*>& queue = weight == Weight::Short      ? _short
+                                   : weight == Weight::EndsTurn ? _endingTurns
+                                                                : _playingTurns;
+    queue.push_back(job.release());
     _queued.notify_one();
 }
 
@@ -412,7 +415,8 @@ void Store::AfterEachCommit(std::function<void()> then) {
 
 void Store::Drain() {
     std::unique_lock lock(_queueMutex);
-    _committed.wait(lock, [&] { return _short.empty() && _playingTurns.empty() && !_committing; });
+    _committed.wait(lock,
+                    [&] { return _short.empty() && _endingTurns.empty() && _playingTurns.empty() && !_committing; });
 }
 
 Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began) {
@@ -427,18 +431,19 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
         return nullptr;
     }
     std::deque<WriteJob*>* queue = &_short;
+    std::deque<WriteJob*>* turns = _endingTurns.empty() ? &_playingTurns : &_endingTurns;
     if (taken == 0) {
         // Short writes go first, but a commit that follows one begun with them begins with a waiting turn, so that
         // short writes that never stop coming cannot hold the turns off for as long as they come.
-        if (_short.empty() || (_lastBeganShort && !_playingTurns.empty())) {
-            queue = &_playingTurns;
+        if (_short.empty() || (_lastBeganShort && !turns->empty())) {
+            queue = turns;
         }
         _lastBeganShort = queue == &_short;
     } else if (_short.empty()) {
-        if (_playingTurns.empty() || holdsShort || std::chrono::steady_clock::now() - began >= kLongestCommit) {
+        if (turns->empty() || holdsShort || std::chrono::steady_clock::now() - began >= kLongestCommit) {
             return nullptr;
         }
-        queue = &_playingTurns;
+        queue = turns;
     }
     WriteJob* job = queue->front();
     queue->pop_front();
@@ -447,7 +452,7 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
 
 void Store::WriteInTurn() {
     std::unique_lock lock(_queueMutex);
-    const auto waiting = [&] { return !_short.empty() || !_playingTurns.empty(); };
+    const auto waiting = [&] { return !_short.empty() || !_endingTurns.empty() || !_playingTurns.empty(); };
     while (true) {
         if (_diskFull) {
             _queued.wait_until(lock, _nextRoomTry, [&] { return _closing || waiting(); });

@@ -187,7 +187,7 @@ private:
     bool _released = false;
 };
 
-TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem) {
+TEST(Store, AShortWriteAndThenATurnsEndAreCommittedBeforeTheTurnsQueuedAheadOfThem) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);
     HeldWriter writer(store);
@@ -211,14 +211,16 @@ TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem)
     for (int n = 0; n < 5; ++n) {
         write(fmt::format("t{}", n), Store::Weight::PlaysTurn);
     }
+    // A turn's end goes before the turns that only play their part of one, and after the short writes.
+    write("t-end", Store::Weight::EndsTurn);
     write("chat", Store::Weight::Short);
     write("vote", Store::Weight::Short);
     writer.Release();
     store.Drain();
-    EXPECT_EQ(order, (std::vector<std::string>{"chat", "vote", "t0", "t1", "t2", "t3", "t4"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"chat", "vote", "t-end", "t0", "t1", "t2", "t3", "t4"}));
     EXPECT_EQ(turnsCommitted["chat"], 0);
     EXPECT_EQ(turnsCommitted["vote"], 0);
-    EXPECT_EQ(turnsCommitted["t4"], 5);
+    EXPECT_EQ(turnsCommitted["t4"], 6);
 }
 
 TEST(Store, ShortWritesThatNeverStopComingCannotHoldATurnOff) {

@@ -68,21 +68,27 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     _line = std::move(line);
     _working = true;
     _gameID = gameID;
+    _fromStore = !record;
+    HostedGame game;
     if (!record) {
         record = GameRows(store.Db()).Record(gameID);
         Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
         _before = *record;
-        return store.Load(gameID);
+        game = store.Load(gameID);
+    } else {
+        _before = std::move(*record);
+        game = HostedGame::Deserialize(_before, store.MapOf(_before), std::move(turns));
+        store.LinkMods(game);
     }
-    _before = std::move(*record);
-    HostedGame game = HostedGame::Deserialize(_before, store.MapOf(_before), std::move(turns));
-    store.LinkMods(game);
+    _turnsBefore = game.Game.NumberOfLogicalTurns();
+    _stateBefore = game.Game.State;
     return game;
 }
 
 void TurnAhead::Keep(HostedGame after) {
     Require(_working, ErrorTypes::ServerError);
     _afterRecord = after.Serialize();
+    _endsTurn = _fromStore && (after.Game.NumberOfLogicalTurns() != _turnsBefore || after.Game.State != _stateBefore);
     const std::scoped_lock guard(_line->Guard);
     _line->Record = _afterRecord;
     _line->Turns = after.Turns;

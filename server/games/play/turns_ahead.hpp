@@ -53,6 +53,7 @@ public:
 
     bool Later(std::function<void()> again) override;
     void Queued() override;
+    bool EndsTurn() const override { return _endsTurn; }
 
     /// The messages of one game, worked out one at a time.
     struct GameLine;
@@ -66,8 +67,13 @@ private:
     /// The game's line when another of its messages was being worked out.
     std::shared_ptr<GameLine> _waitingFor;
     GameIDType _gameID;
-    /// The stored form of the game that the message was worked out from.
+    /// The stored form of the game that the message was worked out from, and whether it was the stored game itself,
+    /// with no message of the game queued before this one.
     Bytes _before;
+    bool _fromStore = false;
+    int _turnsBefore = 0;
+    GameState _stateBefore = GameState::WaitingForPlayers;
+    bool _endsTurn = false;
     std::optional<HostedGame> _after;
     Bytes _afterRecord;
     std::vector<HostedGame> _letGo;

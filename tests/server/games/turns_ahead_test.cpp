@@ -160,6 +160,25 @@ TEST_F(TurnsAhead, MessagesWaitingForTheirGameAreEachWorkedOutThoughTheOneTheyWa
     EXPECT_EQ(catAgain, 1);
 }
 
+TEST_F(TurnsAhead, AMessageEndsATurnAheadOfOthersOnlyWhenItWasWorkedOutFromTheStoredGame) {
+    const auto commit = [&](const Account& who, GameIDType game) {
+        ASSERT_FALSE(
+            Client->Ask(Message::SendOrdersAsync, who.Login(), game, BotOrders(who, game), 1, false, false).Error);
+    };
+    const GameIDType game = ThreePlayers();
+    EXPECT_FALSE(WorkOut(Ann, game)->EndsTurn()) << "the first of three";
+    commit(Ann, game);
+    commit(Bob, game);
+    EXPECT_TRUE(WorkOut(Cat, game)->EndsTurn()) << "the last, the others' orders stored";
+
+    // The last, worked out from a message that waits for its commit: it goes behind that one.
+    const GameIDType other = ThreePlayers();
+    commit(Ann, other);
+    const std::shared_ptr<server::TurnAhead> bob = WorkOut(Bob, other);
+    EXPECT_FALSE(bob->EndsTurn());
+    EXPECT_FALSE(WorkOut(Cat, other)->EndsTurn());
+}
+
 /// Every player commits at the same moment over their socket, turn after turn: each commit is worked out ahead
 /// beside the others, and the turn is played once, with everyone's orders.
 TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithEveryonesOrders) {
