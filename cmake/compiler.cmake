@@ -43,9 +43,9 @@ if(QUORVEL_SANITIZE)
 endif()
 
 if(CMAKE_UNITY_BUILD)
-    # The sanitize preset compiles each target's sources eight at a time, one file including them in turn, which
-    # spares compiling the headers and the inline functions that they share once for each source: a quarter to a
-    # third of its compile time. Names in a source's anonymous namespace must then differ from those of the other
+    # The sanitize and ci presets compile each target's sources eight at a time, one file including them in turn,
+    # which spares compiling the headers and the inline functions that they share once for each source: a quarter to
+    # a third of its compile time. Names in a source's anonymous namespace must then differ from those of the other
     # sources of its target. GCC warns of a class that holds a type of the anonymous namespace when it is defined
     # outside the file compiled, meaning in a header; in a batch every source is such a file.
     add_compile_options(-Wno-subobject-linkage)

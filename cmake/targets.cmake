@@ -4,7 +4,7 @@
 #   quorvel_library([HOT] USES <folder>... LINKS <library>... PUBLIC_LINKS <library>...)
 #   quorvel_program(<name> [UNTESTED] USES <folder>... LINKS <library>...)
 #   quorvel_tests(USES <folder>... LINKS <library>... NEEDS <target>... TIMEOUT <seconds> SHARDS <n> ALONE <pattern>...
-#                 SERIAL <pattern>... [POSTGRES])
+#                 SERIAL <pattern>... [POSTGRES] [NO_OTHERS])
 #   quorvel_fuzz(<format> USES <folder>... LINKS <library>... SOURCES <file>...)   tests/fuzz, fuzz and sanitize presets
 #
 # USES is also the rule for includes: tools/scripts/check-includes allows a folder only what it uses.
@@ -105,9 +105,10 @@ endfunction()
 # the test. `ALONE pattern...` runs the tests that a gtest pattern names in a process of their own, started before
 # the others and named for the pattern, for a test so long that it would hold back the share that it falls in.
 # `SERIAL pattern...` does the same for tests that compare times taken beside each other, and runs them with no other
-# test beside them.
+# test beside them. `NO_OTHERS` says that those patterns name every test of the program, so that no process is left
+# to run the rest.
 function(quorvel_tests)
-    cmake_parse_arguments(PARSE_ARGV 0 test "POSTGRES" "TIMEOUT;SHARDS" "ALONE;SERIAL")
+    cmake_parse_arguments(PARSE_ARGV 0 test "POSTGRES;NO_OTHERS" "TIMEOUT;SHARDS" "ALONE;SERIAL")
     _quorvel_describe_folder()
     add_executable(${target} ${sources})
     _quorvel_configure_test_code(${target} ${test_UNPARSED_ARGUMENTS})
@@ -153,6 +154,9 @@ function(quorvel_tests)
     if(others)
         string(SUBSTRING "${others}" 1 -1 others)
         list(APPEND run --gtest_filter=-${others})
+    endif()
+    if(test_NO_OTHERS)
+        return()
     endif()
     foreach(index RANGE 1 ${shards})
         set(name ${target})

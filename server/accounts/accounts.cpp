@@ -115,8 +115,31 @@ void Accounts::Rename(Account& account, const std::string& name) {
     player.NameTag = tag;
 }
 
+bool Accounts::FoundAsStored(const Account& account) {
+    Rows stored = _db.Query(
+        "SELECT email, password_hash, name, name_tag, silent, deleted IS NOT NULL FROM accounts WHERE id = ?",
+        {std::int64_t{account.Player.ID.GetValue()}});
+    if (!stored.executeStep()) {
+        return false;
+    }
+    const Player& player = account.Player;
+    const Column tag = stored.getColumn(3);
+    return OptionalText(stored.getColumn(0)) == account.Email &&
+           OptionalText(stored.getColumn(1)) == account.PasswordHash && OptionalText(stored.getColumn(2)) == player.Name &&
+           !tag.isNull() && tag.getInt64() == player.NameTag && (stored.getColumn(4).getInt() != 0) == player.Silent &&
+           (stored.getColumn(5).getInt() != 0) == account.Deleted;
+}
+
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
+    const std::int64_t id = player.ID.GetValue();
+    // Most saves change the record alone, such as a setting: the columns that the account is found by, and the
+    // indexes over them, are written only when one of them changed.
+    if (FoundAsStored(account)) {
+        _db.Execute("UPDATE accounts SET record = ?, listing = ? WHERE id = ?",
+                    {SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)), id});
+        return;
+    }
     _db.Execute(
         "UPDATE accounts SET email = ?, email_skeleton = ?, password_hash = ?, name = ?, name_key = ?, "
         "name_skeleton = ?, name_tag = ?, silent = ?, deleted = ?, record = ?, listing = ? WHERE id = ?",
@@ -126,8 +149,7 @@ void Accounts::Save(const Account& account) {
          player.Name ? SqlValue(LookAlikeKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.NameTag},
          std::int64_t{player.Silent},
          account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
-         SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)),
-         std::int64_t{player.ID.GetValue()}});
+         SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)), id});
 }
 
 void Accounts::Delete(PlayerIDType id) {

@@ -72,6 +72,8 @@ public:
 
 private:
     std::optional<Account> Load(std::string_view where, const std::vector<SqlValue>& values);
+    /// Whether the stored row holds the account's address, password, name, tag and the rest that it is found by.
+    bool FoundAsStored(const Account& account);
 
     Transaction& _db;
 };

@@ -338,7 +338,15 @@ void HttpConnection::AnswerFrame(Request request) {
         boost::asio::dispatch(self->_stream.get_executor(),
                               [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
     };
-    if (!_core.Handlers.IsSlow(ZkUtility::MessageTypeFromByteArray(frame))) {
+    const MessageType type = ZkUtility::MessageTypeFromByteArray(frame);
+    if (_core.Handlers.PlaysTurn(type)) {
+        // Worked out ahead of its commit, as a socket's is, and answered once the commit is on the disk.
+        _core.AnswerInNextCommit(Bytes(frame.begin(), frame.end()),
+                                 Origin{_address, nullptr, std::string(Std((*held)[http::field::cookie]))},
+                                 [answer](std::optional<Bytes> reply) { answer(std::optional(std::move(reply))); });
+        return;
+    }
+    if (!_core.Handlers.IsSlow(type)) {
         boost::asio::post(_core.Workers, [answer] { answer(std::nullopt); });
         return;
     }

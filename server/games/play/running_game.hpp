@@ -29,8 +29,12 @@ struct GameChange {
         } else {
             Game = Store.Load(gameID);
         }
-        _turnsAtLoad = Game.Game.NumberOfLogicalTurns();
-        _stateAtLoad = Game.Game.State;
+        // What the commit tells is measured from the game as the message found it. The game taken from ahead is the
+        // one that the message left, and the stored one that it was worked out from is the game this commit would
+        // otherwise have loaded.
+        _found = WorkedOut
+                     ? _ahead->AsFound()
+                     : TurnAhead::Found{.LogicalTurns = Game.Game.NumberOfLogicalTurns(), .State = Game.Game.State};
     }
 
     ~GameChange() {
@@ -50,7 +54,7 @@ struct GameChange {
         }
         Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr);
         TellGameChanged(_call, Game.Game.ID, chat, nonChat);
-        if (Game.Game.NumberOfLogicalTurns() != _turnsAtLoad || Game.Game.State != _stateAtLoad) {
+        if (Game.Game.NumberOfLogicalTurns() != _found.LogicalTurns || Game.Game.State != _found.State) {
             _call.AfterCommit.push_back([&core = _call.Server, id = Game.Game.ID, people = PeopleIn(Game)] {
                 PushToTheirLists(core, id, people);
             });
@@ -60,8 +64,7 @@ struct GameChange {
 private:
     Call& _call;
     TurnAhead* _ahead;
-    int _turnsAtLoad = 0;
-    GameState _stateAtLoad = GameState::WaitingForPlayers;
+    TurnAhead::Found _found;
 };
 
 /// The game as one of its players may read it. A game in its lobby may be looked at by anyone who might join, and

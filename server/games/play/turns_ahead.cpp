@@ -80,15 +80,15 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
         game = HostedGame::Deserialize(_before, store.MapOf(_before), std::move(turns));
         store.LinkMods(game);
     }
-    _turnsBefore = game.Game.NumberOfLogicalTurns();
-    _stateBefore = game.Game.State;
+    _found = {.LogicalTurns = game.Game.NumberOfLogicalTurns(), .State = game.Game.State};
     return game;
 }
 
 void TurnAhead::Keep(HostedGame after) {
     Require(_working, ErrorTypes::ServerError);
     _afterRecord = after.Serialize();
-    _endsTurn = _fromStore && (after.Game.NumberOfLogicalTurns() != _turnsBefore || after.Game.State != _stateBefore);
+    _endsTurn =
+        _fromStore && (after.Game.NumberOfLogicalTurns() != _found.LogicalTurns || after.Game.State != _found.State);
     const std::scoped_lock guard(_line->Guard);
     _line->Record = _afterRecord;
     _line->Turns = after.Turns;

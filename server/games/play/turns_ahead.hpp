@@ -51,6 +51,14 @@ public:
     /// The stored form of the game that `Keep` was given.
     const Bytes& KeptRecord() const { return _afterRecord; }
 
+    /// How the game stood where the message found it, before it changed the game: the commit compares the game
+    /// that it saves with this, as a commit that works the message out itself compares it with the game it loaded.
+    struct Found {
+        int LogicalTurns = 0;
+        GameState State = GameState::WaitingForPlayers;
+    };
+    const Found& AsFound() const { return _found; }
+
     bool Later(std::function<void()> again) override;
     void Queued() override;
     bool EndsTurn() const override { return _endsTurn; }
@@ -67,12 +75,11 @@ private:
     /// The game's line when another of its messages was being worked out.
     std::shared_ptr<GameLine> _waitingFor;
     GameIDType _gameID;
-    /// The stored form of the game that the message was worked out from, and whether it was the stored game itself,
-    /// with no message of the game queued before this one.
+    /// The stored form of the game that the message was worked out from, how that game stood, and whether it was
+    /// the stored game itself, with no message of the game queued before this one.
     Bytes _before;
+    Found _found;
     bool _fromStore = false;
-    int _turnsBefore = 0;
-    GameState _stateBefore = GameState::WaitingForPlayers;
     bool _endsTurn = false;
     std::optional<HostedGame> _after;
     Bytes _afterRecord;

@@ -1,5 +1,7 @@
 #include "server/games/play/turns_ahead.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -14,7 +16,9 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -177,6 +181,87 @@ TEST_F(TurnsAhead, AMessageEndsATurnAheadOfOthersOnlyWhenItWasWorkedOutFromTheSt
     const std::shared_ptr<server::TurnAhead> bob = WorkOut(Bob, other);
     EXPECT_FALSE(bob->EndsTurn());
     EXPECT_FALSE(WorkOut(Cat, other)->EndsTurn());
+}
+
+/// A commit tells the same whether it was worked out ahead or at the commit, and whether the orders came by post or
+/// over a socket: every commit tells the game's sockets that it changed, the last one, which begins the next turn,
+/// tells each player's list of games too, and the lists mark whom the game awaits.
+TEST_F(TurnsAhead, ACommitWorkedOutAheadTellsWhatACommitThatWorksItOutTells) {
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
+    const auto workAhead = Core().WorkAhead;
+    std::atomic<int> workedAhead = 0;
+    struct Way {
+        const char* Name;
+        bool BySocket;
+        bool Ahead;
+    };
+    for (const Way way : {Way{"post, ahead", false, true}, Way{"post, at the commit", false, false},
+                          Way{"socket, ahead", true, true}, Way{"socket, at the commit", true, false}}) {
+        SCOPED_TRACE(way.Name);
+        workedAhead = 0;
+        Core().WorkAhead = nullptr;
+        if (way.Ahead) {
+            Core().WorkAhead = [&workedAhead, workAhead] {
+                ++workedAhead;
+                return workAhead();
+            };
+        }
+        const GameIDType game = ThreePlayers();
+        const Bytes changed = Message::HandleGameUpdated.Frame(game, false, true, std::nullopt);
+        const std::vector<const Account*> players{&Ann, &Bob, &Cat};
+        // Each player's device hears their list of games; Ann's second one hears the game.
+        std::vector<std::unique_ptr<SocketClient>> lists;
+        for (const Account* player : players) {
+            lists.push_back(std::make_unique<SocketClient>(Port(), player->Cookie()));
+            ASSERT_THAT(
+                *lists.back()->Ask(Message::SubscribeAsync, std::vector{fmt::format("MyGames.{}", player->ID)}).Value,
+                testing::IsEmpty());
+        }
+        SocketClient watcher(Port(), Ann.Cookie());
+        ASSERT_THAT(*watcher.Ask(Message::SubscribeAsync, std::vector{fmt::format("Game.{}", game)}).Value,
+                    testing::IsEmpty());
+        const auto commit = [&](std::size_t seat) {
+            const OrderList orders = BotOrders(*players[seat], game);
+            return way.BySocket
+                       ? lists[seat]->Ask(Message::SendOrdersAsync, players[seat]->Login(), game, orders, 1, false,
+                                          false)
+                       : Client->Ask(Message::SendOrdersAsync, players[seat]->Login(), game, orders, 1, false, false);
+        };
+        const auto awaits = [&](const Account& who) {
+            auto mine = Client->Ask(Message::GetMyGamesAsync, who.Login(),
+                                    MyGamesFilters{MyGamesFilterType::YourTurn, 10, MyGamesSort::Actionable}, false, 0,
+                                    true, true);
+            return std::ranges::any_of(mine.Require().Games, [&](const GameInfo& info) { return info.GameID == game; });
+        };
+
+        for (std::size_t seat = 0; seat < players.size(); ++seat) {
+            SCOPED_TRACE(players[seat]->Email);
+            const auto reply = commit(seat);
+            ASSERT_FALSE(reply.Error) << reply.Error->what();
+            EXPECT_EQ(watcher.NextPush(), changed) << "the game's sockets hear of every commit";
+            const bool turnBegan = seat + 1 == players.size();
+            for (std::size_t other = 0; other < players.size(); ++other) {
+                EXPECT_EQ(awaits(*players[other]), turnBegan || other > seat) << players[other]->Email;
+            }
+        }
+        EXPECT_EQ(workedAhead, way.Ahead ? 3 : 0);
+        const server::HostedGame stored = Stored(game);
+        ASSERT_EQ(stored.Game.NumberOfTurns, 1);
+        EXPECT_EQ(stored.Turns.back()->Orders.empty(), false);
+        // Refused at the commit, as before, and untold: the turn is over.
+        EXPECT_TRUE(commit(0).Error);
+
+        // Each list heard of the turn's start alone, which comes after anything that the commits before told it.
+        for (std::size_t seat = 0; seat < players.size(); ++seat) {
+            EXPECT_EQ(lists[seat]->NextPush(), changed) << players[seat]->Email << "'s list heard nothing";
+        }
+        EXPECT_EQ(watcher.NextPush(std::chrono::milliseconds(300)), std::nullopt);
+        for (std::size_t seat = 0; seat < players.size(); ++seat) {
+            EXPECT_EQ(lists[seat]->NextPush(std::chrono::milliseconds(50)), std::nullopt) << players[seat]->Email;
+        }
+    }
+    Core().WorkAhead = workAhead;
 }
 
 /// Every player commits at the same moment over their socket, turn after turn: each commit is worked out ahead
