@@ -379,8 +379,8 @@ TEST_F(TurnsAhead, EveryPlayerOfACrowdIsAnsweredAndHearsEachTurnOfTheirGame) {
                     const OrderList orders = BotFactory::MakerOf(Bot::Prod2_0)()->GetOrders(
                         BotFactory::CreateView(seat.Player.ID, game, latest, nullptr));
                     step = "committing";
-                    const auto committed = socket.Ask(Message::SendOrdersAsync, seat.Player.Login(), seat.Game,
-                                                      orders, turn, false, false);
+                    const auto committed = socket.Ask(Message::SendOrdersAsync, seat.Player.Login(), seat.Game, orders,
+                                                      turn, false, false);
                     if (committed.Error) {
                         return stall(seat, fmt::format("turn {} refused: {}", turn, committed.Error->what()));
                     }
