@@ -61,6 +61,14 @@ protected:
         return ahead;
     }
 
+    /// Begins working out a message of the game ahead of its commit, as a worker does.
+    void Begin(server::TurnAhead& ahead, GameIDType game) {
+        Core().Db.Read([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            ahead.Begin(store, game);
+        });
+    }
+
     /// What the commit would take of it, in a write of its own that keeps nothing.
     bool Holds(server::TurnAhead& ahead, GameIDType game) {
         struct Undone {};
@@ -110,12 +118,7 @@ TEST_F(TurnsAhead, EachOfAGamesMessagesIsWorkedOutFromTheGameAsTheOneBeforeItLef
 
 TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread) {
     const GameIDType game = ThreePlayers();
-    const auto begin = [&](server::TurnAhead& ahead) {
-        Core().Db.Read([&](server::Transaction& db) {
-            server::GameStore store(Core(), db);
-            ahead.Begin(store, game);
-        });
-    };
+    const auto begin = [&](server::TurnAhead& ahead) { Begin(ahead, game); };
     auto ann = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
     begin(*ann);
     auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
@@ -138,12 +141,7 @@ TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread)
 
 TEST_F(TurnsAhead, MessagesWaitingForTheirGameAreEachWorkedOutThoughTheOneTheyWaitedForWasLetGo) {
     const GameIDType game = ThreePlayers();
-    const auto begin = [&](server::TurnAhead& ahead) {
-        Core().Db.Read([&](server::Transaction& db) {
-            server::GameStore store(Core(), db);
-            ahead.Begin(store, game);
-        });
-    };
+    const auto begin = [&](server::TurnAhead& ahead) { Begin(ahead, game); };
     auto ann = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
     begin(*ann);
     auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
