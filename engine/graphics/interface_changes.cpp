@@ -12,7 +12,9 @@ bool Same(const UIVertex& a, const UIVertex& b) {
 }  // namespace
 
 void InterfaceRecord::Flatten(const DrawList& list, std::vector<Triangle>& into) {
-    ClearForRefill(into, list.Indices().size() / 3);
+    const std::size_t triangles = list.Indices().size() / 3;
+    ClearForRefill(into, triangles);
+    into.reserve(triangles);
     const auto vertices = list.Vertices();
     const auto indices = list.Indices();
     for (const DrawList::Batch& batch : list.Batches()) {
@@ -47,11 +49,14 @@ void InterfaceRecord::Compare(const DrawList& now) {
 
 bool InterfaceRecord::GiveBackSpareRoom() {
     const bool gave = engine::GiveBackSpareRoom(_triangles);
-    // Between a comparison and `Keep` the scratch list holds the frame being presented.
-    if (_compared || _scratch.capacity() * sizeof(Triangle) < kWorthGivingBackAtRest) {
+    // Between a comparison and `Keep` the scratch list holds the frame being presented. Otherwise it keeps room for
+    // a frame like the kept one, which the next frame most likely is, and gives back only what a larger one left.
+    if (_compared || !HoldsSpareRoomOfALargerFrame<Triangle>(_triangles.size(), _scratch.capacity())) {
         return gave;
     }
-    std::vector<Triangle>().swap(_scratch);
+    std::vector<Triangle> fitting;
+    fitting.reserve(_triangles.size());
+    _scratch.swap(fitting);
     return true;
 }
 

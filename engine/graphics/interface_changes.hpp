@@ -24,8 +24,8 @@ public:
     std::optional<Rect> ChangedArea(const DrawList& now);
     /// Takes in a list for `Keep` without comparing it.
     void Compare(const DrawList& now);
-    /// While the window rests: the kept picture in no more room than it needs, and none for the next frame's. True
-    /// when memory was given back.
+    /// While the window rests: the kept picture, and the room for the next frame's, in no more than a frame like it
+    /// needs, once a larger frame left more. True when memory was given back.
     bool GiveBackSpareRoom();
     /// Whether a list was taken in since the last `Keep`.
     bool HasCompared() const { return _compared; }

@@ -23,12 +23,21 @@ void ClearForRefill(std::vector<T>& items, std::size_t needed) {
     }
 }
 
+/// Whether a list that rests holding `size` items in room for `capacity` was sized by a much larger frame than its
+/// last rather than grown by frames like it: a list that grows doubles its room, so one that holds four times its
+/// items was filled by another frame. Frames of about the same size, such as those of a screen whose counter ticks
+/// once a second, then keep their room from one rest to the next rather than give it back and grow it again.
+template <class T>
+bool HoldsSpareRoomOfALargerFrame(std::size_t size, std::size_t capacity) {
+    return capacity >= 4 * size && (capacity - size) * sizeof(T) >= kWorthGivingBackAtRest;
+}
+
 /// For a list that keeps its items while the window rests, such as the last frame's, whose room was sized by the
-/// largest of the frames before: moves them into a block of their size once the room left over is worth a block of
-/// its own. The next frame that needs more grows it again. True when room was given back.
+/// largest of the frames before: moves them into a block of their size once the room left over was a larger frame's
+/// and is worth a block of its own. The next frame that needs more grows it again. True when room was given back.
 template <class T>
 bool GiveBackSpareRoom(std::vector<T>& items) {
-    if ((items.capacity() - items.size()) * sizeof(T) < kWorthGivingBackAtRest) {
+    if (!HoldsSpareRoomOfALargerFrame<T>(items.size(), items.capacity())) {
         return false;
     }
     std::vector<T> fitting;

@@ -89,11 +89,11 @@ TimeSpan FrameLoop::RestAfter(bool wasQuiet, TimeSpan sinceFrameStarted) {
         // The window and the two recordings of the interface keep room for the largest frames lately drawn, such as
         // a level's for the first frames of the menu after it, which they give back now.
         _stage.Guard([this] { _window.Rest(); });
-        _frame.Interface.GiveBackSpareRoom();
-        _canvases.GiveBackSpareRoom();
+        const bool gaveRoom = _frame.Interface.GiveBackSpareRoom() | _canvases.GiveBackSpareRoom();
         // What the freed objects held sits in the allocator's free blocks, such as a whole level's after going back
-        // to the menu, and so does the room that drawing grew.
-        if (std::exchange(_freedSinceRest, false) | std::exchange(_drewSinceRest, false)) {
+        // to the menu, and so does the room that a larger frame grew. A frame like the last one, such as a counter's
+        // each second, frees little and would only fault the pages given back in again.
+        if (std::exchange(_freedSinceRest, false) | gaveRoom) {
             GiveBackFreedMemory();
         }
     }
@@ -146,7 +146,6 @@ bool FrameLoop::Step() noexcept {
             Record();
             _window.Present(_frame);
             _sinceDrawn.Restart();
-            _drewSinceRest = true;
             // A window that is still opening draws once it has been exposed, which asks for a frame again.
             _framesDrawn += _window.IsExposed() ? 1 : 0;
         }

@@ -99,7 +99,6 @@ private:
     bool _managesCursor = true;
     /// Objects have been freed since the loop last rested.
     bool _freedSinceRest = false;
-    bool _drewSinceRest = false;
     bool _paused = false;
     bool _quitting = false;
 };

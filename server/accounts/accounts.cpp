@@ -116,17 +116,18 @@ void Accounts::Rename(Account& account, const std::string& name) {
 }
 
 bool Accounts::FoundAsStored(const Account& account) {
-    Rows stored = _db.Query(
-        "SELECT email, password_hash, name, name_tag, silent, deleted IS NOT NULL FROM accounts WHERE id = ?",
-        {std::int64_t{account.Player.ID.GetValue()}});
+    Rows stored =
+        _db.Query("SELECT email, password_hash, name, name_tag, silent, deleted IS NOT NULL FROM accounts WHERE id = ?",
+                  {std::int64_t{account.Player.ID.GetValue()}});
     if (!stored.executeStep()) {
         return false;
     }
     const Player& player = account.Player;
     const Column tag = stored.getColumn(3);
     return OptionalText(stored.getColumn(0)) == account.Email &&
-           OptionalText(stored.getColumn(1)) == account.PasswordHash && OptionalText(stored.getColumn(2)) == player.Name &&
-           !tag.isNull() && tag.getInt64() == player.NameTag && (stored.getColumn(4).getInt() != 0) == player.Silent &&
+           OptionalText(stored.getColumn(1)) == account.PasswordHash &&
+           OptionalText(stored.getColumn(2)) == player.Name && !tag.isNull() && tag.getInt64() == player.NameTag &&
+           (stored.getColumn(4).getInt() != 0) == player.Silent &&
            (stored.getColumn(5).getInt() != 0) == account.Deleted;
 }
 

@@ -162,7 +162,7 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
         if (OnPostgres()) {
             MigrateAlone(migrations);
         } else {
-            Migrate(migrations);
+            Migrate(migrations, [this](const std::function<void(Transaction&)>& step) { Write(step); });
         }
     } catch (...) {
         StopWriter();
@@ -305,8 +305,13 @@ std::function<void(Transaction&)> Fenced(std::function<void(Transaction&)> work)
 }
 /// So many writes at most go into one commit, so that none waits long for the others.
 constexpr std::size_t kMostWritesTogether = 256;
-/// A commit whose writes meet another process's is tried so many times in all, over some half a second, before its
-/// writes fail.
+/// On PostgreSQL fewer: the rows and index pages that a commit reads are locked against other processes' writes
+/// until it ends, so that two large commits of different processes nearly always meet, and one is undone. With 32,
+/// a farm of three wrote 1.5 to 2 times as much as with 256, while a process alone, bound by its round trips to the
+/// database rather than by its commits, wrote as much (docs/performance.md).
+constexpr std::size_t kMostWritesTogetherOnPostgres = 32;
+/// A write alone whose commit meets another process's is tried so many times in all, over some half a second,
+/// before it fails.
 constexpr int kMostTries = 10;
 
 /// Undoes what `work` did, and only that, if it throws.
@@ -427,7 +432,7 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
     // under a crowd and the writer spent most of its time syncing commits while a thousand turns waited.
     constexpr auto kLongestCommit = std::chrono::milliseconds(20);
     const std::scoped_lock lock(_queueMutex);
-    if (taken >= kMostWritesTogether) {
+    if (taken >= (OnPostgres() ? kMostWritesTogetherOnPostgres : kMostWritesTogether)) {
         return nullptr;
     }
     std::deque<WriteJob*>* queue = &_short;
@@ -446,6 +451,10 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
         queue = turns;
     }
     WriteJob* job = queue->front();
+    if (taken > 0 && OnPostgres() && job->Queued > began) {
+        // A request that another server answered before this one was queued must find what that server committed.
+        return nullptr;
+    }
     queue->pop_front();
     return job;
 }
@@ -571,49 +580,75 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         }
     };
     // Each job's outcome is set before it is marked done, under the lock that its owner waits on.
-    const auto finish = [&](std::exception_ptr everyone) {
+    const auto finish = [&](std::size_t from, std::size_t to, std::exception_ptr everyone) {
         const std::scoped_lock lock(_queueMutex);
-        for (WriteJob* job : batch) {
-            job->Error = everyone ? everyone : job->Error;
-            job->Done = true;
+        for (std::size_t i = from; i < to; ++i) {
+            batch[i]->Error = everyone ? everyone : batch[i]->Error;
+            batch[i]->Done = true;
         }
         _committed.notify_all();
     };
+    // The writes of the batch still to commit, each part in a transaction of its own and in their order. A commit
+    // that met another process's is not tried again whole, where every write would meet the other's next commit
+    // again, but split: the writes before the one that met are committed again at once, and that one alone after a
+    // wait; a commit that met at its end, with no write to blame, in halves. Only a write alone counts its tries.
+    struct Part {
+        std::size_t From = 0;
+        std::size_t To = 0;
+        int Tries = 1;
+        /// The tries after which it waits before it is tried, or 0.
+        int WaitsAfter = 0;
+    };
+    std::deque<Part> parts{Part{}};
+    bool taking = true;
     take(first);
-    for (int tries = 1;; ++tries) {
+    while (!parts.empty()) {
+        Part part = parts.front();
+        parts.pop_front();
+        if (part.WaitsAfter > 0) {
+            WaitBeforeTryingAgain(part.WaitsAfter);
+        }
         _roomLackedInside = false;
         bool metAnother = false;
+        std::optional<std::size_t> culprit;
         try {
             const auto began = std::chrono::steady_clock::now();
             Lease lease(*this, true);
             auto work = [&](Transaction& transaction) {
                 tWriting = &transaction;
+                std::size_t at = part.From;
                 try {
-                    if (tries == 1) {
+                    if (taking) {
+                        // The first try takes the writes that wait as it goes.
                         for (WriteJob* job = first; job; job = NextWrite(batch.size(), holdsShort, began)) {
                             if (job != first) {
                                 take(job);
                             }
+                            at = batch.size() - 1;
+                            part.To = batch.size();
                             RunInCommit(transaction, *job);
+                            if (transaction.MetAnother()) {
+                                throw std::runtime_error("A write met another's");
+                            }
                         }
                     } else {
-                        // A commit tried again holds the same writes as before, and no more.
-                        for (WriteJob* job : batch) {
-                            RunInCommit(transaction, *job);
+                        for (at = part.From; at < part.To; ++at) {
+                            RunInCommit(transaction, *batch[at]);
+                            if (transaction.MetAnother()) {
+                                throw std::runtime_error("A write met another's");
+                            }
                         }
                     }
                 } catch (...) {
                     tWriting = nullptr;
                     metAnother = transaction.MetAnother();
+                    if (metAnother) {
+                        culprit = at;
+                    }
                     throw;
                 }
                 tWriting = nullptr;
-                // A write that met another's and caught the failure itself still cannot be kept.
-                metAnother = transaction.MetAnother();
-                if (metAnother) {
-                    throw std::runtime_error("A write met another's");
-                }
-                if (tries == 1 && _meetAnother.exchange(false)) {
+                if (taking && _meetAnother.exchange(false)) {
                     throw PostgresError("could not serialize access, as a test asked", "40001");
                 }
                 if (_diskFull || _roomLackedInside) {
@@ -624,14 +659,34 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             };
             lease.Run(work);
         } catch (...) {
-            // The transaction itself failed, so nothing of any of them was kept.
+            // The transaction itself failed, so nothing of any of its writes was kept.
+            taking = false;
             std::exception_ptr error = std::current_exception();
             if (metAnother || MetAnother(error)) {
-                if (tries < kMostTries) {
-                    WaitBeforeTryingAgain(tries);
+                if (part.To - part.From > 1) {
+                    const std::size_t split = culprit.value_or(part.From + (part.To - part.From) / 2);
+                    std::vector<Part> again;
+                    if (culprit) {
+                        again = {{part.From, split, part.Tries, 0},
+                                 {split, split + 1, part.Tries + 1, part.Tries},
+                                 {split + 1, part.To, part.Tries, 0}};
+                    } else {
+                        again = {{part.From, split, part.Tries, part.Tries}, {split, part.To, part.Tries, 0}};
+                    }
+                    for (auto each = again.rbegin(); each != again.rend(); ++each) {
+                        if (each->To > each->From) {
+                            parts.push_front(*each);
+                        }
+                    }
+                    continue;
+                }
+                if (part.Tries < kMostTries) {
+                    parts.push_front({part.From, part.To, part.Tries + 1, part.Tries});
                     continue;
                 }
                 error = std::make_exception_ptr(TooBusy());
+                finish(part.From, part.To, error);
+                continue;
             }
             const bool lackedInside = std::exchange(_roomLackedInside, false);
             if (LacksRoom(error) || (lackedInside && !_diskFull)) {
@@ -641,11 +696,13 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 _shortLogUntil = now + kShortLogFor;
                 error = std::make_exception_ptr(DiskFull());
             }
-            finish(error);
+            // A failure of the transaction other than a meeting, such as a lost connection, is every write's that
+            // is still to commit.
+            finish(part.From, batch.size(), error);
             return;
         }
-        finish(nullptr);
-        return;
+        taking = false;
+        finish(part.From, part.To, nullptr);
     }
 }
 
@@ -653,16 +710,18 @@ int Store::SchemaVersion() {
     return Read([](Transaction& t) { return static_cast<int>(t.Integer("PRAGMA user_version").value_or(0)); });
 }
 
-void Store::Migrate(const std::vector<Migration>& migrations) {
+void Store::Migrate(const std::vector<Migration>& migrations,
+                    const std::function<void(const std::function<void(Transaction&)>&)>& inTransaction) {
     const int newest = migrations.empty() ? 0 : migrations.back().Version;
-    const int current = SchemaVersion();
+    int current = 0;
+    inTransaction([&](Transaction& t) { current = static_cast<int>(t.Integer("PRAGMA user_version").value_or(0)); });
     if (current > newest) {
         throw std::runtime_error(fmt::format("{} has schema version {}, newer than the {} that this server knows",
                                              OnPostgres() ? "The database" : _file.string(), current, newest));
     }
     for (const Migration& step : migrations) {
         if (step.Version > current) {
-            Write([&](Transaction& t) {
+            inTransaction([&](Transaction& t) {
                 Assert::Fatal(t.Integer("PRAGMA user_version").value_or(0) < step.Version,
                               "Schema step {} was applied twice", step.Version);
                 t.Script(step.Sql);

@@ -217,9 +217,9 @@ public:
     /// Changes state as one whole, which is in the file once this returns. An exception undoes all of it and no
     /// more. Writes that arrive together are committed together, each inside a savepoint of its own, so that a
     /// crowd of them does not wait for one commit after another. While the disk is full, each is run and undone, and
-    /// fails with `DiskFull`. On PostgreSQL, a commit whose writes meet those of another process is undone and run
-    /// again, whole, a few times before its writes are told that it failed (`TooBusy`): what a write does beside the
-    /// transaction it must do afresh each time that it runs.
+    /// fails with `DiskFull`. On PostgreSQL, a commit whose writes meet those of another process is undone and its
+    /// writes are run again in smaller commits, the one that met alone, which is tried a few times before it is told
+    /// that it failed (`TooBusy`): what a write does beside the transaction it must do afresh each time that it runs.
     template <class F>
     auto Write(F&& work) {
         using Result = decltype(work(std::declval<Transaction&>()));
@@ -320,6 +320,7 @@ private:
         std::exception_ptr Error;
         bool Done = false;
         Weight Of = Weight::Short;
+        std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
     };
 
     void RunWrite(const std::function<void(Transaction&)>& work);
@@ -329,7 +330,9 @@ private:
     void WriteInTurn();
     /// The next write for a commit that holds `taken` writes and began at `began`: a short one first, then one that
     /// ends a turn, then one that plays a turn, while the commit is young and holds no short one, which is committed
-    /// at once instead. A commit after one that began with short writes begins with a turn, if one waits.
+    /// at once instead. A commit after one that began with short writes begins with a turn, if one waits. On
+    /// PostgreSQL, none that was queued after the commit began: the commit reads the database as it stood then, before
+    /// what another server may have committed, and told, since.
     WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
     /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
     /// nobody waits for join `owned`.
@@ -358,11 +361,12 @@ private:
     void Release(std::unique_ptr<Connection> connection);
     std::unique_ptr<Connection> Open(bool writing);
     std::unique_ptr<Connection> OpenPostgres(bool writing);
-    void Migrate(const std::vector<Migration>& migrations);
-    /// What a database on PostgreSQL needs before the schema's first step (`PostgresGroundwork`).
-    void LayPostgresGroundwork();
-    /// On PostgreSQL: lays the groundwork and migrates while no other server does, so that servers that start
-    /// together on one database bring it up to date once, each after the one before.
+    /// Applies the steps that the schema lacks, each in a transaction that `inTransaction` runs.
+    void Migrate(const std::vector<Migration>& migrations,
+                 const std::function<void(const std::function<void(Transaction&)>&)>& inTransaction);
+    /// On PostgreSQL: lays the groundwork that the schema's first step needs (`PostgresGroundwork`) and migrates
+    /// while no other server does, so that servers that start together on one database bring it up to date once,
+    /// each after the one before.
     void MigrateAlone(const std::vector<Migration>& migrations);
     void CheckpointNowAndThen();
 

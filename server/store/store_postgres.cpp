@@ -90,21 +90,27 @@ std::unique_ptr<Store::Connection> Store::OpenPostgres(bool writing) {
     return connection;
 }
 
-void Store::LayPostgresGroundwork() {
-    std::unique_ptr<Connection> connection = Acquire(true);
-    // A connection whose transaction failed here is closed rather than put back.
-    connection->Postgres->Script(fmt::format("BEGIN; {} COMMIT;", PostgresGroundwork()));
-    Release(std::move(connection));
-}
-
 void Store::MigrateAlone(const std::vector<Migration>& migrations) {
-    // Held by this connection of its own, outside every transaction, until it closes: the steps each commit while it
-    // is held, and the next server to take it finds them done.
+    // The lock, the groundwork and every step are of this one connection: a server that dies while it brings the
+    // database up to date frees the lock only once its connection has ended, and with it whatever transaction the
+    // connection ran, so that the next server to take the lock never runs a step beside the one still running.
     constexpr std::int64_t kSchemaLock = 0x5175'6f72'5374'6f72;
-    PostgresSession holder(_postgres);
-    holder.Script(fmt::format("SELECT pg_advisory_lock({})", kSchemaLock));
-    LayPostgresGroundwork();
-    Migrate(migrations);
+    PostgresSession alone(_postgres);
+    alone.Script(fmt::format("SELECT pg_advisory_lock({})", kSchemaLock));
+    alone.Script(fmt::format("BEGIN; {} COMMIT;", PostgresGroundwork()));
+    Migrate(migrations, [&](const std::function<void(Transaction&)>& step) {
+        Transaction transaction(alone);
+        transaction.Execute("BEGIN IMMEDIATE");
+        try {
+            step(transaction);
+            transaction.Execute("COMMIT");
+        } catch (...) {
+            if (alone.InTransaction()) {
+                alone.Script("ROLLBACK");
+            }
+            throw;
+        }
+    });
 }
 
 }  // namespace quorvel::server

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <future>
 #include <map>
@@ -13,7 +14,10 @@
 #include "server/community/forums/discussions.hpp"
 #include "server/store/leases.hpp"
 #include "server/store/store.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/game_server/grid_games.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -199,6 +203,90 @@ TEST(SharedDatabase, EveryAccountThatTwoServersAcknowledgeAtOnceIsKeptWithTheTok
     }
     EXPECT_EQ(store.Read([](server::Transaction& db) { return *db.Integer("SELECT COUNT(*) FROM accounts"); }),
               static_cast<std::int64_t>(acknowledged.size()));
+}
+
+TEST(SharedDatabase, PlayersSeatedInGamesOnTwoServersAtOnceAreNeverRefusedAsTooBusy) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Servers share a database on PostgreSQL";
+    }
+    constexpr int kClients = 8;
+    constexpr int kGamesEach = 40;
+    const TempDir data;
+    WriteMap(data.Path() / "files", GridMap(20));
+    ServerProcess first(data.Path(), {"--no-rate-limits", "--no-auto-games"});
+    ServerProcess second(data.Path(), {"--no-rate-limits", "--no-auto-games"});
+    std::mutex mutex;
+    std::vector<std::string> refused;
+    std::vector<std::thread> clients;
+    // As players behind a balancer without its cookie: each request of a client goes to the other server than the
+    // one before, so that both make, accept and read the same games at once.
+    for (int client = 0; client < kClients; ++client) {
+        clients.emplace_back([&, client] {
+            std::array<PostClient, 2> posters{PostClient(first.Port()), PostClient(second.Port())};
+            int next = client;
+            const auto ask = [&](const std::string& step, const auto& request, const auto&... args) {
+                auto reply = posters[next++ % 2].Ask(request, args...);
+                if (reply.Error) {
+                    const std::scoped_lock lock(mutex);
+                    refused.push_back(fmt::format("{}: {}", step, reply.Error->what()));
+                }
+                return reply;
+            };
+            for (int game = 0; game < kGamesEach; ++game) {
+                std::array<std::pair<PlayerIDType, Auth>, 2> seats;
+                for (int seat = 0; seat < 2; ++seat) {
+                    const auto made =
+                        ask("an account", Message::CreateSilentAccountAsync,
+                            std::optional<std::string>(fmt::format("Seat {}-{}-{}", client, game, seat)),
+                            std::optional<GameColor>(GameColor{seat + 1}), Platform::Tests,
+                            std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>());
+                    if (made.Error) {
+                        return;
+                    }
+                    const PlayerIDType id = made.Value->PlayerInstance->ID;
+                    seats[seat] = {id, EncodedAuth::CreateSilent(id, made.Value->AuthToken)};
+                }
+                const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", seats[0].first)},
+                                                        {.InviteString = fmt::format("{}", seats[1].first)}};
+                const auto made = ask("a game", Message::CreateGameAsync, seats[0].second, invites, 0, GridRules());
+                if (made.Error) {
+                    return;
+                }
+                const GameIDType id = made.Value->GameID;
+                ask("accepting it", Message::AcceptGameAsync, seats[1].second, id, std::optional<GameColor>(), false);
+                for (const auto& [player, login] : seats) {
+                    ask("reading it", Message::GetLatestGameInfoAuthenticatedAsync, login, id);
+                }
+            }
+        });
+    }
+    for (std::thread& client : clients) {
+        client.join();
+    }
+    EXPECT_THAT(refused, testing::IsEmpty());
+}
+
+TEST_F(TwoStores, AWriteQueuedAfterAnotherServerCommittedSeesWhatItCommitted) {
+    // The second server's writer is inside a commit, which has read, and so sees the database as it then stood.
+    std::promise<void> reading;
+    std::promise<void> letGo;
+    second->WriteThen(
+        [&](server::Transaction& db) {
+            db.Integer("SELECT COUNT(*) FROM accounts");
+            reading.set_value();
+            letGo.get_future().wait();
+        },
+        [](std::exception_ptr) {});
+    reading.get_future().wait();
+    const PlayerIDType made =
+        first->Write([](server::Transaction& db) { return server::Accounts(db).Create({}).ID(); });
+    // Asked for once the first server has answered, as a player's next request through the balancer is.
+    std::optional<bool> found;
+    second->WriteThen([&](server::Transaction& db) { found = server::Accounts(db).Find(made).has_value(); },
+                      [](std::exception_ptr) {});
+    letGo.set_value();
+    second->Drain();
+    EXPECT_EQ(found, true);
 }
 
 TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {

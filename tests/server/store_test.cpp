@@ -7,10 +7,12 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "server/store/postgres.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 
@@ -287,6 +289,71 @@ TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
     EXPECT_GT(commits.size(), 1U);
     EXPECT_EQ(*commits.rbegin(), kTurns);
     EXPECT_TRUE(std::ranges::is_sorted(seenAtCommit));
+}
+
+TEST(Store, AWriteThatMeetsAnothersBesideTheOthersOfItsCommitIsTriedAgainAloneAndTheOthersAreKept) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Only PostgreSQL's commits meet another process's";
+    }
+    const TempDir data;
+    const server::StoreLocation location = TestStore(data.Path() / "q.db");
+    Store store(location, kFirst);
+    // Meets another's, as PostgreSQL reports it (SQLSTATE 40001), whenever a write before it in its transaction
+    // wrote: as a write does whose commit holds so many others' rows that another process's commit meets them.
+    server::PostgresSession(location.Database)
+        .Script(
+            "CREATE FUNCTION crowded() RETURNS integer LANGUAGE plpgsql AS $$ BEGIN IF "
+            "pg_current_xact_id_if_assigned() IS NOT NULL THEN RAISE EXCEPTION 'met another' USING ERRCODE = "
+            "'serialization_failure'; END IF; RETURN 1; END $$");
+    HeldWriter writer(store);
+    std::mutex told;
+    std::map<std::string, int> runs;
+    std::map<std::string, bool> kept;
+    for (const std::string name : {"a", "b", "crowded", "d"}) {
+        store.WriteThen(
+            [&, name](Transaction& t) {
+                {
+                    const std::scoped_lock lock(told);
+                    ++runs[name];
+                }
+                if (name == "crowded") {
+                    t.Integer("SELECT crowded()");
+                }
+                t.Execute("INSERT INTO things (name) VALUES (?)", {name});
+            },
+            [&, name](std::exception_ptr error) {
+                const std::scoped_lock lock(told);
+                kept[name] = error == nullptr;
+            });
+    }
+    writer.Release();
+    store.Drain();
+    EXPECT_EQ(kept, (std::map<std::string, bool>{{"a", true}, {"b", true}, {"crowded", true}, {"d", true}}));
+    // The writes before it ran again once, in a commit of their own, and it once more, alone.
+    EXPECT_EQ(runs, (std::map<std::string, int>{{"a", 2}, {"b", 2}, {"crowded", 2}, {"d", 1}}));
+    EXPECT_EQ(Count(store), 4);
+}
+
+/// Whether the last step that it filled ran on a connection that held an advisory lock.
+bool gStepHeldALock = false;
+
+void NoteWhetherTheStepHoldsALock(Transaction& t) {
+    gStepHeldALock =
+        t.Integer("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND pid = pg_backend_pid()")
+            .value_or(0) > 0;
+}
+
+TEST(Store, OnPostgresEachStepRunsOnTheConnectionThatHoldsTheLockOfTheSchemaSoThatTheyEndTogether) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Only servers on PostgreSQL share a schema";
+    }
+    // A server killed during a step would otherwise free the lock while its step still ran, and the next server
+    // would run the same step beside it.
+    const TempDir data;
+    gStepHeldALock = false;
+    Store store(TestStore(data.Path() / "q.db"), {{1, kFirst[0].Sql, &NoteWhetherTheStepHoldsALock}});
+    EXPECT_TRUE(gStepHeldALock);
+    EXPECT_EQ(store.SchemaVersion(), 1);
 }
 
 TEST(Store, TheLogStaysShortUnderWritesAndReadsThatNeverPause) {

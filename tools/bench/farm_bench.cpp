@@ -17,7 +17,9 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -100,6 +102,13 @@ std::string FarmScript() {
     return (test::SourceDir() / "tools/scripts/farm").string();
 }
 
+/// The quorvel-server measured: this build's, or another named by `QUORVEL_BENCH_SERVER`, such as a build of the
+/// commit before a change, to measure beside it in one run.
+std::filesystem::path ServerProgram() {
+    const char* other = std::getenv("QUORVEL_BENCH_SERVER");
+    return other && *other ? std::filesystem::path(other) : test::BuildDir() / "bin/quorvel-server";
+}
+
 /// Where the crowd connects, and what it measures: one process of its own, or a farm.
 class Servers {
 public:
@@ -125,7 +134,7 @@ protected:
 /// One process on SQLite, in a folder of its own.
 class OnSqlite : public Servers {
 public:
-    OnSqlite() : _server(_folder.Path() / "data", Options()) {}
+    OnSqlite() : _server(_folder.Path() / "data", Options(), ServerProgram()) {}
     int Port() const override { return _server.Port(); }
     server::StoreLocation Store() const override { return _folder.Path() / "data" / "quorvel.db"; }
     std::vector<pid_t> Pids() const override { return {_server.Pid()}; }
@@ -142,8 +151,7 @@ public:
         for (const std::string& option : Options()) {
             options += " " + option;
         }
-        test::RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {}{}",
-                                     (test::BuildDir() / "bin/quorvel-server").string(), FarmScript(),
+        test::RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {}{}", ServerProgram().string(), FarmScript(),
                                      (_folder.Path() / "farm").string(), processes, options));
         _port =
             std::stoi(test::RunCommand(fmt::format("{} port {}", FarmScript(), (_folder.Path() / "farm").string())));
@@ -169,7 +177,7 @@ public:
         std::vector<std::string> options{"--database", _database};
         const std::vector<std::string> crowd = Options();
         options.insert(options.end(), crowd.begin(), crowd.end());
-        _single = std::make_unique<test::ServerProcess>(_folder.Path() / "single", options);
+        _single = std::make_unique<test::ServerProcess>(_folder.Path() / "single", options, ServerProgram());
     }
 
     int Port() const override { return _single ? _single->Port() : _port; }

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <span>
 #include <utility>
 
 #include "engine/graphics/gl/painters.hpp"
@@ -41,6 +42,17 @@ void DescribeAttribute(GLuint location, GLint count, GLenum type, std::size_t of
     glVertexAttribPointer(location, count, type, type != GL_FLOAT, sizeof(UIVertex), BufferOffset(offset));
 }
 
+/// Into the bound buffer, in the room that it has while that is enough and not many times too much: a software
+/// renderer makes every new store of a buffer afresh, page by page, so a frame like the last, such as a counter's
+/// once a second, writes over the one it has.
+void Upload(GLenum target, std::span<const std::byte> bytes, std::size_t& room) {
+    if (bytes.size() > room || bytes.size() * 4 < room) {
+        room = bytes.size() + bytes.size() / 4;
+        glBufferData(target, static_cast<GLsizeiptr>(room), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes.size()), bytes.data());
+}
+
 }  // namespace
 
 InterfacePainter::InterfacePainter(ObjectPool& pool)
@@ -74,8 +86,10 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
 
     glBindVertexArray(_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _vertices);
-    glBufferData(GL_ARRAY_BUFFER, list.Vertices().size_bytes(), list.Vertices().data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, list.Indices().size_bytes(), list.Indices().data(), GL_STREAM_DRAW);
+    Upload(GL_ARRAY_BUFFER, std::as_bytes(list.Vertices()), _vertexRoom);
+    const std::span<const DrawList::Batch> batches = within ? TrianglesWithin(list, *within) : list.Batches();
+    Upload(GL_ELEMENT_ARRAY_BUFFER,
+           std::as_bytes(within ? std::span<const std::uint32_t>(_indicesWithin) : list.Indices()), _indexRoom);
 
     // A frame drawn again within a small area skips the batches outside it, and each state is set only when it
     // changes: a software renderer pays for every call. A texture left unbound keeps its changed rows until it is
@@ -83,9 +97,9 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     GLuint program = 0;
     const Texture* texture = nullptr;
     std::optional<Rect> scissor;
-    for (const DrawList::Batch& batch : list.Batches()) {
+    for (const DrawList::Batch& batch : batches) {
         const Rect clip = within ? batch.Clip.Intersection(*within) : batch.Clip;
-        if (clip.IsEmpty()) {
+        if (clip.IsEmpty() || batch.IndexCount == 0) {
             continue;
         }
         const GLuint wanted = batch.Source ? _textured : _plain;
@@ -102,6 +116,38 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
                        BufferOffset(batch.FirstIndex * sizeof(GLuint)));
     }
     glDisable(GL_SCISSOR_TEST);
+    // They hold their textures, which must not outlive the frame on their account.
+    _batchesWithin.clear();
+}
+
+std::span<const DrawList::Batch> InterfacePainter::TrianglesWithin(const DrawList& list, const Rect& within) {
+    // A software renderer shades and bins every triangle that it is given before the scissor drops its pixels, so a
+    // counter drawn again over a screen of text would cost the whole screen's triangles. Those whose box, with the
+    // pixel that smoothing may touch around it, misses the area give it no pixel and are left out.
+    _indicesWithin.clear();
+    _batchesWithin.clear();
+    const std::span<const UIVertex> vertices = list.Vertices();
+    const std::span<const std::uint32_t> indices = list.Indices();
+    for (const DrawList::Batch& batch : list.Batches()) {
+        const Rect clip = batch.Clip.Intersection(within);
+        if (clip.IsEmpty()) {
+            continue;
+        }
+        DrawList::Batch& kept = _batchesWithin.emplace_back(batch);
+        kept.FirstIndex = static_cast<std::uint32_t>(_indicesWithin.size());
+        const std::uint32_t end = batch.FirstIndex + batch.IndexCount;
+        for (std::uint32_t at = batch.FirstIndex; at + 3 <= end; at += 3) {
+            const Vector2 a = vertices[indices[at]].Position;
+            const Vector2 b = vertices[indices[at + 1]].Position;
+            const Vector2 c = vertices[indices[at + 2]].Position;
+            const Rect box = Rect::FromMinMax(glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c))).Expanded(1);
+            if (!box.Intersection(clip).IsEmpty()) {
+                _indicesWithin.insert(_indicesWithin.end(), {indices[at], indices[at + 1], indices[at + 2]});
+            }
+        }
+        kept.IndexCount = static_cast<std::uint32_t>(_indicesWithin.size()) - kept.FirstIndex;
+    }
+    return _batchesWithin;
 }
 
 }  // namespace quorvel::engine::gl

@@ -101,6 +101,16 @@ void Surface::Bind(ObjectPool& pool, const Format& format) {
                   "Cannot draw into {} by {} pixels", format.Size.x, format.Size.y);
 }
 
+std::size_t Surface::SampleBytes() const {
+    if (_format.Samples == 0) {
+        return 0;
+    }
+    // Four bytes a sample of colour, and as many of depth, as the buffers are made.
+    const std::size_t channels = _format.HasDepth ? 2 : 1;
+    return 4 * channels * static_cast<std::size_t>(_format.Samples) * static_cast<std::size_t>(_format.Size.x) *
+           static_cast<std::size_t>(_format.Size.y);
+}
+
 void Surface::Release() {
     _format = {};
     _depth = Object();
@@ -135,6 +145,14 @@ void BlitArea(GLuint from, GLuint to, Vector2Int size, const Rect& area) {
     const Vector2Int max = glm::clamp(Vector2Int(area.Max()), min, size);
     glBlitFramebuffer(min.x, min.y, max.x, max.y, min.x, min.y, max.x, max.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, to);
+}
+
+void BlitAt(GLuint from, GLuint to, Vector2Int size, Vector2Int at) {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, size.x, size.y, at.x, at.y, at.x + size.x, at.y + size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, to);
 }
 

@@ -68,6 +68,8 @@ public:
     /// Gives its memory back; the next `Bind` makes it anew.
     void Release();
     GLuint Framebuffer() const { return _framebuffer; }
+    /// The bytes of its buffers' samples: none unless it is multisampled.
+    std::size_t SampleBytes() const;
 
 private:
     Object Attach(ObjectPool& pool, GLenum attachment, GLenum storage) const;
@@ -82,6 +84,9 @@ private:
 void Blit(GLuint from, GLuint to, Vector2Int size);
 /// The same, only within a rectangle of whole pixels.
 void BlitArea(GLuint from, GLuint to, Vector2Int size, const Rect& area);
+/// Copies all of `from`, of `size` and without samples, into `to` with its lower left corner at `at`, and leaves
+/// `to` bound.
+void BlitAt(GLuint from, GLuint to, Vector2Int size, Vector2Int at);
 
 /// An offset into the bound buffer, in the form OpenGL wants it.
 inline const void* BufferOffset(std::size_t bytes) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,21 @@ public:
     void Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within = std::nullopt);
 
 private:
+    /// The batches of `list` that reach into `within`, each with only the triangles that do, as indices into
+    /// `_indicesWithin`.
+    std::span<const DrawList::Batch> TrianglesWithin(const DrawList& list, const Rect& within);
+
     ObjectPool& _pool;
     Object _plain;
     Object _textured;
     Object _vertexArray;
     Object _vertices;
     Object _indices;
+    /// The bytes that the stores of the two buffers hold.
+    std::size_t _vertexRoom = 0;
+    std::size_t _indexRoom = 0;
+    std::vector<std::uint32_t> _indicesWithin;
+    std::vector<DrawList::Batch> _batchesWithin;
     /// The size last given to the programs.
     Vector2Int _programSize{-1};
 };
@@ -43,8 +54,9 @@ public:
     explicit WorldPainter(ObjectPool& pool);
 
     /// `backdrop` shows through a background that is not opaque. With `within`, only the pixels inside it are drawn.
+    /// The bound framebuffer holds the picture of `size` from `origin` on, in its pixels, such as a part of it alone.
     void Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop,
-               const std::optional<Rect>& within = std::nullopt);
+               const std::optional<Rect>& within = std::nullopt, Vector2Int origin = {0, 0});
     /// Lets the linked programs go, with the code compiled for them; the next world drawn links them again.
     void ForgetPrograms() { _programs.clear(); }
 

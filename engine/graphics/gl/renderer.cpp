@@ -183,10 +183,13 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
         // and with multisampling come to tens of megabytes, nor for the world's programs and the code compiled for
         // them, some megabytes more.
         _worldShown = {};
-        const bool releasing = _worldMultisampled.Framebuffer() != 0 || _worldResolved.Framebuffer() != 0;
+        const bool releasing = _worldMultisampled.Framebuffer() != 0 || _worldResolved.Framebuffer() != 0 ||
+                               _partResolved.Framebuffer() != 0;
         if (releasing) {
             _worldMultisampled.Release();
             _worldResolved.Release();
+            _partMultisampled.Release();
+            _partResolved.Release();
             _world.ForgetPrograms();
             // Now rather than at the next frame, which may be long in coming on a screen at rest.
             _pool->DeleteAbandoned();
@@ -227,6 +230,8 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             }
             if (showsNoChange) {
                 // The picture kept is already the one this world gives.
+            } else if (format.Samples > 0 && part && _worldMultisampled.Framebuffer() == 0) {
+                DrawPartOfWorld(picture, *part);
             } else if (format.Samples > 0) {
                 DrawWorld(picture, _worldMultisampled, part);
                 RunWhileDrawing();
@@ -307,7 +312,7 @@ void Renderer::Rest() {
     // Pictures that the last frame did not show and that can be drawn again, such as the thumbnails of a list scrolled
     // away or of a screen covered by another, go from the device until they are shown again.
     ForgetUnusedPictures(*_pool, std::min(_worldUse, _wholeUse));
-    const bool hasSamples = _worldMultisampled.Framebuffer() != 0;
+    const bool hasSamples = _worldMultisampled.Framebuffer() != 0 || _partMultisampled.Framebuffer() != 0;
     if (!hasSamples && !_pool->HasAbandoned()) {
         return;
     }
@@ -315,6 +320,8 @@ void Renderer::Rest() {
     // the samples are made afresh when the world is next drawn.
     Begin();
     _worldMultisampled.Release();
+    _partMultisampled.Release();
+    _partResolved.Release();
     _pool->DeleteAbandoned();
     glFinish();
 }
@@ -332,6 +339,25 @@ bool Renderer::HasCameraMoved(const Frame& frame) const {
 Surface::Format Renderer::WorldFormat(Vector2Int size) const {
     const int samples = std::min(Graphics::AntiAliasing(), _maxSamples);
     return {.Size = size, .Samples = samples > 1 ? samples : 0, .HasDepth = true};
+}
+
+void Renderer::DrawPartOfWorld(const WorldPicture& picture, const Rect& part) {
+    // The window's samples were given back while it rested, and a change within a part of the world, such as a
+    // territory taken, needs only the part's: drawn there with the whole picture's camera, resolved, and copied into
+    // the kept picture at its place.
+    const Vector2Int origin(part.Min());
+    const Vector2Int extent = Vector2Int(part.Max()) - origin;
+    _partMultisampled.Bind(*_pool, {.Size = extent, .Samples = picture.Format.Samples, .HasDepth = true});
+    glDisable(GL_SCISSOR_TEST);
+    ClearTo(picture.Background);
+    for (const WorldPass& pass : picture.Passes) {
+        _world.Paint(pass, picture.Format.Size, picture.Background, part, origin);
+    }
+    RunWhileDrawing();
+    _partResolved.Bind(*_pool, {.Size = extent});
+    Blit(_partMultisampled.Framebuffer(), _partResolved.Framebuffer(), extent);
+    _worldResolved.Bind(*_pool, {.Size = picture.Format.Size});
+    BlitAt(_partResolved.Framebuffer(), _worldResolved.Framebuffer(), extent, origin);
 }
 
 void Renderer::DrawWorld(const WorldPicture& picture, Surface& surface, const std::optional<Rect>& within) {

@@ -59,6 +59,8 @@ public:
     /// tens of megabytes of the process's own memory. The next world drawn is the same as it would have been.
     void Rest();
     Bitmap Capture(const Frame& frame, Vector2Int size);
+    /// The bytes that the world's multisampled buffers hold now, which a software renderer keeps in the process.
+    std::size_t SampleBytes() const { return _worldMultisampled.SampleBytes() + _partMultisampled.SampleBytes(); }
     void RenderToTexture(const WorldPass& pass, Texture& target);
     Bitmap ReadPixels(const Texture& target);
 
@@ -87,6 +89,8 @@ private:
     bool HasCameraMoved(const Frame& frame) const;
     Surface::Format WorldFormat(Vector2Int size) const;
     void DrawWorld(const WorldPicture& picture, Surface& surface, const std::optional<Rect>& within = std::nullopt);
+    /// Draws the world again within `part` of the kept picture, in samples of the part's own size.
+    void DrawPartOfWorld(const WorldPicture& picture, const Rect& part);
     Object FramebufferFor(const Texture& target);
 
     std::unique_ptr<Context> _context;
@@ -98,6 +102,9 @@ private:
 
     Surface _worldMultisampled;
     Surface _worldResolved;
+    /// A changed part of the world drawn while `_worldMultisampled` is given back, and its resolved colours.
+    Surface _partMultisampled;
+    Surface _partResolved;
     WorldPicture _worldShown;
     /// What the framebuffer that keeps its picture was last given.
     InterfaceRecord _presented;

@@ -84,17 +84,19 @@ WorldPainter::WorldPainter(ObjectPool& pool)
       _whiteLayers(Texture::Layered(std::span(&_white.Pixels(), 1), {.Filter = TextureFilter::Point})) {}
 
 void WorldPainter::Paint(const WorldPass& pass, Vector2Int size, const Color& backdrop,
-                         const std::optional<Rect>& within) {
+                         const std::optional<Rect>& within, Vector2Int origin) {
     const Vector2Int corner = glm::round(pass.Viewport.Min() * Vector2(size));
     const Vector2Int extent = Vector2Int(glm::round(pass.Viewport.Max() * Vector2(size))) - corner;
-    glViewport(corner.x, corner.y, extent.x, extent.y);
+    // Moved by whole pixels, every triangle covers the same samples as in the picture drawn whole.
+    glViewport(corner.x - origin.x, corner.y - origin.y, extent.x, extent.y);
     Vector2Int scissorMin = corner;
     Vector2Int scissorMax = corner + extent;
     if (within) {
         scissorMin = glm::max(scissorMin, Vector2Int(within->Min()));
         scissorMax = glm::max(scissorMin, glm::min(scissorMax, Vector2Int(within->Max())));
     }
-    glScissor(scissorMin.x, scissorMin.y, scissorMax.x - scissorMin.x, scissorMax.y - scissorMin.y);
+    glScissor(scissorMin.x - origin.x, scissorMin.y - origin.y, scissorMax.x - scissorMin.x,
+              scissorMax.y - scissorMin.y);
     Switch(GL_SCISSOR_TEST, extent != size || within.has_value());
     if (pass.Background) {
         const Color& background = *pass.Background;

@@ -155,6 +155,10 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 std::string ToValidUtf8(std::string_view text) {
+    // Most text read is ASCII, which is valid as it stands: every request's login and strings pass through here.
+    if (std::ranges::all_of(text, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+        return std::string(text);
+    }
     return MapCharacters(text, std::identity());
 }
 

@@ -315,12 +315,15 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     SignInOnADevice("Cassia");
     Click("Multi-player");
     Click("Open games");
+    // The games that the server keeps open by itself are made by its timers, within a second of its start, which
+    // the players may come before.
     Game().Ui.WaitUntil(
         [this] {
-            if (!Game().Ui.HasTextContaining(kRidgeOfThree)) {
+            const bool listed = Game().Ui.HasTextContaining(kRidgeOfThree) && Game().Ui.HasTextContaining("Auto game ");
+            if (!listed) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
-            return Game().Ui.HasTextContaining(kRidgeOfThree);
+            return listed;
         },
         TimeSpan::FromSeconds(20));
     Look("play-through-open-games");

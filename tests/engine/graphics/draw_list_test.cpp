@@ -278,6 +278,17 @@ TEST(GiveBackSpareRoom, KeepsTheItemsInABlockOfTheirSizeOnlyWhenTheRoomLeftIsWor
     const std::uint32_t* room = nearlyFull.data();
     EXPECT_FALSE(GiveBackSpareRoom(nearlyFull)) << "36 KiB left over is not worth a new block";
     EXPECT_EQ(nearlyFull.data(), room);
+
+    // A screen whose counter ticks at each rest draws frames a little longer or shorter than the last: the room that
+    // they grew by doubling is theirs, and giving it back would only grow it again at the next frame.
+    std::vector<std::uint32_t> grown(100'000);
+    grown.push_back(1);
+    ASSERT_GE((grown.capacity() - grown.size()) * sizeof(std::uint32_t), kWorthGivingBackAtRest);
+    const std::uint32_t* grownRoom = grown.data();
+    EXPECT_FALSE(GiveBackSpareRoom(grown));
+    grown.resize(99'000);
+    EXPECT_FALSE(GiveBackSpareRoom(grown)) << "nor when the next frame is a little shorter";
+    EXPECT_EQ(grown.data(), grownRoom);
 }
 
 TEST_F(DrawListTest, GivingBackTheRoomOfALargerRecordingKeepsWhatWasRecorded) {

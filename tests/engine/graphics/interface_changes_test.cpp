@@ -1,6 +1,7 @@
 #include "engine/graphics/interface_changes.hpp"
 
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "engine/graphics/gl/objects.hpp"
 #include "engine/graphics/gl/renderer.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/text/text_layout.hpp"
 #include "tests/engine/graphics/kept_framebuffer.hpp"
 
 namespace quorvel::engine {
@@ -132,6 +134,52 @@ TEST(InterfaceChanges, AFramebufferThatKeepsItsPictureIsDrawnAgainOnlyWhereTheFr
     EXPECT_EQ(at(ShownAfter(before, after, false), 95, 95), at(whole, 95, 95));
 }
 
+TEST(InterfaceChanges, ACounterThatTicksOverAScreenOfTextIsDrawnAgainAloneAndShowsEachValueAsAWholeFrameDoes) {
+    // Text all over the window, some of it under the counter's line and beside it, in the batch of the counter's own
+    // glyphs, and translucent panels across the counter that it is blended with.
+    // The window's pixels count up from the lower left corner, and a text hangs below its origin.
+    const Rect counter{30, 30, 50, 14};
+    const auto screen = [&](const std::string& value) {
+        Frame frame;
+        frame.Background = kInterfaceChangesBlue;
+        frame.Interface.Reset(kSize);
+        for (int row = 0; row < 8; ++row) {
+            TextLayout("Mine 12 · Camp 3", {.Size = 9}).Draw(frame.Interface, {2, 2 + 12.f * row}, kWhite);
+        }
+        frame.Interface.DrawRect({0, 40, 100, 22}, Color{0, 0, 0, 0.5f});
+        TextLayout(value, {.Size = 12}).Draw(frame.Interface, {counter.X, counter.YMax()}, Color{1, 0.8f, 0.2f});
+        frame.Interface.DrawRect({60, 30, 6, 40}, Color{1, 1, 1, 0.3f});
+        return frame;
+    };
+    gl::Renderer& renderer = gl::Renderer::Active();
+    KeptFramebuffer kept(renderer, kSize);
+    kept.Present(screen("1,204"));
+    // Each value once so that its glyphs are in the atlas, whose new rows would count as a change of all its text.
+    const std::vector<std::string> values = {"1,210", "1,3K", "980", "1,216", "12.5K", "1,204"};
+    for (const std::string& value : values) {
+        Graphics::Capture(screen(value), kSize);
+    }
+    kept.Present(screen("1,204"));
+
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(values[i]);
+        if (i % 2 == 1) {
+            renderer.Rest();
+        }
+        const Frame frame = screen(values[i]);
+        const gl::Presented presented = kept.Present(frame);
+        ASSERT_TRUE(presented.Area) << "drawn again in part";
+        EXPECT_TRUE(Covers(counter.Expanded(2), *presented.Area)) << "only about the counter";
+        const Bitmap shown = kept.Shown();
+        const Bitmap whole = Graphics::Capture(frame, kSize);
+        int differ = 0;
+        for (std::size_t p = 0; p < shown.Pixels().size(); ++p) {
+            differ += shown.Pixels()[p] != whole.Pixels()[p];
+        }
+        EXPECT_EQ(differ, 0) << "pixel for pixel as a whole frame";
+    }
+}
+
 TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrameDoes) {
     // The world's left half is red and its right half blue, so that a copy from the wrong place shows.
     const std::vector<WorldPass> world = {WorldPass{.Background = kInterfaceChangesBlue},
@@ -186,6 +234,16 @@ TEST(InterfaceChanges, AtRestTheRoomOfALargerFrameGoesAndTheKeptPictureStillComp
     }));
     ASSERT_TRUE(moved);
     EXPECT_TRUE(Covers(*moved, {60, 60, 10, 10}));
+
+    // Frames of about the same size, as a counter's once a second, keep the room from one rest to the next.
+    InterfaceRecord ticking;
+    ticking.Keep(rects(3000));
+    ticking.Compare(rects(3001));
+    ticking.Keep();
+    EXPECT_FALSE(ticking.GiveBackSpareRoom());
+    EXPECT_FALSE(ticking.ChangedArea(rects(3001))) << "the kept picture is the last frame's";
+    ticking.Keep();
+    EXPECT_FALSE(ticking.GiveBackSpareRoom());
 }
 
 }  // namespace

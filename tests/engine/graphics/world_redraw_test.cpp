@@ -1,4 +1,6 @@
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
@@ -203,12 +205,13 @@ private:
     int _samples = Graphics::AntiAliasing();
 };
 
-TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWholeRedraw) {
-    struct Case {
-        const char* Name;
-        std::function<void(MapScene&)> Change;
-    };
-    const std::vector<Case> cases = {
+struct ColourChange {
+    const char* Name;
+    std::function<void(MapScene&)> Change;
+};
+
+std::vector<ColourChange> ColourChanges() {
+    return {
         {"a territory at edges shared with three others",
          [](MapScene& s) {
              std::ranges::fill(s.Territories->EditColors().subspan(MapScene::Territory(1, 0), 4), kWorldRedrawRed);
@@ -223,23 +226,40 @@ TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWh
              s.Number->SetColors(std::move(number));
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        MapScene scene;
-        KeptFramebuffer kept(renderer, kWorldRedrawSize);
-        const Frame before = scene.Made();
-        ASSERT_FALSE(kept.Present(before).Area) << "the first frame is drawn whole";
-        const Bitmap first = kept.Shown();
+}
 
-        c.Change(scene);
-        const gl::Presented presented = kept.Present(scene.Made());
-        ASSERT_TRUE(presented.Area) << "drawn again only in part";
-        EXPECT_LT(presented.Area->Width * presented.Area->Height, 0.5f * kWorldRedrawSize.x * kWorldRedrawSize.y);
-        const Bitmap partial = kept.Shown();
-        const Bitmap whole = Graphics::Capture(scene.MadeAfresh(), kWorldRedrawSize);
+TEST_F(WorldRedraw, AMeshWhoseColoursChangedIsDrawnAgainOnlyThereAndExactlyAsAWholeRedraw) {
+    for (const auto& [name, rests] : {std::pair("", false), std::pair(", after the window rested", true)}) {
+        for (const ColourChange& c : ColourChanges()) {
+            SCOPED_TRACE(std::string(c.Name) + name);
+            MapScene scene;
+            KeptFramebuffer kept(renderer, kWorldRedrawSize);
+            const Frame before = scene.Made();
+            ASSERT_FALSE(kept.Present(before).Area) << "the first frame is drawn whole";
+            const Bitmap first = kept.Shown();
+            const std::size_t wholeSamples = renderer.SampleBytes();
+            EXPECT_GT(wholeSamples, 0u) << "the world is drawn in samples";
+            if (rests) {
+                renderer.Rest();
+                EXPECT_EQ(renderer.SampleBytes(), 0u) << "and gives them back at rest";
+            }
 
-        EXPECT_GT(PixelsThatDiffer(first, partial), 50) << "the change shows";
-        EXPECT_EQ(PixelsThatDiffer(partial, whole), 0) << "pixel for pixel as a whole redraw";
+            c.Change(scene);
+            const gl::Presented presented = kept.Present(scene.Made());
+            ASSERT_TRUE(presented.Area) << "drawn again only in part";
+            const float area = presented.Area->Width * presented.Area->Height;
+            EXPECT_LT(area, 0.5f * kWorldRedrawSize.x * kWorldRedrawSize.y);
+            if (rests) {
+                // A territory taken on a screen at rest costs the samples of its own part, not the window's.
+                EXPECT_LE(renderer.SampleBytes(),
+                          static_cast<std::size_t>(wholeSamples * area / (kWorldRedrawSize.x * kWorldRedrawSize.y)));
+            }
+            const Bitmap partial = kept.Shown();
+            const Bitmap whole = Graphics::Capture(scene.MadeAfresh(), kWorldRedrawSize);
+
+            EXPECT_GT(PixelsThatDiffer(first, partial), 50) << "the change shows";
+            EXPECT_EQ(PixelsThatDiffer(partial, whole), 0) << "pixel for pixel as a whole redraw";
+        }
     }
 }
 
