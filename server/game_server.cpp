@@ -18,8 +18,9 @@ namespace {
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
-/// Answering happens on the workers; these write every socket's pushes, which a burst in a busy room makes many.
-constexpr int kNetworkThreads = 8;
+/// Answering happens on the workers; these write every socket's pushes, which a burst in a busy room makes many. So
+/// many at most, and one for each core on fewer cores, where each would wait for one.
+constexpr int kMostNetworkThreads = 8;
 
 /// A program that the server's host starts must not hold its sockets open.
 void KeepFromChildren(int handle) {
@@ -29,7 +30,8 @@ void KeepFromChildren(int handle) {
 }  // namespace
 
 struct GameServer::Network {
-    net::io_context Context{kNetworkThreads};
+    const int ThreadCount = std::clamp(UsableCores(), 2, kMostNetworkThreads);
+    net::io_context Context{ThreadCount};
     tcp::acceptor Acceptor{net::make_strand(Context)};
     /// Waits before the next accept after one failed, on the acceptor's strand.
     net::steady_timer Retry{Acceptor.get_executor()};
@@ -95,7 +97,7 @@ void GameServer::Start() {
     acceptor.bind(endpoint);
     acceptor.listen(net::socket_base::max_listen_connections);
     _network->Accept();
-    for (int i = 0; i < kNetworkThreads; ++i) {
+    for (int i = 0; i < _network->ThreadCount; ++i) {
         _network->Threads.emplace_back([this] { _network->Context.run(); });
     }
 }

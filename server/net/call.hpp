@@ -36,6 +36,10 @@ struct WorkedAhead {
     virtual bool Later(std::function<void()> /*again*/) { return false; }
     /// Called once the message is queued for the store's writer, behind what was queued before it.
     virtual void Queued() {}
+    /// Whether the message, as it was worked out, ends a turn of its game that nothing else of the game queued
+    /// before it is needed for: every seat waits for it, and its commit goes before those of messages that play only
+    /// their part of a turn (`Store::Weight::EndsTurn`).
+    virtual bool EndsTurn() const { return false; }
 };
 
 /// What a message has spent of its sender's budgets (`RateLimiter`). A commit that is tried again answers its

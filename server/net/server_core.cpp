@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
+
 #include "server/net/push_relay.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -56,7 +58,7 @@ bool IsExpected(const std::exception_ptr& error) {
         return false;
     }
 }
-/// So many workers at most hand on what one commit pushes, or the replies to its writes.
+/// So many threads hand on what the commits push, and the replies to their writes.
 constexpr std::size_t kDeliverers = 4;
 
 /// Which of `shares` deliverers hands the socket its pushes: always the same one, and spread evenly although
@@ -76,7 +78,7 @@ ConnectionLimits::Bounds ConnectionBounds(const ServerOptions& options) {
 }
 
 int WorkerCount(const ServerOptions& options) {
-    return options.Workers > 0 ? options.Workers : static_cast<int>(std::max(2U, std::thread::hardware_concurrency()));
+    return options.Workers > 0 ? options.Workers : std::max(2, UsableCores());
 }
 
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
@@ -172,6 +174,17 @@ private:
 
 }  // namespace
 
+int UsableCores() {
+    // The cores that the process may run on, which a start under `taskset` or in a container narrows, rather than
+    // all that the machine has: more busy threads than cores wait for one another, the store's writer among them.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0 && CPU_COUNT(&cores) > 0) {
+        return CPU_COUNT(&cores);
+    }
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
       Db(StoreLocation::Either(Options.DatabaseFile(), Options.Database)),
@@ -182,9 +195,10 @@ ServerCore::ServerCore(ServerOptions options)
       Hashers(kHashesAtOnce, Options.Limits.HashesPerAddress, Options.Limits.HashesWaiting,
               Options.Limits.HashBytesWaiting),
       Limits(Options.Limits),
-      _afterCommits(boost::asio::make_strand(Workers.get_executor())) {
+      _handingOn(kDeliverers),
+      _afterCommits(boost::asio::make_strand(_handingOn.get_executor())) {
     for (std::size_t i = 0; i < kDeliverers; ++i) {
-        _deliverers.push_back(boost::asio::make_strand(Workers.get_executor()));
+        _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     if (Db.OnPostgres()) {
@@ -219,6 +233,7 @@ ServerCore::~ServerCore() {
     // What is still queued is answered while the handlers are there.
     Db.Drain();
     Db.AfterEachCommit(nullptr);
+    _handingOn.join();
     // What the last commits pushed goes out to the other processes.
     Relay.reset();
 }
@@ -328,9 +343,9 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
         AfterCommitActions AfterCommit;
         Spent Paid;
     };
-    const Store::Weight weight = Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame))
-                                     ? Store::Weight::PlaysTurn
-                                     : Store::Weight::Short;
+    const Store::Weight weight = !Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame)) ? Store::Weight::Short
+                                 : ahead && ahead->EndsTurn() ? Store::Weight::EndsTurn
+                                                              : Store::Weight::PlaysTurn;
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
     Db.WriteThen(
         [this, answering](Transaction&) {
@@ -366,7 +381,13 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             if (!error) {
                 std::ranges::move(answering->AfterCommit, std::back_inserter(_afterCommit));
             }
-            _replies.emplace_back([then, reply = std::move(answering->Reply)]() mutable { then(std::move(reply)); });
+            // What was worked out ahead, the game whole, is let go with the reply on a worker, not on the writer.
+            _replies.emplace_back(
+                [then, reply = std::move(answering->Reply), ahead = std::move(answering->Ahead)]() mutable {
+                    // First, so that the game's next message is worked out from the store, which holds this one.
+                    ahead.reset();
+                    then(std::move(reply));
+                });
         },
         weight);
 }
@@ -388,7 +409,7 @@ void ServerCore::HandOnCommitted() {
         std::vector<std::function<void()>> some(
             std::make_move_iterator(replies.begin() + from),
             std::make_move_iterator(replies.begin() + std::min(from + share, replies.size())));
-        boost::asio::post(Workers, [some = std::move(some)] {
+        boost::asio::post(_handingOn, [some = std::move(some)] {
             for (const auto& reply : some) {
                 reply();
             }

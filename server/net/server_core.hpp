@@ -37,6 +37,9 @@ namespace quorvel::server {
 
 class PushRelay;
 
+/// How many cores this process may run on, which sizes its pools of threads.
+int UsableCores();
+
 /// What every connection of one server shares.
 class ServerCore {
 public:
@@ -182,7 +185,7 @@ private:
     void QueueForCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then,
                         std::shared_ptr<WorkedAhead> ahead);
     /// On the store's writer, once a commit's writes have all been told: hands on their replies, and what follows
-    /// them, to the workers.
+    /// them, to `_handingOn`.
     void HandOnCommitted();
     void RunAfterCommit();
 
@@ -192,6 +195,10 @@ private:
     /// What follows the commits, in commit order, run one after another on `_afterCommits`.
     AfterCommitActions _afterCommit;
     bool _afterCommitPosted = false;
+    /// Threads of their own for what follows the commits, the replies and the pushes, so that none of it waits behind
+    /// the reads and the turns queued on the workers: under a crowd those are thousands, and the turn that a commit
+    /// played would reach its players only after all of them.
+    boost::asio::thread_pool _handingOn;
     using Strand = boost::asio::strand<boost::asio::thread_pool::executor_type>;
     Strand _afterCommits;
     /// Hand sockets what the pushes after a commit gathered for them, several at once; each socket always on the

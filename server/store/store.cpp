@@ -406,7 +406,10 @@ void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void
     auto job =
         std::make_unique<WriteJob>(WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight});
     const std::scoped_lock lock(_queueMutex);
-    (weight == Weight::PlaysTurn ? _playingTurns : _short).push_back(job.release());
+    std::deque<WriteJob*>& queue = weight == Weight::Short      ? _short
+                                   : weight == Weight::EndsTurn ? _endingTurns
+                                                                : _playingTurns;
+    queue.push_back(job.release());
     _queued.notify_one();
 }
 
@@ -417,30 +420,35 @@ void Store::AfterEachCommit(std::function<void()> then) {
 
 void Store::Drain() {
     std::unique_lock lock(_queueMutex);
-    _committed.wait(lock, [&] { return _short.empty() && _playingTurns.empty() && !_committing; });
+    _committed.wait(lock,
+                    [&] { return _short.empty() && _endingTurns.empty() && _playingTurns.empty() && !_committing; });
 }
 
 Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began) {
-    // A commit of turns stops taking them once it has run this long, so that the commits' own cost is shared by a
-    // few while a short write that arrives meanwhile waits for little more than the turn under way.
-    constexpr auto kLongestCommit = std::chrono::milliseconds(2);
+    // A commit of turns stops taking them once it has run this long. A short write that arrives meanwhile is taken
+    // next and ends the commit, so it waits for little more than the turn under way whatever this is; the bound is
+    // what a turn at the head of a commit waits for the others. Turns are worked out ahead on the workers, which
+    // leaves the writer their writes alone, some tenth of a millisecond each, so that a commit of 2 ms held a dozen
+    // under a crowd and the writer spent most of its time syncing commits while a thousand turns waited.
+    constexpr auto kLongestCommit = std::chrono::milliseconds(20);
     const std::scoped_lock lock(_queueMutex);
     if (taken >= (OnPostgres() ? kMostWritesTogetherOnPostgres : kMostWritesTogether)) {
         return nullptr;
     }
     std::deque<WriteJob*>* queue = &_short;
+    std::deque<WriteJob*>* turns = _endingTurns.empty() ? &_playingTurns : &_endingTurns;
     if (taken == 0) {
         // Short writes go first, but a commit that follows one begun with them begins with a waiting turn, so that
         // short writes that never stop coming cannot hold the turns off for as long as they come.
-        if (_short.empty() || (_lastBeganShort && !_playingTurns.empty())) {
-            queue = &_playingTurns;
+        if (_short.empty() || (_lastBeganShort && !turns->empty())) {
+            queue = turns;
         }
         _lastBeganShort = queue == &_short;
     } else if (_short.empty()) {
-        if (_playingTurns.empty() || holdsShort || std::chrono::steady_clock::now() - began >= kLongestCommit) {
+        if (turns->empty() || holdsShort || std::chrono::steady_clock::now() - began >= kLongestCommit) {
             return nullptr;
         }
-        queue = &_playingTurns;
+        queue = turns;
     }
     WriteJob* job = queue->front();
     if (taken > 0 && OnPostgres() && job->Queued > began) {
@@ -453,7 +461,7 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
 
 void Store::WriteInTurn() {
     std::unique_lock lock(_queueMutex);
-    const auto waiting = [&] { return !_short.empty() || !_playingTurns.empty(); };
+    const auto waiting = [&] { return !_short.empty() || !_endingTurns.empty() || !_playingTurns.empty(); };
     while (true) {
         if (_diskFull) {
             _queued.wait_until(lock, _nextRoomTry, [&] { return _closing || waiting(); });

@@ -233,8 +233,11 @@ public:
     }
 
     /// How a queued write stands beside the others. Writes that play a turn do the most work; the others, such as
-    /// chat, wait for none of them that was queued before, so that a crowd of turns does not hold them up.
-    enum class Weight { Short, PlaysTurn };
+    /// chat, wait for none of them that was queued before, so that a crowd of turns does not hold them up. Of the
+    /// writes that play a turn, one that ends it, which every seat of its game waits for, waits for none of those that
+    /// only play their part of one: under a crowd, where a thousand such wait at any moment, the turn would reach its
+    /// players only once all of them were committed.
+    enum class Weight { Short, PlaysTurn, EndsTurn };
 
     /// The same without waiting: `work` is queued and this returns at once. Once the write is committed, or undone,
     /// `then` is called on the store's writer with the error that undid it, if any. `then` must not wait for
@@ -326,10 +329,10 @@ private:
     /// Commits what is queued, batch after batch, until the store closes.
     void WriteInTurn();
     /// The next write for a commit that holds `taken` writes and began at `began`: a short one first, then one that
-    /// plays a turn while the commit is young and holds no short one, which is committed at once instead. A commit
-    /// after one that began with short writes begins with a turn, if one waits. On PostgreSQL, none that was queued
-    /// after the commit began: the commit reads the database as it stood then, before what another server may have
-    /// committed, and told, since.
+    /// ends a turn, then one that plays a turn, while the commit is young and holds no short one, which is committed
+    /// at once instead. A commit after one that began with short writes begins with a turn, if one waits. On
+    /// PostgreSQL, none that was queued after the commit began: the commit reads the database as it stood then, before
+    /// what another server may have committed, and told, since.
     WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
     /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
     /// nobody waits for join `owned`.
@@ -381,6 +384,7 @@ private:
     std::condition_variable _committed;
     std::deque<WriteJob*> _short;
     std::deque<WriteJob*> _playingTurns;
+    std::deque<WriteJob*> _endingTurns;
     bool _committing = false;
     /// Whether the last commit began with a short write.
     bool _lastBeganShort = false;

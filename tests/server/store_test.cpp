@@ -189,7 +189,7 @@ private:
     bool _released = false;
 };
 
-TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem) {
+TEST(Store, AShortWriteAndThenATurnsEndAreCommittedBeforeTheTurnsQueuedAheadOfThem) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);
     HeldWriter writer(store);
@@ -213,14 +213,16 @@ TEST(Store, AShortWriteIsCommittedBeforeTheTurnsQueuedAheadOfItAndAloneWithThem)
     for (int n = 0; n < 5; ++n) {
         write(fmt::format("t{}", n), Store::Weight::PlaysTurn);
     }
+    // A turn's end goes before the turns that only play their part of one, and after the short writes.
+    write("t-end", Store::Weight::EndsTurn);
     write("chat", Store::Weight::Short);
     write("vote", Store::Weight::Short);
     writer.Release();
     store.Drain();
-    EXPECT_EQ(order, (std::vector<std::string>{"chat", "vote", "t0", "t1", "t2", "t3", "t4"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"chat", "vote", "t-end", "t0", "t1", "t2", "t3", "t4"}));
     EXPECT_EQ(turnsCommitted["chat"], 0);
     EXPECT_EQ(turnsCommitted["vote"], 0);
-    EXPECT_EQ(turnsCommitted["t4"], 5);
+    EXPECT_EQ(turnsCommitted["t4"], 6);
 }
 
 TEST(Store, ShortWritesThatNeverStopComingCannotHoldATurnOff) {
@@ -268,8 +270,8 @@ TEST(Store, TurnsGoIntoCommitsOfAFewAtATimeAndNoneIsLost) {
     for (int n = 0; n < kTurns; ++n) {
         store.WriteThen(
             [n](Transaction& t) {
-                // Each takes a while, as resolving a turn does, so that a commit of all of them would be long.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Each takes a while, so that a commit of all of them would be long.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
             },
             [&](std::exception_ptr error) {

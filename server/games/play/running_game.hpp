@@ -37,6 +37,15 @@ struct GameChange {
                      : TurnAhead::Found{.LogicalTurns = Game.Game.NumberOfLogicalTurns(), .State = Game.Game.State};
     }
 
+    ~GameChange() {
+        if (WorkedOut) {
+            // Let go with what was worked out, off the store's writer.
+            _ahead->GiveBack(std::move(Game));
+        }
+    }
+    GameChange(const GameChange&) = delete;
+    GameChange& operator=(const GameChange&) = delete;
+
     void Save(bool chat = false, bool nonChat = true) {
         if (_call.WorkingAhead) {
             Require(_ahead != nullptr, ErrorTypes::ServerError);

@@ -9,7 +9,8 @@ namespace quorvel::server {
 
 struct TurnAhead::GameLine {
     std::mutex Guard;
-    /// Under `Guard`: whether one of the game's messages is being worked out, and what waits for it to be queued.
+    /// Under `Guard`: whether one of the game's messages is being worked out, and what waits for it to be queued,
+    /// each holding the line until it is taken.
     bool Working = false;
     std::deque<std::function<void()>> Waiting;
     /// Under `Guard`: the game as the last message worked out left it, until that message's commit is over, and
@@ -67,6 +68,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     _line = std::move(line);
     _working = true;
     _gameID = gameID;
+    _fromStore = !record;
     HostedGame game;
     if (!record) {
         record = GameRows(store.Db()).Record(gameID);
@@ -85,6 +87,8 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
 void TurnAhead::Keep(HostedGame after) {
     Require(_working, ErrorTypes::ServerError);
     _afterRecord = after.Serialize();
+    _endsTurn =
+        _fromStore && (after.Game.NumberOfLogicalTurns() != _found.LogicalTurns || after.Game.State != _found.State);
     const std::scoped_lock guard(_line->Guard);
     _line->Record = _afterRecord;
     _line->Turns = after.Turns;
@@ -113,7 +117,9 @@ bool TurnAhead::Later(std::function<void()> again) {
     {
         const std::scoped_lock guard(line->Guard);
         if (line->Working) {
-            line->Waiting.push_back(std::move(again));
+            // The line lives while a message waits in it, which may be all that holds it by then: the message worked
+            // out before may be committed and let go first, and a line made afresh would not know of this one.
+            line->Waiting.push_back([again = std::move(again), line] { again(); });
             return true;
         }
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/net/call.hpp"
@@ -43,6 +44,10 @@ public:
     /// At the commit: the game as it was worked out, when it was worked out from the game as it is stored, once.
     std::optional<HostedGame> TakeIfStill(GameStore& store, GameIDType gameID);
 
+    /// At the commit: the game that `TakeIfStill` gave, once the commit is done with it, to be let go with this
+    /// rather than on the store's writer. A commit tried again works the message out afresh.
+    void GiveBack(HostedGame game) { _letGo.push_back(std::move(game)); }
+
     /// The stored form of the game that `Keep` was given.
     const Bytes& KeptRecord() const { return _afterRecord; }
 
@@ -56,6 +61,7 @@ public:
 
     bool Later(std::function<void()> again) override;
     void Queued() override;
+    bool EndsTurn() const override { return _endsTurn; }
 
     /// The messages of one game, worked out one at a time.
     struct GameLine;
@@ -69,11 +75,15 @@ private:
     /// The game's line when another of its messages was being worked out.
     std::shared_ptr<GameLine> _waitingFor;
     GameIDType _gameID;
-    /// The stored form of the game that the message was worked out from, and how that game stood.
+    /// The stored form of the game that the message was worked out from, how that game stood, and whether it was
+    /// the stored game itself, with no message of the game queued before this one.
     Bytes _before;
     Found _found;
+    bool _fromStore = false;
+    bool _endsTurn = false;
     std::optional<HostedGame> _after;
     Bytes _afterRecord;
+    std::vector<HostedGame> _letGo;
 };
 
 /// The games whose messages are being worked out ahead, or wait for their commits: one server's.

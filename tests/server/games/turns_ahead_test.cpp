@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 
 #include "server/games/store/game_store.hpp"
+#include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -54,6 +59,14 @@ protected:
         });
         ahead->Queued();
         return ahead;
+    }
+
+    /// Begins working out a message of the game ahead of its commit, as a worker does.
+    void Begin(server::TurnAhead& ahead, GameIDType game) {
+        Core().Db.Read([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            ahead.Begin(store, game);
+        });
     }
 
     /// What the commit would take of it, in a write of its own that keeps nothing.
@@ -105,12 +118,7 @@ TEST_F(TurnsAhead, EachOfAGamesMessagesIsWorkedOutFromTheGameAsTheOneBeforeItLef
 
 TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread) {
     const GameIDType game = ThreePlayers();
-    const auto begin = [&](server::TurnAhead& ahead) {
-        Core().Db.Read([&](server::Transaction& db) {
-            server::GameStore store(Core(), db);
-            ahead.Begin(store, game);
-        });
-    };
+    const auto begin = [&](server::TurnAhead& ahead) { Begin(ahead, game); };
     auto ann = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
     begin(*ann);
     auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
@@ -129,6 +137,48 @@ TEST_F(TurnsAhead, AMessageOfAGameBeingWorkedOutWaitsForItWithoutHoldingAThread)
     EXPECT_EQ(again, 1);
     EXPECT_NO_THROW(begin(*bob));
     EXPECT_FALSE(bob->Later([&] { ++again; }));
+}
+
+TEST_F(TurnsAhead, MessagesWaitingForTheirGameAreEachWorkedOutThoughTheOneTheyWaitedForWasLetGo) {
+    const GameIDType game = ThreePlayers();
+    const auto begin = [&](server::TurnAhead& ahead) { Begin(ahead, game); };
+    auto ann = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    begin(*ann);
+    auto bob = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    auto cat = std::dynamic_pointer_cast<server::TurnAhead>(Book->Make());
+    EXPECT_THROW(begin(*bob), ServerException);
+    EXPECT_THROW(begin(*cat), ServerException);
+    int bobAgain = 0;
+    int catAgain = 0;
+    EXPECT_TRUE(bob->Later([&] { ++bobAgain; }));
+    EXPECT_TRUE(cat->Later([&] { ++catAgain; }));
+    ann->Queued();
+    EXPECT_EQ(bobAgain, 1);
+    // Ann's commit is over before Bob is worked out again: Cat still waits, now for Bob.
+    ann.reset();
+    EXPECT_NO_THROW(begin(*bob));
+    EXPECT_EQ(catAgain, 0);
+    bob->Queued();
+    EXPECT_EQ(catAgain, 1);
+}
+
+TEST_F(TurnsAhead, AMessageEndsATurnAheadOfOthersOnlyWhenItWasWorkedOutFromTheStoredGame) {
+    const auto commit = [&](const Account& who, GameIDType game) {
+        ASSERT_FALSE(
+            Client->Ask(Message::SendOrdersAsync, who.Login(), game, BotOrders(who, game), 1, false, false).Error);
+    };
+    const GameIDType game = ThreePlayers();
+    EXPECT_FALSE(WorkOut(Ann, game)->EndsTurn()) << "the first of three";
+    commit(Ann, game);
+    commit(Bob, game);
+    EXPECT_TRUE(WorkOut(Cat, game)->EndsTurn()) << "the last, the others' orders stored";
+
+    // The last, worked out from a message that waits for its commit: it goes behind that one.
+    const GameIDType other = ThreePlayers();
+    commit(Ann, other);
+    const std::shared_ptr<server::TurnAhead> bob = WorkOut(Bob, other);
+    EXPECT_FALSE(bob->EndsTurn());
+    EXPECT_FALSE(WorkOut(Cat, other)->EndsTurn());
 }
 
 /// A commit tells the same whether it was worked out ahead or at the commit, and whether the orders came by post or
@@ -254,6 +304,104 @@ TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithE
         }
         EXPECT_THAT(ordered, UnorderedElementsAre(Ann.ID, Bob.ID, Cat.ID));
     }
+}
+
+/// A crowd of five-player games, every player committing over their socket as soon as they hear the turn before, as
+/// the benchmark's crowd does: each commit is answered, and each player hears each turn of their game. A reply or push
+/// that is lost, or a message left waiting for its game's one before it, stalls a player for ever, who is named.
+TEST_F(TurnsAhead, EveryPlayerOfACrowdIsAnsweredAndHearsEachTurnOfTheirGame) {
+    constexpr int kGames = 30;
+    constexpr int kPlayers = 5;
+    constexpr int kTurns = 6;
+    // Far beyond a turn's wait on a loaded machine: only a stall reaches it.
+    constexpr auto kStalled = std::chrono::seconds(60);
+    Settings.Limits = server::RateLimits::Off();
+    Settings.ConnectionsPerAddress = 1'000;
+    Settings.HandshakesPerAddress = 1'000;
+    Settings.SocketFramesPerSecond = 1'000'000;
+    Settings.SocketFrameBurst = 1'000'000;
+    // Few workers, so that the messages of one game queue behind one another's as on a server with few cores.
+    Settings.Workers = 3;
+    Restart();
+    struct Seat {
+        Account Player;
+        GameIDType Game;
+    };
+    std::vector<Seat> seats;
+    for (int g = 0; g < kGames; ++g) {
+        std::vector<Account> players;
+        std::vector<PlayerInvite> invites;
+        for (int p = 0; p < kPlayers; ++p) {
+            players.push_back(MakeSilent());
+            invites.push_back(InviteOf(players.back()));
+        }
+        const GameIDType game = Create(players[0], invites);
+        for (int p = 1; p < kPlayers; ++p) {
+            Accept(players[p], game);
+        }
+        for (const Account& player : players) {
+            seats.push_back({player, game});
+        }
+    }
+    std::mutex mutex;
+    std::vector<std::string> stalled;
+    const auto stall = [&](const Seat& seat, const std::string& what) {
+        const std::scoped_lock lock(mutex);
+        stalled.push_back(fmt::format("player {} of game {}: {}", seat.Player.ID, seat.Game, what));
+    };
+    std::vector<std::thread> playing;
+    for (const Seat& seat : seats) {
+        playing.emplace_back([&, seat] {
+            int turn = 1;
+            const char* step = "subscribing";
+            try {
+                SocketClient socket(Port(), seat.Player.Cookie());
+                socket.Ask(Message::SubscribeAsync, std::vector{fmt::format("Game.{}", seat.Game)}).Require();
+                const auto rules = std::make_shared<const GameSettings>(
+                    socket.Ask(Message::GetGameSettingsAsync, seat.Game).Require());
+                const auto details = [&] {
+                    return socket.Ask(Message::GetGameDetailsAsync, seat.Player.Login(), seat.Game).Require();
+                };
+                GameZk game = details();
+                for (; turn <= kTurns; ++turn) {
+                    if (game.State != GameState::Playing ||
+                        game.Players.at(seat.Player.ID).State != GamePlayerState::Playing) {
+                        return;  // Out of the game, or the game is over.
+                    }
+                    game.LinkSettings(rules);
+                    game.LinkMap(Map);
+                    step = "reading the turn";
+                    const LatestGameInfo latest =
+                        socket.Ask(Message::GetLatestGameInfoAuthenticatedAsync, seat.Player.Login(), seat.Game)
+                            .Require();
+                    const OrderList orders = BotFactory::MakerOf(Bot::Prod2_0)()->GetOrders(
+                        BotFactory::CreateView(seat.Player.ID, game, latest, nullptr));
+                    step = "committing";
+                    const auto committed = socket.Ask(Message::SendOrdersAsync, seat.Player.Login(), seat.Game, orders,
+                                                      turn, false, false);
+                    if (committed.Error) {
+                        return stall(seat, fmt::format("turn {} refused: {}", turn, committed.Error->what()));
+                    }
+                    // Read first, then wait for a push, so that a turn that resolved before the wait is not missed.
+                    const auto until = std::chrono::steady_clock::now() + kStalled;
+                    step = "refreshing";
+                    while ((game = details()).NumberOfTurns < turn) {
+                        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            until - std::chrono::steady_clock::now());
+                        if (left.count() <= 0 || !socket.NextPush(left)) {
+                            return stall(seat, fmt::format("turn {} never heard", turn));
+                        }
+                    }
+                }
+            } catch (const std::exception& error) {
+                stall(seat, fmt::format("turn {}, {}: {}", turn, step, error.what()));
+            }
+        });
+    }
+    for (std::thread& thread : playing) {
+        thread.join();
+    }
+    EXPECT_THAT(stalled, testing::IsEmpty());
 }
 
 }  // namespace

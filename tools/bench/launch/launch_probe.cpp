@@ -158,6 +158,9 @@ public:
         return _measuring && Now() - _idleStart >= _idleSeconds;
     }
 
+    /// The idle time has begun.
+    bool IsMeasuring() const { return _measuring; }
+
     /// Until the idle time ends, or until it begins once the screen has settled, so that a resting loop wakes for
     /// both.
     std::optional<double> SecondsLeft() const {
@@ -260,7 +263,9 @@ public:
     LevelVisit(TemplateIDType level, bool back, bool again, double idleSeconds)
         : _level(level), _back(back), _again(again), _idleSeconds(idleSeconds) {}
 
-    bool Usable() {
+    /// Once the idle time has begun, the intro is no longer looked for: its search walks every object of the level
+    /// and would be the largest part of what the idle time measures.
+    bool Usable(bool measuring) {
         switch (_phase) {
             case Phase::Menu:
                 if (MainMenuIsUsable()) {
@@ -294,7 +299,9 @@ public:
                 }
                 return false;
             case Phase::InLevel:
-                CloseTheIntro();
+                if (!measuring) {
+                    CloseTheIntro();
+                }
                 if (!_back) {
                     return true;
                 }
@@ -441,7 +448,9 @@ int RunGame(const Arguments& arguments, Watch& watch) {
         visit.emplace(*arguments.Level, arguments.Back, arguments.Again, arguments.IdleSeconds);
     }
     loop.FrameStarted.Add([&] {
-        const bool usable = visit ? visit->Usable() : arguments.IdleLevel ? IdleLevelIsUsable() : MainMenuIsUsable();
+        const bool usable = visit                 ? visit->Usable(watch.IsMeasuring())
+                            : arguments.IdleLevel ? IdleLevelIsUsable()
+                                                  : MainMenuIsUsable();
         if (watch.Frame(usable, loop.FramesDrawn())) {
             loop.Quit();
         }
