@@ -117,6 +117,7 @@ void GameServer::Stop() {
     }
     _network->Threads.clear();
     _core->Workers.join();
+    _core->Turns.join();
     _core->Hashers.join();
     _core->Db.Drain();
 }

@@ -81,6 +81,11 @@ int WorkerCount(const ServerOptions& options) {
     return options.Workers > 0 ? options.Workers : std::max(2, UsableCores());
 }
 
+/// Half as many as the workers: a player sends one message that plays a turn for every two reads.
+int TurnThreadCount(const ServerOptions& options) {
+    return std::max(2, WorkerCount(options) / 2);
+}
+
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
 class ServerMessageHandler final : public IMessageHandler {
 public:
@@ -192,6 +197,7 @@ ServerCore::ServerCore(ServerOptions options)
       Connections(ConnectionBounds(Options)),
       Proxies(Options.TrustedProxies),
       Workers(WorkerCount(Options)),
+      Turns(TurnThreadCount(Options)),
       Hashers(kHashesAtOnce, Options.Limits.HashesPerAddress, Options.Limits.HashesWaiting,
               Options.Limits.HashBytesWaiting),
       Limits(Options.Limits),
@@ -229,6 +235,8 @@ ServerCore::~ServerCore() {
         // They expire by themselves.
     }
     Workers.join();
+    // After the workers, since a post's orders reach the turns from there.
+    Turns.join();
     Hashers.join();
     // What is still queued is answered while the handlers are there.
     Db.Drain();
@@ -314,7 +322,7 @@ void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void
     // writer. Its reply, and whatever it was refused with, are those of its commit.
     auto message =
         std::make_shared<AheadOfCommit>(AheadOfCommit{std::move(frame), std::move(from), std::move(then), WorkAhead()});
-    boost::asio::post(Workers, [this, message] { WorkOutAhead(message); });
+    boost::asio::post(Turns, [this, message] { WorkOutAhead(message); });
 }
 
 void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
@@ -325,7 +333,7 @@ void ServerCore::WorkOutAhead(const std::shared_ptr<AheadOfCommit>& message) {
         // The commit works it out again, and answers it.
     }
     if (message->Ahead->Later(
-            [this, message] { boost::asio::post(Workers, [this, message] { WorkOutAhead(message); }); })) {
+            [this, message] { boost::asio::post(Turns, [this, message] { WorkOutAhead(message); }); })) {
         return;
     }
     QueueForCommit(std::move(message->Frame), std::move(message->From), std::move(message->Then), message->Ahead);

@@ -57,7 +57,12 @@ public:
     ConnectionLimits Connections;
     /// Whose connections say whose they are (`ServerOptions::TrustedProxies`).
     const TrustedProxies Proxies;
+    /// Answer the reads, and whatever else a socket or a post sends that neither writes nor plays a turn.
     boost::asio::thread_pool Workers;
+    /// Work out the messages that play a turn ahead of their commits (`WorkAhead`): threads apart from the workers,
+    /// so that a turn, and the last of a game's turn above all, never waits behind the reads queued there, which a
+    /// crowd keeps in their thousands.
+    boost::asio::thread_pool Turns;
     /// Answers the messages that hash a password, each sender's address in turn.
     HashingQueue Hashers;
     RateLimiter Limits;

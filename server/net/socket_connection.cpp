@@ -50,7 +50,6 @@ SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, s
                                    std::optional<PlayerIDType> player)
     : _core(core),
       _ws(Stream(std::move(stream).release_socket())),
-      _answers(boost::asio::make_strand(core.Workers.get_executor())),
       _heartbeat(_ws.get_executor()),
       _place(std::move(place)),
       _session(std::move(session)),
@@ -334,10 +333,8 @@ void SocketConnection::ReceivedData(const std::string& data) {
         Hash(std::move(frame));
         return;
     }
-    boost::asio::post(_answers, [self = shared_from_this(), frame = std::move(frame)]() mutable {
-        self->_frames.push_back(std::move(frame));
-        self->AnswerInOrder();
-    });
+    _frames.push_back(std::move(frame));
+    AnswerInOrder();
 }
 
 bool SocketConnection::MaySendFrame() {
@@ -354,42 +351,45 @@ bool SocketConnection::MaySendFrame() {
 }
 
 void SocketConnection::AnswerInOrder() {
-    while (!_waitingForCommit && !_frames.empty()) {
-        Bytes frame = std::move(_frames.front());
-        _frames.pop_front();
-        Note("received", frame);
-        if (!_core.Handlers.Writes(ZkUtility::MessageTypeFromByteArray(frame))) {
-            AnswerNow(frame);
-            Answered();
-            continue;
-        }
-        // The frames after a write wait for its commit, so that they see what it changed.
-        _waitingForCommit = true;
-        _core.AnswerInNextCommit(std::move(frame), Origin{_address, shared_from_this()},
-                                 [weak = weak_from_this()](std::optional<Bytes> answer) {
-                                     // Off the store's writer at once, which commits the others meanwhile.
-                                     const auto self = weak.lock();
-                                     if (!self) {
-                                         return;
-                                     }
-                                     boost::asio::post(self->_answers, [weak, answer = std::move(answer)] {
-                                         if (const auto socket = weak.lock()) {
-                                             if (answer) {
-                                                 socket->SendFrame(*answer);
-                                             }
-                                             socket->Answered();
-                                             socket->_waitingForCommit = false;
-                                             socket->AnswerInOrder();
-                                         }
-                                     });
-                                 });
+    if (_answering || _frames.empty()) {
+        return;
     }
+    Bytes frame = std::move(_frames.front());
+    _frames.pop_front();
+    Note("received", frame);
+    _answering = true;
+    // Back on the socket's thread, which takes the next frame once this one is answered.
+    auto answered = [weak = weak_from_this()](std::optional<Bytes> answer) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        boost::asio::post(self->_ws.get_executor(), [self, answer = std::move(answer)] {
+            if (answer) {
+                self->SendFrame(*answer);
+            }
+            self->Answered();
+            self->_answering = false;
+            self->AnswerInOrder();
+        });
+    };
+    if (!_core.Handlers.Writes(ZkUtility::MessageTypeFromByteArray(frame))) {
+        boost::asio::post(_core.Workers, [self = shared_from_this(), frame = std::move(frame),
+                                          answered = std::move(answered)] { answered(self->AnswerNow(frame)); });
+        return;
+    }
+    // A write waits for no worker here: one that plays a turn is worked out on threads apart from the reads, and the
+    // others are queued for the store's next commit at once. The frames after it wait for that commit, so that they
+    // see what it changed.
+    _core.AnswerInNextCommit(std::move(frame), Origin{_address, shared_from_this()}, std::move(answered));
 }
 
 void SocketConnection::Hash(Bytes frame) {
     const auto shared = std::make_shared<const Bytes>(std::move(frame));
     if (const auto refused = _core.PostHashing(*shared, _address, [self = shared_from_this(), shared] {
-            self->AnswerNow(*shared);
+            if (const auto answer = self->AnswerNow(*shared)) {
+                self->SendFrame(*answer);
+            }
             self->Answered();
         })) {
         if (!refused->empty()) {
@@ -399,13 +399,12 @@ void SocketConnection::Hash(Bytes frame) {
     }
 }
 
-void SocketConnection::AnswerNow(ByteSpan frame) {
+std::optional<Bytes> SocketConnection::AnswerNow(ByteSpan frame) {
     try {
-        if (const auto answer = _core.Answer(frame, Origin{_address, shared_from_this()})) {
-            SendFrame(*answer);
-        }
+        return _core.Answer(frame, Origin{_address, shared_from_this()});
     } catch (const std::exception& error) {
         _core.Log("Socket from {} sent an unreadable frame: {}", _address, error.what());
+        return std::nullopt;
     }
 }
 

@@ -11,8 +11,6 @@
 #include <vector>
 
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/basic_stream.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/rate_policy.hpp>
@@ -95,9 +93,10 @@ private:
     void ReceivedData(const std::string& data);
     /// Takes one of the frames that the socket may send now, if it has one left.
     bool MaySendFrame();
-    /// Answers the frames that wait, one after another, on `_answers`.
+    /// On the socket's thread: answers the frame that waits first unless one is being answered, a read on the
+    /// workers and a write in the store's next commit, and the next once it is answered.
     void AnswerInOrder();
-    void AnswerNow(ByteSpan frame);
+    std::optional<Bytes> AnswerNow(ByteSpan frame);
     /// Answers a frame that hashes a password in the hashers' queue, or refuses it when its address has its share.
     void Hash(Bytes frame);
     void AnswerHeartbeat(const std::string& data);
@@ -111,11 +110,10 @@ private:
 
     ServerCore& _core;
     boost::beast::websocket::stream<Stream> _ws;
-    /// Answers this socket's frames one after another, on the server's workers.
-    boost::asio::strand<boost::asio::thread_pool::executor_type> _answers;
-    /// On `_answers`: the frames not answered yet, which wait while a write before them is being committed.
+    /// On the socket's thread: the frames not answered yet, which wait while the one before them is answered, a read
+    /// on the workers or a write until its commit.
     std::deque<Bytes> _frames;
-    bool _waitingForCommit = false;
+    bool _answering = false;
     boost::asio::steady_timer _heartbeat;
     boost::beast::flat_buffer _buffer;
     /// On the socket's thread: what waits to be written, and what is being written.

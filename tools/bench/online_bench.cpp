@@ -10,6 +10,13 @@
 // sends once the first one's commit is answered and heard: to the push of the turn at every seat, and to the moment
 // the first player's client holds the new turn to play back (the push, a refresh, and the turn read).
 //
+// `OnlineGamesAtARate` plays the crowd at an open rate instead, as players who think over each turn: a game's players
+// commit their turns at set moments, one turn of the game every `turn_ms`, each player at a moment of its own within
+// the first half of it, whatever the server's pace, so that the crowd commits `games` times five every `turn_ms`. A
+// player who has not heard the turn before by its moment commits as soon as it has, and how far behind its moment it
+// commits tells a server that falls behind the rate (`behind_p99_ms`). The timed games beside them commit again a
+// fifth of a second after each of their turns is over, until the crowd has played its turns.
+//
 // Figures: turns resolved a second; the latency of turn requests (a commit, which resolves the turn when it is the
 // last) and of every other request at the 50th and 99th percentile, beside the target of 5 ms for the others' 99th,
 // and the others split into reads and the writes that queue for the store's one writer beside the commits;
@@ -26,10 +33,12 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +91,8 @@ constexpr MapIDType kMap{4243};
 constexpr double kTargetP99Ms = 5;
 /// The clients' own threads; each socket keeps to one at a time.
 constexpr int kClientThreads = 3;
+/// At an open rate, how long a timed game waits after each of its turns before its first seat commits again.
+constexpr auto kTimedPause = std::chrono::milliseconds(200);
 
 /// A commit; another request that changes the game (chat, a vote), which waits for the store's writer as a commit
 /// does; or a read.
@@ -102,13 +113,24 @@ struct TimedGame {
     std::optional<Clock::time_point> LastCommit;
     std::array<bool, 2> TurnHeard{true, true};
     bool PlaybackReady = true;
+    /// At an open rate: when the first seat may commit again, a timer for that moment while one is set, and whether
+    /// the game has stopped with the crowd.
+    Clock::time_point NextAt;
+    std::unique_ptr<net::steady_timer> Pause;
+    bool Waiting = false;
+    bool Stopped = false;
 };
 
 /// One player's client: its socket, and where it stands in its game.
 struct Client {
-    explicit Client(net::io_context& context) : Socket(net::make_strand(context)) {}
+    explicit Client(net::io_context& context) : Socket(net::make_strand(context)), Wait(Socket.get_executor()) {}
 
     websocket::stream<beast::tcp_stream> Socket;
+    /// At an open rate, the moment at which a player of the crowd commits its next turn.
+    net::steady_timer Wait;
+    /// At an open rate: the player's game among the crowd's, and the moments within a turn that it picks.
+    int GameIndex = 0;
+    std::minstd_rand Thinking;
     beast::flat_buffer Buffer;
     std::deque<std::string> Outbox;
     Auth Login;
@@ -125,6 +147,9 @@ struct Client {
     bool AwaitingTurn = false;
     bool PushSeen = false;
     bool Done = false;
+    /// At an open rate: the turn whose moment the player has picked, and that moment within the turn.
+    int PickedFor = 0;
+    Clock::duration Moment{};
     std::int32_t Number = 0;  ///< Of the request in flight, or 0.
     Kind InFlight = Kind::Read;
     Clock::time_point Sent;
@@ -149,7 +174,10 @@ GameStartSettings Rules() {
 /// The server, its players in their games, and the threads that run every client's socket.
 class Tables {
 public:
-    Tables(int games, int turns, const std::filesystem::path& program = {}) : _games(games), _turns(turns) {
+    /// `turn`, when given, is the open rate's time between the turns of a crowd's game.
+    Tables(int games, int turns, const std::filesystem::path& program = {},
+           std::optional<std::chrono::milliseconds> turn = std::nullopt)
+        : _games(games), _turns(turns), _turn(turn) {
         rlimit files{};
         getrlimit(RLIMIT_NOFILE, &files);
         files.rlim_cur = files.rlim_max;
@@ -188,6 +216,9 @@ public:
         for (std::thread& thread : _threads) {
             thread.join();
         }
+        for (TimedGame& timed : _timed) {
+            timed.Pause.reset();
+        }
     }
 
     struct Figures {
@@ -198,6 +229,12 @@ public:
         /// From the last commit of a timed game's turn to its push at every seat, and to the first seat holding the
         /// turn to play back.
         std::vector<double> PushedToEverySeat, Playback;
+        /// At an open rate: how far behind its moment each of the crowd's commits went, and how many of them were
+        /// answered from the first moment of the crowd's to the last answer.
+        std::vector<double> Behind;
+        int CrowdCommits = 0;
+        double CrowdSeconds = 0, CrowdDueSeconds = 0;
+        int TimedTurns = 0;
         /// Each socket's connection, in the order connected, and all of them.
         std::vector<double> Connects;
         double ConnectSeconds = 0;
@@ -215,6 +252,7 @@ public:
         std::vector<std::pair<double, double>> samples;
         std::atomic<bool> playing = true;
         const auto started = Clock::now();
+        _started = started;
         std::thread sampler([&] {
             while (playing) {
                 samples.emplace_back(std::chrono::duration<double>(Clock::now() - started).count(),
@@ -223,7 +261,17 @@ public:
             }
         });
         for (auto& client : _clients) {
-            net::post(client->Socket.get_executor(), [this, &client = *client] { Refresh(client); });
+            if (_turn && !client->Timed) {
+                // A player opens the game half a turn before its first moment, as players who come when they do.
+                client->Wait.expires_at(Due(*client) - *_turn / 2);
+                client->Wait.async_wait([this, &client = *client](beast::error_code error) {
+                    if (!error) {
+                        Refresh(client);
+                    }
+                });
+            } else {
+                net::post(client->Socket.get_executor(), [this, &client = *client] { Refresh(client); });
+            }
         }
         _lagging = true;
         Tick();
@@ -244,6 +292,14 @@ public:
         figures.FirstTurn = _firstTurn;
         figures.PushedToEverySeat = _pushedToEverySeat;
         figures.Playback = _playback;
+        figures.Behind = _behind;
+        figures.CrowdCommits = _crowdCommits;
+        if (_turn && _crowdCommits > 0) {
+            figures.CrowdSeconds =
+                std::chrono::duration<double>(_lastCrowdAnswer - (started + *_turn / 2)).count();
+            figures.CrowdDueSeconds = std::chrono::duration<double>(_lastDue - (started + *_turn / 2)).count();
+        }
+        figures.TimedTurns = _timedTurns;
         figures.Connects = _connects;
         figures.ConnectSeconds = _connectSeconds;
         figures.Errors = _errors;
@@ -301,7 +357,7 @@ private:
         }
         const GameStartSettings settings = Rules();
         std::size_t next = 0;
-        const auto seatGame = [&](int players, TimedGame* timed) {
+        const auto seatGame = [&](int players, TimedGame* timed, int game) {
             std::vector<PlayerInvite> invites;
             for (int seat = 0; seat < players; ++seat) {
                 invites.push_back({.InviteString = fmt::format("{}", _clients[next + seat]->ID)});
@@ -317,6 +373,8 @@ private:
                 client.Settings = rules;
                 client.Timed = timed;
                 client.Seat = seat;
+                client.GameIndex = game;
+                client.Thinking.seed(static_cast<std::uint32_t>(next + seat + 1));
                 if (timed) {
                     timed->Seats.at(seat) = &client;
                 }
@@ -327,10 +385,11 @@ private:
             next += players;
         };
         for (int game = 0; game < _games; ++game) {
-            seatGame(kPlayersPerGame, nullptr);
+            seatGame(kPlayersPerGame, nullptr, game);
         }
         for (TimedGame& timed : _timed) {
-            seatGame(2, &timed);
+            seatGame(2, &timed, 0);
+            timed.Pause = std::make_unique<net::steady_timer>(timed.Seats[0]->Socket.get_executor());
         }
     }
 
@@ -436,6 +495,12 @@ private:
             return;
         }
         const std::scoped_lock lock(_mutex);
+        if (!client.Timed && ++_crowdDone == std::ssize(_clients) - 2 * kTimedGames && _turn) {
+            // The timed games stop at the end of the turn under way.
+            for (TimedGame& timed : _timed) {
+                Advance(timed);
+            }
+        }
         if (++_done == std::ssize(_clients)) {
             _finished.notify_all();
         }
@@ -460,6 +525,11 @@ private:
                     return;
                 }
                 client.AwaitingTurn = true;
+                if (!client.Timed) {
+                    const std::scoped_lock lock(_mutex);
+                    ++_crowdCommits;
+                    _lastCrowdAnswer = Clock::now();
+                }
                 if (client.Timed && client.Seat == 0) {
                     const std::scoped_lock lock(_mutex);
                     client.Timed->FirstAnswered = true;
@@ -496,7 +566,7 @@ private:
                 }
                 client.AwaitingTurn = false;
                 client.Seen = game;
-                if (++client.Turn > _turns) {
+                if (++client.Turn > TurnsOf(client)) {
                     Vote(client);
                 } else {
                     Latest(client);
@@ -518,13 +588,57 @@ private:
                 OrderList orders = Orders(client, *reply.Value);
                 if (client.Timed) {
                     Hold(client, std::move(orders));
-                } else if (client.Chats) {
-                    Chat(client, std::move(orders));
+                } else if (_turn) {
+                    CommitWhenDue(client, std::move(orders));
                 } else {
-                    Commit(client, orders);
+                    Play(client, std::move(orders));
                 }
             },
             client.Login, client.Game);
+    }
+
+    /// A player of the crowd's turn: one of each game says something first.
+    void Play(Client& client, OrderList orders) {
+        if (client.Chats) {
+            Chat(client, std::move(orders));
+        } else {
+            Commit(client, orders);
+        }
+    }
+
+    /// At an open rate, the moment at which the crowd's player commits its turn: its game's turns are a turn's time
+    /// apart, the crowd's games spread evenly over it, and the player picks a moment in the first half of each, so
+    /// that the game's turn is over before the next begins.
+    Clock::time_point Due(Client& client) {
+        const Clock::duration turn = *_turn;
+        const Clock::duration phase = turn * client.GameIndex / std::max(1, _games);
+        std::uniform_int_distribution<Clock::rep> within(0, (turn / 2).count());
+        if (client.Turn > client.PickedFor) {
+            client.PickedFor = client.Turn;
+            client.Moment = Clock::duration(within(client.Thinking));
+        }
+        return _started + turn / 2 + phase + turn * (client.Turn - 1) + client.Moment;
+    }
+
+    void CommitWhenDue(Client& client, OrderList orders) {
+        const Clock::time_point due = Due(client);
+        client.Wait.expires_at(due);
+        client.Wait.async_wait([this, &client, due, orders = std::move(orders)](beast::error_code error) mutable {
+            if (error) {
+                return;
+            }
+            {
+                const std::scoped_lock lock(_mutex);
+                _behind.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
+                _lastDue = std::max(_lastDue, due);
+            }
+            Play(client, std::move(orders));
+        });
+    }
+
+    /// The turns that the player plays: at an open rate the timed games play on until the crowd has played its own.
+    int TurnsOf(const Client& client) const {
+        return _turn && client.Timed ? std::numeric_limits<int>::max() : _turns;
     }
 
     void Chat(Client& client, OrderList orders) {
@@ -573,6 +687,8 @@ private:
         const auto seat = static_cast<std::size_t>(client.Seat);
         if (timed.LastCommit) {
             if (!std::exchange(timed.TurnHeard[seat], true) && timed.TurnHeard[0] && timed.TurnHeard[1]) {
+                ++_timedTurns;
+                timed.NextAt = Clock::now() + kTimedPause;
                 _pushedToEverySeat.push_back(
                     std::chrono::duration<double, std::milli>(Clock::now() - *timed.LastCommit).count());
             }
@@ -589,7 +705,32 @@ private:
                       [this, &client, orders = std::move(orders)] { Commit(client, orders); });
         };
         const bool turnOver = timed.TurnHeard[0] && timed.TurnHeard[1] && timed.PlaybackReady;
-        if (!timed.FirstSent && turnOver && timed.Held[0]) {
+        if (_turn && !timed.FirstSent && turnOver && timed.Held[0] && !timed.Stopped) {
+            if (_crowdDone == std::ssize(_clients) - 2 * kTimedGames) {
+                // Both seats have read the turn, and vote to end with the crowd.
+                if (timed.Held[1]) {
+                    timed.Stopped = true;
+                    for (Client* seat : timed.Seats) {
+                        net::post(seat->Socket.get_executor(), [this, seat] { Vote(*seat); });
+                    }
+                }
+                return;
+            }
+            if (Clock::now() < timed.NextAt) {
+                if (!std::exchange(timed.Waiting, true)) {
+                    timed.Pause->expires_at(timed.NextAt);
+                    timed.Pause->async_wait([this, &timed](beast::error_code error) {
+                        const std::scoped_lock lock(_mutex);
+                        timed.Waiting = false;
+                        if (!error) {
+                            Advance(timed);
+                        }
+                    });
+                }
+                return;
+            }
+        }
+        if (!timed.FirstSent && turnOver && timed.Held[0] && !timed.Stopped) {
             timed.FirstSent = true;
             timed.FirstAnswered = false;
             timed.FirstHeard = {};
@@ -599,7 +740,7 @@ private:
                    timed.FirstHeard[1] && timed.Held[1]) {
             timed.LastCommit = Clock::now();
             timed.TurnHeard = {};
-            timed.PlaybackReady = timed.Seats[0]->Turn >= _turns;
+            timed.PlaybackReady = timed.Seats[0]->Turn >= TurnsOf(*timed.Seats[0]);
             timed.FirstSent = false;
             send(*timed.Seats[1], *std::exchange(timed.Held[1], std::nullopt));
         }
@@ -607,6 +748,14 @@ private:
 
     const int _games;
     const int _turns;
+    const std::optional<std::chrono::milliseconds> _turn;
+    Clock::time_point _started;
+    std::vector<double> _behind;
+    int _crowdCommits = 0;
+    Clock::time_point _lastCrowdAnswer;
+    Clock::time_point _lastDue;
+    int _crowdDone = 0;
+    int _timedTurns = 0;
     std::array<TimedGame, kTimedGames> _timed;
     std::vector<double> _pushedToEverySeat;
     std::vector<double> _playback;
@@ -675,6 +824,21 @@ void Report(benchmark::State& state, const Tables::Figures& figures, int games, 
     counter("rss_growth_mb", figures.LastQuarterMB - figures.SecondQuarterMB);
 }
 
+/// The figures of an open rate beside those of every run: the crowd's commits a second as they were due and as they
+/// were answered, over the same span, and how far behind its moment each went.
+void ReportRate(benchmark::State& state, const Tables::Figures& figures, int games, int turns,
+                const std::string& prefix) {
+    Report(state, figures, games, turns, prefix);
+    const auto counter = [&](const std::string& name, double value) { state.counters[prefix + name] = value; };
+    counter("turns_per_second", (games * turns + figures.TimedTurns) / figures.Seconds);
+    counter("due_commits_per_second",
+            figures.CrowdDueSeconds > 0 ? figures.CrowdCommits / figures.CrowdDueSeconds : 0);
+    counter("commits_per_second", figures.CrowdSeconds > 0 ? figures.CrowdCommits / figures.CrowdSeconds : 0);
+    counter("behind_p50_ms", Percentile(figures.Behind, 0.5));
+    counter("behind_p99_ms", Percentile(figures.Behind, 0.99));
+    counter("behind_max_ms", Percentile(figures.Behind, 1));
+}
+
 /// `games` five-player games for `turns` turns each. Fewer turns for more games keep each run within minutes.
 void OnlineGames(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
@@ -699,6 +863,46 @@ void OnlineGames(benchmark::State& state) {
     state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
     state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;
 }
+
+/// The crowd of `games` five-player games at an open rate, a turn of each game every `turn_ms`, for `turns` turns;
+/// the timed games play beside it until it is over.
+void OnlineGamesAtARate(benchmark::State& state) {
+    const int games = static_cast<int>(state.range(0));
+    const std::chrono::milliseconds turn(state.range(1));
+    const int turns = static_cast<int>(state.range(2));
+    const char* before = std::getenv("QUORVEL_BENCH_SERVER_BEFORE");
+    for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            Tables tables(games, turns, before, turn);
+            ReportRate(state, tables.Play(), games, turns, "before_");
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        const char* program = std::getenv("QUORVEL_BENCH_SERVER");
+        Tables tables(games, turns, program ? program : std::filesystem::path(), turn);
+        state.ResumeTiming();
+        const Tables::Figures figures = tables.Play();
+        state.SetIterationTime(figures.Seconds);
+        ReportRate(state, figures, games, turns, "");
+    }
+    state.counters["offered_commits_per_second"] = games * kPlayersPerGame * 1000.0 / static_cast<double>(turn.count());
+    state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
+    state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;
+}
+
+BENCHMARK(OnlineGamesAtARate)
+    ->ArgNames({"games", "turn_ms", "turns"})
+    // Players who take half a minute over a turn, and ever quicker ones, up to and past what the server keeps up
+    // with. Each run plays some minute of turns, the setup beside it.
+    ->Args({2'000, 30'000, 3})
+    ->Args({2'000, 10'000, 6})
+    ->Args({2'000, 5'000, 10})
+    ->Args({2'000, 2'500, 16})
+    ->Args({2'000, 1'250, 24})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(OnlineGames)
     ->ArgNames({"games", "turns"})

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <boost/asio/post.hpp>
 #include <gmock/gmock.h>
 
 #include "server/games/store/game_store.hpp"
@@ -304,6 +306,60 @@ TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithE
         }
         EXPECT_THAT(ordered, UnorderedElementsAre(Ann.ID, Bob.ID, Cat.ID));
     }
+}
+
+/// Every worker held, as by the reads of a crowd: the commit that ends a turn still reaches the game's sockets and is
+/// answered, since neither it nor its push waits for a worker.
+TEST_F(TurnsAhead, TheCommitThatEndsATurnWaitsForNoWorkerNorDoesItsPush) {
+    Settings.Limits = server::RateLimits::Off();
+    Restart();
+    const GameIDType game = ThreePlayers();
+    const std::vector<const Account*> players{&Ann, &Bob, &Cat};
+    std::vector<std::unique_ptr<SocketClient>> sockets;
+    for (const Account* player : players) {
+        sockets.push_back(std::make_unique<SocketClient>(Port(), player->Cookie()));
+    }
+    SocketClient watcher(Port(), Ann.Cookie());
+    ASSERT_THAT(*watcher.Ask(Message::SubscribeAsync, std::vector{fmt::format("Game.{}", game)}).Value,
+                testing::IsEmpty());
+    std::vector<OrderList> orders;
+    for (const Account* player : players) {
+        orders.push_back(BotOrders(*player, game));
+    }
+    for (std::size_t seat = 0; seat + 1 < players.size(); ++seat) {
+        ASSERT_FALSE(sockets[seat]->Ask(Message::SendOrdersAsync, players[seat]->Login(), game, orders[seat], 1,
+                                        false, false)
+                         .Error);
+        ASSERT_TRUE(watcher.NextPush());
+    }
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> held = 0;
+    for (int i = 0; i < Settings.Workers; ++i) {
+        boost::asio::post(Core().Workers, [&held, released] {
+            ++held;
+            released.wait();
+        });
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held < Settings.Workers && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(held, Settings.Workers);
+
+    std::optional<std::string> refused;
+    std::thread last([&] {
+        const auto reply =
+            sockets[2]->Ask(Message::SendOrdersAsync, Cat.Login(), game, orders[2], 1, false, false);
+        refused = reply.Error ? std::optional<std::string>(reply.Error->what()) : std::nullopt;
+    });
+    const std::optional<Bytes> heard = watcher.NextPush(std::chrono::seconds(10));
+    release.set_value();
+    last.join();
+    EXPECT_TRUE(heard) << "the turn's end waited for a worker";
+    EXPECT_FALSE(refused) << *refused;
+    EXPECT_EQ(Stored(game).Game.NumberOfTurns, 1);
 }
 
 /// A crowd of five-player games, every player committing over their socket as soon as they hear the turn before, as
