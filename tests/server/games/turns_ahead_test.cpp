@@ -350,9 +350,13 @@ TEST_F(TurnsAhead, TheCommitThatEndsATurnWaitsForNoWorkerNorDoesItsPush) {
 
     std::optional<std::string> refused;
     std::thread last([&] {
-        const auto reply =
-            sockets[2]->Ask(Message::SendOrdersAsync, Cat.Login(), game, orders[2], 1, false, false);
-        refused = reply.Error ? std::optional<std::string>(reply.Error->what()) : std::nullopt;
+        try {
+            const auto reply =
+                sockets[2]->Ask(Message::SendOrdersAsync, Cat.Login(), game, orders[2], 1, false, false);
+            refused = reply.Error ? std::optional<std::string>(reply.Error->what()) : std::nullopt;
+        } catch (const std::exception& error) {
+            refused = error.what();
+        }
     });
     const std::optional<Bytes> heard = watcher.NextPush(std::chrono::seconds(10));
     release.set_value();
