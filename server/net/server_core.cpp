@@ -81,9 +81,9 @@ int WorkerCount(const ServerOptions& options) {
     return options.Workers > 0 ? options.Workers : std::max(2, UsableCores());
 }
 
-/// Half as many as the workers: a player sends one message that plays a turn for every two reads.
+/// As many as the workers.
 int TurnThreadCount(const ServerOptions& options) {
-    return std::max(2, WorkerCount(options) / 2);
+    return WorkerCount(options);
 }
 
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
