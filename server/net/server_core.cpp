@@ -81,7 +81,8 @@ int WorkerCount(const ServerOptions& options) {
     return options.Workers > 0 ? options.Workers : std::max(2, UsableCores());
 }
 
-/// As many as the workers.
+/// As many as the workers: a crowd's turns then wait for the store's writer, which takes the last of a game's turn
+/// first, rather than for these threads, where it would wait behind them all.
 int TurnThreadCount(const ServerOptions& options) {
     return WorkerCount(options);
 }
