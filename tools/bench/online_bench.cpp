@@ -295,8 +295,7 @@ public:
         figures.Behind = _behind;
         figures.CrowdCommits = _crowdCommits;
         if (_turn && _crowdCommits > 0) {
-            figures.CrowdSeconds =
-                std::chrono::duration<double>(_lastCrowdAnswer - (started + *_turn / 2)).count();
+            figures.CrowdSeconds = std::chrono::duration<double>(_lastCrowdAnswer - (started + *_turn / 2)).count();
             figures.CrowdDueSeconds = std::chrono::duration<double>(_lastDue - (started + *_turn / 2)).count();
         }
         figures.TimedTurns = _timedTurns;
@@ -637,9 +636,7 @@ private:
     }
 
     /// The turns that the player plays: at an open rate the timed games play on until the crowd has played its own.
-    int TurnsOf(const Client& client) const {
-        return _turn && client.Timed ? std::numeric_limits<int>::max() : _turns;
-    }
+    int TurnsOf(const Client& client) const { return _turn && client.Timed ? std::numeric_limits<int>::max() : _turns; }
 
     void Chat(Client& client, OrderList orders) {
         Ask<std::optional<std::vector<GameMessage>>>(
@@ -831,8 +828,7 @@ void ReportRate(benchmark::State& state, const Tables::Figures& figures, int gam
     Report(state, figures, games, turns, prefix);
     const auto counter = [&](const std::string& name, double value) { state.counters[prefix + name] = value; };
     counter("turns_per_second", (games * turns + figures.TimedTurns) / figures.Seconds);
-    counter("due_commits_per_second",
-            figures.CrowdDueSeconds > 0 ? figures.CrowdCommits / figures.CrowdDueSeconds : 0);
+    counter("due_commits_per_second", figures.CrowdDueSeconds > 0 ? figures.CrowdCommits / figures.CrowdDueSeconds : 0);
     counter("commits_per_second", figures.CrowdSeconds > 0 ? figures.CrowdCommits / figures.CrowdSeconds : 0);
     counter("behind_p50_ms", Percentile(figures.Behind, 0.5));
     counter("behind_p99_ms", Percentile(figures.Behind, 0.99));

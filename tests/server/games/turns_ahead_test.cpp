@@ -327,8 +327,8 @@ TEST_F(TurnsAhead, TheCommitThatEndsATurnWaitsForNoWorkerNorDoesItsPush) {
         orders.push_back(BotOrders(*player, game));
     }
     for (std::size_t seat = 0; seat + 1 < players.size(); ++seat) {
-        ASSERT_FALSE(sockets[seat]->Ask(Message::SendOrdersAsync, players[seat]->Login(), game, orders[seat], 1,
-                                        false, false)
+        ASSERT_FALSE(sockets[seat]
+                         ->Ask(Message::SendOrdersAsync, players[seat]->Login(), game, orders[seat], 1, false, false)
                          .Error);
         ASSERT_TRUE(watcher.NextPush());
     }
@@ -351,8 +351,7 @@ TEST_F(TurnsAhead, TheCommitThatEndsATurnWaitsForNoWorkerNorDoesItsPush) {
     std::optional<std::string> refused;
     std::thread last([&] {
         try {
-            const auto reply =
-                sockets[2]->Ask(Message::SendOrdersAsync, Cat.Login(), game, orders[2], 1, false, false);
+            const auto reply = sockets[2]->Ask(Message::SendOrdersAsync, Cat.Login(), game, orders[2], 1, false, false);
             refused = reply.Error ? std::optional<std::string>(reply.Error->what()) : std::nullopt;
         } catch (const std::exception& error) {
             refused = error.what();
