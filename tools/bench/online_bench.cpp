@@ -893,6 +893,7 @@ BENCHMARK(OnlineGamesAtARate)
     // with. Each run plays some minute of turns, the setup beside it.
     ->Args({2'000, 30'000, 3})
     ->Args({2'000, 10'000, 6})
+    ->Args({2'000, 7'500, 8})
     ->Args({2'000, 5'000, 10})
     ->Args({2'000, 2'500, 16})
     ->Args({2'000, 1'250, 24})
