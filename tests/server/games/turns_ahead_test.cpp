@@ -45,6 +45,15 @@ protected:
         return game;
     }
 
+    /// A socket for each of the players, signed in as them.
+    std::vector<std::unique_ptr<SocketClient>> SocketsOf(const std::vector<const Account*>& players) {
+        std::vector<std::unique_ptr<SocketClient>> sockets;
+        for (const Account* player : players) {
+            sockets.push_back(std::make_unique<SocketClient>(Port(), player->Cookie()));
+        }
+        return sockets;
+    }
+
     server::HostedGame Stored(GameIDType game) {
         return Core().Db.Read([&](server::Transaction& db) { return server::GameStore(Core(), db).Load(game); });
     }
@@ -271,10 +280,7 @@ TEST_F(TurnsAhead, PlayersWhoCommitTogetherOverTheirSocketsPlayEachTurnOnceWithE
     Restart();
     const GameIDType game = ThreePlayers();
     const std::vector<const Account*> players{&Ann, &Bob, &Cat};
-    std::vector<std::unique_ptr<SocketClient>> sockets;
-    for (const Account* player : players) {
-        sockets.push_back(std::make_unique<SocketClient>(Port(), player->Cookie()));
-    }
+    const std::vector<std::unique_ptr<SocketClient>> sockets = SocketsOf(players);
     for (int turn = 1; turn <= 4; ++turn) {
         SCOPED_TRACE(fmt::format("turn {}", turn));
         std::vector<OrderList> orders;
@@ -315,10 +321,7 @@ TEST_F(TurnsAhead, TheCommitThatEndsATurnWaitsForNoWorkerNorDoesItsPush) {
     Restart();
     const GameIDType game = ThreePlayers();
     const std::vector<const Account*> players{&Ann, &Bob, &Cat};
-    std::vector<std::unique_ptr<SocketClient>> sockets;
-    for (const Account* player : players) {
-        sockets.push_back(std::make_unique<SocketClient>(Port(), player->Cookie()));
-    }
+    const std::vector<std::unique_ptr<SocketClient>> sockets = SocketsOf(players);
     SocketClient watcher(Port(), Ann.Cookie());
     ASSERT_THAT(*watcher.Ask(Message::SubscribeAsync, std::vector{fmt::format("Game.{}", game)}).Value,
                 testing::IsEmpty());
