@@ -28,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,6 +38,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <fmt/ranges.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include "server/accounts/accounts.hpp"
@@ -109,6 +112,99 @@ std::filesystem::path ServerProgram() {
     return other && *other ? std::filesystem::path(other) : test::BuildDir() / "bin/quorvel-server";
 }
 
+/// The cores of the machine that the bench may use, split so that every process of every set-up has the same share:
+/// the first `kCoresEachProcess` for the first server process (the one process alone, or the farm's first), the next
+/// as many for the second, and so on for three; the database, the balancer and the crowd on the rest. Without enough
+/// cores for that, nothing is split, and everything shares them all.
+class CoreSplit {
+public:
+    static constexpr int kCoresEachProcess = 1;
+    static constexpr int kProcesses = 3;
+    /// The fewest cores left for the database, the balancer and the crowd.
+    static constexpr int kFewestOthers = 2;
+
+    /// The split of the cores that this thread may run on, taken once; this thread, and what it starts, then runs on
+    /// the others.
+    static const CoreSplit& Here() {
+        static const CoreSplit split;
+        return split;
+    }
+
+    bool Splits() const { return !_servers.empty(); }
+    /// Server N's cores (from 1) in taskset's form, or empty.
+    std::string ServerCores(int n) const { return Splits() ? List(_servers.at(n - 1)) : std::string(); }
+    /// What `QUORVEL_FARM_SERVER_CORES` is set to for the farm.
+    std::string FarmCores() const {
+        std::vector<std::string> words;
+        for (int n = 1; Splits() && n <= kProcesses; ++n) {
+            words.push_back(ServerCores(n));
+        }
+        return fmt::format("{}", fmt::join(words, " "));
+    }
+    std::string Describe() const {
+        if (!Splits()) {
+            return "cores not split";
+        }
+        return fmt::format("servers on {}, the rest on {}", FarmCores(), List(_others));
+    }
+
+    /// While one lives, what this thread starts runs on server N's cores.
+    class OnServerCores {
+    public:
+        OnServerCores(const CoreSplit& split, int n) : _split(split) {
+            if (_split.Splits()) {
+                Pin(_split._servers.at(n - 1));
+            }
+        }
+        ~OnServerCores() {
+            if (_split.Splits()) {
+                Pin(_split._others);
+            }
+        }
+        OnServerCores(const OnServerCores&) = delete;
+        OnServerCores& operator=(const OnServerCores&) = delete;
+
+    private:
+        const CoreSplit& _split;
+    };
+
+private:
+    CoreSplit() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+            return;
+        }
+        std::vector<int> cores;
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &allowed)) {
+                cores.push_back(core);
+            }
+        }
+        if (std::ssize(cores) < kProcesses * kCoresEachProcess + kFewestOthers) {
+            return;
+        }
+        for (int n = 0; n < kProcesses; ++n) {
+            _servers.emplace_back(cores.begin() + n * kCoresEachProcess, cores.begin() + (n + 1) * kCoresEachProcess);
+        }
+        _others.assign(cores.begin() + kProcesses * kCoresEachProcess, cores.end());
+        Pin(_others);
+    }
+
+    static std::string List(const std::vector<int>& cores) { return fmt::format("{}", fmt::join(cores, ",")); }
+    static void Pin(const std::vector<int>& cores) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int core : cores) {
+            CPU_SET(core, &set);
+        }
+        sched_setaffinity(0, sizeof(set), &set);
+    }
+
+    std::vector<std::vector<int>> _servers;
+    std::vector<int> _others;
+};
+
 /// Where the crowd connects, and what it measures: one process of its own, or a farm.
 class Servers {
 public:
@@ -121,6 +217,12 @@ public:
 
 protected:
     Servers() { test::WriteMap(_files, test::GridMap(kGridTerritories)); }
+    /// One process alone, on the cores of the farm's first.
+    static std::unique_ptr<test::ServerProcess> StartAlone(const std::filesystem::path& data,
+                                                           const std::vector<std::string>& options) {
+        const CoreSplit::OnServerCores pinned(CoreSplit::Here(), 1);
+        return std::make_unique<test::ServerProcess>(data, options, ServerProgram());
+    }
     std::vector<std::string> Options() const {
         std::vector<std::string> options{"--files", _files.string()};
         options.insert(options.end(), kCrowdOptions.begin(), kCrowdOptions.end());
@@ -134,13 +236,13 @@ protected:
 /// One process on SQLite, in a folder of its own.
 class OnSqlite : public Servers {
 public:
-    OnSqlite() : _server(_folder.Path() / "data", Options(), ServerProgram()) {}
-    int Port() const override { return _server.Port(); }
+    OnSqlite() : _server(StartAlone(_folder.Path() / "data", Options())) {}
+    int Port() const override { return _server->Port(); }
     server::StoreLocation Store() const override { return _folder.Path() / "data" / "quorvel.db"; }
-    std::vector<pid_t> Pids() const override { return {_server.Pid()}; }
+    std::vector<pid_t> Pids() const override { return {_server->Pid()}; }
 
 private:
-    test::ServerProcess _server;
+    std::unique_ptr<test::ServerProcess> _server;
 };
 
 /// A farm of `processes` behind HAProxy, taken down at the end.
@@ -151,7 +253,8 @@ public:
         for (const std::string& option : Options()) {
             options += " " + option;
         }
-        test::RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {}{}", ServerProgram().string(), FarmScript(),
+        test::RunCommand(fmt::format("QUORVEL_SERVER={} QUORVEL_FARM_SERVER_CORES='{}' {} up {} {}{}",
+                                     ServerProgram().string(), CoreSplit::Here().FarmCores(), FarmScript(),
                                      (_folder.Path() / "farm").string(), processes, options));
         _port =
             std::stoi(test::RunCommand(fmt::format("{} port {}", FarmScript(), (_folder.Path() / "farm").string())));
@@ -177,7 +280,7 @@ public:
         std::vector<std::string> options{"--database", _database};
         const std::vector<std::string> crowd = Options();
         options.insert(options.end(), crowd.begin(), crowd.end());
-        _single = std::make_unique<test::ServerProcess>(_folder.Path() / "single", options, ServerProgram());
+        _single = StartAlone(_folder.Path() / "single", options);
     }
 
     int Port() const override { return _single ? _single->Port() : _port; }
@@ -224,7 +327,9 @@ private:
 /// poster stay with one process: what one process has acknowledged, the next request may build on.
 class Poster {
 public:
-    Poster(int port, const std::string& from) : _post(port, from) {}
+    /// A poster that does not `keep` sends no cookie, and each of its requests goes to whichever process the
+    /// balancer takes next.
+    Poster(int port, const std::string& from, bool keep = true) : _post(port, from), _keep(keep) {}
     Poster(const Poster&) = delete;
     Poster& operator=(const Poster&) = delete;
 
@@ -234,7 +339,7 @@ public:
         if (answer.Status != 200) {
             throw std::runtime_error(fmt::format("The server answered HTTP {}", answer.Status));
         }
-        if (_cookie.empty() && answer.SetCookie.starts_with("AWSELB=")) {
+        if (_keep && _cookie.empty() && answer.SetCookie.starts_with("AWSELB=")) {
             _cookie = answer.SetCookie.substr(0, answer.SetCookie.find(';'));
         }
         return test::ReadReply<Result>(answer.Body);
@@ -246,6 +351,7 @@ public:
 
 private:
     test::PostClient _post;
+    bool _keep;
     std::string _cookie;
     std::int32_t _number = 1;
 };
@@ -437,6 +543,8 @@ private:
         // Every seating thread keeps to the same process. Threads that each keep to a process of their own, by the
         // cookie of their first answer, make and read games on both processes at once, whose commits meet so often
         // that some are refused as too busy (TransactionRetryTimeout) within seconds.
+        const char* how = std::getenv("QUORVEL_BENCH_SEATING");
+        const bool spread = how && std::string_view(how) == "spread";
         Poster first(_servers->Port(), From(0));
         first.Ask(Message::GetServerTimeAsync);
         std::vector<std::thread> seating;
@@ -446,8 +554,10 @@ private:
             seating.emplace_back([&, t] {
                 std::string step = "an account";
                 try {
-                    Poster post(_servers->Port(), From(t));
-                    post.KeepTo(first.Cookie());
+                    Poster post(_servers->Port(), From(t), !spread);
+                    if (!spread) {
+                        post.KeepTo(first.Cookie());
+                    }
                     for (int pair = t; 2 * pair + 1 < kMostSockets; pair += kSeatingThreads) {
                         std::array<Member*, 2> seats{_members[2 * pair].get(), _members[2 * pair + 1].get()};
                         for (Member* member : seats) {
@@ -749,6 +859,7 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
 void MeasureOn(benchmark::State& state, const std::string& target,
                const std::function<std::unique_ptr<Servers>()>& make) {
     try {
+        state.SetLabel(CoreSplit::Here().Describe());
         Measure(state, CrowdOn(target, make), static_cast<int>(state.range(1)));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
