@@ -22,11 +22,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,6 +43,7 @@
 #include <fmt/ranges.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/net/socket_packets.hpp"
@@ -429,6 +432,8 @@ public:
         int Unanswered = 0;
         std::int64_t Lost = 0;
         double Seconds = 0;
+        /// The processor time that the servers took over the round, all of their threads together.
+        double ServerSeconds = 0;
     };
 
     /// Every one of the first `count` members sends its `kind` at once; done once each is answered and, for a post,
@@ -449,6 +454,7 @@ public:
             _count = count;
             _kind = kind;
         }
+        const double serversBefore = ServerSeconds();
         const auto started = Clock::now();
         for (Member* each : open) {
             Member& member = *each;
@@ -467,6 +473,7 @@ public:
         figures.Unanswered = _unanswered;
         figures.Lost = _unheard;
         figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        figures.ServerSeconds = ServerSeconds() - serversBefore;
         _count = 0;
         lock.unlock();
         if (kind == Kind::Turn) {
@@ -493,6 +500,27 @@ public:
     double ConnectsPerSecond() const { return _connectsPerSecond; }
     /// Why the first socket that could not connect could not.
     const std::string& ConnectFailure() const { return _connectFailure; }
+    /// The processor time that the servers have taken, in seconds, from /proc: on a machine whose cores others share,
+    /// what each process was given of its share.
+    double ServerSeconds() const {
+        double ticks = 0;
+        for (const pid_t pid : _servers->Pids()) {
+            std::ifstream file(fmt::format("/proc/{}/stat", pid));
+            std::string stat((std::istreambuf_iterator<char>(file)), {});
+            // After the name in brackets, which may hold spaces: the state, then the 14th and 15th fields, the
+            // process's user and system time.
+            std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+            std::string field;
+            for (int i = 0; i < 13 && fields >> field; ++i) {
+            }
+            double user = 0;
+            double system = 0;
+            fields >> user >> system;
+            ticks += user + system;
+        }
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
     double ResidentMegabytes() const {
         double sum = 0;
         for (const pid_t pid : _servers->Pids()) {
@@ -807,6 +835,13 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         }
         return sum;
     };
+    const auto serverSeconds = [&](Kind kind) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            sum += figures.ServerSeconds;
+        }
+        return sum;
+    };
     const double floor = Percentile(all(Kind::Floor, false), 0.99);
     state.counters["sockets_held"] = crowd.Held(count);
     state.counters["connects_per_second"] = crowd.ConnectsPerSecond();
@@ -823,6 +858,10 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         state.counters[fmt::format("{}_p99_ms", name)] = p99;
         state.counters[fmt::format("{}_p99_floors", name)] = floor > 0 ? p99 / floor : 0;
         state.counters[fmt::format("{}s_per_second", name)] = static_cast<double>(answers.size()) / seconds(kind);
+        // What the servers were given of the cores while they answered, and the answers for each second of it.
+        state.counters[fmt::format("{}_servers_cores", name)] = serverSeconds(kind) / seconds(kind);
+        state.counters[fmt::format("{}s_per_server_second", name)] =
+            serverSeconds(kind) > 0 ? static_cast<double>(answers.size()) / serverSeconds(kind) : 0;
         for (const Crowd::Figures& figures : rounds[kind]) {
             if (refusal.empty() && figures.Refused > 0) {
                 refusal = fmt::format(" ({}: {})", name, figures.Refusal);
