@@ -115,10 +115,12 @@ std::filesystem::path ServerProgram() {
     return other && *other ? std::filesystem::path(other) : test::BuildDir() / "bin/quorvel-server";
 }
 
-/// The cores of the machine that the bench may use, split so that every process of every set-up has the same share:
-/// the first `kCoresEachProcess` for the first server process (the one process alone, or the farm's first), the next
-/// as many for the second, and so on for three; the database, the balancer and the crowd on the rest. Without enough
-/// cores for that, nothing is split, and everything shares them all.
+/// Where each part of a set-up runs, so that every server process of every set-up has the same share: the first
+/// server process (the one process alone, or the farm's first) on the first cores, the second on the next, and so on
+/// for three. `QUORVEL_BENCH_SERVER_CORES` names them, a word each in taskset's form ("0 1 2"), and
+/// `QUORVEL_BENCH_DATABASE_CORES` the database's; the balancer and the crowd stay where the bench runs. Without
+/// them, the bench splits the cores that it may use, `kCoresEachProcess` for each server process and the rest for
+/// the database, the balancer and the crowd, if there are enough; otherwise everything shares them all.
 class CoreSplit {
 public:
     static constexpr int kCoresEachProcess = 1;
@@ -126,29 +128,22 @@ public:
     /// The fewest cores left for the database, the balancer and the crowd.
     static constexpr int kFewestOthers = 2;
 
-    /// The split of the cores that this thread may run on, taken once; this thread, and what it starts, then runs on
-    /// the others.
+    /// The split, taken once; this thread, and what it starts, then runs where the balancer and the crowd do.
     static const CoreSplit& Here() {
         static const CoreSplit split;
         return split;
     }
 
     bool Splits() const { return !_servers.empty(); }
-    /// Server N's cores (from 1) in taskset's form, or empty.
-    std::string ServerCores(int n) const { return Splits() ? List(_servers.at(n - 1)) : std::string(); }
-    /// What `QUORVEL_FARM_SERVER_CORES` is set to for the farm.
-    std::string FarmCores() const {
-        std::vector<std::string> words;
-        for (int n = 1; Splits() && n <= kProcesses; ++n) {
-            words.push_back(ServerCores(n));
-        }
-        return fmt::format("{}", fmt::join(words, " "));
-    }
+    /// What `QUORVEL_FARM_SERVER_CORES` and `QUORVEL_FARM_DATABASE_CORES` are set to for the farm.
+    std::string FarmCores() const { return fmt::format("{}", fmt::join(_servers, " ")); }
+    const std::string& DatabaseCores() const { return _database; }
     std::string Describe() const {
         if (!Splits()) {
             return "cores not split";
         }
-        return fmt::format("servers on {}, the rest on {}", FarmCores(), List(_others));
+        return fmt::format("servers on {}, the database on {}, the rest on {}", FarmCores(),
+                           _database.empty() ? _others : _database, _others);
     }
 
     /// While one lives, what this thread starts runs on server N's cores.
@@ -184,28 +179,47 @@ private:
                 cores.push_back(core);
             }
         }
+        if (const char* named = std::getenv("QUORVEL_BENCH_SERVER_CORES"); named && *named) {
+            std::istringstream words(named);
+            for (std::string word; words >> word;) {
+                _servers.push_back(word);
+            }
+            if (const char* database = std::getenv("QUORVEL_BENCH_DATABASE_CORES")) {
+                _database = database;
+            }
+            _others = fmt::format("{}", fmt::join(cores, ","));
+            return;
+        }
         if (std::ssize(cores) < kProcesses * kCoresEachProcess + kFewestOthers) {
             return;
         }
         for (int n = 0; n < kProcesses; ++n) {
-            _servers.emplace_back(cores.begin() + n * kCoresEachProcess, cores.begin() + (n + 1) * kCoresEachProcess);
+            _servers.push_back(fmt::format("{}", fmt::join(cores.begin() + n * kCoresEachProcess,
+                                                           cores.begin() + (n + 1) * kCoresEachProcess, ",")));
         }
-        _others.assign(cores.begin() + kProcesses * kCoresEachProcess, cores.end());
+        _others = fmt::format("{}", fmt::join(cores.begin() + kProcesses * kCoresEachProcess, cores.end(), ","));
         Pin(_others);
     }
 
-    static std::string List(const std::vector<int>& cores) { return fmt::format("{}", fmt::join(cores, ",")); }
-    static void Pin(const std::vector<int>& cores) {
+    /// Pins this thread to the cores of a list in taskset's form, such as "0-2,5".
+    static void Pin(const std::string& list) {
         cpu_set_t set;
         CPU_ZERO(&set);
-        for (const int core : cores) {
-            CPU_SET(core, &set);
+        std::istringstream ranges(list);
+        for (std::string range; std::getline(ranges, range, ',');) {
+            const std::size_t dash = range.find('-');
+            const int first = std::stoi(range.substr(0, dash));
+            const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+            for (int core = first; core <= last; ++core) {
+                CPU_SET(core, &set);
+            }
         }
         sched_setaffinity(0, sizeof(set), &set);
     }
 
-    std::vector<std::vector<int>> _servers;
-    std::vector<int> _others;
+    std::vector<std::string> _servers;
+    std::string _database;
+    std::string _others;
 };
 
 /// Where the crowd connects, and what it measures: one process of its own, or a farm.
@@ -256,9 +270,10 @@ public:
         for (const std::string& option : Options()) {
             options += " " + option;
         }
-        test::RunCommand(fmt::format("QUORVEL_SERVER={} QUORVEL_FARM_SERVER_CORES='{}' {} up {} {}{}",
-                                     ServerProgram().string(), CoreSplit::Here().FarmCores(), FarmScript(),
-                                     (_folder.Path() / "farm").string(), processes, options));
+        test::RunCommand(fmt::format(
+            "QUORVEL_SERVER={} QUORVEL_FARM_SERVER_CORES='{}' QUORVEL_FARM_DATABASE_CORES='{}' {} up {} {}{}",
+            ServerProgram().string(), CoreSplit::Here().FarmCores(), CoreSplit::Here().DatabaseCores(), FarmScript(),
+            (_folder.Path() / "farm").string(), processes, options));
         _port =
             std::stoi(test::RunCommand(fmt::format("{} port {}", FarmScript(), (_folder.Path() / "farm").string())));
         _database =
