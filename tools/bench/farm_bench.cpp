@@ -522,11 +522,11 @@ public:
         for (const pid_t pid : _servers->Pids()) {
             std::ifstream file(fmt::format("/proc/{}/stat", pid));
             std::string stat((std::istreambuf_iterator<char>(file)), {});
-            // After the name in brackets, which may hold spaces: the state, then the 14th and 15th fields, the
-            // process's user and system time.
+            // After the name in brackets, which may hold spaces, come the third field, the state, and ten more; then
+            // the 14th and 15th, the process's user and system time.
             std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
             std::string field;
-            for (int i = 0; i < 13 && fields >> field; ++i) {
+            for (int i = 3; i < 14 && fields >> field; ++i) {
             }
             double user = 0;
             double system = 0;
