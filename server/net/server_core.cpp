@@ -77,20 +77,8 @@ ConnectionLimits::Bounds ConnectionBounds(const ServerOptions& options) {
     return bounds;
 }
 
-/// On PostgreSQL a worker waits for the database's answer to each statement of a read, one after another, for most
-/// of the read's time, and holds a connection of the store's pool while it does: so many workers for each core keep
-/// the cores busy, and at most so many connections are held for reads.
-constexpr int kWorkersEachCoreOnPostgres = 4;
-constexpr int kMostWorkersOnPostgres = 32;
-
 int WorkerCount(const ServerOptions& options) {
-    if (options.Workers > 0) {
-        return options.Workers;
-    }
-    if (!options.Database.empty()) {
-        return std::clamp(kWorkersEachCoreOnPostgres * UsableCores(), 8, kMostWorkersOnPostgres);
-    }
-    return std::max(2, UsableCores());
+    return options.Workers > 0 ? options.Workers : std::max(2, UsableCores());
 }
 
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.

@@ -88,7 +88,7 @@ struct ServerOptions {
     int Port = 0;
     /// Folders whose files are served as they are, the first that has a file winning.
     std::vector<std::filesystem::path> FileRoots;
-    /// Threads that answer messages; 0 gives one for each core, or on PostgreSQL four for each (8 to 32).
+    /// Threads that answer messages; 0 gives one for each core.
     int Workers = 0;
     HashCost Hashing = HashCost::Interactive;
     RateLimits Limits;
