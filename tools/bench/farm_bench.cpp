@@ -43,6 +43,7 @@
 #include <fmt/ranges.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "server/accounts/accounts.hpp"
@@ -230,6 +231,8 @@ public:
     /// Where the servers keep their data, for the clans that the bench gives the crowd.
     virtual server::StoreLocation Store() const = 0;
     virtual std::vector<pid_t> Pids() const = 0;
+    /// The database's processes, where the bench can tell them: its server and every backend.
+    virtual std::vector<pid_t> DatabasePids() const { return {}; }
     const std::filesystem::path& Files() const { return _files; }
 
 protected:
@@ -313,6 +316,36 @@ public:
             pid_t pid = 0;
             file >> pid;
             pids.push_back(pid);
+        }
+        return pids;
+    }
+    /// PostgreSQL's processes are those in the farm's namespace of the database.
+    std::vector<pid_t> DatabasePids() const override {
+        std::ifstream settings(_folder.Path() / "farm" / "farm.env");
+        std::string id;
+        for (std::string line; std::getline(settings, line);) {
+            if (line.starts_with("id=")) {
+                id = line.substr(3);
+            }
+        }
+        std::error_code error;
+        const auto namespaceOf = [](const std::filesystem::path& path) {
+            struct stat status {};
+            return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+        };
+        const ino_t database = namespaceOf(fmt::format("/run/netns/{}-db", id));
+        std::vector<pid_t> pids;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (database == 0 || name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) {
+                continue;
+            }
+            std::ifstream comm(entry.path() / "comm");
+            std::string program;
+            comm >> program;
+            if (program == "postgres" && namespaceOf(entry.path() / "ns/net") == database) {
+                pids.push_back(std::stoi(name));
+            }
         }
         return pids;
     }
@@ -449,6 +482,8 @@ public:
         double Seconds = 0;
         /// The processor time that the servers took over the round, all of their threads together.
         double ServerSeconds = 0;
+        /// And the database's, where the bench can tell it.
+        double DatabaseSeconds = 0;
     };
 
     /// Every one of the first `count` members sends its `kind` at once; done once each is answered and, for a post,
@@ -470,6 +505,7 @@ public:
             _kind = kind;
         }
         const double serversBefore = ServerSeconds();
+        const double databaseBefore = ProcessorSeconds(_servers->DatabasePids());
         const auto started = Clock::now();
         for (Member* each : open) {
             Member& member = *each;
@@ -489,6 +525,7 @@ public:
         figures.Lost = _unheard;
         figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
         figures.ServerSeconds = ServerSeconds() - serversBefore;
+        figures.DatabaseSeconds = ProcessorSeconds(_servers->DatabasePids()) - databaseBefore;
         _count = 0;
         lock.unlock();
         if (kind == Kind::Turn) {
@@ -517,9 +554,21 @@ public:
     const std::string& ConnectFailure() const { return _connectFailure; }
     /// The processor time that the servers have taken, in seconds, from /proc: on a machine whose cores others share,
     /// what each process was given of its share.
-    double ServerSeconds() const {
-        double ticks = 0;
+    double ServerSeconds() const { return ProcessorSeconds(_servers->Pids()); }
+
+    double ResidentMegabytes() const {
+        double sum = 0;
         for (const pid_t pid : _servers->Pids()) {
+            sum += bench::ResidentMegabytes(pid);
+        }
+        return sum;
+    }
+
+private:
+    /// The processor time that these processes have taken, all their threads together.
+    static double ProcessorSeconds(const std::vector<pid_t>& processes) {
+        double ticks = 0;
+        for (const pid_t pid : processes) {
             std::ifstream file(fmt::format("/proc/{}/stat", pid));
             std::string stat((std::istreambuf_iterator<char>(file)), {});
             // After the name in brackets, which may hold spaces, come the third field, the state, and ten more; then
@@ -536,15 +585,6 @@ public:
         return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
     }
 
-    double ResidentMegabytes() const {
-        double sum = 0;
-        for (const pid_t pid : _servers->Pids()) {
-            sum += bench::ResidentMegabytes(pid);
-        }
-        return sum;
-    }
-
-private:
     /// The address of 127.0.0.0/8 that a member connects from, its own.
     static std::string From(int index) { return fmt::format("127.1.{}.{}", index / 250, index % 250 + 1); }
 
@@ -850,10 +890,10 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         }
         return sum;
     };
-    const auto serverSeconds = [&](Kind kind) {
+    const auto serverSeconds = [&](Kind kind, bool database = false) {
         double sum = 0;
         for (const Crowd::Figures& figures : rounds[kind]) {
-            sum += figures.ServerSeconds;
+            sum += database ? figures.DatabaseSeconds : figures.ServerSeconds;
         }
         return sum;
     };
@@ -875,6 +915,7 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         state.counters[fmt::format("{}s_per_second", name)] = static_cast<double>(answers.size()) / seconds(kind);
         // What the servers were given of the cores while they answered, and the answers for each second of it.
         state.counters[fmt::format("{}_servers_cores", name)] = serverSeconds(kind) / seconds(kind);
+        state.counters[fmt::format("{}_database_cores", name)] = serverSeconds(kind, true) / seconds(kind);
         state.counters[fmt::format("{}s_per_server_second", name)] =
             serverSeconds(kind) > 0 ? static_cast<double>(answers.size()) / serverSeconds(kind) : 0;
         for (const Crowd::Figures& figures : rounds[kind]) {
