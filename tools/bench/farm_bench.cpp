@@ -623,9 +623,10 @@ private:
     void Seat() {
         const GameStartSettings rules = test::GridRules();
         const auto map = std::make_shared<const MapDetails>(test::GridMap(kGridTerritories));
-        // Every seating thread keeps to the same process. Threads that each keep to a process of their own, by the
-        // cookie of their first answer, make and read games on both processes at once, whose commits meet so often
-        // that some are refused as too busy (TransactionRetryTimeout) within seconds.
+        // Every seating thread keeps to the same process, as every figure before was taken; with
+        // `QUORVEL_BENCH_SEATING=spread` no thread sends the balancer's cookie, and each of its requests goes to
+        // whichever process the balancer takes next, so that every process makes, accepts and reads the same games
+        // at once.
         const char* how = std::getenv("QUORVEL_BENCH_SEATING");
         const bool spread = how && std::string_view(how) == "spread";
         Poster first(_servers->Port(), From(0));
