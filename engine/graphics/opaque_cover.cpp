@@ -20,6 +20,16 @@ float Cross(Vector2 a, Vector2 b) {
 /// Whether the polygon, taken in order, turns one way once round, and has all four corners of `box` inside it or
 /// on its edges. A fan of triangles about a polygon's first corner covers each pixel inside a convex outline once.
 bool ConvexAndHolds(const std::vector<Vector2>& outline, const Rect& box) {
+    // Most runs, such as a glyph's or a corner's, are far too small, which their bounds tell at once.
+    Vector2 min = outline.front();
+    Vector2 max = min;
+    for (const Vector2& point : outline) {
+        min = glm::min(min, point);
+        max = glm::max(max, point);
+    }
+    if (min.x > box.XMin() || min.y > box.YMin() || max.x < box.XMax() || max.y < box.YMax()) {
+        return false;
+    }
     const std::size_t count = outline.size();
     float sign = 0;
     double turned = 0;
@@ -85,8 +95,8 @@ std::optional<OpaqueCover> OpaqueCoverOf(const DrawList& list, const Rect& area)
             const UIVertex& c = vertices[indices[at + 2]];
             const bool opaque = IsOpaquePlain(a, hasSource) && IsOpaquePlain(vertices[indices[at + 1]], hasSource) &&
                                 IsOpaquePlain(c, hasSource);
-            const bool continues = fanStart && opaque && indices[at] == indices[*fanStart] &&
-                                   indices[at + 1] == indices[at - 1];
+            const bool continues =
+                fanStart && opaque && indices[at] == indices[*fanStart] && indices[at + 1] == indices[at - 1];
             if (!continues) {
                 close();
                 if (!opaque) {
