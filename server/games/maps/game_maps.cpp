@@ -27,6 +27,32 @@ MapCache& Cache() {
     return cache;
 }
 
+/// The list of packed maps as read from one file, kept while the file stays as it was: every full profile, map page
+/// and list of maps walks it, and reading it expands the file again.
+struct ListCache {
+    struct Read {
+        std::filesystem::file_time_type Written;
+        std::uintmax_t Size = 0;
+        std::shared_ptr<const std::vector<MapInfo>> Maps;
+    };
+    std::mutex Mutex;
+    std::map<std::filesystem::path, Read> Lists;
+};
+
+ListCache& Lists() {
+    static ListCache cache;
+    return cache;
+}
+
+std::vector<MapInfo> ReadMapList(const Bytes& list) {
+    BinaryIO reader = BinaryIO::Reader(list);
+    std::vector<MapInfo> maps;
+    for (int left = reader.Read<int>(); left > 0; --left) {
+        reader.Bare(maps.emplace_back());
+    }
+    return maps;
+}
+
 }  // namespace
 
 std::optional<Bytes> ReadPacked(const ServerOptions& options, const std::string& path) {
@@ -72,17 +98,35 @@ std::shared_ptr<const MapDetails> MapOf(const ServerOptions& options, MapIDType 
     return map;
 }
 
-std::vector<MapInfo> MapList(const ServerOptions& options) {
-    const std::optional<Bytes> list = ReadPacked(options, "Maps/infos.bin");
-    std::vector<MapInfo> maps;
-    if (!list) {
+std::shared_ptr<const std::vector<MapInfo>> MapList(const ServerOptions& options) {
+    static const auto kNone = std::make_shared<const std::vector<MapInfo>>();
+    constexpr std::string_view kList = "Maps/infos.bin";
+    for (const std::filesystem::path& root : options.FileRoots) {
+        const std::filesystem::path file = root / kList;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        const std::filesystem::file_time_type written =
+            error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(file, error);
+        if (error) {
+            continue;
+        }
+        {
+            const std::scoped_lock lock(Lists().Mutex);
+            if (const auto known = Lists().Lists.find(file);
+                known != Lists().Lists.end() && known->second.Written == written && known->second.Size == size) {
+                return known->second.Maps;
+            }
+        }
+        const std::optional<Bytes> list = ReadPacked({.FileRoots = {root}}, std::string(kList));
+        if (!list) {
+            continue;
+        }
+        auto maps = std::make_shared<const std::vector<MapInfo>>(ReadMapList(*list));
+        const std::scoped_lock lock(Lists().Mutex);
+        Lists().Lists.insert_or_assign(file, ListCache::Read{.Written = written, .Size = size, .Maps = maps});
         return maps;
     }
-    BinaryIO reader = BinaryIO::Reader(*list);
-    for (int left = reader.Read<int>(); left > 0; --left) {
-        reader.Bare(maps.emplace_back());
-    }
-    return maps;
+    return kNone;
 }
 
 }  // namespace quorvel::server
