@@ -121,9 +121,9 @@ public:
 
 protected:
     Servers() { test::WriteMap(_files, test::GridMap(kGridTerritories)); }
-    /// The packed maps are those of the bench's own build, named for every server measured: a server finds them
-    /// beside its program only when it runs from a build's folder, and one copied elsewhere would serve none.
     std::vector<std::string> Options() const {
+        // The packed maps are the bench's own build's, named for every server measured: a server finds them beside
+        // its program only when it runs from a build's folder, and one copied elsewhere would serve none.
         std::vector<std::string> options{"--files", _files.string(), "--files",
                                          (test::BuildDir() / "share" / "quorvel").string()};
         options.insert(options.end(), kCrowdOptions.begin(), kCrowdOptions.end());
