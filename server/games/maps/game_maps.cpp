@@ -27,16 +27,16 @@ MapCache& Cache() {
     return cache;
 }
 
-/// The list of packed maps as read from one file, kept while the file stays as it was: every full profile, map page
-/// and list of maps walks it, and reading it expands the file again.
+/// The list of packed maps as expanded from one file, kept while the file holds the same bytes: every full profile,
+/// map page and list of maps walks it, and expanding it again each time made a profile's read three to four times as
+/// slow.
 struct ListCache {
-    struct Read {
-        std::filesystem::file_time_type Written;
-        std::uintmax_t Size = 0;
+    struct Expanded {
+        Bytes Packed;
         std::shared_ptr<const std::vector<MapInfo>> Maps;
     };
     std::mutex Mutex;
-    std::map<std::filesystem::path, Read> Lists;
+    std::map<std::filesystem::path, Expanded> Lists;
 };
 
 ListCache& Lists() {
@@ -100,30 +100,24 @@ std::shared_ptr<const MapDetails> MapOf(const ServerOptions& options, MapIDType 
 
 std::shared_ptr<const std::vector<MapInfo>> MapList(const ServerOptions& options) {
     static const auto kNone = std::make_shared<const std::vector<MapInfo>>();
-    constexpr std::string_view kList = "Maps/infos.bin";
     for (const std::filesystem::path& root : options.FileRoots) {
-        const std::filesystem::path file = root / kList;
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        const std::filesystem::file_time_type written =
-            error ? std::filesystem::file_time_type() : std::filesystem::last_write_time(file, error);
-        if (error) {
+        const std::filesystem::path path = root / "Maps" / "infos.bin";
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
             continue;
         }
+        Bytes packed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
         {
             const std::scoped_lock lock(Lists().Mutex);
-            if (const auto known = Lists().Lists.find(file);
-                known != Lists().Lists.end() && known->second.Written == written && known->second.Size == size) {
+            if (const auto known = Lists().Lists.find(path);
+                known != Lists().Lists.end() && known->second.Packed == packed) {
                 return known->second.Maps;
             }
         }
-        const std::optional<Bytes> list = ReadPacked({.FileRoots = {root}}, std::string(kList));
-        if (!list) {
-            continue;
-        }
-        auto maps = std::make_shared<const std::vector<MapInfo>>(ReadMapList(*list));
+        auto maps =
+            std::make_shared<const std::vector<MapInfo>>(ReadMapList(CompressionUtility::DecompressBytes(packed)));
         const std::scoped_lock lock(Lists().Mutex);
-        Lists().Lists.insert_or_assign(file, ListCache::Read{.Written = written, .Size = size, .Maps = maps});
+        Lists().Lists.insert_or_assign(path, ListCache::Expanded{.Packed = std::move(packed), .Maps = maps});
         return maps;
     }
     return kNone;
