@@ -189,6 +189,10 @@ TEST_F(NetBounds, AHeaderThatTricklesIsReadAfterPausesAndStillAnswered) {
 TEST_F(NetBounds, AServerOutOfDescriptorsWaitsToAcceptInsteadOfSpinningAndComesBack) {
     Settings.MostConnections = 100'000;
     Settings.ConnectionsPerAddress = 100'000;
+    // The descriptors run out for the whole process, so the timed jobs would fail beside the accept loop and log it,
+    // and under the sanitizers each virtual call that they check while doing so wants a descriptor of its own: the
+    // jobs are left out, and only the accept loop meets the limit.
+    Settings.GameTimerInterval = std::chrono::milliseconds(0);
     Restart();
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);

@@ -244,7 +244,10 @@ protected:
         return std::make_unique<test::ServerProcess>(data, options, ServerProgram());
     }
     std::vector<std::string> Options() const {
-        std::vector<std::string> options{"--files", _files.string()};
+        // The packed maps are the bench's own build's, named for every server measured: a server finds them beside
+        // its program only when it runs from a build's folder, and one copied elsewhere would serve none.
+        std::vector<std::string> options{"--files", _files.string(), "--files",
+                                         (test::BuildDir() / "share" / "quorvel").string()};
         options.insert(options.end(), kCrowdOptions.begin(), kCrowdOptions.end());
         return options;
     }
@@ -421,6 +424,9 @@ struct Member {
     int Index = 0;
     int Room = 0;
     int Turn = 1;  ///< The turn of its game that it commits next.
+    /// Whether its commit of `Turn` was taken. It then waits for the other seat's, which ends the turn, as a player
+    /// does: committed again, it could come after the other's and be refused as out of step, the game having moved on.
+    bool Committed = false;
     /// Its whole income deployed, as the weakest bot that still plays would: nobody attacks, so its territories and
     /// its income stay the same from turn to turn.
     OrderList Orders;
@@ -476,7 +482,7 @@ public:
         std::vector<double> Answers;
         std::vector<double> Pushes;
         int Refused = 0;
-        std::string Refusal;  ///< The first one's words.
+        std::map<std::string, int> Refusals;  ///< How many were refused with each error's words.
         int Unanswered = 0;
         std::int64_t Lost = 0;
         double Seconds = 0;
@@ -492,7 +498,7 @@ public:
         const int round = ++_round;
         std::vector<Member*> open;
         for (int i = 0; i < count; ++i) {
-            if (_members[i]->Open) {
+            if (_members[i]->Open && !(kind == Kind::Turn && _members[i]->Committed)) {
                 open.push_back(_members[i].get());
             }
         }
@@ -529,14 +535,18 @@ public:
         _count = 0;
         lock.unlock();
         if (kind == Kind::Turn) {
-            // A game's turn moves on once both of its players' commits were taken.
+            // A game's turn moves on once both of its players' commits were taken, in this round or before.
+            for (Member* member : open) {
+                member->Committed = member->Number == 0 && !member->Refused;
+            }
             for (int i = 0; i + 1 < count; i += 2) {
                 Member& first = *_members[i];
                 Member& second = *_members[i + 1];
-                if (first.Open && second.Open && !first.Refused && !second.Refused && first.Number == 0 &&
-                    second.Number == 0) {
+                if (first.Committed && second.Committed) {
                     ++first.Turn;
                     ++second.Turn;
+                    first.Committed = false;
+                    second.Committed = false;
                 }
             }
         }
@@ -815,8 +825,9 @@ private:
         _unheard -= static_cast<std::int64_t>(pushes.size());
         if (answer) {
             _figures.Answers.push_back(*answer);
-            if (member.Refused && _figures.Refused++ == 0) {
-                _figures.Refusal = member.Refusal;
+            if (member.Refused) {
+                ++_figures.Refused;
+                ++_figures.Refusals[member.Refusal];
             }
             --_unanswered;
         }
@@ -906,7 +917,7 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
     state.counters["target_floors"] = kTargetFloors;
     int refused = 0;
     int unanswered = 0;
-    std::string refusal;
+    std::map<std::string, int> refusals;
     for (const auto& [kind, name] : {std::pair{Kind::Write, "write"}, std::pair{Kind::Read, "read"},
                                      std::pair{Kind::Turn, "commit"}, std::pair{Kind::Chat, "post"}}) {
         const std::vector<double> answers = all(kind, false);
@@ -920,8 +931,8 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         state.counters[fmt::format("{}s_per_server_second", name)] =
             serverSeconds(kind) > 0 ? static_cast<double>(answers.size()) / serverSeconds(kind) : 0;
         for (const Crowd::Figures& figures : rounds[kind]) {
-            if (refusal.empty() && figures.Refused > 0) {
-                refusal = fmt::format(" ({}: {})", name, figures.Refusal);
+            for (const auto& [words, times] : figures.Refusals) {
+                refusals[fmt::format("{}: {}", name, words)] += times;
             }
             refused += figures.Refused;
             unanswered += figures.Unanswered;
@@ -947,7 +958,11 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         state.SkipWithError(fmt::format("{} requests unanswered and {} pushes lost", unanswered, lost).c_str());
     } else if (refused > 0) {
         // What the players would be told: reported, and the figures kept.
-        std::fprintf(stderr, "%d requests of %d sockets refused%s\n", refused, count, refusal.c_str());
+        std::string each;
+        for (const auto& [words, times] : refusals) {
+            each += fmt::format("; {} {}", times, words);
+        }
+        std::fprintf(stderr, "%d requests of %d sockets refused%s\n", refused, count, each.c_str());
     }
 }
 
