@@ -24,7 +24,7 @@ PlayerIDType CreatorOf(Caller& who, MapFamilyIDType family) {
         return designed->CreatedBy;
     }
     const ServerOptions& options = who.Request.Server.Options;
-    for (const MapInfo& map : MapList(options)) {
+    for (const MapInfo& map : *MapList(options)) {
         if (map.FamilyID == family) {
             const std::shared_ptr<const MapDetails> details = FindMap(options, map.MapID);
             return details && details->FamilyForClient ? details->FamilyForClient->CreatedBy : PlayerIDType(0);

@@ -46,9 +46,9 @@ std::vector<MapInfo> Candidates(Transaction& db, const ServerOptions& options, i
         }
     }
     std::vector<MapInfo> shipped;
-    for (MapInfo& map : MapList(options)) {
+    for (const MapInfo& map : *MapList(options)) {
         if (absent(shipped, map)) {
-            shipped.push_back(std::move(map));
+            shipped.push_back(map);
         }
     }
     std::ranges::sort(shipped, {}, [](const MapInfo& map) { return map.FamilyID.GetValue(); });

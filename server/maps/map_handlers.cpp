@@ -51,7 +51,7 @@ bool IsMapAdmin(Caller& who) {
 
 /// The packed map of a family that ships with the server.
 std::shared_ptr<const MapDetails> PackedMapOf(const ServerOptions& options, MapFamilyIDType family) {
-    for (const MapInfo& map : MapList(options)) {
+    for (const MapInfo& map : *MapList(options)) {
         if (map.FamilyID == family) {
             return FindMap(options, map.MapID);
         }
@@ -296,7 +296,7 @@ void DeleteMapFamily(Caller& who, MapFamilyIDType id) {
 /// At index `i`, the number of maps that level `i` unlocks, those that ship with the server among them.
 std::optional<std::vector<int>> GetMapUnlockLevelCounts(Guest& guest) {
     std::vector<int> counts = DesignedMaps(guest.Db).UnlockLevelCounts();
-    for (const MapInfo& map : MapList(guest.Request.Server.Options)) {
+    for (const MapInfo& map : *MapList(guest.Request.Server.Options)) {
         const auto level = static_cast<std::size_t>(std::max(0, map.UnlockLevel));
         if (level >= counts.size()) {
             counts.resize(level + 1);
@@ -423,17 +423,21 @@ std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transacti
 }
 
 MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, PlayerIDType player) {
-    // The packed maps first, then the designed ones in the order they were made, so that a family's newest public
-    // version is the last of its kind.
-    std::vector<MapInfo> maps = MapList(options);
+    // A family's newest public version: the last of its designed ones in the order they were made, or else the
+    // last of the packed maps.
+    const std::shared_ptr<const std::vector<MapInfo>> packed = MapList(options);
     DesignedMaps designed(db);
-    for (MapInfo& map : designed.PublicMaps()) {
-        maps.push_back(std::move(map));
-    }
-    const auto line = [&maps](MapFamilyIDType family) -> std::optional<MapInfo2> {
-        const auto newest =
-            std::find_if(maps.rbegin(), maps.rend(), [family](const MapInfo& map) { return map.FamilyID == family; });
-        if (newest == maps.rend()) {
+    const std::vector<MapInfo> published = designed.PublicMaps();
+    const auto line = [&](MapFamilyIDType family) -> std::optional<MapInfo2> {
+        const auto ofFamily = [family](const MapInfo& map) { return map.FamilyID == family; };
+        const MapInfo* newest = nullptr;
+        if (const auto found = std::ranges::find_if(published.rbegin(), published.rend(), ofFamily);
+            found != published.rend()) {
+            newest = &*found;
+        } else if (const auto shipped = std::ranges::find_if(packed->rbegin(), packed->rend(), ofFamily);
+                   shipped != packed->rend()) {
+            newest = &*shipped;
+        } else {
             return std::nullopt;
         }
         return MapInfo2{.CreatedBy = newest->CreatorName,

@@ -1,7 +1,9 @@
 #include "server/store/postgres.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #include <fmt/format.h>
 #include <libpq-fe.h>
@@ -266,17 +268,49 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         key.push_back(type);
     }
     const Prepared& prepared = Prepare(key);
-    if (prepared.Statement.Sql.starts_with("BEGIN")) {
+    const std::string& text = prepared.Statement.Sql;
+    if (text.starts_with("BEGIN")) {
         _metAnother = false;
     }
     if (prepared.Statement.Values != static_cast<int>(values.size())) {
-        throw std::invalid_argument(fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values,
-                                                prepared.Statement.Sql));
+        throw std::invalid_argument(
+            fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values, text));
     }
-    pg_result* result = ControlsTransaction(prepared.Statement.Sql)
-                            ? PQexec(_connection, prepared.Statement.Sql.c_str())
-                            : PQexecPrepared(_connection, prepared.Name.c_str(), static_cast<int>(values.size()),
-                                             pointers.data(), lengths.data(), formats.data(), 0);
+    TakeCommitsAnswer();
+    if (text.starts_with("BEGIN") && text.ends_with("READ ONLY") && !InTransaction()) {
+        _readBegun = text;
+        return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
+    }
+    if (!_readBegun.empty() && (text == "COMMIT" || text == "ROLLBACK")) {
+        // The read ran no statement, and so was never begun.
+        _readBegun.clear();
+        return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
+    }
+    if (_reading && text == "COMMIT") {
+        _reading = false;
+        if (PQsendQuery(_connection, text.c_str()) == 1) {
+            _commitSent = true;
+            return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
+        }
+        Fail(nullptr, text);
+    }
+    if (text == "ROLLBACK" || text == "COMMIT") {
+        _reading = false;
+    }
+    pg_result* result = nullptr;
+    if (!_readBegun.empty() && !ControlsTransaction(text)) {
+        result = BeginWith(prepared, pointers, lengths, formats);
+    } else if (ControlsTransaction(text)) {
+        if (!_readBegun.empty()) {
+            // A savepoint inside a read: the read is begun first.
+            Script(std::exchange(_readBegun, {}));
+            _reading = true;
+        }
+        result = PQexec(_connection, text.c_str());
+    } else {
+        result = PQexecPrepared(_connection, prepared.Name.c_str(), static_cast<int>(values.size()), pointers.data(),
+                                lengths.data(), formats.data(), 0);
+    }
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         Fail(result, prepared.Statement.Sql);
@@ -300,7 +334,62 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     return rows;
 }
 
+pg_result* PostgresSession::BeginWith(const Prepared& prepared, const std::vector<const char*>& pointers,
+                                      const std::vector<int>& lengths, const std::vector<int>& formats) {
+    const std::string begin = std::exchange(_readBegun, {});
+    const bool sent = PQenterPipelineMode(_connection) == 1 &&
+                      PQsendQueryParams(_connection, begin.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
+                                          pointers.data(), lengths.data(), formats.data(), 0) == 1 &&
+                      PQpipelineSync(_connection) == 1;
+    if (!sent) {
+        PQexitPipelineMode(_connection);
+        Fail(nullptr, prepared.Statement.Sql);
+    }
+    // Each statement's result is followed by none; a begin that failed stopped the statement after it.
+    std::array<pg_result*, 2> results{};
+    for (pg_result*& result : results) {
+        while (pg_result* got = PQgetResult(_connection)) {
+            if (result) {
+                PQclear(got);
+            } else {
+                result = got;
+            }
+        }
+    }
+    while (pg_result* got = PQgetResult(_connection)) {
+        // The pipeline's end.
+        const bool synced = PQresultStatus(got) == PGRES_PIPELINE_SYNC;
+        PQclear(got);
+        if (synced) {
+            break;
+        }
+    }
+    PQexitPipelineMode(_connection);
+    if (PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
+        PQclear(results[1]);
+        Fail(results[0], begin);
+    }
+    PQclear(results[0]);
+    _reading = true;
+    if (!results[1]) {
+        Fail(nullptr, prepared.Statement.Sql);
+    }
+    return results[1];
+}
+
+void PostgresSession::TakeCommitsAnswer() {
+    if (!std::exchange(_commitSent, false)) {
+        return;
+    }
+    // Whatever it says, the read had nothing to keep; a connection that broke says so at the next statement.
+    while (pg_result* got = PQgetResult(_connection)) {
+        PQclear(got);
+    }
+}
+
 void PostgresSession::Script(const std::string& sql) {
+    TakeCommitsAnswer();
     pg_result* result = PQexec(_connection, sql.c_str());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -309,7 +398,11 @@ void PostgresSession::Script(const std::string& sql) {
     PQclear(result);
 }
 
-bool PostgresSession::InTransaction() const {
+bool PostgresSession::InTransaction() {
+    if (!_readBegun.empty()) {
+        return true;
+    }
+    TakeCommitsAnswer();
     const PGTransactionStatusType status = PQtransactionStatus(_connection);
     return status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }

@@ -75,7 +75,7 @@ public:
     void Script(const std::string& sql);
     std::int64_t LastInsertRowID() const { return _lastInsert; }
     /// Whether a transaction runs, failed or not: a failed one is still there to be rolled back to a savepoint.
-    bool InTransaction() const;
+    bool InTransaction();
     /// Whether a statement of the transaction that runs met another's writes (`PostgresError::MetAnother`), even one
     /// whose failure a savepoint undid: such a transaction cannot be kept, and is tried again whole.
     bool MetAnother() const { return _metAnother; }
@@ -88,12 +88,25 @@ private:
     const Prepared& Prepare(std::string_view sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
     [[noreturn]] void Fail(pg_result* result, std::string_view sql);
+    /// A read's begin and its first statement, sent together in one pipeline: the first statement's result.
+    pg_result* BeginWith(const Prepared& prepared, const std::vector<const char*>& pointers,
+                         const std::vector<int>& lengths, const std::vector<int>& formats);
+    /// Takes the answer to a read's commit, sent without waiting for it, before anything else is sent.
+    void TakeCommitsAnswer();
 
     pg_conn* _connection;
     std::map<std::string, Prepared, std::less<>> _prepared;
     std::map<std::string, TableShape, std::less<>> _shapes;
     std::int64_t _lastInsert = 0;
     bool _metAnother = false;
+    /// A read's begin, not yet sent: PostgreSQL takes a transaction's view at its first statement, with which it is
+    /// sent, so that a read pays no round trip of its own for it.
+    std::string _readBegun;
+    /// Whether a read runs, begun on the database's server.
+    bool _reading = false;
+    /// Whether a read's commit was sent and its answer not yet taken: a read has nothing to keep, and its commit
+    /// only ends its view, so nothing waits for that answer.
+    bool _commitSent = false;
 };
 
 }  // namespace quorvel::server

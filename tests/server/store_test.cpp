@@ -403,6 +403,25 @@ TEST(Store, AWriteInsideAWriteIsPartOfIt) {
     EXPECT_EQ(Count(store), 2);
 }
 
+TEST(Store, AReadSeesOneStateThroughoutAndTheNextReadOnItsConnectionWhatWasCommittedSince) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    const auto count = [](Transaction& t) { return *t.Integer("SELECT COUNT(*) FROM things"); };
+    store.Read([&](Transaction& t) {
+        EXPECT_EQ(count(t), 0);
+        store.Write([](Transaction& w) { w.Execute("INSERT INTO things (name) VALUES ('during')"); });
+        EXPECT_EQ(count(t), 0);
+    });
+    // One read at a time, so each takes the connection that the one before it gave back.
+    EXPECT_EQ(Count(store), 1);
+    EXPECT_ANY_THROW(store.Read([](Transaction& t) { t.Integer("SELECT COUNT(*) FROM nothing_of_that_name"); }));
+    store.Write([](Transaction& w) { w.Execute("INSERT INTO things (name) VALUES ('after')"); });
+    EXPECT_EQ(Count(store), 2);
+    store.Read([](Transaction&) {});
+    store.Write([](Transaction& w) { w.Execute("INSERT INTO things (name) VALUES ('last')"); });
+    EXPECT_EQ(Count(store), 3);
+}
+
 TEST(Store, AReadCannotWrite) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);

@@ -22,12 +22,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,7 +40,11 @@
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <fmt/ranges.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "server/accounts/accounts.hpp"
 #include "server/net/socket_packets.hpp"
@@ -109,6 +116,113 @@ std::filesystem::path ServerProgram() {
     return other && *other ? std::filesystem::path(other) : test::BuildDir() / "bin/quorvel-server";
 }
 
+/// Where each part of a set-up runs, so that every server process of every set-up has the same share: the first
+/// server process (the one process alone, or the farm's first) on the first cores, the second on the next, and so on
+/// for three. `QUORVEL_BENCH_SERVER_CORES` names them, a word each in taskset's form ("0 1 2"), and
+/// `QUORVEL_BENCH_DATABASE_CORES` the database's; the balancer and the crowd stay where the bench runs. Without
+/// them, the bench splits the cores that it may use, `kCoresEachProcess` for each server process and the rest for
+/// the database, the balancer and the crowd, if there are enough; otherwise everything shares them all.
+class CoreSplit {
+public:
+    static constexpr int kCoresEachProcess = 1;
+    static constexpr int kProcesses = 3;
+    /// The fewest cores left for the database, the balancer and the crowd.
+    static constexpr int kFewestOthers = 2;
+
+    /// The split, taken once; this thread, and what it starts, then runs where the balancer and the crowd do.
+    static const CoreSplit& Here() {
+        static const CoreSplit split;
+        return split;
+    }
+
+    bool Splits() const { return !_servers.empty(); }
+    /// What `QUORVEL_FARM_SERVER_CORES` and `QUORVEL_FARM_DATABASE_CORES` are set to for the farm.
+    std::string FarmCores() const { return fmt::format("{}", fmt::join(_servers, " ")); }
+    const std::string& DatabaseCores() const { return _database; }
+    std::string Describe() const {
+        if (!Splits()) {
+            return "cores not split";
+        }
+        return fmt::format("servers on {}, the database on {}, the rest on {}", FarmCores(),
+                           _database.empty() ? _others : _database, _others);
+    }
+
+    /// While one lives, what this thread starts runs on server N's cores.
+    class OnServerCores {
+    public:
+        OnServerCores(const CoreSplit& split, int n) : _split(split) {
+            if (_split.Splits()) {
+                Pin(_split._servers.at(n - 1));
+            }
+        }
+        ~OnServerCores() {
+            if (_split.Splits()) {
+                Pin(_split._others);
+            }
+        }
+        OnServerCores(const OnServerCores&) = delete;
+        OnServerCores& operator=(const OnServerCores&) = delete;
+
+    private:
+        const CoreSplit& _split;
+    };
+
+private:
+    CoreSplit() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+            return;
+        }
+        std::vector<int> cores;
+        for (int core = 0; core < CPU_SETSIZE; ++core) {
+            if (CPU_ISSET(core, &allowed)) {
+                cores.push_back(core);
+            }
+        }
+        if (const char* named = std::getenv("QUORVEL_BENCH_SERVER_CORES"); named && *named) {
+            std::istringstream words(named);
+            for (std::string word; words >> word;) {
+                _servers.push_back(word);
+            }
+            if (const char* database = std::getenv("QUORVEL_BENCH_DATABASE_CORES")) {
+                _database = database;
+            }
+            _others = fmt::format("{}", fmt::join(cores, ","));
+            return;
+        }
+        if (std::ssize(cores) < kProcesses * kCoresEachProcess + kFewestOthers) {
+            return;
+        }
+        for (int n = 0; n < kProcesses; ++n) {
+            _servers.push_back(fmt::format("{}", fmt::join(cores.begin() + n * kCoresEachProcess,
+                                                           cores.begin() + (n + 1) * kCoresEachProcess, ",")));
+        }
+        _others = fmt::format("{}", fmt::join(cores.begin() + kProcesses * kCoresEachProcess, cores.end(), ","));
+        Pin(_others);
+    }
+
+    /// Pins this thread to the cores of a list in taskset's form, such as "0-2,5".
+    static void Pin(const std::string& list) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        std::istringstream ranges(list);
+        for (std::string range; std::getline(ranges, range, ',');) {
+            const std::size_t dash = range.find('-');
+            const int first = std::stoi(range.substr(0, dash));
+            const int last = dash == std::string::npos ? first : std::stoi(range.substr(dash + 1));
+            for (int core = first; core <= last; ++core) {
+                CPU_SET(core, &set);
+            }
+        }
+        sched_setaffinity(0, sizeof(set), &set);
+    }
+
+    std::vector<std::string> _servers;
+    std::string _database;
+    std::string _others;
+};
+
 /// Where the crowd connects, and what it measures: one process of its own, or a farm.
 class Servers {
 public:
@@ -117,12 +231,23 @@ public:
     /// Where the servers keep their data, for the clans that the bench gives the crowd.
     virtual server::StoreLocation Store() const = 0;
     virtual std::vector<pid_t> Pids() const = 0;
+    /// The database's processes, where the bench can tell them: its server and every backend.
+    virtual std::vector<pid_t> DatabasePids() const { return {}; }
     const std::filesystem::path& Files() const { return _files; }
 
 protected:
     Servers() { test::WriteMap(_files, test::GridMap(kGridTerritories)); }
+    /// One process alone, on the cores of the farm's first.
+    static std::unique_ptr<test::ServerProcess> StartAlone(const std::filesystem::path& data,
+                                                           const std::vector<std::string>& options) {
+        const CoreSplit::OnServerCores pinned(CoreSplit::Here(), 1);
+        return std::make_unique<test::ServerProcess>(data, options, ServerProgram());
+    }
     std::vector<std::string> Options() const {
-        std::vector<std::string> options{"--files", _files.string()};
+        // The packed maps are the bench's own build's, named for every server measured: a server finds them beside
+        // its program only when it runs from a build's folder, and one copied elsewhere would serve none.
+        std::vector<std::string> options{"--files", _files.string(), "--files",
+                                         (test::BuildDir() / "share" / "quorvel").string()};
         options.insert(options.end(), kCrowdOptions.begin(), kCrowdOptions.end());
         return options;
     }
@@ -134,13 +259,13 @@ protected:
 /// One process on SQLite, in a folder of its own.
 class OnSqlite : public Servers {
 public:
-    OnSqlite() : _server(_folder.Path() / "data", Options(), ServerProgram()) {}
-    int Port() const override { return _server.Port(); }
+    OnSqlite() : _server(StartAlone(_folder.Path() / "data", Options())) {}
+    int Port() const override { return _server->Port(); }
     server::StoreLocation Store() const override { return _folder.Path() / "data" / "quorvel.db"; }
-    std::vector<pid_t> Pids() const override { return {_server.Pid()}; }
+    std::vector<pid_t> Pids() const override { return {_server->Pid()}; }
 
 private:
-    test::ServerProcess _server;
+    std::unique_ptr<test::ServerProcess> _server;
 };
 
 /// A farm of `processes` behind HAProxy, taken down at the end.
@@ -151,8 +276,10 @@ public:
         for (const std::string& option : Options()) {
             options += " " + option;
         }
-        test::RunCommand(fmt::format("QUORVEL_SERVER={} {} up {} {}{}", ServerProgram().string(), FarmScript(),
-                                     (_folder.Path() / "farm").string(), processes, options));
+        test::RunCommand(fmt::format(
+            "QUORVEL_SERVER={} QUORVEL_FARM_SERVER_CORES='{}' QUORVEL_FARM_DATABASE_CORES='{}' {} up {} {}{}",
+            ServerProgram().string(), CoreSplit::Here().FarmCores(), CoreSplit::Here().DatabaseCores(), FarmScript(),
+            (_folder.Path() / "farm").string(), processes, options));
         _port =
             std::stoi(test::RunCommand(fmt::format("{} port {}", FarmScript(), (_folder.Path() / "farm").string())));
         _database =
@@ -177,7 +304,7 @@ public:
         std::vector<std::string> options{"--database", _database};
         const std::vector<std::string> crowd = Options();
         options.insert(options.end(), crowd.begin(), crowd.end());
-        _single = std::make_unique<test::ServerProcess>(_folder.Path() / "single", options, ServerProgram());
+        _single = StartAlone(_folder.Path() / "single", options);
     }
 
     int Port() const override { return _single ? _single->Port() : _port; }
@@ -192,6 +319,36 @@ public:
             pid_t pid = 0;
             file >> pid;
             pids.push_back(pid);
+        }
+        return pids;
+    }
+    /// PostgreSQL's processes are those in the farm's namespace of the database.
+    std::vector<pid_t> DatabasePids() const override {
+        std::ifstream settings(_folder.Path() / "farm" / "farm.env");
+        std::string id;
+        for (std::string line; std::getline(settings, line);) {
+            if (line.starts_with("id=")) {
+                id = line.substr(3);
+            }
+        }
+        std::error_code error;
+        const auto namespaceOf = [](const std::filesystem::path& path) {
+            struct stat status {};
+            return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+        };
+        const ino_t database = namespaceOf(fmt::format("/run/netns/{}-db", id));
+        std::vector<pid_t> pids;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (database == 0 || name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) {
+                continue;
+            }
+            std::ifstream comm(entry.path() / "comm");
+            std::string program;
+            comm >> program;
+            if (program == "postgres" && namespaceOf(entry.path() / "ns/net") == database) {
+                pids.push_back(std::stoi(name));
+            }
         }
         return pids;
     }
@@ -224,7 +381,9 @@ private:
 /// poster stay with one process: what one process has acknowledged, the next request may build on.
 class Poster {
 public:
-    Poster(int port, const std::string& from) : _post(port, from) {}
+    /// A poster that does not `keep` sends no cookie, and each of its requests goes to whichever process the
+    /// balancer takes next.
+    Poster(int port, const std::string& from, bool keep = true) : _post(port, from), _keep(keep) {}
     Poster(const Poster&) = delete;
     Poster& operator=(const Poster&) = delete;
 
@@ -234,7 +393,7 @@ public:
         if (answer.Status != 200) {
             throw std::runtime_error(fmt::format("The server answered HTTP {}", answer.Status));
         }
-        if (_cookie.empty() && answer.SetCookie.starts_with("AWSELB=")) {
+        if (_keep && _cookie.empty() && answer.SetCookie.starts_with("AWSELB=")) {
             _cookie = answer.SetCookie.substr(0, answer.SetCookie.find(';'));
         }
         return test::ReadReply<Result>(answer.Body);
@@ -246,6 +405,7 @@ public:
 
 private:
     test::PostClient _post;
+    bool _keep;
     std::string _cookie;
     std::int32_t _number = 1;
 };
@@ -264,6 +424,9 @@ struct Member {
     int Index = 0;
     int Room = 0;
     int Turn = 1;  ///< The turn of its game that it commits next.
+    /// Whether its commit of `Turn` was taken. It then waits for the other seat's, which ends the turn, as a player
+    /// does: committed again, it could come after the other's and be refused as out of step, the game having moved on.
+    bool Committed = false;
     /// Its whole income deployed, as the weakest bot that still plays would: nobody attacks, so its territories and
     /// its income stay the same from turn to turn.
     OrderList Orders;
@@ -319,10 +482,14 @@ public:
         std::vector<double> Answers;
         std::vector<double> Pushes;
         int Refused = 0;
-        std::string Refusal;  ///< The first one's words.
+        std::map<std::string, int> Refusals;  ///< How many were refused with each error's words.
         int Unanswered = 0;
         std::int64_t Lost = 0;
         double Seconds = 0;
+        /// The processor time that the servers took over the round, all of their threads together.
+        double ServerSeconds = 0;
+        /// And the database's, where the bench can tell it.
+        double DatabaseSeconds = 0;
     };
 
     /// Every one of the first `count` members sends its `kind` at once; done once each is answered and, for a post,
@@ -331,7 +498,7 @@ public:
         const int round = ++_round;
         std::vector<Member*> open;
         for (int i = 0; i < count; ++i) {
-            if (_members[i]->Open) {
+            if (_members[i]->Open && !(kind == Kind::Turn && _members[i]->Committed)) {
                 open.push_back(_members[i].get());
             }
         }
@@ -343,6 +510,8 @@ public:
             _count = count;
             _kind = kind;
         }
+        const double serversBefore = ServerSeconds();
+        const double databaseBefore = ProcessorSeconds(_servers->DatabasePids());
         const auto started = Clock::now();
         for (Member* each : open) {
             Member& member = *each;
@@ -361,17 +530,23 @@ public:
         figures.Unanswered = _unanswered;
         figures.Lost = _unheard;
         figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        figures.ServerSeconds = ServerSeconds() - serversBefore;
+        figures.DatabaseSeconds = ProcessorSeconds(_servers->DatabasePids()) - databaseBefore;
         _count = 0;
         lock.unlock();
         if (kind == Kind::Turn) {
-            // A game's turn moves on once both of its players' commits were taken.
+            // A game's turn moves on once both of its players' commits were taken, in this round or before.
+            for (Member* member : open) {
+                member->Committed = member->Number == 0 && !member->Refused;
+            }
             for (int i = 0; i + 1 < count; i += 2) {
                 Member& first = *_members[i];
                 Member& second = *_members[i + 1];
-                if (first.Open && second.Open && !first.Refused && !second.Refused && first.Number == 0 &&
-                    second.Number == 0) {
+                if (first.Committed && second.Committed) {
                     ++first.Turn;
                     ++second.Turn;
+                    first.Committed = false;
+                    second.Committed = false;
                 }
             }
         }
@@ -387,6 +562,10 @@ public:
     double ConnectsPerSecond() const { return _connectsPerSecond; }
     /// Why the first socket that could not connect could not.
     const std::string& ConnectFailure() const { return _connectFailure; }
+    /// The processor time that the servers have taken, in seconds, from /proc: on a machine whose cores others share,
+    /// what each process was given of its share.
+    double ServerSeconds() const { return ProcessorSeconds(_servers->Pids()); }
+
     double ResidentMegabytes() const {
         double sum = 0;
         for (const pid_t pid : _servers->Pids()) {
@@ -396,6 +575,26 @@ public:
     }
 
 private:
+    /// The processor time that these processes have taken, all their threads together.
+    static double ProcessorSeconds(const std::vector<pid_t>& processes) {
+        double ticks = 0;
+        for (const pid_t pid : processes) {
+            std::ifstream file(fmt::format("/proc/{}/stat", pid));
+            std::string stat((std::istreambuf_iterator<char>(file)), {});
+            // After the name in brackets, which may hold spaces, come the third field, the state, and ten more; then
+            // the 14th and 15th, the process's user and system time.
+            std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 2)));
+            std::string field;
+            for (int i = 3; i < 14 && fields >> field; ++i) {
+            }
+            double user = 0;
+            double system = 0;
+            fields >> user >> system;
+            ticks += user + system;
+        }
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
     /// The address of 127.0.0.0/8 that a member connects from, its own.
     static std::string From(int index) { return fmt::format("127.1.{}.{}", index / 250, index % 250 + 1); }
 
@@ -434,9 +633,12 @@ private:
     void Seat() {
         const GameStartSettings rules = test::GridRules();
         const auto map = std::make_shared<const MapDetails>(test::GridMap(kGridTerritories));
-        // Every seating thread keeps to the same process. Threads that each keep to a process of their own, by the
-        // cookie of their first answer, make and read games on both processes at once, whose commits meet so often
-        // that some are refused as too busy (TransactionRetryTimeout) within seconds.
+        // Every seating thread keeps to the same process, as every figure before was taken; with
+        // `QUORVEL_BENCH_SEATING=spread` no thread sends the balancer's cookie, and each of its requests goes to
+        // whichever process the balancer takes next, so that every process makes, accepts and reads the same games
+        // at once.
+        const char* how = std::getenv("QUORVEL_BENCH_SEATING");
+        const bool spread = how && std::string_view(how) == "spread";
         Poster first(_servers->Port(), From(0));
         first.Ask(Message::GetServerTimeAsync);
         std::vector<std::thread> seating;
@@ -446,8 +648,10 @@ private:
             seating.emplace_back([&, t] {
                 std::string step = "an account";
                 try {
-                    Poster post(_servers->Port(), From(t));
-                    post.KeepTo(first.Cookie());
+                    Poster post(_servers->Port(), From(t), !spread);
+                    if (!spread) {
+                        post.KeepTo(first.Cookie());
+                    }
                     for (int pair = t; 2 * pair + 1 < kMostSockets; pair += kSeatingThreads) {
                         std::array<Member*, 2> seats{_members[2 * pair].get(), _members[2 * pair + 1].get()};
                         for (Member* member : seats) {
@@ -621,8 +825,9 @@ private:
         _unheard -= static_cast<std::int64_t>(pushes.size());
         if (answer) {
             _figures.Answers.push_back(*answer);
-            if (member.Refused && _figures.Refused++ == 0) {
-                _figures.Refusal = member.Refusal;
+            if (member.Refused) {
+                ++_figures.Refused;
+                ++_figures.Refusals[member.Refusal];
             }
             --_unanswered;
         }
@@ -697,6 +902,13 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         }
         return sum;
     };
+    const auto serverSeconds = [&](Kind kind, bool database = false) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            sum += database ? figures.DatabaseSeconds : figures.ServerSeconds;
+        }
+        return sum;
+    };
     const double floor = Percentile(all(Kind::Floor, false), 0.99);
     state.counters["sockets_held"] = crowd.Held(count);
     state.counters["connects_per_second"] = crowd.ConnectsPerSecond();
@@ -705,7 +917,7 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
     state.counters["target_floors"] = kTargetFloors;
     int refused = 0;
     int unanswered = 0;
-    std::string refusal;
+    std::map<std::string, int> refusals;
     for (const auto& [kind, name] : {std::pair{Kind::Write, "write"}, std::pair{Kind::Read, "read"},
                                      std::pair{Kind::Turn, "commit"}, std::pair{Kind::Chat, "post"}}) {
         const std::vector<double> answers = all(kind, false);
@@ -713,9 +925,14 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         state.counters[fmt::format("{}_p99_ms", name)] = p99;
         state.counters[fmt::format("{}_p99_floors", name)] = floor > 0 ? p99 / floor : 0;
         state.counters[fmt::format("{}s_per_second", name)] = static_cast<double>(answers.size()) / seconds(kind);
+        // What the servers were given of the cores while they answered, and the answers for each second of it.
+        state.counters[fmt::format("{}_servers_cores", name)] = serverSeconds(kind) / seconds(kind);
+        state.counters[fmt::format("{}_database_cores", name)] = serverSeconds(kind, true) / seconds(kind);
+        state.counters[fmt::format("{}s_per_server_second", name)] =
+            serverSeconds(kind) > 0 ? static_cast<double>(answers.size()) / serverSeconds(kind) : 0;
         for (const Crowd::Figures& figures : rounds[kind]) {
-            if (refusal.empty() && figures.Refused > 0) {
-                refusal = fmt::format(" ({}: {})", name, figures.Refusal);
+            for (const auto& [words, times] : figures.Refusals) {
+                refusals[fmt::format("{}: {}", name, words)] += times;
             }
             refused += figures.Refused;
             unanswered += figures.Unanswered;
@@ -741,7 +958,11 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         state.SkipWithError(fmt::format("{} requests unanswered and {} pushes lost", unanswered, lost).c_str());
     } else if (refused > 0) {
         // What the players would be told: reported, and the figures kept.
-        std::fprintf(stderr, "%d requests of %d sockets refused%s\n", refused, count, refusal.c_str());
+        std::string each;
+        for (const auto& [words, times] : refusals) {
+            each += fmt::format("; {} {}", times, words);
+        }
+        std::fprintf(stderr, "%d requests of %d sockets refused%s\n", refused, count, each.c_str());
     }
 }
 
@@ -749,6 +970,7 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
 void MeasureOn(benchmark::State& state, const std::string& target,
                const std::function<std::unique_ptr<Servers>()>& make) {
     try {
+        state.SetLabel(CoreSplit::Here().Describe());
         Measure(state, CrowdOn(target, make), static_cast<int>(state.range(1)));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());

@@ -86,26 +86,10 @@ float BarFraction(double value, double scale) {
     return static_cast<float>(std::floor(value / scale * kBarSteps) / kBarSteps);
 }
 
-/// The territories that border ours and are not ours, each once, in the order of our territories and then of
-/// their connections.
-std::vector<TerritoryIDType> Frontier(const KelvSessionPlayer& player) {
-    std::vector<TerritoryIDType> frontier;
-    HashSet<TerritoryIDType> seen;
-    const MapDetails& map = player.Map();
-    for (const TerritoryIDType owned : player.TerritoriesOwned()) {
-        for (const TerritoryIDType next : Keys(map.Territories.at(owned).ConnectedTo)) {
-            if (!player.Owns(next) && seen.insert(next).second) {
-                frontier.push_back(next);
-            }
-        }
-    }
-    return frontier;
-}
-
 }  // namespace
 
 std::vector<TerritoryIDType> KelvSessionScene::FrontierTerritories() const {
-    return Frontier(*SessionPlayer);
+    return SessionPlayer->BorderingTerritories();
 }
 
 std::string KelvSessionScene::MoneyText() const {
@@ -411,7 +395,8 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
         }
     }
     KelvSessionSceneSteps::RefreshCounters(*this);
-    for (const TerritoryIDType t : FrontierTerritories()) {
+    // Showing a territory changes no ownership, so the player's kept list stays as it is walked.
+    for (const TerritoryIDType t : SessionPlayer->BorderingTerritories()) {
         UpdateTerritory(t);
     }
     if (!impl.SinceRedNumbersFromTick || impl.SinceRedNumbersFromTick->Elapsed().TotalSeconds() > kRedNumbersSeconds) {

@@ -70,7 +70,8 @@ InterfacePainter::InterfacePainter(ObjectPool& pool)
     DescribeAttribute(2, 4, GL_UNSIGNED_BYTE, offsetof(UIVertex, Tint));
 }
 
-void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within) {
+void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within,
+                             const std::optional<OpaqueCover>& cover) {
     glViewport(0, 0, size.x, size.y);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
@@ -87,7 +88,7 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     glBindVertexArray(_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _vertices);
     Upload(GL_ARRAY_BUFFER, std::as_bytes(list.Vertices()), _vertexRoom);
-    const std::span<const DrawList::Batch> batches = within ? TrianglesWithin(list, *within) : list.Batches();
+    const std::span<const DrawList::Batch> batches = within ? TrianglesWithin(list, *within, cover) : list.Batches();
     Upload(GL_ELEMENT_ARRAY_BUFFER,
            std::as_bytes(within ? std::span<const std::uint32_t>(_indicesWithin) : list.Indices()), _indexRoom);
 
@@ -120,15 +121,18 @@ void InterfacePainter::Paint(const DrawList& list, Vector2Int size, const std::o
     _batchesWithin.clear();
 }
 
-std::span<const DrawList::Batch> InterfacePainter::TrianglesWithin(const DrawList& list, const Rect& within) {
+std::span<const DrawList::Batch> InterfacePainter::TrianglesWithin(const DrawList& list, const Rect& within,
+                                                                   const std::optional<OpaqueCover>& cover) {
     // A software renderer shades and bins every triangle that it is given before the scissor drops its pixels, so a
     // counter drawn again over a screen of text would cost the whole screen's triangles. Those whose box, with the
-    // pixel that smoothing may touch around it, misses the area give it no pixel and are left out.
+    // pixel that smoothing may touch around it, misses the area give it no pixel and are left out, as is all that an
+    // opaque cover hides.
     _indicesWithin.clear();
     _batchesWithin.clear();
     const std::span<const UIVertex> vertices = list.Vertices();
     const std::span<const std::uint32_t> indices = list.Indices();
-    for (const DrawList::Batch& batch : list.Batches()) {
+    const std::span<const DrawList::Batch> batches = list.Batches().subspan(cover ? cover->Batch : 0);
+    for (const DrawList::Batch& batch : batches) {
         const Rect clip = batch.Clip.Intersection(within);
         if (clip.IsEmpty()) {
             continue;
@@ -136,7 +140,8 @@ std::span<const DrawList::Batch> InterfacePainter::TrianglesWithin(const DrawLis
         DrawList::Batch& kept = _batchesWithin.emplace_back(batch);
         kept.FirstIndex = static_cast<std::uint32_t>(_indicesWithin.size());
         const std::uint32_t end = batch.FirstIndex + batch.IndexCount;
-        for (std::uint32_t at = batch.FirstIndex; at + 3 <= end; at += 3) {
+        const bool isCovered = cover && &batch == batches.data();
+        for (std::uint32_t at = isCovered ? cover->FirstIndex : batch.FirstIndex; at + 3 <= end; at += 3) {
             const Vector2 a = vertices[indices[at]].Position;
             const Vector2 b = vertices[indices[at + 1]].Position;
             const Vector2 c = vertices[indices[at + 2]].Position;

@@ -10,6 +10,7 @@
 
 #include "engine/graphics/frame.hpp"
 #include "engine/graphics/gl/objects.hpp"
+#include "engine/graphics/opaque_cover.hpp"
 
 namespace quorvel::engine {
 struct Shader;
@@ -25,13 +26,15 @@ class InterfacePainter {
 public:
     explicit InterfacePainter(ObjectPool& pool);
 
-    /// With `within`, only the pixels inside it are drawn.
-    void Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within = std::nullopt);
+    /// With `within`, only the pixels inside it are drawn, and with `cover` as well, only from there on.
+    void Paint(const DrawList& list, Vector2Int size, const std::optional<Rect>& within = std::nullopt,
+               const std::optional<OpaqueCover>& cover = std::nullopt);
 
 private:
-    /// The batches of `list` that reach into `within`, each with only the triangles that do, as indices into
-    /// `_indicesWithin`.
-    std::span<const DrawList::Batch> TrianglesWithin(const DrawList& list, const Rect& within);
+    /// The batches of `list` that reach into `within`, from `cover` on, each with only the triangles that do, as
+    /// indices into `_indicesWithin`.
+    std::span<const DrawList::Batch> TrianglesWithin(const DrawList& list, const Rect& within,
+                                                     const std::optional<OpaqueCover>& cover);
 
     ObjectPool& _pool;
     Object _plain;

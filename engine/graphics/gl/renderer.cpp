@@ -177,6 +177,7 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
     if (!within) {
         _wholeUse = use;
     }
+    std::optional<OpaqueCover> cover;
     if (frame.World.empty()) {
         _worldUse = use;
         // A screen without a world, such as the menus, has no use for the world's buffers, which at a window's size
@@ -245,10 +246,16 @@ void Renderer::Draw(const Frame& frame, GLuint framebuffer, const Surface::Forma
             }
             _worldShown = std::move(picture);
         }
-        within ? BlitArea(_worldResolved.Framebuffer(), framebuffer, size, *within)
-               : Blit(_worldResolved.Framebuffer(), framebuffer, size);
+        // Within a part that an opaque panel of the interface covers, such as a counter's, the world does not show.
+        cover = within ? OpaqueCoverOf(frame.Interface, *within) : std::nullopt;
+        if (!cover) {
+            within ? BlitArea(_worldResolved.Framebuffer(), framebuffer, size, *within)
+                   : Blit(_worldResolved.Framebuffer(), framebuffer, size);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        }
     }
-    _interface.Paint(frame.Interface, size, within);
+    _interface.Paint(frame.Interface, size, within, cover);
     RunWhileDrawing();
 }
 

@@ -27,6 +27,32 @@ MapCache& Cache() {
     return cache;
 }
 
+/// The list of packed maps as expanded from one file, kept while the file holds the same bytes: every full profile,
+/// map page and list of maps walks it, and expanding it again each time made a profile's read three to four times as
+/// slow.
+struct ListCache {
+    struct Expanded {
+        Bytes Packed;
+        std::shared_ptr<const std::vector<MapInfo>> Maps;
+    };
+    std::mutex Mutex;
+    std::map<std::filesystem::path, Expanded> Lists;
+};
+
+ListCache& Lists() {
+    static ListCache cache;
+    return cache;
+}
+
+std::vector<MapInfo> ReadMapList(const Bytes& list) {
+    BinaryIO reader = BinaryIO::Reader(list);
+    std::vector<MapInfo> maps;
+    for (int left = reader.Read<int>(); left > 0; --left) {
+        reader.Bare(maps.emplace_back());
+    }
+    return maps;
+}
+
 }  // namespace
 
 std::optional<Bytes> ReadPacked(const ServerOptions& options, const std::string& path) {
@@ -72,17 +98,29 @@ std::shared_ptr<const MapDetails> MapOf(const ServerOptions& options, MapIDType 
     return map;
 }
 
-std::vector<MapInfo> MapList(const ServerOptions& options) {
-    const std::optional<Bytes> list = ReadPacked(options, "Maps/infos.bin");
-    std::vector<MapInfo> maps;
-    if (!list) {
+std::shared_ptr<const std::vector<MapInfo>> MapList(const ServerOptions& options) {
+    static const auto kNone = std::make_shared<const std::vector<MapInfo>>();
+    for (const std::filesystem::path& root : options.FileRoots) {
+        const std::filesystem::path path = root / "Maps" / "infos.bin";
+        std::ifstream file(path, std::ios::binary);
+        if (!file) {
+            continue;
+        }
+        Bytes packed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        {
+            const std::scoped_lock lock(Lists().Mutex);
+            if (const auto known = Lists().Lists.find(path);
+                known != Lists().Lists.end() && known->second.Packed == packed) {
+                return known->second.Maps;
+            }
+        }
+        auto maps =
+            std::make_shared<const std::vector<MapInfo>>(ReadMapList(CompressionUtility::DecompressBytes(packed)));
+        const std::scoped_lock lock(Lists().Mutex);
+        Lists().Lists.insert_or_assign(path, ListCache::Expanded{.Packed = std::move(packed), .Maps = maps});
         return maps;
     }
-    BinaryIO reader = BinaryIO::Reader(*list);
-    for (int left = reader.Read<int>(); left > 0; --left) {
-        reader.Bare(maps.emplace_back());
-    }
-    return maps;
+    return kNone;
 }
 
 }  // namespace quorvel::server

@@ -26,7 +26,8 @@ std::shared_ptr<const MapDetails> MapOf(const ServerOptions& options, MapIDType 
 /// A file that the map packer compressed, expanded, from the first of the file roots that has it.
 std::optional<Bytes> ReadPacked(const ServerOptions& options, const std::string& path);
 
-/// The list of maps packed as "Maps/infos.bin", or nothing.
-std::vector<MapInfo> MapList(const ServerOptions& options);
+/// The list of maps packed as "Maps/infos.bin" in the first of the file roots that has it, or nothing. Expanded again
+/// only once the file changes.
+std::shared_ptr<const std::vector<MapInfo>> MapList(const ServerOptions& options);
 
 }  // namespace quorvel::server

@@ -137,7 +137,7 @@ std::optional<MapDetails> GetMapDetails(Guest& guest, MapIDType mapID) {
 
 /// The maps that ship with the server, then those that players designed and published.
 std::optional<std::vector<MapInfo>> GetMaps(Guest& guest) {
-    std::vector<MapInfo> maps = MapList(guest.Request.Server.Options);
+    std::vector<MapInfo> maps = *MapList(guest.Request.Server.Options);
     std::ranges::move(DesignedMaps(guest.Db).PublicMaps(), std::back_inserter(maps));
     return maps;
 }

@@ -29,6 +29,22 @@ int KelvSessionPlayer::OwnedNeighbours(TerritoryIDType terrID) const {
     return count;
 }
 
+const std::vector<TerritoryIDType>& KelvSessionPlayer::BorderingTerritories() const {
+    if (!_bordering) {
+        std::vector<TerritoryIDType> bordering;
+        HashSet<TerritoryIDType> seen;
+        for (const TerritoryIDType owned : _territoriesOwned) {
+            for (const TerritoryIDType next : Keys(Map().Territories.at(owned).ConnectedTo)) {
+                if (!Owns(next) && seen.insert(next).second) {
+                    bordering.push_back(next);
+                }
+            }
+        }
+        _bordering = std::move(bordering);
+    }
+    return *_bordering;
+}
+
 bool KelvSessionPlayer::OwnsWholeMap() const {
     if (!_ownsWholeMap) {
         _ownsWholeMap = _territoriesOwned.size() >= Map().Territories.size() &&

@@ -201,6 +201,10 @@ public:
                                      const KelvCache* cache) const;
     /// How many of the player's territories border the one given.
     int OwnedNeighbours(TerritoryIDType terrID) const;
+    /// The territories that border the player's and are not the player's, each once, in the order of the player's
+    /// territories and then of their connections; kept until ownership changes, since a screen shows them at every
+    /// step.
+    const std::vector<TerritoryIDType>& BorderingTerritories() const;
 
     // The automatic behaviours, each given the value of its advancement.
     void DoAutoDraft(double v);
@@ -254,6 +258,7 @@ private:
         _income.reset();
         _ownsWholeMap.reset();
         _frontier.reset();
+        _bordering.reset();
         // Assets are gained and lost only with the places that hold them.
         _cheapestUpgrade = {};
     }
@@ -354,6 +359,7 @@ private:
     /// suffice, in the map's order; kept until ownership changes.
     std::optional<std::vector<TerritoryIDType>> _frontier;
     const std::vector<TerritoryIDType>& Frontier();
+    mutable std::optional<std::vector<TerritoryIDType>> _bordering;
     std::optional<KelvUpgradeFactors> _upgradeFactors;
     KelvUpgradeFactors UpgradeFactorsNow() const;
 

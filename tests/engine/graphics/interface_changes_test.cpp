@@ -9,6 +9,7 @@
 #include "engine/graphics/gl/objects.hpp"
 #include "engine/graphics/gl/renderer.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/graphics/opaque_cover.hpp"
 #include "engine/text/text_layout.hpp"
 #include "tests/engine/graphics/kept_framebuffer.hpp"
 
@@ -202,6 +203,85 @@ TEST(InterfaceChanges, OverAWorldTheChangedAreaShowsTheWorldBeneathAsAWholeFrame
     }
     EXPECT_NE(shown.Pixels()[40 * kSize.x + 35], shown.Pixels()[40 * kSize.x + 65]) << "both halves of the world show";
     EXPECT_EQ(shown.Pixels()[95 * kSize.x + 95], (Color32{255, 255, 255, 255})) << "only the changed area is copied";
+}
+
+TEST(InterfaceChanges, ACounterOnAnOpaquePanelIsDrawnFromThePanelOnAndShowsAsAWholeFrameDoes) {
+    // A bar of the interface over a world whose halves differ, with a counter on it and a shadow, a border and a
+    // translucent strip beside it, as a screen's top bar over its map. The window's pixels count up from the lower
+    // left corner.
+    const std::vector<WorldPass> world = {WorldPass{.Background = kInterfaceChangesBlue},
+                                          WorldPass{.Viewport = {0, 0, 0.5f, 1}, .Background = kInterfaceChangesRed}};
+    const Rect bar{6, 50, 88, 30};
+    const auto screen = [&](const std::string& value, float barAlpha) {
+        Frame frame;
+        frame.World = world;
+        frame.Interface.Reset(kSize);
+        TextLayout("under the bar", {.Size = 9}).Draw(frame.Interface, {10, 70}, kWhite);
+        frame.Interface.DrawPanel(bar, {.Fill = Color{0.1f, 0.12f, 0.16f, barAlpha},
+                                        .Radius = 8,
+                                        .BorderWidth = 1,
+                                        .BorderColor = Color{1, 1, 1, 0.2f},
+                                        .ShadowBlur = 4,
+                                        .ShadowColor = Color{0, 0, 0, 0.5f}});
+        TextLayout(value, {.Size = 12}).Draw(frame.Interface, {20, 74}, Color{1, 0.8f, 0.2f});
+        frame.Interface.DrawRect({70, 10, 20, 80}, Color{1, 1, 1, 0.3f});
+        return frame;
+    };
+    const std::vector<std::string> values = {"₳1,210", "₳980", "₳12.5K", "₳1,204"};
+    for (const std::string& value : values) {
+        Graphics::Capture(screen(value, 1), kSize);
+    }
+    for (const float barAlpha : {1.f, 0.9f}) {
+        SCOPED_TRACE(barAlpha);
+        KeptFramebuffer kept(gl::Renderer::Active(), kSize);
+        kept.Present(screen("₳1,204", barAlpha));
+        for (const std::string& value : values) {
+            SCOPED_TRACE(value);
+            // What the frame does not draw again shows white, so a part left out of the redraw shows.
+            kept.Mark({0, 0}, kSize);
+            const Frame frame = screen(value, barAlpha);
+            const gl::Presented presented = kept.Present(frame);
+            ASSERT_TRUE(presented.Area);
+            EXPECT_EQ(OpaqueCoverOf(frame.Interface, *presented.Area).has_value(), barAlpha == 1)
+                << "an opaque bar hides the world and the text beneath the counter; a translucent one does not";
+            const Bitmap shown = kept.Shown();
+            const Bitmap whole = Graphics::Capture(frame, kSize);
+            int differ = 0;
+            for (int y = 0; y < kSize.y; ++y) {
+                for (int x = 0; x < kSize.x; ++x) {
+                    const std::size_t p = y * kSize.x + x;
+                    differ += presented.Area->Contains({x + 0.5f, y + 0.5f}) && shown.Pixels()[p] != whole.Pixels()[p];
+                }
+            }
+            EXPECT_EQ(differ, 0) << "pixel for pixel as a whole frame";
+        }
+    }
+}
+
+TEST(InterfaceChanges, AnOpaqueCoverMustHoldAllOfTheArea) {
+    DrawList list;
+    list.Reset(kSize);
+    list.DrawPanel({10, 10, 80, 40}, {.Fill = kGreen, .Radius = 10});
+    list.PushClip({0, 0, 50, 100});
+    list.DrawRect({10, 60, 80, 30}, kGreen);
+    list.PopClip();
+    list.DrawRect({60, 60, 30, 30}, kGreen.WithAlpha(0.99f));
+
+    EXPECT_TRUE(OpaqueCoverOf(list, {20, 20, 60, 20})) << "inside the panel";
+    EXPECT_FALSE(OpaqueCoverOf(list, {11, 11, 20, 20})) << "into its rounded corner";
+    EXPECT_FALSE(OpaqueCoverOf(list, {5, 20, 20, 20})) << "past its edge";
+    EXPECT_TRUE(OpaqueCoverOf(list, {15, 65, 20, 20})) << "within the clip";
+    EXPECT_FALSE(OpaqueCoverOf(list, {40, 65, 20, 20})) << "past the clip of the rectangle";
+    EXPECT_FALSE(OpaqueCoverOf(list, {65, 65, 20, 20})) << "under a translucent rectangle";
+
+    // The last cover counts, since nothing before it shows.
+    DrawList twice;
+    twice.Reset(kSize);
+    twice.DrawRect({10, 10, 80, 80}, kGreen);
+    twice.DrawRect({10, 10, 80, 80}, kInterfaceChangesRed);
+    const std::optional<OpaqueCover> cover = OpaqueCoverOf(twice, {20, 20, 10, 10});
+    ASSERT_TRUE(cover);
+    EXPECT_GT(cover->FirstIndex, 0U);
 }
 
 TEST(InterfaceChanges, AtRestTheRoomOfALargerFrameGoesAndTheKeptPictureStillCompares) {

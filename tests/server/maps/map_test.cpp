@@ -3,6 +3,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
+#include "server/games/maps/game_maps.hpp"
 #include "server/maps/map_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -16,6 +17,7 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
+#include "tests/server/community/map_files.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/binary.hpp"
 #include "tests/support/game_server/server_process.hpp"
@@ -26,6 +28,31 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+
+TEST(PackedMapList, IsExpandedAgainOnceItsFileChangesEvenToAsManyBytes) {
+    const TempDir files;
+    server::ServerOptions options;
+    options.FileRoots = {files.Path() / "elsewhere", files.Path()};
+    const auto names = [&] {
+        std::vector<std::string> shown;
+        for (const MapInfo& map : *server::MapList(options)) {
+            shown.push_back(map.Name);
+        }
+        return shown;
+    };
+    EXPECT_THAT(names(), IsEmpty());
+    const std::filesystem::path list = files.Path() / "Maps" / "infos.bin";
+    WriteMapList(files.Path(), std::vector{MapInfo{.MapID = MapIDType(1), .Name = "Isles"}});
+    EXPECT_THAT(names(), ElementsAre("Isles"));
+    const auto size = std::filesystem::file_size(list);
+    const auto written = std::filesystem::last_write_time(list);
+    // Written again in place to as many bytes within one tick of the file system's clock, as a quick copy over it may
+    // be: its time and its size stay.
+    WriteMapList(files.Path(), std::vector{MapInfo{.MapID = MapIDType(1), .Name = "Lakes"}});
+    ASSERT_EQ(std::filesystem::file_size(list), size);
+    std::filesystem::last_write_time(list, written);
+    EXPECT_THAT(names(), ElementsAre("Lakes"));
+}
 
 const std::string kVision = R"(<svg xmlns="http://www.w3.org/2000/svg"><path id="Territory_1" d="M0 0h9v9z"/></svg>)";
 

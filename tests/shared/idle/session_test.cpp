@@ -110,6 +110,29 @@ TEST_F(IdleSession, ATerritoryCostsDoubleForEachTimeItChangedHands) {
     EXPECT_THROW(session->ActualTerritoryCost(TerritoryIDType(9)), std::out_of_range);
 }
 
+TEST_F(IdleSession, TheTerritoriesBorderingThePlayersFollowEachChangeOfOwnership) {
+    const auto built = IdleLevelBuilder(MapBuilder::Line(6)).Start(3).Build();
+    auto session = built.Start(*player);
+    KelvSessionPlayer& us = session->SP();
+    const auto ids = [](std::initializer_list<int> values) {
+        std::vector<TerritoryIDType> made;
+        for (const int value : values) {
+            made.emplace_back(value);
+        }
+        return made;
+    };
+    EXPECT_EQ(us.BorderingTerritories(), ids({2, 4}));
+    us.AddTerritory(TerritoryIDType(4));
+    EXPECT_EQ(us.BorderingTerritories(), ids({2, 5})) << "each once, in the order of ours and their connections";
+    us.RemoveTerritory(TerritoryIDType(3));
+    EXPECT_EQ(us.BorderingTerritories(), ids({3, 5}));
+    us.SetTerritoriesOwned({TerritoryIDType(6), TerritoryIDType(1)});
+    EXPECT_EQ(us.BorderingTerritories(), ids({5, 2}));
+    us.Armies = 1000;
+    us.ConquerTerritory(TerritoryIDType(5), false, 0);
+    EXPECT_EQ(us.BorderingTerritories(), ids({2, 4})) << "and after a conquest";
+}
+
 TEST_F(IdleSession, TwoPlayersConqueringInTurnDoubleTheCost) {
     const auto built = IdleLevelBuilder(MapBuilder::Line(3)).Start(1).Cost(2, 10).Build();
     auto opponent = KelvPlayer::Create(std::nullopt);

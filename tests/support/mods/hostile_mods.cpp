@@ -65,12 +65,13 @@ const std::vector<HostileMod>& EveryKindOfHostileMod() {
                  std::string(kTimedOut)),
         // Every order's hook spends its time where no instruction is counted and keeps far within its own guard,
         // even on a machine so busy that the turn takes many times as long, and all of them together take longer
-        // than a turn may. The comparisons run at the same speed with the sanitizers, whose guards are longer: there
+        // than a turn may, by several times even on a fast machine, whose comparisons of 16 MB take half a
+        // millisecond. The comparisons run at the same speed with the sanitizers, whose guards are longer: there
         // they are as many more.
         {fmt::format(R"(function Server_AdvanceTurn_Start(game, addOrder)
     s, t = string.rep('a', 2^24), string.rep('a', 2^24)
     for id in pairs(game.Game.Players) do
-        for i = 1, 60 do addOrder(Zk.GameOrderCustom.Create(id, 'slow ' .. i, '')) end
+        for i = 1, 240 do addOrder(Zk.GameOrderCustom.Create(id, 'slow ' .. i, '')) end
     end
 end
 function Server_AdvanceTurn_Order(game, order)
@@ -104,8 +105,9 @@ end)",
 double HostileModSeconds() {
     // The guard, and one step of the interpreter on top that no check can cut short. The longest is a table's rehash
     // of keys that all collide, which compares each long key with every other: AddressSanitizer checks each byte of
-    // those comparisons, and on a busy machine such a step was seen to take ten seconds there.
-    constexpr double kLongestStep = mods::LuaScript::RealTimeScale > 1 ? 40.0 : 2.0;
+    // those comparisons, and on a busy machine such a step was seen to take ten seconds there, and without the
+    // sanitizers 2.06 s on a quiet one.
+    constexpr double kLongestStep = mods::LuaScript::RealTimeScale > 1 ? 40.0 : 4.0;
     return std::chrono::duration<double>(mods::LuaScript::WallClockGuard).count() + kLongestStep;
 }
 
