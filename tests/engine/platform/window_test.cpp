@@ -66,13 +66,16 @@ void StartPrivateDisplay() {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
+/// Marks the process that `RunAloneInAProcess` started.
+constexpr const char* kAlone = "QUORVEL_WINDOW_TEST_ALONE";
+
 /// Runs the current test again in a process of its own, for what a process can set up only once, and takes on its
-/// outcome.
+/// outcome: it passes only if the test ran there and passed.
 void RunAloneInAProcess() {
     const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
     const std::string command =
-        fmt::format("'{}' --gtest_filter='{}.{}' 2>&1", std::filesystem::read_symlink("/proc/self/exe").string(),
-                    test.test_suite_name(), test.name());
+        fmt::format("{}=1 '{}' --gtest_filter='{}.{}' 2>&1", kAlone,
+                    std::filesystem::read_symlink("/proc/self/exe").string(), test.test_suite_name(), test.name());
     std::FILE* output = popen(command.c_str(), "r");
     ASSERT_NE(output, nullptr);
     std::string said;
@@ -80,10 +83,8 @@ void RunAloneInAProcess() {
         said += part;
     }
     const int status = pclose(output);
-    if (status == 0 && said.find("[  SKIPPED ]") != std::string::npos) {
-        GTEST_SKIP() << said;
-    }
     EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find("[  PASSED  ] 1 test."), std::string::npos) << said;
 }
 
 struct Describe {
@@ -233,21 +234,22 @@ TEST(Window, ASoftwareRendererDrawsOnTheThreadsChosenForTheWindow) {
         EXPECT_EQ(DrawingThreadsFor(size, cores), threads) << size.x << "x" << size.y << " on " << cores;
     }
 
-    // The renderer chooses its threads once a process, for its first window.
-    if (SoftwareDrawingThreads() > 0) {
+    // The renderer chooses its threads once a process, for its first window, and the driver is chosen there too: the
+    // window is opened in a process of its own, drawn by the software renderer whatever the machine's graphics are.
+    if (std::getenv(kAlone) == nullptr) {
         return RunAloneInAProcess();
     }
     ASSERT_NO_FATAL_FAILURE(StartPrivateDisplay());
     unsetenv("LP_NUM_THREADS");
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
     const auto window = Window::Open({.Title = "Threads", .Size = {400, 400}, .DrawingThreads = 3});
     Provoke(*window, "true", WindowEvent::Exposed);
     Frame frame;
     frame.Interface.Reset(window->Screen().Size);
     frame.Interface.DrawRect({0, 0, 10, 10}, kWhite);
     window->Present(frame);
-    if (!Graphics::DeviceName().starts_with("llvmpipe")) {
-        GTEST_SKIP() << "drawn by " << Graphics::DeviceName();
-    }
+    ASSERT_TRUE(Graphics::DeviceName().starts_with("llvmpipe")) << "drawn by " << Graphics::DeviceName();
     EXPECT_EQ(SoftwareDrawingThreads(), 3);
 }
 
