@@ -52,6 +52,24 @@ void FillLookAlikeKeys(Transaction& db) {
     }
 }
 
+/// On PostgreSQL, the tables whose rows are rewritten in place again and again keep room on each page, so that the
+/// new version of a row goes on the page of the old one and the indexes over columns that did not change are left
+/// alone (a heap-only update). An index entry written anew would take part in the conflicts of every other
+/// process's commit that had looked at that index page, two commits of different players meeting there and one of
+/// them undone. SQLite has no such setting, and its one writer meets nobody. The pages that a table holds already
+/// keep their fill until they are written again; new pages take the room from now on.
+void RoomForUpdatesInPlace(Transaction& db) {
+    if (!db.OnPostgres()) {
+        return;
+    }
+    // A player's record, changed by every setting; a game's, by every turn; a seat's, waiting or not, likewise.
+    db.Script(R"(
+        ALTER TABLE accounts SET (fillfactor = 70);
+        ALTER TABLE games SET (fillfactor = 50);
+        ALTER TABLE game_members SET (fillfactor = 70);
+    )");
+}
+
 }  // namespace
 
 std::string NameKey(std::string_view name) {
@@ -914,6 +932,8 @@ const std::vector<Migration>& SchemaMigrations() {
             );
         )",
          SequencesAfterHighestIds},
+        // Room on the pages of the rows rewritten most, on PostgreSQL (`RoomForUpdatesInPlace`).
+        {31, "", RoomForUpdatesInPlace},
     };
     return kSteps;
 }

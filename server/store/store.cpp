@@ -724,7 +724,10 @@ void Store::Migrate(const std::vector<Migration>& migrations,
             inTransaction([&](Transaction& t) {
                 Assert::Fatal(t.Integer("PRAGMA user_version").value_or(0) < step.Version,
                               "Schema step {} was applied twice", step.Version);
-                t.Script(step.Sql);
+                if (!step.Sql.empty()) {
+                    // PostgreSQL refuses an empty script.
+                    t.Script(step.Sql);
+                }
                 if (step.Fill) {
                     step.Fill(t);
                 }

@@ -82,6 +82,7 @@ HostedGame HostedGame::Deserialize(ByteSpan bytes, std::shared_ptr<const MapDeta
     }
     game.Turns = std::move(turns);
     game.StoredTurns = static_cast<int>(game.Turns.size());
+    game.StoredLastTurn = game.Turns.empty() ? nullptr : game.Turns.back();
     return game;
 }
 

@@ -25,6 +25,9 @@ public:
     int LastAIID = 0;
     /// How many turns the store already holds.
     int StoredTurns = 0;
+    /// The last of them as the store holds it. A turn is never changed in place: a mod that amends it puts another
+    /// in its place, which the next save writes over the stored one.
+    GameTurnPtr StoredLastTurn;
     /// The mods that the settings name, as the server keeps them now: whoever loads or makes the game links them,
     /// and their hooks run in this game's turns.
     std::vector<std::shared_ptr<const Mod>> Mods;

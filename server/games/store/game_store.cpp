@@ -91,12 +91,17 @@ void GameStore::LinkMods(HostedGame& game) {
 
 void GameStore::Save(HostedGame& game, const Bytes* record) {
     const GameIDType gameID = game.Game.ID;
-    // The last stored turn is written again, since a mod may amend the latest turn between turns.
-    for (int number = std::max(0, game.StoredTurns - 1); number < std::ssize(game.Turns); ++number) {
+    // The last stored turn is written again if a mod amended it between turns; left as it was, it is not, since
+    // on PostgreSQL its row rewritten would meet every other commit that read that game's turns.
+    const bool lastAmended = game.StoredTurns > 0 && game.StoredTurns <= std::ssize(game.Turns) &&
+                             game.Turns[static_cast<std::size_t>(game.StoredTurns - 1)] != game.StoredLastTurn;
+    for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
+         ++number) {
         _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn) VALUES (?, ?, ?)",
                     {Id(gameID), std::int64_t{number}, SerializeBinaryHelper(*game.Turns[number])});
     }
     game.StoredTurns = static_cast<int>(game.Turns.size());
+    game.StoredLastTurn = game.Turns.empty() ? nullptr : game.Turns.back();
 
     GameRow row{.Listing = ListingOf(game),
                 .Creator = game.Creator,

@@ -8,6 +8,7 @@
 #include "server/mods/mod_store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_table.hpp"
 #include "shared/model/orders/game_order_event.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
@@ -142,6 +143,27 @@ TEST_F(ModGames, AnUploadedModRunsInTheServersTurnsAndABrokenUploadLeavesItWorki
     ASSERT_FALSE(Upload(Ann, Code("Server_AdvanceTurn.lua", "function Server_AdvanceTurn_End() end")).Error);
     PlayTurn(game);
     EXPECT_THAT(EventsOfTurn(game, 2), Not(Contains("A flood")));
+}
+
+// A mod may amend the latest turn between turns, which is then stored again; the turns that nothing amended are
+// stored once, and the next turn beside them.
+TEST_F(ModGames, ATurnThatAModAmendsBetweenTurnsIsStoredAmended) {
+    constexpr std::string_view kAmended = "Mod \"Floods\" set player resource";
+    ASSERT_FALSE(Upload(Ann, Code("Server_GameCustomMessage.lua",
+                                  "function Server_GameCustomMessage(game, playerID, payload, setReturn) "
+                                  "game.ServerGame.SetPlayerResource(playerID, Zk.ResourceType.Gold, 7) "
+                                  "setReturn({}) end"))
+                     .Error);
+    const GameIDType game = Started();
+    PlayTurn(game);
+    EXPECT_THAT(EventsOfTurn(game, 0), Not(Contains(kAmended)));
+    const auto answer = Client->Ask(Message::GameCustomMessageAsync, Ann.Login(), game, ModID, true,
+                                    SerializeModTable("CustomMessage", ModTable()));
+    ASSERT_FALSE(answer.Error) << answer.Error->what();
+    EXPECT_THAT(EventsOfTurn(game, 0), Contains(kAmended));
+    PlayTurn(game);
+    EXPECT_THAT(EventsOfTurn(game, 0), Contains(kAmended));
+    EXPECT_THAT(EventsOfTurn(game, 1), Not(Contains(kAmended)));
 }
 
 // Published, a mod's files are the server's to give: every seat of a game plays them, and what fails of them on the
