@@ -934,6 +934,20 @@ const std::vector<Migration>& SchemaMigrations() {
          SequencesAfterHighestIds},
         // Room on the pages of the rows rewritten most, on PostgreSQL (`RoomForUpdatesInPlace`).
         {31, "", RoomForUpdatesInPlace},
+        // When each game's timers are next due, in a table of its own: it changes with every turn, and a game's row
+        // that held it, its index changed, could never be rewritten in place (`RoomForUpdatesInPlace`). Every game
+        // has a row, its time empty while no timer waits.
+        {32, R"(
+            CREATE TABLE game_wakes (
+                game INTEGER NOT NULL REFERENCES games (id),
+                wake INTEGER,
+                PRIMARY KEY (game)
+            ) WITHOUT ROWID;
+            CREATE INDEX game_wakes_due ON game_wakes (wake) WHERE wake IS NOT NULL;
+            INSERT INTO game_wakes (game, wake) SELECT id, wake FROM games;
+            DROP INDEX games_by_wake;
+            ALTER TABLE games DROP COLUMN wake;
+        )"},
     };
     return kSteps;
 }

@@ -86,14 +86,17 @@ void GameRows::Put(const GameRow& row) {
     const GameInfo& info = row.Listing;
     const auto openSeats = static_cast<std::int64_t>(info.OpenSeats.size());
     _db.Execute(
-        "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, wake, listing, record) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET state = excluded.state, "
+        "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, listing, record) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET state = excluded.state, "
         "name = excluded.name, last_turn = excluded.last_turn, ended = excluded.ended, "
-        "open_seats = excluded.open_seats, wake = excluded.wake, listing = excluded.listing, "
-        "record = excluded.record",
+        "open_seats = excluded.open_seats, listing = excluded.listing, record = excluded.record",
         {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator), row.Created.Ticks(),
-         info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, Ticks(row.Wake), SerializeBinaryHelper(info),
-         row.Record});
+         info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, SerializeBinaryHelper(info), row.Record});
+    // Written without reading it first: a write that read it would meet, on PostgreSQL, every other commit that
+    // moved the timers of a game whose row lies on the same page of its index.
+    _db.Execute(
+        "INSERT INTO game_wakes (game, wake) VALUES (?, ?) ON CONFLICT (game) DO UPDATE SET wake = excluded.wake",
+        {Id(info.GameID), Ticks(row.Wake)});
     // Most changes of a game change one seat or none, so only the members that changed are written: a turn's
     // commits are written one after another by the store's one writer.
     const std::vector<GameMember> before = Members(info.GameID);
@@ -120,7 +123,8 @@ void GameRows::Put(const GameRow& row) {
 }
 
 void GameRows::Delete(GameIDType game) {
-    for (const char* table : {"game_members", "game_turns", "game_email_invites", "game_chat", "game_chat_seen"}) {
+    for (const char* table :
+         {"game_members", "game_turns", "game_email_invites", "game_chat", "game_chat_seen", "game_wakes"}) {
         _db.Execute(fmt::format("DELETE FROM {} WHERE game = ?", table), {Id(game)});
     }
     _db.Execute("UPDATE game_invite_codes SET game = NULL WHERE game = ?", {Id(game)});

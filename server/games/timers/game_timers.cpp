@@ -19,7 +19,7 @@ constexpr TimeSpan kRetryAfterFailure = TimeSpan::FromMinutes(1);
 std::vector<GameIDType> DueGames(ServerCore& core) {
     return core.Db.Read([](Transaction& db) {
         std::vector<GameIDType> due;
-        Rows rows = db.Query("SELECT id FROM games WHERE wake IS NOT NULL AND wake <= ? ORDER BY wake LIMIT ?",
+        Rows rows = db.Query("SELECT game FROM game_wakes WHERE wake IS NOT NULL AND wake <= ? ORDER BY wake LIMIT ?",
                              {TimeZk::Now().Ticks(), std::int64_t{kMostGamesAtOnce}});
         while (rows.executeStep()) {
             due.emplace_back(rows.getColumn(0).getInt());
@@ -61,7 +61,7 @@ void CheckGameTimers(ServerCore& core) {
         } catch (const std::exception& error) {
             core.Log("The timers of game {} failed: {}", gameID, SharedUtility::FormatException(error));
             core.Db.Write([&](Transaction& db) {
-                db.Execute("UPDATE games SET wake = ? WHERE id = ?",
+                db.Execute("UPDATE game_wakes SET wake = ? WHERE game = ?",
                            {(TimeZk::Now() + kRetryAfterFailure).Ticks(), std::int64_t{gameID.GetValue()}});
             });
         }
