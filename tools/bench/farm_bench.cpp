@@ -120,13 +120,17 @@ std::filesystem::path ServerProgram() {
 /// server process (the one process alone, or the farm's first) on the first cores, the second on the next, and so on
 /// for three. `QUORVEL_BENCH_SERVER_CORES` names them, a word each in taskset's form ("0 1 2"), and
 /// `QUORVEL_BENCH_DATABASE_CORES` the database's; the balancer and the crowd stay where the bench runs. Without
-/// them, the bench splits the cores that it may use, `kCoresEachProcess` for each server process and the rest for
-/// the database, the balancer and the crowd, if there are enough; otherwise everything shares them all.
+/// them, the bench splits the cores that it may use, `kCoresEachProcess` for each server process, as many for the
+/// database as the three processes have together, which is what a farm's database is given, and the rest for the
+/// balancer and the crowd, if there are enough; with too few for that, the database shares the rest with the
+/// balancer and the crowd, and with fewer still, everything shares them all. One process alone, on the first
+/// process's cores, meets the same database on the same cores as a farm.
 class CoreSplit {
 public:
     static constexpr int kCoresEachProcess = 1;
     static constexpr int kProcesses = 3;
-    /// The fewest cores left for the database, the balancer and the crowd.
+    static constexpr int kDatabaseCores = kProcesses * kCoresEachProcess;
+    /// The fewest cores left for the balancer and the crowd, or for them and the database.
     static constexpr int kFewestOthers = 2;
 
     /// The split, taken once; this thread, and what it starts, then runs where the balancer and the crowd do.
@@ -198,7 +202,12 @@ private:
             _servers.push_back(fmt::format("{}", fmt::join(cores.begin() + n * kCoresEachProcess,
                                                            cores.begin() + (n + 1) * kCoresEachProcess, ",")));
         }
-        _others = fmt::format("{}", fmt::join(cores.begin() + kProcesses * kCoresEachProcess, cores.end(), ","));
+        auto rest = cores.begin() + kProcesses * kCoresEachProcess;
+        if (cores.end() - rest >= kDatabaseCores + kFewestOthers) {
+            _database = fmt::format("{}", fmt::join(rest, rest + kDatabaseCores, ","));
+            rest += kDatabaseCores;
+        }
+        _others = fmt::format("{}", fmt::join(rest, cores.end(), ","));
         Pin(_others);
     }
 
@@ -233,6 +242,9 @@ public:
     virtual std::vector<pid_t> Pids() const = 0;
     /// The database's processes, where the bench can tell them: its server and every backend.
     virtual std::vector<pid_t> DatabasePids() const { return {}; }
+    /// How many transactions the database has undone so far as they could not be kept as if run one after another
+    /// (serialization failures, each a commit of writes that the server runs again), where the bench can tell it.
+    virtual int CommitsUndone() { return 0; }
     const std::filesystem::path& Files() const { return _files; }
 
 protected:
@@ -324,13 +336,7 @@ public:
     }
     /// PostgreSQL's processes are those in the farm's namespace of the database.
     std::vector<pid_t> DatabasePids() const override {
-        std::ifstream settings(_folder.Path() / "farm" / "farm.env");
-        std::string id;
-        for (std::string line; std::getline(settings, line);) {
-            if (line.starts_with("id=")) {
-                id = line.substr(3);
-            }
-        }
+        const std::string id = Setting("id");
         std::error_code error;
         const auto namespaceOf = [](const std::filesystem::path& path) {
             struct stat status {};
@@ -353,7 +359,33 @@ public:
         return pids;
     }
 
+    /// Counted in the database's log, which names each failure, read on from where the last count ended.
+    int CommitsUndone() override {
+        std::ifstream log(std::filesystem::path(Setting("db")) / "server.log");
+        log.seekg(_logRead);
+        for (std::string line; std::getline(log, line) && !log.eof();) {
+            _logRead += static_cast<std::streamoff>(line.size() + 1);
+            if (line.find("ERROR:  could not serialize access") != std::string::npos) {
+                ++_undone;
+            }
+        }
+        return _undone;
+    }
+
 private:
+    /// A line of the farm's settings, `NAME=value`.
+    std::string Setting(std::string_view name) const {
+        std::ifstream settings(_folder.Path() / "farm" / "farm.env");
+        const std::string prefix = fmt::format("{}=", name);
+        std::string value;
+        for (std::string line; std::getline(settings, line);) {
+            if (line.starts_with(prefix)) {
+                value = line.substr(prefix.size());
+            }
+        }
+        return value;
+    }
+
     /// The farm is up once the balancer answers, which may be before it has seen every process answer its checks
     /// twice: until then, a socket's handshake and the socket itself could go to different processes. Each process
     /// names itself in the cookie of its answers, and the balancer takes turns among those that it has seen up.
@@ -374,6 +406,8 @@ private:
     int _processes;
     int _port = 0;
     std::string _database;
+    std::streamoff _logRead = 0;
+    int _undone = 0;
     std::unique_ptr<test::ServerProcess> _single;
 };
 
@@ -490,6 +524,8 @@ public:
         double ServerSeconds = 0;
         /// And the database's, where the bench can tell it.
         double DatabaseSeconds = 0;
+        /// The commits that the database undid meanwhile (`Servers::CommitsUndone`).
+        int Undone = 0;
     };
 
     /// Every one of the first `count` members sends its `kind` at once; done once each is answered and, for a post,
@@ -512,6 +548,7 @@ public:
         }
         const double serversBefore = ServerSeconds();
         const double databaseBefore = ProcessorSeconds(_servers->DatabasePids());
+        const int undoneBefore = _servers->CommitsUndone();
         const auto started = Clock::now();
         for (Member* each : open) {
             Member& member = *each;
@@ -532,6 +569,7 @@ public:
         figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
         figures.ServerSeconds = ServerSeconds() - serversBefore;
         figures.DatabaseSeconds = ProcessorSeconds(_servers->DatabasePids()) - databaseBefore;
+        figures.Undone = _servers->CommitsUndone() - undoneBefore;
         _count = 0;
         lock.unlock();
         if (kind == Kind::Turn) {
@@ -930,6 +968,11 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         state.counters[fmt::format("{}_database_cores", name)] = serverSeconds(kind, true) / seconds(kind);
         state.counters[fmt::format("{}s_per_server_second", name)] =
             serverSeconds(kind) > 0 ? static_cast<double>(answers.size()) / serverSeconds(kind) : 0;
+        int undone = 0;
+        for (const Crowd::Figures& figures : rounds[kind]) {
+            undone += figures.Undone;
+        }
+        state.counters[fmt::format("{}_commits_undone", name)] = undone;
         for (const Crowd::Figures& figures : rounds[kind]) {
             for (const auto& [words, times] : figures.Refusals) {
                 refusals[fmt::format("{}: {}", name, words)] += times;
