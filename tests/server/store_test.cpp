@@ -64,6 +64,37 @@ TEST(Store, ACommitIsSyncedToTheDiskBeforeItReturns) {
     EXPECT_EQ(store.Read([](Transaction& t) { return *t.Integer("PRAGMA synchronous"); }), kFull);
 }
 
+// When each game's timers are next due moved out of the game's row into a table of its own, on both stores: every
+// game has its row there, with the time that it had, or none.
+TEST(Store, TheTimesThatGamesKeptInTheirRowsMoveToATableOfTheirOwn) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    const std::vector<Migration>& steps = server::SchemaMigrations();
+    const auto moved = std::ranges::find(steps, 32, &Migration::Version);
+    ASSERT_NE(moved, steps.end());
+    {
+        Store store(TestStore(file), std::vector<Migration>(steps.begin(), moved));
+        store.Write([](Transaction& t) {
+            for (const auto& [id, wake] : std::vector<std::pair<std::int64_t, server::SqlValue>>{
+                     {1'000'001, std::int64_t{5}}, {1'000'002, nullptr}}) {
+                t.Execute(
+                    "INSERT INTO games (id, state, name, creator, created, last_turn, wake, listing, record) "
+                    "VALUES (?, 0, 'g', 1, 0, 0, ?, x'', x'')",
+                    {id, wake});
+            }
+        });
+    }
+    Store store(TestStore(file));
+    EXPECT_EQ(store.Read([](Transaction& t) {
+        return t.Integer("SELECT COUNT(*) FROM game_wakes WHERE game = 1000001 AND wake = 5");
+    }),
+              1);
+    EXPECT_EQ(store.Read([](Transaction& t) {
+        return t.Integer("SELECT COUNT(*) FROM game_wakes WHERE game = 1000002 AND wake IS NULL");
+    }),
+              1);
+}
+
 TEST(Store, RefusesAFileFromANewerServer) {
     const TempDir data;
     const auto file = data.Path() / "q.db";
