@@ -42,17 +42,15 @@ void AddMailHandlers(ServerCore& core) {
         }
         const std::int64_t account = signedIn->GetValue();
         core.Db.ReadLatest([&](Transaction& db) {
-            extras.UnreadMailOpt = UnreadMailCheckResults{
-                .HasUnreadMail = db.Integer("SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
-                                            "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 "
-                                            "AND d.type = 1)",
-                                            {account})
-                                     .value_or(0) != 0,
-                .NextCheck = now + kMailCheckEvery,
-                .UnackedInAppNotifications =
-                    db.Integer("SELECT EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)",
-                               {account})
-                        .value_or(0) != 0};
+            // Both in one statement, which every request of a signed-in device asks once its last answer is due.
+            Rows unread = db.Query("SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
+                                   "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 AND d.type = 1), "
+                                   "EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)",
+                                   {account, account});
+            unread.executeStep();
+            extras.UnreadMailOpt = UnreadMailCheckResults{.HasUnreadMail = unread.getColumn(0).getInt() != 0,
+                                                          .NextCheck = now + kMailCheckEvery,
+                                                          .UnackedInAppNotifications = unread.getColumn(1).getInt() != 0};
         });
     });
 }
