@@ -288,19 +288,39 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
     };
     if (MayWait(text)) {
+        const bool sharing = text.starts_with("SAVEPOINT ") && !_waiting.empty() && _waiting.back() == text;
         if (text.starts_with("BEGIN") && InTransaction()) {
             // Sent as it stands, for PostgreSQL to warn of.
+        } else if (sharing) {
+            // A savepoint of the same name, with nothing run since the one before it, which it shares: to roll
+            // back to either is to roll back to the same state.
+            _savepoints.push_back(true);
+            return nothing();
+        } else if (text.starts_with("RELEASE ") && !_savepoints.empty() && _savepoints.back()) {
+            _savepoints.pop_back();
+            return nothing();
         } else if (text.starts_with("RELEASE ") && !_waiting.empty() &&
                    _waiting.back() == "SAVEPOINT " + text.substr(8)) {
             // Nothing ran inside the savepoint.
             _waiting.pop_back();
+            if (!_savepoints.empty()) {
+                _savepoints.pop_back();
+            }
             return nothing();
         } else {
+            if (text.starts_with("SAVEPOINT ")) {
+                _savepoints.push_back(false);
+            } else if (text.starts_with("RELEASE ") && !_savepoints.empty()) {
+                _savepoints.pop_back();
+            }
             _waiting.push_back(text);
             return nothing();
         }
     }
     const bool ends = text == "COMMIT" || text == "ROLLBACK";
+    if (ends) {
+        _savepoints.clear();
+    }
     if (ends && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
         // The transaction ran no statement, and so was never begun.
         _waiting.clear();

@@ -118,6 +118,9 @@ private:
     /// transaction ends every savepoint with it, so those that wait then are never sent, nor a begin that no
     /// statement followed.
     std::vector<std::string> _waiting;
+    /// The savepoints of the transaction, innermost last: whether each shares the one before it, begun with nothing
+    /// run between them, as a write inside a write is. One that shares is never sent, nor its release.
+    std::vector<bool> _savepoints;
     std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.
     bool _reading = false;
