@@ -41,8 +41,7 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
             RoundTripsOf(Core(),
                          [&] { EXPECT_FALSE(socket.Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Error); }),
             RoundTripsOf(Core(), [&] {
-                EXPECT_FALSE(
-                    socket.Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, std::string("hello")).Error);
+                EXPECT_FALSE(socket.Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, std::string("hello")).Error);
             })};
     };
     // The first time, each connection also prepares the statements.
