@@ -278,6 +278,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     const std::string& text = prepared.Statement.Sql;
     if (text.starts_with("BEGIN")) {
         _metAnother = false;
+        _subtransactions = 0;
     }
     if (prepared.Statement.Values != static_cast<int>(values.size())) {
         throw std::invalid_argument(
@@ -306,10 +307,12 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
             if (!_savepoints.empty()) {
                 _savepoints.pop_back();
             }
+            --_subtransactions;
             return nothing();
         } else {
             if (text.starts_with("SAVEPOINT ")) {
                 _savepoints.push_back(false);
+                ++_subtransactions;
             } else if (text.starts_with("RELEASE ") && !_savepoints.empty()) {
                 _savepoints.pop_back();
             }
@@ -333,6 +336,9 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12)) {
         // Nothing ran inside the savepoint, which still waits, to be released.
         return nothing();
+    }
+    if (text.starts_with("ROLLBACK TO ")) {
+        ++_subtransactions;
     }
     if (_reading && text == "COMMIT") {
         _reading = false;

@@ -80,6 +80,9 @@ public:
     /// Whether a statement of the transaction that runs met another's writes (`PostgresError::MetAnother`), even one
     /// whose failure a savepoint undid: such a transaction cannot be kept, and is tried again whole.
     bool MetAnother() const { return _metAnother; }
+    /// The subtransactions that the transaction has begun on the database's server, at most: each savepoint sent,
+    /// and each rollback to one, which begins it again.
+    int Subtransactions() const { return _subtransactions; }
     /// Each round trip to the database's server, a statement or several in one pipeline, also counts here.
     void CountRoundTripsIn(std::atomic<std::int64_t>* count) { _roundTripCount = count; }
 
@@ -121,6 +124,7 @@ private:
     /// The savepoints of the transaction, innermost last: whether each shares the one before it, begun with nothing
     /// run between them, as a write inside a write is. One that shares is never sent, nor its release.
     std::vector<bool> _savepoints;
+    int _subtransactions = 0;
     std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.
     bool _reading = false;

@@ -170,6 +170,9 @@ public:
     bool OnPostgres() const { return _postgres != nullptr; }
     /// Whether a statement of it met another process's writes, on PostgreSQL, so that it must be tried again whole.
     bool MetAnother() const;
+    /// The subtransactions that it has begun on PostgreSQL, at most (`PostgresSession::Subtransactions`); none on
+    /// SQLite.
+    int Subtransactions() const;
 
 private:
     SQLite::Database* _db = nullptr;

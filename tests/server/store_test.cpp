@@ -456,6 +456,40 @@ TEST(Store, WritesThatTheDatabaseRefusesAtAnyStatementAreUndoneAloneInsideOneCom
     EXPECT_EQ(kept, (std::vector<std::string>{"first", "outer", "outer again", "last"}));
 }
 
+// PostgreSQL slows every session once one transaction has begun more than 64 subtransactions; writes that each take
+// savepoints of their own inside theirs are spread over commits that stay below that.
+TEST(Store, ACommitOfWritesWithSavepointsOfTheirOwnStaysBelowPostgreSQLsCacheOfSubtransactions) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    constexpr int kWrites = 40;
+    constexpr int kCachedSubtransactions = 64;
+    std::atomic<int> most = 0;
+    {
+        HeldWriter held(store);
+        for (int n = 0; n < kWrites; ++n) {
+            store.WriteThen(
+                [&, n](Transaction& t) {
+                    t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
+                    for (int inner = 0; inner < 2; ++inner) {
+                        store.Write([&](Transaction& w) {
+                            w.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}.{}", n, inner)});
+                        });
+                    }
+                    most = std::max(most.load(), t.Subtransactions());
+                },
+                [](std::exception_ptr error) { EXPECT_FALSE(error); });
+        }
+        held.Release();
+        store.Drain();
+    }
+    EXPECT_LT(most, kCachedSubtransactions);
+    if (store.OnPostgres()) {
+        // Each write's own savepoint and the two inside it, once the first of the commit is in.
+        EXPECT_GE(most, 3);
+    }
+    EXPECT_EQ(Count(store), 3 * kWrites);
+}
+
 TEST(Store, AReadSeesOneStateThroughoutAndTheNextReadOnItsConnectionWhatWasCommittedSince) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);
