@@ -48,11 +48,11 @@ void AddMailHandlers(ServerCore& core) {
                     "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 AND d.type = 1), "
                     "EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)",
                     {account, account});
-                unread.executeStep();
+                const bool found = unread.executeStep();
                 extras.UnreadMailOpt =
-                    UnreadMailCheckResults{.HasUnreadMail = unread.getColumn(0).getInt() != 0,
+                    UnreadMailCheckResults{.HasUnreadMail = found && unread.getColumn(0).getInt() != 0,
                                            .NextCheck = now + kMailCheckEvery,
-                                           .UnackedInAppNotifications = unread.getColumn(1).getInt() != 0};
+                                           .UnackedInAppNotifications = found && unread.getColumn(1).getInt() != 0};
             });
         });
 }
