@@ -60,6 +60,7 @@
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/support/game_server/client_socket.hpp"
 #include "tests/support/game_server/grid_games.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -725,8 +726,7 @@ private:
         const auto answer = handshake.Get("/socket.io/1/?t=1");
         const std::string text(answer.Body.begin(), answer.Body.end());
         auto& socket = beast::get_lowest_layer(member.Socket).socket();
-        socket.open(net::ip::tcp::v4());
-        socket.bind(net::ip::tcp::endpoint(net::ip::make_address(From(member.Index)), 0));
+        test::OpenFrom(socket, From(member.Index));
         socket.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
         socket.set_option(net::ip::tcp::no_delay(true));
         member.Socket.set_option(
