@@ -25,7 +25,7 @@
 #include "tests/support/paths.hpp"
 
 // What the benchmarks and the tests that start servers rely on: a crowd's sockets connect again right after another
-// crowd's.
+// crowd's, and every server started is gone however the process that started it ends.
 
 namespace quorvel::test {
 namespace {
@@ -104,6 +104,93 @@ TEST(ClientPorts, ACrowdConnectsAgainRightAfterAnotherHasClosedEveryPortAndBesid
             std::_Exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+/// Whether the process has ended and been reaped, within a few seconds: a server that a script started in the
+/// background is reaped by the system once the script is gone.
+bool Ends(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+        if (!stat) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+}
+
+/// Sends this process the signal and goes on as a run would, until it ends.
+[[noreturn]] void AwaitTheEnd(int signal) {
+    std::raise(signal);
+    for (;;) {
+        pause();
+    }
+}
+
+/// How a child process that runs `body` ended, its output dropped: a server it leaves running holds none of this
+/// process's files open.
+int EndOfAChild(const std::function<void()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const int nothing = open("/dev/null", O_WRONLY);
+        dup2(nothing, STDOUT_FILENO);
+        dup2(nothing, STDERR_FILENO);
+        body();
+        std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+struct Ending {
+    const char* How;
+    std::function<void()> End;
+    std::function<bool(int)> Status;
+};
+
+TEST(ServerProcesses, AreEndedAndReapedHoweverTheProcessThatStartedThemEnds) {
+    const TempDir folder;
+    // A program that starts the server in the background and does not hand it its own process, as a script that
+    // places a server on some cores may.
+    const std::filesystem::path script = folder.Path() / "server.sh";
+    std::ofstream(script) << fmt::format("#!/bin/sh\n{} \"$@\" &\necho $! > \"$0.pid\"\nwait\n",
+                                         (BuildDir() / "bin/quorvel-server").string());
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    const std::vector<Ending> endings{
+        {"an interrupt", [] { AwaitTheEnd(SIGINT); }, testing::KilledBySignal(SIGINT)},
+        {"a termination", [] { AwaitTheEnd(SIGTERM); }, testing::KilledBySignal(SIGTERM)},
+        {"an exception that nothing caught",
+         [] { std::thread([] { throw std::runtime_error("The run failed"); }).join(); },
+         testing::KilledBySignal(SIGABRT)},
+        {"an exit", [] { std::exit(3); }, testing::ExitedWithCode(3)},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.How);
+        const std::filesystem::path pids = folder.Path() / "pids";
+        std::filesystem::remove(pids);
+        const int status = EndOfAChild([&] {
+            const TempDir data;
+            ServerProcess server(data.Path() / "one");
+            ServerProcess scripted(data.Path() / "other", {}, script);
+            std::ifstream started(script.string() + ".pid");
+            pid_t behind = 0;
+            started >> behind;
+            std::ofstream(pids) << server.Pid() << " " << scripted.Pid() << " " << behind << "\n";
+            ending.End();
+        });
+        EXPECT_TRUE(ending.Status(status)) << status;
+        std::ifstream written(pids);
+        std::array<pid_t, 3> started{};
+        written >> started[0] >> started[1] >> started[2];
+        for (const pid_t pid : started) {
+            ASSERT_GT(pid, 0);
+            if (!Ends(pid)) {
+                ADD_FAILURE() << pid << " still runs";
+                kill(pid, SIGKILL);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -272,7 +272,13 @@ private:
 /// A farm of `processes` behind HAProxy, taken down at the end.
 class OnFarm : public Servers {
 public:
-    explicit OnFarm(int processes) : _processes(processes) {
+    explicit OnFarm(int processes)
+        : _processes(processes), _down([farm = _folder.Path() / "farm"] {
+              // A farm that failed before it wrote its settings started nothing.
+              if (std::filesystem::exists(farm / "farm.env")) {
+                  test::RunCommand(fmt::format("{} down {}", FarmScript(), farm.string()));
+              }
+          }) {
         std::string options;
         for (const std::string& option : Options()) {
             options += " " + option;
@@ -286,13 +292,6 @@ public:
         _database =
             Trimmed(test::RunCommand(fmt::format("{} database {}", FarmScript(), (_folder.Path() / "farm").string())));
         AwaitEveryProcess();
-    }
-    ~OnFarm() override {
-        _single.reset();
-        try {
-            test::RunCommand(fmt::format("{} down {}", FarmScript(), (_folder.Path() / "farm").string()));
-        } catch (const std::exception&) {
-        }
     }
     OnFarm(const OnFarm&) = delete;
     OnFarm& operator=(const OnFarm&) = delete;
@@ -373,6 +372,9 @@ private:
     }
 
     int _processes;
+    /// The farm is taken down when this goes, before the folder that holds it, or as the bench ends, however it ends;
+    /// also when it does not come up whole.
+    test::TakenDown _down;
     int _port = 0;
     std::string _database;
     std::unique_ptr<test::ServerProcess> _single;
