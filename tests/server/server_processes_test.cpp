@@ -135,7 +135,11 @@ int EndOfAChild(const std::function<void()>& body) {
         const int nothing = open("/dev/null", O_WRONLY);
         dup2(nothing, STDOUT_FILENO);
         dup2(nothing, STDERR_FILENO);
-        body();
+        try {
+            body();
+        } catch (const std::exception&) {
+            std::_Exit(1);
+        }
         std::_Exit(0);
     }
     int status = 0;
@@ -169,10 +173,12 @@ TEST(ServerProcesses, AreEndedAndReapedHoweverTheProcessThatStartedThemEnds) {
         SCOPED_TRACE(ending.How);
         const std::filesystem::path pids = folder.Path() / "pids";
         std::filesystem::remove(pids);
+        // The servers' folders are this process's, since the child that starts them ends without tidying.
+        const std::filesystem::path data = folder.Path() / fmt::format("ending{}", &ending - endings.data());
+        std::filesystem::create_directory(data);
         const int status = EndOfAChild([&] {
-            const TempDir data;
-            ServerProcess server(data.Path() / "one");
-            ServerProcess scripted(data.Path() / "other", {}, script);
+            ServerProcess server(data / "one");
+            ServerProcess scripted(data / "other", {}, script);
             std::ifstream started(script.string() + ".pid");
             pid_t behind = 0;
             started >> behind;
