@@ -115,30 +115,36 @@ void Accounts::Rename(Account& account, const std::string& name) {
     player.NameTag = tag;
 }
 
-bool Accounts::FoundAsStored(const Account& account) {
-    Rows stored =
-        _db.Query("SELECT email, password_hash, name, name_tag, silent, deleted IS NOT NULL FROM accounts WHERE id = ?",
-                  {std::int64_t{account.Player.ID.GetValue()}});
-    if (!stored.executeStep()) {
-        return false;
-    }
+bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
+    // Compared byte for byte, as the account's own values: a name or an address whose case changed is written.
     const Player& player = account.Player;
-    const Column tag = stored.getColumn(3);
-    return OptionalText(stored.getColumn(0)) == account.Email &&
-           OptionalText(stored.getColumn(1)) == account.PasswordHash &&
-           OptionalText(stored.getColumn(2)) == player.Name && !tag.isNull() && tag.getInt64() == player.NameTag &&
-           (stored.getColumn(4).getInt() != 0) == player.Silent &&
-           (stored.getColumn(5).getInt() != 0) == account.Deleted;
+    std::string where = "id = ?";
+    std::vector<SqlValue> values{SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)),
+                                 std::int64_t{player.ID.GetValue()}};
+    const auto same = [&](std::string_view column, const std::optional<std::string>& value) {
+        if (value) {
+            where += fmt::format(" AND {} = ? COLLATE BINARY", column);
+            values.emplace_back(*value);
+        } else {
+            where += fmt::format(" AND {} IS NULL", column);
+        }
+    };
+    same("email", account.Email);
+    same("password_hash", account.PasswordHash);
+    same("name", player.Name);
+    where += fmt::format(" AND name_tag = ? AND silent = ? AND deleted IS {}NULL", account.Deleted ? "NOT " : "");
+    values.emplace_back(std::int64_t{player.NameTag});
+    values.emplace_back(std::int64_t{player.Silent});
+    return _db.Execute(fmt::format("UPDATE accounts SET record = ?, listing = ? WHERE {}", where), values) > 0;
 }
 
 void Accounts::Save(const Account& account) {
     const Player& player = account.Player;
     const std::int64_t id = player.ID.GetValue();
     // Most saves change the record alone, such as a setting: the columns that the account is found by, and the
-    // indexes over them, are written only when one of them changed.
-    if (FoundAsStored(account)) {
-        _db.Execute("UPDATE accounts SET record = ?, listing = ? WHERE id = ?",
-                    {SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)), id});
+    // indexes over them, are written only when one of them changed, which the record's own update finds in the
+    // same statement.
+    if (SaveRecordIfFoundAsStored(account)) {
         return;
     }
     _db.Execute(

@@ -72,8 +72,9 @@ public:
 
 private:
     std::optional<Account> Load(std::string_view where, const std::vector<SqlValue>& values);
-    /// Whether the stored row holds the account's address, password, name, tag and the rest that it is found by.
-    bool FoundAsStored(const Account& account);
+    /// Writes the account's record alone if the stored row holds its address, password, name, tag and the rest
+    /// that it is found by, and tells whether it did.
+    bool SaveRecordIfFoundAsStored(const Account& account);
 
     Transaction& _db;
 };

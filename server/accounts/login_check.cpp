@@ -49,13 +49,14 @@ std::optional<LoginName> ReadLoginName(const Auth& auth) {
     return std::nullopt;
 }
 
-std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) {
-    // Every request comes through here, so the account's record is not read, only what tells who it is.
+std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login) {
+    // Every request comes through here, so the account's record is not read, only what tells who it is and whether
+    // they may play.
     // A token that is over signs nobody in (`Sessions`); the next sign-in with a password clears it away.
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     Rows owner = db.Query(
-        "SELECT a.id, a.email, a.silent, a.deleted FROM login_tokens t JOIN accounts a ON a.id = t.account "
-        "WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?",
+        "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until FROM login_tokens t JOIN accounts a "
+        "ON a.id = t.account WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?",
         {TokenDigest(login.Secret), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     if (!owner.executeStep()) {
         return std::nullopt;
@@ -66,16 +67,25 @@ std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) 
     const bool named = login.SilentPlayer() ? owner.getColumn(2).getInt() != 0 && *login.SilentPlayer() == id
                                             : !owner.getColumn(1).isNull() &&
                                                   EqualsIgnoreCase(owner.getColumn(1).getString(), login.Email);
-    return named ? std::optional(id) : std::nullopt;
+    if (!named) {
+        return std::nullopt;
+    }
+    const Column until = owner.getColumn(4);
+    return TokenOwner{id, until.isNull() ? std::nullopt : std::optional(until.getInt64())};
+}
+
+std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) {
+    const std::optional<TokenOwner> owner = TokenLoginOwner(db, login);
+    return owner ? std::optional(owner->ID) : std::nullopt;
 }
 
 SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth) {
     const std::optional<LoginName> login = ReadLoginName(auth);
-    const std::optional<PlayerIDType> player = login ? TokenLogin(db, *login) : std::nullopt;
-    Require(player.has_value(), ErrorTypes::AuthFailed);
-    RequireNotSuspended(db, *player, call.Message.Header.Type);
-    call.SignedIn = player;
-    return {*player, login->Secret};
+    const std::optional<TokenOwner> owner = login ? TokenLoginOwner(db, *login) : std::nullopt;
+    Require(owner.has_value(), ErrorTypes::AuthFailed);
+    RequireNotSuspended(owner->SuspendedUntil, call.Message.Header.Type);
+    call.SignedIn = owner->ID;
+    return {owner->ID, login->Secret};
 }
 
 std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader) {

@@ -30,6 +30,14 @@ std::optional<LoginName> ReadLoginName(const Auth& auth);
 /// `ServerException(PlayerDeleted)` for a deleted account.
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
 
+/// The player of a token, with the end of their suspension, if they have one: what every request's sign-in reads.
+struct TokenOwner {
+    PlayerIDType ID;
+    std::optional<std::int64_t> SuspendedUntil;
+};
+/// The same as `TokenLogin`, with the suspension read in the same statement.
+std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login);
+
 struct SignedIn {
     PlayerIDType ID;
     std::string Token;

@@ -424,21 +424,28 @@ std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transacti
 
 MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, PlayerIDType player) {
     // A family's newest public version: the last of its designed ones in the order they were made, or else the
-    // last of the packed maps.
-    const std::shared_ptr<const std::vector<MapInfo>> packed = MapList(options);
+    // last of the packed maps. Both are read only for a player who made or favours a map, which most have not.
+    std::shared_ptr<const std::vector<MapInfo>> packed;
     DesignedMaps designed(db);
-    const std::vector<MapInfo> published = designed.PublicMaps();
+    std::optional<std::vector<MapInfo>> published;
     const auto line = [&](MapFamilyIDType family) -> std::optional<MapInfo2> {
+        if (!published) {
+            published = designed.PublicMaps();
+        }
         const auto ofFamily = [family](const MapInfo& map) { return map.FamilyID == family; };
         const MapInfo* newest = nullptr;
-        if (const auto found = std::ranges::find_if(published.rbegin(), published.rend(), ofFamily);
-            found != published.rend()) {
+        if (const auto found = std::ranges::find_if(published->rbegin(), published->rend(), ofFamily);
+            found != published->rend()) {
             newest = &*found;
-        } else if (const auto shipped = std::ranges::find_if(packed->rbegin(), packed->rend(), ofFamily);
-                   shipped != packed->rend()) {
-            newest = &*shipped;
         } else {
-            return std::nullopt;
+            if (!packed) {
+                packed = MapList(options);
+            }
+            const auto shipped = std::ranges::find_if(packed->rbegin(), packed->rend(), ofFamily);
+            if (shipped == packed->rend()) {
+                return std::nullopt;
+            }
+            newest = &*shipped;
         }
         return MapInfo2{.CreatedBy = newest->CreatorName,
                         .FamID = family,

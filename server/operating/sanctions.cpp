@@ -21,14 +21,11 @@ std::int64_t Id(PlayerIDType player) {
 
 }  // namespace
 
-void RequireNotSuspended(Transaction& db, PlayerIDType player, MessageType type) {
+void RequireNotSuspended(std::optional<std::int64_t> suspendedUntil, MessageType type) {
     if (std::ranges::find(kAllowedWhileSuspended, type) != kAllowedWhileSuspended.end()) {
         return;
     }
-    const std::optional<std::int64_t> until =
-        db.Integer("SELECT suspended_until FROM accounts WHERE id = ? AND suspended_until > ?",
-                   {Id(player), TimeZk::Now().Ticks()});
-    Require(!until.has_value(), ErrorTypes::YouAreSuspended);
+    Require(!suspendedUntil || *suspendedUntil <= TimeZk::Now().Ticks(), ErrorTypes::YouAreSuspended);
 }
 
 void NoteSanction(Transaction& db, PlayerIDType player, SanctionKind kind, const std::string& reason,

@@ -23,7 +23,8 @@ inline constexpr int kBanYear = 3000;
 
 /// Throws `ServerException(YouAreSuspended)` for a suspended account, unless the message is one that a suspended
 /// player still sends: the suspension's own notice, acknowledging a warning and ending the account.
-void RequireNotSuspended(Transaction& db, PlayerIDType player, MessageType type);
+/// `suspendedUntil` is the account's `suspended_until`, read with its sign-in.
+void RequireNotSuspended(std::optional<std::int64_t> suspendedUntil, MessageType type);
 
 /// Keeps what the operator did, with its reason. `until` is the end of a suspension.
 void NoteSanction(Transaction& db, PlayerIDType player, SanctionKind kind, const std::string& reason,

@@ -295,6 +295,9 @@ PostgresStatement StatementForPostgres(std::string_view sql, const ShapeOf& shap
         } else if (word.Of == Kind::Word && Upper(word.Text) == "INSTR" && i + 1 < words.Size() &&
                    words[i + 1].Text == "(") {
             word.Text = "strpos";
+        } else if (words.Are(i, {"COLLATE", "BINARY"})) {
+            // Byte for byte, whatever the column's own collation.
+            words[i + 1].Text = "\"C\"";
         } else if (words.Are(i, {"DO", "UPDATE", "SET"}) && inserting) {
             updating = i + 3;
         } else if (words.Are(i, {"ON", "CONFLICT", "DO", "UPDATE"}) && inserting) {

@@ -59,6 +59,11 @@ bool ControlsTransaction(std::string_view sql) {
     return false;
 }
 
+/// Statements that read and write nothing, and so may wait to be sent with the next statement that does.
+bool MayWait(std::string_view sql) {
+    return sql.starts_with("BEGIN") || sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE ");
+}
+
 }  // namespace
 
 PostgresRows::PostgresRows(pg_result* result) : _result(result), _texts(PQnfields(result)) {}
@@ -181,6 +186,7 @@ std::optional<TableShape> PostgresSession::ShapeOf(std::string_view table) {
     const std::string name(table);
     const char* values[] = {name.c_str()};
     const auto column = [&](const char* sql) {
+        CountRoundTrip();
         pg_result* result = PQexecParams(_connection, sql, 1, nullptr, values, nullptr, nullptr, 0);
         if (PQresultStatus(result) != PGRES_TUPLES_OK) {
             Fail(result, sql);
@@ -223,6 +229,7 @@ const PostgresSession::Prepared& PostgresSession::Prepare(std::string_view key) 
         for (char type : key.substr(sql.size() + 1)) {
             types.push_back(type == 'i' ? kInt8 : type == 'r' ? kFloat8 : type == 'b' ? kBytea : 0);
         }
+        CountRoundTrip();
         pg_result* result = PQprepare(_connection, prepared.Name.c_str(), prepared.Statement.Sql.c_str(),
                                       static_cast<int>(types.size()), types.data());
         if (PQresultStatus(result) != PGRES_COMMAND_OK) {
@@ -271,43 +278,87 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     const std::string& text = prepared.Statement.Sql;
     if (text.starts_with("BEGIN")) {
         _metAnother = false;
+        _subtransactions = 0;
     }
     if (prepared.Statement.Values != static_cast<int>(values.size())) {
         throw std::invalid_argument(
             fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values, text));
     }
     TakeCommitsAnswer();
-    if (text.starts_with("BEGIN") && text.ends_with("READ ONLY") && !InTransaction()) {
-        _readBegun = text;
+    const auto nothing = [this] {
         return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
+    };
+    if (MayWait(text)) {
+        const bool sharing = text.starts_with("SAVEPOINT ") && !_waiting.empty() && _waiting.back() == text;
+        if (text.starts_with("BEGIN") && InTransaction()) {
+            // Sent as it stands, for PostgreSQL to warn of.
+        } else if (sharing) {
+            // A savepoint of the same name, with nothing run since the one before it, which it shares: to roll
+            // back to either is to roll back to the same state.
+            _savepoints.push_back(true);
+            return nothing();
+        } else if (text.starts_with("RELEASE ") && !_savepoints.empty() && _savepoints.back()) {
+            _savepoints.pop_back();
+            return nothing();
+        } else if (text.starts_with("RELEASE ") && !_waiting.empty() &&
+                   _waiting.back() == "SAVEPOINT " + text.substr(8)) {
+            // Nothing ran inside the savepoint.
+            _waiting.pop_back();
+            if (!_savepoints.empty()) {
+                _savepoints.pop_back();
+            }
+            --_subtransactions;
+            return nothing();
+        } else {
+            if (text.starts_with("SAVEPOINT ")) {
+                _savepoints.push_back(false);
+                ++_subtransactions;
+            } else if (text.starts_with("RELEASE ") && !_savepoints.empty()) {
+                _savepoints.pop_back();
+            }
+            _waiting.push_back(text);
+            return nothing();
+        }
     }
-    if (!_readBegun.empty() && (text == "COMMIT" || text == "ROLLBACK")) {
-        // The read ran no statement, and so was never begun.
-        _readBegun.clear();
-        return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
+    const bool ends = text == "COMMIT" || text == "ROLLBACK";
+    if (ends) {
+        _savepoints.clear();
+    }
+    if (ends && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
+        // The transaction ran no statement, and so was never begun.
+        _waiting.clear();
+        return nothing();
+    }
+    if (ends) {
+        // Ended with the transaction.
+        _waiting.clear();
+    }
+    if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12)) {
+        // Nothing ran inside the savepoint, which still waits, to be released.
+        return nothing();
+    }
+    if (text.starts_with("ROLLBACK TO ")) {
+        ++_subtransactions;
     }
     if (_reading && text == "COMMIT") {
         _reading = false;
         if (PQsendQuery(_connection, text.c_str()) == 1) {
             _commitSent = true;
-            return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
+            return nothing();
         }
         Fail(nullptr, text);
     }
-    if (text == "ROLLBACK" || text == "COMMIT") {
+    if (ends) {
         _reading = false;
     }
     pg_result* result = nullptr;
-    if (!_readBegun.empty() && !ControlsTransaction(text)) {
-        result = BeginWith(prepared, pointers, lengths, formats);
+    if (!_waiting.empty()) {
+        result = AfterWaiting(prepared, pointers, lengths, formats);
     } else if (ControlsTransaction(text)) {
-        if (!_readBegun.empty()) {
-            // A savepoint inside a read: the read is begun first.
-            Script(std::exchange(_readBegun, {}));
-            _reading = true;
-        }
+        CountRoundTrip();
         result = PQexec(_connection, text.c_str());
     } else {
+        CountRoundTrip();
         result = PQexecPrepared(_connection, prepared.Name.c_str(), static_cast<int>(values.size()), pointers.data(),
                                 lengths.data(), formats.data(), 0);
     }
@@ -334,26 +385,37 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     return rows;
 }
 
-pg_result* PostgresSession::BeginWith(const Prepared& prepared, const std::vector<const char*>& pointers,
-                                      const std::vector<int>& lengths, const std::vector<int>& formats) {
-    const std::string begin = std::exchange(_readBegun, {});
-    const bool sent = PQenterPipelineMode(_connection) == 1 &&
-                      PQsendQueryParams(_connection, begin.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-                      PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
-                                          pointers.data(), lengths.data(), formats.data(), 0) == 1 &&
-                      PQpipelineSync(_connection) == 1;
+pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
+                                         const std::vector<int>& lengths, const std::vector<int>& formats) {
+    const std::vector<std::string> waiting = std::exchange(_waiting, {});
+    const std::string& text = prepared.Statement.Sql;
+    CountRoundTrip();
+    bool sent = PQenterPipelineMode(_connection) == 1;
+    for (const std::string& sql : waiting) {
+        sent = sent && PQsendQueryParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && (ControlsTransaction(text)
+                        ? PQsendQueryParams(_connection, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                        : PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
+                                              pointers.data(), lengths.data(), formats.data(), 0)) == 1;
+    sent = sent && PQpipelineSync(_connection) == 1;
     if (!sent) {
         PQexitPipelineMode(_connection);
-        Fail(nullptr, prepared.Statement.Sql);
+        Fail(nullptr, text);
     }
-    // Each statement's result is followed by none; a begin that failed stopped the statement after it.
-    std::array<pg_result*, 2> results{};
-    for (pg_result*& result : results) {
+    // Each statement's result is followed by none; the first that failed stopped those after it.
+    pg_result* failure = nullptr;
+    std::string_view failed;
+    pg_result* last = nullptr;
+    for (std::size_t i = 0; i <= waiting.size(); ++i) {
         while (pg_result* got = PQgetResult(_connection)) {
-            if (result) {
-                PQclear(got);
+            if (!failure && PQresultStatus(got) == PGRES_FATAL_ERROR) {
+                failure = got;
+                failed = i < waiting.size() ? std::string_view(waiting[i]) : std::string_view(text);
+            } else if (i == waiting.size() && !last && !failure) {
+                last = got;
             } else {
-                result = got;
+                PQclear(got);
             }
         }
     }
@@ -366,16 +428,30 @@ pg_result* PostgresSession::BeginWith(const Prepared& prepared, const std::vecto
         }
     }
     PQexitPipelineMode(_connection);
-    if (PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
-        PQclear(results[1]);
-        Fail(results[0], begin);
+    Sent(waiting);
+    if (failure) {
+        PQclear(last);
+        Fail(failure, failed);
     }
-    PQclear(results[0]);
-    _reading = true;
-    if (!results[1]) {
-        Fail(nullptr, prepared.Statement.Sql);
+    if (!last) {
+        Fail(nullptr, text);
     }
-    return results[1];
+    return last;
+}
+
+std::string PostgresSession::WaitingThen(std::string_view sql) {
+    std::string text;
+    for (const std::string& waiting : _waiting) {
+        text += waiting + "; ";
+    }
+    Sent(std::exchange(_waiting, {}));
+    return text + std::string(sql);
+}
+
+void PostgresSession::Sent(const std::vector<std::string>& waiting) {
+    if (!waiting.empty() && waiting.front().starts_with("BEGIN") && waiting.front().ends_with("READ ONLY")) {
+        _reading = true;
+    }
 }
 
 void PostgresSession::TakeCommitsAnswer() {
@@ -390,7 +466,8 @@ void PostgresSession::TakeCommitsAnswer() {
 
 void PostgresSession::Script(const std::string& sql) {
     TakeCommitsAnswer();
-    pg_result* result = PQexec(_connection, sql.c_str());
+    CountRoundTrip();
+    pg_result* result = PQexec(_connection, WaitingThen(sql).c_str());
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         Fail(result, sql);
@@ -399,7 +476,8 @@ void PostgresSession::Script(const std::string& sql) {
 }
 
 bool PostgresSession::InTransaction() {
-    if (!_readBegun.empty()) {
+    if (!_waiting.empty()) {
+        // Begun, or inside a transaction that the database's server knows of.
         return true;
     }
     TakeCommitsAnswer();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -79,6 +80,11 @@ public:
     /// Whether a statement of the transaction that runs met another's writes (`PostgresError::MetAnother`), even one
     /// whose failure a savepoint undid: such a transaction cannot be kept, and is tried again whole.
     bool MetAnother() const { return _metAnother; }
+    /// The subtransactions that the transaction has begun on the database's server, at most: each savepoint sent,
+    /// and each rollback to one, which begins it again.
+    int Subtransactions() const { return _subtransactions; }
+    /// Each round trip to the database's server, a statement or several in one pipeline, also counts here.
+    void CountRoundTripsIn(std::atomic<std::int64_t>* count) { _roundTripCount = count; }
 
 private:
     struct Prepared {
@@ -88,9 +94,19 @@ private:
     const Prepared& Prepare(std::string_view sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
     [[noreturn]] void Fail(pg_result* result, std::string_view sql);
-    /// A read's begin and its first statement, sent together in one pipeline: the first statement's result.
-    pg_result* BeginWith(const Prepared& prepared, const std::vector<const char*>& pointers,
-                         const std::vector<int>& lengths, const std::vector<int>& formats);
+    /// Sends what waits (`_waiting`), then the statement, in one pipeline: the statement's result, or the first
+    /// failure among them. A prepared statement is named with its values; any other is sent as its text.
+    pg_result* AfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
+                            const std::vector<int>& lengths, const std::vector<int>& formats);
+    /// What waits, then `sql`, as one text of statements.
+    std::string WaitingThen(std::string_view sql);
+    /// Once what waits is sent: a read begun among it now runs on the database's server.
+    void Sent(const std::vector<std::string>& waiting);
+    void CountRoundTrip() {
+        if (_roundTripCount) {
+            _roundTripCount->fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     /// Takes the answer to a read's commit, sent without waiting for it, before anything else is sent.
     void TakeCommitsAnswer();
 
@@ -99,9 +115,17 @@ private:
     std::map<std::string, TableShape, std::less<>> _shapes;
     std::int64_t _lastInsert = 0;
     bool _metAnother = false;
-    /// A read's begin, not yet sent: PostgreSQL takes a transaction's view at its first statement, with which it is
-    /// sent, so that a read pays no round trip of its own for it.
-    std::string _readBegun;
+    /// What begins a transaction or a savepoint, or releases one, not yet sent: it reads and writes nothing, so it
+    /// waits to go in one pipeline with the next statement that does, and costs no round trip of its own. PostgreSQL
+    /// takes a transaction's view at its first statement either way. A commit or a rollback of the whole
+    /// transaction ends every savepoint with it, so those that wait then are never sent, nor a begin that no
+    /// statement followed.
+    std::vector<std::string> _waiting;
+    /// The savepoints of the transaction, innermost last: whether each shares the one before it, begun with nothing
+    /// run between them, as a write inside a write is. One that shares is never sent, nor its release.
+    std::vector<bool> _savepoints;
+    int _subtransactions = 0;
+    std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.
     bool _reading = false;
     /// Whether a read's commit was sent and its answer not yet taken: a read has nothing to keep, and its commit

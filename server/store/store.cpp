@@ -147,6 +147,10 @@ std::int64_t Transaction::LastInsertRowID() const {
     return _postgres ? _postgres->LastInsertRowID() : _db->getLastInsertRowid();
 }
 
+int Transaction::Subtransactions() const {
+    return _postgres ? _postgres->Subtransactions() : 0;
+}
+
 bool Transaction::IsOpen() const {
     return _postgres ? _postgres->InTransaction() : sqlite3_get_autocommit(_db->getHandle()) == 0;
 }
@@ -310,6 +314,13 @@ constexpr std::size_t kMostWritesTogether = 256;
 /// a farm of three wrote 1.5 to 2 times as much as with 256, while a process alone, bound by its round trips to the
 /// database rather than by its commits, wrote as much (docs/performance.md).
 constexpr std::size_t kMostWritesTogetherOnPostgres = 32;
+/// On PostgreSQL a commit takes no more writes once it has begun so many subtransactions, each write's savepoint and
+/// any that a write takes inside itself. PostgreSQL keeps the ids of 64 subtransactions of a transaction beside it;
+/// those of a transaction with more, released or not, are looked up on the disk by every other session's view until
+/// it ends, which slows the whole database. A write's own savepoint is one, the write inside it that the handlers
+/// open shares it, so a commit of `kMostWritesTogetherOnPostgres` holds some 32; this leaves room for writes that
+/// take savepoints of their own beside them.
+constexpr int kMostSubtransactionsOnPostgres = 48;
 /// A write alone whose commit meets another process's is tried so many times in all, over some half a second,
 /// before it fails.
 constexpr int kMostTries = 10;
@@ -620,7 +631,10 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 try {
                     if (taking) {
                         // The first try takes the writes that wait as it goes.
-                        for (WriteJob* job = first; job; job = NextWrite(batch.size(), holdsShort, began)) {
+                        for (WriteJob* job = first; job;
+                             job = transaction.Subtransactions() < kMostSubtransactionsOnPostgres
+                                       ? NextWrite(batch.size(), holdsShort, began)
+                                       : nullptr) {
                             if (job != first) {
                                 take(job);
                             }

@@ -170,6 +170,9 @@ public:
     bool OnPostgres() const { return _postgres != nullptr; }
     /// Whether a statement of it met another process's writes, on PostgreSQL, so that it must be tried again whole.
     bool MetAnother() const;
+    /// The subtransactions that it has begun on PostgreSQL, at most (`PostgresSession::Subtransactions`); none on
+    /// SQLite.
+    int Subtransactions() const;
 
 private:
     SQLite::Database* _db = nullptr;
@@ -276,6 +279,9 @@ public:
     /// The SQLite file; empty on PostgreSQL.
     const std::filesystem::path& File() const { return _file; }
     bool OnPostgres() const { return !_postgres.empty(); }
+    /// The round trips to PostgreSQL's server that the store's connections have made so far, each a statement or
+    /// several sent together; none on SQLite.
+    std::int64_t RoundTrips() const { return _roundTrips.load(std::memory_order_relaxed); }
 
 private:
     struct Connection {
@@ -397,6 +403,7 @@ private:
     /// Whether a write inside the commit that runs found no room, which the commit would not find either.
     bool _roomLackedInside = false;
     std::atomic<bool> _meetAnother = false;
+    std::atomic<std::int64_t> _roundTrips = 0;
     std::chrono::steady_clock::time_point _nextRoomTry;
     /// Until when the log is kept short.
     std::chrono::steady_clock::time_point _shortLogUntil;

@@ -86,6 +86,7 @@ int Rows::getColumnCount() const {
 std::unique_ptr<Store::Connection> Store::OpenPostgres(bool writing) {
     auto connection = std::make_unique<Connection>();
     connection->Postgres = std::make_shared<PostgresSession>(_postgres);
+    connection->Postgres->CountRoundTripsIn(&_roundTrips);
     connection->QueryOnly = !writing;
     return connection;
 }

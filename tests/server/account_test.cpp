@@ -101,6 +101,23 @@ TEST_F(AccountTest, SettingsLandInThePlayerRecordAndBadValuesAreRefused) {
     EXPECT_TRUE(Client->Ask(Message::ChangeVacationStatusAsync, me, -3).Is(ErrorTypes::ArgumentError));
 }
 
+// An account is saved with its record alone where the row holds what it is found by; a name or an address whose case
+// alone changed is not that, though the columns compare without case for look-ups.
+TEST_F(AccountTest, ANameOrAnAddressWhoseCaseAloneChangesIsWrittenWhereTheAccountIsFoundBy) {
+    const Account ann = MakeAccount("ann@example.org", "ann");
+    auto account = Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(ann.ID); });
+    account.Email = "Ann@Example.org";
+    account.Player.Name = "Ann";
+    Core().Db.Write([&](server::Transaction& db) { server::Accounts(db).Save(account); });
+    const auto stored = Core().Db.Read([&](server::Transaction& db) {
+        server::Rows row = db.Query("SELECT email, name FROM accounts WHERE id = ?", {server::Id(ann.ID)});
+        EXPECT_TRUE(row.executeStep());
+        return std::pair(row.getColumn(0).getString(), row.getColumn(1).getString());
+    });
+    EXPECT_EQ(stored.first, "Ann@Example.org");
+    EXPECT_EQ(stored.second, "Ann");
+}
+
 TEST_F(AccountTest, ASuspensionAndAWarningAreToldAsTheClientAsks) {
     const Account ann = MakeAccount("ann@example.org");
     auto account = Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(ann.ID); });

@@ -36,6 +36,7 @@ TEST(StoreDialect, EachStatementMeansOnPostgreSQLWhatItMeansOnSQLite) {
         {"SELECT id FROM things LIMIT -1 OFFSET ?", "SELECT id FROM things LIMIT ALL OFFSET $1"},
         {"SELECT id FROM things INDEXED BY things_by_name WHERE instr(name, ?) > 1",
          "SELECT id FROM things    WHERE strpos(name, $1) > 1"},
+        {"SELECT id FROM things WHERE name = ? COLLATE BINARY", "SELECT id FROM things WHERE name = $1 COLLATE \"C\""},
         {"SELECT a FROM (SELECT a FROM pairs) ORDER BY a",
          "SELECT a FROM (SELECT a FROM pairs) AS subquery0 ORDER BY a NULLS FIRST"},
         {"SELECT COUNT(*) FROM things WHERE size = 1 AND 1", "SELECT COUNT(*) FROM things WHERE size = 1 AND TRUE"},

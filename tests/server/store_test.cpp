@@ -20,6 +20,7 @@ namespace quorvel::test {
 namespace {
 
 using server::Migration;
+using server::Rows;
 using server::Store;
 using server::Transaction;
 
@@ -401,6 +402,92 @@ TEST(Store, AWriteInsideAWriteIsPartOfIt) {
         store.Write([](Transaction& inner) { inner.Execute("INSERT INTO things (name) VALUES ('kept')"); });
     });
     EXPECT_EQ(Count(store), 2);
+}
+
+// Writes of one commit, each refused at a different point: by the database at its first statement, which goes in one
+// round trip with the savepoints before it, or at a later one; inside a write that keeps what came before; before
+// any statement. Each is undone alone, and every other write is kept.
+TEST(Store, WritesThatTheDatabaseRefusesAtAnyStatementAreUndoneAloneInsideOneCommit) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    const auto insert = [](Transaction& t, const std::string& name) {
+        t.Execute("INSERT INTO things (name) VALUES (?)", {name});
+    };
+    const auto refused = [](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES (NULL)"); };
+    std::vector<std::function<void(Transaction&)>> writes{
+        [&](Transaction& t) { insert(t, "first"); },
+        refused,
+        [&](Transaction& t) {
+            insert(t, "undone");
+            refused(t);
+        },
+        [&](Transaction& t) {
+            insert(t, "outer");
+            EXPECT_ANY_THROW(store.Write(refused));
+            EXPECT_ANY_THROW(store.Write([&](Transaction& inner) {
+                insert(inner, "inner undone");
+                refused(inner);
+            }));
+            EXPECT_THROW(store.Write([](Transaction&) { throw std::runtime_error("before any statement"); }),
+                         std::runtime_error);
+            insert(t, "outer again");
+        },
+        [](Transaction&) { throw std::runtime_error("before any statement"); },
+        [&](Transaction& t) { insert(t, "last"); },
+    };
+    std::vector<bool> failed(writes.size());
+    {
+        HeldWriter held(store);
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            store.WriteThen(writes[i], [&, i](std::exception_ptr error) { failed[i] = error != nullptr; });
+        }
+        held.Release();
+        store.Drain();
+    }
+    EXPECT_EQ(failed, (std::vector<bool>{false, true, true, false, true, false}));
+    const std::vector<std::string> kept = store.Read([](Transaction& t) {
+        std::vector<std::string> names;
+        Rows rows = t.Query("SELECT name FROM things ORDER BY id");
+        while (rows.executeStep()) {
+            names.push_back(rows.getColumn(0).getString());
+        }
+        return names;
+    });
+    EXPECT_EQ(kept, (std::vector<std::string>{"first", "outer", "outer again", "last"}));
+}
+
+// PostgreSQL slows every session once one transaction has begun more than 64 subtransactions; writes that each take
+// savepoints of their own inside theirs are spread over commits that stay below that.
+TEST(Store, ACommitOfWritesWithSavepointsOfTheirOwnStaysBelowPostgreSQLsCacheOfSubtransactions) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    constexpr int kWrites = 40;
+    constexpr int kCachedSubtransactions = 64;
+    std::atomic<int> most = 0;
+    {
+        HeldWriter held(store);
+        for (int n = 0; n < kWrites; ++n) {
+            store.WriteThen(
+                [&, n](Transaction& t) {
+                    t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
+                    for (int inner = 0; inner < 2; ++inner) {
+                        store.Write([&](Transaction& w) {
+                            w.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}.{}", n, inner)});
+                        });
+                    }
+                    most = std::max(most.load(), t.Subtransactions());
+                },
+                [](std::exception_ptr error) { EXPECT_FALSE(error); });
+        }
+        held.Release();
+        store.Drain();
+    }
+    EXPECT_LT(most, kCachedSubtransactions);
+    if (store.OnPostgres()) {
+        // Each write's own savepoint and the two inside it, once the first of the commit is in.
+        EXPECT_GE(most, 3);
+    }
+    EXPECT_EQ(Count(store), 3 * kWrites);
 }
 
 TEST(Store, AReadSeesOneStateThroughoutAndTheNextReadOnItsConnectionWhatWasCommittedSince) {

@@ -34,27 +34,27 @@ void AddMailHandlers(ServerCore& core) {
     });
     // A signed-in player's device asks, with each request once its last answer is due, whether mail or in-app
     // notifications wait for them.
-    core.ExtrasDown.emplace_back([&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn,
-                                         MessageExtrasDown& extras) {
-        const DateTime now = TimeZk::UtcNow();
-        if (!signedIn || context.ExtrasUp.NextMailCheck > now) {
-            return;
-        }
-        const std::int64_t account = signedIn->GetValue();
-        core.Db.ReadLatest([&](Transaction& db) {
-            extras.UnreadMailOpt = UnreadMailCheckResults{
-                .HasUnreadMail = db.Integer("SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
-                                            "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 "
-                                            "AND d.type = 1)",
-                                            {account})
-                                     .value_or(0) != 0,
-                .NextCheck = now + kMailCheckEvery,
-                .UnackedInAppNotifications =
-                    db.Integer("SELECT EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)",
-                               {account})
-                        .value_or(0) != 0};
+    core.ExtrasDown.emplace_back(
+        [&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn, MessageExtrasDown& extras) {
+            const DateTime now = TimeZk::UtcNow();
+            if (!signedIn || context.ExtrasUp.NextMailCheck > now) {
+                return;
+            }
+            const std::int64_t account = signedIn->GetValue();
+            core.Db.ReadLatest([&](Transaction& db) {
+                // Both in one statement, which every request of a signed-in device asks once its last answer is due.
+                Rows unread = db.Query(
+                    "SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
+                    "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 AND d.type = 1), "
+                    "EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)",
+                    {account, account});
+                const bool found = unread.executeStep();
+                extras.UnreadMailOpt =
+                    UnreadMailCheckResults{.HasUnreadMail = found && unread.getColumn(0).getInt() != 0,
+                                           .NextCheck = now + kMailCheckEvery,
+                                           .UnackedInAppNotifications = found && unread.getColumn(1).getInt() != 0};
+            });
         });
-    });
 }
 
 }  // namespace quorvel::server

@@ -224,23 +224,21 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
 }
 
 void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& profile) {
+    // The totals, and the boots of the last games, in one statement.
     Rows totals = db.Query(
-        "SELECT COUNT(*), COALESCE(SUM(real_time), 0), COALESCE(SUM(booted), 0) FROM games_played "
-        "WHERE account = ?",
-        {Id(player)});
+        "SELECT COUNT(*), COALESCE(SUM(real_time), 0), COALESCE(SUM(booted), 0), "
+        "(SELECT COUNT(*) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished DESC LIMIT ?)), "
+        "(SELECT COALESCE(SUM(booted), 0) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished "
+        "DESC LIMIT ?)) FROM games_played WHERE account = ?",
+        {Id(player), std::int64_t{kBootsCounted}, Id(player), std::int64_t{kBootsCounted}, Id(player)});
     totals.executeStep();
     profile.NumberOfMPGames = totals.getColumn(0).getInt();
     profile.NumberOfRealTimeGamesCompleted = totals.getColumn(1).getInt();
     profile.TimesBooted = totals.getColumn(2).getInt();
-    Rows recent = db.Query(
-        "SELECT COUNT(*), COALESCE(SUM(booted), 0) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY "
-        "finished DESC LIMIT ?)",
-        {Id(player), std::int64_t{kBootsCounted}});
-    recent.executeStep();
-    const int counted = recent.getColumn(0).getInt();
+    const int counted = totals.getColumn(3).getInt();
     // In hundredths of a percent, rounded half away from zero.
     profile.BootPercentageInt =
-        counted == 0 ? 0 : RoundHalfAway(10'000.0 * recent.getColumn(1).getDouble() / static_cast<double>(counted));
+        counted == 0 ? 0 : RoundHalfAway(10'000.0 * totals.getColumn(4).getDouble() / static_cast<double>(counted));
     Rows ratings =
         db.Query("SELECT category, rating FROM quickmatch_ratings WHERE account = ? ORDER BY category", {Id(player)});
     while (ratings.executeStep()) {

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/profile_requests.hpp"
+#include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/test_database.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using RoundTrips = ServerTest;
+
+/// The round trips to the database that `request` took, once every write that it queued is committed.
+template <class F>
+std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
+    core.Db.Drain();
+    const std::int64_t before = core.Db.RoundTrips();
+    request();
+    core.Db.Drain();
+    return core.Db.RoundTrips() - before;
+}
+
+// A process on PostgreSQL waits for each round trip to the database in turn, so a request pays for every statement
+// sent alone. A transaction's begin, a write's savepoints and their release read and write nothing: they go with
+// the statement after them, or with the commit, which ends them all; a read's commit is not waited for. The
+// statements themselves are the requests' own, each counted here: the sign-in (the token, the account's name and
+// its suspension, in one), then a change of time zone reads the account and writes its record; a post reads the
+// account and the room's time-outs and adds the message; and each request asks for the unread mail, which the
+// device's next check is due for.
+TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndItsReleaseWithTheCommit) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "SQLite's statements make no round trips";
+    }
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    SocketClient socket(Port(), ann.Cookie());
+    const auto requests = [&](int minutes) {
+        return std::array{
+            RoundTripsOf(Core(),
+                         [&] { EXPECT_FALSE(socket.Ask(Message::ChangeTimezoneAsync, ann.Login(), minutes).Error); }),
+            RoundTripsOf(Core(),
+                         [&] { EXPECT_FALSE(socket.Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Error); }),
+            RoundTripsOf(Core(), [&] {
+                EXPECT_FALSE(socket.Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, std::string("hello")).Error);
+            })};
+    };
+    // The first time, each connection also prepares the statements.
+    requests(60);
+    const std::array taken = requests(120);
+    // The sign-in with the begin and the savepoints, the account, its update, the mail with the release, the commit.
+    EXPECT_LE(taken[0], 5);
+    // The sign-in with the begin, 10 more statements of the profile (of a player who made and favours no map), and
+    // the mail in a read of its own.
+    EXPECT_LE(taken[1], 12);
+    // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
+    EXPECT_LE(taken[2], 6);
+}
+
+}  // namespace
+}  // namespace quorvel::test
