@@ -12,7 +12,6 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <net/if.h>
 #include <sched.h>
@@ -73,7 +72,7 @@ TEST(ClientPorts, ACrowdConnectsAgainRightAfterAnotherHasClosedEveryPortAndBesid
         GTEST_SKIP() << "needs a network of its own (root)";
     }
     constexpr int kPorts = 16;
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             try {
@@ -127,77 +126,73 @@ bool Ends(pid_t pid) {
     }
 }
 
-/// How a child process that runs `body` ended, its output dropped: a server it leaves running holds none of this
-/// process's files open.
-int EndOfAChild(const std::function<void()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        const int nothing = open("/dev/null", O_WRONLY);
-        dup2(nothing, STDOUT_FILENO);
-        dup2(nothing, STDERR_FILENO);
-        try {
-            body();
-        } catch (const std::exception&) {
-            std::_Exit(1);
-        }
-        std::_Exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
-}
-
 struct Ending {
-    const char* How;
+    const char* Name;
     std::function<void()> End;
     std::function<bool(int)> Status;
 };
 
-TEST(ServerProcesses, AreEndedAndReapedHoweverTheProcessThatStartedThemEnds) {
-    const TempDir folder;
+const std::array<Ending, 4> kEndings{{
+    {"Interrupt", [] { AwaitTheEnd(SIGINT); }, testing::KilledBySignal(SIGINT)},
+    {"Termination", [] { AwaitTheEnd(SIGTERM); }, testing::KilledBySignal(SIGTERM)},
+    {"ExceptionThatNothingCaught", [] { std::thread([] { throw std::runtime_error("The run failed"); }).join(); },
+     testing::KilledBySignal(SIGABRT)},
+    {"Exit", [] { std::exit(3); }, testing::ExitedWithCode(3)},
+}};
+
+/// Where the process that a test starts writes what the test reads after it: the test's folder, named to the child
+/// through its environment, since the child runs the test again from its start in a program of its own.
+constexpr const char* kFolderOfTheTest = "QUORVEL_TEST_SERVER_PROCESSES_FOLDER";
+
+class ServerProcesses : public testing::TestWithParam<std::size_t> {};
+
+// The process that starts the servers is a program of its own, as a benchmark's run is: a child forked from this one
+// would share its threads' state, and its exit would run the ends of whatever this program had started before.
+TEST_P(ServerProcesses, AreEndedAndReapedHoweverTheProcessThatStartedThemEnds) {
+    const Ending& ending = kEndings.at(GetParam());
+    const TempDir own;
+    const char* named = std::getenv(kFolderOfTheTest);
+    const std::filesystem::path folder = named != nullptr ? std::filesystem::path(named) : own.Path();
+    const std::filesystem::path pids = folder / "pids";
     // A program that starts the server in the background and does not hand it its own process, as a script that
     // places a server on some cores may.
-    const std::filesystem::path script = folder.Path() / "server.sh";
-    std::ofstream(script) << fmt::format("#!/bin/sh\n{} \"$@\" &\necho $! > \"$0.pid\"\nwait\n",
-                                         (BuildDir() / "bin/quorvel-server").string());
-    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    const std::vector<Ending> endings{
-        {"an interrupt", [] { AwaitTheEnd(SIGINT); }, testing::KilledBySignal(SIGINT)},
-        {"a termination", [] { AwaitTheEnd(SIGTERM); }, testing::KilledBySignal(SIGTERM)},
-        {"an exception that nothing caught",
-         [] { std::thread([] { throw std::runtime_error("The run failed"); }).join(); },
-         testing::KilledBySignal(SIGABRT)},
-        {"an exit", [] { std::exit(3); }, testing::ExitedWithCode(3)},
-    };
-    for (const Ending& ending : endings) {
-        SCOPED_TRACE(ending.How);
-        const std::filesystem::path pids = folder.Path() / "pids";
-        std::filesystem::remove(pids);
-        // The servers' folders are this process's, since the child that starts them ends without tidying.
-        const std::filesystem::path data = folder.Path() / fmt::format("ending{}", &ending - endings.data());
-        std::filesystem::create_directory(data);
-        const int status = EndOfAChild([&] {
-            ServerProcess server(data / "one");
-            ServerProcess scripted(data / "other", {}, script);
+    const std::filesystem::path script = folder / "server.sh";
+    if (named == nullptr) {
+        std::ofstream(script) << fmt::format("#!/bin/sh\n{} \"$@\" &\necho $! > \"$0.pid\"\nwait\n",
+                                             (BuildDir() / "bin/quorvel-server").string());
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        setenv(kFolderOfTheTest, folder.c_str(), 1);
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The servers' folders are the test's, since the child that starts them ends without tidying.
+    EXPECT_EXIT(
+        {
+            ServerProcess server(folder / "one");
+            ServerProcess scripted(folder / "other", {}, script);
             std::ifstream started(script.string() + ".pid");
             pid_t behind = 0;
             started >> behind;
             std::ofstream(pids) << server.Pid() << " " << scripted.Pid() << " " << behind << "\n";
             ending.End();
-        });
-        EXPECT_TRUE(ending.Status(status)) << status;
-        std::ifstream written(pids);
-        std::array<pid_t, 3> started{};
-        written >> started[0] >> started[1] >> started[2];
-        for (const pid_t pid : started) {
-            ASSERT_GT(pid, 0);
-            if (!Ends(pid)) {
-                ADD_FAILURE() << pid << " still runs";
-                kill(pid, SIGKILL);
-            }
+        },
+        ending.Status, "");
+    unsetenv(kFolderOfTheTest);
+    std::ifstream written(pids);
+    std::array<pid_t, 3> started{};
+    written >> started[0] >> started[1] >> started[2];
+    for (const pid_t pid : started) {
+        ASSERT_GT(pid, 0);
+        if (!Ends(pid)) {
+            ADD_FAILURE() << pid << " still runs";
+            kill(pid, SIGKILL);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ServerProcesses, testing::Range(std::size_t{0}, kEndings.size()),
+                         [](const testing::TestParamInfo<std::size_t>& ending) {
+                             return std::string(kEndings.at(ending.param).Name);
+                         });
 
 }  // namespace
 }  // namespace quorvel::test
