@@ -60,6 +60,7 @@
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/support/game_server/client_socket.hpp"
 #include "tests/support/game_server/grid_games.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -283,7 +284,13 @@ private:
 /// A farm of `processes` behind HAProxy, taken down at the end.
 class OnFarm : public Servers {
 public:
-    explicit OnFarm(int processes) : _processes(processes) {
+    explicit OnFarm(int processes)
+        : _processes(processes), _down([farm = _folder.Path() / "farm"] {
+              // A farm that failed before it wrote its settings started nothing.
+              if (std::filesystem::exists(farm / "farm.env")) {
+                  test::RunCommand(fmt::format("{} down {}", FarmScript(), farm.string()));
+              }
+          }) {
         std::string options;
         for (const std::string& option : Options()) {
             options += " " + option;
@@ -297,13 +304,6 @@ public:
         _database =
             Trimmed(test::RunCommand(fmt::format("{} database {}", FarmScript(), (_folder.Path() / "farm").string())));
         AwaitEveryProcess();
-    }
-    ~OnFarm() override {
-        _single.reset();
-        try {
-            test::RunCommand(fmt::format("{} down {}", FarmScript(), (_folder.Path() / "farm").string()));
-        } catch (const std::exception&) {
-        }
     }
     OnFarm(const OnFarm&) = delete;
     OnFarm& operator=(const OnFarm&) = delete;
@@ -404,6 +404,9 @@ private:
     }
 
     int _processes;
+    /// The farm is taken down when this goes, before the folder that holds it, or as the bench ends, however it ends;
+    /// also when it does not come up whole.
+    test::TakenDown _down;
     int _port = 0;
     std::string _database;
     std::streamoff _logRead = 0;
@@ -763,8 +766,7 @@ private:
         const auto answer = handshake.Get("/socket.io/1/?t=1");
         const std::string text(answer.Body.begin(), answer.Body.end());
         auto& socket = beast::get_lowest_layer(member.Socket).socket();
-        socket.open(net::ip::tcp::v4());
-        socket.bind(net::ip::tcp::endpoint(net::ip::make_address(From(member.Index)), 0));
+        test::OpenFrom(socket, From(member.Index));
         socket.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)));
         socket.set_option(net::ip::tcp::no_delay(true));
         member.Socket.set_option(

@@ -2,9 +2,10 @@
 // loopback, each on its own Socket.IO socket, deploy their income and commit their turns, read the game back when a
 // push tells them it changed, chat, and vote to end after the last turn. The server runs as its own program, so that
 // its memory is its own. With QUORVEL_BENCH_SERVER_BEFORE naming another build of quorvel-server, each run plays the
-// same games on that one first, and gives its figures beside these under `before_`. QUORVEL_BENCH_SERVER names the
-// program to measure in place of this build's own: a script that starts it on fewer cores (`exec taskset -c 0-1 ...`)
-// measures how the turns grow with the cores, the clients left on cores of their own.
+// same games on that one too, before and after this one's twice (`PlayEach`), and gives its figures beside these
+// under `before_`. QUORVEL_BENCH_SERVER names the program to measure in place of this build's own: a script that
+// starts it on fewer cores (`taskset -c 0-1 ...`) measures how the turns grow with the cores, the clients left on
+// cores of their own.
 //
 // Among the crowd, ten games of two players are timed from the last commit of each turn, which the second player
 // sends once the first one's commit is answered and heard: to the push of the turn at every seat, and to the moment
@@ -33,13 +34,17 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/asio/io_context.hpp>
@@ -780,13 +785,12 @@ private:
     std::vector<double> _lag;
 };
 
-/// The figures of one server's run under `prefix`: nothing for this build's, `before_` for the other's.
-void Report(benchmark::State& state, const Tables::Figures& figures, int games, int turns, const std::string& prefix) {
-    const auto counter = [&](const std::string& name, double value) { state.counters[prefix + name] = value; };
-    if (!figures.Finished || figures.Errors > 0) {
-        const std::string why = figures.Finished ? figures.FirstError : "The games did not end within 15 minutes";
-        state.SkipWithError((prefix + why).c_str());
-    }
+/// One server's figures, by the names of their counters.
+using Counters = std::map<std::string, double>;
+
+/// The figures of one server's run, and why it failed, or nothing.
+std::string Report(Counters& counters, const Tables::Figures& figures, int games, int turns) {
+    const auto counter = [&](const std::string& name, double value) { counters[name] = value; };
     counter("turns_per_second", (games + kTimedGames) * turns / figures.Seconds);
     counter("turn_p50_ms", Percentile(figures.Turn, 0.5));
     counter("turn_p99_ms", Percentile(figures.Turn, 0.99));
@@ -819,42 +823,92 @@ void Report(benchmark::State& state, const Tables::Figures& figures, int games, 
     counter("rss_start_mb", figures.StartMB);
     counter("rss_peak_mb", figures.PeakMB);
     counter("rss_growth_mb", figures.LastQuarterMB - figures.SecondQuarterMB);
+    if (!figures.Finished) {
+        return "The games did not end within 15 minutes";
+    }
+    return figures.Errors > 0 ? figures.FirstError : "";
 }
 
 /// The figures of an open rate beside those of every run: the crowd's commits a second as they were due and as they
 /// were answered, over the same span, and how far behind its moment each went.
-void ReportRate(benchmark::State& state, const Tables::Figures& figures, int games, int turns,
-                const std::string& prefix) {
-    Report(state, figures, games, turns, prefix);
-    const auto counter = [&](const std::string& name, double value) { state.counters[prefix + name] = value; };
+std::string ReportRate(Counters& counters, const Tables::Figures& figures, int games, int turns) {
+    std::string failure = Report(counters, figures, games, turns);
+    const auto counter = [&](const std::string& name, double value) { counters[name] = value; };
     counter("turns_per_second", (games * turns + figures.TimedTurns) / figures.Seconds);
     counter("due_commits_per_second", figures.CrowdDueSeconds > 0 ? figures.CrowdCommits / figures.CrowdDueSeconds : 0);
     counter("commits_per_second", figures.CrowdSeconds > 0 ? figures.CrowdCommits / figures.CrowdSeconds : 0);
     counter("behind_p50_ms", Percentile(figures.Behind, 0.5));
     counter("behind_p99_ms", Percentile(figures.Behind, 0.99));
     counter("behind_max_ms", Percentile(figures.Behind, 1));
+    return failure;
+}
+
+/// What one server and its crowd played: the figures, the seconds that the play took, and why it failed, or nothing.
+struct Played {
+    Counters Figures;
+    double Seconds = 0;
+    std::string Failure;
+};
+
+/// The games played on this build's server, the one that `QUORVEL_BENCH_SERVER` names or this build's own; with
+/// `QUORVEL_BENCH_SERVER_BEFORE`, on both, in the order before, this, this, before, each on a server and a crowd of
+/// its own, and each build's figures the means of its two. Others' work shares the machine's cores with a load that
+/// grows and falls over minutes, and what the server is given of them sets its pace: played once each, one after
+/// the other, the same build twice came out up to twice as fast one time as the other, first or second. In this
+/// order a load that moves steadily over the four weighs on both builds alike.
+void PlayEach(benchmark::State& state, const std::function<Played(const std::filesystem::path&)>& play) {
+    const char* before = std::getenv("QUORVEL_BENCH_SERVER_BEFORE");
+    const char* named = std::getenv("QUORVEL_BENCH_SERVER");
+    const std::filesystem::path program = named ? named : "";
+    std::vector<std::pair<std::string, std::filesystem::path>> order{{"", program}};
+    if (before) {
+        order = {{"before_", before}, {"", program}, {"", program}, {"before_", before}};
+    }
+    for (auto _ : state) {
+        std::map<std::string, std::vector<Counters>> played;
+        double seconds = 0;
+        for (const auto& [prefix, server] : order) {
+            Played one;
+            try {
+                one = play(server);
+            } catch (const std::exception& error) {
+                one.Failure = error.what();
+            }
+            if (!one.Failure.empty()) {
+                state.SkipWithError((prefix + one.Failure).c_str());
+                return;
+            }
+            seconds += prefix.empty() ? one.Seconds : 0;
+            played[prefix].push_back(std::move(one.Figures));
+        }
+        state.SetIterationTime(seconds / static_cast<double>(played[""].size()));
+        for (const auto& [prefix, runs] : played) {
+            for (const auto& [name, value] : runs.front()) {
+                double sum = 0;
+                for (const Counters& run : runs) {
+                    sum += run.at(name);
+                }
+                state.counters[prefix + name] = sum / static_cast<double>(runs.size());
+            }
+        }
+        if (before) {
+            const double was = state.counters["before_turns_per_second"];
+            state.counters["turns_per_second_over_before"] = was > 0 ? state.counters["turns_per_second"] / was : 0;
+        }
+    }
 }
 
 /// `games` five-player games for `turns` turns each. Fewer turns for more games keep each run within minutes.
 void OnlineGames(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
     const int turns = static_cast<int>(state.range(1));
-    const char* before = std::getenv("QUORVEL_BENCH_SERVER_BEFORE");
-    for (auto _ : state) {
-        if (before) {
-            state.PauseTiming();
-            Tables tables(games, turns, before);
-            Report(state, tables.Play(), games, turns, "before_");
-            state.ResumeTiming();
-        }
-        state.PauseTiming();
-        const char* program = std::getenv("QUORVEL_BENCH_SERVER");
-        Tables tables(games, turns, program ? program : std::filesystem::path());
-        state.ResumeTiming();
+    PlayEach(state, [&](const std::filesystem::path& program) {
+        Tables tables(games, turns, program);
         const Tables::Figures figures = tables.Play();
-        state.SetIterationTime(figures.Seconds);
-        Report(state, figures, games, turns, "");
-    }
+        Played played{.Seconds = figures.Seconds};
+        played.Failure = Report(played.Figures, figures, games, turns);
+        return played;
+    });
     state.counters["other_p99_target_ms"] = kTargetP99Ms;
     state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
     state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;
@@ -866,22 +920,13 @@ void OnlineGamesAtARate(benchmark::State& state) {
     const int games = static_cast<int>(state.range(0));
     const std::chrono::milliseconds turn(state.range(1));
     const int turns = static_cast<int>(state.range(2));
-    const char* before = std::getenv("QUORVEL_BENCH_SERVER_BEFORE");
-    for (auto _ : state) {
-        if (before) {
-            state.PauseTiming();
-            Tables tables(games, turns, before, turn);
-            ReportRate(state, tables.Play(), games, turns, "before_");
-            state.ResumeTiming();
-        }
-        state.PauseTiming();
-        const char* program = std::getenv("QUORVEL_BENCH_SERVER");
-        Tables tables(games, turns, program ? program : std::filesystem::path(), turn);
-        state.ResumeTiming();
+    PlayEach(state, [&](const std::filesystem::path& program) {
+        Tables tables(games, turns, program, turn);
         const Tables::Figures figures = tables.Play();
-        state.SetIterationTime(figures.Seconds);
-        ReportRate(state, figures, games, turns, "");
-    }
+        Played played{.Seconds = figures.Seconds};
+        played.Failure = ReportRate(played.Figures, figures, games, turns);
+        return played;
+    });
     state.counters["offered_commits_per_second"] = games * kPlayersPerGame * 1000.0 / static_cast<double>(turn.count());
     state.counters["pushed_p99_target_ms"] = kTargetPushP99Ms;
     state.counters["playback_p99_target_ms"] = kTargetPlaybackP99Ms;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,7 +10,28 @@
 
 namespace quorvel::test {
 
-/// quorvel-server as a program of its own, on a free port, for tests that kill it.
+/// Something that this process started outside itself and takes down: when this goes, or, if the process ends first
+/// (an interrupt, a termination, an exception that nothing caught, an exit from anywhere), as it ends, so that no run,
+/// failed or cut short, leaves a server or its helpers running after it.
+class TakenDown {
+public:
+    explicit TakenDown(std::function<void()> down);
+    /// Takes it down, unless that was done already.
+    ~TakenDown();
+    TakenDown(const TakenDown&) = delete;
+    TakenDown& operator=(const TakenDown&) = delete;
+
+    /// No longer taken down by the end of the process: true when the caller is to do it, false when that end has
+    /// taken it down already, or is doing so.
+    bool Release();
+
+private:
+    int _id;
+};
+
+/// quorvel-server as a program of its own, on a free port, for tests that kill it. It runs in a process group of its
+/// own, which its stop and its kill end whole, so that a script named as the program (one that starts it on cores
+/// of its own) leaves nothing behind; and it is taken down however this process ends.
 class ServerProcess {
 public:
     /// `program` is another build of quorvel-server, such as one to measure beside this one; nothing, this build's.
@@ -29,6 +52,7 @@ public:
 private:
     pid_t _pid = 0;
     int _port = 0;
+    std::unique_ptr<TakenDown> _takenDown;
 };
 
 /// quorvel-server run to its end on the folder, as the operator runs one of its commands: its exit status, and what

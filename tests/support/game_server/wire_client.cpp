@@ -16,6 +16,7 @@
 #include <sys/time.h>
 
 #include "shared/foundation/numbers/parsing.hpp"
+#include "tests/support/game_server/client_socket.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
 
 namespace quorvel::test {
@@ -88,8 +89,7 @@ PostClient::Answer PostClient::Post(ByteSpan frame, const std::string& cookie) {
             if (!_connection) {
                 _connection = std::make_unique<Connection>();
                 tcp::socket& socket = _connection->Stream.socket();
-                socket.open(tcp::v4());
-                socket.bind(tcp::endpoint(net::ip::make_address(_from), 0));
+                OpenFrom(socket, _from);
                 if (_wait) {
                     Bound(socket, *_wait);
                 }
@@ -120,8 +120,7 @@ PostClient::Answer PostClient::Get(const std::string& target, const std::string&
     // From the client's own address, as its posts are: a balancer that keeps an address to one process then takes a
     // socket's handshake where it takes the socket.
     tcp::socket& socket = connection.Stream.socket();
-    socket.open(tcp::v4());
-    socket.bind(tcp::endpoint(net::ip::make_address(_from), 0));
+    OpenFrom(socket, _from);
     socket.connect(tcp::endpoint(net::ip::make_address(kHost), static_cast<unsigned short>(_port)));
     http::request<http::empty_body> request{http::verb::get, target, 11};
     request.set(http::field::host, kHost);
@@ -204,8 +203,7 @@ SocketClient::SocketClient(int port, const std::optional<std::string>& authCooki
     }
     Connection& connection = *_connection;
     tcp::socket& socket = beast::get_lowest_layer(connection.Socket).socket();
-    socket.open(tcp::v4());
-    socket.bind(tcp::endpoint(net::ip::make_address(from), 0));
+    OpenFrom(socket, from);
     if (wait) {
         Bound(socket, *wait);
     }
