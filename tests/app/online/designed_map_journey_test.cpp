@@ -143,6 +143,8 @@ struct DesignedMapJourney : test::OnlineFixture {
         Click(mode);
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt);
+        // The designer opens once its map is drawn, which a slow machine does after the reply has settled.
+        Game().Ui.WaitUntil([this] { return Game().SceneName() == "Map Designer"; }, TimeSpan::FromSeconds(20));
         EXPECT_EQ(Game().SceneName(), "Map Designer") << "the tab's title";
         return Game().Shown<DesignerScene>();
     }
