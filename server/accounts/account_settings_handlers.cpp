@@ -15,7 +15,7 @@ namespace {
 template <class Change>
 void ChangePlayer(Caller& who, Change change) {
     Accounts accounts(who.Db);
-    Account account = accounts.Get(who.ID);
+    Account account = accounts.TakeSignedIn(who);
     change(account.Player);
     accounts.Save(account);
 }

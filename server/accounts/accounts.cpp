@@ -5,6 +5,7 @@
 #include "server/accounts/look_alikes.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/net/call.hpp"
 #include "server/store/row_ids.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -33,17 +34,20 @@ constexpr const char* kPersonalTables[] = {
 
 }  // namespace
 
+Account Accounts::FromColumns(const Column& email, const Column& passwordHash, const Column& deleted,
+                              const Column& record) {
+    return {.Email = OptionalText(email),
+            .PasswordHash = OptionalText(passwordHash),
+            .Deleted = !deleted.isNull(),
+            .Player = DeserializeBinaryHelper<Player>(record.getSpan())};
+}
+
 std::vector<Account> Accounts::LoadAll(std::string_view where, const std::vector<SqlValue>& values) {
     Rows rows =
         _db.Query(fmt::format("SELECT email, password_hash, deleted, record FROM accounts WHERE {}", where), values);
     std::vector<Account> accounts;
     while (rows.executeStep()) {
-        const Column record = rows.getColumn(3);
-        const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
-        accounts.push_back({.Email = OptionalText(rows.getColumn(0)),
-                            .PasswordHash = OptionalText(rows.getColumn(1)),
-                            .Deleted = !rows.getColumn(2).isNull(),
-                            .Player = DeserializeBinaryHelper<Player>(ByteSpan(bytes, record.getBytes()))});
+        accounts.push_back(FromColumns(rows.getColumn(0), rows.getColumn(1), rows.getColumn(2), rows.getColumn(3)));
     }
     return accounts;
 }
@@ -61,6 +65,14 @@ Account Accounts::Get(PlayerIDType id) {
     auto account = Find(id);
     Require(account.has_value(), ErrorTypes::ServerPlayerKeyNotFound);
     return std::move(*account);
+}
+
+Account Accounts::TakeSignedIn(Caller& who) {
+    // Taken once, so that a handler that saved the account and reads it again finds what it saved.
+    if (const std::shared_ptr<Account> read = std::exchange(who.SignedInAccount, nullptr)) {
+        return std::move(*read);
+    }
+    return Get(who.ID);
 }
 
 std::optional<Account> Accounts::FindByEmail(std::string_view email) {

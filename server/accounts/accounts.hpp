@@ -11,6 +11,8 @@
 
 namespace quorvel::server {
 
+struct Caller;
+
 /// How long a login token signs in: the numbers of a public server, chosen in docs/performance.md ("Sessions").
 namespace Sessions {
 /// A token that has not signed in for this long is over: a device left a month asks for the password again.
@@ -40,6 +42,12 @@ public:
     std::optional<Account> Find(PlayerIDType id);
     /// Throws `ServerException(ServerPlayerKeyNotFound)`.
     Account Get(PlayerIDType id);
+    /// The caller's own account: the one that its sign-in read with the token, the first time that it is asked for,
+    /// which spares a write a round trip to the database; after that, or when the sign-in read none, as stored now.
+    Account TakeSignedIn(Caller& who);
+    /// An account from its stored columns, as `Find` reads them.
+    static Account FromColumns(const Column& email, const Column& passwordHash, const Column& deleted,
+                               const Column& record);
     std::optional<Account> FindByEmail(std::string_view email);
     bool EmailInUse(std::string_view email, std::optional<PlayerIDType> except = std::nullopt);
 

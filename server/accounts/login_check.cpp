@@ -49,14 +49,18 @@ std::optional<LoginName> ReadLoginName(const Auth& auth) {
     return std::nullopt;
 }
 
-std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login) {
-    // Every request comes through here, so the account's record is not read, only what tells who it is and whether
-    // they may play.
+std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount) {
+    // Every request comes through here, so the account's record is read only when asked for, otherwise only what
+    // tells who it is and whether they may play.
     // A token that is over signs nobody in (`Sessions`); the next sign-in with a password clears it away.
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     Rows owner = db.Query(
-        "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until FROM login_tokens t JOIN accounts a "
-        "ON a.id = t.account WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?",
+        withAccount
+            ? "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, a.password_hash, a.record FROM "
+              "login_tokens t JOIN accounts a ON a.id = t.account WHERE t.digest = ? AND t.created > ? AND "
+              "COALESCE(t.last_used, t.created) > ?"
+            : "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until FROM login_tokens t JOIN accounts a "
+              "ON a.id = t.account WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?",
         {TokenDigest(login.Secret), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     if (!owner.executeStep()) {
         return std::nullopt;
@@ -71,7 +75,12 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& logi
         return std::nullopt;
     }
     const Column until = owner.getColumn(4);
-    return TokenOwner{id, until.isNull() ? std::nullopt : std::optional(until.getInt64())};
+    TokenOwner found{id, until.isNull() ? std::nullopt : std::optional(until.getInt64())};
+    if (withAccount) {
+        found.Account = std::make_shared<Account>(
+            Accounts::FromColumns(owner.getColumn(1), owner.getColumn(5), owner.getColumn(3), owner.getColumn(6)));
+    }
+    return found;
 }
 
 std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) {
@@ -79,13 +88,13 @@ std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login) 
     return owner ? std::optional(owner->ID) : std::nullopt;
 }
 
-SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth) {
+SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAccount) {
     const std::optional<LoginName> login = ReadLoginName(auth);
-    const std::optional<TokenOwner> owner = login ? TokenLoginOwner(db, *login) : std::nullopt;
+    const std::optional<TokenOwner> owner = login ? TokenLoginOwner(db, *login, withAccount) : std::nullopt;
     Require(owner.has_value(), ErrorTypes::AuthFailed);
     RequireNotSuspended(owner->SuspendedUntil, call.Message.Header.Type);
     call.SignedIn = owner->ID;
-    return {owner->ID, login->Secret};
+    return {owner->ID, login->Secret, owner->Account};
 }
 
 std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cookieHeader) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@ namespace quorvel::server {
 
 class ServerCore;
 class Transaction;
+struct Account;
 struct Call;
 
 /// An e-mail address, or "Silent_" and the number of an account that has none, with the secret that came with it:
@@ -34,18 +36,23 @@ std::optional<PlayerIDType> TokenLogin(Transaction& db, const LoginName& login);
 struct TokenOwner {
     PlayerIDType ID;
     std::optional<std::int64_t> SuspendedUntil;
+    /// The whole account, when it was asked for.
+    std::shared_ptr<server::Account> Account;
 };
-/// The same as `TokenLogin`, with the suspension read in the same statement.
-std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login);
+/// The same as `TokenLogin`, with the suspension read in the same statement, and the whole account if `withAccount`.
+std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount = false);
 
 struct SignedIn {
     PlayerIDType ID;
     std::string Token;
+    /// The whole account, when it was asked for.
+    std::shared_ptr<server::Account> Account;
 };
 
 /// Checks a request's login record by its token. Throws `ServerException(AuthFailed)` when it signs nobody in,
-/// `(PlayerDeleted)` for an account that is gone and `(YouAreSuspended)` for one that is suspended.
-SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth);
+/// `(PlayerDeleted)` for an account that is gone and `(YouAreSuspended)` for one that is suspended. A write asks
+/// `withAccount`: the account that most writes read next comes with the token, in the same round trip.
+SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAccount = false);
 
 /// The player of a socket's "AuthToken" cookie, "<e-mail or Silent_ID>|<token>"; nothing when it names nobody.
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader);

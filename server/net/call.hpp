@@ -99,12 +99,17 @@ struct Visitor {
     Transaction& Db;
 };
 
+struct Account;
+
 /// The signed-in player who sent a request, checked against the login record that came with it.
 struct Caller {
     PlayerIDType ID;
     std::string Token;  ///< The token that the login record carried.
     Call& Request;
     Transaction& Db;
+    /// The account as a write's sign-in read it, in the write's own transaction, until a handler takes it
+    /// (`Accounts::TakeSignedIn`); null otherwise.
+    std::shared_ptr<Account> SignedInAccount = nullptr;
 };
 
 }  // namespace quorvel::server

@@ -182,11 +182,11 @@ private:
         } else if constexpr (kLeadsWithLogin<Values...>) {
             return std::apply(
                 [&](const Auth& auth, auto&... rest) {
-                    SignedIn login = CheckLogin(call, db, auth);
+                    SignedIn login = CheckLogin(call, db, auth, writes);
                     if (writes) {
                         AdmitWrite(call, login.ID);
                     }
-                    Caller who{login.ID, std::move(login.Token), call, db};
+                    Caller who{login.ID, std::move(login.Token), call, db, std::move(login.Account)};
                     return handler(who, rest...);
                 },
                 arguments);

@@ -25,9 +25,9 @@ std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
 // sent alone. A transaction's begin, a write's savepoints and their release read and write nothing: they go with
 // the statement after them, or with the commit, which ends them all; a read's commit is not waited for. The
 // statements themselves are the requests' own, each counted here: the sign-in (the token, the account's name and
-// its suspension, in one), then a change of time zone reads the account and writes its record; a post reads the
-// account and the room's time-outs and adds the message; and each request asks for the unread mail, which the
-// device's next check is due for.
+// its suspension, in one, and on a write the whole account with them), then a change of time zone writes the
+// account's record; a post reads the account and the room's time-outs and adds the message; and each request asks
+// for the unread mail, which the device's next check is due for.
 TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndItsReleaseWithTheCommit) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "SQLite's statements make no round trips";
@@ -47,8 +47,9 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The first time, each connection also prepares the statements.
     requests(60);
     const std::array taken = requests(120);
-    // The sign-in with the begin and the savepoints, the account, its update, the mail with the release, the commit.
-    EXPECT_LE(taken[0], 5);
+    // The sign-in and the account with the begin and the savepoints, its update, the mail with the release, the
+    // commit.
+    EXPECT_LE(taken[0], 4);
     // The sign-in with the begin, 10 more statements of the profile (of a player who made and favours no map), and
     // the mail in a read of its own.
     EXPECT_LE(taken[1], 12);
