@@ -325,6 +325,26 @@ constexpr int kMostSubtransactionsOnPostgres = 48;
 /// before it fails.
 constexpr int kMostTries = 10;
 
+/// Puts the writes of a commit that name the games they save in the order of the games' ids, each in the place of
+/// one of them, and leaves the others where they are. Every server's commits then save the games that they share in
+/// one order: two that meet on two games wait for one another, where they would deadlock in opposite orders. The
+/// writes of one game keep their order.
+template <class Job>
+void SaveGamesInOrder(std::vector<Job*>& batch) {
+    std::vector<std::size_t> places;
+    std::vector<Job*> saving;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i]->Game) {
+            places.push_back(i);
+            saving.push_back(batch[i]);
+        }
+    }
+    std::ranges::stable_sort(saving, {}, [](const Job* job) { return *job->Game; });
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        batch[places[i]] = saving[i];
+    }
+}
+
 /// Undoes what `work` did, and only that, if it throws.
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
     // Kept prepared, as every write of a batch passes through them.
@@ -413,9 +433,9 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
 }
 
 void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
-                      Weight weight) {
-    auto job =
-        std::make_unique<WriteJob>(WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight});
+                      Weight weight, std::optional<std::int64_t> game) {
+    auto job = std::make_unique<WriteJob>(
+        WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight, .Game = game});
     const std::scoped_lock lock(_queueMutex);
     std::deque<WriteJob*>& queue = weight == Weight::Short      ? _short
                                    : weight == Weight::EndsTurn ? _endingTurns
@@ -611,8 +631,18 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         int WaitsAfter = 0;
     };
     std::deque<Part> parts{Part{}};
-    bool taking = true;
     take(first);
+    // On PostgreSQL the commit takes its writes before it runs any, so that it knows the games that they save.
+    bool taking = !OnPostgres();
+    bool firstTry = true;
+    if (!taking) {
+        const auto began = std::chrono::steady_clock::now();
+        while (WriteJob* job = NextWrite(batch.size(), holdsShort, began)) {
+            take(job);
+        }
+        SaveGamesInOrder(batch);
+        parts.front().To = batch.size();
+    }
     while (!parts.empty()) {
         Part part = parts.front();
         parts.pop_front();
@@ -622,6 +652,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         _roomLackedInside = false;
         bool metAnother = false;
         std::optional<std::size_t> culprit;
+        std::optional<std::size_t> rest;
         try {
             const auto began = std::chrono::steady_clock::now();
             Lease lease(*this, true);
@@ -630,11 +661,8 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 std::size_t at = part.From;
                 try {
                     if (taking) {
-                        // The first try takes the writes that wait as it goes.
-                        for (WriteJob* job = first; job;
-                             job = transaction.Subtransactions() < kMostSubtransactionsOnPostgres
-                                       ? NextWrite(batch.size(), holdsShort, began)
-                                       : nullptr) {
+                        // On SQLite the first try takes the writes that wait as it goes.
+                        for (WriteJob* job = first; job; job = NextWrite(batch.size(), holdsShort, began)) {
                             if (job != first) {
                                 take(job);
                             }
@@ -647,6 +675,11 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                         }
                     } else {
                         for (at = part.From; at < part.To; ++at) {
+                            if (at > part.From && transaction.Subtransactions() >= kMostSubtransactionsOnPostgres) {
+                                // The rest go in a commit of their own, next.
+                                rest = at;
+                                break;
+                            }
                             RunInCommit(transaction, *batch[at]);
                             if (transaction.MetAnother()) {
                                 throw std::runtime_error("A write met another's");
@@ -662,7 +695,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                     throw;
                 }
                 tWriting = nullptr;
-                if (taking && _meetAnother.exchange(false)) {
+                if (firstTry && _meetAnother.exchange(false)) {
                     throw PostgresError("could not serialize access, as a test asked", "40001");
                 }
                 if (_diskFull || _roomLackedInside) {
@@ -675,6 +708,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         } catch (...) {
             // The transaction itself failed, so nothing of any of its writes was kept.
             taking = false;
+            firstTry = false;
             std::exception_ptr error = std::current_exception();
             if (metAnother || MetAnother(error)) {
                 if (part.To - part.From > 1) {
@@ -716,6 +750,11 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             return;
         }
         taking = false;
+        firstTry = false;
+        if (rest) {
+            parts.push_front({*rest, part.To, part.Tries, 0});
+            part.To = *rest;
+        }
         finish(part.From, part.To, nullptr);
     }
 }

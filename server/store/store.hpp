@@ -244,9 +244,11 @@ public:
 
     /// The same without waiting: `work` is queued and this returns at once. Once the write is committed, or undone,
     /// `then` is called on the store's writer with the error that undid it, if any. `then` must not wait for
-    /// another write.
+    /// another write. `game` is the game whose row the write saves, where that is known before it runs, as it is of
+    /// a turn worked out ahead: on PostgreSQL a commit saves its writes' games in the order of their ids, which every
+    /// server shares, so that two commits that save the same games wait for one another rather than deadlock.
     void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
-                   Weight weight = Weight::Short);
+                   Weight weight = Weight::Short, std::optional<std::int64_t> game = std::nullopt);
 
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
@@ -326,6 +328,8 @@ private:
         std::exception_ptr Error;
         bool Done = false;
         Weight Of = Weight::Short;
+        /// The game whose row it saves, if known before it runs.
+        std::optional<std::int64_t> Game;
         std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
     };
 
