@@ -4,6 +4,7 @@
 #include <random>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <sqlite3.h>
 
 #include "server/store/dialect.hpp"
@@ -321,28 +322,35 @@ constexpr std::size_t kMostWritesTogetherOnPostgres = 32;
 /// open shares it, so a commit of `kMostWritesTogetherOnPostgres` holds some 32; this leaves room for writes that
 /// take savepoints of their own beside them.
 constexpr int kMostSubtransactionsOnPostgres = 48;
+/// A commit of turns stops taking them once it has run this long. A short write that arrives meanwhile is taken next
+/// and ends the commit, so it waits for little more than the turn under way whatever this is; the bound is what a
+/// turn at the head of a commit waits for the others. Turns are worked out ahead on the workers, which leaves the
+/// writer their writes alone, some tenth of a millisecond each, so that a commit of 2 ms held a dozen under a crowd and
+/// the writer spent most of its time syncing commits while a thousand turns waited.
+constexpr auto kLongestCommit = std::chrono::milliseconds(20);
 /// A write alone whose commit meets another process's is tried so many times in all, over some half a second,
 /// before it fails.
 constexpr int kMostTries = 10;
 
-/// Puts the writes of a commit that name the games they save in the order of the games' ids, each in the place of
-/// one of them, and leaves the others where they are. Every server's commits then save the games that they share in
-/// one order: two that meet on two games wait for one another, where they would deadlock in opposite orders. The
-/// writes of one game keep their order.
+/// Takes the rows of the games that the writes of a commit save, at its first statement and in the order of the
+/// games' ids, which every server shares: two commits that save the same games then wait for one another rather than
+/// deadlock, and the later waits at its start, to be undone there once the other commits, rather than after all of
+/// its writes.
 template <class Job>
-void SaveGamesInOrder(std::vector<Job*>& batch) {
-    std::vector<std::size_t> places;
-    std::vector<Job*> saving;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
+void TakeGamesFirst(Transaction& transaction, const std::vector<Job*>& batch, std::size_t from, std::size_t to) {
+    std::vector<std::int64_t> games;
+    for (std::size_t i = from; i < to; ++i) {
         if (batch[i]->Game) {
-            places.push_back(i);
-            saving.push_back(batch[i]);
+            games.push_back(*batch[i]->Game);
         }
     }
-    std::ranges::stable_sort(saving, {}, [](const Job* job) { return *job->Game; });
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        batch[places[i]] = saving[i];
+    if (games.empty()) {
+        return;
     }
+    std::ranges::sort(games);
+    games.erase(std::ranges::unique(games).begin(), games.end());
+    transaction.Query("SELECT id FROM games WHERE id = ANY(CAST(? AS BIGINT[])) ORDER BY id FOR UPDATE",
+                      {fmt::format("{{{}}}", fmt::join(games, ","))});
 }
 
 /// Undoes what `work` did, and only that, if it throws.
@@ -456,12 +464,6 @@ void Store::Drain() {
 }
 
 Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began) {
-    // A commit of turns stops taking them once it has run this long. A short write that arrives meanwhile is taken
-    // next and ends the commit, so it waits for little more than the turn under way whatever this is; the bound is
-    // what a turn at the head of a commit waits for the others. Turns are worked out ahead on the workers, which
-    // leaves the writer their writes alone, some tenth of a millisecond each, so that a commit of 2 ms held a dozen
-    // under a crowd and the writer spent most of its time syncing commits while a thousand turns waited.
-    constexpr auto kLongestCommit = std::chrono::milliseconds(20);
     const std::scoped_lock lock(_queueMutex);
     if (taken >= (OnPostgres() ? kMostWritesTogetherOnPostgres : kMostWritesTogether)) {
         return nullptr;
@@ -488,6 +490,24 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
     }
     queue->pop_front();
     return job;
+}
+
+bool Store::TurnsWaitForTheNextCommit(std::chrono::steady_clock::time_point began) {
+    const std::scoped_lock lock(_queueMutex);
+    return !_short.empty() || std::chrono::steady_clock::now() - began >= kLongestCommit;
+}
+
+void Store::GiveBack(std::vector<WriteJob*>& batch, std::size_t from, std::vector<std::unique_ptr<WriteJob>>& owned) {
+    const std::scoped_lock lock(_queueMutex);
+    for (std::size_t i = batch.size(); i-- > from;) {
+        WriteJob* job = batch[i];
+        (job->Of == Weight::Short ? _short : job->Of == Weight::EndsTurn ? _endingTurns : _playingTurns).push_front(job);
+        if (const auto mine = std::ranges::find(owned, job, &std::unique_ptr<WriteJob>::get); mine != owned.end()) {
+            (void)mine->release();
+            owned.erase(mine);
+        }
+    }
+    batch.resize(from);
 }
 
 void Store::WriteInTurn() {
@@ -629,18 +649,19 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         int Tries = 1;
         /// The tries after which it waits before it is tried, or 0.
         int WaitsAfter = 0;
+        /// The times that it found its games held by another's commit, which it then waited for.
+        int Held = 0;
     };
     std::deque<Part> parts{Part{}};
     take(first);
     // On PostgreSQL the commit takes its writes before it runs any, so that it knows the games that they save.
     bool taking = !OnPostgres();
     bool firstTry = true;
+    const auto commitBegan = std::chrono::steady_clock::now();
     if (!taking) {
-        const auto began = std::chrono::steady_clock::now();
-        while (WriteJob* job = NextWrite(batch.size(), holdsShort, began)) {
+        while (WriteJob* job = NextWrite(batch.size(), holdsShort, commitBegan)) {
             take(job);
         }
-        SaveGamesInOrder(batch);
         parts.front().To = batch.size();
     }
     while (!parts.empty()) {
@@ -653,10 +674,17 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         bool metAnother = false;
         std::optional<std::size_t> culprit;
         std::optional<std::size_t> rest;
+        bool givenBack = false;
+        bool takingGames = false;
         try {
             const auto began = std::chrono::steady_clock::now();
             Lease lease(*this, true);
             auto work = [&](Transaction& transaction) {
+                if (!taking) {
+                    takingGames = true;
+                    TakeGamesFirst(transaction, batch, part.From, part.To);
+                    takingGames = false;
+                }
                 tWriting = &transaction;
                 std::size_t at = part.From;
                 try {
@@ -678,6 +706,12 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                             if (at > part.From && transaction.Subtransactions() >= kMostSubtransactionsOnPostgres) {
                                 // The rest go in a commit of their own, next.
                                 rest = at;
+                                break;
+                            }
+                            if (at > part.From && firstTry && batch[at]->Of != Weight::Short &&
+                                TurnsWaitForTheNextCommit(commitBegan)) {
+                                rest = at;
+                                givenBack = true;
                                 break;
                             }
                             RunInCommit(transaction, *batch[at]);
@@ -711,6 +745,12 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             firstTry = false;
             std::exception_ptr error = std::current_exception();
             if (metAnother || MetAnother(error)) {
+                if (takingGames && part.Held < kMostTries) {
+                    // Another server's commit held a game of this one and has ended since: nothing of this one ran,
+                    // and it is tried again whole at once.
+                    parts.push_front({part.From, part.To, part.Tries, 0, part.Held + 1});
+                    continue;
+                }
                 if (part.To - part.From > 1) {
                     const std::size_t split = culprit.value_or(part.From + (part.To - part.From) / 2);
                     std::vector<Part> again;
@@ -751,7 +791,10 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         }
         taking = false;
         firstTry = false;
-        if (rest) {
+        if (rest && givenBack) {
+            GiveBack(batch, *rest, owned);
+            part.To = *rest;
+        } else if (rest) {
             parts.push_front({*rest, part.To, part.Tries, 0});
             part.To = *rest;
         }

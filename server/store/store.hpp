@@ -344,6 +344,13 @@ private:
     /// PostgreSQL, none that was queued after the commit began: the commit reads the database as it stood then, before
     /// what another server may have committed, and told, since.
     WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
+    /// On PostgreSQL, before a turn that a commit took ahead of running it: whether the commit leaves it, and the
+    /// writes after it, to the next, as `NextWrite` would have taken no more turns by now: the commit began
+    /// `kLongestCommit` ago, or a short write waits.
+    bool TurnsWaitForTheNextCommit(std::chrono::steady_clock::time_point began);
+    /// Puts the writes of `batch` from `from` on back at the heads of their queues, in their order, and lets `owned`
+    /// go of them.
+    void GiveBack(std::vector<WriteJob*>& batch, std::size_t from, std::vector<std::unique_ptr<WriteJob>>& owned);
     /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
     /// nobody waits for join `owned`.
     void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);
