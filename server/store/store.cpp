@@ -332,26 +332,74 @@ constexpr auto kLongestCommit = std::chrono::milliseconds(20);
 /// before it fails.
 constexpr int kMostTries = 10;
 
-/// Takes the rows of the games that the writes of a commit save, at its first statement and in the order of the
-/// games' ids, which every server shares: two commits that save the same games then wait for one another rather than
-/// deadlock, and the later waits at its start, to be undone there once the other commits, rather than after all of
-/// its writes.
-template <class Job>
-void TakeGamesFirst(Transaction& transaction, const std::vector<Job*>& batch, std::size_t from, std::size_t to) {
+/// Takes the rows of `games`, sorted and each once, in their order: those that another's commit holds are waited
+/// for, or, with `skipHeld`, left. The games taken.
+std::vector<std::int64_t> TakeGames(Transaction& transaction, const std::vector<std::int64_t>& games, bool skipHeld) {
+    if (games.empty()) {
+        return {};
+    }
+    Rows rows = transaction.Query(skipHeld ? "SELECT id FROM games WHERE id = ANY(CAST(? AS BIGINT[])) ORDER BY id "
+                                             "FOR UPDATE SKIP LOCKED"
+                                           : "SELECT id FROM games WHERE id = ANY(CAST(? AS BIGINT[])) ORDER BY id "
+                                             "FOR UPDATE",
+                                  {fmt::format("{{{}}}", fmt::join(games, ","))});
+    std::vector<std::int64_t> taken;
+    while (rows.executeStep()) {
+        taken.push_back(rows.getColumn(0).getInt64());
+    }
+    return taken;
+}
+
+}  // namespace
+
+std::size_t Store::TakeGamesFirst(Transaction& transaction, std::vector<WriteJob*>& batch, std::size_t from,
+                                  std::size_t to, bool firstTry) {
     std::vector<std::int64_t> games;
     for (std::size_t i = from; i < to; ++i) {
         if (batch[i]->Game) {
             games.push_back(*batch[i]->Game);
         }
     }
-    if (games.empty()) {
-        return;
-    }
     std::ranges::sort(games);
     games.erase(std::ranges::unique(games).begin(), games.end());
-    transaction.Query("SELECT id FROM games WHERE id = ANY(CAST(? AS BIGINT[])) ORDER BY id FOR UPDATE",
-                      {fmt::format("{{{}}}", fmt::join(games, ","))});
+    if (!firstTry) {
+        TakeGames(transaction, games, false);
+        return to;
+    }
+    // The first try leaves the games that another server's commit holds, and their writes, to the next commit,
+    // which will most likely find them free, rather than wait for that commit and then be undone. A write is left so
+    // once at most, and a commit whose every write would be left waits instead.
+    const std::vector<std::int64_t> taken = TakeGames(transaction, games, true);
+    std::vector<std::int64_t> held;
+    std::ranges::set_difference(games, taken, std::back_inserter(held));
+    std::vector<std::int64_t> waitFor;
+    std::vector<std::int64_t> leave;
+    for (const std::int64_t game : held) {
+        const bool leftBefore = std::any_of(batch.begin() + static_cast<std::ptrdiff_t>(from),
+                                            batch.begin() + static_cast<std::ptrdiff_t>(to),
+                                            [&](const WriteJob* job) { return job->Game == game && job->LeftOnce; });
+        (leftBefore ? waitFor : leave).push_back(game);
+    }
+    const auto left = [&](const WriteJob* job) {
+        return job->Game && std::ranges::binary_search(leave, *job->Game);
+    };
+    const auto first = batch.begin() + static_cast<std::ptrdiff_t>(from);
+    const auto last = batch.begin() + static_cast<std::ptrdiff_t>(to);
+    if (std::all_of(first, last, left)) {
+        waitFor.insert(waitFor.end(), leave.begin(), leave.end());
+        leave.clear();
+        std::ranges::sort(waitFor);
+    }
+    TakeGames(transaction, waitFor, false);
+    // The writes left go to the end, each game's in their order, to be given back once the others are committed.
+    const auto kept = std::stable_partition(first, last, [&](const WriteJob* job) { return !left(job); });
+    for (auto each = kept; each != last; ++each) {
+        (*each)->LeftOnce = true;
+    }
+    return static_cast<std::size_t>(kept - batch.begin());
 }
+
+namespace {
 
 /// Undoes what `work` did, and only that, if it throws.
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
@@ -675,6 +723,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         std::optional<std::size_t> culprit;
         std::optional<std::size_t> rest;
         bool givenBack = false;
+        std::size_t runTo = part.To;
         bool takingGames = false;
         try {
             const auto began = std::chrono::steady_clock::now();
@@ -682,7 +731,12 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             auto work = [&](Transaction& transaction) {
                 if (!taking) {
                     takingGames = true;
-                    TakeGamesFirst(transaction, batch, part.From, part.To);
+                    if (const std::size_t kept = TakeGamesFirst(transaction, batch, part.From, part.To, firstTry);
+                        kept < part.To) {
+                        rest = kept;
+                        givenBack = true;
+                        runTo = kept;
+                    }
                     takingGames = false;
                 }
                 tWriting = &transaction;
@@ -702,7 +756,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                             }
                         }
                     } else {
-                        for (at = part.From; at < part.To; ++at) {
+                        for (at = part.From; at < runTo; ++at) {
                             if (at > part.From && transaction.Subtransactions() >= kMostSubtransactionsOnPostgres) {
                                 // The rest go in a commit of their own, next.
                                 rest = at;

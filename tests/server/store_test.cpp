@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -440,6 +441,53 @@ TEST(Store, TwoServersCommitsThatSaveTheSameTwoGamesInOppositeOrdersWaitForOneAn
     EXPECT_EQ(failures, std::set<std::string>{});
     EXPECT_EQ(runs, (std::map<std::string, int>{{"0 saves 7", 1}, {"0 saves 8", 1}, {"1 saves 7", 1}, {"1 saves 8", 1}}));
     EXPECT_EQ(servers[0]->Read([](Transaction& t) { return *t.Integer("SELECT SUM(saves) FROM games"); }), 4);
+}
+
+// A commit that finds one of its games held by another server's commit keeps its other writes at once and leaves
+// that game's to its next commit, rather than wait for the other's end and then be undone whole.
+TEST(Store, ACommitLeavesTheGameThatAnotherServersCommitHoldsToItsNextAndKeepsTheRestAtOnce) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Only PostgreSQL's commits meet another process's";
+    }
+    const std::vector<Migration> games{{1, "CREATE TABLE games (id INTEGER PRIMARY KEY, saves INTEGER NOT NULL)"}};
+    const TempDir data;
+    const server::StoreLocation location = TestStore(data.Path() / "q.db");
+    Store holding(location, games);
+    Store other(location, games);
+    holding.Write([](Transaction& t) { t.Execute("INSERT INTO games (id, saves) VALUES (7, 0), (8, 0)"); });
+    const auto save = [](std::int64_t game) {
+        return [game](Transaction& t) { t.Execute("UPDATE games SET saves = saves + 1 WHERE id = ?", {game}); };
+    };
+    std::promise<void> saved;
+    std::promise<void> letGo;
+    holding.WriteThen(
+        [&](Transaction& t) {
+            save(7)(t);
+            saved.set_value();
+            letGo.get_future().wait();
+        },
+        [](std::exception_ptr error) { EXPECT_FALSE(error); }, Store::Weight::Short, 7);
+    saved.get_future().wait();
+    std::promise<void> keptFree;
+    std::promise<void> keptHeld;
+    {
+        HeldWriter writer(other);
+        other.WriteThen(save(7), [&](std::exception_ptr error) {
+            EXPECT_FALSE(error);
+            keptHeld.set_value();
+        }, Store::Weight::Short, 7);
+        other.WriteThen(save(8), [&](std::exception_ptr error) {
+            EXPECT_FALSE(error);
+            keptFree.set_value();
+        }, Store::Weight::Short, 8);
+        writer.Release();
+    }
+    EXPECT_EQ(keptFree.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "The free game's write waited for the other's commit";
+    letGo.set_value();
+    keptHeld.get_future().wait();
+    other.Drain();
+    EXPECT_EQ(holding.Read([](Transaction& t) { return *t.Integer("SELECT SUM(saves) FROM games"); }), 3);
 }
 
 /// Whether the last step that it filled ran on a connection that held an advisory lock.
