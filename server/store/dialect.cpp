@@ -144,7 +144,7 @@ void KeepOrderOfNulls(std::vector<Token>& tokens) {
             } else if (depth == 0 && (word == ",")) {
                 endTerm(j);
             } else if (depth == 0 && (word == "LIMIT" || word == "OFFSET" || word == ";" || word == "UNION" ||
-                                      word == "ROWS" || word == "RANGE" || word == "FOR")) {
+                                      word == "ROWS" || word == "RANGE")) {
                 break;
             }
         }

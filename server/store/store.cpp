@@ -4,7 +4,6 @@
 #include <random>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 #include <sqlite3.h>
 
 #include "server/store/dialect.hpp"
@@ -332,74 +331,25 @@ constexpr auto kLongestCommit = std::chrono::milliseconds(20);
 /// before it fails.
 constexpr int kMostTries = 10;
 
-/// Takes the rows of `games`, sorted and each once, in their order: those that another's commit holds are waited
-/// for, or, with `skipHeld`, left. The games taken.
-std::vector<std::int64_t> TakeGames(Transaction& transaction, const std::vector<std::int64_t>& games, bool skipHeld) {
-    if (games.empty()) {
-        return {};
-    }
-    Rows rows = transaction.Query(skipHeld ? "SELECT id FROM games WHERE id = ANY(CAST(? AS BIGINT[])) ORDER BY id "
-                                             "FOR UPDATE SKIP LOCKED"
-                                           : "SELECT id FROM games WHERE id = ANY(CAST(? AS BIGINT[])) ORDER BY id "
-                                             "FOR UPDATE",
-                                  {fmt::format("{{{}}}", fmt::join(games, ","))});
-    std::vector<std::int64_t> taken;
-    while (rows.executeStep()) {
-        taken.push_back(rows.getColumn(0).getInt64());
-    }
-    return taken;
-}
-
-}  // namespace
-
-std::size_t Store::TakeGamesFirst(Transaction& transaction, std::vector<WriteJob*>& batch, std::size_t from,
-                                  std::size_t to, bool firstTry) {
-    std::vector<std::int64_t> games;
-    for (std::size_t i = from; i < to; ++i) {
+/// Puts the writes of a commit that name the games they save in the order of the games' ids, each in the place of
+/// one of them, and leaves the others where they are. Every server's commits then save the games that they share in
+/// one order, so that two commits that meet on two games wait for one another, where in opposite orders each would
+/// wait for the other's game until PostgreSQL undid one, a second later. The writes of one game keep their order.
+template <class Job>
+void SaveGamesInOrder(std::vector<Job*>& batch) {
+    std::vector<std::size_t> places;
+    std::vector<Job*> saving;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
         if (batch[i]->Game) {
-            games.push_back(*batch[i]->Game);
+            places.push_back(i);
+            saving.push_back(batch[i]);
         }
     }
-    std::ranges::sort(games);
-    games.erase(std::ranges::unique(games).begin(), games.end());
-    if (!firstTry) {
-        TakeGames(transaction, games, false);
-        return to;
+    std::ranges::stable_sort(saving, {}, [](const Job* job) { return *job->Game; });
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        batch[places[i]] = saving[i];
     }
-    // The first try leaves the games that another server's commit holds, and their writes, to the next commit,
-    // which will most likely find them free, rather than wait for that commit and then be undone. A write is left so
-    // once at most, and a commit whose every write would be left waits instead.
-    const std::vector<std::int64_t> taken = TakeGames(transaction, games, true);
-    std::vector<std::int64_t> held;
-    std::ranges::set_difference(games, taken, std::back_inserter(held));
-    std::vector<std::int64_t> waitFor;
-    std::vector<std::int64_t> leave;
-    for (const std::int64_t game : held) {
-        const bool leftBefore = std::any_of(batch.begin() + static_cast<std::ptrdiff_t>(from),
-                                            batch.begin() + static_cast<std::ptrdiff_t>(to),
-                                            [&](const WriteJob* job) { return job->Game == game && job->LeftOnce; });
-        (leftBefore ? waitFor : leave).push_back(game);
-    }
-    const auto left = [&](const WriteJob* job) {
-        return job->Game && std::ranges::binary_search(leave, *job->Game);
-    };
-    const auto first = batch.begin() + static_cast<std::ptrdiff_t>(from);
-    const auto last = batch.begin() + static_cast<std::ptrdiff_t>(to);
-    if (std::all_of(first, last, left)) {
-        waitFor.insert(waitFor.end(), leave.begin(), leave.end());
-        leave.clear();
-        std::ranges::sort(waitFor);
-    }
-    TakeGames(transaction, waitFor, false);
-    // The writes left go to the end, each game's in their order, to be given back once the others are committed.
-    const auto kept = std::stable_partition(first, last, [&](const WriteJob* job) { return !left(job); });
-    for (auto each = kept; each != last; ++each) {
-        (*each)->LeftOnce = true;
-    }
-    return static_cast<std::size_t>(kept - batch.begin());
 }
-
-namespace {
 
 /// Undoes what `work` did, and only that, if it throws.
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
@@ -697,8 +647,6 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         int Tries = 1;
         /// The tries after which it waits before it is tried, or 0.
         int WaitsAfter = 0;
-        /// The times that it found its games held by another's commit, which it then waited for.
-        int Held = 0;
     };
     std::deque<Part> parts{Part{}};
     take(first);
@@ -710,6 +658,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         while (WriteJob* job = NextWrite(batch.size(), holdsShort, commitBegan)) {
             take(job);
         }
+        SaveGamesInOrder(batch);
         parts.front().To = batch.size();
     }
     while (!parts.empty()) {
@@ -723,22 +672,10 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         std::optional<std::size_t> culprit;
         std::optional<std::size_t> rest;
         bool givenBack = false;
-        std::size_t runTo = part.To;
-        bool takingGames = false;
         try {
             const auto began = std::chrono::steady_clock::now();
             Lease lease(*this, true);
             auto work = [&](Transaction& transaction) {
-                if (!taking) {
-                    takingGames = true;
-                    if (const std::size_t kept = TakeGamesFirst(transaction, batch, part.From, part.To, firstTry);
-                        kept < part.To) {
-                        rest = kept;
-                        givenBack = true;
-                        runTo = kept;
-                    }
-                    takingGames = false;
-                }
                 tWriting = &transaction;
                 std::size_t at = part.From;
                 try {
@@ -756,7 +693,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                             }
                         }
                     } else {
-                        for (at = part.From; at < runTo; ++at) {
+                        for (at = part.From; at < part.To; ++at) {
                             if (at > part.From && transaction.Subtransactions() >= kMostSubtransactionsOnPostgres) {
                                 // The rest go in a commit of their own, next.
                                 rest = at;
@@ -799,12 +736,6 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             firstTry = false;
             std::exception_ptr error = std::current_exception();
             if (metAnother || MetAnother(error)) {
-                if (takingGames && part.Held < kMostTries) {
-                    // Another server's commit held a game of this one and has ended since: nothing of this one ran,
-                    // and it is tried again whole at once.
-                    parts.push_front({part.From, part.To, part.Tries, 0, part.Held + 1});
-                    continue;
-                }
                 if (part.To - part.From > 1) {
                     const std::size_t split = culprit.value_or(part.From + (part.To - part.From) / 2);
                     std::vector<Part> again;

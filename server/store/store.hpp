@@ -328,10 +328,8 @@ private:
         std::exception_ptr Error;
         bool Done = false;
         Weight Of = Weight::Short;
-        /// The game whose row it saves, if known before it runs, and whether a commit left it to the next once, as
-        /// another's commit held that game (`TakeGamesFirst`).
+        /// The game whose row it saves, if known before it runs.
         std::optional<std::int64_t> Game;
-        bool LeftOnce = false;
         std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
     };
 
@@ -346,13 +344,6 @@ private:
     /// PostgreSQL, none that was queued after the commit began: the commit reads the database as it stood then, before
     /// what another server may have committed, and told, since.
     WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
-    /// On PostgreSQL, at a commit's first statement: takes the rows of the games that the writes of `batch` from
-    /// `from` to `to` save, in the order of the games' ids, which every server shares, so that two commits that save
-    /// the same games wait for one another rather than deadlock, and the later waits at its start, to be undone
-    /// there once the other commits, rather than after all of its writes. On the commit's first try, the writes of
-    /// the games that another's commit holds move to the end instead, to be given back: where they begin.
-    std::size_t TakeGamesFirst(Transaction& transaction, std::vector<WriteJob*>& batch, std::size_t from,
-                               std::size_t to, bool firstTry);
     /// On PostgreSQL, before a turn that a commit took ahead of running it: whether the commit leaves it, and the
     /// writes after it, to the next, as `NextWrite` would have taken no more turns by now: the commit began
     /// `kLongestCommit` ago, or a short write waits.

@@ -33,8 +33,6 @@ TEST(StoreDialect, EachStatementMeansOnPostgreSQLWhatItMeansOnSQLite) {
         {"SELECT '?' FROM things WHERE name = ?", "SELECT '?' FROM things WHERE name = $1"},
         {"SELECT id FROM things ORDER BY size, name DESC LIMIT 3",
          "SELECT id FROM things ORDER BY size NULLS FIRST, name DESC NULLS LAST LIMIT 3"},
-        // A lock that PostgreSQL alone takes follows the order.
-        {"SELECT id FROM things ORDER BY id FOR UPDATE", "SELECT id FROM things ORDER BY id NULLS FIRST FOR UPDATE"},
         {"SELECT id FROM things LIMIT -1 OFFSET ?", "SELECT id FROM things LIMIT ALL OFFSET $1"},
         {"SELECT id FROM things INDEXED BY things_by_name WHERE instr(name, ?) > 1",
          "SELECT id FROM things    WHERE strpos(name, $1) > 1"},
