@@ -443,11 +443,12 @@ void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void
     auto job = std::make_unique<WriteJob>(
         WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight, .Game = game});
     const std::scoped_lock lock(_queueMutex);
-    std::deque<WriteJob*>& queue = weight == Weight::Short      ? _short
-                                   : weight == Weight::EndsTurn ? _endingTurns
-                                                                : _playingTurns;
-    queue.push_back(job.release());
+    QueueOf(weight).push_back(job.release());
     _queued.notify_one();
+}
+
+std::deque<Store::WriteJob*>& Store::QueueOf(Weight weight) {
+    return weight == Weight::Short ? _short : weight == Weight::EndsTurn ? _endingTurns : _playingTurns;
 }
 
 void Store::AfterEachCommit(std::function<void()> then) {
@@ -499,7 +500,7 @@ void Store::GiveBack(std::vector<WriteJob*>& batch, std::size_t from, std::vecto
     const std::scoped_lock lock(_queueMutex);
     for (std::size_t i = batch.size(); i-- > from;) {
         WriteJob* job = batch[i];
-        (job->Of == Weight::Short ? _short : job->Of == Weight::EndsTurn ? _endingTurns : _playingTurns).push_front(job);
+        QueueOf(job->Of).push_front(job);
         if (const auto mine = std::ranges::find(owned, job, &std::unique_ptr<WriteJob>::get); mine != owned.end()) {
             (void)mine->release();
             owned.erase(mine);

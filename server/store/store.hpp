@@ -334,6 +334,8 @@ private:
     };
 
     void RunWrite(const std::function<void(Transaction&)>& work);
+    /// The queue of the writes of a weight, under `_queueMutex`.
+    std::deque<WriteJob*>& QueueOf(Weight weight);
     /// The transaction that this thread is writing in, if any.
     static Transaction* WritingHere();
     /// Commits what is queued, batch after batch, until the store closes.

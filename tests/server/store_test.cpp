@@ -386,8 +386,9 @@ TEST(Store, TwoServersCommitsThatSaveTheSameTwoGamesInOppositeOrdersWaitForOneAn
     servers[0]->Write([](Transaction& t) { t.Execute("INSERT INTO games (id, saves) VALUES (7, 0), (8, 0)"); });
     const auto someoneWaitsForALock = [&] {
         return servers[0]->Read([](Transaction& t) {
-            return *t.Integer("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
-                              "wait_event_type = 'Lock'") > 0;
+            return *t.Integer(
+                       "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                       "wait_event_type = 'Lock'") > 0;
         });
     };
     std::mutex mutex;
@@ -396,8 +397,8 @@ TEST(Store, TwoServersCommitsThatSaveTheSameTwoGamesInOppositeOrdersWaitForOneAn
     std::array<std::optional<HeldWriter>, 2> held;
     for (int server = 0; server < 2; ++server) {
         held[server].emplace(*servers[server]);
-        const std::array<std::int64_t, 2> order = server == 0 ? std::array<std::int64_t, 2>{7, 8}
-                                                              : std::array<std::int64_t, 2>{8, 7};
+        const std::array<std::int64_t, 2> order =
+            server == 0 ? std::array<std::int64_t, 2>{7, 8} : std::array<std::int64_t, 2>{8, 7};
         for (int step = 0; step < 2; ++step) {
             const std::int64_t game = order[step];
             servers[server]->WriteThen(
