@@ -40,6 +40,8 @@ struct WorkedAhead {
     /// before it is needed for: every seat waits for it, and its commit goes before those of messages that play only
     /// their part of a turn (`Store::Weight::EndsTurn`).
     virtual bool EndsTurn() const { return false; }
+    /// The game whose row the message's commit saves, once it was worked out from it (`Store::WriteThen`).
+    virtual std::optional<GameIDType> Game() const { return std::nullopt; }
 };
 
 /// What a message has spent of its sender's budgets (`RateLimiter`). A commit that is tried again answers its

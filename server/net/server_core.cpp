@@ -355,6 +355,10 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
     const Store::Weight weight = !Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame)) ? Store::Weight::Short
                                  : ahead && ahead->EndsTurn() ? Store::Weight::EndsTurn
                                                               : Store::Weight::PlaysTurn;
+    std::optional<std::int64_t> game;
+    if (const std::optional<GameIDType> saved = ahead ? ahead->Game() : std::nullopt) {
+        game = Id(*saved);
+    }
     auto answering = std::make_shared<Answering>(Answering{std::move(frame), std::move(from), std::move(ahead)});
     Db.WriteThen(
         [this, answering](Transaction&) {
@@ -398,7 +402,7 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
                     then(std::move(reply));
                 });
         },
-        weight);
+        weight, game);
 }
 
 void ServerCore::HandOnCommitted() {

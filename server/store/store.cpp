@@ -321,9 +321,35 @@ constexpr std::size_t kMostWritesTogetherOnPostgres = 32;
 /// open shares it, so a commit of `kMostWritesTogetherOnPostgres` holds some 32; this leaves room for writes that
 /// take savepoints of their own beside them.
 constexpr int kMostSubtransactionsOnPostgres = 48;
+/// A commit of turns stops taking them once it has run this long. A short write that arrives meanwhile is taken next
+/// and ends the commit, so it waits for little more than the turn under way whatever this is; the bound is what a
+/// turn at the head of a commit waits for the others. Turns are worked out ahead on the workers, which leaves the
+/// writer their writes alone, some tenth of a millisecond each, so that a commit of 2 ms held a dozen under a crowd and
+/// the writer spent most of its time syncing commits while a thousand turns waited.
+constexpr auto kLongestCommit = std::chrono::milliseconds(20);
 /// A write alone whose commit meets another process's is tried so many times in all, over some half a second,
 /// before it fails.
 constexpr int kMostTries = 10;
+
+/// Puts the writes of a commit that name the games they save in the order of the games' ids, each in the place of
+/// one of them, and leaves the others where they are. Every server's commits then save the games that they share in
+/// one order, so that two commits that meet on two games wait for one another, where in opposite orders each would
+/// wait for the other's game until PostgreSQL undid one, a second later. The writes of one game keep their order.
+template <class Job>
+void SaveGamesInOrder(std::vector<Job*>& batch) {
+    std::vector<std::size_t> places;
+    std::vector<Job*> saving;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (batch[i]->Game) {
+            places.push_back(i);
+            saving.push_back(batch[i]);
+        }
+    }
+    std::ranges::stable_sort(saving, {}, [](const Job* job) { return *job->Game; });
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        batch[places[i]] = saving[i];
+    }
+}
 
 /// Undoes what `work` did, and only that, if it throws.
 std::exception_ptr InSavepoint(Transaction& transaction, const std::function<void(Transaction&)>& work) {
@@ -413,15 +439,16 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
 }
 
 void Store::WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
-                      Weight weight) {
-    auto job =
-        std::make_unique<WriteJob>(WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight});
+                      Weight weight, std::optional<std::int64_t> game) {
+    auto job = std::make_unique<WriteJob>(
+        WriteJob{.Work = Fenced(std::move(work)), .Then = std::move(then), .Of = weight, .Game = game});
     const std::scoped_lock lock(_queueMutex);
-    std::deque<WriteJob*>& queue = weight == Weight::Short      ? _short
-                                   : weight == Weight::EndsTurn ? _endingTurns
-                                                                : _playingTurns;
-    queue.push_back(job.release());
+    QueueOf(weight).push_back(job.release());
     _queued.notify_one();
+}
+
+std::deque<Store::WriteJob*>& Store::QueueOf(Weight weight) {
+    return weight == Weight::Short ? _short : weight == Weight::EndsTurn ? _endingTurns : _playingTurns;
 }
 
 void Store::AfterEachCommit(std::function<void()> then) {
@@ -436,12 +463,6 @@ void Store::Drain() {
 }
 
 Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began) {
-    // A commit of turns stops taking them once it has run this long. A short write that arrives meanwhile is taken
-    // next and ends the commit, so it waits for little more than the turn under way whatever this is; the bound is
-    // what a turn at the head of a commit waits for the others. Turns are worked out ahead on the workers, which
-    // leaves the writer their writes alone, some tenth of a millisecond each, so that a commit of 2 ms held a dozen
-    // under a crowd and the writer spent most of its time syncing commits while a thousand turns waited.
-    constexpr auto kLongestCommit = std::chrono::milliseconds(20);
     const std::scoped_lock lock(_queueMutex);
     if (taken >= (OnPostgres() ? kMostWritesTogetherOnPostgres : kMostWritesTogether)) {
         return nullptr;
@@ -468,6 +489,24 @@ Store::WriteJob* Store::NextWrite(std::size_t taken, bool holdsShort, std::chron
     }
     queue->pop_front();
     return job;
+}
+
+bool Store::TurnsWaitForTheNextCommit(std::chrono::steady_clock::time_point began) {
+    const std::scoped_lock lock(_queueMutex);
+    return !_short.empty() || std::chrono::steady_clock::now() - began >= kLongestCommit;
+}
+
+void Store::GiveBack(std::vector<WriteJob*>& batch, std::size_t from, std::vector<std::unique_ptr<WriteJob>>& owned) {
+    const std::scoped_lock lock(_queueMutex);
+    for (std::size_t i = batch.size(); i-- > from;) {
+        WriteJob* job = batch[i];
+        QueueOf(job->Of).push_front(job);
+        if (const auto mine = std::ranges::find(owned, job, &std::unique_ptr<WriteJob>::get); mine != owned.end()) {
+            (void)mine->release();
+            owned.erase(mine);
+        }
+    }
+    batch.resize(from);
 }
 
 void Store::WriteInTurn() {
@@ -611,8 +650,18 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         int WaitsAfter = 0;
     };
     std::deque<Part> parts{Part{}};
-    bool taking = true;
     take(first);
+    // On PostgreSQL the commit takes its writes before it runs any, so that it knows the games that they save.
+    bool taking = !OnPostgres();
+    bool firstTry = true;
+    const auto commitBegan = std::chrono::steady_clock::now();
+    if (!taking) {
+        while (WriteJob* job = NextWrite(batch.size(), holdsShort, commitBegan)) {
+            take(job);
+        }
+        SaveGamesInOrder(batch);
+        parts.front().To = batch.size();
+    }
     while (!parts.empty()) {
         Part part = parts.front();
         parts.pop_front();
@@ -622,6 +671,8 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         _roomLackedInside = false;
         bool metAnother = false;
         std::optional<std::size_t> culprit;
+        std::optional<std::size_t> rest;
+        bool givenBack = false;
         try {
             const auto began = std::chrono::steady_clock::now();
             Lease lease(*this, true);
@@ -630,11 +681,8 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 std::size_t at = part.From;
                 try {
                     if (taking) {
-                        // The first try takes the writes that wait as it goes.
-                        for (WriteJob* job = first; job;
-                             job = transaction.Subtransactions() < kMostSubtransactionsOnPostgres
-                                       ? NextWrite(batch.size(), holdsShort, began)
-                                       : nullptr) {
+                        // On SQLite the first try takes the writes that wait as it goes.
+                        for (WriteJob* job = first; job; job = NextWrite(batch.size(), holdsShort, began)) {
                             if (job != first) {
                                 take(job);
                             }
@@ -647,6 +695,17 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                         }
                     } else {
                         for (at = part.From; at < part.To; ++at) {
+                            if (at > part.From && transaction.Subtransactions() >= kMostSubtransactionsOnPostgres) {
+                                // The rest go in a commit of their own, next.
+                                rest = at;
+                                break;
+                            }
+                            if (at > part.From && firstTry && batch[at]->Of != Weight::Short &&
+                                TurnsWaitForTheNextCommit(commitBegan)) {
+                                rest = at;
+                                givenBack = true;
+                                break;
+                            }
                             RunInCommit(transaction, *batch[at]);
                             if (transaction.MetAnother()) {
                                 throw std::runtime_error("A write met another's");
@@ -662,7 +721,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                     throw;
                 }
                 tWriting = nullptr;
-                if (taking && _meetAnother.exchange(false)) {
+                if (firstTry && _meetAnother.exchange(false)) {
                     throw PostgresError("could not serialize access, as a test asked", "40001");
                 }
                 if (_diskFull || _roomLackedInside) {
@@ -675,6 +734,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         } catch (...) {
             // The transaction itself failed, so nothing of any of its writes was kept.
             taking = false;
+            firstTry = false;
             std::exception_ptr error = std::current_exception();
             if (metAnother || MetAnother(error)) {
                 if (part.To - part.From > 1) {
@@ -716,6 +776,14 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             return;
         }
         taking = false;
+        firstTry = false;
+        if (rest && givenBack) {
+            GiveBack(batch, *rest, owned);
+            part.To = *rest;
+        } else if (rest) {
+            parts.push_front({*rest, part.To, part.Tries, 0});
+            part.To = *rest;
+        }
         finish(part.From, part.To, nullptr);
     }
 }

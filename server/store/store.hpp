@@ -244,9 +244,11 @@ public:
 
     /// The same without waiting: `work` is queued and this returns at once. Once the write is committed, or undone,
     /// `then` is called on the store's writer with the error that undid it, if any. `then` must not wait for
-    /// another write.
+    /// another write. `game` is the game whose row the write saves, where that is known before it runs, as it is of
+    /// a turn worked out ahead: on PostgreSQL a commit saves its writes' games in the order of their ids, which every
+    /// server shares, so that two commits that save the same games wait for one another rather than deadlock.
     void WriteThen(std::function<void(Transaction&)> work, std::function<void(std::exception_ptr)> then,
-                   Weight weight = Weight::Short);
+                   Weight weight = Weight::Short, std::optional<std::int64_t> game = std::nullopt);
 
     /// Waits until every write queued so far is committed and its `then` has run.
     void Drain();
@@ -326,10 +328,14 @@ private:
         std::exception_ptr Error;
         bool Done = false;
         Weight Of = Weight::Short;
+        /// The game whose row it saves, if known before it runs.
+        std::optional<std::int64_t> Game;
         std::chrono::steady_clock::time_point Queued = std::chrono::steady_clock::now();
     };
 
     void RunWrite(const std::function<void(Transaction&)>& work);
+    /// The queue of the writes of a weight, under `_queueMutex`.
+    std::deque<WriteJob*>& QueueOf(Weight weight);
     /// The transaction that this thread is writing in, if any.
     static Transaction* WritingHere();
     /// Commits what is queued, batch after batch, until the store closes.
@@ -340,6 +346,13 @@ private:
     /// PostgreSQL, none that was queued after the commit began: the commit reads the database as it stood then, before
     /// what another server may have committed, and told, since.
     WriteJob* NextWrite(std::size_t taken, bool holdsShort, std::chrono::steady_clock::time_point began);
+    /// On PostgreSQL, before a turn that a commit took ahead of running it: whether the commit leaves it, and the
+    /// writes after it, to the next, as `NextWrite` would have taken no more turns by now: the commit began
+    /// `kLongestCommit` ago, or a short write waits.
+    bool TurnsWaitForTheNextCommit(std::chrono::steady_clock::time_point began);
+    /// Puts the writes of `batch` from `from` on back at the heads of their queues, in their order, and lets `owned`
+    /// go of them.
+    void GiveBack(std::vector<WriteJob*>& batch, std::size_t from, std::vector<std::unique_ptr<WriteJob>>& owned);
     /// Runs queued writes in one transaction, starting with `first`, and tells each how it went. The writes that
     /// nobody waits for join `owned`.
     void CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob>>& owned);

@@ -1,11 +1,13 @@
 #include "server/store/store.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -364,6 +366,74 @@ TEST(Store, AWriteThatMeetsAnothersBesideTheOthersOfItsCommitIsTriedAgainAloneAn
     // The writes before it ran again once, in a commit of their own, and it once more, alone.
     EXPECT_EQ(runs, (std::map<std::string, int>{{"a", 2}, {"b", 2}, {"crowded", 2}, {"d", 1}}));
     EXPECT_EQ(Count(store), 4);
+}
+
+// Two servers' commits, each of a write that saves one game and then one that saves the other, queued in opposite
+// orders, and each held after its first save until the other has saved its first game too or waits for this one's:
+// saved in the order queued, each would wait for the game that the other saved, a deadlock (SQLSTATE 40P01) that
+// PostgreSQL ends only after a second. Each commit saves its games in the order of their ids, so that the later waits
+// for the earlier's first game, and is undone once the earlier commits.
+TEST(Store, TwoServersCommitsThatSaveTheSameTwoGamesInOppositeOrdersWaitForOneAnotherRatherThanDeadlock) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "Only PostgreSQL's commits meet another process's";
+    }
+    const std::vector<Migration> games{{1, "CREATE TABLE games (id INTEGER PRIMARY KEY, saves INTEGER NOT NULL)"}};
+    const TempDir data;
+    const server::StoreLocation location = TestStore(data.Path() / "q.db");
+    std::array<std::optional<Store>, 2> servers;
+    servers[0].emplace(location, games);
+    servers[1].emplace(location, games);
+    servers[0]->Write([](Transaction& t) { t.Execute("INSERT INTO games (id, saves) VALUES (7, 0), (8, 0)"); });
+    const auto someoneWaitsForALock = [&] {
+        return servers[0]->Read([](Transaction& t) {
+            return *t.Integer(
+                       "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                       "wait_event_type = 'Lock'") > 0;
+        });
+    };
+    std::mutex mutex;
+    std::array<bool, 2> savedFirst{};
+    std::set<std::string> failures;
+    std::array<std::optional<HeldWriter>, 2> held;
+    for (int server = 0; server < 2; ++server) {
+        held[server].emplace(*servers[server]);
+        const std::array<std::int64_t, 2> order =
+            server == 0 ? std::array<std::int64_t, 2>{7, 8} : std::array<std::int64_t, 2>{8, 7};
+        for (int step = 0; step < 2; ++step) {
+            const std::int64_t game = order[step];
+            servers[server]->WriteThen(
+                [&, server, step, game](Transaction& t) {
+                    try {
+                        t.Execute("UPDATE games SET saves = saves + 1 WHERE id = ?", {game});
+                    } catch (const server::PostgresError& error) {
+                        const std::scoped_lock lock(mutex);
+                        failures.insert(error.State);
+                        throw;
+                    }
+                    if (step > 0) {
+                        return;
+                    }
+                    // Until the other has saved its first game too, or waits for this one's.
+                    std::unique_lock lock(mutex);
+                    savedFirst[server] = true;
+                    for (int tries = 0; !savedFirst[1 - server] && tries < 1000; ++tries) {
+                        lock.unlock();
+                        if (someoneWaitsForALock()) {
+                            return;
+                        }
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                        lock.lock();
+                    }
+                },
+                [](std::exception_ptr error) { EXPECT_FALSE(error); }, Store::Weight::Short, game);
+        }
+    }
+    held[0]->Release();
+    held[1]->Release();
+    servers[0]->Drain();
+    servers[1]->Drain();
+    EXPECT_FALSE(failures.contains("40P01")) << "The commits deadlocked";
+    EXPECT_EQ(servers[0]->Read([](Transaction& t) { return *t.Integer("SELECT SUM(saves) FROM games"); }), 4);
 }
 
 /// Whether the last step that it filled ran on a connection that held an advisory lock.

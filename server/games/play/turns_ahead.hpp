@@ -62,6 +62,7 @@ public:
     bool Later(std::function<void()> again) override;
     void Queued() override;
     bool EndsTurn() const override { return _endsTurn; }
+    std::optional<GameIDType> Game() const override { return _line ? std::optional(_gameID) : std::nullopt; }
 
     /// The messages of one game, worked out one at a time.
     struct GameLine;
