@@ -201,18 +201,27 @@ void Store::StopWriter() {
 
 void Store::CheckpointNowAndThen() {
     constexpr auto kEvery = std::chrono::milliseconds(500);
-    SQLite::Database db(_file.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMS);
+    // Opened on the first turn, and again after a turn that could not open it: a file that cannot be opened for a
+    // moment, as when the process is out of descriptors, leaves the log to grow until it can, rather than ending the
+    // process from this thread.
+    std::optional<SQLite::Database> db;
+    const auto checkpoint = [&](const char* sql) {
+        if (!db) {
+            db.emplace(_file.string(), SQLite::OPEN_READWRITE, kBusyTimeoutMS);
+        }
+        db->exec(sql);
+    };
     std::unique_lock lock(_checkpointMutex);
     while (!_stopping.wait_for(lock, kEvery, [this] { return _stopped; })) {
         try {
             const std::scoped_lock checkpointing(_checkpointing);
-            db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+            checkpoint("PRAGMA wal_checkpoint(PASSIVE)");
         } catch (const std::exception&) {
             // The next one catches up.
         }
     }
     try {
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        checkpoint("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const std::exception&) {
         // The log stays; the next start reads it.
     }
