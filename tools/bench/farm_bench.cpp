@@ -9,7 +9,7 @@
 // room hears pushed, from whichever process it is on. Each round of a request is taken in turn with a round of the
 // floor, so that both meet the same moment of a shared machine, and its 99th percentile is given in floors. The
 // sockets held are those that stayed open and answered through every round. The database is made afresh for each
-// store and each farm.
+// store and each farm, and gathers its statistics once the first size's rounds have warmed it up.
 
 #include <algorithm>
 #include <array>
@@ -80,7 +80,7 @@ using Clock = std::chrono::steady_clock;
 
 /// The largest crowd; the smaller ones are its first sockets.
 constexpr int kMostSockets = 1'500;
-constexpr int kRounds = 3;
+constexpr int kRounds = 8;
 /// The sockets that talk in one chat room. The first room is everyone's; each of the others is a clan's.
 constexpr int kRoomSize = 50;
 constexpr int kClientThreads = 4;
@@ -246,6 +246,8 @@ public:
     /// How many transactions the database has undone so far as they could not be kept as if run one after another
     /// (serialization failures, each a commit of writes that the server runs again), where the bench can tell it.
     virtual int CommitsUndone() { return 0; }
+    /// Has the database gather its tables' statistics, where it keeps them.
+    virtual void GatherStatistics() {}
     const std::filesystem::path& Files() const { return _files; }
 
 protected:
@@ -358,6 +360,8 @@ public:
         }
         return pids;
     }
+
+    void GatherStatistics() override { server::PostgresSession(_database).Script("ANALYZE"); }
 
     /// Counted in the database's log, which names each failure, read on from where the last count ended.
     int CommitsUndone() override {
@@ -595,6 +599,19 @@ public:
     }
 
     /// The sockets among the first `count` that are still open.
+    /// A database that serves players has the statistics of its tables, which autovacuum gathers a minute or so
+    /// after a table grows. The crowd's accounts and games are made within seconds, and each connection plans a
+    /// statement for good after a few runs: on tables still without statistics, or with those of a table still
+    /// empty, that plan may read a whole index for each row, or a whole table, or may not, as the minute falls.
+    /// So once every table holds what the rounds write in it, after the first size's rounds that warm up, the
+    /// statistics are gathered, and the rounds measured on what a database that has served a while plans.
+    void GatherStatistics() {
+        if (!_statisticsGathered) {
+            _servers->GatherStatistics();
+            _statisticsGathered = true;
+        }
+    }
+
     int Held(int count) const {
         return static_cast<int>(std::count_if(_members.begin(), _members.begin() + count,
                                               [](const auto& member) { return member->Open.load(); }));
@@ -890,6 +907,7 @@ private:
     int _count = 0;
     Kind _kind = Kind::Floor;
     int _round = 0;
+    bool _statisticsGathered = false;
     std::atomic<std::int32_t> _number = 1000;
     const std::string _hexMark = SharedUtility::ByteArrayToHexString(Bytes(kMark.begin(), kMark.end()));
 };
@@ -915,6 +933,7 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         crowd.Round(count, Kind::Floor);
         crowd.Round(count, kind);
     }
+    crowd.GatherStatistics();
     std::map<Kind, std::vector<Crowd::Figures>> rounds;
     for (auto _ : state) {
         double seconds = 0;
