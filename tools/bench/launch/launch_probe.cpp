@@ -1,10 +1,12 @@
 #include <QGuiApplication>
 #include <QOpenGLFunctions>
 #include <QOpenGLWindow>
+#include <QTimer>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/loop/frame_loop.hpp"
+#include "engine/qt/area_present.hpp"
 #include "engine/services/files.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -40,7 +43,7 @@
 // for the caller to subtract the moment it started the process), then what the process costs while it sits idle:
 //
 //   ready 1767000000.123456
-//   cpu 0.42          percent of one core, over the idle time (not for the bare window)
+//   cpu 0.42          percent of one core, over the idle time (not for the bare window unless it ticks)
 //   frames 1.20       frames run a second over it, drawn or not
 //   drawn 0.10        frames drawn a second over it
 //   rss 150.3         MiB resident at the end of it
@@ -66,11 +69,15 @@
 // With --no-teardown the game ends at once after the figures, without freeing anything, so that a heap profiler
 // counts as leaked exactly what the game held at that moment.
 //
+// With --bare --tick the bare window, once usable, clears an area the size of the Idle screen's counters once a second
+// and shows only that area, as the game shows a frame in which only its counters changed; its idle time is measured
+// as the game's. It is the least that a screen whose counters change each second can cost with the window's driver.
+//
 // With --settle SECONDS the idle time begins that long after the screen became usable, once its opening animations
 // (a camera's flight, a highlight) are over.
 //
-// Usage: quorvel-launch [--list-levels] [--bare] [--idle-level] [--level ID [--back [--again]]] [--idle SECONDS]
-//                       [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]
+// Usage: quorvel-launch [--list-levels] [--bare [--tick]] [--idle-level] [--level ID [--back [--again]]]
+//                       [--idle SECONDS] [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]
 namespace quorvel {
 namespace {
 
@@ -81,6 +88,8 @@ constexpr int kLeastFramesToBeUsable = 2;
 
 struct Arguments {
     bool Bare = false;
+    /// The bare window shows a small area of its own once a second.
+    bool Tick = false;
     bool ListLevels = false;
     bool IdleLevel = false;
     std::optional<TemplateIDType> Level;
@@ -161,6 +170,9 @@ public:
     /// The idle time has begun.
     bool IsMeasuring() const { return _measuring; }
 
+    /// The window has become usable.
+    bool IsReady() const { return _readyAt.has_value(); }
+
     /// Until the idle time ends, or until it begins once the screen has settled, so that a resting loop wakes for
     /// both.
     std::optional<double> SecondsLeft() const {
@@ -204,31 +216,76 @@ private:
     std::optional<std::uint64_t> _drawnAtStart;
 };
 
-/// The least that Qt draws with OpenGL: a window that clears itself, redrawn only when asked.
+/// The least that Qt draws with OpenGL: a window that clears itself, redrawn only when asked. With `tick`, once usable,
+/// it draws and shows one small area a second instead.
 class BareWindow final : public QOpenGLWindow {
 public:
-    explicit BareWindow(Watch& watch) : _watch(watch) {
+    BareWindow(Watch& watch, bool tick) : _watch(watch), _tick(tick) {
         connect(this, &QOpenGLWindow::frameSwapped, this, [this] {
             if (_watch.Frame(true)) {
                 QGuiApplication::quit();
-            } else {
+            } else if (!_tick || !_watch.IsReady()) {
                 update();
+            } else if (!_ticks.isActive()) {
+                _ticks.start(1000);
+            }
+        });
+        connect(&_ticks, &QTimer::timeout, this, [this] {
+            Tick();
+            if (_watch.Frame(true)) {
+                QGuiApplication::quit();
             }
         });
     }
 
 private:
+    /// About the Idle screen's counters, in the top bar: from the lower left corner, as the framebuffer counts.
+    static constexpr int kAreaX = 475;
+    static constexpr int kAreaY = 760;
+    static constexpr int kAreaWidth = 330;
+    static constexpr int kAreaHeight = 29;
+
     void paintGL() override {
         context()->functions()->glClearColor(0.1f, 0.1f, 0.12f, 1);
         context()->functions()->glClear(GL_COLOR_BUFFER_BIT);
     }
 
+    /// Clears the area to a colour of its own each second, and shows only it where the driver can; elsewhere the
+    /// whole frame is drawn and swapped.
+    void Tick() {
+        makeCurrent();
+        if (!_present) {
+            _present = engine::qt::AreaPresent::ForCurrent(*context());
+        }
+        if (!*_present) {
+            paintGL();
+        }
+        QOpenGLFunctions& gl = *context()->functions();
+        const float shade = static_cast<float>(++_tickCount % 8) / 8;
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(kAreaX, kAreaY, kAreaWidth, kAreaHeight);
+        gl.glClearColor(shade, 0.1f, 0.12f, 1);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        gl.glDisable(GL_SCISSOR_TEST);
+        if (*_present) {
+            (*_present)->Show(kAreaX, kAreaY, kAreaWidth, kAreaHeight);
+        } else {
+            context()->swapBuffers(context()->surface());
+        }
+        doneCurrent();
+    }
+
     Watch& _watch;
+    bool _tick;
+    QTimer _ticks;
+    /// Looked for at the first tick: none inside where the driver cannot show part of a frame.
+    std::optional<std::optional<engine::qt::AreaPresent>> _present;
+    int _tickCount = 0;
 };
 
-int RunBare(int argc, char** argv, Watch& watch) {
+int RunBare(int argc, char** argv, Watch& watch, bool tick) {
     QGuiApplication application(argc, argv);
-    BareWindow window(watch);
+    BareWindow window(watch, tick);
     window.resize(kDesktopSize.x, kDesktopSize.y);
     window.show();
     const int result = QGuiApplication::exec();
@@ -511,6 +568,8 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.ListLevels = true;
         } else if (words[at] == "--bare") {
             arguments.Bare = true;
+        } else if (words[at] == "--tick") {
+            arguments.Tick = true;
         } else if (words[at] == "--idle") {
             arguments.IdleSeconds = SharedUtility::ParseIntOr(value(), 10);
         } else if (words[at] == "--settle") {
@@ -521,8 +580,9 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.DataDirectory = value();
         } else {
             throw std::runtime_error(
-                "usage: quorvel-launch [--list-levels] [--bare] [--idle-level] [--level ID [--back [--again]]] "
-                "[--idle SECONDS] [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]");
+                "usage: quorvel-launch [--list-levels] [--bare [--tick]] [--idle-level] "
+                "[--level ID [--back [--again]]] [--idle SECONDS] [--settle SECONDS] [--data-dir DIR] "
+                "[--no-teardown] [--smaps FILE]");
         }
     }
     return arguments;
@@ -538,9 +598,12 @@ int main(int argc, char** argv) {
         if (arguments.ListLevels) {
             return ListLevels();
         }
-        // The bare window draws nothing more once it is up, so it has no idle time to measure.
-        Watch watch(arguments.Bare ? 0 : arguments.IdleSeconds, arguments.SettleSeconds);
-        return arguments.Bare ? RunBare(argc, argv, watch) : RunGame(arguments, watch);
+        if (arguments.Tick && !arguments.Bare) {
+            throw std::runtime_error("--tick is for the bare window");
+        }
+        // The bare window draws nothing more once it is up, so it has no idle time to measure unless it ticks.
+        Watch watch(arguments.Bare && !arguments.Tick ? 0 : arguments.IdleSeconds, arguments.SettleSeconds);
+        return arguments.Bare ? RunBare(argc, argv, watch, arguments.Tick) : RunGame(arguments, watch);
     } catch (const std::exception& error) {
         fmt::print(stderr, "quorvel-launch: {}\n", error.what());
         return EXIT_FAILURE;
