@@ -1,10 +1,10 @@
 #include "client/live/cards/cards_dialog.hpp"
 
-#include "client/live/cards/card_render.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
