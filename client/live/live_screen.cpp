@@ -36,7 +36,7 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/platform/scheduling/routines.hpp"
-#include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -789,14 +789,16 @@ void Live::OpenViewGameSettingsDialog() {
     };
     auto shown = std::make_shared<const Shown>(
         Shown{.Settings = links.Settings, .Map = links.Map, .Game = links.SharedGameDetails(), .Mods = links.Mods});
-    ShowSoleDialog<FullSettingsDialog>(
+    ShowSoleDialog<SettingsDialog>(
         GenericContainer(), Stack(),
         SettingsPanelData::CreateGame(*shown->Settings, *shown->Map, shown->Game.get(), &shown->Mods),
+        GenericContainer(),
         [shown, alive = Both(*this, *_vm), this](const Mod& mod, Object& container) {
             if (alive.Alive() && _modScripts) {
                 _modScripts->RunHook(mod, ModHook::Client_PresentSettingsUI, &container);
             }
-        });
+        },
+        shown->Game);
 }
 
 void Live::ShowOrHidePlayers(bool show) {

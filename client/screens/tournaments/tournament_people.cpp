@@ -750,8 +750,9 @@ void TournamentSettingsScene::Build() {
     ObjectRef inner;
     ScreenPage(Column(Column().As(Contents).Named("Contents")).As(inner).Named("Inner"));
     SetPageWidth(Theme::kWideDialogWidth);
-    _content = std::make_unique<FullSettingsContents>(Stack(), GenericContainer(),
-                                                      SettingsPanelData::CreateTournament(_tourn, *_map, &_mods));
+    _content = std::make_unique<FullSettingsContents>(
+        Stack(), GenericContainer(), SettingsPanelData::CreateTournament(_tourn, *_map, &_mods),
+        ScriptedModSettings(Stack(), GenericContainer(), _tourn.Settings->Mods, ModScriptOutsideGame));
     _content->Init(*Contents,
                    inner->RectTransform().Width() > 0 ? inner->RectTransform().Width() : Theme::kWideDialogWidth);
     // The columns follow the width, as the window turns or is resized.

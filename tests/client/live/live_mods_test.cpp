@@ -15,6 +15,7 @@
 #include "client/map/view/dynamic_textures.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -413,6 +414,12 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     Click(live.MenuBtn);
     Click("Game settings");
     Settle();
+    // The summary comes first; the full view replaces it.
+    ASSERT_NE(Showing<SettingsDialog>(), nullptr);
+    EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
+    Click("View full settings");
+    Settle();
+    EXPECT_EQ(Showing<SettingsDialog>(), nullptr);
     ASSERT_NE(Showing<FullSettingsDialog>(), nullptr);
     EXPECT_TRUE(Ui.Has("ModSettings_" + std::to_string(ModID.GetValue())));
     EXPECT_TRUE(Ui.HasTextContaining("Fires are lit by hand"));
