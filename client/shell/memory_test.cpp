@@ -1,0 +1,32 @@
+#include "client/shell/memory_test.hpp"
+
+#include <algorithm>
+
+#include "client/platform/application/debug_switches.hpp"
+#include "client/shell/links/scene_openers.hpp"
+#include "client/shell/open_game_scene.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
+
+namespace quorvel::MemoryTest {
+
+void PlayOpenGame(bool memoryTest) {
+    if (!memoryTest && !DebugWords::Has("aap")) {
+        return;
+    }
+    const auto games = OpenGameScene::All();
+    const auto isWaiting = [](const SceneController* controller) {
+        return WaitDialogVM::IsActive(controller->Stack());
+    };
+    if (games.empty() || std::ranges::any_of(SceneControllers::All(), isWaiting) ||
+        ControllerOf(games.front()->Stack).ActiveAlertOpt) {
+        return;
+    }
+    const auto& game = games.front();
+    game->RunAutopilotAndCommit();
+    if (memoryTest && game->HasFinished()) {
+        SendrakSceneController::StartGCTest(SceneControllers::Last().Stack());
+    }
+}
+
+}  // namespace quorvel::MemoryTest
