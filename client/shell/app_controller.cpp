@@ -99,7 +99,7 @@ void ThrowEatenErrorIfWanted() {
 
 void UpdateTimezone() {
     Player* player = SignIn::CurrentPlayerOpt();
-    const int offset = SharedUtility::Round((TimeZk::UtcNow() - TimeZk::Now()).TotalMinutes(), Halves::TowardZero,
+    const int offset = SharedUtility::Round((TimeZk::UtcNow() - TimeZk::Now()).TotalMinutes(), Halves::AwayFromZero,
                                             BeyondRange::Saturates);
     if (!player || player->Timezone == offset) {
         return;
