@@ -1,8 +1,9 @@
+#include "client/shell/memory_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include "client/platform/application/debug_switches.hpp"
 #include "client/shell/links/scene_openers.hpp"
-#include "client/shell/memory_test.hpp"
 #include "client/shell/open_game_scene.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "shared/authority/local/local_host.hpp"
