@@ -6,9 +6,19 @@
 #include "client/shell/links/scene_openers.hpp"
 #include "client/shell/open_game_scene.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 
 namespace quorvel::MemoryTest {
+namespace {
+
+/// The ended game that the next one was started after. It stays on its tab until the next has loaded, which may
+/// take longer than a second.
+struct Replaced {
+    std::weak_ptr<OpenGameScene> Game;
+};
+
+}  // namespace
 
 void PlayOpenGame(bool memoryTest) {
     if (!memoryTest && !DebugWords::Has("aap")) {
@@ -24,7 +34,9 @@ void PlayOpenGame(bool memoryTest) {
     }
     const auto& game = games.front();
     game->RunAutopilotAndCommit();
-    if (memoryTest && game->HasFinished()) {
+    auto& replaced = RunState<Replaced>().Game;
+    if (memoryTest && game->HasFinished() && replaced.lock() != game) {
+        replaced = game;
         SendrakSceneController::StartGCTest(SceneControllers::Last().Stack());
     }
 }

@@ -120,6 +120,11 @@ TEST_F(MemoryTestGames, PlayTurnByTurnAndOneAfterAnother) {
     MemoryTest::PlayOpenGame(true);
     AnswerTheMod();
     EXPECT_EQ(Launched.size(), 1U);
+
+    // The ended game stays in front until the next has loaded: it is followed only once.
+    MemoryTest::PlayOpenGame(true);
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_EQ(Launched.size(), 1U);
 }
 
 }  // namespace
