@@ -230,8 +230,8 @@ void Strike(const ArtifactUse& use, bool triple) {
         [borders, triple](const ArtifactUse& u, TerritoryIDType terr) {
             if (u.Player().OwnedNeighbours(terr) < borders) {
                 return AlertVM::DoPopup(
-                    u.Stack, fmt::format("You must have at least {} borders to the territory to use this artifact",
-                                         borders));
+                    u.Stack,
+                    fmt::format("You must have at least {} borders to the territory to use this artifact", borders));
             }
             const double need = u.Root.Session().ActualTerritoryCost(terr) * (1 - u.Value);
             if (u.Player().Armies < need) {
@@ -247,9 +247,9 @@ void Strike(const ArtifactUse& use, bool triple) {
 /// Supercharged for some minutes, or upgraded at a discount, which lists only what the player can pay.
 void BoostArmyCamp(const ArtifactUse& use, bool supercharge) {
     const std::string header =
-        supercharge ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(use.Value, 2) +
-                          " minutes?"
-                    : "Which army camp would you like to upgrade at a " + use.Percent() + "% discount?";
+        supercharge
+            ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(use.Value, 2) + " minutes?"
+            : "Which army camp would you like to upgrade at a " + use.Percent() + "% discount?";
     std::function<bool(const KelvAssetArmyCamp&)> listed;
     if (!supercharge) {
         listed = [use](const KelvAssetArmyCamp& camp) { return use.Affordable(camp); };
@@ -545,8 +545,11 @@ void KelvTabBodyAPArtifact::PostUse() {
 }
 
 void KelvTabBodyAPArtifact::ActivateArtifact() {
-    const ArtifactUse use{.Root = _root, .Art = _art, .Slot = Handle<KelvTabBodyAPArtifact>(*this),
-                          .Stack = _root.Stack(), .Value = _art->Value()};
+    const ArtifactUse use{.Root = _root,
+                          .Art = _art,
+                          .Slot = Handle<KelvTabBodyAPArtifact>(*this),
+                          .Stack = _root.Stack(),
+                          .Value = _art->Value()};
     const auto row = std::ranges::find(kActivations, _art->ID, &Activation::ID);
     if (row == std::end(kActivations)) {
         throw std::runtime_error("art activate");
