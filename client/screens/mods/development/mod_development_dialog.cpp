@@ -280,9 +280,13 @@ void ModDevelopmentDialogRow::ReloadCode(bool justCreatedOrEdited) {
     ReloadFromFolder(justCreatedOrEdited, _mod.GithubLink.has_value());
 }
 
-bool ModDevelopmentDialogRow::FromRepository() const {
+bool IsRepositoryLink(const std::optional<std::string>& link) {
     const std::string& host = Deployment().CodeHost;
-    return _mod.GithubLink && !host.empty() && Mod::GithubRegex(host).IsMatch(*_mod.GithubLink);
+    return link && !host.empty() && Mod::GithubRegex(host).IsMatch(*link);
+}
+
+bool ModDevelopmentDialogRow::FromRepository() const {
+    return IsRepositoryLink(_mod.GithubLink);
 }
 
 // The server reads the repository again, and the games play what it took from their next hook. The button rests a

@@ -12,6 +12,10 @@ namespace quorvel {
 
 class EditModDialog;
 
+/// Whether a mod's link is one of the code host's repositories, which the server takes the mod's files from, rather
+/// than the mod's page on the server.
+bool IsRepositoryLink(const std::optional<std::string>& link);
+
 /// What the author is told when the server could not read the mod's repository.
 inline constexpr std::string_view kLinkInvalidText =
     "The GitHub link provided is not valid or not accessible.  Please ensure your repro is public and the link given "

@@ -303,6 +303,16 @@ TEST_F(ModDevelopment, AModFromARepositoryChecksItsLinkAndIsRefreshedByTheServer
     EXPECT_FALSE(row.ReloadCodeBtn->IsInteractable());
     Skip(TimeSpan::FromSeconds(0.2));
     EXPECT_TRUE(row.ReloadCodeBtn->IsInteractable());
+
+    // Its edit dialog shows the link, and no folder.
+    Click(row.EditBtn);
+    ModInfo info = ModInfo::Create(refreshed);
+    Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(info));
+    Settle();
+    auto& edit = Shown<EditModDialog>();
+    EXPECT_EQ(edit.GithubLink->Text(),
+              "Github Url: " + RichTextUtility::Literal("https://code.test/ann/beacons/tree/main/mods/beacons"));
+    EXPECT_FALSE(edit.LocalDirectoryContainer->IsActiveSelf());
     Deployment().CodeHost = host;
 }
 
