@@ -36,6 +36,7 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/platform/scheduling/routines.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
@@ -167,15 +168,22 @@ void Live::Build() {
 
 Node Live::TopBar() {
     // Who moves first this turn stands under the game's name, which a phone's width leaves no room beside.
-    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"),
-                             Column(Subheading(GameNameLabel, "").MaxLines(2), Caption({CycleLabel, ""}).As(CycleBadge))
-                                 .Gap(Theme::kTightGap)
-                                 .Share(),
-                             Badge({GoldStarLabel, ""}, Tone::Warning),
-                             Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
-                             Caption(ClockLabel, "").Named("Clock"),
-                             SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
-                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
+    return FloatingPanel(
+               Row(IconButton(CloseBtn, "arrow_back"),
+                   Column(
+                       Subheading(GameNameLabel, "").MaxLines(2),
+                       // The game's unusual settings, which open its settings.
+                       Wrap().Gap(Theme::kTightGap).Named("SettingsIcons").As(SettingsIconsContainer).OnClick([this] {
+                           OpenViewGameSettingsDialog();
+                       }),
+                       Caption({CycleLabel, ""}).As(CycleBadge))
+                       .Gap(Theme::kTightGap)
+                       .Share(),
+                   Badge({GoldStarLabel, ""}, Tone::Warning),
+                   Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
+                   Caption(ClockLabel, "").Named("Clock"),
+                   SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
+                   IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -198,11 +206,26 @@ void Live::CreateGame() {
     LoadMap();
 }
 
+void Live::ShowSettingsIcons(const GameLinks& links) {
+    SettingsIconsContainer->DestroyChildren();
+    const GameSettings& settings = *links.Settings;
+    SettingsIcons::AddCoinPrize(settings, *SettingsIconsContainer);
+    const GameZk& game = links.GameDetails();
+    const bool teams = std::ranges::any_of(Values(game.Players), [](const GamePlayer& p) { return p.Team != NoTeam; });
+    SettingsIcons::AddIcons(
+        Stack(), *SettingsIconsContainer,
+        SettingsIcons::IconsOf(settings, links.Map.get(),
+                               teams ? std::optional<std::string>("Team Game") : std::nullopt, settings.SinglePlayer),
+        settings.SinglePlayer);
+    SettingsIconsContainer->SetActive(SettingsIconsContainer->ChildCount() > 0);
+}
+
 void Live::ShowTitleBar() {
     const GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
     ShowGoldStarTarget(links);
+    ShowSettingsIcons(links);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);

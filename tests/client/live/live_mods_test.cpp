@@ -430,6 +430,12 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     Showing<FullSettingsDialog>()->CloseDialog();
     Settle();
     EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
+
+    // The strip of the game's setting icons opens the same summary.
+    EXPECT_TRUE(Ui.Has("Icon_Mods"));
+    Click("SettingsIcons");
+    Settle();
+    EXPECT_NE(Showing<SettingsDialog>(), nullptr);
 }
 
 TEST_F(AModdedGame, AddsToADialogOfTheScreenAndMayCloseIt) {
