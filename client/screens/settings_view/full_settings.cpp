@@ -254,8 +254,10 @@ std::shared_ptr<LuaScriptHost> ModScriptOutsideGame(const Mod& mod) {
 
 ModSettingsPresenter ScriptedModSettings(StackRef stack, Object& genericContainer,
                                          Dictionary<ModIDType, ModGame> settingsMods, ModScriptFactory createScript) {
-    // The interfaces live as long as the view that holds this: the controls that a mod made call back into them.
-    auto shown = std::make_shared<std::vector<std::unique_ptr<ModUI>>>();
+    // An interface lives as long as the block it built: the controls that a mod made call back into it. The view may be
+    // opened many times from one panel, so the interfaces of blocks that have gone are dropped.
+    using Shown = std::vector<std::pair<Handle<Object>, std::unique_ptr<ModUI>>>;
+    auto shown = std::make_shared<Shown>();
     return [stack, generic = ObjectRef(genericContainer), settingsMods = std::move(settingsMods),
             createScript = std::move(createScript), shown](const Mod& mod, Object& container) {
         ModUISource source{.Name = mod.Name, .ID = mod.ID.GetValue()};
@@ -265,11 +267,12 @@ ModSettingsPresenter ScriptedModSettings(StackRef stack, Object& genericContaine
         if (const auto entry = settingsMods.find(mod.ID); entry != settingsMods.end()) {
             source.Stored.SettingsSerializedOpt = entry->second.SettingsSerialized;
         }
+        std::erase_if(*shown, [](const auto& entry) { return !entry.first; });
         const std::shared_ptr<LuaScriptHost> script = createScript(mod);
         try {
             auto modUI = std::make_unique<ModUI>(stack, script, source, generic ? *generic : container);
             modUI->Invoke(std::string(ToString(ModHook::Client_PresentSettingsUI)), container);
-            shown->push_back(std::move(modUI));
+            shown->emplace_back(Handle<Object>(container), std::move(modUI));
         } catch (const std::exception& error) {
             if (!script->IsInterpreterError(error)) {
                 throw;
