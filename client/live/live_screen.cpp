@@ -424,14 +424,10 @@ void Live::MapLoaded() {
         root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
-        // While starting territories are picked, the picking bar's own inspect step describes what is clicked.
-        BuildingTurnCurrentStatus->PickingContainer->Inspect = [this](std::optional<TerritoryIDType> territoryID) {
-            if (!_inspector) {
-                return;
-            }
-            if (territoryID) {
-                _inspector->InspectTerritory(*territoryID);
-            } else {
+        // While starting territories are picked, the picking bar's own inspect step describes what is selected, and
+        // leaving it puts the description away.
+        BuildingTurnCurrentStatus->PickingContainer->StoppedInspecting = [this] {
+            if (_inspector) {
                 _inspector->Manager().Deselect();
             }
         };
@@ -860,23 +856,23 @@ bool Live::TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) 
     return true;
 }
 
-void Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
+bool Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
     LoggingVM::Log("Live", "BonusLinkClickedCB");
     if (BonusIntercept intercept = std::exchange(_interceptNextBonusLinkClickOpt, nullptr)) {
         bool used = false;
         if (CallModCallback([&] { used = intercept(&bonus); }) && used) {
-            return;
+            return true;
         }
     }
     Chat* chat = ChatDrawer && ChatDrawer->IsShown() ? ChatDrawer->ChatPanel.Get() : nullptr;
     if (!chat || !chat->IsAnyChatTabActive() || !ChatDrawer->IsOpen()) {
-        return;
+        return false;
     }
     if (!keys.Ctrl && !keys.Shift) {
-        chat->ActiveChatTab().BonusClicked(bonus);
-    } else {
-        chat->ActiveChatTab().LinkBonus(bonus);
+        return chat->ActiveChatTab().BonusClicked(bonus);
     }
+    chat->ActiveChatTab().LinkBonus(bonus);
+    return true;
 }
 
 void Live::StateChanged() {

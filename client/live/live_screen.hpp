@@ -165,7 +165,7 @@ public:
     void ShowOrHidePlayers(bool show) override;
     void SetCycleIndicator(const std::optional<std::string>& label) override;
     bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
-    void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
+    bool BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
 
 private:
     void Build() override;

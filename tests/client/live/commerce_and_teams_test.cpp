@@ -542,6 +542,14 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     ASSERT_NE(Screen()->Inspector(), nullptr);
     EXPECT_TRUE(Screen()->Inspector()->Manager().IsOpen());
     EXPECT_TRUE(Ui.HasTextContaining(VM().Links.Map->Territories.at(pickable[0]).Name));
+    // A bonus is described too.
+    ASSERT_FALSE(VM().MapRender.BonusLinks().empty());
+    BonusLinkSvgObjectVM& link = *VM().MapRender.BonusLinks().front();
+    link.InvokeClick();
+    Settle();
+    EXPECT_TRUE(Screen()->Inspector()->Manager().IsOpen());
+    EXPECT_TRUE(Ui.HasTextContaining(LiveInspector::BonusText(VM().Links, link.Bonus().ID)));
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
     Click(bar.Phase_Picking);
     EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
     for (int pick = 0; pick < most; ++pick) {
