@@ -167,7 +167,8 @@ void Live::Build() {
 
 Node Live::TopBar() {
     // Who moves first this turn stands under the game's name, which a phone's width leaves no room beside.
-    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"),
+    return FloatingPanel(Row(PulsingRing(IconButton(CloseBtn, "arrow_back"), HighlightCloseBtn, "HighlightCloseBtn",
+                                         Theme::kControlRadius),
                              Column(Subheading(GameNameLabel, "").MaxLines(2), Caption({CycleLabel, ""}).As(CycleBadge))
                                  .Gap(Theme::kTightGap)
                                  .Share(),
@@ -251,7 +252,10 @@ void Live::ListenToGame() {
     _vm->CardsReceived.Add(*_vm, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
         CardsStrip->LaunchReceiveCardDialog(received);
     });
-    _vm->EndGameWindowDue.Add(*_vm, [this] { Open::EndOfGame(Stack(), *_vm); });
+    _vm->EndGameWindowDue.Add(*_vm, [this] {
+        Open::EndOfGame(Stack(), *_vm);
+        HighlightCloseInArena();
+    });
     _vm->Refreshed.Add(*_vm, [this](const RefreshChanges& changes) { RefreshCB(changes); });
     // The history's slider reaches to the newest turn.
     _vm->TurnAdvanced.Add(*_vm, [this] {
@@ -490,10 +494,19 @@ void Live::EndInitialLoad() {
     if (_teammatesFadedOrders) {
         _teammatesFadedOrders->Refresh();
     }
+    if (_options.Links->IsFinished()) {
+        HighlightCloseInArena();
+    }
     Try3dDialog::CheckShow(Stack(), *_options.Links->Map, *TopRightPlaceholder, GenericContainer(), _options.ReloadOpt);
     _loaded = true;
     StateChanged();
     Loaded.Raise();
+}
+
+void Live::HighlightCloseInArena() {
+    if (_options.IsKelvArena && HighlightCloseBtn) {
+        HighlightCloseBtn->SetActive(true);
+    }
 }
 
 bool Live::SinglePlayerRefresh() {

@@ -8,12 +8,14 @@
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/column/players_list_panel.hpp"
 #include "client/live/column/right_column_manager.hpp"
+#include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_inspector.hpp"
 #include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/history_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
@@ -312,22 +314,36 @@ TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
 struct AFinishedGame : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
 
-    Live& Open() {
+    /// An arena of the Idle mode plays its games on the same screen.
+    Live& Open(bool inArena = false) {
         sim::Options options;
         options.Template = BuiltInTemplate::Default;
         auto game = std::make_shared<ServerGameSP>(sim::StartGame(options));
         const BotMaker bot = BotFactory::MakerOf(Bot::Prod2_0);
         sim::PlayGame(*game, {bot, bot}, 300);
-        SPEVM::Installed().LaunchGame(Stack(), game);
+        if (inArena) {
+            const auto root = GameRoot::Create(Stack(), game);
+            root->IsKelvArena = true;
+            StackOf(Stack()).Push(root);
+        } else {
+            SPEVM::Installed().LaunchGame(Stack(), game);
+        }
         Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(60));
         Settle();
         return *Showing<Live>();
     }
 };
 
+TEST_F(AFinishedGame, OfAnArenaPointsTheWayBackToItsReward) {
+    Live& live = Open(true);
+    ASSERT_TRUE(live.VM()->Links.IsFinished());
+    EXPECT_TRUE(live.HighlightCloseBtn->IsActiveInHierarchy());
+}
+
 TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     Live& live = Open();
     ASSERT_TRUE(live.VM()->Links.IsFinished());
+    EXPECT_FALSE(live.HighlightCloseBtn->IsActiveSelf()) << "only an arena's game points the way back";
     // The window that says how it ended goes first.
     if (Ui.Has("Close")) {
         Click("Close");
