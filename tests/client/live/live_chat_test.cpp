@@ -1,5 +1,6 @@
 #include "client/live/chat/live_chat.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,7 +34,10 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
 #include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
+#include "shared/viewmodels/live/selected_info_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -103,6 +107,17 @@ TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
     sent.Answer(std::vector<GameMessage>{Said(1, us, "Good luck, all")});
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Good luck, all"));
+
+    // A Ctrl-click on a bonus links it into the message instead of selecting it.
+    BonusLinkSvgObjectVM& link = *live.VM()->MapRender.BonusLinks().front();
+    link.InvokeClick({.Ctrl = true});
+    Settle();
+    EXPECT_THAT(tab.SendChatText->Text(), testing::HasSubstr(fmt::format("b_{}", link.Bonus().ID.GetValue())));
+    EXPECT_FALSE(live.VM()->SelectedInfo.AnythingSelected());
+    link.InvokeClick();
+    Settle();
+    EXPECT_NE(live.VM()->SelectedInfo.Bonus(), nullptr) << "a plain click selects";
+    live.VM()->Deselect();
 
     // Escape closes the drawer first.
     Press(engine::KeyCode::Escape);
