@@ -329,6 +329,8 @@ TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
 struct AFinishedGame : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
 
+    explicit AFinishedGame(const engine::ScreenInfo& screen = test::kDesktopScreen) : TestApp(screen) {}
+
     /// An arena of the Idle mode plays its games on the same screen.
     Live& Open(bool inArena = false) {
         sim::Options options;
@@ -349,10 +351,27 @@ struct AFinishedGame : testing::Test, test::TestApp {
     }
 };
 
-TEST_F(AFinishedGame, OfAnArenaPointsTheWayBackToItsReward) {
-    Live& live = Open(true);
+struct AFinishedGameOnAPhone : AFinishedGame {
+    AFinishedGameOnAPhone() : AFinishedGame(test::kPhoneScreen) {}
+};
+
+/// The way back is the back button, which then rings, on any screen.
+void PointsTheWayBackToTheArena(test::TestApp& app, Live& live) {
     ASSERT_TRUE(live.VM()->Links.IsFinished());
     EXPECT_TRUE(live.HighlightCloseBtn->IsActiveInHierarchy());
+    if (app.Ui.Has("Close")) {
+        app.Click("Close");
+    }
+    app.Click(live.CloseBtn);
+    EXPECT_EQ(app.Showing<Live>(), nullptr);
+}
+
+TEST_F(AFinishedGame, OfAnArenaPointsTheWayBackToItsReward) {
+    PointsTheWayBackToTheArena(*this, Open(true));
+}
+
+TEST_F(AFinishedGameOnAPhone, OfAnArenaPointsTheWayBackToItsReward) {
+    PointsTheWayBackToTheArena(*this, Open(true));
 }
 
 TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
