@@ -1048,6 +1048,11 @@ TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
 
     Fill(Screen()->Entry().Slider()->ArmiesBox, "4");
     EXPECT_TRUE(Ui.HasTextContaining("Deploy 4 to " + name));
+    // The box follows the slider as it is dragged.
+    Screen()->Entry().Slider()->Slider->SetValue(2);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Deploy 2 to " + name));
+    EXPECT_EQ(Screen()->Entry().Slider()->ArmiesBox->Text(), "2");
     Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Deploy {} to {}", Income(), name)));
     Click("Done");
