@@ -1276,6 +1276,25 @@ TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     EXPECT_TRUE(Ui.Has("OK"));
 }
 
+TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Advance(1000);
+    Fill(dialog->ArmiesBox, "2");
+    Press(KeyCode::Return);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    const auto& move = VM().BuildingTurn().Orders().back()->Order->As<GameOrderAttackTransfer>();
+    EXPECT_EQ(move.NumArmies.NumArmies(), 2);
+}
+
 TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
