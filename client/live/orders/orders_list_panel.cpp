@@ -1,6 +1,7 @@
 #include "client/live/orders/orders_list_panel.hpp"
 
 #include "client/live/orders/order_panel.hpp"
+#include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
@@ -43,6 +44,15 @@ void OrdersListPanel::Init(LiveVM& vm) {
     MoveUpBtn->Clicked.Add([&building] { building.MoveSelectedOrdersUp(); });
     MoveDownBtn->Clicked.Add([&building] { building.MoveSelectedOrdersDown(); });
     DeleteBtn->Clicked.Add([&building] { building.DeleteSelectedOrders(); });
+    ClickEventTrigger& beside = Owner().Add<ClickEventTrigger>([this] { EmptyAreaClicked(); });
+    beside.PlayTickSound = false;
+}
+
+void OrdersListPanel::EmptyAreaClicked() {
+    LoggingVM::Log("OrdersList", "OnPointerClick");
+    if (_vm && !_vm->IsDisposed() && _vm->OrdersList().DeselectAll(true)) {
+        Audio::PlayButtonTick("OrdersList.OnPointerClick");
+    }
 }
 
 void OrdersListPanel::ShowEditButtons(bool shown) {

@@ -26,6 +26,8 @@ public:
     engine::ButtonRef DeleteBtn;
 
     void Init(LiveVM& vm);
+    /// A click beside the rows puts every selected row down, with a tick when there was one.
+    void EmptyAreaClicked();
     /// Moving and deleting belong to the turn being built.
     void ShowEditButtons(bool shown);
     /// Those that are not concealed.

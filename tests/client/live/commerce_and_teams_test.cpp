@@ -755,6 +755,14 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     ASSERT_TRUE(Showing<OrderPanel>());
     // Played orders are looked at, not moved.
     EXPECT_FALSE(Showing<OrderPanel>()->ButtonsContainer->IsActiveInHierarchy());
+    Click(Showing<OrderPanel>()->CloseBtn);
+    ASSERT_TRUE(VM().OrdersList().ItemsList().front()->Selected()) << "closing the panel keeps the selection";
+
+    // A click beside the rows puts the selection down.
+    const Rect list = Screen()->OrdersList->RowsScroll->RectTransform().ScreenRect();
+    Ui.ClickAt({list.Center().x, list.Y + 8});
+    Settle();
+    EXPECT_FALSE(VM().OrdersList().ItemsList().front()->Selected());
 }
 
 TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
