@@ -75,6 +75,7 @@ void OrdersListPanel::PresentList(const OrderRows& rows, bool showOrders) {
 void OrdersListPanel::ItemInsertedAt(int index, const OrderRow& row) {
     _list.insert(_list.begin() + std::clamp<int>(index, 0, static_cast<int>(_list.size())), row);
     Rebuild();
+    RefreshOpenPanel();
 }
 
 void OrdersListPanel::ItemRemovedAt(int index) {
@@ -82,6 +83,7 @@ void OrdersListPanel::ItemRemovedAt(int index) {
         _list.erase(_list.begin() + index);
     }
     Rebuild();
+    RefreshOpenPanel();
 }
 
 void OrdersListPanel::ItemsSwapped(int lowerIndex, int higherIndex) {
@@ -90,6 +92,13 @@ void OrdersListPanel::ItemsSwapped(int lowerIndex, int higherIndex) {
         std::swap(_list[lowerIndex], _list[higherIndex]);
     }
     Rebuild();
+    RefreshOpenPanel();
+}
+
+void OrdersListPanel::RefreshOpenPanel() {
+    if (_panel) {
+        _panel->RefreshButtons();
+    }
 }
 
 void OrdersListPanel::Rebuild() {

@@ -56,6 +56,8 @@ private:
     void Paint(Shown& shown);
     void RefreshCount();
     void RefreshEditButtons();
+    /// The open order's panel follows the list's changes.
+    void RefreshOpenPanel();
 
     LiveVM* _vm = nullptr;
     engine::Handle<OrderPanel> _panel;

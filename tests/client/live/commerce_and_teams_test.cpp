@@ -765,6 +765,41 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     EXPECT_FALSE(VM().OrdersList().ItemsList().front()->Selected());
 }
 
+TEST_F(TurnBuilding, AnOrdersPanelFollowsMovesMadeWithTheListsOwnButtons) {
+    // Once its picks are dealt, this game gives the player several territories.
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900055);
+    Open(level);
+    Player.PlayTurnAsABot();
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn) && !VM().Links.IsDistributing(); },
+                 TimeSpan::FromSeconds(60));
+    Settle();
+    std::vector<TerritoryIDType> ours;
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (territory.OwnerPlayerID == Us()) {
+            ours.push_back(id);
+        }
+    }
+    ASSERT_GE(ours.size(), 2u);
+    for (const TerritoryIDType id : {ours[0], ours[1]}) {
+        ClickOn(id);
+        Fill(Screen()->Entry().Slider()->ArmiesBox, "1");
+        Click("Done");
+    }
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    Click("Order " + VM().OrdersList().ItemsList().back()->TextDescription());
+    ASSERT_TRUE(Showing<OrderPanel>());
+    OrderPanel& panel = *Showing<OrderPanel>();
+    EXPECT_TRUE(panel.MoveUpBtn->IsInteractable());
+    EXPECT_FALSE(panel.MoveDownBtn->IsInteractable());
+
+    Click(Screen()->OrdersList->MoveUpBtn);
+    ASSERT_EQ(Showing<OrderPanel>(), &panel);
+    EXPECT_FALSE(panel.MoveUpBtn->IsInteractable()) << "the order is now at the top";
+    EXPECT_FALSE(panel.MoveToTopBtn->IsInteractable());
+    EXPECT_TRUE(panel.MoveDownBtn->IsInteractable());
+}
+
 TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
