@@ -336,16 +336,18 @@ TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
     EXPECT_EQ(faded.CurrentlyDisplayingVisuals().at(mate).List.size(), after.size());
     changed = pushed;
 
-    // The menu hides them and shows them again.
+    // The menu hides them and shows them again, and stays open while the player switches.
     Click(Screen()->MenuBtn);
     Click("Hide Teammates Orders");
     Settle();
     EXPECT_TRUE(faded.CurrentlyDisplayingVisuals().empty());
     EXPECT_EQ(shownOn(reinforced), latestOn(reinforced));
-    Click(Screen()->MenuBtn);
     Click("Show Teammates Orders");
     Settle();
     EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
+    EXPECT_TRUE(Ui.Has("Hide Teammates Orders"));
+    Press(KeyCode::Escape);
+    Settle();
 
     // Viewing them lists them, as the teammate's popup does for a signed-in player; Resume returns to the turn.
     const TeammateOrders plans = VM().Links.Latest->TeammatesOrders->at(mate);
