@@ -24,6 +24,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/math/matrix.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -806,7 +807,15 @@ TEST_F(SettingsPages, ACardsNumbersChangedOnThePageAreThoseOfTheGameThatStarts) 
     auto& page = *Showing<CustomizeSettingsScene>();
     CardSettings& card = OnlyCardShown(page);
     ASSERT_TRUE(card.Check->IsOn());
+    // Folded away, the chevron points down; once the numbers show, it has turned to point up.
+    const auto chevron = [&] {
+        return engine::EulerAngles(card.CustomizeBtnImage->Owner().Transform().LocalRotation()).z;
+    };
+    EXPECT_NEAR(chevron(), 180, 0.5);
+    EXPECT_TRUE(card.CardImage->Owner().IsActiveInHierarchy());
     Click(card.CustomizeBtn);
+    Ui.Advance(TimeSpan::FromSeconds(0.5));
+    EXPECT_LT(std::min(chevron(), 360 - chevron()), 0.5);
     card.NumPieces.Box->SetText("7");
     card.ReinforcementFixed.Box->SetText("12");
     Click(page.SubmitBtn);
