@@ -731,9 +731,16 @@ void ManagePlayersScene::Render() {
 }
 
 void ManagePlayersScene::RebuildFriends(const std::vector<PlayerInfo>& friends) {
+    std::vector<BubblePtr> was = std::move(_friendsPool);
     _friendsPool.clear();
     for (const PlayerInfo& info : friends) {
         _friendsPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateFriend(&VM, info), false));
+    }
+    // A player of the game who is no friend waits here too once taken out of it, after the friends.
+    for (BubblePtr& bubble : was) {
+        if (std::ranges::find(_friendsPool, bubble) == _friendsPool.end()) {
+            _friendsPool.push_back(std::move(bubble));
+        }
     }
 }
 

@@ -1390,6 +1390,19 @@ TEST_F(Players, FriendsComeAHundredAndFiftyToAPage) {
     EXPECT_EQ(scene.FriendsBubbles->ChildCount(), 10);
     EXPECT_TRUE(Ui.Has("Friend 159"));
     EXPECT_FALSE(Ui.Has("Friend 0"));
+
+    // A player of the game who is no friend, taken out of it, waits after the friends and can come back.
+    scene.PopulateDefaultBubbles(
+        {{PlayerBubbleVM::CreatePerson(&scene.VM, "Vera", PlayerIDType(9001), std::nullopt, 0x336699, std::nullopt, 0),
+          PlayerInvite::NoTeam}});
+    const BubblePtr vera = scene.TeamContainers().front().Bubbles.back();
+    ASSERT_EQ(vera->VM.MainLabel, "Vera");
+    scene.MoveOutOfGame(vera);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Vera"));
+    const std::vector<BubblePtr> waiting = scene.OutOfGameBubbles();
+    EXPECT_NE(std::ranges::find(waiting, vera), waiting.end());
+    EXPECT_TRUE(scene.MoveIntoGame(vera));
 }
 
 }  // namespace
