@@ -807,15 +807,7 @@ TEST_F(SettingsPages, ACardsNumbersChangedOnThePageAreThoseOfTheGameThatStarts) 
     auto& page = *Showing<CustomizeSettingsScene>();
     CardSettings& card = OnlyCardShown(page);
     ASSERT_TRUE(card.Check->IsOn());
-    // Folded away, the chevron points down; once the numbers show, it has turned to point up.
-    const auto chevron = [&] {
-        return engine::EulerAngles(card.CustomizeBtnImage->Owner().Transform().LocalRotation()).z;
-    };
-    EXPECT_NEAR(chevron(), 180, 0.5);
-    EXPECT_TRUE(card.CardImage->Owner().IsActiveInHierarchy());
     Click(card.CustomizeBtn);
-    Ui.Advance(TimeSpan::FromSeconds(0.5));
-    EXPECT_LT(std::min(chevron(), 360 - chevron()), 0.5);
     card.NumPieces.Box->SetText("7");
     card.ReinforcementFixed.Box->SetText("12");
     Click(page.SubmitBtn);
@@ -829,6 +821,38 @@ TEST_F(SettingsPages, ACardsNumbersChangedOnThePageAreThoseOfTheGameThatStarts) 
     EXPECT_EQ(started.NumPieces, 7);
     EXPECT_EQ(started.FixedArmies, 12);
 }
+
+/// The create screen at the size of a desktop and of a phone.
+struct CardsAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
+    CardsAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(CardsAtEachSize, ACardShowsItsPictureAndItsChevronTurnsAsItsNumbersOpenAndClose) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeCardsBtn);
+    CardSettings& card = OnlyCardShown(*Showing<CustomizeSettingsScene>());
+    EXPECT_TRUE(card.CardImage->Owner().IsActiveInHierarchy());
+    // Folded away, the chevron points down; once the numbers show, it has turned to point up, and back.
+    const auto chevron = [&] {
+        const float z = engine::EulerAngles(card.CustomizeBtnImage->Owner().Transform().LocalRotation()).z;
+        return std::min(z, 360 - z);
+    };
+    EXPECT_NEAR(chevron(), 180, 0.5);
+    Click(card.CustomizeBtn);
+    Ui.Advance(TimeSpan::FromMilliseconds(100));
+    EXPECT_GT(chevron(), 1) << "turning";
+    EXPECT_LT(chevron(), 179) << "turning";
+    Ui.Advance(TimeSpan::FromMilliseconds(400));
+    EXPECT_LT(chevron(), 0.5);
+    EXPECT_TRUE(card.NumPieces.Box->Owner().IsActiveInHierarchy());
+    Click(card.CustomizeBtn);
+    Ui.Advance(TimeSpan::FromMilliseconds(500));
+    EXPECT_NEAR(chevron(), 180, 0.5);
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(SettingsPages, AnEmptiedPiecesBoxBlocksThePageEvenForACardThatIsOff) {
     CreateGame& screen = OpenCustomGame();
