@@ -207,8 +207,7 @@ const Sample kManagePlayersDragging("create/manage-players-dragging", [](Driver&
     const BubblePtr waiting = scene.OutOfGameBubbles().front();
     const engine::Object& first = *scene.TeamsContainer->Children().front()->Find("PlayerBubble");
     const engine::Vector2 from = waiting->Inst->RectTransform().ScreenRect().Center();
-    const engine::Rect over = first.RectTransform().ScreenRect();
-    const engine::Vector2 to{over.XMin() + 8, over.Center().y};
+    const engine::Vector2 to = first.RectTransform().ScreenRect().Center();
     ui.Pointer(engine::PointerPhase::Down, from);
     for (int step = 1; step <= 8; ++step) {
         ui.Pointer(engine::PointerPhase::Move, glm::mix(from, to, static_cast<float>(step) / 8));

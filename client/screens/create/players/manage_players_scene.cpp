@@ -613,8 +613,10 @@ void ManagePlayersScene::DragUpdate(const BubblePtr& bubble, Vector2 screenPoint
         return;
     }
     if (!_draggingPlaceholder) {
+        // As tall as the bubble that would fill it, so that nothing jumps when it lands.
+        const float height = std::max(kPlaceholderHeight, bubble->Inst ? bubble->Inst->RectTransform().Height() : 0.f);
         _draggingPlaceholder = Blank("DraggingPlaceholder")
-                                   .MinHeight(kPlaceholderHeight)
+                                   .MinHeight(height)
                                    .Background(Theme::kAccentVeil)
                                    .Border(Theme::kAccent)
                                    .Radius(Theme::kItemGap)
