@@ -210,6 +210,22 @@ TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {
     EXPECT_EQ(RankedJson(Bob), R"([{"TeamSize":1,"NumTeams":2,"Wins":0,"Games":1}])");
 }
 
+TEST_F(GameEnd, EverySeatsSignInRecordSaysThatItHasFinishedAMultiPlayerGameFromItsEndOn) {
+    const auto finished = [&](const Account& who) {
+        const SignInReturn signIn = Client
+                                        ->Ask(Message::SignInAsync, who.Login(), false, false, true, Platform::Tests,
+                                              std::optional<PlayerIDType>())
+                                        .Require();
+        return signIn.PlayerInstance->Flags.IsEnabled(PlayerFlags::FinishedAMultiPlayerGame);
+    };
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
+    Accept(Bob, game);
+    EXPECT_FALSE(finished(Ann));
+    EXPECT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+    EXPECT_TRUE(finished(Ann));
+    EXPECT_TRUE(finished(Bob)) << "the loser has finished it too";
+}
+
 TEST_F(GameEnd, TheProfileCountsTheGamesFinishedInRealTimeAndTheBoots) {
     // The games below are made and played faster than a player could; the limits are tested on their own.
     Settings.Limits = server::RateLimits::Off();
