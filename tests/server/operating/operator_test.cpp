@@ -171,6 +171,11 @@ TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
     EXPECT_EQ(posts[0].Text, "This post was removed by the server's operator.");
     EXPECT_EQ(posts[1].Text, "Please stop");
     EXPECT_EQ(Run({"--remove-post", fmt::format("{}", mail), "3"}).Status, 1);
+    // Its author cannot write it back.
+    EXPECT_TRUE(Client->Ask(Message::EditPostAsync, Ann.Login(), mail, 1, std::string("Something rude"))
+                    .Is(ErrorTypes::PermissionDenied));
+    EXPECT_EQ(Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts[0].Text,
+              "This post was removed by the server's operator.");
 }
 
 TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {
