@@ -174,8 +174,9 @@ TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
     // Its author cannot write it back.
     EXPECT_TRUE(Client->Ask(Message::EditPostAsync, Ann.Login(), mail, 1, std::string("Something rude"))
                     .Is(ErrorTypes::PermissionDenied));
-    EXPECT_EQ(Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts[0].Text,
-              "This post was removed by the server's operator.");
+    EXPECT_EQ(
+        Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts[0].Text,
+        "This post was removed by the server's operator.");
 }
 
 TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {

@@ -54,8 +54,8 @@ TEST(ForumRights, TheAuthorOrAnEditorOfAnyPostEditsWhileTheThreadIsOpenAndYoung)
             << c.Editor.GetValue() << " " << c.EditsAny << " " << c.Locked << " " << c.DaysQuiet;
     }
     // Mail and clan threads go by the same rule of age.
-    EXPECT_TRUE(
-        ForumRights::MayEditPost(Someone(kAuthor), kAuthor, "A post", Thread(DiscussionType::ClanForum, false, 2), false));
+    EXPECT_TRUE(ForumRights::MayEditPost(Someone(kAuthor), kAuthor, "A post",
+                                         Thread(DiscussionType::ClanForum, false, 2), false));
     EXPECT_FALSE(ForumRights::MayEditPost(Someone(kAuthor), kAuthor, "A post",
                                           Thread(DiscussionType::PrivateDiscussion, false, 40), true));
     // A post that the operator removed is not its author's to write again, only that of one who edits any post.
