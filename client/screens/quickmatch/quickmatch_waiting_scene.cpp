@@ -48,7 +48,7 @@ QuickmatchWaitingScene::QuickmatchWaitingScene(StackRef stack,
                                                std::optional<Dictionary<std::string, TrueSkillRating>> ratingsOpt,
                                                std::vector<GameTemplateInfo> templates, int requestID,
                                                bool showUncheckInfo, Callbacks callbacks)
-    : Screen(stack, "Quickmatch Waiting"),
+    : Screen(stack, "Quick-match"),
       _ratingsOpt(std::move(ratingsOpt)),
       _templates(std::move(templates)),
       _requestID(requestID),

@@ -176,7 +176,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("multi-player-empty");
     Click("AccountBtn");
     Click("NotificationsBtn");
-    EXPECT_EQ(Game().SceneName(), "In App Notifications");
+    EXPECT_EQ(Game().SceneName(), "Notifications");
     Look("notifications-empty");
     BackToMenu();
     Click("Multi-player");
@@ -334,7 +334,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     });
     Click("AccountBtn");
     Click("NotificationsBtn");
-    EXPECT_EQ(Game().SceneName(), "In App Notifications");
+    EXPECT_EQ(Game().SceneName(), "Notifications");
     AwaitText("Your turn, please!");
     Look("notifications");
 }
@@ -438,6 +438,9 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
             break;
         }
     }
+    // This server has no wiki, so the card's help link, which would lead nowhere, is left out.
+    EXPECT_FALSE(Game().Shown<PlayCardDialog>().WikiBtn->Owner().IsActiveInHierarchy());
+    EXPECT_FALSE(Game().Ui.Has("How it works"));
     Click(Game().Shown<PlayCardDialog>().PlayCardBtn);
     Click(ButtonBeside(*Game().Shown<PromptFromList>().Content, "Bob Dialogs"));
     Game().Ui.WaitUntil([this] { return !Game().Showing<PromptFromList>(); }, TimeSpan::FromSeconds(5));
@@ -516,7 +519,7 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("map-of-the-week-voted");
     Back();
     Click("All weeks");
-    ASSERT_EQ(Game().SceneName(), "Map Of The Weeks");
+    ASSERT_EQ(Game().SceneName(), "Maps of the week");
     AwaitText("TBD");
     Look("maps-of-the-week");
     Click("View");
