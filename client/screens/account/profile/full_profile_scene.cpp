@@ -122,7 +122,8 @@ void FullProfileScene::Build() {
         Column(CardPanel(
                    Row(Picture(ProfileImage).Size(kProfilePictureSize).Radius(Theme::kControlRadius).As(PictureSection),
                        Column(Row().Gap(Theme::kItemGap).As(PlayerNameAndInfo), Caption({LevelLabel, ""}),
-                              Row().Gap(Theme::kItemGap).As(ClanContainer), Paragraph({TaglineLabel, ""}))
+                              Caption({PlayerNumberLabel, ""}), Row().Gap(Theme::kItemGap).As(ClanContainer),
+                              Paragraph({TaglineLabel, ""}))
                            .Gap(Theme::kTightGap)
                            .Grow())
                        .Gap(Theme::kGroupGap),
@@ -248,6 +249,8 @@ void FullProfileScene::Fill() {
 
     Show(*LevelLabel,
          Data.Level >= 1 && !App().Profile.IsKelv ? std::optional(fmt::format("Level {}", Data.Level)) : std::nullopt);
+    // The number by which the server's operator and its commands know the account.
+    PlayerNumberLabel->SetText(fmt::format("Player number {}", PlayerID.GetValue()));
     ClanContainer->SetActive(Data.ClanOpt.has_value());
     if (Data.ClanOpt) {
         ClanContainer->DestroyChildren();

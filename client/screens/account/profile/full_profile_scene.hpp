@@ -42,7 +42,8 @@ public:
     engine::LabelRef ControlsLabel;
     // Core information.
     engine::ButtonRef CommonGamesBtn;
-    engine::LabelRef LevelLabel, PointsLabel, VacationLabel, JoinDateLabel, MemberDateLabel, InvitedByLabel;
+    engine::LabelRef LevelLabel, PlayerNumberLabel, PointsLabel, VacationLabel, JoinDateLabel, MemberDateLabel,
+        InvitedByLabel;
     engine::LabelRef GamesInLabel, GamesPlayedLabel, LastSeenLabel, SuspendedLabel, BootRateLabel, TaglineLabel,
         BioLabel;
     engine::ObjectRef ClanContainer;
