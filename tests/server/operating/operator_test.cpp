@@ -142,6 +142,8 @@ TEST_F(Operator, PlayersMailTheCreatorOnceTheOperatorNamesTheAccount) {
 
     EXPECT_THAT(Do({"--name-creator", "ann@example.org"}), HasSubstr("now write to Ann"));
     EXPECT_FALSE(Client->Ask(Message::GetProfileAsync, Constants::RootPlayerID).Error);
+    // The full profile names the account too, which the mail is addressed to.
+    EXPECT_EQ(Client->Ask(Message::GetFullProfileAsync, Bob.Login(), Constants::RootPlayerID).Require().NameOpt, "Ann");
     const DiscussionIDType mail = mailCreator().Require();
     const DiscussionInfos annsMail = Client->Ask(Message::GetPrivateMessagesAsync, Ann.Login(), 0, 20).Require();
     ASSERT_EQ(annsMail.Discussions.size(), 1U);
