@@ -240,6 +240,8 @@ struct APlayThrough : test::OnlineFixture {
     /// From the end of the ranked game, which its dialog shows, to the player's own profile, which counts it.
     void FromTheEndToTheProfile(const std::string& outcome, int wins) {
         Look("play-through-game-over-" + outcome);
+        // Every link that the game opens is served by the server or left out: it makes no videos.
+        EXPECT_FALSE(Game().Shown<EndGameDialog>().ExportToYouTubeBtn->Owner().IsActiveInHierarchy());
         Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
         LeaveTheGame();
         BackToMenu();

@@ -175,8 +175,8 @@ void FullProfileScene::Opened() {
     FriendBtn->Clicked.Add(*this, [this] { FriendBtnClicked(); });
     MailBtn->Clicked.Add(*this, [this] { MailBtnClicked(); });
     BlacklistBtn->Clicked.Add(*this, [this] { BlacklistBtnClicked(); });
-    ReportBtn->Owner().Add<ExternalLinkButton>().Init("/Report?p=" +
-                                                      ZkUtility::ProfileToken(Data.ProfileToken, PlayerID));
+    // The server keeps no page to report a player on: the button that would open it is left out.
+    ReportBtn->Owner().SetActive(false);
     AchievementsShowAllBtn->Clicked.Add(*this, [this] { AchievementsScene::Open(Stack(), PlayerID); });
     CommonGamesBtn->Clicked.Add(*this, [this] { CommonGamesScene::Open(Stack(), PlayerID); });
     GetScene()->SetName("Full Profile: " + Data.NameOpt.value_or(""));
