@@ -357,6 +357,14 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     Click(wizard.StartNextBtn);
     Game().Fill(wizard.NameBox, "Spring Cup");
     const int cup = CreateTheTournament().Tourn().ID;
+    // Cat, with whom she played the clan war's game, is among her friends to invite, with the game counted.
+    Click(Game().Shown<TournamentScene>().ForwardInvitesBtn);
+    Click(Game().Shown<TournamentForwardInvitesScene>().AddFriendsBtn);
+    AwaitText("Cat");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("No players"));
+    Look("tournament-invite-friends");
+    Back();
+    Back();
     for (const char* name : {"Bob", "Cat"}) {
         Click(Game().Shown<TournamentScene>().ForwardInvitesBtn);
         Click(Game().Shown<TournamentForwardInvitesScene>().SearchBtn);
