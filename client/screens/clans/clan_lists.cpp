@@ -71,6 +71,7 @@ void ClansScene::Build() {
                                 ClanRow(Stack(), clan, icon, Caption(fmt::format("#{}", rank)).MinWidth(kRankWidth),
                                         Column(Paragraph(NameOf(clan)).Named("Name"),
                                                Caption(fmt::format("{}K points", clan.TotalPointsInThousands)))
+                                            .Gap(Theme::kTightGap)
                                             .Grow())
                                     .AddTo(*ClansRepeater);
                                 MiniProfile::AddClanIcon(Stack(), clan.ID, clan.Name, clan.IconIncre, *icon, false);

@@ -302,7 +302,7 @@ void TournamentInviteFromClanScene::Show(const std::vector<Clan>& clans) {
 
 TournamentInvitePlayersScene::TournamentInvitePlayersScene(StackRef stack, std::shared_ptr<Tournament> tourn,
                                                            std::optional<Clan> clan, std::vector<PlayerData> candidates)
-    : Screen(stack, "Invite friends"),
+    : Screen(stack, "Invite to the tournament"),
       _tourn(std::move(tourn)),
       _clan(std::move(clan)),
       _candidates(std::move(candidates)) {}
