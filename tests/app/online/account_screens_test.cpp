@@ -274,6 +274,10 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     EXPECT_TRUE(Game().Ui.HasTextContaining("Insulting other players again."));
     EXPECT_TRUE(Game().Ui.HasTextContaining("You will have access again on"));
     Look("suspended");
+    // The device is not held by the suspended account: it signs out, and the sign-in screen is open to another.
+    Click(Game().Shown<SuspendedScene>().SignOutBtn);
+    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Sign In"; }, TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(SignIn::IsSignedIn());
 
     // A fourth device, signed out, wins a level of the path past the first few and is invited to sign up before
     // going on; declining goes on to the next level. The levels before it were won already.
