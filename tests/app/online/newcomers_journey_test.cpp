@@ -450,6 +450,9 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     ViewRowOf("General");
     EXPECT_TRUE(Game().Ui.HasTextContaining("Cannot post"));
     Look("forum-cannot-post");
+    // The gate says what opens it.
+    Click(Game().Shown<ForumScene>().CreateNewBtn);
+    Dismiss("Every player may post here from level 10.");
     Back();
     ViewRowOf("Help");
     Click(Game().Shown<ForumScene>().CreateNewBtn);

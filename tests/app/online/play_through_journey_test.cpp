@@ -252,6 +252,9 @@ struct APlayThrough : test::OnlineFixture {
         // A new player has written neither, so neither shows as a bare heading.
         EXPECT_FALSE(Game().Ui.HasTextContaining("Tagline:"));
         EXPECT_FALSE(Game().Ui.HasTextContaining("Bio:"));
+        // How far the player is from the next level, which opens mail and the forums.
+        EXPECT_TRUE(
+            Game().Ui.HasTextContaining(fmt::format("points that level {} takes", SignIn::CurrentPlayer().Level + 1)));
         // The number that the operator's commands take, as the docs say the profile shows it.
         EXPECT_TRUE(
             Game().Ui.HasTextContaining(fmt::format("Player number {}", SignIn::CurrentPlayer().ID.GetValue())));
