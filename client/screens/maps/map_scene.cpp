@@ -133,6 +133,8 @@ void MapScene::FillDetails() {
     MapNameLabel->SetText(RichTextUtility::Literal(family.Name));
     ShowBigMapImage(*MapThumbnail, map.ID, map.VisionRevision);
     AddPlayer(Stack(), *CreatorContainer, GenericContainer(), family.CreatedBy, _data->CreatorInfo);
+    // A map that ships with the server has no player for a creator, and says nothing of one.
+    CreatorContainer->Parent()->SetActive(!_data->CreatorInfo.Name.empty());
     WentPublicDateLabel->SetText(family.DateMadePublic ? "Went public on " + ToString(*family.DateMadePublic)
                                                        : "Not yet public");
     RatingLabel->SetText(MapRatingText(_data->AverageRating, _data->NumRatings));

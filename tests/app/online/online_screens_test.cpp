@@ -13,6 +13,7 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
+#include "client/platform/openers/maps.hpp"
 #include "client/screens/clans/clan_details.hpp"
 #include "client/screens/clans/clan_lists.hpp"
 #include "client/screens/clans/clan_management.hpp"
@@ -30,6 +31,7 @@
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/games/past_games/past_games_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/maps/map_scene.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -525,6 +527,14 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     Click("View");
     ASSERT_EQ(Game().SceneName(), "Map Of The Week");
     Look("map-of-the-week-finished");
+    // The page of a map that ships with the server, as last week's winner, names no creator that it lacks.
+    const MapOfTheWeekData lastWeek =
+        voters[0].Posts->Ask(Message::GetMapOfTheWeekDataAsync, voters[0].Login, last).Require();
+    Open::MapPage(Game().Stack(), MapFamilyIDType(lastWeek.Maps.at(0).Map.GetValue()));
+    Game().Ui.WaitUntil([this] { return Game().Showing<MapScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Created by"));
+    Look("map-page-built-in");
 }
 
 TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
