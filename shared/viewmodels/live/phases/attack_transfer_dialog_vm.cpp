@@ -238,7 +238,8 @@ std::optional<int> AttackTransferDialogVM::Highlight() const {
 bool AttackTransferDialogVM::EndangersCommander() const {
     return !Root.Links.IsUs(_to.OwnerPlayerID) && std::ranges::any_of(_finalArmies.SpecialUnits(), IsCommander) &&
            !_to.NumArmies.Fogged() &&
-           KillsWithoutLuck(_to.NumArmies.DefensePower(), Root.Links.Settings->DefenseKillRate) >= _finalArmies.AttackPower();
+           KillsWithoutLuck(_to.NumArmies.DefensePower(), Root.Links.Settings->DefenseKillRate) >=
+               _finalArmies.AttackPower();
 }
 
 bool AttackTransferDialogVM::OkayClicked() {

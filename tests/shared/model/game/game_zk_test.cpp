@@ -1,9 +1,9 @@
 #include "shared/model/game/game_zk.hpp"
 
-#include <gmock/gmock.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gmock/gmock.h>
 
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
