@@ -44,7 +44,8 @@ public:
     SocketHub(std::chrono::milliseconds sessionTimeout, int handshakesPerAddress)
         : _sessionTimeout(sessionTimeout), _handshakesPerAddress(handshakesPerAddress) {}
 
-    /// A new session for a socket to open, or nothing while the address has too many that wait.
+    /// A new session for a socket to open, or nothing while the address (counted as `AddressKey` counts it) has too
+    /// many that wait.
     std::optional<std::string> Handshake(const std::string& address);
     /// Binds the session to a socket. False for a session that is unknown, expired or in use.
     bool Attach(const std::string& session, const std::shared_ptr<SocketConnection>& socket);
