@@ -38,7 +38,7 @@ Account PasswordHolder(Call& call, const Auth& auth) {
     const std::optional<Account> account =
         store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
     if (!account || account->Deleted) {
-        NoSuchAccount(call);
+        NoSuchAccount(call, login->Secret);
         throw ServerException(ErrorTypes::AuthFailed);
     }
     // Each change is a write of the account's, paid for before the password is hashed.

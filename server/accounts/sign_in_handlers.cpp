@@ -185,7 +185,7 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         const std::optional<Account> account =
             store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
         if (!account || account->Deleted) {
-            NoSuchAccount(call);
+            NoSuchAccount(call, login->Secret);
             return std::nullopt;
         }
         if (!CheckTypedPassword(call, *account, login->Secret)) {

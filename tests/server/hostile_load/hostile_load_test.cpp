@@ -202,8 +202,8 @@ std::vector<Attack> Attacks() {
                             // addresses counted apart.
                             std::vector<std::unique_ptr<RawConnection>> held;
                             const auto open = [&](int n) {
-                                auto connection = std::make_unique<RawConnection>(
-                                    target.Port, fmt::format("127.30.{}.1", thread));
+                                auto connection =
+                                    std::make_unique<RawConnection>(target.Port, fmt::format("127.30.{}.1", thread));
                                 connection->Send(fmt::format("PROXY TCP6 2001:db8:0:1::{:x}:{:x} ::1 40000 80\r\nGET /",
                                                              thread + 1, n % 16 + 1));
                                 return connection;
@@ -232,6 +232,17 @@ std::vector<Attack> Attacks() {
                                        false, false, false, Platform::Tests, std::optional<PlayerIDType>());
                         }
                     }});
+    rows.push_back(
+        {.Name = "LockOut", .Threads = 4, .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+             // A stranger guesses at the password of the player who signs in meanwhile elsewhere, from
+             // one address on 4 connections, as fast as it is answered.
+             PostClient client(target.Port, AddressOf(8, 0));
+             for (int n = 0; !stop; ++n) {
+                 client.Ask(Message::SignInAsync,
+                            Auth(EncodedAuth(target.SigningIn.Email, fmt::format("guess {} {}", thread, n))), false,
+                            false, false, Platform::Tests, std::optional<PlayerIDType>());
+             }
+         }});
     rows.push_back(
         {.Name = "ChatFlood", .Threads = 4, .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
              // One player's messages to the global room as fast as they are taken.
