@@ -961,6 +961,8 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX sign_in_network_delays_by_last ON sign_in_network_delays (last);
         )"},
+        // The look-alike keys fold compatibility forms and drop invisible characters first (`LookAlikeKey`).
+        {34, "", FillLookAlikeKeys},
     };
     return kSteps;
 }
