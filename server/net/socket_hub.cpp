@@ -321,6 +321,21 @@ void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
     }
 }
 
+void SocketHub::EndSocketsOf(PlayerIDType player, const SocketConnection* except) {
+    EndSocketsHere(player, except);
+    if (_endRelay) {
+        _endRelay(player);
+    }
+}
+
+void SocketHub::EndSocketsHere(PlayerIDType player, const SocketConnection* except) const {
+    for (const auto& socket : SocketsOf(player)) {
+        if (socket.get() != except) {
+            socket->Close();
+        }
+    }
+}
+
 void SocketHub::CloseAll() {
     std::vector<std::shared_ptr<SocketConnection>> sockets;
     {
