@@ -92,8 +92,9 @@ TEST_F(KeptRelease, WriteTheDatabaseOfThisBuild) {
               1, 2, 2, false, 1, true, std::optional<std::string>(), TimeSpan::FromHours(2))
         .Require();
 
-    Client->Ask(Message::CreateModAsync, ann.Login(), std::string("Kept mod"), std::optional<std::string>(),
-                std::vector<std::string>{})
+    Client
+        ->Ask(Message::CreateModAsync, ann.Login(), std::string("Kept mod"), std::optional<std::string>(),
+              std::vector<std::string>{})
         .Require();
 
     const std::filesystem::path to = std::filesystem::path(folder) / "quorvel.db";
@@ -124,15 +125,14 @@ TEST_F(KeptRelease, TheFirstReleasesDatabaseOpensWithNothingLost) {
     }
     EXPECT_EQ(Latest(bob, game).TurnNumber, 2);
 
-    auto templates =
-        Client->Ask(Message::GetTemplatesAsync, ann.Login(), GetTemplatesType::All).Require();
+    auto templates = Client->Ask(Message::GetTemplatesAsync, ann.Login(), GetTemplatesType::All).Require();
     ASSERT_EQ(templates.size(), 1U);
     EXPECT_EQ(templates[0].Name, "Kept rules");
     EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, templates[0].ID, false).Require().TemplateName, "Kept rules");
 
     ASSERT_EQ(only("SELECT count(*) FROM tournaments"), 1);
     auto cup = Client->Ask(Message::GetTournamentDetailsAsync, bob.Login(),
-                                 static_cast<int>(only("SELECT id FROM tournaments")), std::optional<std::int64_t>());
+                           static_cast<int>(only("SELECT id FROM tournaments")), std::optional<std::int64_t>());
     EXPECT_EQ(cup.Require().Tournament->Settings->Name, "Kept cup");
     EXPECT_EQ(cup.Value->Tournament->Players.size(), 1U);
 
