@@ -964,7 +964,9 @@ const std::vector<Migration>& SchemaMigrations() {
             ALTER TABLE games DROP COLUMN wake;
         )"},
         // The version that wrote each record kept in its binary form, by which it is read: the record and listing
-        // of an account and of a game, a game's turn, a tournament, a template and a mod; and the version that each
+        // of an account and of a game, a game's turn, a tournament, a template, a mod, a player's results of a
+        // level, a toast, points awarded, an Idle gift, session and battle, a player's quick-match settings and a
+        // ladder team; and the version that each
         // process sharing the database reads, until when it said so (`RecordReaders`). A column added with a
         // constant default rewrites no row, on either database.
         {33, R"(
@@ -974,6 +976,14 @@ const std::vector<Migration>& SchemaMigrations() {
             ALTER TABLE tournaments ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
             ALTER TABLE templates ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
             ALTER TABLE mods ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE level_results ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE toasts ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE points_awarded ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE kelv_gifts ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE kelv_sessions ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE kelv_battles ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE quickmatch_players ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE ladder_teams ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
             CREATE TABLE record_readers (
                 owner TEXT PRIMARY KEY,
                 reads INTEGER NOT NULL,
