@@ -167,7 +167,8 @@ void Live::Build() {
 
 Node Live::TopBar() {
     // Who moves first this turn stands under the game's name, which a phone's width leaves no room beside.
-    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"),
+    return FloatingPanel(Row(PulsingRing(IconButton(CloseBtn, "arrow_back"), HighlightCloseBtn, "HighlightCloseBtn",
+                                         Theme::kControlRadius),
                              Column(Subheading(GameNameLabel, "").MaxLines(2), Caption({CycleLabel, ""}).As(CycleBadge))
                                  .Gap(Theme::kTightGap)
                                  .Share(),
@@ -251,7 +252,10 @@ void Live::ListenToGame() {
     _vm->CardsReceived.Add(*_vm, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
         CardsStrip->LaunchReceiveCardDialog(received);
     });
-    _vm->EndGameWindowDue.Add(*_vm, [this] { Open::EndOfGame(Stack(), *_vm); });
+    _vm->EndGameWindowDue.Add(*_vm, [this] {
+        Open::EndOfGame(Stack(), *_vm);
+        HighlightCloseInArena();
+    });
     _vm->Refreshed.Add(*_vm, [this](const RefreshChanges& changes) { RefreshCB(changes); });
     // The history's slider reaches to the newest turn.
     _vm->TurnAdvanced.Add(*_vm, [this] {
@@ -424,14 +428,10 @@ void Live::MapLoaded() {
         root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
-        // While starting territories are picked, the picking bar's own inspect step describes what is clicked.
-        BuildingTurnCurrentStatus->PickingContainer->Inspect = [this](std::optional<TerritoryIDType> territoryID) {
-            if (!_inspector) {
-                return;
-            }
-            if (territoryID) {
-                _inspector->InspectTerritory(*territoryID);
-            } else {
+        // While starting territories are picked, the picking bar's own inspect step describes what is selected, and
+        // leaving it puts the description away.
+        BuildingTurnCurrentStatus->PickingContainer->StoppedInspecting = [this] {
+            if (_inspector) {
                 _inspector->Manager().Deselect();
             }
         };
@@ -494,10 +494,19 @@ void Live::EndInitialLoad() {
     if (_teammatesFadedOrders) {
         _teammatesFadedOrders->Refresh();
     }
+    if (_options.Links->IsFinished()) {
+        HighlightCloseInArena();
+    }
     Try3dDialog::CheckShow(Stack(), *_options.Links->Map, *TopRightPlaceholder, GenericContainer(), _options.ReloadOpt);
     _loaded = true;
     StateChanged();
     Loaded.Raise();
+}
+
+void Live::HighlightCloseInArena() {
+    if (_options.IsKelvArena && HighlightCloseBtn) {
+        HighlightCloseBtn->SetActive(true);
+    }
 }
 
 bool Live::SinglePlayerRefresh() {
@@ -860,23 +869,23 @@ bool Live::TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) 
     return true;
 }
 
-void Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
+bool Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
     LoggingVM::Log("Live", "BonusLinkClickedCB");
     if (BonusIntercept intercept = std::exchange(_interceptNextBonusLinkClickOpt, nullptr)) {
         bool used = false;
         if (CallModCallback([&] { used = intercept(&bonus); }) && used) {
-            return;
+            return true;
         }
     }
     Chat* chat = ChatDrawer && ChatDrawer->IsShown() ? ChatDrawer->ChatPanel.Get() : nullptr;
     if (!chat || !chat->IsAnyChatTabActive() || !ChatDrawer->IsOpen()) {
-        return;
+        return false;
     }
     if (!keys.Ctrl && !keys.Shift) {
-        chat->ActiveChatTab().BonusClicked(bonus);
-    } else {
-        chat->ActiveChatTab().LinkBonus(bonus);
+        return chat->ActiveChatTab().BonusClicked(bonus);
     }
+    chat->ActiveChatTab().LinkBonus(bonus);
+    return true;
 }
 
 void Live::StateChanged() {

@@ -83,6 +83,9 @@ public:
     /// On to the next game that the client was started to play, while there is one.
     engine::ButtonRef NextGameBtn;
     engine::ButtonRef MenuBtn;
+    /// A ring that pulses around the back button once an arena game is over: the reward waits where the player came
+    /// from.
+    engine::ObjectRef HighlightCloseBtn;
     /// Just beneath the title bar's right end, where offers made over the game put their corner.
     engine::ObjectRef TopRightPlaceholder;
     /// The status area at the foot of the map, and the panel of each state in it.
@@ -165,7 +168,7 @@ public:
     void ShowOrHidePlayers(bool show) override;
     void SetCycleIndicator(const std::optional<std::string>& label) override;
     bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
-    void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
+    bool BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
 
 private:
     void Build() override;
@@ -200,6 +203,7 @@ private:
     void RefreshCB(const RefreshChanges& changes);
     void UpdateClock();
     bool UpdateFirstTurnTimer();
+    void HighlightCloseInArena();
     bool SinglePlayerRefresh();
     void EnsureModScripts();
     void SignInChanged(bool signedOut);

@@ -36,7 +36,10 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/selected_info_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/level_player.hpp"
@@ -327,6 +330,36 @@ TEST_F(AModdedGame, GetsTheNextClickOnTheMapWhenItAsksForIt) {
     Ui.ClickAt(*live.Map().ScreenPointOf(target));
     Settle();
     EXPECT_TRUE(live.VM()->SelectedInfo.AnythingSelected() || live.VM()->BuildingTurn().Orders().size() > 0);
+}
+
+TEST_F(AModdedGame, GetsTheNextClickOnABonusWhichThenSelectsNothing) {
+    Live& live = Open();
+    const auto& links = live.VM()->MapRender.BonusLinks();
+    ASSERT_FALSE(links.empty());
+    BonusLinkSvgObjectVM& link = *links.front();
+    RunInMod(live,
+             "game.CreateDialog(function(root) UI.InterceptNextBonusLinkClick(function(b) "
+             "Picked = b.ID return true end) end)");
+    Settle();
+    link.InvokeClick();
+    Settle();
+    const auto picked = Mods(live).GetScript(ModID)->Lua().GetGlobal("Picked");
+    EXPECT_EQ(mods::ImportFromLua_Int32(picked), link.Bonus().ID.GetValue());
+    EXPECT_FALSE(live.VM()->SelectedInfo.AnythingSelected()) << "the mod used the click";
+
+    // Once only, and a mod that gives the click back leaves it to the game.
+    link.InvokeClick();
+    Settle();
+    ASSERT_NE(live.VM()->SelectedInfo.Bonus(), nullptr);
+    EXPECT_EQ(live.VM()->SelectedInfo.Bonus()->ID, link.Bonus().ID);
+    live.VM()->Deselect();
+    RunInMod(live,
+             "game.CreateDialog(function(root) UI.InterceptNextBonusLinkClick(function(b) "
+             "return Zk.CancelClickIntercept end) end)");
+    Settle();
+    link.InvokeClick();
+    Settle();
+    EXPECT_NE(live.VM()->SelectedInfo.Bonus(), nullptr);
 }
 
 TEST_F(AModdedGame, AUnitOfTheModShowsTheModsPictureInTheAttackDialog) {
