@@ -1,5 +1,8 @@
 #include "server/store/record_versions.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
@@ -162,6 +165,75 @@ TEST(RecordVersions, TheKeptDatabaseReadsInTheNextRelease) {
         EXPECT_EQ(server::Templates(db).Where("name = ?", {std::string("Kept rules")}).size(), 1U);
         EXPECT_EQ(server::Mods(db).Where("name = ?", {std::string("Kept mod")}).size(), 1U);
     });
+}
+
+// The step that keeps the versions adds a column of a constant to the tables of records, which neither database
+// writes into their rows: on a database of many players it holds the writer for a moment, not for a rewrite of
+// every row. On PostgreSQL a row written again has another transaction's number, and a table rewritten new files; on
+// SQLite, the pages of rows written again differ once the log is in the file.
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RecordVersions, TheStepThatKeepsTheVersionsRewritesNoRowOfALargeDatabase) {
+    constexpr int kAccounts = 20'000;
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    std::vector<server::Migration> before;
+    for (const server::Migration& step : server::SchemaMigrations()) {
+        if (step.Version < 33) {
+            before.push_back(step);
+        }
+    }
+    const auto rowsAsWritten = [&](Store& store) {
+        return store.Read([](Transaction& db) {
+            server::Rows rows = db.Query(
+                "SELECT CAST(pg_relation_filenode('accounts') AS TEXT), min(xmin::text), max(xmin::text), count(*) "
+                "FROM accounts");
+            EXPECT_TRUE(rows.executeStep());
+            return fmt::format("{} {} {} {}", rows.getColumn(0).getString(), rows.getColumn(1).getString(),
+                               rows.getColumn(2).getString(), rows.getColumn(3).getInt64());
+        });
+    };
+    std::string was;
+    {
+        Store old(TestStore(file), before);
+        old.Write([](Transaction& db) {
+            const Bytes record(1'000, 7);
+            for (int id = 1; id <= kAccounts; ++id) {
+                db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (?, 0, 0, ?)",
+                           {std::int64_t{id}, record});
+            }
+        });
+        if (OnPostgres()) {
+            was = rowsAsWritten(old);
+        }
+    }
+    const std::string pagesBefore = OnPostgres() ? std::string() : ReadAll(file);
+    {
+        Store store(TestStore(file));
+        EXPECT_EQ(store.SchemaVersion(), server::SchemaMigrations().back().Version);
+        EXPECT_EQ(store.Read(
+                      [](Transaction& db) { return *db.Integer("SELECT count(*) FROM accounts WHERE version = 208"); }),
+                  kAccounts);
+        if (OnPostgres()) {
+            EXPECT_EQ(rowsAsWritten(store), was) << "the rows of accounts were written again";
+        }
+    }
+    if (!OnPostgres()) {
+        const std::string pagesAfter = ReadAll(file);
+        constexpr std::size_t kPage = 4096;
+        int changed = 0;
+        for (std::size_t at = 0; at + kPage <= std::min(pagesBefore.size(), pagesAfter.size()); at += kPage) {
+            changed += std::equal(pagesBefore.begin() + static_cast<std::ptrdiff_t>(at),
+                                  pagesBefore.begin() + static_cast<std::ptrdiff_t>(at + kPage),
+                                  pagesAfter.begin() + static_cast<std::ptrdiff_t>(at))
+                           ? 0
+                           : 1;
+        }
+        EXPECT_LT(changed, 50) << "of " << pagesBefore.size() / kPage << " pages";
+    }
 }
 
 }  // namespace
