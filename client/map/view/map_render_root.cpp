@@ -296,19 +296,35 @@ SvgObjectVM* MapRenderRoot::FromRecord(const SVGObject* record) const {
     return found == _byRecord.end() ? nullptr : found->second;
 }
 
-SvgObjectVM* MapRenderRoot::ObjectAt(PointVM svgPoint) const {
+bool MapRenderRoot::IsPickable(const SvgObjectVM& object) {
+    const auto* link = dynamic_cast<const BonusLinkSvgObjectVM*>(&object);
+    return !link || !link->IsEmpty();
+}
+
+std::vector<SvgObjectVM*> MapRenderRoot::ObjectsAt(Vector2 world) const {
+    std::vector<SvgObjectVM*> objects;
     if (!_picker) {
-        return nullptr;
+        return objects;
     }
-    return FromRecord(_picker->ObjectAt({svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit}));
+    for (const SVGObject* record : _picker->ObjectsAt(world)) {
+        // A bonus link with no bonus, or none to show, is drawn as nothing and must not take the pointer from the
+        // territory beneath it.
+        if (SvgObjectVM* object = FromRecord(record); object && IsPickable(*object)) {
+            objects.push_back(object);
+        }
+    }
+    return objects;
+}
+
+SvgObjectVM* MapRenderRoot::ObjectAt(PointVM svgPoint) const {
+    const auto objects = ObjectsAt({svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit});
+    return objects.empty() ? nullptr : objects.front();
 }
 
 SvgObjectVM* MapRenderRoot::ObjectAtScreenPoint(Vector2 screen) const {
-    if (!_picker) {
-        return nullptr;
-    }
     const auto world = _camera->ScreenToMap(screen);
-    return world ? FromRecord(_picker->ObjectAt(*world)) : nullptr;
+    const auto objects = world ? ObjectsAt(*world) : std::vector<SvgObjectVM*>();
+    return objects.empty() ? nullptr : objects.front();
 }
 
 TerritorySvgObjectVM* MapRenderRoot::TerritoryAtScreenPoint(Vector2 screen) const {
@@ -449,14 +465,25 @@ void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
             }
         }
     }
-    SvgObjectVM* object = ObjectAtScreenPoint(screen);
-    if (!object && Utility::IsMobile()) {
-        if (const auto world = _camera->ScreenToMap(screen)) {
-            object = NearestClickable(*world);
+    // Each object under the point that listens is offered the click in turn, frontmost first, until one takes it:
+    // a bonus link over a territory that lets a click go leaves it to the territory.
+    const auto world = _camera->ScreenToMap(screen);
+    std::vector<SvgObjectVM*> offered;
+    if (world) {
+        for (SvgObjectVM* object : ObjectsAt(*world)) {
+            if (object->HasMouseClickListener()) {
+                offered.push_back(object);
+                if (object->InvokeClick(keys)) {
+                    return;
+                }
+            }
         }
     }
-    if (object && object->InvokeClick(keys)) {
-        return;
+    if (world && Utility::IsMobile()) {
+        SvgObjectVM* nearest = NearestClickable(*world);
+        if (nearest && std::ranges::find(offered, nearest) == offered.end() && nearest->InvokeClick(keys)) {
+            return;
+        }
     }
     if (UnhandledClickOpt) {
         UnhandledClickOpt(keys);
@@ -469,7 +496,7 @@ SvgObjectVM* MapRenderRoot::NearestClickable(Vector2 world) const {
     SvgObjectVM* nearest = nullptr;
     float best = kReach * kReach;
     for (const auto& [record, object] : _byRecord) {
-        if (!object->HasMouseClickListener()) {
+        if (!object->HasMouseClickListener() || !IsPickable(*object)) {
             continue;
         }
         const Vector2 middle(record->center.x, -record->center.y);

@@ -56,7 +56,8 @@ public:
     /// the first picture.
     bool UseFillToDetermineIfCacheIsValid = true;
 
-    /// The territory or bonus link whose fill is at the point; none at sea, in a hole or off the map.
+    /// The territory or bonus link whose fill is at the point; none at sea, in a hole or off the map. A bonus link
+    /// that shows nothing is passed over for what lies beneath it.
     SvgObjectVM* ObjectAt(PointVM svgPoint) const;
     SvgObjectVM* ObjectAtScreenPoint(engine::Vector2 screen) const;
     TerritorySvgObjectVM* TerritoryAtScreenPoint(engine::Vector2 screen) const;
@@ -154,6 +155,11 @@ private:
     void RefreshSelectionGlow();
     void StepAnimations(double now);
     SvgObjectVM* FromRecord(const SVGObject* record) const;
+    /// The objects at the world point that a pointer can meet, frontmost first: the bonus links that show something,
+    /// then the territories and the drawing's other objects.
+    std::vector<SvgObjectVM*> ObjectsAt(engine::Vector2 world) const;
+    /// Whether a pointer can meet it: a bonus link that shows nothing cannot.
+    static bool IsPickable(const SvgObjectVM& object);
     /// For a finger that misses: the clickable object whose middle is nearest the world point, within reach.
     SvgObjectVM* NearestClickable(engine::Vector2 world) const;
     template <class View>

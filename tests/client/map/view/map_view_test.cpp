@@ -440,10 +440,78 @@ TEST_F(MapView, ArrowsAndBoxesDrawOverTheMap) {
     EXPECT_TRUE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
     EXPECT_TRUE(arrow.HitTest(path.PointAt(path.Length * 0.4f)));
     EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(path.Length * 0.4f), 0, 25)));
+    // Only a band as wide as the tail takes a click, up to the tip: not the head's wings, nor behind the start.
+    const ArrowShape& shape = arrow.Shape();
+    ASSERT_GT(shape.HeadWidth, shape.TailWidth * 1.5f);
+    float tip = path.Length * 0.4f;
+    while (tip < path.Length && Near(stage.PixelAt(path.PointAt(tip + 1)), Drawn(kRed))) {
+        ++tip;
+    }
+    const float neck = tip - shape.HeadLength * 0.85f;
+    const float wing = (shape.TailWidth / 2 + shape.HeadWidth / 2) / 2;
+    EXPECT_TRUE(Near(stage.PixelAt(Offset(path.PointAt(neck), 0, wing)), Drawn(kRed))) << "a wing is drawn there";
+    EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(neck), 0, wing)));
+    EXPECT_TRUE(arrow.HitTest(path.PointAt(neck)));
+    EXPECT_TRUE(arrow.HitTest(path.PointAt(tip - 2)));
+    EXPECT_FALSE(arrow.HitTest(path.PointAt(tip + 4)));
+    EXPECT_FALSE(arrow.HitTest(path.PointAt(-3)));
 
     arrow.SetAlpha(0);
     ui.Step();
     EXPECT_FALSE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
+}
+
+TEST(MapClicks, GoFrontToBackUntilAnObjectTakesThemAndPassOverLinksThatShowNothing) {
+    // A territory with three links over it: "North" shows its bonus, "Quiet" is emptied, and "Stray" has no bonus.
+    MapDetails details = MapBuilder::Line(1).Bonus(1, 3, {1}).Bonus(2, 4, {1});
+    details.Bonuses.at(Bid(1)).Name = "North";
+    details.Bonuses.at(Bid(2)).Name = "Quiet";
+    const SvgMapCommands drawing = SvgToCommands(R"(<svg width="400" height="400">
+        <path id="Territory_1" d="M20 20h360v360H20z"/>
+        <rect id="BonusLink_North" x="60" y="60" width="60" height="40"/>
+        <rect id="BonusLink_Quiet" x="160" y="60" width="60" height="40"/>
+        <rect id="BonusLink_Stray" x="260" y="60" width="60" height="40"/></svg>)");
+    auto map = std::make_shared<const MapDetails>(details);
+    Driver ui;
+    MapStage stage(ui, map, MapTessellation::Go(*map, drawing, MapVisionType::UCustom, {}));
+    MapRenderVM& vm = stage.VM();
+    const auto link = [&](int bonus) -> BonusLinkSvgObjectVM& {
+        return **std::ranges::find(vm.BonusLinks(), Bid(bonus), &BonusLinkSvgObjectVM::BonusID);
+    };
+    link(2).SetDisplay({});
+    ui.Step();
+    TerritorySvgObjectVM& territory = vm.Territory(TerritoryIDType(1));
+    const PointVM north{90, 80};
+    const PointVM quiet{190, 80};
+    const PointVM stray{290, 80};
+    EXPECT_EQ(stage.Map.ObjectAt(north), &link(1));
+    EXPECT_EQ(stage.Map.ObjectAt(quiet), &territory) << "an emptied link is passed over";
+    EXPECT_EQ(stage.Map.ObjectAt(stray), &territory) << "so is one without a bonus";
+
+    std::vector<std::string> clicks;
+    territory.RegisterMouseClickListener([&](VMEventArgs& args) {
+        clicks.emplace_back("territory");
+        args.StopPropagation = true;
+    });
+    for (const PointVM at : {north, quiet, stray}) {
+        ui.ClickAt(stage.ScreenPointOf(at));
+    }
+    EXPECT_THAT(clicks, testing::ElementsAre("territory", "territory", "territory"))
+        << "a link that does not listen leaves the click to what is beneath it";
+
+    bool takes = false;
+    link(1).RegisterMouseClickListener([&](VMEventArgs& args) {
+        clicks.emplace_back("link");
+        args.StopPropagation = takes;
+    });
+    clicks.clear();
+    ui.ClickAt(stage.ScreenPointOf(north));
+    takes = true;
+    ui.ClickAt(stage.ScreenPointOf(north));
+    EXPECT_THAT(clicks, testing::ElementsAre("link", "territory", "link"));
+
+    stage.Map.HoverAt(stage.ScreenPointOf(quiet));
+    EXPECT_EQ(stage.Map.Hovered(), &territory);
 }
 
 TEST_F(MapView, ASelectedTerritoryGlows) {
