@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@ namespace quorvel {
 
 namespace engine {
 class Camera;
+class Material;
 }
 
 class ArmyNumberManager;
@@ -25,6 +27,7 @@ class Snapshots;
 class SvgObjectManager;
 class VantorCustomVision;
 struct SVGObject;
+struct SvgObjectMeshObject;
 
 /// One map on screen. Put it on an object of the world, give it the camera that looks at the world, and load its
 /// `VM`; colour the territories through the view-models and reveal it. Each frame it writes what changed, once.
@@ -142,6 +145,17 @@ private:
         double Start = -1;
         float Seconds = 0;
     };
+    struct Bounce {
+        double Start = -1;
+        float Seconds = 0;
+        float Peak = 1;
+    };
+    /// A mesh of a 3D map that a highlight took, with where it hung and what it was drawn with.
+    struct Moved3d {
+        engine::ObjectRef Mesh;
+        engine::ObjectRef Parent;
+        std::vector<std::shared_ptr<engine::Material>> Materials;
+    };
 
     void OnDestroy() override;
     void Update() override;
@@ -149,7 +163,10 @@ private:
     void UpdateSpriteOrder();
     /// Finds each bonus link from its record and hides those with nothing to say.
     void IndexBonusLinks();
+    /// Removes any highlight first. A 2D map lifts copies of the objects and bounces them over `seconds`; a 3D map
+    /// moves the objects' own meshes into a container, draws them brighter and pulses them.
     void HighlightObjects(const std::vector<const SVGObject*>& records, bool hasArmyNumbers, float seconds);
+    void Highlight3dObjects(std::span<SvgObjectMeshObject* const> objects, std::span<const SVGObject* const> records);
     /// Every overlay that has a view, in the order of the tree.
     void ForEachOverlay(const std::function<void(OverlayView&, SpriteVM&)>& visit);
     void RefreshSelectionGlow();
@@ -188,7 +205,15 @@ private:
     bool _ticking = false;
     float _charWidth = 0.1f;
     std::vector<Fade> _fades;
-    std::optional<Fade> _lift;
+    std::optional<Bounce> _lift;
+    engine::Vector3 _liftedAt{0};
+    engine::ObjectRef _selected3d;
+    std::vector<Moved3d> _moved3d;
+    /// Each material of a 3D map's layers, brighter, made once and kept.
+    std::map<const engine::Material*, std::shared_ptr<engine::Material>> _highlighted3dMaterials;
+    /// Negative until the first frame of the pulse.
+    std::optional<double> _pulse3dStart;
+    engine::Vector2 _pulse3dAbout{0};
     SvgObjectVM* _hovered = nullptr;
     std::vector<engine::Handle<engine::Object>> _overlayObjects;
 };

@@ -545,6 +545,47 @@ TEST_F(MapView, AHighlightLiftsTheTerritoriesAndTheirNumbers) {
     EXPECT_EQ(stage.Map.ArmyNumbers()->TerritoryNumbers().Get("Territory_7").Latest().Alpha, 1);
 }
 
+/// The object of that name just under the map's root container, or null.
+engine::Object* UnderRoot(MapRenderRoot& map, std::string_view name) {
+    for (engine::Object* child : map.RootContainer()->Children()) {
+        if (child->Name() == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MapView, AHighlightBouncesOneTerritoryFurtherThanSeveralOverItsTime) {
+    struct Case {
+        std::vector<TerritoryIDType> Territories;
+        float Peak;
+    };
+    for (const Case& c : {Case{{TerritoryIDType(7)}, 1.4f}, Case{{TerritoryIDType(7), TerritoryIDType(8)}, 1.1f}}) {
+        stage.VM().HighlightTerritories(c.Territories, 1);
+        ui.Step();
+        const auto scale = [&] {
+            engine::Object* lifted = UnderRoot(stage.Map, "Lifted");
+            return lifted ? lifted->Transform().LocalScale().x : 0.f;
+        };
+        ui.Advance(TimeSpan::FromSeconds(0.25));
+        const float early = scale();
+        EXPECT_GT(early, 1 + (c.Peak - 1) * 0.6f) << "it rises fast";
+        EXPECT_LT(early, c.Peak);
+        ui.Advance(TimeSpan::FromSeconds(0.25));
+        EXPECT_NEAR(scale(), c.Peak, 0.01f);
+        EXPECT_LT(UnderRoot(stage.Map, "Lifted")->Transform().LocalPosition().z,
+                  stage.Map.Objects()->MapAverageZ() - 0.05f)
+            << "and comes towards the viewer as it grows";
+        ui.Advance(TimeSpan::FromSeconds(0.25));
+        EXPECT_LT(scale(), 1 + (c.Peak - 1) * 0.8f) << "and falls back quickening";
+        ui.Advance(TimeSpan::FromSeconds(0.5));
+        EXPECT_FLOAT_EQ(scale(), 1);
+    }
+    stage.VM().HighlightTerritories({}, 1);
+    ui.Step();
+    EXPECT_EQ(UnderRoot(stage.Map, "Lifted"), nullptr) << "an empty highlight only removes the last";
+}
+
 TEST_F(MapView, ColoursAreWrittenOnlyWhenTheyChange) {
     const SvgObjectMesh& layer = *stage.Map.Objects()->Meshes().front();
     Territory(3).SetFill({kBlue});
@@ -598,6 +639,47 @@ Bytes TwoColourPicture() {
         }
     }
     return picture.EncodePng();
+}
+
+TEST(ThreeDMapHighlight, DrawsTheObjectsBrighterPulsesThemAndPutsThemBack) {
+    Driver ui;
+    const auto map = std::make_shared<const MapDetails>(MapBuilder::Line(2));
+    MapStage stage{ui, map, TwoTerritories3d(std::nullopt, 0)};
+    engine::Object& mesh = stage.Map.Objects()->ObjectFromKey("Territory_1").Parent->Object();
+    engine::Object* const layers = mesh.Parent();
+    const auto materials = mesh.Require<engine::MeshRenderer>().Materials();
+    const PointVM inside{200, 100};
+    const PointVM other{200, 300};
+    for (const int id : {1, 2}) {
+        stage.VM().Territory(TerritoryIDType(id)).SetFill({0x705030});
+    }
+    ui.Step();
+    const Color32 before = stage.PixelAt(inside);
+    ASSERT_EQ(before, stage.PixelAt(other));
+
+    bool dehighlighted = false;
+    stage.Map.DeHighlightTerritoriesOpt = [&] { dehighlighted = true; };
+    stage.VM().HighlightTerritories({TerritoryIDType(1)}, 5);
+    dehighlighted = false;
+    ui.Step();
+    engine::Object* container = UnderRoot(stage.Map, "3dSelectedObjectsContainer");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(mesh.Parent(), container);
+    EXPECT_NEAR(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(1)}).Center().y, -1, 0.02f) << "its place holds";
+    ui.Advance(TimeSpan::FromSeconds(0.1));
+    EXPECT_NEAR(container->Transform().LocalScale().x, 1.3f, 0.05f) << "a pulse of its own, whatever was asked";
+    ui.Advance(TimeSpan::FromSeconds(0.2));
+    EXPECT_FLOAT_EQ(container->Transform().LocalScale().x, 1);
+    const Color32 lit = stage.PixelAt(inside);
+    EXPECT_GT(lit.R + lit.G + lit.B, before.R + before.G + before.B + 30) << "drawn brighter";
+    EXPECT_EQ(stage.PixelAt(other), before);
+
+    stage.VM().DehighlightTerritories();
+    ui.Step();
+    EXPECT_TRUE(dehighlighted);
+    EXPECT_EQ(mesh.Parent(), layers);
+    EXPECT_EQ(mesh.Require<engine::MeshRenderer>().Materials(), materials);
+    EXPECT_EQ(stage.PixelAt(inside), before);
 }
 
 TEST(ThreeDMapTexture, IsLaidOverTheFacesTopSideUpAndFollowsItsStrength) {
