@@ -45,8 +45,13 @@ constexpr float kBounceDepth = 0.2f;
 /// On a 3D map the highlighted objects pulse to this scale and back over this time, whatever the highlight asked.
 constexpr float kPulse3d = 1.3f;
 constexpr float kPulse3dSeconds = 0.2f;
+/// How a 3D map is seen, in degrees: the camera's lens and its tilt, and where its light comes from.
+constexpr float k3dFieldOfView = 50;
+constexpr float k3dNearPlane = 0.1f;
+constexpr Vector3 k3dTilt{-12.5f, 0, 0};
+constexpr Vector3 k3dLight{-35, 20, 0};
 /// The highlighted objects of a 3D map are drawn this much brighter.
-constexpr Color kHighlighted3d{1.3f, 1.3f, 1.3f, 1};
+constexpr Color kHighlighted3d{1.15f, 1.15f, 1.15f, 1};
 /// A highlighted territory's glow swings from a soft olive to a bright yellow, which stands out on every colour of
 /// player and on the sea.
 constexpr Color kGlowStart{0.68f, 0.73f, 0.36f, 0.6f};
@@ -79,6 +84,9 @@ void MapRenderRoot::LoadComplete() {
     _rootContainer->SetActive(false);
     _objects = std::make_unique<SvgObjectManager>(std::move(vision), *_rootContainer, IsMapDesigner());
     _picker = std::make_unique<MapPicker>(*_vision);
+    if (_vision->VisionType() == MapVisionType::ThreeD) {
+        Prepare3dView();
+    }
 
     for (SvgObjectVM* object : _vm->ServerObjectsList()) {
         _byRecord[&static_cast<const VantorCustomVisionSprite&>(object->DrawSprite).SvgObject()] = object;
@@ -99,6 +107,19 @@ void MapRenderRoot::LoadComplete() {
         *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
         _bonusLinkCharWidthModifier);
     _overlays = Object::Create("Overlays", _rootContainer.Get());
+}
+
+void MapRenderRoot::Prepare3dView() {
+    // A 3D map is seen from a little below, through a wider lens that comes closer, so that its walls show; a light
+    // from above and to the side shades them.
+    Camera& camera = _camera->Camera();
+    camera.Set(&CameraSettings::FieldOfView, k3dFieldOfView);
+    camera.Set(&CameraSettings::NearClipPlane, k3dNearPlane);
+    camera.Transform().SetLocalRotation(EulerRotation(k3dTilt));
+    if (!Owner().GetInChildren<DirectionalLight>()) {
+        Object::Create("3dlight", &Owner()).Add<DirectionalLight>(1.f).Transform().SetLocalRotation(
+            EulerRotation(k3dLight));
+    }
 }
 
 void MapRenderRoot::IndexBonusLinks() {

@@ -161,6 +161,8 @@ private:
     void Update() override;
     void LateUpdate() override;
     void UpdateSpriteOrder();
+    /// Tilts the camera and lights the world for a map with walls.
+    void Prepare3dView();
     /// Finds each bonus link from its record and hides those with nothing to say.
     void IndexBonusLinks();
     /// Removes any highlight first. A 2D map lifts copies of the objects and bounces them over `seconds`; a 3D map

@@ -641,6 +641,20 @@ Bytes TwoColourPicture() {
     return picture.EncodePng();
 }
 
+TEST(ThreeDMapView, IsSeenFromATiltedCameraUnderALightWhereAFlatMapIsNot) {
+    Driver ui;
+    const auto map = std::make_shared<const MapDetails>(MapBuilder::Line(2));
+    MapStage flat{ui, map, GridOfTerritories(2).Vision};
+    EXPECT_EQ(flat.Map.Owner().GetInChildren<engine::DirectionalLight>(), nullptr);
+    EXPECT_NEAR((flat.Camera.Transform().Rotation() * engine::Vector3(0, 0, 1)).z, 1, 1e-4f) << "straight down";
+
+    MapStage walled{ui, map, TwoTerritories3d(std::nullopt, 0)};
+    EXPECT_NE(walled.Map.Owner().GetInChildren<engine::DirectionalLight>(), nullptr);
+    EXPECT_FLOAT_EQ(walled.Camera.Settings().FieldOfView, 50);
+    EXPECT_LT((walled.Camera.Transform().Rotation() * engine::Vector3(0, 0, 1)).z, 0.99f) << "tilted";
+    EXPECT_GT((walled.Camera.Transform().Rotation() * engine::Vector3(0, 0, 1)).z, 0.9f);
+}
+
 TEST(ThreeDMapHighlight, DrawsTheObjectsBrighterPulsesThemAndPutsThemBack) {
     Driver ui;
     const auto map = std::make_shared<const MapDetails>(MapBuilder::Line(2));
@@ -671,7 +685,7 @@ TEST(ThreeDMapHighlight, DrawsTheObjectsBrighterPulsesThemAndPutsThemBack) {
     ui.Advance(TimeSpan::FromSeconds(0.2));
     EXPECT_FLOAT_EQ(container->Transform().LocalScale().x, 1);
     const Color32 lit = stage.PixelAt(inside);
-    EXPECT_GT(lit.R + lit.G + lit.B, before.R + before.G + before.B + 30) << "drawn brighter";
+    EXPECT_GT(lit.R + lit.G + lit.B, before.R + before.G + before.B + 20) << "drawn brighter";
     EXPECT_EQ(stage.PixelAt(other), before);
 
     stage.VM().DehighlightTerritories();
