@@ -117,8 +117,10 @@ void MapRenderRoot::Prepare3dView() {
     camera.Set(&CameraSettings::NearClipPlane, k3dNearPlane);
     camera.Transform().SetLocalRotation(EulerRotation(k3dTilt));
     if (!Owner().GetInChildren<DirectionalLight>()) {
-        Object::Create("3dlight", &Owner()).Add<DirectionalLight>(1.f).Transform().SetLocalRotation(
-            EulerRotation(k3dLight));
+        Object::Create("3dlight", &Owner())
+            .Add<DirectionalLight>(1.f)
+            .Transform()
+            .SetLocalRotation(EulerRotation(k3dLight));
     }
 }
 

@@ -18,7 +18,7 @@ namespace quorvel {
 namespace engine {
 class Camera;
 class Material;
-}
+}  // namespace engine
 
 class ArmyNumberManager;
 class MapPicker;
