@@ -358,13 +358,17 @@ void MapRenderRoot::BeginLocatorIndicatorOnBonus(const BonusDetails& bonus) {
     }
 }
 
-void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
-    Object::Create("LocatorIndicator", &Owner())
-        .Add<LocatorIndicator>()
-        .Init(
-            _vision->VisionType(),
-            {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
-            3 * multiplier, 0.0001f, 0.3f * multiplier, 0.05f, true);
+std::function<void()> MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
+    Object& marker = Object::Create("LocatorIndicator", &Owner());
+    marker.Add<LocatorIndicator>().Init(
+        _vision->VisionType(),
+        {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
+        3 * multiplier, 0.0001f, 0.3f * multiplier, 0.05f, true);
+    return [marker = ObjectRef(marker)] {
+        if (Object* alive = marker.Get()) {
+            alive->Destroy();
+        }
+    };
 }
 
 bool MapRenderRoot::IsAnimating() const {

@@ -133,8 +133,9 @@ public:
     void BeginLocatorIndicator(PointVM svgPoint);
     /// The ring on the middle of the box around the middles of the bonus's territories; none for a bonus without any.
     void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus);
-    /// A ring that grows from the point and fades, for longer and larger with the multiplier.
-    void BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
+    /// A ring that grows from the point and fades, for longer and larger with the multiplier. What it returns takes
+    /// the ring away before its time, and does nothing once it has gone.
+    std::function<void()> BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
 
     /// Whether the view will change by itself in coming frames: a flight, a pulse, a flash or a ticking sprite.
     bool IsAnimating() const;

@@ -871,5 +871,25 @@ TEST(LocatorIndicator, ShrinksOntoItsPointAndGoes) {
     EXPECT_FALSE(stage.Map.Owner().Find("LocatorIndicator"));
 }
 
+TEST(LocatorIndicator, ADraftRingGrowsFadesAndCanBeTakenAwayEarly) {
+    const GeneratedMap map = GridOfTerritories(12);
+    Driver ui;
+    MapStage stage(ui, map.Details, map.Vision);
+    const auto end = stage.Map.BeginDraftIndicator({120, 60}, 2);
+    ui.Step();
+    engine::Object* ring = stage.Map.Owner().Find("LocatorIndicator");
+    ASSERT_TRUE(ring);
+    const auto alpha = [&] { return ring->Require<engine::MeshRenderer>().Mesh()->Colors().front().A; };
+    ui.Advance(TimeSpan::FromSeconds(3));
+    EXPECT_NEAR(ring->Transform().LocalScale().x, 0.3f, 0.02f) << "half of its six seconds, to half of 0.6";
+    EXPECT_EQ(alpha(), 255);
+    ui.Advance(TimeSpan::FromSeconds(2.8));
+    EXPECT_LT(alpha(), 120) << "it fades over its last tenth";
+    end();
+    ui.Step();
+    EXPECT_FALSE(stage.Map.Owner().Find("LocatorIndicator"));
+    end();
+}
+
 }  // namespace
 }  // namespace quorvel::test
