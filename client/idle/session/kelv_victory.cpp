@@ -339,8 +339,9 @@ void KelvVictoryDialog::ReplayClicked() {
 }
 
 std::string KelvVictoryDialog::PurchaseAPText() {
-    return fmt::format("Get 30% more AP for {} coins",
-                       SharedUtility::ToCommaString(ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0)));
+    return fmt::format(
+        "Get 30% more AP for {} coins",
+        SharedUtility::ToCommaString(ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0)));
 }
 
 void KelvVictoryDialog::PurchaseAPClicked() {
@@ -350,10 +351,9 @@ void KelvVictoryDialog::PurchaseAPClicked() {
         PurchaseDialog::TellCannotAfford(Stack());
         return;
     }
-    const std::string question = fmt::format("Spend {} of your {} coins for {} more AP from this win?",
-                                             SharedUtility::ToCommaString(cost),
-                                             SharedUtility::ToCommaString(SignIn::CoinsHave()),
-                                             AP(_apEarned * kPurchasedAPShare));
+    const std::string question =
+        fmt::format("Spend {} of your {} coins for {} more AP from this win?", SharedUtility::ToCommaString(cost),
+                    SharedUtility::ToCommaString(SignIn::CoinsHave()), AP(_apEarned * kPurchasedAPShare));
     AlertVM::DoPrompt(Stack(), question, {"Spend " + SharedUtility::ToCommaString(cost) + " coins", "Cancel"},
                       Bind([this, cost](int button) {
                           if (button == 0) {
