@@ -701,6 +701,7 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     // attack used to be nowhere on the map, so that the corner's Attack never became usable.
     KelvBattleTopLeft& corner = *battle.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
     EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "no attack in hand yet";
+    EXPECT_TRUE(corner.AttackHintLabel->Owner().IsActiveInHierarchy()) << "the corner says where attacks are won";
     const std::optional<TerritoryIDType> holder = NearestAttack(battle);
     ASSERT_TRUE(holder.has_value()) << "the battle's map holds no attack";
     for (int taps = 0; taps < 12 && !battle.SessionPlayer->Owns(*holder); ++taps) {
@@ -714,11 +715,13 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
                         TimeSpan::FromSeconds(30));
     EXPECT_TRUE(corner.AttackBtn->Text().starts_with("Attack: ")) << corner.AttackBtn->Text();
+    EXPECT_FALSE(corner.AttackHintLabel->Owner().IsActiveInHierarchy());
     See("battle-attack");
     CloseBalloons(battle);
+    const std::size_t held = battle.SessionPlayer->AttacksOpt->size();
     Click(corner.AttackBtn);
     EXPECT_TRUE(bo.Next(MessageType::KelvBattleAttacked).has_value()) << "the attack reached the rival";
-    EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "the attack is spent";
+    EXPECT_EQ(battle.SessionPlayer->AttacksOpt->size(), held - 1) << "the attack is spent";
     // Another in hand is offered while the rival plays, and not once the rival is done.
     battle.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
     Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
