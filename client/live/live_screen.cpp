@@ -36,7 +36,8 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/platform/scheduling/routines.hpp"
-#include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -167,16 +168,23 @@ void Live::Build() {
 
 Node Live::TopBar() {
     // Who moves first this turn stands under the game's name, which a phone's width leaves no room beside.
-    return FloatingPanel(Row(PulsingRing(IconButton(CloseBtn, "arrow_back"), HighlightCloseBtn, "HighlightCloseBtn",
-                                         Theme::kControlRadius),
-                             Column(Subheading(GameNameLabel, "").MaxLines(2), Caption({CycleLabel, ""}).As(CycleBadge))
-                                 .Gap(Theme::kTightGap)
-                                 .Share(),
-                             Badge({GoldStarLabel, ""}, Tone::Warning),
-                             Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
-                             Caption(ClockLabel, "").Named("Clock"),
-                             SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
-                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
+    return FloatingPanel(
+               Row(PulsingRing(IconButton(CloseBtn, "arrow_back"), HighlightCloseBtn, "HighlightCloseBtn",
+                               Theme::kControlRadius),
+                   Column(
+                       Subheading(GameNameLabel, "").MaxLines(2),
+                       // The game's unusual settings, which open its settings.
+                       Wrap().Gap(Theme::kTightGap).Named("SettingsIcons").As(SettingsIconsContainer).OnClick([this] {
+                           OpenViewGameSettingsDialog();
+                       }),
+                       Caption({CycleLabel, ""}).As(CycleBadge))
+                       .Gap(Theme::kTightGap)
+                       .Share(),
+                   Badge({GoldStarLabel, ""}, Tone::Warning),
+                   Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
+                   Caption(ClockLabel, "").Named("Clock"),
+                   SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
+                   IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -199,11 +207,26 @@ void Live::CreateGame() {
     LoadMap();
 }
 
+void Live::ShowSettingsIcons(const GameLinks& links) {
+    SettingsIconsContainer->DestroyChildren();
+    const GameSettings& settings = *links.Settings;
+    SettingsIcons::AddCoinPrize(settings, *SettingsIconsContainer);
+    const GameZk& game = links.GameDetails();
+    const bool teams = std::ranges::any_of(Values(game.Players), [](const GamePlayer& p) { return p.Team != NoTeam; });
+    SettingsIcons::AddIcons(
+        Stack(), *SettingsIconsContainer,
+        SettingsIcons::IconsOf(settings, links.Map.get(),
+                               teams ? std::optional<std::string>("Team Game") : std::nullopt, settings.SinglePlayer),
+        settings.SinglePlayer);
+    SettingsIconsContainer->SetActive(SettingsIconsContainer->ChildCount() > 0);
+}
+
 void Live::ShowTitleBar() {
     const GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
     ShowGoldStarTarget(links);
+    ShowSettingsIcons(links);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);
@@ -798,14 +821,16 @@ void Live::OpenViewGameSettingsDialog() {
     };
     auto shown = std::make_shared<const Shown>(
         Shown{.Settings = links.Settings, .Map = links.Map, .Game = links.SharedGameDetails(), .Mods = links.Mods});
-    ShowSoleDialog<FullSettingsDialog>(
+    ShowSoleDialog<SettingsDialog>(
         GenericContainer(), Stack(),
         SettingsPanelData::CreateGame(*shown->Settings, *shown->Map, shown->Game.get(), &shown->Mods),
+        GenericContainer(),
         [shown, alive = Both(*this, *_vm), this](const Mod& mod, Object& container) {
             if (alive.Alive() && _modScripts) {
                 _modScripts->RunHook(mod, ModHook::Client_PresentSettingsUI, &container);
             }
-        });
+        },
+        shown->Game);
 }
 
 void Live::ShowOrHidePlayers(bool show) {

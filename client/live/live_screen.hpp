@@ -75,6 +75,8 @@ public:
     engine::ObjectRef CycleBadge;
     /// A level's target: within how many turns a win earns the gold star.
     engine::LabelRef GoldStarLabel;
+    /// The game's setting icons under its name; a click opens its settings.
+    engine::ObjectRef SettingsIconsContainer;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
@@ -155,6 +157,7 @@ public:
     void OpenCardsDialog();
     /// Every setting of the game, with what each of its mods shows of its own.
     void OpenViewGameSettingsDialog();
+    void ShowSettingsIcons(const GameLinks& links);
     /// Where the player's income comes from, with the reinforcement cards played this turn.
     void IncomeBreakdownClicked();
     /// Tells the map's camera what the right column covers now.

@@ -15,6 +15,7 @@
 #include "client/map/view/dynamic_textures.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -446,6 +447,12 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     Click(live.MenuBtn);
     Click("Game settings");
     Settle();
+    // The summary comes first; the full view replaces it.
+    ASSERT_NE(Showing<SettingsDialog>(), nullptr);
+    EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
+    Click("View full settings");
+    Settle();
+    EXPECT_EQ(Showing<SettingsDialog>(), nullptr);
     ASSERT_NE(Showing<FullSettingsDialog>(), nullptr);
     EXPECT_TRUE(Ui.Has("ModSettings_" + std::to_string(ModID.GetValue())));
     EXPECT_TRUE(Ui.HasTextContaining("Fires are lit by hand"));
@@ -456,6 +463,12 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     Showing<FullSettingsDialog>()->CloseDialog();
     Settle();
     EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
+
+    // The strip of the game's setting icons opens the same summary.
+    EXPECT_TRUE(Ui.Has("Icon_Mods"));
+    Click("SettingsIcons");
+    Settle();
+    EXPECT_NE(Showing<SettingsDialog>(), nullptr);
 }
 
 TEST_F(AModdedGame, AddsToADialogOfTheScreenAndMayCloseIt) {

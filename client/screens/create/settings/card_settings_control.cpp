@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "client/live/cards/card_render.hpp"
 #include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/animation/tween.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "engine/input/selectable.hpp"
