@@ -340,7 +340,7 @@ void KelvVictoryDialog::ReplayClicked() {
 
 std::string KelvVictoryDialog::PurchaseAPText() {
     return fmt::format(
-        "Get 30% more AP for {} coins",
+        "+30% AP for {} coins",
         SharedUtility::ToCommaString(ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0)));
 }
 

@@ -77,7 +77,7 @@ TEST_F(AVictory, ShortOfCoinsSaysSoAndAddsNoAP) {
 TEST_F(AVictory, NamesTheBonusPriceAndAsksBeforeSpendingIt) {
     SignInWith(120);
     KelvVictoryDialog& victory = Won();
-    EXPECT_EQ(victory.PurchaseAPBtn->Text(), "Get 30% more AP for 50 coins");
+    EXPECT_EQ(victory.PurchaseAPBtn->Text(), "+30% AP for 50 coins");
     const double ap = KelvPlayerVM::Current().AvailableAP;
 
     Click(victory.PurchaseAPBtn);
