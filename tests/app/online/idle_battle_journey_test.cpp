@@ -19,6 +19,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -43,6 +44,7 @@
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -636,6 +638,27 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     Game().Advance(1500);
     See("victory");
     Game().Press(engine::KeyCode::Escape);
+    Game().Advance(500);
+
+    // Powers are bought with coins, of which a new account has none: the page says so as the account holds it, and
+    // Purchase says why nothing is bought rather than doing nothing.
+    CloseBalloons(first);
+    Click(first.Tabs->IAPBtn);
+    Game().Advance(1000);
+    Await();
+    KelvTabBodyIAP& powers = Game().Shown<KelvTabBodyIAP>();
+    EXPECT_EQ(powers.NumCoinsLabel->Text(), KelvTabBodyIAP::CoinsText(SignIn::CoinsHave()));
+    for (const auto& [type, row] : powers.Rows()) {
+        if (row && row->UseBtnLine1->Text() == "Purchase" && SignIn::CoinsHave() < KelvPower::Cost(type, false)) {
+            Click(row->UseBtn);
+            ASSERT_TRUE(Game().AlertText().has_value()) << "Purchase said nothing";
+            EXPECT_TRUE(Game().AlertText()->starts_with("Sorry, you don't have enough coins.")) << *Game().AlertText();
+            See("powers-without-coins");
+            Click("Okay");
+            break;
+        }
+    }
+    Click(first.Tabs->CloseTabsBtn);
     Game().Advance(500);
     Click(first.CloseBtn);
     Await();
