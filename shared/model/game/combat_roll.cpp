@@ -1,3 +1,5 @@
+#include "shared/model/game/combat_roll.hpp"
+
 #include <cmath>
 
 #include "shared/foundation/core/random.hpp"
@@ -25,6 +27,10 @@ int RoundByChance(double value) {
 }
 
 }  // namespace
+
+int KillsWithoutLuck(int numArmies, double killRate) {
+    return RoundHalfAway(killRate * numArmies);
+}
 
 int GameZk::Roll(int numArmies, double killPercent, double luckModifier, RoundingModeEnum roundingMode) {
     double kills = numArmies * killPercent;

@@ -1,11 +1,15 @@
 #include "shared/model/game/game_zk.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/server_time.hpp"
+#include "shared/model/game/combat_roll.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "tests/support/binary.hpp"
 #include "tests/support/model/builders.hpp"
@@ -222,6 +226,23 @@ TEST(CombatRoll, WithoutLuckRoundsHalvesUpAndThrowsNoDice) {
     EXPECT_EQ(GameZk::Roll(0, 0.6, 1, RoundingModeEnum::WeightedRandom), 0);
     EXPECT_EQ(RandomUtility::RandomPercentage(), Rng(1).NextDouble());
     EXPECT_THROW(GameZk::Roll(1, 0.6, 0, RoundingModeEnum{2}), std::runtime_error);
+}
+
+TEST(CombatRoll, KillsWithoutLuckAreTheRollWithoutLuck) {
+    const ScopedRandomSeed seed(1);
+    for (const double rate : {0.5, 0.6, 0.7, 0.05, 1.0}) {
+        for (int armies = 0; armies <= 40; ++armies) {
+            EXPECT_EQ(KillsWithoutLuck(armies, rate), GameZk::Roll(armies, rate, 0, RoundingModeEnum::StraightRound))
+                << armies << " at " << rate;
+        }
+    }
+    EXPECT_EQ(RandomUtility::RandomPercentage(), Rng(1).NextDouble());
+
+    // A mod may set any rate: an absurd one stops at the limit and a missing one kills nobody.
+    EXPECT_EQ(KillsWithoutLuck(3, 0.5), 2);
+    EXPECT_EQ(KillsWithoutLuck(1000, 1e10), std::numeric_limits<int>::max());
+    EXPECT_EQ(KillsWithoutLuck(-3, 0.5), -2);
+    EXPECT_EQ(KillsWithoutLuck(10, std::nan("")), 0);
 }
 
 TEST(CombatRoll, LuckBlendsTheDiceWithTheExpectedKills) {
