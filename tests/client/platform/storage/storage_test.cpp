@@ -238,6 +238,7 @@ TEST_F(SavingGames, AProcessKilledAtAnyMomentLeavesAWholeGame) {
             const LambdaDisposal neverReturn([] { _exit(1); });
             SaveForEver(game);
         }
+        // A kill at a moment that nothing chooses, somewhere in a save.
         std::this_thread::sleep_for(std::chrono::microseconds(RandomUtility::RandomNumber(100'000 + 1000 * round)));
         kill(child, SIGKILL);
         int status = 0;
