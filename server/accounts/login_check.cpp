@@ -110,6 +110,12 @@ std::optional<PlayerIDType> CookiePlayer(Transaction& db, std::string_view cooki
     }
 }
 
+void EndSocketsAfterCommit(Call& call, PlayerIDType player) {
+    call.AfterCommit.push_back([&sockets = call.Server.Sockets, player, asking = call.From.Socket] {
+        sockets.EndSocketsOf(player, asking.get());
+    });
+}
+
 std::optional<PlayerIDType> SocketPlayer(ServerCore& core, std::string_view cookieHeader) {
     return core.Db.Read([&](Transaction& db) { return CookiePlayer(db, cookieHeader); });
 }

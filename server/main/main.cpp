@@ -142,7 +142,11 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --code-host-files URL
                       read the code host's files below URL (default https://NAME/)
   --connections-per-address N
-                      let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
+                      let one address hold N connections, and N handshakes not yet taken up, at once (default 32);
+                      an IPv6 address is counted by its /64 network
+  --most-connections N
+                      hold N connections at once in all (default: the file descriptors that the process may open,
+                      less 128); the last eighth is kept for addresses that hold a connection already
   --socket-frames-per-second N
                       let a socket send N frames a second, and three times as many at once (default 20)
   --trusted-proxy ADDRESS
@@ -243,6 +247,8 @@ Command ReadCommand(int argc, char** argv) {
             const int count = positive();
             options.ConnectionsPerAddress = count;
             options.HandshakesPerAddress = count;
+        } else if (argument == "--most-connections") {
+            options.MostConnections = positive();
         } else if (argument == "--socket-frames-per-second") {
             const int count = positive();
             options.SocketFramesPerSecond = count;

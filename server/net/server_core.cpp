@@ -212,6 +212,7 @@ ServerCore::ServerCore(ServerOptions options)
         Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log);
         Sockets.RelayTo(
             [this](const SocketHub::PushTarget& target, const Bytes& frame) { Relay->Publish(target, frame); });
+        Sockets.RelayEndsTo([this](PlayerIDType player) { Relay->PublishEnd(player); });
         // The store has just answered, so that the relay hears within moments: what is pushed from the first
         // request on reaches the others.
         if (!Relay->WaitUntilListening(std::chrono::seconds(10))) {

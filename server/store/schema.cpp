@@ -948,6 +948,21 @@ const std::vector<Migration>& SchemaMigrations() {
             DROP INDEX games_by_wake;
             ALTER TABLE games DROP COLUMN wake;
         )"},
+        // The delays after wrong passwords for an account from each network apart (`SignInDelays`), so that a
+        // stranger's guesses hold back the stranger and not the owner elsewhere.
+        {33, R"(
+            CREATE TABLE sign_in_network_delays (
+                account INTEGER NOT NULL,
+                network TEXT NOT NULL,
+                failures INTEGER NOT NULL,
+                last INTEGER NOT NULL,
+                until INTEGER NOT NULL,
+                PRIMARY KEY (account, network)
+            );
+            CREATE INDEX sign_in_network_delays_by_last ON sign_in_network_delays (last);
+        )"},
+        // The look-alike keys fold compatibility forms and drop invisible characters first (`LookAlikeKey`).
+        {34, "", FillLookAlikeKeys},
     };
     return kSteps;
 }

@@ -273,6 +273,11 @@ std::unique_ptr<Store::Connection> Store::Acquire(bool writing) {
 }
 
 void Store::Release(std::unique_ptr<Connection> connection) {
+    // A connection that the database dropped, as when its server restarted, goes: the next use opens a new one. Its
+    // transaction may look ended to it, since a transaction begins only with its first statement.
+    if (connection->Postgres && !connection->Postgres->Connected()) {
+        return;
+    }
     const std::scoped_lock lock(_poolMutex);
     (connection->QueryOnly ? _idleReaders : _idleWriters).push_back(std::move(connection));
 }

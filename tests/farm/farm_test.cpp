@@ -1,6 +1,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -81,6 +84,20 @@ public:
             rules.TemplateName = "Grid 1v1";
             rules.TemplateOwner = owner;
             server::QuickmatchService::DefineFixed(db, server::Templates(db).Create(rules), 2, 1, 1);
+        });
+    }
+
+    /// When each job's lease runs out, by the wall clock's milliseconds.
+    std::map<std::string, std::int64_t> Leases() {
+        server::Store store(
+            server::StoreLocation::Postgres(RunCommand(fmt::format("{} database {}", Script(), _folder.string()))));
+        return store.Read([](server::Transaction& db) {
+            std::map<std::string, std::int64_t> leases;
+            server::Rows rows = db.Query("SELECT name, expires FROM leases");
+            while (rows.executeStep()) {
+                leases.emplace(rows.getColumn(0).getString(), rows.getColumn(1).getInt64());
+            }
+            return leases;
         });
     }
 
@@ -493,6 +510,59 @@ TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
               << turnsAcknowledged[1] << " and " << turnsAcknowledged[2] << " turns, " << matches
               << " matches made; longest unserved "
               << std::chrono::duration_cast<std::chrono::milliseconds>(longestUnserved).count() << " ms\n";
+}
+
+/// What the servers of the farm wrote to their logs since `from`, which holds each log's length then.
+std::string LoggedSince(const std::filesystem::path& folder, std::vector<std::uintmax_t>& from) {
+    std::string logged;
+    for (int server = 1; server <= 3; ++server) {
+        const auto log = folder / fmt::format("s{}.log", server);
+        std::ifstream file(log, std::ios::binary);
+        file.seekg(static_cast<std::streamoff>(from.at(static_cast<std::size_t>(server - 1))));
+        logged.append(std::istreambuf_iterator<char>(file), {});
+        from.at(static_cast<std::size_t>(server - 1)) = std::filesystem::file_size(log);
+    }
+    return logged;
+}
+
+// PostgreSQL stops and starts again: every process serves again within seconds, and the jobs that one of them runs
+// at a time (the games' timers, every second, first among them) run again on new connections rather than failing
+// on the ones that the database dropped.
+TEST(Farm, ServesAndRunsItsJobsAgainAfterTheDatabaseRestarts) {
+    if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
+        GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
+    }
+    const TempDir folder;
+    Farm farm(folder.Path());
+    Player first(farm.Port, 0);
+    first.SignUp();
+    farm.Do("restart-database", 5);
+    const auto restarted = Clock::now();
+    // A new player each time, whose address may not be taken by a try that was kept and not answered.
+    int next = 1;
+    for (bool served = false; !served;) {
+        ASSERT_LT(Clock::now() - restarted, kServedAgainWithin) << "nobody was served after the restart";
+        try {
+            Player(farm.Port, next++).SignUp();
+            served = true;
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    // Each dropped connection fails the one use that meets it; what comes after is served. A job runs while its
+    // lease is renewed, every second: a process that could no longer renew one would leave the job to nobody.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::vector<std::uintmax_t> lengths(3, 0);
+    LoggedSince(folder.Path(), lengths);
+    const std::map<std::string, std::int64_t> leased = farm.Leases();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const std::map<std::string, std::int64_t> renewed = farm.Leases();
+    EXPECT_FALSE(leased.empty());
+    for (const auto& [job, expires] : leased) {
+        EXPECT_GT(renewed.at(job), expires) << job << " is no longer renewed";
+    }
+    const std::string logged = LoggedSince(folder.Path(), lengths);
+    EXPECT_THAT(logged, testing::Not(testing::HasSubstr("failed"))) << logged;
 }
 
 }  // namespace

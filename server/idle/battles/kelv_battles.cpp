@@ -13,6 +13,7 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -260,8 +261,16 @@ void KelvBattles::Update(PlayerIDType who, int battleID, const std::optional<Byt
     std::optional<Bytes> told;
     if (update && update->size() <= kLargestUpdate) {
         // What the others are told must be an update that they can read.
+        std::optional<KelvBattleUpdateContents> read;
         try {
-            const KelvBattleUpdateContents contents = KelvBattleUpdateContents::Deserialize(*update);
+            read = KelvBattleUpdateContents::Deserialize(*update);
+        } catch (const FormatError&) {
+        } catch (const EndOfDataException&) {
+        }
+        if (!read) {
+            _core.Log("Idle battle {}: an update of player {} could not be read", battleID, who.GetValue());
+        } else {
+            const KelvBattleUpdateContents& contents = *read;
             _db.Execute("UPDATE kelv_battle_players SET territories = ? WHERE battle = ? AND account = ?",
                         {static_cast<std::int64_t>(contents.TerritoriesOwned.size()), std::int64_t{battleID}, Id(who)});
             if (contents.AttackIDOpt) {
@@ -271,8 +280,6 @@ void KelvBattles::Update(PlayerIDType who, int battleID, const std::optional<Byt
                     {now.Ticks(), std::int64_t{battleID}, Id(who), *contents.AttackIDOpt});
             }
             told = update;
-        } catch (const std::exception&) {
-            _core.Log("Idle battle {}: an update of player {} could not be read", battleID, who.GetValue());
         }
     }
     if (needsRank) {
