@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ struct ServerOptions {
     /// The cookie by which a client asks for this instance, and the value that names it.
     std::string LBCookieName = "AWSELB";
     std::string InstanceName = "quorvel-1";
+    /// The newest version of the stored records that the server reads and writes, when a test has it stand in for
+    /// a later release (`--records-version`), whose records this build lists no field for; else this build's.
+    std::optional<std::uint16_t> RecordsRead;
     /// How often the socket's own heartbeat goes out, and how long a silent client is kept.
     std::chrono::milliseconds HeartbeatInterval{25'000};
     std::chrono::milliseconds HeartbeatTimeout{60'000};
