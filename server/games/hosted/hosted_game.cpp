@@ -156,7 +156,7 @@ void HostedGame::AddTransition(const PendingStateTransition& transition) {
     }
 }
 
-void HostedGame::Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy) {
+bool HostedGame::MarkBooted(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy) {
     GamePlayer& seat = Seat(playerID);
     Require(IsRunning(), ErrorTypes::InvalidGameState);
     Require(seat.State == GamePlayerState::Playing && !seat.IsAIOrHumanTurnedIntoAI(), ErrorTypes::CannotDoubleBoot);
@@ -167,12 +167,17 @@ void HostedGame::Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedB
     if (Settings().BootedPlayersTurnIntoAIs) {
         AddTransition({playerID, GamePlayerState::Booted, true});
         ConvertHumanToAI(playerID);
-        PlayAIs();
-        return;
+        return false;
     }
     seat.State = GamePlayerState::Booted;
     AddTransition({playerID, GamePlayerState::Booted});
-    OnPlayerRemoved(bootedBy);
+    return true;
+}
+
+void HostedGame::Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy) {
+    if (MarkBooted(playerID, bootedBy)) {
+        OnPlayerRemoved(bootedBy);
+    }
     PlayAIs();
 }
 
@@ -180,17 +185,28 @@ bool HostedGame::BootThoseOutOfTime() {
     if (!IsRunning() || !Settings().AutoBootEnabled()) {
         return false;
     }
+    // Every seat whose time is up goes at once: booting them one by one would end a game of two idle players at
+    // the first boot and hand the win to the other, who kept it waiting as long.
     const DateTime now = TimeZk::Now();
-    bool booted = false;
-    for (const PlayerIDType playerID : SharedUtility::ToVector(Keys(Game.Players))) {
-        const GamePlayer& seat = Game.Players.at(playerID);
-        if (IsRunning() && WaitsFor(seat) &&
+    std::vector<PlayerIDType> due;
+    for (const auto& [playerID, seat] : Game.Players) {
+        if (WaitsFor(seat) &&
             now - seat.TurnSince > seat.BootableAt(BootTimer::Auto, [&] { return VacationEnd(seat); })) {
-            Boot(playerID, std::nullopt);
-            booted = true;
+            due.push_back(playerID);
         }
     }
-    return booted;
+    if (due.empty()) {
+        return false;
+    }
+    bool removed = false;
+    for (const PlayerIDType playerID : due) {
+        removed = MarkBooted(playerID, std::nullopt) || removed;
+    }
+    if (removed) {
+        OnPlayerRemoved(std::nullopt);
+    }
+    PlayAIs();
+    return true;
 }
 
 std::optional<DateTime> HostedGame::NextWake() const {
