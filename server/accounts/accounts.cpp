@@ -133,9 +133,9 @@ bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
     // Compared byte for byte, as the account's own values: a name or an address whose case changed is written.
     const Player& player = account.Player;
     std::string where = "id = ?";
-    const std::uint16_t version = _db.Records().Writes();
-    std::vector<SqlValue> values{SerializeBinaryHelper(player, version),
-                                 SerializeBinaryHelper(SearchResultOf(account), version), std::int64_t{version},
+    StoredRecord record = Stored(_db, player);
+    Bytes listing = StoredBeside(record, SearchResultOf(account));
+    std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version,
                                  std::int64_t{player.ID.GetValue()}};
     const auto same = [&](std::string_view column, const std::optional<std::string>& value) {
         if (value) {
@@ -164,6 +164,8 @@ void Accounts::Save(const Account& account) {
     if (SaveRecordIfFoundAsStored(account)) {
         return;
     }
+    StoredRecord record = Stored(_db, player);
+    Bytes listing = StoredBeside(record, SearchResultOf(account));
     _db.Execute(
         "UPDATE accounts SET email = ?, email_skeleton = ?, password_hash = ?, name = ?, name_key = ?, "
         "name_skeleton = ?, name_tag = ?, silent = ?, deleted = ?, record = ?, listing = ?, version = ? WHERE id = ?",
@@ -173,9 +175,7 @@ void Accounts::Save(const Account& account) {
          player.Name ? SqlValue(LookAlikeKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.NameTag},
          std::int64_t{player.Silent},
          account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
-         SerializeBinaryHelper(player, _db.Records().Writes()),
-         SerializeBinaryHelper(SearchResultOf(account), _db.Records().Writes()), std::int64_t{_db.Records().Writes()},
-         id});
+         std::move(record.Record), std::move(listing), record.Version, id});
 }
 
 void Accounts::Delete(PlayerIDType id) {

@@ -980,10 +980,10 @@ const std::vector<Migration>& SchemaMigrations() {
         {34, "", FillLookAlikeKeys},
         // The version that wrote each record kept in its binary form, by which it is read: the record and listing
         // of an account and of a game, a game's turn, a tournament, a template, a mod, a player's results of a
-        // level, a toast, points awarded, an Idle gift, session and battle, a player's quick-match settings and a
-        // ladder team; and the version that each
-        // process sharing the database reads, until when it said so (`RecordReaders`). A column added with a
-        // constant default rewrites no row, on either database.
+        // level, a toast, points awarded, an Idle gift, session and battle, a player's quick-match settings, a
+        // ladder team, a map family, a designed map's details and metadata, and an automatic series' rules; and
+        // the version that each process sharing the database reads, until when it said so (`RecordReaders`). A
+        // column added with a constant default rewrites no row, on either database.
         {35, R"(
             ALTER TABLE accounts ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
             ALTER TABLE games ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
@@ -999,6 +999,9 @@ const std::vector<Migration>& SchemaMigrations() {
             ALTER TABLE kelv_battles ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
             ALTER TABLE quickmatch_players ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
             ALTER TABLE ladder_teams ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE map_families ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE designed_maps ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE auto_games ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
             CREATE TABLE record_readers (
                 owner TEXT PRIMARY KEY,
                 reads INTEGER NOT NULL,

@@ -1,11 +1,14 @@
 #include "server/store/record_versions.hpp"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/auto/auto_games.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/store/stored_records.hpp"
 #include "server/templates/template_store.hpp"
@@ -76,6 +79,26 @@ Keepsake Kept(Store& store, int id) {
     });
 }
 
+/// The server's schema before the step that keeps the versions.
+std::vector<server::Migration> BeforeVersionsWereKept() {
+    std::vector<server::Migration> before;
+    for (const server::Migration& step : server::SchemaMigrations()) {
+        if (step.Version < 35) {
+            before.push_back(step);
+        }
+    }
+    return before;
+}
+
+void ExpectRefusedAsNewer(const std::function<void()>& read, std::string_view what) {
+    try {
+        read();
+        ADD_FAILURE() << what << " read a record of a newer server";
+    } catch (const ServerException& refused) {
+        EXPECT_THAT(refused.what(), testing::HasSubstr("a newer server wrote it")) << what;
+    }
+}
+
 std::pair<Bytes, std::int64_t> RowOf(Store& store, int id) {
     return store.Read([&](Transaction& db) {
         server::Rows rows = db.Query("SELECT record, version FROM keepsakes WHERE id = ?", {std::int64_t{id}});
@@ -105,12 +128,92 @@ TEST(RecordVersions, ARecordKeptBeforeItsFieldWasAddedReadsWithTheDefaultAndOneK
     EXPECT_EQ(Kept(next, 2).Added, 8);
     Store now(Reading(file, kThis), WithKeepsakes());
     EXPECT_EQ(Kept(now, 1).Number, 5);
-    try {
-        Kept(now, 2);
-        ADD_FAILURE() << "A record of a newer server was read";
-    } catch (const ServerException& refused) {
-        EXPECT_THAT(refused.what(), testing::HasSubstr("a newer server wrote it"));
+    ExpectRefusedAsNewer([&] { Kept(now, 2); }, "a keepsake");
+}
+
+// The designed maps, their families and the automatic series, as kept before their versions were: read at the
+// version of those days, written again by the next release at its own, and then refused by this one on every path
+// that reads them.
+TEST(RecordVersions, DesignedMapsAndAutomaticSeriesAreReadAndWrittenByTheirVersion) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    const MapFamily family{.ID = MapFamilyIDType(1'000'001), .Name = "Isles", .CreatedBy = PlayerIDType(1)};
+    const MapDesignMetadata metadata{.TerrainTextureStrength = 20, .MainTessellationLengthThreshold = 4};
+    MapDetails details;
+    details.ID = MapIDType(1'000'001);
+    details.FamilyID = family.ID;
+    details.StateForClient = MapState::Public;
+    details.FamilyForClient = family;
+    GameTemplate rules;
+    rules.TemplateName = "Trio rules";
+    {
+        Store old(TestStore(file), BeforeVersionsWereKept());
+        old.Write([&](Transaction& db) {
+            db.Execute("INSERT INTO accounts (id, silent, created, record) VALUES (1, 0, 0, ?)",
+                       {SerializeBinaryHelper(Player::Create(PlayerIDType(1), std::nullopt, std::nullopt),
+                                              RecordVersions::kUnmarked)});
+            db.Execute("INSERT INTO map_families (id, creator, record) VALUES (?, 1, ?)",
+                       {std::int64_t{family.ID.GetValue()}, SerializeBinaryHelper(family, RecordVersions::kUnmarked)});
+            db.Execute(
+                "INSERT INTO designed_maps (id, family, details, metadata, vision) VALUES (?, ?, ?, ?, '<svg/>')",
+                {std::int64_t{details.ID.GetValue()}, std::int64_t{family.ID.GetValue()},
+                 SerializeBinaryHelper(details, RecordVersions::kUnmarked),
+                 SerializeBinaryHelper(metadata, RecordVersions::kUnmarked)});
+            db.Execute("INSERT INTO auto_games (id, players, team_size, settings) VALUES ('Trio', 3, 1, ?)",
+                       {SerializeBinaryHelper(rules, RecordVersions::kUnmarked)});
+        });
     }
+    const auto versions = [](Store& store) {
+        return store.Read([](Transaction& db) {
+            std::vector<std::int64_t> found;
+            for (const char* table : {"map_families", "designed_maps", "auto_games"}) {
+                found.push_back(*db.Integer(fmt::format("SELECT version FROM {}", table)));
+            }
+            return found;
+        });
+    };
+    const std::vector<std::int64_t> unmarked(3, RecordVersions::kUnmarked);
+    {
+        // Alone on the database, with no process of the earlier releases left to write for.
+        Store next(Reading(file, kNext));
+        EXPECT_EQ(versions(next), unmarked);
+        MapFamily renamed = family;
+        renamed.Name = "Far Isles";
+        next.Write([&](Transaction& db) {
+            server::DesignedMaps maps(db);
+            EXPECT_EQ(SerializeBinaryHelper(maps.Family(family.ID)), SerializeBinaryHelper(family));
+            const server::DesignedMap map = maps.Find(details.ID).value();
+            EXPECT_EQ(SerializeBinaryHelper(map.Details), SerializeBinaryHelper(details));
+            EXPECT_EQ(map.Metadata, metadata);
+            maps.SaveFamily(renamed);
+            server::DefineAutoGame(db, {.ID = "Trio", .Rules = rules, .Players = 3});
+        });
+        EXPECT_EQ(versions(next), std::vector<std::int64_t>(3, kNext));
+        next.Read([&](Transaction& db) {
+            const server::DesignedMap map = server::DesignedMaps(db).Find(details.ID).value();
+            EXPECT_EQ(map.Details.FamilyForClient->Name, "Far Isles");
+            EXPECT_EQ(map.Metadata, metadata) << "the metadata went with the details to their version";
+        });
+    }
+
+    Store now(Reading(file, kThis));
+    const std::vector<std::pair<const char*, std::function<void(server::DesignedMaps&)>>> reads{
+        {"a family", [&](server::DesignedMaps& maps) { maps.FindFamily(family.ID); }},
+        {"a designer's families", [&](server::DesignedMaps& maps) { maps.FamiliesOf(family.CreatedBy); }},
+        {"the families awaiting review", [](server::DesignedMaps& maps) { maps.FamiliesAwaitingReview(); }},
+        {"a map", [&](server::DesignedMaps& maps) { maps.Find(details.ID); }},
+        {"a map's details", [&](server::DesignedMaps& maps) { maps.FindDetails(details.ID); }},
+        {"a family's maps", [&](server::DesignedMaps& maps) { maps.MapsIn(family.ID); }},
+        {"the public maps", [](server::DesignedMaps& maps) { maps.PublicMaps(); }},
+        {"the maps that levels unlock", [](server::DesignedMaps& maps) { maps.UnlockLevelCounts(); }},
+        {"the public names", [](server::DesignedMaps& maps) { maps.IsPublicName("Isles", MapFamilyIDType(7)); }},
+    };
+    now.Read([&](Transaction& db) {
+        server::DesignedMaps maps(db);
+        for (const auto& [what, read] : reads) {
+            ExpectRefusedAsNewer([&] { read(maps); }, what);
+        }
+    });
 }
 
 TEST(RecordVersions, ProcessesSharingADatabaseWriteAtTheOldestVersionThatAnyOfThemReads) {
@@ -180,12 +283,7 @@ TEST(RecordVersions, TheStepThatKeepsTheVersionsRewritesNoRowOfALargeDatabase) {
     constexpr int kAccounts = 20'000;
     const TempDir data;
     const auto file = data.Path() / "q.db";
-    std::vector<server::Migration> before;
-    for (const server::Migration& step : server::SchemaMigrations()) {
-        if (step.Version < 35) {
-            before.push_back(step);
-        }
-    }
+    const std::vector<server::Migration> before = BeforeVersionsWereKept();
     const auto rowsAsWritten = [&](Store& store) {
         return store.Read([](Transaction& db) {
             server::Rows rows = db.Query(
