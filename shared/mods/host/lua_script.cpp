@@ -48,6 +48,8 @@ struct LuaScript::RunState {
     bool Failing = false;
     /// The mod's line where the budget ran out, "file:line:".
     std::string StoppedAt;
+    /// The file whose compiling the deadline stopped.
+    std::string StoppedCompiling;
     std::exception_ptr HostError;
     std::vector<std::string> CallStack;
     LuaWatchdog::Clock::time_point Started = LuaWatchdog::Clock::now();
@@ -106,6 +108,16 @@ struct LuaScriptAccess {
             run.TimedOut = true;
         }
         return true;
+    }
+    /// True once the run is past its deadline while a file compiles, which is then named as where it stopped.
+    static bool PastDeadlineCompiling(lua_State* state, const std::string& filename) {
+        LuaScript::RunState& run = Run(state);
+        if (!run.TimedOut && Of(state)._deadlinePassed.load(std::memory_order_relaxed)) {
+            run.StoppedAt = filename + ":";
+            run.StoppedCompiling = filename;
+            run.TimedOut = true;
+        }
+        return PastDeadline(state);
     }
     static bool Failing(LuaScript& script) { return script._run->Failing; }
     static void NoteWhereStopped(LuaScript& script) {
@@ -456,6 +468,29 @@ int MessageHandler(lua_State* state) {
     }
     return 1;
 }
+
+/// Hands Lua's compiler a file a little at a time. The compiler takes time that grows faster than the file in some
+/// shapes of code (long chains of `or` or `elseif`, many constants alike) and runs no instruction that the watchdog
+/// could stop at, so it is stopped here, between pieces, once the run's deadline has passed.
+struct CompileReader {
+    /// Small enough that the compiler's work between two pieces stays far below a second in any shape.
+    static constexpr std::size_t kPiece = 256;
+
+    std::string_view Code;
+    const std::string& Filename;
+    std::size_t Read = 0;
+
+    static const char* Next(lua_State* state, void* data, std::size_t* size) {
+        auto& reader = *static_cast<CompileReader*>(data);
+        if (LuaScriptAccess::PastDeadlineCompiling(state, reader.Filename)) {
+            luaL_error(state, "script timed out");
+        }
+        *size = std::min(kPiece, reader.Code.size() - reader.Read);
+        const char* piece = reader.Code.data() + reader.Read;
+        reader.Read += *size;
+        return *size == 0 ? nullptr : piece;
+    }
+};
 
 void CountHook(lua_State* state, lua_Debug* event) {
     if (LuaScriptAccess::Failing(LuaScriptAccess::Of(state))) {
@@ -936,6 +971,9 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         if (!_run->StoppedAt.empty()) {
             message = ShownModText(_run->StoppedAt) + " " + message;
         }
+        if (!_run->StoppedCompiling.empty()) {
+            message += " while compiling " + ShownModText(_run->StoppedCompiling);
+        }
         if (_run->OutOfAllowanceTime && _allowanceTime) {
             message += fmt::format(": the mod used all of the {} seconds it may use {}",
                                    std::chrono::duration<double>(*_allowanceTime).count(), _allowanceWhat);
@@ -971,7 +1009,8 @@ LuaScript& LuaScript::LoadScript(std::string_view luaCode, const std::string& fi
     const std::string chunkName = "@" + filename;
     RunProtected(
         [&] {
-            if (luaL_loadbufferx(_state, luaCode.data(), luaCode.size(), chunkName.c_str(), "t") != LUA_OK) {
+            CompileReader reader{luaCode, filename};
+            if (lua_load(_state, CompileReader::Next, &reader, chunkName.c_str(), "t") != LUA_OK) {
                 lua_error(_state);
             }
             lua_call(_state, 0, 0);

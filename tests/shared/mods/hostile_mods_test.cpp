@@ -49,6 +49,21 @@ private:
     int _runs = 0;
 };
 
+TEST(HostileMods, CompilingAFileEndsAtTheRunsDeadline) {
+    // The compiler takes a time that grows with the square of a long chain of `or`: this file, of a megabyte, would
+    // compile for most of a minute, with no instruction run at which to stop it.
+    std::string chain = "local a = false\nlocal x = a";
+    while (chain.size() < (std::size_t{1} << 20)) {
+        chain += " or a";
+    }
+    Script script;
+    const std::string error = script.Run(chain);
+    EXPECT_THAT(error, testing::StartsWith("hostile1.lua: Script timed out after"));
+    EXPECT_THAT(error, HasSubstr("while compiling hostile1.lua"));
+    // The script goes on, and compiles what is short.
+    EXPECT_EQ(script.Run("local a = false local x = a or a or 1"), "finished");
+}
+
 TEST(HostileMods, LibraryCallsAreChargedByTheWorkTheyDo) {
     // Each of these takes few instructions but much work in C; each must use up its budget.
     const char* costly[] = {
