@@ -226,6 +226,15 @@ bool IsControlCharacter(char32_t character) {
     return u_charType(character) == U_CONTROL_CHAR;
 }
 
+bool IsInvisibleFormatCharacter(char32_t character) {
+    // The joiners stay: they hold together the letters of some scripts and the parts of an emoji.
+    if (character == U'\u200C' || character == U'\u200D') {
+        return false;
+    }
+    return u_charType(character) == U_FORMAT_CHAR || character == U'\u180E' || character == U'\u2028' ||
+           character == U'\u2029';
+}
+
 std::string ReplaceUnicodeSpaces(std::string_view input) {
     return MapCharacters(input, [](char32_t character) { return IsSpace(character) ? U' ' : character; });
 }

@@ -51,6 +51,10 @@ int CompareStrings(std::string_view first, std::string_view second, bool caseSen
 bool IsSpace(char32_t character);
 bool IsVowel(char32_t character);
 bool IsControlCharacter(char32_t character);
+/// True for a character that is not drawn but changes how the text around it reads: the marks of direction, the
+/// zero-width space and word joiner, the byte-order mark and the other format characters, and the separators of
+/// lines and paragraphs. The joiners of letters and of emoji are not among them.
+bool IsInvisibleFormatCharacter(char32_t character);
 std::string ReplaceUnicodeSpaces(std::string_view input);
 /// Trims after making every kind of space a plain one.
 std::string SmartTrim(std::string_view input);

@@ -549,6 +549,7 @@ int Print(lua_State* state) {
         constexpr std::size_t kKept = LuaScript::PrintLineLength * 4;
         std::string line;
         std::size_t bytes = 0;
+        OneNaN(state);
         const int count = lua_gettop(state);
         for (int index = 1; index <= count; ++index) {
             std::size_t length = 0;
@@ -1392,8 +1393,7 @@ std::string ShownModText(std::string_view text, bool keepLines) {
             shown += "\\r";
         } else if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
             shown += fmt::format("\\x{:02X}", static_cast<std::uint32_t>(character));
-        } else if ((character >= 0x200E && character <= 0x200F) || (character >= 0x2028 && character <= 0x202E) ||
-                   (character >= 0x2066 && character <= 0x2069)) {
+        } else if (SharedUtility::IsInvisibleFormatCharacter(character)) {
             shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
         } else {
             AppendCodePoint(shown, character);

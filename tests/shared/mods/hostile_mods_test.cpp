@@ -719,6 +719,21 @@ end)");
     EXPECT_EQ(mod.Printed.at(0), "a\\x1B[2Jb");
 }
 
+TEST(HostileMods, InvisibleCharactersAndZeroBytesOfAModsTextAreWrittenOut) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    print('a\xD8\x9Cb\xE2\x80\x8Bc\xE2\x81\xA0d\xEF\xBB\xBFe\xE1\xA0\x8Ef\xE2\x80\x8Dg')
+    local x = game.Settings['Cards\0 and the rest of the key']
+end)");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    // The message goes on past the zero byte of the key.
+    EXPECT_THAT(*report, HasSubstr("Cards\\x00 and the rest of the key"));
+    // A joiner holds emoji together, and stays.
+    EXPECT_EQ(mod.Printed.at(0), "a\\u{061C}b\\u{200B}c\\u{2060}d\\u{FEFF}e\\u{180E}f\xE2\x80\x8Dg");
+}
+
 TEST(HostileMods, RequiringAFileThatTheModLacksNamesTheFile) {
     LuaMod mod("Server_AdvanceTurn.lua",
                "function Server_AdvanceTurn_Start(game, addOrder)\n  require('Missing')\nend");
