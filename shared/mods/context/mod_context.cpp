@@ -5,6 +5,7 @@
 #include "shared/authority/game/server_game.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -97,6 +98,7 @@ public:
                 if (called) {
                     _perf.FunctionEnd(modID, functionName);
                     ran = true;
+                    CheckSettings(*mod, game, hook, arguments);
                 }
             } catch (const LuaScriptError& error) {
                 Report(*mod, game, hook, error.DecoratedMessage(), error.CallStack());
@@ -308,6 +310,28 @@ private:
             Throw(fmt::format("Key {} does not exist for writing on Mod", key.value_or("")));
         };
         return script.LuaMetatable(std::nullopt, std::nullopt, std::move(getter), std::move(setter));
+    }
+
+    /// The settings that a mod's `Server_Created` made must be ones that the game takes, or the mod has failed.
+    void CheckSettings(const Mod& mod, const ServerGame& game, ModHook hook, const ModHookArguments& arguments) {
+        const auto* settings = std::get_if<SettingsHookArguments>(&arguments);
+        if (!settings || !settings->CheckOpt) {
+            return;
+        }
+        std::string refusal;
+        try {
+            settings->CheckOpt(*settings->Settings);
+            return;
+        } catch (const ServerException& error) {
+            refusal = error.ExtraInfo ? fmt::format("{}: {}", ToString(error.ErrorType), *error.ExtraInfo)
+                                      : ToString(error.ErrorType);
+        } catch (const std::exception& error) {
+            refusal = error.what();
+        }
+        Report(mod, game, hook,
+               fmt::format("{}: the game cannot be created with the settings that the mod made: {}", ToString(hook),
+                           refusal),
+               {});
     }
 
     [[noreturn]] void Report(const Mod& mod, const ServerGame& game, ModHook hook, const std::string& message,

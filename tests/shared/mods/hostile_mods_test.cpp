@@ -64,6 +64,28 @@ TEST(HostileMods, CompilingAFileEndsAtTheRunsDeadline) {
     EXPECT_EQ(script.Run("local a = false local x = a or a or 1"), "finished");
 }
 
+TEST(HostileMods, SettingsThatTheGameRefusesAfterAModMadeThemNameTheMod) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"settings.Name = string.rep('x', 5000)", "StringTooLong"},
+        {"settings.OverriddenBonuses = { [99999] = 5 }", "OverriddenBonusesInvalid"},
+    };
+    for (const auto& [change, refusal] : cases) {
+        LuaMod mod("Server_Created.lua",
+                   fmt::format("function Server_Created(game, settings)\n    {}\nend", change).c_str());
+        GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+        rules.Mods[kModID] = {kModID};
+        try {
+            StartLocalGame(rules, CreateGridMap());
+            ADD_FAILURE() << change;
+        } catch (const ServerException& error) {
+            EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed) << change;
+            EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr("the mod \"Lua test mod\" has failed")) << change;
+            EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr(refusal)) << change;
+            EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr("Hook=Server_Created")) << change;
+        }
+    }
+}
+
 TEST(HostileMods, LibraryCallsAreChargedByTheWorkTheyDo) {
     // Each of these takes few instructions but much work in C; each must use up its budget.
     const char* costly[] = {
