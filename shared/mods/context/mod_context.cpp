@@ -1,5 +1,8 @@
 #include "shared/mods/context/mod_context.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "shared/authority/game/server_game.hpp"
@@ -33,6 +36,10 @@ namespace {
 constexpr std::int64_t kTurnInstructions = 500'000'000;
 /// The real time that they may take together, whatever they were charged.
 constexpr std::chrono::milliseconds kTurnTime{4000 * LuaScript::RealTimeScale};
+/// What the hooks of all of a game's mods may take together in one turn, so that however many mods a game has, each
+/// within its own allowance, a turn ends within seconds.
+constexpr std::int64_t kAllModsTurnInstructions = 800'000'000;
+constexpr std::chrono::milliseconds kAllModsTurnTime{6000 * LuaScript::RealTimeScale};
 /// The orders that one mod may add in one turn: each is kept in the turn's record and in the save.
 constexpr int kMostOrdersPerTurn = 5000;
 /// A report longer than this is cut: it is shown to the player whole.
@@ -73,6 +80,14 @@ public:
             }
             LuaScript& script = *_scripts.at(modID);
             _token->ModExecuting = mod.get();
+            ShareTurnTime(script);
+            const auto started = std::chrono::steady_clock::now();
+            const LambdaDisposal counted([&] {
+                if (_inTurn) {
+                    _turnModTime += std::chrono::steady_clock::now() - started;
+                    _turnModInstructions += script.SharedUsed();
+                }
+            });
             // Events made while the mod runs are its own.
             const GameOrderEvent::ModScope scope(modID);
             try {
@@ -131,6 +146,8 @@ private:
                 entry.second->SetAllowance(kTurnInstructions, "in one turn", kTurnTime);
             }
             _ordersAdded.clear();
+            _turnModTime = {};
+            _turnModInstructions = 0;
             _inTurn = true;
         } else if (!inTurn && _inTurn) {
             for (const auto& entry : _scripts) {
@@ -138,6 +155,20 @@ private:
             }
             _inTurn = false;
         }
+    }
+
+    /// In a turn, a hook may take no more than what the game's mods have left of the time that they share.
+    void ShareTurnTime(LuaScript& script) const {
+        if (!_inTurn) {
+            script.SetSharedLeft(std::nullopt, std::nullopt, {});
+            return;
+        }
+        script.SetSharedLeft(
+            std::max<std::int64_t>(kAllModsTurnInstructions - _turnModInstructions, 0),
+            std::max<std::chrono::steady_clock::duration>(kAllModsTurnTime - _turnModTime, {}),
+            fmt::format("the game's mods used all of the {} million instructions and {} seconds that they may use "
+                        "together in one turn",
+                        kAllModsTurnInstructions / 1'000'000, std::chrono::duration<double>(kAllModsTurnTime).count()));
     }
 
     std::shared_ptr<int> AddedCount(ModIDType modID) {
@@ -362,6 +393,9 @@ private:
     /// handed this count.
     Dictionary<ModIDType, std::shared_ptr<int>> _ordersAdded;
     bool _inTurn = false;
+    /// The real time that the hooks of every mod have taken in the turn going on.
+    std::chrono::steady_clock::duration _turnModTime{};
+    std::int64_t _turnModInstructions = 0;
 };
 
 }  // namespace

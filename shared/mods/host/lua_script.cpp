@@ -38,8 +38,10 @@ struct LuaScript::RunState {
     std::int64_t Used = 0;
     bool TimedOut = false;
     bool OutOfAllowance = false;
-    /// The deadline that passed was the one of the allowance's time.
+    /// The deadline that passed was the one of the allowance's time, or of the time shared with other scripts.
     bool OutOfAllowanceTime = false;
+    bool OutOfSharedTime = false;
+    bool OutOfSharedInstructions = false;
     bool MemoryExceeded = false;
     std::size_t Printed = 0;
     bool PrintCut = false;
@@ -874,7 +876,12 @@ std::string LuaScript::CurrentLine() const {
 }
 
 bool LuaScript::OverBudget() const {
-    return _run->Used >= _options.InstructionLimit || (_allowance && _allowanceUsed >= *_allowance);
+    return _run->Used >= _options.InstructionLimit || (_allowance && _allowanceUsed >= *_allowance) ||
+           OverSharedBudget();
+}
+
+bool LuaScript::OverSharedBudget() const {
+    return _sharedInstructionsLeft && _sharedUsed >= *_sharedInstructionsLeft;
 }
 
 bool LuaScript::ChargeQuietly(std::int64_t instructions) {
@@ -883,12 +890,14 @@ bool LuaScript::ChargeQuietly(std::int64_t instructions) {
     }
     _run->Used += instructions;
     _allowanceUsed += instructions;
+    _sharedUsed += instructions;
     if (OverBudget() || _run->TimedOut || _deadlinePassed.load(std::memory_order_relaxed)) {
         if (!_run->TimedOut) {
             _run->StoppedAt = CurrentLine();
         }
         _run->TimedOut = true;
         _run->OutOfAllowance = _allowance && _allowanceUsed >= *_allowance && _run->Used < _options.InstructionLimit;
+        _run->OutOfSharedInstructions = OverSharedBudget() && _run->Used < _options.InstructionLimit && !_run->OutOfAllowance;
         return false;
     }
     return true;
@@ -907,6 +916,14 @@ void LuaScript::SetAllowance(std::optional<std::int64_t> instructions, std::stri
     _allowanceTime = time;
     _allowanceTimeUsed = {};
     _allowanceWhat = std::move(what);
+}
+
+void LuaScript::SetSharedLeft(std::optional<std::int64_t> instructions,
+                              std::optional<std::chrono::steady_clock::duration> time, std::string what) {
+    _sharedInstructionsLeft = instructions;
+    _sharedUsed = 0;
+    _sharedTimeLeft = time;
+    _sharedWhat = std::move(what);
 }
 
 void LuaScript::RunProtected(const std::function<void()>& body, std::string_view what) {
@@ -952,6 +969,13 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
             allowanceBinds = left < deadline;
             deadline = std::min(deadline, left);
         }
+        bool sharedBinds = false;
+        if (_sharedTimeLeft) {
+            const auto left = started + *_sharedTimeLeft;
+            sharedBinds = left < deadline;
+            allowanceBinds = allowanceBinds && !sharedBinds;
+            deadline = std::min(deadline, left);
+        }
         _deadlinePassed = false;
         {
             const LuaWatchdog::Watch watch(_state, deadline, _deadlinePassed, CountHook);
@@ -959,6 +983,7 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         }
         _allowanceTimeUsed += LuaWatchdog::Clock::now() - started;
         _run->OutOfAllowanceTime = _deadlinePassed && allowanceBinds;
+        _run->OutOfSharedTime = _deadlinePassed && sharedBinds;
     } else {
         status = lua_pcall(_state, 0, 0, top + 1);
     }
@@ -975,7 +1000,9 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         if (!_run->StoppedCompiling.empty()) {
             message += " while compiling " + ShownModText(_run->StoppedCompiling);
         }
-        if (_run->OutOfAllowanceTime && _allowanceTime) {
+        if ((_run->OutOfSharedTime && _sharedTimeLeft) || _run->OutOfSharedInstructions) {
+            message += ": " + _sharedWhat;
+        } else if (_run->OutOfAllowanceTime && _allowanceTime) {
             message += fmt::format(": the mod used all of the {} seconds it may use {}",
                                    std::chrono::duration<double>(*_allowanceTime).count(), _allowanceWhat);
         } else if (_run->OutOfAllowance && _allowance) {

@@ -175,6 +175,14 @@ public:
     /// lifts the bound. The count starts again at each call.
     void SetAllowance(std::optional<std::int64_t> instructions, std::string what,
                       std::optional<std::chrono::milliseconds> time = std::nullopt);
+    /// Bounds the instructions and the real time of every run from now on by what is left of what this script
+    /// shares with others, which its caller counts with `SharedUsed`; nothing lifts the bound but another call.
+    void SetSharedLeft(std::optional<std::int64_t> instructions, std::optional<std::chrono::steady_clock::duration> time,
+                       std::string what);
+    /// The instructions charged since the last `SetSharedLeft`.
+    std::int64_t SharedUsed() const {
+        return _sharedUsed;
+    }
     std::int64_t InstructionLimit() const {
         return _options.InstructionLimit;
     }
@@ -202,6 +210,7 @@ private:
     /// Charges work without raising an error; false once the budget is spent.
     bool ChargeQuietly(std::int64_t instructions);
     bool OverBudget() const;
+    bool OverSharedBudget() const;
     std::string CurrentLine() const;
     /// Runs host code that touches the interpreter, under the limits, with Lua errors caught.
     void RunProtected(const std::function<void()>& body, std::string_view what);
@@ -230,6 +239,10 @@ private:
     std::int64_t _allowanceUsed = 0;
     std::optional<std::chrono::milliseconds> _allowanceTime;
     std::chrono::steady_clock::duration _allowanceTimeUsed{};
+    std::optional<std::int64_t> _sharedInstructionsLeft;
+    std::int64_t _sharedUsed = 0;
+    std::optional<std::chrono::steady_clock::duration> _sharedTimeLeft;
+    std::string _sharedWhat;
     /// Raised by the watchdog once the outermost run's deadline has passed.
     std::atomic<bool> _deadlinePassed = false;
     std::string _allowanceWhat;

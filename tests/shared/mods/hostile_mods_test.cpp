@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -507,6 +509,47 @@ end)");
     EXPECT_THAT(*report, HasSubstr("may use in one turn"));
     EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:"));
     EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_Order"));
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
+TEST(HostileMods, ManyModsEachWithinItsAllowanceEndATurnAtWhatTheyShare) {
+    // Each mod takes 180 million instructions in a turn, within its own 500: five of them take more than the 800
+    // that a game's mods share.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    for i = 1, 9 * 10^7 do end
+end
+function Server_AdvanceTurn_End(game, addOrder)
+    for i = 1, 9 * 10^7 do end
+end)");
+    LocalHost& host = LocalHost::Current();
+    std::vector<ModIDType> others;
+    for (int id = 53; id <= 56; ++id) {
+        Mod copy = *host.ModCache.at(kModID);
+        copy.ID = ModIDType(id);
+        copy.Name = fmt::format("Lua test mod {}", id);
+        host.ModCache[copy.ID] = std::make_shared<Mod>(std::move(copy));
+        others.push_back(ModIDType(id));
+    }
+    const LambdaDisposal forget([&] {
+        for (const ModIDType id : others) {
+            host.ModCache.erase(id);
+        }
+    });
+    GameBuilder builder(MapBuilder::Line(4));
+    builder.Player(1).Player(2).Settings([&](GameSettings& settings) {
+        settings.MinimumArmyBonus = 0;
+        settings.Mods[kModID] = {kModID};
+        for (const ModIDType id : others) {
+            settings.Mods[id] = {id};
+        }
+    });
+    const GameZk start = builder;
+    ServerGameSP game = HostGame(start, StandingBuilder(start).Own(1, {1}, 20).Own(2, {2, 3, 4}, 5));
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("the game's mods used all of the 800 million instructions"));
+    EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_End"));
     EXPECT_EQ(game.Game.NumberOfTurns, 0);
 }
 
