@@ -259,6 +259,31 @@ std::optional<std::string> TurnFailure(ServerGameSP& game) {
     return std::nullopt;
 }
 
+TEST(HostileMods, TheTextsOfAModsUnitAreBounded) {
+    // A unit is copied with every standing, order and turn that holds it: 24 units of 16 MB names held 1.5 GB.
+    const std::pair<const char*, const char*> cases[] = {
+        {"b.Name = string.rep('x', 1001)", "Name may be at most 1000 characters long, and is 1001"},
+        {"b.TextOverHeadOpt = string.rep('x', 2^24)", "TextOverHeadOpt may be at most 1000 characters long"},
+        {"b.ImageFilename = string.rep('x', 1001)", "ImageFilename may be at most 1000 characters long"},
+        {"b.ModData = string.rep('x', 100001)", "ModData may be at most 100000 characters long"},
+    };
+    const auto failure = [](const std::string& code) {
+        LuaMod mod("Server_AdvanceTurn.lua", fmt::format("function Server_AdvanceTurn_Start(game, addOrder)\n"
+                                                         "    local b = Zk.CustomSpecialUnitBuilder.Create(1) {}\n"
+                                                         "end",
+                                                         code)
+                                                 .c_str());
+        ServerGameSP game = Hosted();
+        return TurnFailure(game);
+    };
+    for (const auto& [code, message] : cases) {
+        const std::optional<std::string> report = failure(code);
+        ASSERT_TRUE(report) << code;
+        EXPECT_THAT(*report, HasSubstr(message)) << code;
+    }
+    EXPECT_EQ(failure("b.Name = string.rep('x', 1000) b.ModData = string.rep('x', 100000) b.Build()"), std::nullopt);
+}
+
 TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
     const std::pair<const char*, const char*> cases[] = {
         {"addOrder(Zk.GameOrderAttackTransfer.Create(1, 1, 1, 3, false, Zk.Armies.Create(1), false))",
