@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "shared/authority/game/server_game.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/error_types_fwd.hpp"
@@ -264,6 +265,8 @@ private:
                 }
                 // The turn takes it as it takes a player's order, so it keeps the rules of every order.
                 GameValidateOrders::ValidateModOrder(server->Game, *order);
+                // The turn keeps a copy of the whole order, at every call.
+                owner->ChargeCopy(SerializeBinaryHelper(order).size());
                 addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
                 ++*added;
             });

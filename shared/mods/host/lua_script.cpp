@@ -197,8 +197,7 @@ constexpr std::int64_t kStepChargePerKilobyte = 100;
 /// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included. It is
 /// charged as the bytes that it copies.
 constexpr std::size_t kCopiedEntryBytes = 160;
-/// The most that the host copies of one value: far more than stored data or any argument of the game needs.
-constexpr std::size_t kMostCopiedBytes = std::size_t{64} << 20;
+constexpr std::size_t kMostCopiedBytes = LuaScript::MostCopiedBytes;
 
 /// A refusal in the player's words: the game's own prefix for failed checks is dropped, and a long one is cut.
 std::string RefusalText(const std::exception& error) {
@@ -901,6 +900,10 @@ bool LuaScript::ChargeQuietly(std::int64_t instructions) {
         return false;
     }
     return true;
+}
+
+void LuaScript::ChargeCopy(std::size_t bytes) {
+    Charge(TextWork(bytes));
 }
 
 void LuaScript::Charge(std::int64_t instructions) {

@@ -102,6 +102,9 @@ public:
     static constexpr std::size_t PrintPerRun = 64 * 1024;
     static constexpr std::size_t PrintPerScript = 1024 * 1024;
     static constexpr int PrintLineLength = 2000;
+    /// The most that the host copies of one value, or of one call's arguments: far more than stored data or any
+    /// argument of the game needs.
+    static constexpr std::size_t MostCopiedBytes = std::size_t{64} << 20;
     /// How many times longer the real-time limits are in a build with AddressSanitizer, whose checks make every step
     /// of the interpreter and of the host several times slower: there, as in a plain build, a mod's charges and caps
     /// end what they would end, and the clock only what nothing charges.
@@ -171,6 +174,9 @@ public:
     }
     /// The imported values of a run's host calls are charged to its instructions.
     void Charge(std::int64_t instructions);
+    /// A copy that the host makes for the mod, of the bytes that the copied record takes in its binary form, costs
+    /// what making a text of that length costs.
+    void ChargeCopy(std::size_t bytes);
     /// Bounds the instructions and the real time of every run from now on together, as well as each alone; nothing
     /// lifts the bound. The count starts again at each call.
     void SetAllowance(std::optional<std::int64_t> instructions, std::string what,

@@ -284,6 +284,29 @@ TEST(HostileMods, TheTextsOfAModsUnitAreBounded) {
     EXPECT_EQ(failure("b.Name = string.rep('x', 1000) b.ModData = string.rep('x', 100000) b.Build()"), std::nullopt);
 }
 
+TEST(HostileMods, AListThatNamesOneObjectManyTimesIsCopiedAsManyTimes) {
+    // Each modification holds 4 units with 100,000 characters of data; 1,000 mentions of it are copies of 400 MB.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    local change = Zk.TerritoryModification.Create(1)
+    local units = {}
+    for i = 1, 4 do
+        local b = Zk.CustomSpecialUnitBuilder.Create(1)
+        b.ModData = string.rep('x', 100000)
+        units[i] = b.Build()
+    end
+    change.AddSpecialUnits = units
+    local changes = {}
+    for i = 1, 1000 do changes[i] = change end
+    Zk.GameOrderEvent.Create(1, 'copies', nil, changes)
+end)");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("The list of TerritoryModification is too large for the game to take"));
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:13:"));
+}
+
 TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
     const std::pair<const char*, const char*> cases[] = {
         {"addOrder(Zk.GameOrderAttackTransfer.Create(1, 1, 1, 3, false, Zk.Armies.Create(1), false))",
