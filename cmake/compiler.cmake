@@ -2,6 +2,10 @@
 
 option(QUORVEL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUORVEL_FUZZ "Build the fuzz targets with clang, libFuzzer and both sanitizers" OFF)
+option(QUORVEL_MEMORY_TEST "Build the client that plays games by itself, one after another, to watch its memory" OFF)
+if(QUORVEL_MEMORY_TEST)
+    add_compile_definitions(QUORVEL_MEMORY_TEST)
+endif()
 
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)

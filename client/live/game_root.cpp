@@ -259,6 +259,10 @@ std::optional<ErrorHandlerVM::OpenGame> GameRoot::Describe() const {
     return game;
 }
 
+bool GameRoot::HasFinished() const {
+    return Links && Links->IsDonePopulating() && Links->GameDetails().State == GameState::Finished;
+}
+
 void GameRoot::InitNextGameButton(StackRef stack, GameIDType gameID, engine::Object& container, engine::Button& button,
                                   engine::Object* spacerOpt) {
     std::optional<std::vector<GameIDType>>& next = ConfigurationVM::Settings().NextGameIDsOpt;

@@ -97,6 +97,7 @@ public:
     // OpenGameScene.
     std::optional<ErrorHandlerVM::OpenGame> Describe() const override;
     bool SuppressesBannerAds() const override { return true; }
+    bool HasFinished() const override;
     void RefreshFromSocket(bool chat, bool nonChat) override;
     bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) override;
     void RunAutopilotAndCommit() override;

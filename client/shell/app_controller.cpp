@@ -5,7 +5,6 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/adverts/ads_manager.hpp"
 #include "client/platform/application/app_state.hpp"
-#include "client/platform/application/debug_switches.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/platform/logging/error_handler.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -17,11 +16,13 @@
 #include "client/platform/storage/read_backcompat_storage.hpp"
 #include "client/shell/dialogs/update_dialog.hpp"
 #include "client/shell/links/scene_openers.hpp"
+#include "client/shell/memory_test.hpp"
 #include "client/shell/open_game_scene.hpp"
 #include "client/shell/vantor_admin.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
+#include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/graphics/graphics.hpp"
@@ -77,21 +78,6 @@ void StartTutorialForNewcomer(SceneStack& stack) {
     }
 }
 
-/// The debug word "aap" lets a game play itself.
-void RunAutopilotIfAsked() {
-    if (!DebugWords::Has("aap")) {
-        return;
-    }
-    const auto games = OpenGameScene::All();
-    const auto isWaiting = [](const SceneController* controller) {
-        return WaitDialogVM::IsActive(controller->Stack());
-    };
-    if (!games.empty() && std::ranges::none_of(SceneControllers::All(), isWaiting) &&
-        !ControllerOf(games.front()->Stack).ActiveAlertOpt) {
-        games.front()->RunAutopilotAndCommit();
-    }
-}
-
 /// What a screen that failed to load leaves behind is swept away; the interfaces' roots and whatever a tab still uses
 /// stay.
 void InstallCleanRoot(const Lifetime& lifetime) {
@@ -113,7 +99,7 @@ void ThrowEatenErrorIfWanted() {
 
 void UpdateTimezone() {
     Player* player = SignIn::CurrentPlayerOpt();
-    const int offset = SharedUtility::Round((TimeZk::UtcNow() - TimeZk::Now()).TotalMinutes(), Halves::TowardZero,
+    const int offset = SharedUtility::Round((TimeZk::UtcNow() - TimeZk::Now()).TotalMinutes(), Halves::AwayFromZero,
                                             BeyondRange::Saturates);
     if (!player || player->Timezone == offset) {
         return;
@@ -143,7 +129,7 @@ void MinuteUpdate() {
 
 void SecondUpdate() {
     ClientMessageHandler::Current().Pump().CancelTimedOutReplies(Utility::MessageTimeoutInSeconds);
-    RunAutopilotIfAsked();
+    MemoryTest::PlayOpenGame(VantorDefines::GC);
     if (MessageBlocker::CheckTimeout()) {
         Logging::Log("SceneController", "MessageBlocker.CheckTimeout returned true.");
     }
@@ -185,7 +171,10 @@ AppController::AppController() : _nextSecondUpdate(WholeSecondBefore(TimeZk::Mon
 void AppController::Start() {
     try {
         CheckStart();
-        UpdateDialog::CheckOutOfDate();
+        // The memory test runs unattended: nothing may stop it to ask for an update.
+        if (!VantorDefines::GC) {
+            UpdateDialog::CheckOutOfDate();
+        }
         InitSceneStack();
     } catch (const std::exception&) {
         Logging::HandleError({}, UncaughtError::From(std::current_exception(), "AppController.Start: "));
@@ -254,6 +243,11 @@ void AppController::RestoreSignIn() {
 void AppController::InitSceneStack() {
     Logging::Log("Main", "InitSceneStack");
     SceneStack& stack = SceneControllers::All().front()->Stack();
+    if (VantorDefines::GC) {
+        SendrakSceneController::StartGCTest(stack);
+        stack.Start();
+        return;
+    }
     if (ConfigurationVM::IsAutomatedTest()) {
         stack.Start();
         return;

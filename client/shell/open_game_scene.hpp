@@ -23,6 +23,8 @@ public:
     /// Absent until the game has loaded.
     virtual std::optional<ErrorHandlerVM::OpenGame> Describe() const = 0;
     virtual bool SuppressesBannerAds() const = 0;
+    /// The game has loaded and has ended.
+    virtual bool HasFinished() const = 0;
 
     /// The server has said that the game changed.
     virtual void RefreshFromSocket(bool chat, bool nonChat) = 0;

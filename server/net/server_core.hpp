@@ -27,7 +27,6 @@
 #include "server/store/leases.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/bytes.hpp"
-#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/messaging/message_frame.hpp"

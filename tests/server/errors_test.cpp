@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"

@@ -9,7 +9,6 @@
 #include "engine/canvas/label.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/idle/assets/army_camp.hpp"
@@ -19,6 +18,7 @@
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_dig.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/techs/kelv_tech.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -131,7 +131,7 @@ std::string KelvSessionRedNumberManager::APKey(const KelvAPTemplate& apTemplate)
     // The key holds how often AP went into it, so that each upgrade is new to the player.
     const KelvPlayer* player = KelvPlayerVM::CurrentOrNull();
     return std::to_string(static_cast<int>(apTemplate.ID)) + "_" +
-           (apTemplate.ResourceType ? EnumName(*apTemplate.ResourceType) : std::string()) + "_" +
+           (apTemplate.ResourceType ? KelvResource::Get(*apTemplate.ResourceType).MemberName : std::string()) + "_" +
            std::to_string(player ? player->TimesSpentAPOn(apTemplate) : 0);
 }
 

@@ -140,6 +140,20 @@ void ViewTournamentCustomScenario(StackRef stack, int tournamentID) {
                                        WaitDialogVM::During(stack, kWait, "ViewTournamentCustomScenario", open));
 }
 
+void StartGCTest(StackRef stack) {
+    // With a mod, so that what the mod host holds is measured too.
+    constexpr ModIDType kMemoryTestMod{189};
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    level.TemplateCategory = TemplateCategoryType::SinglePlayerLevel;
+    level.InvitedPlayers.clear();
+    level.InvitedPlayers.push_back({.InviteString = PlayerInvite::LocalNonSignedInPlayer});
+    for (int i = 0; i < 3; ++i) {
+        level.InvitedPlayers.push_back({.InviteString = PlayerInvite::AIPlayer});
+    }
+    level.Mods.insert_or_assign(kMemoryTestMod, ModGame{.ModID = kMemoryTestMod});
+    SPEManager::StartLevelWithoutSaveCheck(stack, level);
+}
+
 void StartSavedGame(StackRef stack, std::optional<TemplateIDType> levelID) {
     SPEManager::Init(stack);
     if (const auto save = SavedSPE::TryGetSaveByTemplateID(levelID)) {

@@ -30,6 +30,10 @@ void StartTemplate(StackRef stack, std::optional<bool> singlePlayer, TemplateIDT
 void StartEditLevel(StackRef stack, TemplateIDType levelID);
 void ViewTournamentCustomScenario(StackRef stack, int tournamentID);
 
+/// The developers' memory test: the local player and three AIs on the standard rules, with a mod, played as a level
+/// without asking to resume a save. The memory-test build plays one such game after another.
+void StartGCTest(StackRef stack);
+
 /// No level means the custom game.
 void StartSavedGame(StackRef stack, std::optional<TemplateIDType> levelID);
 void StartServerSavedGame(StackRef stack, int savedGameID);

@@ -53,7 +53,12 @@ inline constexpr bool VANTOR_IOS = false;
 inline constexpr bool VANTOR_WEBGL = false;
 inline constexpr bool VANTOR_STANDALONE = true;
 inline constexpr bool VANTOR_EDITOR = false;
+/// The developers' memory-test build (`QUORVEL_MEMORY_TEST`): the client plays games by itself, one after another.
+#ifdef QUORVEL_MEMORY_TEST
+inline constexpr bool GC = true;
+#else
 inline constexpr bool GC = false;
+#endif
 
 }  // namespace VantorDefines
 

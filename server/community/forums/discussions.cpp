@@ -124,7 +124,7 @@ DiscussionIDType Discussions::CreateForumThread(PlayerIDType authorID, int forum
     const Account author = Accounts(_db).Get(authorID);
     const std::optional<PublicForum> forum = FindForum(forumID);
     Require(forum.has_value(), ErrorTypes::ArgumentError);
-    Require(!forum->CanPostToForum(author.Player), ErrorTypes::PermissionDenied);
+    Require(forum->MayPost(author.Player), ErrorTypes::PermissionDenied);
     const std::string title = CheckedText(subject, kLongestSubject);
     const std::string text = CheckedText(post, kLongestPost);
     const DateTime now = TimeZk::UtcNow();

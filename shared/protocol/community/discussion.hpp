@@ -120,8 +120,10 @@ struct PublicForum {
 
     /// The forum's place in the list of forums.
     int OrderBy() const;
-    /// Nothing when the player may post.
+    /// Why the player may not post, which the screens show; nothing when the player may.
     std::optional<CannotPostToForumReason> CanPostToForum(const Player& player) const;
+    /// Whether the player may post, where the reason is not shown.
+    bool MayPost(const Player& player) const { return !CanPostToForum(player); }
 
     void Fields(auto& io) {
         io("Description", Description);

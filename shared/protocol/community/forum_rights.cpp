@@ -15,7 +15,7 @@ std::optional<NoReply> WhyNoReply(const Player& player, const ThreadStanding& th
     if (!Discussion::CanBumpThread(thread.LastPostDate, isServer)) {
         return NoReply::TooOld;
     }
-    if (forumOpt && forumOpt->CanPostToForum(player)) {
+    if (forumOpt && !forumOpt->MayPost(player)) {
         return NoReply::Forum;
     }
     return std::nullopt;

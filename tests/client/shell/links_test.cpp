@@ -138,6 +138,7 @@ public:
     std::optional<GameIDType> GameIDOpt() const override { return GameIDType(5); }
     std::optional<ErrorHandlerVM::OpenGame> Describe() const override { return ErrorHandlerVM::OpenGame(); }
     bool SuppressesBannerAds() const override { return false; }
+    bool HasFinished() const override { return false; }
     void RefreshFromSocket(bool, bool) override { ++Refreshes; }
     bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>&) override { return false; }
     void RunAutopilotAndCommit() override {}

@@ -5,6 +5,7 @@
 
 #include "server/net/hashing_queue.hpp"
 #include "server/net/rate_limits.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/look_alikes.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"

@@ -136,13 +136,13 @@ public:
     void ActivateArtifact();
     /// The coins to end the cooldown now: three an hour, rounded up.
     static int RefreshCost(const KelvArtifact& art, const KelvPanelHost& root);
+    /// Cooling down or upgrading: a use chosen meanwhile is dropped.
+    bool Busy() const;
+    /// Once a use has changed the session: saved, the slot ticked and the use heard.
+    void PostUse();
 
 private:
     void Build() override;
-    void PostUse();
-    /// Runs the use as a session action; false when the artifact is busy, which drops the use.
-    bool Use(const std::string& actionID, const std::function<void()>& use);
-    bool Busy() const;
 
     KelvPanelHost& _root;
     std::shared_ptr<KelvArtifact> _art;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -80,6 +82,246 @@ const std::string kHelp =
     "equipped, otherwise you must equip them and then press the \"Activate\" button on the advancements tab to use "
     "them.\n\nNote that the times displayed when digging, upgrading, or cooling down artifacts happen in "
     "real-world-time and are not subject to your max idle time.";
+
+// ---- How each active artifact is used ------------------------------------------------------------------------------
+
+/// What the use of an active artifact has to hand. A target is chosen in a dialog or list that outlives this call, and
+/// by then the slot may be gone or the artifact busy (cooling down, upgrading): the choice is then dropped.
+struct ArtifactUse {
+    KelvPanelHost& Root;
+    std::shared_ptr<KelvArtifact> Art;
+    Handle<KelvTabBodyAPArtifact> Slot;
+    StackRef Stack;
+    double Value = 0;
+
+    KelvSessionPlayer& Player() const { return Root.SessionPlayer(); }
+    bool Dropped() const { return !Slot || Slot->Busy(); }
+    std::string Percent() const { return ZkUtility::FormatFloat(Value * 100, 2); }
+
+    /// Changes the session as one action, then lets the slot follow up, then runs `more`.
+    void Act(const std::string& actionID, std::function<void(const ArtifactUse&)> act,
+             std::function<void(const ArtifactUse&)> more = {}) const {
+        if (Dropped()) {
+            return;
+        }
+        Root.TakeAction(actionID, [use = *this, act = std::move(act), more = std::move(more)] {
+            act(use);
+            if (use.Slot) {
+                use.Slot->PostUse();
+            }
+            if (more) {
+                more(use);
+            }
+        });
+    }
+
+    /// Listed for a discounted upgrade: what has an upgrade that the player can pay at the discount.
+    bool Affordable(const KelvAsset& asset) const {
+        const std::optional<double> cost = asset.CostToUpgrade(Player());
+        return cost && Player().Money >= *cost * (1 - Value);
+    }
+};
+
+/// A territory chosen on the map, seen and not owned, that `fits` the artifact too; the dialog stays open on a refusal.
+void PickTerritory(const ArtifactUse& use, const std::string& text, const std::string& actionID,
+                   std::function<bool(const ArtifactUse&, TerritoryIDType)> fits,
+                   std::function<void(const ArtifactUse&, TerritoryIDType)> act) {
+    ShowSoleDialog<SelectTerritoryDialog>(
+        use.Root.GenericContainer(), use.Stack, "Select Territory", text, use.Root,
+        [use, actionID, fits = std::move(fits), act = std::move(act)](TerritoryIDType terr) {
+            if (use.Dropped()) {
+                return true;
+            }
+            if (use.Player().IsFogged(terr)) {
+                return AlertVM::DoPopup(use.Stack, "Please select a territory that isn't fogged");
+            }
+            if (use.Player().Owns(terr)) {
+                return AlertVM::DoPopup(use.Stack, "Please select a territory that you don't already own");
+            }
+            if (fits && !fits(use, terr)) {
+                return false;
+            }
+            use.Act(actionID, [act, terr](const ArtifactUse& u) { act(u, terr); });
+            return true;
+        });
+}
+
+void WarpTime(const ArtifactUse& use) {
+    use.Act("TimeWarpArtifact", [](const ArtifactUse& u) {
+        u.Art->ActivateOnSession(u.Player(), u.Root.IsBattle());
+        u.Root.PlayTimeWarp();
+        KelvPlayerVM::Save("ArtTimeWarp", false);
+    });
+}
+
+void OpenCache(const ArtifactUse& use) {
+    use.Act("CacheArtifact", [](const ArtifactUse& u) { u.Root.PopCacheBalloon(u.Art->ActivateCache(u.Player())); });
+}
+
+void RevealTerritories(const ArtifactUse& use) {
+    use.Act(
+        "RevealTerrsArtifact", [](const ArtifactUse& u) { u.Art->ActivateOnSession(u.Player(), u.Root.IsBattle()); },
+        [](const ArtifactUse& u) { u.Root.UpdateAllTerritories(); });
+}
+
+void PlaceFieldHospital(const ArtifactUse& use) {
+    ShowSoleDialog<FieldHospitalDialog>(use.Root.GenericContainer(), use.Stack, use.Root, [use](TerritoryIDType terr) {
+        use.Act("FieldHospital", [terr](const ArtifactUse& u) {
+            const auto former = u.Player().FieldHospitalOpt;
+            u.Art->ActivateOnTerritory(u.Player(), terr);
+            u.Root.UpdateTerritory(terr);
+            if (former) {
+                u.Root.UpdateTerritory(former->TerrID);
+            }
+        });
+    });
+}
+
+void InspireMercenaries(const ArtifactUse& use) {
+    KelvSessionPlayer& player = use.Player();
+    std::vector<Node> options;
+    for (const auto& camp : Owned<KelvAssetMercenaryCamp>(player)) {
+        options.push_back(PromptFromList::CreateButton(
+            Text::Armies(Large::FormatNumber(camp->NumArmiesLeft, true, 2, 0, false)) + " available for " +
+                Text::Money(Large::FormatNumber(camp->ActualCostPerArmy(player), false, 2, 0, false)) + " each",
+            std::nullopt,
+            [use, camp] {
+                if (camp->NumArmiesLeft <= 0) {
+                    AlertVM::DoPopup(use.Stack, "This camp has no armies.");
+                    return;
+                }
+                use.Act("MercenaryArtifact", [camp](const ArtifactUse& u) {
+                    u.Root.PopMercenaryBalloon(u.Art->ActivateInspireMercenaries(u.Player(), *camp));
+                });
+            },
+            Theme::kSuccess));
+    }
+    PromptFromList::Create(use.Root.GenericContainer(), use.Stack, true)
+        .Init("Which mercenary camp would you like to take " + use.Percent() + "% from?", options);
+}
+
+void RaidMarket(const ArtifactUse& use) {
+    KelvUsePower::SelectMarket(use.Root, "Which market would you like to raid?", [use](KelvAssetMarket& market) {
+        use.Act("MarketArtifact", [&market](const ArtifactUse& u) {
+            u.Root.PopMarketRaidBalloon(u.Art->ActivateMarketRaid(u.Player(), market));
+        });
+    });
+}
+
+void ReduceTerritoryCost(const ArtifactUse& use) {
+    PickTerritory(use,
+                  "Select a territory that you'd like to reduce territory cost by " + use.Percent() +
+                      "%.  You may drag this window out of the way if needed.",
+                  "DamageTerrArtifact", {}, [](const ArtifactUse& u, TerritoryIDType terr) {
+                      u.Art->ActivateOnTerritory(u.Player(), terr);
+                      u.Root.UpdateTerritory(terr);
+                  });
+}
+
+/// A strike from three or four owned borders that takes the territory at a discount of the armies it needs.
+void Strike(const ArtifactUse& use, bool triple) {
+    const int borders = triple ? 3 : 4;
+    PickTerritory(
+        use,
+        fmt::format("Select a territory that you have {} borders to.  You may drag this window out of the way if "
+                    "needed.",
+                    triple ? "three" : "four"),
+        triple ? "TripleStrike" : "QuadStrike",
+        [borders, triple](const ArtifactUse& u, TerritoryIDType terr) {
+            if (u.Player().OwnedNeighbours(terr) < borders) {
+                return AlertVM::DoPopup(
+                    u.Stack,
+                    fmt::format("You must have at least {} borders to the territory to use this artifact", borders));
+            }
+            const double need = u.Root.Session().ActualTerritoryCost(terr) * (1 - u.Value);
+            if (u.Player().Armies < need) {
+                return AlertVM::DoPopup(u.Stack, "You don't have the " + Large::FormatNumber(need, false, 2, 2, false) +
+                                                     (triple ? " armies needed to triple-strike this"
+                                                             : " armies needed to quad-strike this"));
+            }
+            return true;
+        },
+        [](const ArtifactUse& u, TerritoryIDType terr) { u.Art->ActivateOnTerritory(u.Player(), terr); });
+}
+
+/// Supercharged for some minutes, or upgraded at a discount, which lists only what the player can pay.
+void BoostArmyCamp(const ArtifactUse& use, bool supercharge) {
+    const std::string header =
+        supercharge
+            ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(use.Value, 2) + " minutes?"
+            : "Which army camp would you like to upgrade at a " + use.Percent() + "% discount?";
+    std::function<bool(const KelvAssetArmyCamp&)> listed;
+    if (!supercharge) {
+        listed = [use](const KelvAssetArmyCamp& camp) { return use.Affordable(camp); };
+    }
+    KelvUsePower::SelectArmyCamp(
+        use.Root, header, !supercharge, true,
+        [use, supercharge](KelvAssetArmyCamp& camp) {
+            use.Act(
+                supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt",
+                [&camp](const ArtifactUse& u) { u.Art->ActivateOnArmyCamp(u.Player(), camp); },
+                [&camp](const ArtifactUse& u) { u.Root.HighlightArmyCamp(camp); });
+        },
+        std::move(listed));
+}
+
+void BoostMine(const ArtifactUse& use, bool supercharge) {
+    const std::string header =
+        supercharge
+            ? "Which mine would you like to supercharge for " + ZkUtility::FormatFloat(use.Value, 2) + " minutes?"
+            : "Which mine would you like to upgrade at a " + use.Percent() + "% discount?";
+    std::function<bool(const KelvAssetMine&)> listed;
+    if (!supercharge) {
+        listed = [use](const KelvAssetMine& mine) { return use.Affordable(mine); };
+    }
+    KelvUsePower::SelectMine(
+        use.Root, header, !supercharge, true,
+        [use, supercharge](KelvAssetMine& mine) {
+            use.Act(
+                supercharge ? "MineArtifact" : "UpgradeMineArtifact",
+                [&mine](const ArtifactUse& u) { u.Art->ActivateOnMine(u.Player(), mine); },
+                [&mine](const ArtifactUse& u) { u.Root.HighlightMine(mine); });
+        },
+        std::move(listed));
+}
+
+void UpgradeHospital(const ArtifactUse& use) {
+    KelvUsePower::SelectHospital(
+        use.Root, "Which hospital would you like to upgrade at a " + use.Percent() + "% discount?", true, true,
+        [use](KelvAssetHospital& hospital) {
+            use.Act(
+                "UpgradeHospitalArtifact",
+                [&hospital](const ArtifactUse& u) { u.Art->ActivateOnHospital(u.Player(), hospital); },
+                [&hospital](const ArtifactUse& u) { u.Root.HighlightHospital(hospital); });
+        },
+        [use](const KelvAssetHospital& hospital) { return !hospital.UpgradeInProgress() && use.Affordable(hospital); });
+}
+
+/// Every active artifact, a row each: how its slot's Activate uses it.
+struct Activation {
+    KelvArtifactID ID;
+    void (*Use)(const ArtifactUse&);
+};
+
+using ID = KelvArtifactID;
+constexpr Activation kActivations[] = {
+    {ID::Active_AdvanceTimeByMinutes, WarpTime},
+    {ID::Active_FieldHospital, PlaceFieldHospital},
+    {ID::Active_GetMoneyCache, OpenCache},
+    {ID::Active_GetResourceCache, OpenCache},
+    {ID::Active_GetArmyCache, OpenCache},
+    {ID::Active_InspireMercenaries, InspireMercenaries},
+    {ID::Active_MarketRaid, RaidMarket},
+    {ID::Active_ReduceArmiesNeededToConquerTerritory, ReduceTerritoryCost},
+    {ID::Active_RevealTerritories, RevealTerritories},
+    {ID::Active_TripleStrike, [](const ArtifactUse& use) { Strike(use, true); }},
+    {ID::Active_QuadrupleStrike, [](const ArtifactUse& use) { Strike(use, false); }},
+    {ID::Active_SuperchargeArmyCampByMinutes, [](const ArtifactUse& use) { BoostArmyCamp(use, true); }},
+    {ID::Active_UpgradeArmyCampForDiscount, [](const ArtifactUse& use) { BoostArmyCamp(use, false); }},
+    {ID::Active_SuperchargeMineByMinutes, [](const ArtifactUse& use) { BoostMine(use, true); }},
+    {ID::Active_UpgradeMineForDiscount, [](const ArtifactUse& use) { BoostMine(use, false); }},
+    {ID::Active_UpgradeHospitalForDiscount, UpgradeHospital},
+};
 
 }  // namespace
 
@@ -296,14 +538,6 @@ bool KelvTabBodyAPArtifact::Busy() const {
     return _art->IsCoolingDown() || _art->IsUpgrading();
 }
 
-bool KelvTabBodyAPArtifact::Use(const std::string& actionID, const std::function<void()>& use) {
-    if (Busy()) {
-        return false;
-    }
-    _root.TakeAction(actionID, use);
-    return true;
-}
-
 void KelvTabBodyAPArtifact::PostUse() {
     KelvPlayerVM::Save("ActArt" + ArtifactIDName(_art->ID), false);
     Tick(_art);
@@ -311,239 +545,16 @@ void KelvTabBodyAPArtifact::PostUse() {
 }
 
 void KelvTabBodyAPArtifact::ActivateArtifact() {
-    KelvPanelHost& root = _root;
-    const std::shared_ptr<KelvArtifact> art = _art;
-    const double v = art->Value();
-    const StackRef stack = root.Stack();
-    const Handle<KelvTabBodyAPArtifact> self(*this);
-    // After the model acted: the slot's own follow-up, if the slot still stands.
-    const auto after = [self](const std::function<void()>& more = {}) {
-        if (self) {
-            self->PostUse();
-        }
-        if (more) {
-            more();
-        }
-    };
-    const auto pickTerritory = [&root, stack](const std::string& text, std::function<bool(TerritoryIDType)> chosen) {
-        ShowSoleDialog<SelectTerritoryDialog>(root.GenericContainer(), stack, "Select Territory", text, root,
-                                              std::move(chosen));
-    };
-    // The checks that both territory artifacts make: a territory seen and not owned.
-    const auto targetable = [&root, stack](TerritoryIDType terr) {
-        if (root.SessionPlayer().IsFogged(terr)) {
-            return AlertVM::DoPopup(stack, "Please select a territory that isn't fogged");
-        }
-        if (root.SessionPlayer().Owns(terr)) {
-            return AlertVM::DoPopup(stack, "Please select a territory that you don't already own");
-        }
-        return true;
-    };
-    KelvSessionPlayer& sp = root.SessionPlayer();
-    switch (art->ID) {
-        case KelvArtifactID::Active_AdvanceTimeByMinutes:
-            Use("TimeWarpArtifact", [&root, art, after] {
-                art->ActivateOnSession(root.SessionPlayer(), root.IsBattle());
-                root.PlayTimeWarp();
-                KelvPlayerVM::Save("ArtTimeWarp", false);
-                after();
-            });
-            return;
-        case KelvArtifactID::Active_FieldHospital:
-            ShowSoleDialog<FieldHospitalDialog>(root.GenericContainer(), stack, root,
-                                                [&root, art, after, self](TerritoryIDType terr) {
-                                                    if (!self || art->IsCoolingDown() || art->IsUpgrading()) {
-                                                        return;
-                                                    }
-                                                    root.TakeAction("FieldHospital", [&root, art, terr, after] {
-                                                        const auto former = root.SessionPlayer().FieldHospitalOpt;
-                                                        art->ActivateOnTerritory(root.SessionPlayer(), terr);
-                                                        root.UpdateTerritory(terr);
-                                                        if (former) {
-                                                            root.UpdateTerritory(former->TerrID);
-                                                        }
-                                                        after();
-                                                    });
-                                                });
-            return;
-        case KelvArtifactID::Active_GetMoneyCache:
-        case KelvArtifactID::Active_GetResourceCache:
-        case KelvArtifactID::Active_GetArmyCache:
-            Use("CacheArtifact", [&root, art, after] {
-                const KelvCache cache = art->ActivateCache(root.SessionPlayer());
-                root.PopCacheBalloon(cache);
-                after();
-            });
-            return;
-        case KelvArtifactID::Active_InspireMercenaries: {
-            std::vector<Node> options;
-            for (const auto& camp : Owned<KelvAssetMercenaryCamp>(sp)) {
-                options.push_back(PromptFromList::CreateButton(
-                    Text::Armies(Large::FormatNumber(camp->NumArmiesLeft, true, 2, 0, false)) + " available for " +
-                        Text::Money(Large::FormatNumber(camp->ActualCostPerArmy(sp), false, 2, 0, false)) + " each",
-                    std::nullopt,
-                    [&root, art, camp, stack, after, self] {
-                        if (camp->NumArmiesLeft <= 0) {
-                            AlertVM::DoPopup(stack, "This camp has no armies.");
-                            return;
-                        }
-                        if (!self || self->Busy()) {
-                            return;
-                        }
-                        root.TakeAction("MercenaryArtifact", [&root, art, camp, after] {
-                            root.PopMercenaryBalloon(art->ActivateInspireMercenaries(root.SessionPlayer(), *camp));
-                            after();
-                        });
-                    },
-                    Theme::kSuccess));
-            }
-            PromptFromList::Create(root.GenericContainer(), stack, true)
-                .Init("Which mercenary camp would you like to take " + ZkUtility::FormatFloat(v * 100, 2) + "% from?",
-                      options);
-            return;
-        }
-        case KelvArtifactID::Active_MarketRaid:
-            KelvUsePower::SelectMarket(
-                root, "Which market would you like to raid?", [&root, art, after, self](KelvAssetMarket& market) {
-                    if (!self || self->Busy()) {
-                        return;
-                    }
-                    root.TakeAction("MarketArtifact", [&root, art, &market, after] {
-                        root.PopMarketRaidBalloon(art->ActivateMarketRaid(root.SessionPlayer(), market));
-                        after();
-                    });
-                });
-            return;
-        case KelvArtifactID::Active_ReduceArmiesNeededToConquerTerritory:
-            pickTerritory("Select a territory that you'd like to reduce territory cost by " +
-                              ZkUtility::FormatFloat(v * 100, 2) +
-                              "%.  You may drag this window out of the way if needed.",
-                          [&root, art, after, targetable, self](TerritoryIDType terr) {
-                              if (!self || self->Busy()) {
-                                  return true;
-                              }
-                              if (!targetable(terr)) {
-                                  return false;
-                              }
-                              root.TakeAction("DamageTerrArtifact", [&root, art, terr, after] {
-                                  art->ActivateOnTerritory(root.SessionPlayer(), terr);
-                                  root.UpdateTerritory(terr);
-                                  after();
-                              });
-                              return true;
-                          });
-            return;
-        case KelvArtifactID::Active_RevealTerritories:
-            Use("RevealTerrsArtifact", [&root, art, after] {
-                art->ActivateOnSession(root.SessionPlayer(), root.IsBattle());
-                after([&root] { root.UpdateAllTerritories(); });
-            });
-            return;
-        case KelvArtifactID::Active_TripleStrike:
-        case KelvArtifactID::Active_QuadrupleStrike: {
-            const bool triple = art->ID == KelvArtifactID::Active_TripleStrike;
-            const int borders = triple ? 3 : 4;
-            pickTerritory(fmt::format("Select a territory that you have {} borders to.  You may drag this window out "
-                                      "of the way if needed.",
-                                      triple ? "three" : "four"),
-                          [&root, art, after, targetable, self, borders, triple, v, stack](TerritoryIDType terr) {
-                              if (!self || self->Busy()) {
-                                  return true;
-                              }
-                              if (!targetable(terr)) {
-                                  return false;
-                              }
-                              KelvSessionPlayer& player = root.SessionPlayer();
-                              if (player.OwnedNeighbours(terr) < borders) {
-                                  return AlertVM::DoPopup(
-                                      stack, fmt::format("You must have at least {} borders to the territory to use "
-                                                         "this artifact",
-                                                         borders));
-                              }
-                              const double need = root.Session().ActualTerritoryCost(terr) * (1 - v);
-                              if (player.Armies < need) {
-                                  return AlertVM::DoPopup(stack, "You don't have the " +
-                                                                     Large::FormatNumber(need, false, 2, 2, false) +
-                                                                     (triple ? " armies needed to triple-strike this"
-                                                                             : " armies needed to quad-strike this"));
-                              }
-                              root.TakeAction(triple ? "TripleStrike" : "QuadStrike", [&root, art, terr, after] {
-                                  art->ActivateOnTerritory(root.SessionPlayer(), terr);
-                                  after();
-                              });
-                              return true;
-                          });
-            return;
-        }
-        default: break;
+    const ArtifactUse use{.Root = _root,
+                          .Art = _art,
+                          .Slot = Handle<KelvTabBodyAPArtifact>(*this),
+                          .Stack = _root.Stack(),
+                          .Value = _art->Value()};
+    const auto row = std::ranges::find(kActivations, _art->ID, &Activation::ID);
+    if (row == std::end(kActivations)) {
+        throw std::runtime_error("art activate");
     }
-    // The artifacts that act on a producing asset, chosen from the session's lists. The artifact may have turned
-    // busy while the list was open, so that is asked again at the choice.
-    const auto onChoice = [&root, self](std::string actionID, std::function<void()> act) {
-        if (!self || self->Busy()) {
-            return;
-        }
-        root.TakeAction(actionID, act);
-    };
-    // Listed for a discounted upgrade: what has an upgrade that the player can pay at the discount.
-    const auto affordable = [&sp, v](const KelvAsset& asset) {
-        const std::optional<double> cost = asset.CostToUpgrade(sp);
-        return cost && sp.Money >= *cost * (1 - v);
-    };
-    switch (art->ID) {
-        case KelvArtifactID::Active_SuperchargeArmyCampByMinutes:
-        case KelvArtifactID::Active_UpgradeArmyCampForDiscount: {
-            const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeArmyCampByMinutes;
-            const std::string header = supercharge ? "Which army camp would you like to supercharge for " +
-                                                         ZkUtility::FormatFloat(v, 2) + " minutes?"
-                                                   : "Which army camp would you like to upgrade at a " +
-                                                         ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
-            KelvUsePower::SelectArmyCamp(
-                root, header, !supercharge, true,
-                [&root, art, after, onChoice, supercharge](KelvAssetArmyCamp& camp) {
-                    onChoice(supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt", [&root, art, after, &camp] {
-                        art->ActivateOnArmyCamp(root.SessionPlayer(), camp);
-                        after([&root, &camp] { root.HighlightArmyCamp(camp); });
-                    });
-                },
-                supercharge ? std::function<bool(const KelvAssetArmyCamp&)>() : affordable);
-            return;
-        }
-        case KelvArtifactID::Active_SuperchargeMineByMinutes:
-        case KelvArtifactID::Active_UpgradeMineForDiscount: {
-            const bool supercharge = art->ID == KelvArtifactID::Active_SuperchargeMineByMinutes;
-            const std::string header =
-                supercharge
-                    ? "Which mine would you like to supercharge for " + ZkUtility::FormatFloat(v, 2) + " minutes?"
-                    : "Which mine would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?";
-            KelvUsePower::SelectMine(
-                root, header, !supercharge, true,
-                [&root, art, after, onChoice, supercharge](KelvAssetMine& mine) {
-                    onChoice(supercharge ? "MineArtifact" : "UpgradeMineArtifact", [&root, art, after, &mine] {
-                        art->ActivateOnMine(root.SessionPlayer(), mine);
-                        after([&root, &mine] { root.HighlightMine(mine); });
-                    });
-                },
-                supercharge ? std::function<bool(const KelvAssetMine&)>() : affordable);
-            return;
-        }
-        case KelvArtifactID::Active_UpgradeHospitalForDiscount:
-            KelvUsePower::SelectHospital(
-                root,
-                "Which hospital would you like to upgrade at a " + ZkUtility::FormatFloat(v * 100, 2) + "% discount?",
-                true, true,
-                [&root, art, after, onChoice](KelvAssetHospital& hospital) {
-                    onChoice("UpgradeHospitalArtifact", [&root, art, after, &hospital] {
-                        art->ActivateOnHospital(root.SessionPlayer(), hospital);
-                        after([&root, &hospital] { root.HighlightHospital(hospital); });
-                    });
-                },
-                [affordable](const KelvAssetHospital& hospital) {
-                    return !hospital.UpgradeInProgress() && affordable(hospital);
-                });
-            return;
-        default: throw std::runtime_error("art activate");
-    }
+    row->Use(use);
 }
 
 }  // namespace quorvel

@@ -652,7 +652,7 @@ struct EveryPage : SettingsPages {
     EveryPage() {
         Player& player = SignInAs(7);
         for (int flag = 0; flag < 128; ++flag) {
-            if (EnumName(static_cast<PlayerFlags>(flag)).starts_with("CanUse")) {
+            if (EnumName<128>(static_cast<PlayerFlags>(flag)).starts_with("CanUse")) {
                 player.Flags.Enable(static_cast<PlayerFlags>(flag));
             }
         }

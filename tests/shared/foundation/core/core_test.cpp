@@ -81,13 +81,15 @@ TEST(Bitflags, PacksThirtyOneFlagsToAnInteger) {
 
 TEST(EnumNames, NameMembersAndNumberTheRest) {
     enum class Delay { Off = -1, Soon = 5, Late = 90 };
-    EXPECT_EQ(EnumName(Delay::Off), "Off");
+    EXPECT_EQ(EnumName<100>(Delay::Off), "Off");
     EXPECT_EQ(EnumName<100>(Delay::Late), "Late");
-    EXPECT_EQ(EnumName(Delay(6)), "6");
-    EXPECT_EQ(EnumName(Delay(-7)), "-7");
-    EXPECT_EQ(ParseEnumName<Delay>("Soon"), Delay::Soon);
-    EXPECT_EQ(ParseEnumName<Delay>("soon"), std::nullopt);
-    EXPECT_EQ(ParseEnumName<Delay>(""), std::nullopt);
+    EXPECT_EQ(EnumName<100>(Delay(6)), "6");
+    EXPECT_EQ(EnumName<100>(Delay(-7)), "-7");
+    EXPECT_EQ((ParseEnumName<Delay, 100>("Soon")), Delay::Soon);
+    EXPECT_EQ((ParseEnumName<Delay, 100>("soon")), std::nullopt);
+    EXPECT_EQ((ParseEnumName<Delay, 100>("")), std::nullopt);
+    // A limit that a member lies beyond does not compile (a static assertion in both), so no member goes unnamed.
+    static_assert(!enum_names::kFitsBelow<Delay, 64> && enum_names::kFitsBelow<Delay, 100>);
 }
 
 TEST(Lifetime, DropsCallbacksOnceItEndsOrIsReset) {
