@@ -54,6 +54,14 @@ void CheckPlayers(const ServerGameSP& game) {
     };
     areAllPlayers(game.PickOrder, "order of picks");
     areAllPlayers(game.CyclicMoveOrder, "move order");
+    // The cycle is the order in which every player moves, once a turn: one that leaves a player out never plays the
+    // player's orders.
+    if (game.CyclicMoveOrder && !game.CyclicMoveOrder->empty()) {
+        for (const GamePlayer* player : game.Game.PlayingPlayers()) {
+            const auto times = std::ranges::count(*game.CyclicMoveOrder, player->ID());
+            Require(times == 1, fmt::format("its move order names player {} {} times", player->ID(), times));
+        }
+    }
     Require(game.Game.State != GameState::Playing || game.ActiveTurnOrders.has_value(),
             "it holds no orders for the coming turn");
     Require(game.Game.State != GameState::DistributingTerritories || game.ActiveTerritoryPicks.has_value(),
@@ -138,9 +146,12 @@ void Rehearse(const ServerGameSP& game) {
     if (!CanRunMods(copy)) {
         return;
     }
+    // The orders that the save holds are played as they are, and the bots play the seats that have none.
     for (int turn = 0; turn < kTurnsRehearsed && IsPlaying(copy); ++turn) {
         for (GamePlayer* player : copy.Game.PlayingPlayers()) {
-            player->HumanTurnedIntoAI = true;
+            if (turn > 0 || !player->HasCommittedOrders) {
+                player->HumanTurnedIntoAI = true;
+            }
         }
         copy.TakeAiTurns();
     }
