@@ -10,7 +10,6 @@
 
 #include "shared/foundation/core/exceptions.hpp"
 
-
 namespace quorvel::KelvDocumentChecks {
 namespace {
 

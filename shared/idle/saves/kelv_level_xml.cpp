@@ -367,11 +367,10 @@ std::shared_ptr<const KelvLevel> Deserialize(std::string_view text) {
     if (text.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A level document of {} bytes is larger than any level", text.size()));
     }
-    auto level =
-        std::make_shared<KelvLevel>(ReadXml<KelvLevel>(text, [](SerializeHelper h, KelvLevel& l) {
-            KelvDocumentChecks::RequireFiniteNumbers(h.Xml());
-            Go(h, l);
-        }));
+    auto level = std::make_shared<KelvLevel>(ReadXml<KelvLevel>(text, [](SerializeHelper h, KelvLevel& l) {
+        KelvDocumentChecks::RequireFiniteNumbers(h.Xml());
+        Go(h, l);
+    }));
     return level;
 }
 

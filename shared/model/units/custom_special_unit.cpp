@@ -209,8 +209,8 @@ std::shared_ptr<CustomSpecialUnit> CustomSpecialUnitBuilder::Build(std::optional
 void CustomSpecialUnitBuilder::ValidateModSet_Text(const std::optional<std::string>& value, std::string_view property,
                                                    int most) {
     if (value && Utf16Length(*value) > most) {
-        throw ScriptError(fmt::format("{} may be at most {} characters long, and is {}", property, most,
-                                      Utf16Length(*value)));
+        throw ScriptError(
+            fmt::format("{} may be at most {} characters long, and is {}", property, most, Utf16Length(*value)));
     }
 }
 

@@ -104,10 +104,11 @@ std::vector<T> CopiedProxies(LuaScript& script, Args args, std::size_t index, st
         }
         copied += size->second;
         if (copied > LuaScript::MostCopiedBytes) {
-            Throw(fmt::format("The list of {} is too large for the game to take: copying it would take more than the "
-                              "{} MB that the game copies of a mod's value (an object that the list holds many times "
-                              "is copied as many times)",
-                              kind, LuaScript::MostCopiedBytes >> 20));
+            Throw(
+                fmt::format("The list of {} is too large for the game to take: copying it would take more than the "
+                            "{} MB that the game copies of a mod's value (an object that the list holds many times "
+                            "is copied as many times)",
+                            kind, LuaScript::MostCopiedBytes >> 20));
         }
         script.ChargeCopy(size->second);
         return *object;

@@ -896,7 +896,8 @@ bool LuaScript::ChargeQuietly(std::int64_t instructions) {
         }
         _run->TimedOut = true;
         _run->OutOfAllowance = _allowance && _allowanceUsed >= *_allowance && _run->Used < _options.InstructionLimit;
-        _run->OutOfSharedInstructions = OverSharedBudget() && _run->Used < _options.InstructionLimit && !_run->OutOfAllowance;
+        _run->OutOfSharedInstructions =
+            OverSharedBudget() && _run->Used < _options.InstructionLimit && !_run->OutOfAllowance;
         return false;
     }
     return true;

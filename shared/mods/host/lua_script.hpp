@@ -183,8 +183,8 @@ public:
                       std::optional<std::chrono::milliseconds> time = std::nullopt);
     /// Bounds the instructions and the real time of every run from now on by what is left of what this script
     /// shares with others, which its caller counts with `SharedUsed`; nothing lifts the bound but another call.
-    void SetSharedLeft(std::optional<std::int64_t> instructions, std::optional<std::chrono::steady_clock::duration> time,
-                       std::string what);
+    void SetSharedLeft(std::optional<std::int64_t> instructions,
+                       std::optional<std::chrono::steady_clock::duration> time, std::string what);
     /// The instructions charged since the last `SetSharedLeft`.
     std::int64_t SharedUsed() const {
         return _sharedUsed;

@@ -107,8 +107,8 @@ bool IsPlaying(const ServerGameSP& game) {
 bool CanRunMods(const ServerGameSP& game) {
     const LocalHost& host = LocalHost::Current();
     const auto& mods = game.Settings().Mods;
-    return mods.empty() ||
-           (host.CreateModContext && std::ranges::all_of(Keys(mods), [&](ModIDType id) { return host.ModCache.contains(id); }));
+    return mods.empty() || (host.CreateModContext &&
+                            std::ranges::all_of(Keys(mods), [&](ModIDType id) { return host.ModCache.contains(id); }));
 }
 
 /// What opening the game and playing on will do, on a copy, with the shared generator left as it was.

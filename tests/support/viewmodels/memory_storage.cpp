@@ -15,7 +15,9 @@ void Move(ILocalStorageBucket& from, const std::string& fromKey, ILocalStorageBu
 class MemoryBucket : public ILocalStorageBucket {
 public:
     MemoryBucket(std::string name, MemoryStorage& storage)
-        : _name(std::move(name)), _storage(storage), _values(storage.Buckets[_name]),
+        : _name(std::move(name)),
+          _storage(storage),
+          _values(storage.Buckets[_name]),
           _unreadable(storage.Unreadable[_name]) {}
 
     std::string BucketName() const override { return _name; }
@@ -23,9 +25,7 @@ public:
     std::optional<StoredValue> GetValueSync(const std::string& key) override {
         return ValueExists(key) ? std::optional(_values.at(key)) : std::nullopt;
     }
-    bool HoldsUnreadable(const std::string& key) override {
-        return _unreadable.contains(key) && _values.contains(key);
-    }
+    bool HoldsUnreadable(const std::string& key) override { return _unreadable.contains(key) && _values.contains(key); }
     void MoveUnreadable(const std::string& key, const std::string& newKey) override {
         CountChange();
         StoredValue value = _values.at(key);

@@ -240,7 +240,8 @@ TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
         {R"(MapID="1")", R"(MapID="2")", "This saved game is damaged: it was played on map 1, and names map 2"},
         {R"(<ActiveTurnOrders><ato pid="7"/></ActiveTurnOrders>)", "",
          "This saved game is damaged: it holds no orders for the coming turn"},
-        {R"(CyclicMoveOrder="2;7")", R"(CyclicMoveOrder="2;2")", "This saved game is damaged: its move order names player"},
+        {R"(CyclicMoveOrder="2;7")", R"(CyclicMoveOrder="2;2")",
+         "This saved game is damaged: its move order names player"},
     };
     for (const auto& [from, to, message] : cases) {
         const std::string body = Edited(kBody, from, to);
