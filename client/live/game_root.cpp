@@ -12,6 +12,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/session/refresh_button_vm.hpp"
@@ -138,10 +139,16 @@ void GameRoot::BuildScreen(const Continuation& loaded, std::optional<std::vector
 }
 
 void GameRoot::TransitionToLive(engine::Handle<Chat> lobbyChat) {
-    if (LiveOpt || !SceneOpt()) {
+    LoggingVM::Log("GameRoot", "TransitionToLive {}", GameID ? GameID->GetValue() : 0);
+    if (!LobbyOpt || !SceneOpt()) {
+        LoggingVM::Log("GameRoot", "Skipping TransitionToLive since we're disposed");
         return;
     }
-    LoggingVM::Log("GameRoot", "TransitionToLive {}", GameID ? GameID->GetValue() : 0);
+    if (LiveOpt) {
+        return;
+    }
+    // The game has begun: the same sound as every new turn.
+    AudioVM::Play(AudioVM::Sound::TurnAdvance);
     Live& live = MakeLive(std::nullopt, std::move(lobbyChat));
     StackOf(Stack).UpdateScene(*this, live.GetScene());
 }
@@ -181,6 +188,11 @@ RefreshButtonVM* GameRoot::RefreshPace() const {
 }
 
 void GameRoot::InitRefresh(Screen& host) {
+    // A refresh that the screen made by itself, such as the lobby's after news from the server, counts as the
+    // last one, so that the timer does not repeat it at once.
+    if (RefreshButtonVM* pace = RefreshPace()) {
+        pace->PushOutOpt = Token().Bind([this] { _lastRefresh = TimeZk::Monotonic().TotalSeconds(); });
+    }
     host.GetScene()->Hotkeys.push_back(
         Hotkey{.Key = engine::KeyCode::R, .Callback = Token().Bind([this] { CheckFireRefresh(true); })});
     PmqExtenz::StartPoll(host, 1, [this, token = Token()] {
@@ -207,6 +219,9 @@ void GameRoot::CheckFireRefresh(bool rKey) {
                    _lastRefresh);
     _lastRefresh = now;
     Refresh(rKey ? RefreshSource::UserClick : RefreshSource::AutomaticTimer, true, true);
+    if (rKey) {
+        pace.PushOutTimer();
+    }
     pace.IncrementSpeed();
 }
 

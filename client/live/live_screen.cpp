@@ -36,7 +36,8 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/platform/scheduling/routines.hpp"
-#include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -167,15 +168,23 @@ void Live::Build() {
 
 Node Live::TopBar() {
     // Who moves first this turn stands under the game's name, which a phone's width leaves no room beside.
-    return FloatingPanel(Row(IconButton(CloseBtn, "arrow_back"),
-                             Column(Subheading(GameNameLabel, "").MaxLines(2), Caption({CycleLabel, ""}).As(CycleBadge))
-                                 .Gap(Theme::kTightGap)
-                                 .Share(),
-                             Badge({GoldStarLabel, ""}, Tone::Warning),
-                             Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
-                             Caption(ClockLabel, "").Named("Clock"),
-                             SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
-                             IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
+    return FloatingPanel(
+               Row(PulsingRing(IconButton(CloseBtn, "arrow_back"), HighlightCloseBtn, "HighlightCloseBtn",
+                               Theme::kControlRadius),
+                   Column(
+                       Subheading(GameNameLabel, "").MaxLines(2),
+                       // The game's unusual settings, which open its settings.
+                       Wrap().Gap(Theme::kTightGap).Named("SettingsIcons").As(SettingsIconsContainer).OnClick([this] {
+                           OpenViewGameSettingsDialog();
+                       }),
+                       Caption({CycleLabel, ""}).As(CycleBadge))
+                       .Gap(Theme::kTightGap)
+                       .Share(),
+                   Badge({GoldStarLabel, ""}, Tone::Warning),
+                   Caption(FirstTurnTimer, "0.00").Named("FirstTurnTimer").Hidden(),
+                   Caption(ClockLabel, "").Named("Clock"),
+                   SecondaryButton(NextGameBtn, "Next game").WithIcon("skip_next").Small().Hidden(),
+                   IconButton(RefreshBtn, "refresh"), IconButton(MenuBtn, "more_vert")))
         .Named("TopBar")
         .As(TopBarPanel);
 }
@@ -198,11 +207,26 @@ void Live::CreateGame() {
     LoadMap();
 }
 
+void Live::ShowSettingsIcons(const GameLinks& links) {
+    SettingsIconsContainer->DestroyChildren();
+    const GameSettings& settings = *links.Settings;
+    SettingsIcons::AddCoinPrize(settings, *SettingsIconsContainer);
+    const GameZk& game = links.GameDetails();
+    const bool teams = std::ranges::any_of(Values(game.Players), [](const GamePlayer& p) { return p.Team != NoTeam; });
+    SettingsIcons::AddIcons(
+        Stack(), *SettingsIconsContainer,
+        SettingsIcons::IconsOf(settings, links.Map.get(),
+                               teams ? std::optional<std::string>("Team Game") : std::nullopt, settings.SinglePlayer),
+        settings.SinglePlayer);
+    SettingsIconsContainer->SetActive(SettingsIconsContainer->ChildCount() > 0);
+}
+
 void Live::ShowTitleBar() {
     const GameLinks& links = *_options.Links;
     GameNameLabel->SetText(RichTextUtility::Literal(GameName(links)));
     CycleBadge->SetActive(false);
     ShowGoldStarTarget(links);
+    ShowSettingsIcons(links);
     ClockLabel->Owner().SetActive(false);
     RefreshBtn->Owner().SetActive(!links.Settings->SinglePlayer);
     GameRoot::InitNextGameButton(Stack(), links.GameID, NextGameBtn->Owner(), *NextGameBtn);
@@ -251,7 +275,10 @@ void Live::ListenToGame() {
     _vm->CardsReceived.Add(*_vm, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
         CardsStrip->LaunchReceiveCardDialog(received);
     });
-    _vm->EndGameWindowDue.Add(*_vm, [this] { Open::EndOfGame(Stack(), *_vm); });
+    _vm->EndGameWindowDue.Add(*_vm, [this] {
+        Open::EndOfGame(Stack(), *_vm);
+        HighlightCloseInArena();
+    });
     _vm->Refreshed.Add(*_vm, [this](const RefreshChanges& changes) { RefreshCB(changes); });
     // The history's slider reaches to the newest turn.
     _vm->TurnAdvanced.Add(*_vm, [this] {
@@ -424,14 +451,10 @@ void Live::MapLoaded() {
         root->CommerceGame = _options.Links->Settings->CommerceGame();
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
-        // While starting territories are picked, the picking bar's own inspect step describes what is clicked.
-        BuildingTurnCurrentStatus->PickingContainer->Inspect = [this](std::optional<TerritoryIDType> territoryID) {
-            if (!_inspector) {
-                return;
-            }
-            if (territoryID) {
-                _inspector->InspectTerritory(*territoryID);
-            } else {
+        // While starting territories are picked, the picking bar's own inspect step describes what is selected, and
+        // leaving it puts the description away.
+        BuildingTurnCurrentStatus->PickingContainer->StoppedInspecting = [this] {
+            if (_inspector) {
                 _inspector->Manager().Deselect();
             }
         };
@@ -494,10 +517,19 @@ void Live::EndInitialLoad() {
     if (_teammatesFadedOrders) {
         _teammatesFadedOrders->Refresh();
     }
+    if (_options.Links->IsFinished()) {
+        HighlightCloseInArena();
+    }
     Try3dDialog::CheckShow(Stack(), *_options.Links->Map, *TopRightPlaceholder, GenericContainer(), _options.ReloadOpt);
     _loaded = true;
     StateChanged();
     Loaded.Raise();
+}
+
+void Live::HighlightCloseInArena() {
+    if (_options.IsKelvArena && HighlightCloseBtn) {
+        HighlightCloseBtn->SetActive(true);
+    }
 }
 
 bool Live::SinglePlayerRefresh() {
@@ -789,14 +821,16 @@ void Live::OpenViewGameSettingsDialog() {
     };
     auto shown = std::make_shared<const Shown>(
         Shown{.Settings = links.Settings, .Map = links.Map, .Game = links.SharedGameDetails(), .Mods = links.Mods});
-    ShowSoleDialog<FullSettingsDialog>(
+    ShowSoleDialog<SettingsDialog>(
         GenericContainer(), Stack(),
         SettingsPanelData::CreateGame(*shown->Settings, *shown->Map, shown->Game.get(), &shown->Mods),
+        GenericContainer(),
         [shown, alive = Both(*this, *_vm), this](const Mod& mod, Object& container) {
             if (alive.Alive() && _modScripts) {
                 _modScripts->RunHook(mod, ModHook::Client_PresentSettingsUI, &container);
             }
-        });
+        },
+        shown->Game);
 }
 
 void Live::ShowOrHidePlayers(bool show) {
@@ -860,23 +894,23 @@ bool Live::TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) 
     return true;
 }
 
-void Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
+bool Live::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
     LoggingVM::Log("Live", "BonusLinkClickedCB");
     if (BonusIntercept intercept = std::exchange(_interceptNextBonusLinkClickOpt, nullptr)) {
         bool used = false;
         if (CallModCallback([&] { used = intercept(&bonus); }) && used) {
-            return;
+            return true;
         }
     }
     Chat* chat = ChatDrawer && ChatDrawer->IsShown() ? ChatDrawer->ChatPanel.Get() : nullptr;
     if (!chat || !chat->IsAnyChatTabActive() || !ChatDrawer->IsOpen()) {
-        return;
+        return false;
     }
     if (!keys.Ctrl && !keys.Shift) {
-        chat->ActiveChatTab().BonusClicked(bonus);
-    } else {
-        chat->ActiveChatTab().LinkBonus(bonus);
+        return chat->ActiveChatTab().BonusClicked(bonus);
     }
+    chat->ActiveChatTab().LinkBonus(bonus);
+    return true;
 }
 
 void Live::StateChanged() {

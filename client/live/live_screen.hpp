@@ -75,6 +75,8 @@ public:
     engine::ObjectRef CycleBadge;
     /// A level's target: within how many turns a win earns the gold star.
     engine::LabelRef GoldStarLabel;
+    /// The game's setting icons under its name; a click opens its settings.
+    engine::ObjectRef SettingsIconsContainer;
     engine::LabelRef CycleLabel;
     engine::LabelRef ClockLabel;
     /// How long the player has taken over the first turn, in a game that plays its turns in a cycle.
@@ -83,6 +85,9 @@ public:
     /// On to the next game that the client was started to play, while there is one.
     engine::ButtonRef NextGameBtn;
     engine::ButtonRef MenuBtn;
+    /// A ring that pulses around the back button once an arena game is over: the reward waits where the player came
+    /// from.
+    engine::ObjectRef HighlightCloseBtn;
     /// Just beneath the title bar's right end, where offers made over the game put their corner.
     engine::ObjectRef TopRightPlaceholder;
     /// The status area at the foot of the map, and the panel of each state in it.
@@ -152,6 +157,7 @@ public:
     void OpenCardsDialog();
     /// Every setting of the game, with what each of its mods shows of its own.
     void OpenViewGameSettingsDialog();
+    void ShowSettingsIcons(const GameLinks& links);
     /// Where the player's income comes from, with the reinforcement cards played this turn.
     void IncomeBreakdownClicked();
     /// Tells the map's camera what the right column covers now.
@@ -165,7 +171,7 @@ public:
     void ShowOrHidePlayers(bool show) override;
     void SetCycleIndicator(const std::optional<std::string>& label) override;
     bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) override;
-    void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
+    bool BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) override;
 
 private:
     void Build() override;
@@ -200,6 +206,7 @@ private:
     void RefreshCB(const RefreshChanges& changes);
     void UpdateClock();
     bool UpdateFirstTurnTimer();
+    void HighlightCloseInArena();
     bool SinglePlayerRefresh();
     void EnsureModScripts();
     void SignInChanged(bool signedOut);

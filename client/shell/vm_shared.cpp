@@ -1,5 +1,6 @@
 #include "client/shell/vm_shared.hpp"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "client/platform/account/sign_in_utility.hpp"
@@ -136,6 +137,13 @@ void GenericDown(const std::string& payload) {
         }
     } else if (command == "Notified") {
         Noticed(notice);
+    } else if (command == "MailArrived") {
+        // Another member wrote in the player's mail: the menu says so at once, with a banner of who and what.
+        MessageExtrasVM::Get().MailArrived();
+        Shell().BannerRequested.Raise(
+            RichTextUtility::Literal(fmt::format("Mail from {}: {}", JsonValueUtility::GetStringOrThrow(notice, "From"),
+                                                 JsonValueUtility::GetStringOrThrow(notice, "Subject"))),
+            kNoticeSeconds);
     } else if (command == "DiscussionUpdated") {
         if (const auto& refresh = PushNotifications::Installed().RefreshOpenDiscussion) {
             refresh(DiscussionIDType(JsonValueUtility::GetIntOrThrow(notice, "DiscussionID")));

@@ -122,10 +122,19 @@ Popup& ShowPopup(Object& anchor, Nodes content) {
     return layer.Add<Popup>(anchor, panel.Get());
 }
 
+namespace {
+
+/// Marks a line of a menu that its click leaves open.
+class KeepsMenuOpen final : public Component {};
+
+}  // namespace
+
 Popup& ShowMenu(Object& anchor, Nodes items) {
     Popup& menu = ShowPopup(anchor, items);
     for (Button* item : menu.Owner().GetAllInChildren<Button>()) {
-        item->Clicked.Add(menu, [&menu] { menu.Close(); });
+        if (!item->Owner().Get<KeepsMenuOpen>()) {
+            item->Clicked.Add(menu, [&menu] { menu.Close(); });
+        }
     }
     return menu;
 }
@@ -136,6 +145,12 @@ Node MenuItem(std::string text, std::function<void()> onClick) {
 
 Node MenuItem(ButtonRef& member, std::string text) {
     return MakeMenuItem(std::move(text)).Clickable(member);
+}
+
+Node MenuToggle(ButtonRef& member, std::string text) {
+    const Node item = MenuItem(member, std::move(text));
+    member->Owner().Add<KeepsMenuOpen>();
+    return item;
 }
 
 }  // namespace quorvel::engine

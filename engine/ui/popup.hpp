@@ -44,5 +44,7 @@ Popup& ShowMenu(Object& anchor, Nodes items);
 /// A line of a menu. `WithIcon` suits it.
 Node MenuItem(std::string text, std::function<void()> onClick);
 Node MenuItem(ButtonRef& member, std::string text = {});
+/// A line of a menu that leaves the menu open, such as a switch whose caption says what it does next.
+Node MenuToggle(ButtonRef& member, std::string text);
 
 }  // namespace quorvel::engine

@@ -1,9 +1,13 @@
+#include <algorithm>
+
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -19,6 +23,8 @@ namespace {
 constexpr int kMostSearchResults = 50;
 constexpr std::size_t kMostSearchedIDs = 200;
 constexpr std::size_t kLongestSearch = 100;
+/// The players one has played with who join the friends of the invite list, those of the most games first.
+constexpr int kMostPlayedWith = 100;
 
 /// Another player who can be named in a request: one who exists and is not deleted.
 Account Other(Caller& who, PlayerIDType player) {
@@ -53,15 +59,40 @@ void AddClans(Transaction& db, PlayerSearchReturn& reply) {
     }
 }
 
+/// How many games each other player has shared with the player, among those who shared the most.
+Dictionary<PlayerIDType, int> PlayedWith(Transaction& db, PlayerIDType player) {
+    Dictionary<PlayerIDType, int> counts;
+    Rows rows = db.Query(
+        "SELECT o.account, COUNT(*) AS games FROM game_members m JOIN game_members o ON o.game = m.game "
+        "AND o.account <> m.account WHERE m.account = ? GROUP BY o.account ORDER BY games DESC, o.account LIMIT ?",
+        {std::int64_t{player.GetValue()}, std::int64_t{kMostPlayedWith}});
+    while (rows.executeStep()) {
+        counts.emplace(PlayerIDType(rows.getColumn(0).getInt()), rows.getColumn(1).getInt());
+    }
+    return counts;
+}
+
+/// The invite list, then the players one has shared games with, each with the number of games shared; nobody whom
+/// either blocks.
 std::optional<GetFriendsReturn> GetFriends(Caller& who) {
     GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
     Accounts accounts(who.Db);
-    for (const PlayerIDType id :
-         Column(who.Db, "SELECT favourite FROM favourite_players WHERE account = ? ORDER BY added, favourite",
-                {std::int64_t{who.ID.GetValue()}})) {
+    const Dictionary<PlayerIDType, int> playedWith = PlayedWith(who.Db, who.ID);
+    std::vector<PlayerIDType> friends =
+        Column(who.Db, "SELECT favourite FROM favourite_players WHERE account = ? ORDER BY added, favourite",
+               {std::int64_t{who.ID.GetValue()}});
+    for (const PlayerIDType id : Keys(playedWith)) {
+        if (std::ranges::find(friends, id) == friends.end() && !Blocks(who.Db, who.ID, id) &&
+            !Blocks(who.Db, id, who.ID)) {
+            friends.push_back(id);
+        }
+    }
+    for (const PlayerIDType id : friends) {
         if (const std::optional<Account> friendAccount = accounts.Find(id); friendAccount && !friendAccount->Deleted) {
             PlayerInfo& info = reply.Players.emplace_back(InfoOf(*friendAccount));
             info.ClanOpt = Clans(who.Db).ClanOf(friendAccount->Player);
+            const auto shared = playedWith.find(id);
+            info.TimesPlayedWithYou = shared == playedWith.end() ? 0 : shared->second;
         }
     }
     return reply;

@@ -23,6 +23,11 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     // neither until a level that unlocks nothing here.
     player.Flags.Enable(PlayerFlags::CanJoinTournaments);
     player.TournamentLimit = std::max(player.TournamentLimit, kPrivateTournamentsOfEveryone);
+    // The multi-player tab offers past games once one has ended; the end of a game records it for every human seat,
+    // so the record says so from then on, on every device and after every refresh.
+    if (db.Integer("SELECT 1 FROM games_played WHERE account = ? LIMIT 1", {std::int64_t{player.ID.GetValue()}})) {
+        player.Flags.Enable(PlayerFlags::FinishedAMultiPlayerGame);
+    }
     // Birthdays of the account count as achievements.
     const double years = (TimeZk::UtcNow() - player.Created).TotalDays() / kDaysPerYear;
     if (years >= 1) {

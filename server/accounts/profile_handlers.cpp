@@ -84,9 +84,11 @@ std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
                    .Token = player.ProfileToken};
 }
 
-/// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists.
-std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType playerID) {
+/// Anyone may read a profile; a signed-in reader also learns whether the player is on their lists. The creator's
+/// number means the account that the operator named, as for the short profile.
+std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) {
     Transaction& db = who.Db;
+    const PlayerIDType playerID = AccountMeant(db, named);
     const std::optional<PlayerIDType> reader = who.ID;
     const Account account = Shown(db, playerID);
     const Player player = PlayerRecord(db, account);

@@ -1,8 +1,17 @@
 #pragma once
 
+#include "shared/foundation/core/ids.hpp"
+
 namespace quorvel::server {
 
 class ServerCore;
+struct Caller;
+
+/// The command pushed to a member of a private discussion when another writes in it: it carries "Subject" and
+/// "From", the writer's name.
+inline constexpr const char* kMailArrivedCommand = "MailArrived";
+/// Once the write is committed, tells the discussion's other members' devices of the mail, if it is private.
+void TellOfMail(Caller& who, DiscussionIDType discussion);
 
 /// The chat rooms' requests, their socket channels and the unread numbers in every reply's extras.
 void AddChatRoomHandlers(ServerCore& core);

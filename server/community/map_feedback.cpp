@@ -59,10 +59,12 @@ void RequireReview(Caller& who, MapFamilyIDType family, PlayerIDType reviewer) {
 
 void RateMap(Caller& who, MapFamilyIDType family, int numStars) {
     Require(numStars >= 1 && numStars <= 5, ErrorTypes::ArgumentError);
+    Require(MapReviewInfo::MayRate(who.ID, CreatorOf(who, family)), ErrorTypes::PermissionDenied);
     SetOwn(who, family, "stars", std::int64_t{numStars});
 }
 
 void SetMapReview(Caller& who, MapFamilyIDType family, const std::string& review) {
+    Require(MapReviewInfo::MayRate(who.ID, CreatorOf(who, family)), ErrorTypes::PermissionDenied);
     SetOwn(who, family, "review", CheckedText(review));
     SetOwn(who, family, "reviewed", TimeZk::UtcNow().Ticks());
 }

@@ -137,6 +137,10 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --files DIR         serve the files below DIR; may be given more than once, the first that has a file wins
   --starting-coins N  give each new account N coins (default 0)
   --no-auto-games     make none of the games that are otherwise always open for anyone to join
+  --code-host NAME    let published mods take their files from public repositories of the code host NAME, whose
+                      links read https://NAME/user/repository (docs/modding.md, "Mods from a repository")
+  --code-host-files URL
+                      read the code host's files below URL (default https://NAME/)
   --connections-per-address N
                       let one address hold N connections, and N handshakes not yet taken up, at once (default 32)
   --socket-frames-per-second N
@@ -222,6 +226,17 @@ Command ReadCommand(int argc, char** argv) {
                 Fail(fmt::format("{} is no number of coins from 0 to {}", text, ServerOptions::kMostStartingCoins));
             }
             options.StartingCoins = *coins;
+        } else if (argument == "--code-host") {
+            options.CodeHost.Host = value();
+        } else if (argument == "--code-host-files") {
+            options.CodeHost.FilesRoot = value();
+            if (!options.CodeHost.FilesRoot.starts_with("https://") &&
+                !options.CodeHost.FilesRoot.starts_with("http://")) {
+                Fail(fmt::format("{} is no web address", options.CodeHost.FilesRoot));
+            }
+            if (!options.CodeHost.FilesRoot.ends_with('/')) {
+                options.CodeHost.FilesRoot += '/';
+            }
         } else if (argument == "--no-auto-games") {
             options.BuiltInAutoGames = false;
         } else if (argument == "--connections-per-address") {

@@ -399,12 +399,16 @@ MapFamilyExtended ExtendedOf(const ServerOptions& options, Transaction& db, MapF
 }
 
 /// The designer reads the design data of each of their maps; every player reads that of a published one, whose
-/// heightmaps and lengths the devices that play on it tessellate its drawing with, so that it looks the same to all.
+/// heightmaps and lengths the devices that play on it tessellate its drawing with, so that it looks the same to all;
+/// a map admin reads that of a version that asks to be public, to look at it in the designer before judging it.
 std::optional<MapDesignMetadata> GetMapDesignMetadata(Caller& who, MapIDType mapID) {
     DesignedMaps maps(who.Db);
     std::optional<DesignedMap> map = maps.Find(mapID);
     Require(map.has_value(), ErrorTypes::ServerMapKeyNotFound);
     const MapState state = map->Details.StateForClient;
+    if (state == MapState::RequestPublic && IsMapAdmin(who)) {
+        return map->Metadata;
+    }
     if (state != MapState::Public && state != MapState::Retired) {
         return maps.Own(mapID, who.ID).Metadata;
     }

@@ -9,6 +9,7 @@
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
 #include "server/levels/community_levels.hpp"
+#include "server/mods/code_host.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -43,6 +44,9 @@ struct ModFileLimits {
     static constexpr std::size_t kMostFiles = 200;
     static constexpr std::size_t kLongestName = 200;
 };
+
+/// A repository link, in bytes: user, repository and folder leave room to spare.
+constexpr std::size_t kLongestLink = 500;
 
 std::string CheckedName(const std::string& name) {
     std::string trimmed = SharedUtility::SmartTrim(name);
@@ -85,13 +89,24 @@ std::string PageOf(ModIDType modID) {
 ModIDType CreateMod(Caller& who, const std::string& name, const std::optional<std::string>& githubLinkOpt,
                     const std::vector<std::string>& initialTags) {
     RequireDeveloper(who);
-    // A mod begins in development; its author publishes it with its files, never from an outside code host.
+    // A mod begins in development and its author publishes it with its files, or it takes them from a public
+    // repository of the code host that this server names.
+    std::optional<std::string> link;
     if (githubLinkOpt) {
-        throw ServerException(ErrorTypes::GithubLinkInvalid,
-                              "This server keeps the files of its mods itself: create the mod in development, "
-                              "then publish it");
+        const CodeHostOptions& host = who.Request.Server.Options.CodeHost;
+        if (!host.Enabled()) {
+            throw ServerException(ErrorTypes::GithubLinkInvalid,
+                                  "This server keeps the files of its mods itself: create the mod in development, "
+                                  "then publish it");
+        }
+        link = Trim(*githubLinkOpt);
+        if (link->size() > kLongestLink || !RepositoryLink::Parse(host.Host, *link)) {
+            throw ServerException(ErrorTypes::GithubLinkInvalid,
+                                  "Please verify the GitHub link is correct and is in the format of the provided "
+                                  "examples.");
+        }
     }
-    Mod mod = Mod::Create(ModIDType(0), who.ID, CheckedName(name), std::nullopt);
+    Mod mod = Mod::Create(ModIDType(0), who.ID, CheckedName(name), link);
     mod.CreatedDate = mod.LastModifiedDate = TimeZk::UtcNow();
     Mods mods(who.Db);
     mod.ID = mods.Create(mod);
@@ -334,6 +349,57 @@ std::optional<Mod> UploadFiles(UploadSlots& slots, Call& call, const Auth& authO
         });
 }
 
+/// The files of a repository as a mod holds them: its Lua files are its code, the rest its other files.
+CheckedFiles CheckRepository(const RepositoryFiles& files) {
+    ModCodeFiles code;
+    ModOtherFiles other;
+    for (const auto& [name, bytes] : files) {
+        if (name.ends_with(".lua")) {
+            code.insert_or_assign(name, ModCodeFile{.Code = std::string(bytes.begin(), bytes.end())});
+        } else {
+            other.insert_or_assign(name, ModOtherFile{.Contents = bytes});
+        }
+    }
+    return CheckUpload(PackCodeFiles(code), PackOtherFiles(other));
+}
+
+/// A published mod's files again: from its repository on the code host, through the same checks as an upload, or,
+/// for one that its author uploads, as this server holds them.
+std::optional<Mod> RefreshFromCodeHost(UploadSlots& slots, Call& call, const Auth& authOpt, ModIDType modID) {
+    const Mod current = call.Server.Db.Read([&](Transaction& db) {
+        Mod mod = Mods(db).Own(modID, CheckLogin(call, db, authOpt).ID);
+        Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
+        mod.CreatedByInfo = PlayerLine(db, mod.CreatedBy);
+        mod.LocalDirectory.reset();
+        return mod;
+    });
+    const CodeHostOptions& host = call.Server.Options.CodeHost;
+    const std::optional<RepositoryLink> link =
+        host.Enabled() ? RepositoryLink::Parse(host.Host, *current.GithubLink) : std::nullopt;
+    if (!link) {
+        return current;
+    }
+    return TakeUpload(
+        call, authOpt, slots,
+        [&] {
+            CodeHostReader reader(host);
+            reader.MostFiles = ModFileLimits::kMostFiles;
+            reader.MostBytes = ModFileLimits::kLargestDocument;
+            return CheckRepository(reader.Read(*link));
+        },
+        [&](Caller& who, const CheckedFiles& files) {
+            Mod mod = Mods(who.Db).Own(modID, who.ID);
+            Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
+            mod.SetCodeFiles(files.Code);
+            mod.SetOtherFiles(files.Other);
+            mod.LastModifiedDate = TimeZk::UtcNow();
+            Mods(who.Db).Save(mod);
+            mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
+            mod.LocalDirectory.reset();
+            return std::optional(std::move(mod));
+        });
+}
+
 std::optional<std::vector<ModReport>> GetModReports(Caller& who, ModIDType modID) {
     Mods(who.Db).Own(modID, who.ID);
     Rows rows = who.Db.Query(
@@ -398,14 +464,8 @@ void AddModHandlers(HandlerTable& table) {
     table.OnRead(Message::GetModReportsAsync, GetModReports);
     table.On(Message::DeleteModReportAsync, DeleteModReport);
     table.On(Message::DeleteAllModReportsAsync, DeleteAllModReports);
-    // Mods come to this server from their authors, never from a code-hosting service: a published mod's refresh is
-    // the mod as this server holds it.
-    table.OnRead(Message::RefreshModFromGithubAsync, [](Caller& who, ModIDType modID) -> std::optional<Mod> {
-        Mod mod = Mods(who.Db).Own(modID, who.ID);
-        Require(!mod.IsDevelopmentMod(), ErrorTypes::ArgumentError);
-        mod.CreatedByInfo = PlayerLine(who.Db, mod.CreatedBy);
-        mod.LocalDirectory.reset();
-        return mod;
+    table.OnOwn(Message::RefreshModFromGithubAsync, [uploads](Call& call, const Auth& authOpt, ModIDType modID) {
+        return RefreshFromCodeHost(*uploads, call, authOpt, modID);
     });
 }
 

@@ -77,6 +77,18 @@ struct RateLimits {
     }
 };
 
+/// The code-hosting service whose public repositories a published mod may take its files from. Without a host, mods
+/// get their files only from their authors' uploads.
+struct CodeHostOptions {
+    /// The host's name as it stands in repository links (`https://NAME/user/repo`).
+    std::string Host;
+    /// Where the host's files are read, ending in "/": `https://NAME/` unless the operator names another root.
+    std::string FilesRoot;
+
+    bool Enabled() const { return !Host.empty(); }
+    std::string Root() const { return FilesRoot.empty() ? "https://" + Host + "/" : FilesRoot; }
+};
+
 struct ServerOptions {
     /// Where the database lives.
     std::filesystem::path DataDir;
@@ -150,6 +162,8 @@ struct ServerOptions {
         bool CanTargetFewestUnconqueredArmies = true;
     };
     IdleBattleRules IdleBattles;
+    /// Where published mods may take their files from, besides their authors' uploads (`--code-host`).
+    CodeHostOptions CodeHost;
     /// Lines for the operator. They never hold a password, token, cookie or frame.
     std::function<void(const std::string&)> Log;
 };

@@ -1,10 +1,10 @@
 #include "client/live/cards/cards_dialog.hpp"
 
-#include "client/live/cards/card_render.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/links.hpp"
@@ -166,6 +166,8 @@ void PlayCardDialog::Build() {
         ReasonLabel->SetText("Collect every piece to make a whole card that you can play.");
     }
     WikiBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL(type.Name));
+    // Without a wiki the link is gone, and so is its row.
+    WikiBtn->Owner().Parent()->SetActive(WikiBtn->Owner().IsActiveSelf());
     const CardsDialogVM& vm = *_cards.VM();
     const std::string help = vm.HelpText(big.CardID);
     std::string text = vm.Root.Links.Settings->Cards.at(big.CardID)->FriendlyDescription();

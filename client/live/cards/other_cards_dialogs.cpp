@@ -1,9 +1,9 @@
 #include "client/live/cards/other_cards_dialogs.hpp"
 
-#include "client/live/cards/card_render.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"

@@ -1,11 +1,11 @@
 #include "client/live/cards/received_cards_dialog.hpp"
 
-#include "client/live/cards/card_render.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/cards_panel.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/placement.hpp"

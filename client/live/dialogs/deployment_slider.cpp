@@ -30,9 +30,13 @@ void DeploymentSlider::Build() {
     Write(_max, _initial);
     Slider->ValueChanged.Add([this](float value) {
         // The advance hotkey and the arrow move a focused slider, which must not change the deployment.
-        if (!engine::Input().IsKeyHeld(KeyCode::A) && !engine::Input().IsKeyHeld(KeyCode::LeftArrow)) {
-            Changed(static_cast<int>(value));
+        if (_updatingValues || engine::Input().IsKeyHeld(KeyCode::A) || engine::Input().IsKeyHeld(KeyCode::LeftArrow)) {
+            return;
         }
+        // The box shows what the slider was moved to.
+        const int armies = static_cast<int>(value);
+        ArmiesBox->SetTextSilently(std::to_string(armies));
+        Changed(armies);
     });
     PmqExtenz::DisableLetters(*ArmiesBox);
     ArmiesBox->ValueChanged.Add([this](const std::string& text) {

@@ -64,8 +64,11 @@ bool LiveInspector::InspectMode() const {
     if (vm->IsIn(LiveStateKind::History) || vm->IsIn(LiveStateKind::Static)) {
         return true;
     }
-    return vm->IsIn(LiveStateKind::BuildingTurn) &&
-           vm->BuildingTurn().CurrentPhase().Phase == TakingTurnPhase::Inspecting;
+    if (!vm->IsIn(LiveStateKind::BuildingTurn)) {
+        return false;
+    }
+    const TakingTurnPhase phase = vm->BuildingTurn().CurrentPhase().Phase;
+    return phase == TakingTurnPhase::Inspecting || (phase == TakingTurnPhase::Distributing && PickingBarInspects());
 }
 
 void LiveInspector::SelectionChanged() {
@@ -86,8 +89,7 @@ void LiveInspector::SelectionChanged() {
         return;
     }
     if (!(vm->IsIn(LiveStateKind::BuildingTurn) &&
-          vm->BuildingTurn().CurrentPhase().Phase == TakingTurnPhase::Inspecting) &&
-        !PickingBarInspects()) {
+          vm->BuildingTurn().CurrentPhase().Phase == TakingTurnPhase::Inspecting)) {
         _manager->Deselect();
     }
 }

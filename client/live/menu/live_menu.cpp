@@ -9,6 +9,8 @@
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/ui/popup.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -78,6 +80,23 @@ void CloseWhenThePointerMovesAway(Live& live) {
             popup.Close();
         }
     });
+}
+
+std::string TeammatesOrdersCaption(Live& live) {
+    return live.FadedOrders().IsEnabled() ? "Hide Teammates Orders" : "Show Teammates Orders";
+}
+
+/// A switch: the menu stays open, and the caption says what a click does next.
+Node TeammatesOrdersEntry(Live& live) {
+    ButtonRef entry;
+    const Node item = MenuToggle(entry, TeammatesOrdersCaption(live)).WithIcon("group");
+    entry->Clicked.Add([&live, entry] {
+        live.FadedOrders().SetIsEnabled(!live.FadedOrders().IsEnabled());
+        if (entry) {
+            entry->Owner().GetInChildren<Label>()->SetText(TeammatesOrdersCaption(live));
+        }
+    });
+    return item;
 }
 
 }  // namespace
@@ -180,10 +199,7 @@ void Open(Live& live) {
          MenuItem("Move order", [&vm, stack] { Open::MoveOrder(stack, vm); })
              .WithIcon("format_list_numbered")
              .Hidden(!PlaysInCycles(links)),
-         MenuItem(live.FadedOrders().IsEnabled() ? "Hide Teammates Orders" : "Show Teammates Orders",
-                  [&live] { live.FadedOrders().SetIsEnabled(!live.FadedOrders().IsEnabled()); })
-             .WithIcon("group")
-             .Hidden(!HasTeammates(links)),
+         TeammatesOrdersEntry(live).Hidden(!HasTeammates(links)),
          MenuItem("Vote to end", [&vm, stack] { Open::VoteToEnd(stack, vm); })
              .WithIcon("how_to_vote")
              .Hidden(!vm.VoteToEndButtonEnabled()),

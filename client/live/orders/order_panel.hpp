@@ -22,10 +22,11 @@ public:
     engine::ButtonRef DeleteOrderBtn;
 
     const OrderRow& Shown() const { return _row; }
+    /// Which moves the selected orders may still make, after any change to the list.
+    void RefreshButtons();
 
 private:
     void Build() override;
-    void RefreshButtons();
 
     LiveVM& _vm;
     OrderRow _row;

@@ -1,6 +1,7 @@
 #include "client/live/orders/orders_list_panel.hpp"
 
 #include "client/live/orders/order_panel.hpp"
+#include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
@@ -43,6 +44,15 @@ void OrdersListPanel::Init(LiveVM& vm) {
     MoveUpBtn->Clicked.Add([&building] { building.MoveSelectedOrdersUp(); });
     MoveDownBtn->Clicked.Add([&building] { building.MoveSelectedOrdersDown(); });
     DeleteBtn->Clicked.Add([&building] { building.DeleteSelectedOrders(); });
+    ClickEventTrigger& beside = Owner().Add<ClickEventTrigger>([this] { EmptyAreaClicked(); });
+    beside.PlayTickSound = false;
+}
+
+void OrdersListPanel::EmptyAreaClicked() {
+    LoggingVM::Log("OrdersList", "OnPointerClick");
+    if (_vm && !_vm->IsDisposed() && _vm->OrdersList().DeselectAll(true)) {
+        Audio::PlayButtonTick("OrdersList.OnPointerClick");
+    }
 }
 
 void OrdersListPanel::ShowEditButtons(bool shown) {
@@ -65,6 +75,7 @@ void OrdersListPanel::PresentList(const OrderRows& rows, bool showOrders) {
 void OrdersListPanel::ItemInsertedAt(int index, const OrderRow& row) {
     _list.insert(_list.begin() + std::clamp<int>(index, 0, static_cast<int>(_list.size())), row);
     Rebuild();
+    RefreshOpenPanel();
 }
 
 void OrdersListPanel::ItemRemovedAt(int index) {
@@ -72,6 +83,7 @@ void OrdersListPanel::ItemRemovedAt(int index) {
         _list.erase(_list.begin() + index);
     }
     Rebuild();
+    RefreshOpenPanel();
 }
 
 void OrdersListPanel::ItemsSwapped(int lowerIndex, int higherIndex) {
@@ -80,6 +92,13 @@ void OrdersListPanel::ItemsSwapped(int lowerIndex, int higherIndex) {
         std::swap(_list[lowerIndex], _list[higherIndex]);
     }
     Rebuild();
+    RefreshOpenPanel();
+}
+
+void OrdersListPanel::RefreshOpenPanel() {
+    if (_panel) {
+        _panel->RefreshButtons();
+    }
 }
 
 void OrdersListPanel::Rebuild() {

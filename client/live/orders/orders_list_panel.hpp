@@ -26,6 +26,8 @@ public:
     engine::ButtonRef DeleteBtn;
 
     void Init(LiveVM& vm);
+    /// A click beside the rows puts every selected row down, with a tick when there was one.
+    void EmptyAreaClicked();
     /// Moving and deleting belong to the turn being built.
     void ShowEditButtons(bool shown);
     /// Those that are not concealed.
@@ -54,6 +56,8 @@ private:
     void Paint(Shown& shown);
     void RefreshCount();
     void RefreshEditButtons();
+    /// The open order's panel follows the list's changes.
+    void RefreshOpenPanel();
 
     LiveVM* _vm = nullptr;
     engine::Handle<OrderPanel> _panel;

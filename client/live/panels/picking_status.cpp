@@ -50,8 +50,8 @@ void PickingCurrentStatus::Init(LiveVM& vm, BuildingTurnState& building) {
 }
 
 void PickingCurrentStatus::SetPhase(PickingPhase phase) {
-    if (Inspect && _currentPhase == PickingPhase::Inspecting && phase != PickingPhase::Inspecting) {
-        Inspect(std::nullopt);
+    if (StoppedInspecting && _currentPhase == PickingPhase::Inspecting && phase != PickingPhase::Inspecting) {
+        StoppedInspecting();
     }
     _glows.Select(Key(phase), *this);
     _currentPhase = phase;
@@ -99,10 +99,7 @@ void PickingCurrentStatus::SetDistributionText(const std::string& text) {
     }
 }
 
-bool PickingCurrentStatus::TerritoryClicked(TerritoryIDType territoryID) {
-    if (_currentPhase == PickingPhase::Inspecting && Inspect) {
-        Inspect(territoryID);
-    }
+bool PickingCurrentStatus::TerritoryClicked(TerritoryIDType) {
     return _currentPhase != PickingPhase::Picking;
 }
 

@@ -46,11 +46,10 @@ public:
 
     void SetHeaderText(const std::string& text);
     void SetDistributionText(const std::string& text);
-    /// Describes a territory in the map's inspector, or closes it for none. The game's screen sets it once its map
-    /// is drawn.
-    std::function<void(std::optional<TerritoryIDType>)> Inspect;
-    /// True, which keeps the click from making a pick, unless the player is picking. While the player looks, the
-    /// territory is described.
+    /// Closes the map's inspector as the player stops looking. The game's screen sets it once its map is drawn.
+    std::function<void()> StoppedInspecting;
+    /// True, which keeps the click from making a pick, unless the player is picking. While the player looks, what
+    /// is clicked, a territory or a bonus, is selected and so described.
     bool TerritoryClicked(TerritoryIDType territoryID);
     void NotifyOrdersChanged();
     void AttemptedToPickTooManyTerritories();

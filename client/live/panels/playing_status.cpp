@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/live/commerce/commerce_bar.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -297,6 +298,10 @@ void PlayingCurrentStatus::DeployBonusLinkClicked(std::size_t index) {
     const BonusDetails& bonus = _vm->Links.Map->Bonuses.at(_deployBonuses[index]);
     _vm->SelectBonus(bonus);
     _vm->MapRender.AnimateTo(MapVisual::GetJumpRectForBonus(*_vm->Links.Map, bonus.ID));
+    // A ring shows where the bonus lies, as the statistics' search does.
+    if (auto* map = dynamic_cast<MapRenderRoot*>(&_vm->MapRender.View); map && map->Objects()) {
+        map->BeginLocatorIndicatorOnBonus(bonus);
+    }
 }
 
 void PlayingCurrentStatus::SetConfirmationText(const std::string& text) {

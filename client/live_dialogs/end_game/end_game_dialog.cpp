@@ -209,7 +209,8 @@ void EndGameDialog::Wire() {
     if (const std::optional<int> tournament = _choices.TournamentID) {
         ViewTournamentBtn->Clicked.Add([this, tournament] { Open::Tournament(Stack(), *tournament); });
     }
-    ExportToYouTubeBtn->Owner().Add<ExternalLinkButton>().Init(_choices.ExportUrl);
+    // The server makes no videos of games, and serves no page to export one on: the button is left out.
+    ExportToYouTubeBtn->Owner().SetActive(false);
     if (_choices.LadderUrl) {
         Utility::MakeLink(*ViewLadderBtn, Stack(), *_choices.LadderUrl);
     }

@@ -172,7 +172,8 @@ void PlayerPopup::Build() {
         _playerID, _root,
         PlayerPopupVM::Callbacks{
             .SetPMEnabled = [this](bool enabled) { PrivateMessageBtn->Owner().SetActive(enabled); },
-            .SetReportEnabled = [this](bool enabled) { ReportBtn->Owner().SetActive(enabled); },
+            // The server keeps no page to report a player on, which the button would open: it is left out.
+            .SetReportEnabled = [this](bool) { ReportBtn->Owner().SetActive(false); },
             .SetTeammatesButton =
                 [this](bool visible, bool enabled) {
                     ViewTeammateOrdersBtn->Owner().SetActive(visible);
@@ -247,7 +248,7 @@ void PlayerPopup::Msg_LiveRefresh() {
 
     Breadcrumb::Set("PlayerPopup.LiveRefresh.3");
     const std::optional<Profile>& profile = _miniVM->Profile();
-    if (profile && !_reportLinked) {
+    if (profile && !_reportLinked && ReportBtn->Owner().IsActiveSelf()) {
         _reportLinked = true;
         ReportBtn->Owner().Add<ExternalLinkButton>().Init(
             "/Report?p=" + ZkUtility::ProfileToken(profile->Token, _playerID) +

@@ -21,6 +21,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/caches/maps_cache.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/player_refresh.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -236,6 +237,8 @@ void SignOut(StackRef stack) {
     PushNotifications::RemoveDeviceOfCurrentPlayer();
     Installed().CloseOtherTabs.Raise(stack);
     SignIn::DoSignOut();
+    // The account's unread mail and notices go with it: the next account's replies tell its own.
+    MessageExtrasVM::Get().ResetUnreadMailFlag();
     SignInPersistence::Delete();
     ForgetSavedCredentials();
     Sockets::AuthChanged();

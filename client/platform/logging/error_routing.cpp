@@ -66,6 +66,7 @@ constexpr std::string_view kServerReturned = "Quorvel Server returned ";
 /// The refusals that players meet most, in the player's words.
 constexpr std::pair<ErrorTypes, const char*> kRefusalWords[] = {
     {ErrorTypes::NotInClan, "You are not a member of this clan any more."},
+    {ErrorTypes::NotInGame, "Only the players of this game can open it while it is under way."},
     {ErrorTypes::MustBeClanManager, "Only the clan's managers can do that."},
     {ErrorTypes::PermissionDenied, "You don't have permission to do that."},
     {ErrorTypes::ArgumentError, "The server could not accept that request."},

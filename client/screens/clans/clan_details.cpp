@@ -53,9 +53,7 @@ void ClanManagementDetailsScene::Open(StackRef stack) {
     Message::GetClanAsync(
         SignIn::AuthOpt(), *player->ClanID,
         WaitDialogVM::During(stack, "Loading...", "GetClan", [stack](Reply<std::optional<ClanForClient>> reply) {
-            if (auto* scene = PushScreen<ClanManagementDetailsScene>(stack, reply.Require())) {
-                scene->GetScene()->SetName("Clan Management Details");
-            }
+            PushScreen<ClanManagementDetailsScene>(stack, reply.Require());
         }));
 }
 
@@ -149,10 +147,7 @@ ClanManagementOpen::ClanManagementOpen(StackRef stack, ClanIDType clanID)
 
 void ClanManagementOpen::Open(StackRef stack, ClanIDType clanID) {
     auto& scene = MakeScreen<ClanManagementOpen>(stack, clanID);
-    scene.Refresh(scene.Bind([&scene] {
-        scene.GetScene()->SetName("Clan Management Open");
-        scene.Push();
-    }));
+    scene.Refresh(scene.Bind([&scene] { scene.Push(); }));
 }
 
 void ClanManagementOpen::Build() {

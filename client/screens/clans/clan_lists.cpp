@@ -22,6 +22,8 @@ namespace {
 
 constexpr float kViewWidth = 57;
 constexpr float kCountWidth = 90;
+/// Wide enough for a rank of three digits, so that the names line up.
+constexpr float kRankWidth = 40;
 
 /// A row of a list of clans: the button that opens it, its icon and what follows.
 Node ClanRow(StackRef stack, const Clan& clan, ObjectRef& iconSlot, Node first, Node second = Fragment()) {
@@ -59,16 +61,23 @@ void ClansScene::Build() {
         EmptyState("groups", "No active clans", "Clans show here once their members have earned points.")
             .AddTo(*ClansRepeater);
     }
-    _paging->Init<Clan>(
-        Stack(), "Clans", _clans, kClansPerPage, Bind([this](std::span<const Clan> page) {
-            ClansRepeater->DestroyChildren();
-            for (const Clan& clan : page) {
-                ObjectRef icon;
-                ClanRow(Stack(), clan, icon, Paragraph(NameOf(clan)).Named("Name").Grow()).AddTo(*ClansRepeater);
-                MiniProfile::AddClanIcon(Stack(), clan.ID, clan.Name, clan.IconIncre, *icon, false);
-            }
-        }),
-        true, false);
+    _paging->Init<Clan>(Stack(), "Clans", _clans, kClansPerPage, Bind([this](std::span<const Clan> page) {
+                            ClansRepeater->DestroyChildren();
+                            for (const Clan& clan : page) {
+                                ObjectRef icon;
+                                // The list is in the order of the clans' standing, so each row shows its rank and what
+                                // made it.
+                                const auto rank = &clan - _clans.data() + 1;
+                                ClanRow(Stack(), clan, icon, Caption(fmt::format("#{}", rank)).MinWidth(kRankWidth),
+                                        Column(Paragraph(NameOf(clan)).Named("Name"),
+                                               Caption(fmt::format("{}K points", clan.TotalPointsInThousands)))
+                                            .Gap(Theme::kTightGap)
+                                            .Grow())
+                                    .AddTo(*ClansRepeater);
+                                MiniProfile::AddClanIcon(Stack(), clan.ID, clan.Name, clan.IconIncre, *icon, false);
+                            }
+                        }),
+                        true, false);
 }
 
 // Open clans.

@@ -112,7 +112,6 @@ void ClanManagementInvitePlayersScene::Open(StackRef stack) {
                                      const GetFriendsReturn friends = reply.Require();
                                      ServerTimeVM::GotServerTime(friends.ServerTime, stopwatch);
                                      scene.ShowFriends(friends.Players);
-                                     scene.GetScene()->SetName("Clan Management Invite Players");
                                      scene.Push();
                                  })));
     });
@@ -234,7 +233,6 @@ void ClanManagementPendingInvitesScene::Open(StackRef stack) {
             EmptyState("schedule_send", "No pending invites", "Players you invite show here until they answer.")
                 .AddTo(*scene.MainContainer);
         }
-        scene.GetScene()->SetName("Clan Management Pending Invites");
         scene.Push();
     });
 }
@@ -291,7 +289,6 @@ void ClanManagementRemovePlayersScene::Open(StackRef stack) {
         for (const PlayerIDType pid : members) {
             scene.CreateRow(pid, inactive(pid));
         }
-        scene.GetScene()->SetName("Clan Management Remove Players");
         scene.Push();
     });
 }
@@ -345,7 +342,6 @@ ClanManagementManagersScene::ClanManagementManagersScene(StackRef stack)
 void ClanManagementManagersScene::Open(StackRef stack) {
     Load<ClanManagementManagersScene>(stack, [](ClanManagementManagersScene& scene) {
         scene.Refresh();
-        scene.GetScene()->SetName("Clan Management Managers");
         scene.Push();
     });
 }
@@ -433,7 +429,6 @@ void ClanManagementSetTitlesScene::Open(StackRef stack) {
         for (const PlayerIDType pid : scene.Data.PlayerIDs) {
             scene.CreateRow(pid);
         }
-        scene.GetScene()->SetName("Clan Management Set Titles");
         scene.Push();
     });
 }

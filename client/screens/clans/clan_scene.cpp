@@ -353,8 +353,15 @@ void ClanScene::AfterChange(Action thenOpt) {
 }
 
 void ClanScene::LeaveClanClicked() {
+    // The last member who leaves leaves a clan that nobody is in until its creator takes it back: the question says
+    // so.
+    const bool last = Data.PlayerIDs.size() == 1;
     AlertVM::DoPrompt(
-        Stack(), "Are you sure you want to leave this clan?", {"Yes", "Cancel"}, Bind([this](int button) {
+        Stack(),
+        last ? "You are the last member of this clan: once you leave, it stands empty until its creator takes it "
+               "back.  Are you sure you want to leave this clan?"
+             : "Are you sure you want to leave this clan?",
+        {"Yes", "Cancel"}, Bind([this](int button) {
             if (button != 0) {
                 return;
             }

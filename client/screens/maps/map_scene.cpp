@@ -133,6 +133,8 @@ void MapScene::FillDetails() {
     MapNameLabel->SetText(RichTextUtility::Literal(family.Name));
     ShowBigMapImage(*MapThumbnail, map.ID, map.VisionRevision);
     AddPlayer(Stack(), *CreatorContainer, GenericContainer(), family.CreatedBy, _data->CreatorInfo);
+    // A map that ships with the server has no player for a creator, and says nothing of one.
+    CreatorContainer->Parent()->SetActive(!_data->CreatorInfo.Name.empty());
     WentPublicDateLabel->SetText(family.DateMadePublic ? "Went public on " + ToString(*family.DateMadePublic)
                                                        : "Not yet public");
     RatingLabel->SetText(MapRatingText(_data->AverageRating, _data->NumRatings));
@@ -322,12 +324,14 @@ void RateAndReviewMapDialog::Open(StackRef stack, MapFamilyIDType familyID) {
 void RateAndReviewMapDialog::Build() {
     Assert::Fatal(SignIn::IsSignedIn(), "Not signed in");
     DialogWindow("Rate this map", Paragraph({IntroLabel, ""}),
-                 Row(Spacer(), IconButton(StarBtns[0], "star_border"), IconButton(StarBtns[1], "star_border"),
-                     IconButton(StarBtns[2], "star_border"), IconButton(StarBtns[3], "star_border"),
-                     IconButton(StarBtns[4], "star_border"), Spacer())
-                     .Gap(Theme::kTightGap),
-                 FormRow("Review", TextArea(ReviewBox, "What do you think of this map?")),
-                 Row(Spacer(), SecondaryButton(SubmitReview, "Submit review").Small().WithIcon("rate_review")),
+                 Column(Row(Spacer(), IconButton(StarBtns[0], "star_border"), IconButton(StarBtns[1], "star_border"),
+                            IconButton(StarBtns[2], "star_border"), IconButton(StarBtns[3], "star_border"),
+                            IconButton(StarBtns[4], "star_border"), Spacer())
+                            .Gap(Theme::kTightGap),
+                        FormRow("Review", TextArea(ReviewBox, "What do you think of this map?")),
+                        Row(Spacer(), SecondaryButton(SubmitReview, "Submit review").Small().WithIcon("rate_review")))
+                     .Gap(Theme::kItemGap)
+                     .As(_rating),
                  Wrap(SecondaryButton(FavoriteBtn).Small().WithIcon("favorite"),
                       SecondaryButton(ShowFavoriteOnProfileBtn).Small().WithIcon("favorite")),
                  Actions(SecondaryButton(MapPageBtn, "Map page"), CancelButton("Close")))
@@ -336,6 +340,11 @@ void RateAndReviewMapDialog::Build() {
         fmt::format("On a scale from 1 star to 5 stars, please rate how much you enjoy playing on the map \"{}\".\n\n"
                     "Note: You should rate the map itself. not the settings of this particular game.",
                     RichTextUtility::Literal(_data->Family.Name)));
+    if (!MapReviewInfo::MayRate(SignIn::CurrentPlayer().ID, _data->Family.CreatedBy)) {
+        IntroLabel->SetText(fmt::format("You made \"{}\": the players who play on it rate and review it.",
+                                        RichTextUtility::Literal(_data->Family.Name)));
+        _rating->SetActive(false);
+    }
     for (int stars = 1; stars <= 5; ++stars) {
         StarBtns[static_cast<std::size_t>(stars - 1)]->Clicked.Add(*this, [this, stars] { Rate(stars); });
         StarBtns[static_cast<std::size_t>(stars - 1)]->Owner().SetName(fmt::format("StarBtn{}", stars));

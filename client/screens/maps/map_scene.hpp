@@ -118,6 +118,8 @@ private:
     void RedrawStars();
 
     std::shared_ptr<MapFamilyExtended> _data;
+    /// The stars and the review, which the map's creator is not shown.
+    engine::ObjectRef _rating;
     std::optional<MapFavoriteButtons> _favorites;
 };
 

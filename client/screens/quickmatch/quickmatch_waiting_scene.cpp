@@ -5,9 +5,11 @@
 #include <fmt/format.h>
 
 #include "client/live/game_root.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/quickmatch/template_row.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/scene/stage.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -48,7 +50,7 @@ QuickmatchWaitingScene::QuickmatchWaitingScene(StackRef stack,
                                                std::optional<Dictionary<std::string, TrueSkillRating>> ratingsOpt,
                                                std::vector<GameTemplateInfo> templates, int requestID,
                                                bool showUncheckInfo, Callbacks callbacks)
-    : Screen(stack, "Quickmatch Waiting"),
+    : Screen(stack, "Quick-match"),
       _ratingsOpt(std::move(ratingsOpt)),
       _templates(std::move(templates)),
       _requestID(requestID),
@@ -101,6 +103,12 @@ void QuickmatchWaitingScene::Build() {
             .AddTo(*TemplatesGroup);
     }
     CancelBtn->Clicked.Add(*this, [this] { CancelClicked(); });
+    // The server tells the player's socket of a new game of theirs at once, as of the match made: the wait asks
+    // then, rather than at its next turn to ask, which can be half a minute away.
+    App().MyGamesChanged.Add(*this, [this] {
+        _nextRequest = TimeZk::Now();
+        Owner().Stage().WakeWithin(0);
+    });
     GetScene()->OverrideBackButtonOpt = [this] {
         CancelClicked();
         return false;

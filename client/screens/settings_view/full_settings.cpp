@@ -11,18 +11,23 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"
+#include "client/ui/mods/lua_script_host.hpp"
+#include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
 #include "engine/services/browser.hpp"
+#include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/script_error.hpp"
 #include "shared/model/settings/create_mode.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -218,6 +223,68 @@ const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
 }
 
 }  // namespace
+
+// What mods show of their settings.
+
+std::string ModSettingsFailedText(const std::string& modName, const std::exception& error) {
+    const auto* details = dynamic_cast<const ScriptErrorDetails*>(&error);
+    std::string text = fmt::format("Sorry, the mod \"{}\" failed.  Error: \n{}", modName,
+                                   details ? details->DecoratedMessage() : std::string(error.what()));
+    if (details) {
+        if (const std::vector<std::string> stack = details->CallStack(); !stack.empty()) {
+            text += fmt::format("\n{}", fmt::join(stack, "\n"));
+        }
+    }
+    return text;
+}
+
+std::shared_ptr<LuaScriptHost> ModScriptOutsideGame(const Mod& mod) {
+    return std::make_shared<LuaScriptHost>(mods::LuaScriptOptions{
+        .LinePrinted = [modID = mod.ID](const std::string& line) { LocalHost::ModLogHandler(modID, line); },
+        .GetExternalFile =
+            [files = mod.CodeFiles()](const std::string& filename) {
+                const auto file = files.find(filename);
+                if (file == files.end()) {
+                    throw ScriptError(fmt::format("The mod has no file {}", filename));
+                }
+                return file->second.Code;
+            },
+    });
+}
+
+ModSettingsPresenter ScriptedModSettings(StackRef stack, Object& genericContainer,
+                                         Dictionary<ModIDType, ModGame> settingsMods, ModScriptFactory createScript) {
+    // An interface lives as long as the block it built: the controls that a mod made call back into it. The view may be
+    // opened many times from one panel, so the interfaces of blocks that have gone are dropped.
+    using Shown = std::vector<std::pair<Handle<Object>, std::unique_ptr<ModUI>>>;
+    auto shown = std::make_shared<Shown>();
+    return [stack, generic = ObjectRef(genericContainer), settingsMods = std::move(settingsMods),
+            createScript = std::move(createScript), shown](const Mod& mod, Object& container) {
+        ModUISource source{.Name = mod.Name, .ID = mod.ID.GetValue()};
+        for (const auto& [name, file] : mod.CodeFiles()) {
+            source.CodeFiles.insert_or_assign(name, file.Code);
+        }
+        if (const auto entry = settingsMods.find(mod.ID); entry != settingsMods.end()) {
+            source.Stored.SettingsSerializedOpt = entry->second.SettingsSerialized;
+        }
+        std::erase_if(*shown, [](const auto& entry) { return !entry.first; });
+        const std::shared_ptr<LuaScriptHost> script = createScript(mod);
+        try {
+            auto modUI = std::make_unique<ModUI>(stack, script, source, generic ? *generic : container);
+            modUI->Invoke(std::string(ToString(ModHook::Client_PresentSettingsUI)), container);
+            shown->emplace_back(Handle<Object>(container), std::move(modUI));
+        } catch (const std::exception& error) {
+            if (!script->IsInterpreterError(error)) {
+                throw;
+            }
+            ReplaceChildren(container);
+            Paragraph(RichTextUtility::Literal(ModSettingsFailedText(mod.Name, error)))
+                .Tint(Theme::kDanger)
+                .Named("ModSettingsFailed")
+                .AddTo(container);
+        }
+    };
+}
 
 // The view.
 

@@ -7,16 +7,32 @@
 
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/ui/theme.hpp"
+#include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/ids.hpp"
+#include "shared/model/mods/mod_game.hpp"
 #include "shared/viewmodels/settings_info/game_setting_info.hpp"
 
 namespace quorvel {
 
 class GameTemplate;
 class CreateGameWithTemplateDialog;
+class LuaScriptHost;
 class Mod;
 
 /// Fills a mod's block with what the mod itself shows of its settings. It may keep alive what the data points at.
 using ModSettingsPresenter = std::function<void(const Mod& mod, engine::Object& container)>;
+/// Makes the interpreter that a mod's code shows its settings in.
+using ModScriptFactory = std::function<std::shared_ptr<LuaScriptHost>(const Mod& mod)>;
+
+/// Shows a mod's settings with its own code, run in an interpreter from `createScript` that reads the mod's entry of
+/// the game's settings. A mod whose code fails has the failure written in its block, and the other mods still show.
+ModSettingsPresenter ScriptedModSettings(StackRef stack, engine::Object& genericContainer,
+                                         Dictionary<ModIDType, ModGame> settingsMods, ModScriptFactory createScript);
+/// The interpreter of a mod's settings outside a game: the mod's code reaches only its own files, and what it prints
+/// goes to the mod log.
+std::shared_ptr<LuaScriptHost> ModScriptOutsideGame(const Mod& mod);
+/// The text of a block whose mod's code failed: the mod, the interpreter's message and where the script was.
+std::string ModSettingsFailedText(const std::string& modName, const std::exception& error);
 
 /// Every setting of a game or tournament that applies, read-only, by section, with the ones the player asked to be
 /// warned of repeated at the top, the game's link, the scenario of each player and a block for each mod.

@@ -2,11 +2,15 @@
 
 #include <fmt/format.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
+#include "client/ui/cards/card_render.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -27,6 +31,8 @@ using namespace engine;
 
 /// The game's map heads its settings, larger than a list row's thumbnail.
 constexpr float kPanelMapWidth = 160;
+/// A card of the game in the row of its cards, a small card's shape.
+constexpr Vector2 kCardPictureSize{30, 40};
 
 std::string Coins(int count) {
     return fmt::format("{} coin{}", SharedUtility::ToCommaString(count), count == 1 ? "" : "s");
@@ -45,8 +51,14 @@ const GamePlayer* MyEntry(const SettingsPanelData& data) {
 }  // namespace
 
 SettingsPanel::SettingsPanel(SceneStack& stack, Object& genericContainer, SettingsPanelData data,
-                             std::function<void()> viewFullCB)
-    : _stack(stack), _genericContainer(genericContainer), _data(data), _viewFullCB(std::move(viewFullCB)) {}
+                             ModSettingsPresenter presentModSettingsOpt, std::function<void()> viewFullCB,
+                             std::shared_ptr<GameZk> gameRecordOpt)
+    : _stack(stack),
+      _genericContainer(genericContainer),
+      _data(data),
+      _presentModSettingsOpt(std::move(presentModSettingsOpt)),
+      _viewFullCB(std::move(viewFullCB)),
+      _gameRecordOpt(std::move(gameRecordOpt)) {}
 
 std::optional<std::string> SettingsPanel::IconText(const SettingIcon& icon, const SettingsPanelData& data) {
     const GameSettingsBase& s = data.Settings;
@@ -75,11 +87,8 @@ std::optional<std::string> SettingsPanel::IconText(const SettingIcon& icon, cons
         return fixed->second;
     }
     if (icon.ID == "Cards") {
-        std::vector<std::string_view> names;
-        for (const auto& [id, card] : s.Cards) {
-            names.push_back(CardType::GetByID(id).Name);
-        }
-        return fmt::format("Cards: {}", fmt::join(names, ", "));
+        // The cards themselves follow as pictures.
+        return "Cards: ";
     }
     if (icon.ID == "LuckModifier") {
         return "Randomness affects combat. " + tooltip;
@@ -130,9 +139,7 @@ void SettingsPanel::Build() {
                        .Radius(Theme::kControlRadius),
                    Column(Line({TemplateNameLabel, "Template: " + RichTextUtility::Literal(templateName)})
                               .Hidden(templateName == "Custom"),
-                          Caption({CreatorLabel, host ? "Created by: " + RichTextUtility::Literal(s.StartedByInfo->Name)
-                                                      : std::string()})
-                              .Hidden(!host),
+                          Wrap().Gap(Theme::kTightGap).As(CreatorContainer).Hidden(!host),
                           Line({MapName, "Map: " + RichTextUtility::Literal(mapName)}),
                           Caption({CoinsLabel, coins ? fmt::format("Entry fee: {}.  Prize: {}",
                                                                    Coins(game->CoinEntryFee), Coins(game->CoinPrize))
@@ -151,6 +158,9 @@ void SettingsPanel::Build() {
                Row(Spacer(), PrimaryButton(ViewFullSettingsBtn, "View full settings")))
             .Gap(Theme::kGroupGap));
     ShowFogMapImage(*MapImage, s.MapID, _data.Map.VisionRevision);
+    if (host) {
+        AddHost();
+    }
 
     const Player* player = SignIn::CurrentPlayerOpt();
     std::vector<Handle<LayoutElement>> captions;
@@ -165,13 +175,26 @@ void SettingsPanel::Build() {
     }
     HighlightedSettingsContainer->Parent()->SetActive(anyHighlighted);
     AddIconRows();
-    ViewFullSettingsBtn->Clicked.Add(*this, [this] {
-        ShowDialog<FullSettingsDialog>(*_genericContainer, _stack, _data);
-        if (_viewFullCB) {
-            _viewFullCB();
-        }
-    });
+    ViewFullSettingsBtn->Clicked.Add(*this, [this] { ViewFullSettingsClicked(); });
     SetUpMutes();
+}
+
+void SettingsPanel::AddHost() {
+    const GameStartSettings& s = _data.Settings;
+    MiniProfile::AddAll(_stack, *_data.GameOpt->StartedBy, s.StartedByInfo.get(), *CreatorContainer,
+                        {.GenericContainerOpt = _genericContainer.Get(),
+                         .Prefix = "Created by: ",
+                         .FontSize = 14,
+                         .AllowWrapping = true});
+}
+
+void SettingsPanel::ViewFullSettingsClicked() {
+    ShowDialog<FullSettingsDialog>(*_genericContainer, _stack, _data, _presentModSettingsOpt);
+    // Kept first: the action may close the dialog that holds this panel.
+    const std::function<void()> viewFull = _viewFullCB;
+    if (viewFull) {
+        viewFull();
+    }
 }
 
 void SettingsPanel::AddIconRows() {
@@ -182,10 +205,25 @@ void SettingsPanel::AddIconRows() {
             Logging::LogWarning("SettingsPanel", "Missing icon for " + icon.ID);
             continue;
         }
-        Row(SettingsIcons::CreateIcon(_stack, icon, _data.SinglePlayer()),
-            Paragraph(RichTextUtility::Literal(*text)).Grow())
-            .Gap(Theme::kTightGap)
-            .AddTo(*IconsContainer);
+        const Node row = Row(SettingsIcons::CreateIcon(_stack, icon, _data.SinglePlayer()),
+                             Paragraph(RichTextUtility::Literal(*text)).Grow(icon.ID != "Cards"))
+                             .Gap(Theme::kTightGap);
+        if (icon.ID == "Cards") {
+            AddCardPictures(row.Get());
+        }
+        row.AddTo(*IconsContainer);
+    }
+}
+
+void SettingsPanel::AddCardPictures(Object& row) const {
+    for (const CardIDType id : Keys(_data.Settings.Cards)) {
+        ImageRef picture;
+        Picture(picture, CardRender::GetCardImage(id))
+            .Size(kCardPictureSize.x, kCardPictureSize.y)
+            .Named("CardImage_" + std::to_string(id.GetValue()))
+            .AddTo(row);
+        picture->SetFit(ImageFit::Contain);
+        Utility::SetTooltip(picture->Owner(), std::string(CardType::GetByID(id).Name));
     }
 }
 
@@ -204,6 +242,18 @@ void SettingsPanel::SetUpMutes() {
     MuteTeamChat->ValueChanged.Add(*this, [this](bool) { MuteChanged(); });
 }
 
+void SettingsPanel::KeepMutes(bool mutePublic, bool muteTeam) {
+    const auto me = SignIn::PlayerIDOrNull();
+    if (!_gameRecordOpt || !me) {
+        return;
+    }
+    if (_gameRecordOpt->Players.contains(*me)) {
+        GamePlayer& entry = _gameRecordOpt->Players.at(*me);
+        entry.MutePublicChat = mutePublic;
+        entry.MuteTeamChat = muteTeam;
+    }
+}
+
 void SettingsPanel::MuteChanged() {
     const bool mutePublic = MutePublicChat->IsOn();
     const bool muteTeam = MuteTeamChat->IsOn();
@@ -214,20 +264,23 @@ void SettingsPanel::MuteChanged() {
                                                         AlertVM::DoPopup(_stack, "Cannot mute an archived game");
                                                         return;
                                                     }
-                                                    // The game's record is the caller's; its next refresh brings
-                                                    // the stored choice.
                                                     reply.ThrowIfError();
-                                                    Logging::Log("SettingsPanel", "Muted public={} team={}", mutePublic,
-                                                                 muteTeam);
+                                                    KeepMutes(mutePublic, muteTeam);
                                                 })));
 }
 
-SettingsDialog::SettingsDialog(StackRef stack, SettingsPanelData data, Object& parentForDialogs)
-    : Dialog(stack), _data(data), _parentForDialogs(parentForDialogs) {}
+SettingsDialog::SettingsDialog(StackRef stack, SettingsPanelData data, Object& parentForDialogs,
+                               ModSettingsPresenter presentModSettingsOpt, std::shared_ptr<GameZk> gameRecordOpt)
+    : Dialog(stack),
+      _data(data),
+      _parentForDialogs(parentForDialogs),
+      _presentModSettingsOpt(std::move(presentModSettingsOpt)),
+      _gameRecordOpt(std::move(gameRecordOpt)) {}
 
 void SettingsDialog::Build() {
-    Handle<SettingsPanel> panel;
-    DialogWindow("Game settings", Embed(panel, Stack(), *_parentForDialogs, _data, Bind([this] { CloseDialog(); })));
+    // Opening the full view closes this summary: the two are never on screen together.
+    DialogWindow("Game settings", Embed(Panel, Stack(), *_parentForDialogs, _data, _presentModSettingsOpt,
+                                        Bind([this] { CloseDialog(); }), _gameRecordOpt));
 }
 
 }  // namespace quorvel

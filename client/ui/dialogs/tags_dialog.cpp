@@ -80,7 +80,10 @@ void TagsDialog::AddTags(StackRef stack, Object& container, Object& genericConta
     }
     ButtonRef edit;
     ButtonKind{Color, Theme::TextOn(Color), kClear, Theme::kTightGap}(edit).Small().Named("EditBtn").AddTo(container);
-    ReplaceChildren(edit->Owner(), Glyph("edit", Theme::kIconSize).Named("editImage").Tint(Theme::TextOn(Color)));
+    // The pencil alone said nothing of what it edits.
+    ReplaceChildren(edit->Owner(), Row(Glyph("edit", Theme::kIconSize).Named("editImage").Tint(Theme::TextOn(Color)),
+                                       Caption("Tags").Tint(Theme::TextOn(Color)))
+                                       .Gap(Theme::kTightGap));
     edit->Clicked.Add(
         [stack, generic = Handle<Object>(genericContainer), tags, tagEntityID, editInstructions, refresh] {
             if (Object* parent = generic.Get()) {

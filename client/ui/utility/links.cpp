@@ -101,7 +101,8 @@ void RichTextLink::OnAttach() {
 void ExternalLinkButton::Init(std::string url, bool opensInNewWindow) {
     Url = std::move(url);
     OpensInNewWindow = opensInNewWindow;
-    if (!Utility::CanOpen(ActualUrl())) {
+    // A page of a wiki or web site that is not set comes as no address at all, which leads nowhere: the button goes.
+    if (Url.empty() || !Utility::CanOpen(ActualUrl())) {
         Owner().SetActive(false);
     }
 }

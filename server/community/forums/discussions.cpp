@@ -196,12 +196,12 @@ void Discussions::EditPost(PlayerIDType editorID, DiscussionIDType discussion, i
     const std::optional<Row> row = Find(discussion);
     Require(row.has_value(), ErrorTypes::ArgumentError);
     Require(MayRead(editorID, *row), ErrorTypes::PermissionDenied);
-    const std::optional<std::int64_t> author =
-        _db.Integer("SELECT author FROM discussion_posts WHERE discussion = ? AND number = ?",
-                    {Id(discussion), std::int64_t{post}});
-    Require(author.has_value(), ErrorTypes::ArgumentError);
-    Require(ForumRights::MayEditPost(Accounts(_db).Get(editorID).Player, PlayerIDType(static_cast<int>(*author)),
-                                     row->Standing(), true),
+    Rows found = _db.Query("SELECT author, text FROM discussion_posts WHERE discussion = ? AND number = ?",
+                           {Id(discussion), std::int64_t{post}});
+    Require(found.executeStep(), ErrorTypes::ArgumentError);
+    const PlayerIDType author(found.getColumn(0).getInt());
+    const std::string was = found.getColumn(1).getString();
+    Require(ForumRights::MayEditPost(Accounts(_db).Get(editorID).Player, author, was, row->Standing(), true),
             ErrorTypes::PermissionDenied);
     _db.Execute("UPDATE discussion_posts SET text = ?, edited = ? WHERE discussion = ? AND number = ?",
                 {CheckedText(text, kLongestPost), TimeZk::UtcNow().Ticks(), Id(discussion), std::int64_t{post}});

@@ -62,7 +62,7 @@ public:
     bool RemovePost(DiscussionIDType discussion, int post);
 
     /// What a removed post says.
-    static constexpr std::string_view kRemovedText = "This post was removed by the server's operator.";
+    static constexpr std::string_view kRemovedText = ForumRights::kRemovedPostText;
 
     /// A page of the thread, with the players it shows; absent for one that does not exist. Throws
     /// `PermissionDenied` for a reader who may not read it.

@@ -39,6 +39,7 @@ void AddForumHandlers(ServerCore& core) {
                     {"Url", fmt::format("/Discussion/?ID={}", discussion.GetValue())},
                     {"UrlText", "Read the thread"}});
         }
+        TellOfMail(who, discussion);
         // Whoever has the thread open sees the reply come in.
         const nlohmann::ordered_json changed = {{"command", "DiscussionUpdated"},
                                                 {"DiscussionID", discussion.GetValue()}};

@@ -1,3 +1,6 @@
+#include <nlohmann/json.hpp>
+
+#include "server/accounts/accounts.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/forums/discussions.hpp"
 #include "server/net/handler_table.hpp"
@@ -6,6 +9,7 @@
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 // Private mail: discussions that only their members read.
 
@@ -17,12 +21,32 @@ const TimeSpan kMailCheckEvery = TimeSpan::FromMinutes(1);
 
 }  // namespace
 
+void TellOfMail(Caller& who, DiscussionIDType discussion) {
+    const std::vector<SqlValue> key{std::int64_t{discussion.GetValue()}};
+    Rows found = who.Db.Query("SELECT subject FROM discussions WHERE id = ? AND type = 1", key);
+    if (!found.executeStep()) {
+        return;
+    }
+    const nlohmann::ordered_json news = {{"command", kMailArrivedCommand},
+                                         {"Subject", found.getColumn(0).getString()},
+                                         {"From", Accounts(who.Db).Get(who.ID).Player.DisplayName(std::nullopt)}};
+    Rows members = who.Db.Query("SELECT account FROM discussion_members WHERE discussion = ? AND account <> ?",
+                                {std::int64_t{discussion.GetValue()}, std::int64_t{who.ID.GetValue()}});
+    while (members.executeStep()) {
+        who.Request.AfterCommit.push_back(
+            [&core = who.Request.Server, member = PlayerIDType(members.getColumn(0).getInt()),
+             frame = Message::HandleGenericDown.Frame(news.dump())] { core.Sockets.PushToPlayer(member, frame); });
+    }
+}
+
 void AddMailHandlers(ServerCore& core) {
     HandlerTable& table = core.Handlers;
     table.On(
         Message::CreatePrivateDiscussionAsync,
         [](Caller& who, const std::string& subject, const std::vector<PlayerIDType>& players, const std::string& post) {
-            return Discussions(who.Db).CreatePrivateDiscussion(who.ID, subject, players, post);
+            const DiscussionIDType mail = Discussions(who.Db).CreatePrivateDiscussion(who.ID, subject, players, post);
+            TellOfMail(who, mail);
+            return mail;
         });
     table.OnRead(Message::GetPrivateMessagesAsync, [](Caller& who, int offset, int perPage) {
         return std::optional(Discussions(who.Db).PrivateMessages(who.ID, offset, perPage));

@@ -19,15 +19,27 @@ struct BuiltInSeries {
     int Players;
     int TeamSize;
     bool RealTime;
+    /// What its games are called in the lists, as the achievements for winning them say it.
+    std::string_view GameName;
 };
 
 // The ids are those that the achievements for winning automatic games name.
 constexpr BuiltInSeries kBuiltInSeries[] = {
-    {"1v1MD", BuiltInTemplate::Strategic1v1, 2, 1, false},
-    {"1v1RT", BuiltInTemplate::Strategic1v1, 2, 1, true},
-    {"FFA", BuiltInTemplate::Default, 5, 1, false},
-    {"2v2", BuiltInTemplate::Strategic2v2, 4, 2, false},
+    {"1v1MD", BuiltInTemplate::Strategic1v1, 2, 1, false, "Multi-day 1v1 auto game"},
+    {"1v1RT", BuiltInTemplate::Strategic1v1, 2, 1, true, "Real-time 1v1 auto game"},
+    {"FFA", BuiltInTemplate::Default, 5, 1, false, "FFA auto game"},
+    {"2v2", BuiltInTemplate::Strategic2v2, 4, 2, false, "2v2 auto game"},
 };
+
+/// A built-in series' games go by its name; one that the operator defined, by its id.
+std::string GameNameOf(const std::string& autoGameID) {
+    for (const BuiltInSeries& row : kBuiltInSeries) {
+        if (row.ID == autoGameID) {
+            return std::string(row.GameName);
+        }
+    }
+    return fmt::format("Auto game {}", autoGameID);
+}
 
 /// A real-time game boots within minutes; a multi-day one gives a day.
 constexpr int kRealTimeBootMinutes = 3;
@@ -82,7 +94,7 @@ GameIDType OpenAutoGame(GameStore& store, const std::string& autoGameID) {
     const auto rules = DeserializeBinaryHelper<GameTemplate>(
         ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(rules, false);
-    settings.Name = fmt::format("Auto game {}", autoGameID);
+    settings.Name = GameNameOf(autoGameID);
     const HostedGame game =
         CreateAutoGame(store, autoGameID, std::move(settings), players, teamSize > 1 ? teamSize : 0);
     store.Db().Execute("UPDATE auto_games SET open_game = ? WHERE id = ?",

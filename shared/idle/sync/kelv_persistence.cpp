@@ -117,6 +117,8 @@ void OnReply(Reply<std::optional<KelvUpdateReturn>> reply, std::vector<std::shar
             return;
         }
         if (error.IsResultOfHeavyServerLoad()) {
+            // The server may yet have stored it, so the token stays; the change is sent again all the same.
+            MarkDirty("KelvUpdateFailed");
             return;
         }
         KelvRevisionTracker::RevTokenFailed(newRevToken);

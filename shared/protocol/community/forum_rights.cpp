@@ -21,9 +21,11 @@ std::optional<NoReply> WhyNoReply(const Player& player, const ThreadStanding& th
     return std::nullopt;
 }
 
-bool MayEditPost(const Player& editor, PlayerIDType author, const ThreadStanding& thread, bool isServer) {
-    return (author == editor.ID || editor.Flags.IsEnabled(PlayerFlags::CanEditAnyPost)) && !thread.IsLocked &&
-           Discussion::CanBumpThread(thread.LastPostDate, isServer);
+bool MayEditPost(const Player& editor, PlayerIDType author, std::string_view text, const ThreadStanding& thread,
+                 bool isServer) {
+    const bool editsAny = editor.Flags.IsEnabled(PlayerFlags::CanEditAnyPost);
+    const bool asAuthor = author == editor.ID && text != kRemovedPostText;
+    return (asAuthor || editsAny) && !thread.IsLocked && Discussion::CanBumpThread(thread.LastPostDate, isServer);
 }
 
 bool MayVote(PlayerIDType voter, PlayerIDType author, const ThreadStanding& thread) {

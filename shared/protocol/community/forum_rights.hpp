@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/time/date_time.hpp"
@@ -36,9 +37,14 @@ enum class NoReply { Locked, TooOld, Forum };
 std::optional<NoReply> WhyNoReply(const Player& player, const ThreadStanding& thread, const PublicForum* forumOpt,
                                   bool isServer);
 
+/// What a post that the server's operator removed says in place of its text.
+inline constexpr std::string_view kRemovedPostText = "This post was removed by the server's operator.";
+
 /// The author of a post, or a player who may edit any post, edits it while the thread is open and young enough to
-/// take replies.
-bool MayEditPost(const Player& editor, PlayerIDType author, const ThreadStanding& thread, bool isServer);
+/// take replies. A post that the operator removed stays so for its author: only one who may edit any post writes it
+/// again.
+bool MayEditPost(const Player& editor, PlayerIDType author, std::string_view text, const ThreadStanding& thread,
+                 bool isServer);
 
 /// Posts are voted on in the forums, public and of a clan, while the thread is open, and never by their author.
 bool MayVote(PlayerIDType voter, PlayerIDType author, const ThreadStanding& thread);

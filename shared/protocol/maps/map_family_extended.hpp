@@ -43,6 +43,9 @@ struct MapReviewInfo {
     // Who may do what to a review: the map's page offers it and the server refuses the rest.
     /// Only the map's creator answers its reviews.
     static bool MayRespond(PlayerIDType player, PlayerIDType mapCreator) { return player == mapCreator; }
+    /// A map is rated and reviewed by those who play on it, never by its creator, whose stars would count in its
+    /// rating.
+    static bool MayRate(PlayerIDType player, PlayerIDType mapCreator) { return player != mapCreator; }
     /// Anyone but its writer finds a review helpful or not.
     static bool MayJudge(PlayerIDType player, PlayerIDType reviewer) { return player != reviewer; }
 

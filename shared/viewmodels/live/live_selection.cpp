@@ -64,8 +64,10 @@ void LiveVM::BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) {
     if (const auto trigger = TutorialPlaces::BonusSelected(bonus.Name)) {
         Trigger(*trigger);
     }
-    SelectBonus(bonus);
-    Views.Screen.BonusLinkClicked(bonus, keys);
+    // A click that a mod waiting for a bonus or a link into the chat has used selects nothing.
+    if (!Views.Screen.BonusLinkClicked(bonus, keys)) {
+        SelectBonus(bonus);
+    }
 }
 
 void LiveVM::UnhandledClick(PointVM position) {

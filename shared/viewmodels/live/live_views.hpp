@@ -57,8 +57,8 @@ public:
 
     /// Asked before the game handles the click. True means that the screen has used it.
     virtual bool TerritoryClicked(TerritorySvgObjectVM& territory, ModifierKeys keys) = 0;
-    /// Told after the bonus has been selected.
-    virtual void BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) = 0;
+    /// Asked before the game selects the bonus. True means that the screen has used the click.
+    virtual bool BonusLinkClicked(const BonusDetails& bonus, ModifierKeys keys) = 0;
 
     /// Order animations stand still while this is true.
     virtual bool SuppressAnimations() const { return false; }

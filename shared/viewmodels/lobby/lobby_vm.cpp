@@ -204,6 +204,7 @@ void LobbyVM::Refresh(RefreshSource source, bool getChat, bool getNonChat) {
         WaitDialogVM::Start(Stack, "Refreshing...", {.MessageForLog = "LobbyVM.Refresh"});
     }
     const ILiveChat* chat = _callbacks.Chat ? _callbacks.Chat() : nullptr;
+    RefreshButton->PushOutTimer();
     const StackRef stack = Stack;
     SPEMessage::GameRefresh(
         Links->SinglePlayerGameOpt, SignIn::AuthOpt(), Links->GameID, getChat, getNonChat,

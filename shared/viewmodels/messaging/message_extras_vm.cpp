@@ -85,6 +85,10 @@ void MessageExtrasVM::NoticeArrived() {
     SetUnread(UnreadMailFlag, true);
 }
 
+void MessageExtrasVM::MailArrived() {
+    SetUnread(true, UnackedInAppNotifications);
+}
+
 void MessageExtrasVM::SetUnread(bool mail, bool notifications) {
     UnreadMailFlag = mail;
     UnackedInAppNotifications = notifications;

@@ -40,6 +40,8 @@ public:
     static void CheckMailWithNextRequest();
     /// The server pushed a notice that waits in the player's notifications.
     void NoticeArrived();
+    /// The server pushed word of mail that another wrote to the player.
+    void MailArrived();
 
 private:
     void SetUnread(bool mail, bool notifications);

@@ -125,6 +125,14 @@ bool ManagePlayersVM::SortInviteList(std::vector<PlayerInfo>& invites, int choic
     }
 }
 
+bool ManagePlayersVM::SortInviteList(int choice) {
+    std::optional<std::vector<PlayerInfo>>& list = RunState<InviteListCache>().List;
+    if (!list) {
+        return choice != 5;
+    }
+    return SortInviteList(*list, choice);
+}
+
 bool ManagePlayersVM::IsMapCreator() const {
     const auto map = MapDetailsCacheManager::TryGetSynchronous(Settings().MapID);
     const auto me = SignIn::PlayerIDOrNull();

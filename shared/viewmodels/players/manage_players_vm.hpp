@@ -47,6 +47,8 @@ public:
     void RefreshBubbles();
     /// False for "Cancel".
     static bool SortInviteList(std::vector<PlayerInfo>& invites, int choice);
+    /// Sorts the friends list itself, which every later scene shows in that order. False for the cancel button.
+    static bool SortInviteList(int choice);
     bool IsMapCreator() const;
     int MaxPlayersCanInvite() const;
     /// Where a player who joins a game of slots sits: the lowest slot that none of `taken` holds, or, when every slot

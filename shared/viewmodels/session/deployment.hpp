@@ -28,7 +28,7 @@ struct DeploymentSettings {
     std::string SuggestionsName;
     std::string SuggestionsPage;
     std::string StreamingSiteName;
-    std::string CodeHost;            ///< Read and not used: mods' files come from the game server itself.
+    std::string CodeHost;            ///< The code host whose public repositories mods take their files from.
     std::string EncyclopediaSearch;  ///< The escaped search words are appended.
     std::string BattleStatusPage;
 

@@ -123,10 +123,9 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("sign-in");
     Click("Sign in with e-mail");
     Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, "brannoc@screens.example");
+    // Without an outside service to sign in with, as on this desktop, the way to one is left out.
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Did you previously sign in"));
     Look("sign-in-email");
-    Click(Game().Shown<SignInEmailScene>().DeprecatedSignInBtn);
-    Look("sign-in-other");
-    Back();
     Click("Forgot your password?");
     Look("forgot-password");
     Back();
@@ -142,7 +141,7 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Click("Contact us");
     Look("contact");
     Click("Report a bug");
-    ASSERT_EQ(Game().SceneName(), "Prompt for Name and Color");
+    ASSERT_EQ(Game().SceneName(), "Your name and color");
     Game().Fill(Game().Shown<PromptForNameAndColorScene>().NameBox, "Ada Screens");
     Look("name-prompt");
     Click("Continue");
@@ -275,6 +274,10 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     EXPECT_TRUE(Game().Ui.HasTextContaining("Insulting other players again."));
     EXPECT_TRUE(Game().Ui.HasTextContaining("You will have access again on"));
     Look("suspended");
+    // The device is not held by the suspended account: it signs out, and the sign-in screen is open to another.
+    Click(Game().Shown<SuspendedScene>().SignOutBtn);
+    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Sign In"; }, TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(SignIn::IsSignedIn());
 
     // A fourth device, signed out, wins a level of the path past the first few and is invited to sign up before
     // going on; declining goes on to the next level. The levels before it were won already.
@@ -377,6 +380,9 @@ TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
     Game().Ui.WaitUntil([this] { return Game().Showing<CreateDiscussionScene>() != nullptr; },
                         TimeSpan::FromSeconds(20));
     CreateDiscussionScene& mail = Game().Shown<CreateDiscussionScene>();
+    // The mail is addressed to the account that the operator named, by its name.
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Tobrin"));
     Game().Fill(mail.SubjectField, "Thank you");
     Game().Fill(mail.InputField, "For a fine game.");
     Click(mail.SubmitBtn);

@@ -170,6 +170,9 @@ TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     Click("Community");
     Click("Clans");
     ASSERT_EQ(Game().SceneName(), "Clans");
+    // Each clan shows its rank among all and the points that made it, in thousands begun.
+    EXPECT_THAT(Game().Ui.Texts(), testing::Contains("#1"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("5K points"));
     Click("View");
     EXPECT_TRUE(Page().InvitedToClanSection->IsActiveInHierarchy());
     Click("Accept invite");
@@ -207,8 +210,9 @@ TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     Await();
     EXPECT_EQ(Page().Data.PlayerIDs, (std::vector<PlayerIDType>{ada}));
 
+    // Alone in it, she is told what leaving does to the clan.
     Click("Leave clan");
-    Confirm("Are you sure you want to leave this clan?");
+    Confirm("You are the last member of this clan: once you leave, it stands empty until its creator takes it back.");
     EXPECT_FALSE(ClanOf(ada));
     EXPECT_FALSE(SignIn::CurrentPlayer().ClanID);
     // Its creator may take it back from its page.

@@ -427,6 +427,19 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Look("mail-deleted");
     // Ada keeps her copy.
     EXPECT_EQ(adaWire.Posts->Ask(Message::GetPrivateMessagesAsync, adaWire.Login, 0, 30).Value->TotalDiscussions, 1);
+
+    // New mail from Ada reaches Bob's open screen at once: a banner says who wrote what, and the menu says unread.
+    BackToMenu();
+    ASSERT_FALSE(adaWire.Posts
+                     ->Ask(Message::CreatePrivateDiscussionAsync, adaWire.Login, std::string("Tonight?"),
+                           std::vector<PlayerIDType>{bob.ID}, std::string("A game at eight?"))
+                     .Error);
+    Game().Ui.WaitUntil([] { return MessageExtrasVM::Get().UnreadMailFlag; }, TimeSpan::FromSeconds(20));
+    Game().Settle();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Mail from Ada: Tonight?"));
+    Look("mail-arrived");
+    Click("AccountBtn");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Mail (unread)"));
 }
 
 }  // namespace

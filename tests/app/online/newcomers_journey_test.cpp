@@ -357,6 +357,14 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     Click(wizard.StartNextBtn);
     Game().Fill(wizard.NameBox, "Spring Cup");
     const int cup = CreateTheTournament().Tourn().ID;
+    // Cat, with whom she played the clan war's game, is among her friends to invite, with the game counted.
+    Click(Game().Shown<TournamentScene>().ForwardInvitesBtn);
+    Click(Game().Shown<TournamentForwardInvitesScene>().AddFriendsBtn);
+    AwaitText("Cat");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("No players"));
+    Look("tournament-invite-friends");
+    Back();
+    Back();
     for (const char* name : {"Bob", "Cat"}) {
         Click(Game().Shown<TournamentScene>().ForwardInvitesBtn);
         Click(Game().Shown<TournamentForwardInvitesScene>().SearchBtn);
@@ -442,6 +450,9 @@ TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     ViewRowOf("General");
     EXPECT_TRUE(Game().Ui.HasTextContaining("Cannot post"));
     Look("forum-cannot-post");
+    // The gate says what opens it.
+    Click(Game().Shown<ForumScene>().CreateNewBtn);
+    Dismiss("Every player may post here from level 10.");
     Back();
     ViewRowOf("Help");
     Click(Game().Shown<ForumScene>().CreateNewBtn);

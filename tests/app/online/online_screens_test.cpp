@@ -13,6 +13,7 @@
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
+#include "client/platform/openers/maps.hpp"
 #include "client/screens/clans/clan_details.hpp"
 #include "client/screens/clans/clan_lists.hpp"
 #include "client/screens/clans/clan_management.hpp"
@@ -30,6 +31,7 @@
 #include "client/screens/games/open_games/open_games_scene.hpp"
 #include "client/screens/games/past_games/past_games_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/screens/maps/map_scene.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -176,7 +178,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("multi-player-empty");
     Click("AccountBtn");
     Click("NotificationsBtn");
-    EXPECT_EQ(Game().SceneName(), "In App Notifications");
+    EXPECT_EQ(Game().SceneName(), "Notifications");
     Look("notifications-empty");
     BackToMenu();
     Click("Multi-player");
@@ -334,7 +336,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     });
     Click("AccountBtn");
     Click("NotificationsBtn");
-    EXPECT_EQ(Game().SceneName(), "In App Notifications");
+    EXPECT_EQ(Game().SceneName(), "Notifications");
     AwaitText("Your turn, please!");
     Look("notifications");
 }
@@ -438,6 +440,9 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
             break;
         }
     }
+    // This server has no wiki, so the card's help link, which would lead nowhere, is left out.
+    EXPECT_FALSE(Game().Shown<PlayCardDialog>().WikiBtn->Owner().IsActiveInHierarchy());
+    EXPECT_FALSE(Game().Ui.Has("How it works"));
     Click(Game().Shown<PlayCardDialog>().PlayCardBtn);
     Click(ButtonBeside(*Game().Shown<PromptFromList>().Content, "Bob Dialogs"));
     Game().Ui.WaitUntil([this] { return !Game().Showing<PromptFromList>(); }, TimeSpan::FromSeconds(5));
@@ -516,12 +521,20 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("map-of-the-week-voted");
     Back();
     Click("All weeks");
-    ASSERT_EQ(Game().SceneName(), "Map Of The Weeks");
+    ASSERT_EQ(Game().SceneName(), "Maps of the week");
     AwaitText("TBD");
     Look("maps-of-the-week");
     Click("View");
     ASSERT_EQ(Game().SceneName(), "Map Of The Week");
     Look("map-of-the-week-finished");
+    // The page of a map that ships with the server, as last week's winner, names no creator that it lacks.
+    const MapOfTheWeekData lastWeek =
+        voters[0].Posts->Ask(Message::GetMapOfTheWeekDataAsync, voters[0].Login, last).Require();
+    Open::MapPage(Game().Stack(), MapFamilyIDType(lastWeek.Maps.at(0).Map.GetValue()));
+    Game().Ui.WaitUntil([this] { return Game().Showing<MapScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Created by"));
+    Look("map-page-built-in");
 }
 
 TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {

@@ -240,6 +240,8 @@ struct APlayThrough : test::OnlineFixture {
     /// From the end of the ranked game, which its dialog shows, to the player's own profile, which counts it.
     void FromTheEndToTheProfile(const std::string& outcome, int wins) {
         Look("play-through-game-over-" + outcome);
+        // Every link that the game opens is served by the server or left out: it makes no videos.
+        EXPECT_FALSE(Game().Shown<EndGameDialog>().ExportToYouTubeBtn->Owner().IsActiveInHierarchy());
         Click(Game().Shown<EndGameDialog>().FooterCloseBtn);
         LeaveTheGame();
         BackToMenu();
@@ -250,6 +252,12 @@ struct APlayThrough : test::OnlineFixture {
         // A new player has written neither, so neither shows as a bare heading.
         EXPECT_FALSE(Game().Ui.HasTextContaining("Tagline:"));
         EXPECT_FALSE(Game().Ui.HasTextContaining("Bio:"));
+        // How far the player is from the next level, which opens mail and the forums.
+        EXPECT_TRUE(
+            Game().Ui.HasTextContaining(fmt::format("points that level {} takes", SignIn::CurrentPlayer().Level + 1)));
+        // The number that the operator's commands take, as the docs say the profile shows it.
+        EXPECT_TRUE(
+            Game().Ui.HasTextContaining(fmt::format("Player number {}", SignIn::CurrentPlayer().ID.GetValue())));
         Look("play-through-profile-" + outcome);
     }
 
@@ -319,7 +327,7 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     // the players may come before.
     Game().Ui.WaitUntil(
         [this] {
-            const bool listed = Game().Ui.HasTextContaining(kRidgeOfThree) && Game().Ui.HasTextContaining("Auto game ");
+            const bool listed = Game().Ui.HasTextContaining(kRidgeOfThree) && Game().Ui.HasTextContaining(" auto game");
             if (!listed) {
                 Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
             }
@@ -330,8 +338,10 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     // A game that the server keeps open by itself has just been made: its lobby advertises its seats.
     const std::vector<std::string> shown = Game().Ui.Texts();
     const auto autoGame =
-        std::ranges::find_if(shown, [](const std::string& text) { return text.starts_with("Auto game "); });
+        std::ranges::find_if(shown, [](const std::string& text) { return text.ends_with(" auto game"); });
     ASSERT_NE(autoGame, shown.end());
+    // Its list names each series as a player says it, not by the id that the server keeps it under.
+    EXPECT_FALSE(Game().Ui.HasTextContaining("1v1RT") || Game().Ui.HasTextContaining("1v1MD"));
     Click(*autoGame);
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
@@ -442,6 +452,8 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     // Ada asks Cassia to a game of her own by its invite code, which Cassia types in; Ada starts it.
     BackToMenu();
     Click("Multi-player");
+    // On a device that never showed the game's end, her past games are offered, as the server knows she has some.
+    EXPECT_TRUE(Game().Shown<MultiPlayerTab>().PastGamesBtn->Owner().IsActiveInHierarchy());
     Click("Create game");
     Click(Game().Shown<CreateGame>().PlayersModeCode);
     Game().Fill(Game().Shown<CreateGame>().GameNameBox, "Ada's code game");

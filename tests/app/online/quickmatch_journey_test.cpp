@@ -77,6 +77,8 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     Click("Got it");
     EXPECT_FALSE(settings.TemplatesBtn->Owner().IsActiveInHierarchy()) << "One template is all there is to choose";
     EXPECT_FALSE(settings.LeaderboardsBtn->Owner().IsActiveInHierarchy()) << "Ada has no rating yet";
+    // The page and its tab say the feature's name as the menu's button does.
+    EXPECT_THAT(Game().Ui.Texts(), testing::Not(testing::Contains("Quickmatch")));
     Look("quickmatch-settings");
     Click(settings.PlayNowBtn);
     Await();

@@ -285,6 +285,8 @@ void ThreeDevices::MakeTheGame() {
     ada.Click(players.Tabs->Tab(1));
     ada.Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
     ada.Click(*players.OpenSeatBubbles->Children().front()->Find("AddToGameBtn"));
+    // Each glides from its tab into the team.
+    ada.WaitFor([&] { return ada.OpenSeatsIn(players) == 2; });
     EXPECT_EQ(ada.OpenSeatsIn(players), 2);
     ada.Click(players.OkayBtn);
     ada.Click(ada.Game().Shown<CreateGame>().CreateGameBtn);

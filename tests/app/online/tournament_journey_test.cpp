@@ -212,10 +212,14 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
         Click(page.ForwardInvitesBtn);
         Await();
         if (std::string(name) == "Bob") {
+            // The pages are titled in a player's words, on the page and on its tab.
+            EXPECT_THAT(Game().Ui.Texts(), testing::Contains("Invite players"));
+            EXPECT_FALSE(Game().Ui.HasTextContaining("Tournament Forward Invites"));
             Look("tournaments-forward-invites");
         }
         Click(Game().Shown<TournamentForwardInvitesScene>().SearchBtn);
         Await();
+        EXPECT_FALSE(Game().Ui.HasTextContaining("Tournament Invite Search"));
         TournamentInviteSearchScene& search = Game().Shown<TournamentInviteSearchScene>();
         Game().Fill(search.PlayerNameInput, name);
         Click(search.SearchBtn);
@@ -435,7 +439,7 @@ TEST_F(ATournament, ARoundRobinIsShownAsACircleOfItsGames) {
     Look("tournaments-bracket-round-robin");
     Click("TeamRow");
     Await();
-    EXPECT_EQ(Game().SceneName(), "Tournament Round Robin Team");
+    EXPECT_EQ(Game().SceneName(), "Team");
     EXPECT_TRUE(Game().Ui.HasTextContaining("vs "));
     Look("tournaments-round-robin-team");
 }

@@ -336,16 +336,18 @@ TEST_F(TurnBuilding, ATeammatesOrdersShowFadedOnTheMapAndCanBeViewed) {
     EXPECT_EQ(faded.CurrentlyDisplayingVisuals().at(mate).List.size(), after.size());
     changed = pushed;
 
-    // The menu hides them and shows them again.
+    // The menu hides them and shows them again, and stays open while the player switches.
     Click(Screen()->MenuBtn);
     Click("Hide Teammates Orders");
     Settle();
     EXPECT_TRUE(faded.CurrentlyDisplayingVisuals().empty());
     EXPECT_EQ(shownOn(reinforced), latestOn(reinforced));
-    Click(Screen()->MenuBtn);
     Click("Show Teammates Orders");
     Settle();
     EXPECT_EQ(shownOn(reinforced), latestOn(reinforced) + 4);
+    EXPECT_TRUE(Ui.Has("Hide Teammates Orders"));
+    Press(KeyCode::Escape);
+    Settle();
 
     // Viewing them lists them, as the teammate's popup does for a signed-in player; Resume returns to the turn.
     const TeammateOrders plans = VM().Links.Latest->TeammatesOrders->at(mate);
@@ -542,6 +544,14 @@ TEST_F(TurnBuilding, PicksAreMadeOnlyWhilePickingAndStopAtTheMostThatCount) {
     ASSERT_NE(Screen()->Inspector(), nullptr);
     EXPECT_TRUE(Screen()->Inspector()->Manager().IsOpen());
     EXPECT_TRUE(Ui.HasTextContaining(VM().Links.Map->Territories.at(pickable[0]).Name));
+    // A bonus is described too.
+    ASSERT_FALSE(VM().MapRender.BonusLinks().empty());
+    BonusLinkSvgObjectVM& link = *VM().MapRender.BonusLinks().front();
+    link.InvokeClick();
+    Settle();
+    EXPECT_TRUE(Screen()->Inspector()->Manager().IsOpen());
+    EXPECT_TRUE(Ui.HasTextContaining(LiveInspector::BonusText(VM().Links, link.Bonus().ID)));
+    EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
     Click(bar.Phase_Picking);
     EXPECT_FALSE(Screen()->Inspector()->Manager().IsOpen());
     for (int pick = 0; pick < most; ++pick) {
@@ -747,6 +757,49 @@ TEST_F(TurnBuilding, APlayedOrdersPanelOpensOnASecondClickOnItsRow) {
     ASSERT_TRUE(Showing<OrderPanel>());
     // Played orders are looked at, not moved.
     EXPECT_FALSE(Showing<OrderPanel>()->ButtonsContainer->IsActiveInHierarchy());
+    Click(Showing<OrderPanel>()->CloseBtn);
+    ASSERT_TRUE(VM().OrdersList().ItemsList().front()->Selected()) << "closing the panel keeps the selection";
+
+    // A click beside the rows puts the selection down.
+    const Rect list = Screen()->OrdersList->RowsScroll->RectTransform().ScreenRect();
+    Ui.ClickAt({list.Center().x, list.Y + 8});
+    Settle();
+    EXPECT_FALSE(VM().OrdersList().ItemsList().front()->Selected());
+}
+
+TEST_F(TurnBuilding, AnOrdersPanelFollowsMovesMadeWithTheListsOwnButtons) {
+    // Once its picks are dealt, this game gives the player several territories.
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Wst).Template();
+    level.ID = TemplateIDType(900055);
+    Open(level);
+    Player.PlayTurnAsABot();
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::BuildingTurn) && !VM().Links.IsDistributing(); },
+                 TimeSpan::FromSeconds(60));
+    Settle();
+    std::vector<TerritoryIDType> ours;
+    for (const auto& [id, territory] : Standing().Territories) {
+        if (territory.OwnerPlayerID == Us()) {
+            ours.push_back(id);
+        }
+    }
+    ASSERT_GE(ours.size(), 2u);
+    for (const TerritoryIDType id : {ours[0], ours[1]}) {
+        ClickOn(id);
+        Fill(Screen()->Entry().Slider()->ArmiesBox, "1");
+        Click("Done");
+    }
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    Click("Order " + VM().OrdersList().ItemsList().back()->TextDescription());
+    ASSERT_TRUE(Showing<OrderPanel>());
+    OrderPanel& panel = *Showing<OrderPanel>();
+    EXPECT_TRUE(panel.MoveUpBtn->IsInteractable());
+    EXPECT_FALSE(panel.MoveDownBtn->IsInteractable());
+
+    Click(Screen()->OrdersList->MoveUpBtn);
+    ASSERT_EQ(Showing<OrderPanel>(), &panel);
+    EXPECT_FALSE(panel.MoveUpBtn->IsInteractable()) << "the order is now at the top";
+    EXPECT_FALSE(panel.MoveToTopBtn->IsInteractable());
+    EXPECT_TRUE(panel.MoveDownBtn->IsInteractable());
 }
 
 TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "client/live/cards/card_play_panels.hpp"
-#include "client/live/cards/card_render.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_dialog.hpp"
 #include "client/live/cards/cards_panel.hpp"
@@ -17,6 +16,7 @@
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/picking_status.hpp"
 #include "client/live/panels/playing_status.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/graphics/bitmap.hpp"

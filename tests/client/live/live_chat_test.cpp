@@ -1,5 +1,6 @@
 #include "client/live/chat/live_chat.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/column/players_list_panel.hpp"
 #include "client/live/column/right_column_manager.hpp"
+#include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_inspector.hpp"
 #include "client/live/panels/history_choosers.hpp"
@@ -15,6 +17,7 @@
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -31,7 +34,10 @@
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
 #include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
+#include "shared/viewmodels/live/selected_info_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -101,6 +107,17 @@ TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
     sent.Answer(std::vector<GameMessage>{Said(1, us, "Good luck, all")});
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Good luck, all"));
+
+    // A Ctrl-click on a bonus links it into the message instead of selecting it.
+    BonusLinkSvgObjectVM& link = *live.VM()->MapRender.BonusLinks().front();
+    link.InvokeClick({.Ctrl = true});
+    Settle();
+    EXPECT_THAT(tab.SendChatText->Text(), testing::HasSubstr(fmt::format("b_{}", link.Bonus().ID.GetValue())));
+    EXPECT_FALSE(live.VM()->SelectedInfo.AnythingSelected());
+    link.InvokeClick();
+    Settle();
+    EXPECT_NE(live.VM()->SelectedInfo.Bonus(), nullptr) << "a plain click selects";
+    live.VM()->Deselect();
 
     // Escape closes the drawer first.
     Press(engine::KeyCode::Escape);
@@ -312,22 +329,55 @@ TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
 struct AFinishedGame : testing::Test, test::TestApp {
     const ScopedRandomSeed Seed{1};
 
-    Live& Open() {
+    explicit AFinishedGame(const engine::ScreenInfo& screen = test::kDesktopScreen) : TestApp(screen) {}
+
+    /// An arena of the Idle mode plays its games on the same screen.
+    Live& Open(bool inArena = false) {
         sim::Options options;
         options.Template = BuiltInTemplate::Default;
         auto game = std::make_shared<ServerGameSP>(sim::StartGame(options));
         const BotMaker bot = BotFactory::MakerOf(Bot::Prod2_0);
         sim::PlayGame(*game, {bot, bot}, 300);
-        SPEVM::Installed().LaunchGame(Stack(), game);
+        if (inArena) {
+            const auto root = GameRoot::Create(Stack(), game);
+            root->IsKelvArena = true;
+            StackOf(Stack()).Push(root);
+        } else {
+            SPEVM::Installed().LaunchGame(Stack(), game);
+        }
         Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); }, TimeSpan::FromSeconds(60));
         Settle();
         return *Showing<Live>();
     }
 };
 
+struct AFinishedGameOnAPhone : AFinishedGame {
+    AFinishedGameOnAPhone() : AFinishedGame(test::kPhoneScreen) {}
+};
+
+/// The way back is the back button, which then rings, on any screen.
+void PointsTheWayBackToTheArena(test::TestApp& app, Live& live) {
+    ASSERT_TRUE(live.VM()->Links.IsFinished());
+    EXPECT_TRUE(live.HighlightCloseBtn->IsActiveInHierarchy());
+    if (app.Ui.Has("Close")) {
+        app.Click("Close");
+    }
+    app.Click(live.CloseBtn);
+    EXPECT_EQ(app.Showing<Live>(), nullptr);
+}
+
+TEST_F(AFinishedGame, OfAnArenaPointsTheWayBackToItsReward) {
+    PointsTheWayBackToTheArena(*this, Open(true));
+}
+
+TEST_F(AFinishedGameOnAPhone, OfAnArenaPointsTheWayBackToItsReward) {
+    PointsTheWayBackToTheArena(*this, Open(true));
+}
+
 TEST_F(AFinishedGame, IsSeenThroughTheFogOfEachTeamInTurn) {
     Live& live = Open();
     ASSERT_TRUE(live.VM()->Links.IsFinished());
+    EXPECT_FALSE(live.HighlightCloseBtn->IsActiveSelf()) << "only an arena's game points the way back";
     // The window that says how it ended goes first.
     if (Ui.Has("Close")) {
         Click("Close");

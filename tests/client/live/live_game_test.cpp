@@ -1048,6 +1048,11 @@ TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
 
     Fill(Screen()->Entry().Slider()->ArmiesBox, "4");
     EXPECT_TRUE(Ui.HasTextContaining("Deploy 4 to " + name));
+    // The box follows the slider as it is dragged.
+    Screen()->Entry().Slider()->Slider->SetValue(2);
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Deploy 2 to " + name));
+    EXPECT_EQ(Screen()->Entry().Slider()->ArmiesBox->Text(), "2");
     Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Deploy {} to {}", Income(), name)));
     Click("Done");
@@ -1269,6 +1274,25 @@ TEST_F(LiveGame, LettersAndCtrlAInTheArmiesBoxKeepTheOrderBeingEntered) {
     EXPECT_EQ(dialog->ArmiesBox->Selection(), (TextRange{0, dialog->ArmiesBox->Text().size()}));
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
     EXPECT_TRUE(Ui.Has("OK"));
+}
+
+TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Advance(1000);
+    Fill(dialog->ArmiesBox, "2");
+    Press(KeyCode::Return);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    const auto& move = VM().BuildingTurn().Orders().back()->Order->As<GameOrderAttackTransfer>();
+    EXPECT_EQ(move.NumArmies.NumArmies(), 2);
 }
 
 TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {

@@ -15,6 +15,7 @@
 #include "client/map/view/dynamic_textures.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
+#include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -36,7 +37,10 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/selected_info_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
+#include "shared/viewmodels/map/map_objects.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/app/level_player.hpp"
@@ -329,6 +333,36 @@ TEST_F(AModdedGame, GetsTheNextClickOnTheMapWhenItAsksForIt) {
     EXPECT_TRUE(live.VM()->SelectedInfo.AnythingSelected() || live.VM()->BuildingTurn().Orders().size() > 0);
 }
 
+TEST_F(AModdedGame, GetsTheNextClickOnABonusWhichThenSelectsNothing) {
+    Live& live = Open();
+    const auto& links = live.VM()->MapRender.BonusLinks();
+    ASSERT_FALSE(links.empty());
+    BonusLinkSvgObjectVM& link = *links.front();
+    RunInMod(live,
+             "game.CreateDialog(function(root) UI.InterceptNextBonusLinkClick(function(b) "
+             "Picked = b.ID return true end) end)");
+    Settle();
+    link.InvokeClick();
+    Settle();
+    const auto picked = Mods(live).GetScript(ModID)->Lua().GetGlobal("Picked");
+    EXPECT_EQ(mods::ImportFromLua_Int32(picked), link.Bonus().ID.GetValue());
+    EXPECT_FALSE(live.VM()->SelectedInfo.AnythingSelected()) << "the mod used the click";
+
+    // Once only, and a mod that gives the click back leaves it to the game.
+    link.InvokeClick();
+    Settle();
+    ASSERT_NE(live.VM()->SelectedInfo.Bonus(), nullptr);
+    EXPECT_EQ(live.VM()->SelectedInfo.Bonus()->ID, link.Bonus().ID);
+    live.VM()->Deselect();
+    RunInMod(live,
+             "game.CreateDialog(function(root) UI.InterceptNextBonusLinkClick(function(b) "
+             "return Zk.CancelClickIntercept end) end)");
+    Settle();
+    link.InvokeClick();
+    Settle();
+    EXPECT_NE(live.VM()->SelectedInfo.Bonus(), nullptr);
+}
+
 TEST_F(AModdedGame, AUnitOfTheModShowsTheModsPictureInTheAttackDialog) {
     // One of the player's territories holds a beacon, a unit of the mod whose picture the mod carries.
     TerritoryIDType from;
@@ -413,6 +447,12 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     Click(live.MenuBtn);
     Click("Game settings");
     Settle();
+    // The summary comes first; the full view replaces it.
+    ASSERT_NE(Showing<SettingsDialog>(), nullptr);
+    EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
+    Click("View full settings");
+    Settle();
+    EXPECT_EQ(Showing<SettingsDialog>(), nullptr);
     ASSERT_NE(Showing<FullSettingsDialog>(), nullptr);
     EXPECT_TRUE(Ui.Has("ModSettings_" + std::to_string(ModID.GetValue())));
     EXPECT_TRUE(Ui.HasTextContaining("Fires are lit by hand"));
@@ -423,6 +463,12 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     Showing<FullSettingsDialog>()->CloseDialog();
     Settle();
     EXPECT_EQ(Showing<FullSettingsDialog>(), nullptr);
+
+    // The strip of the game's setting icons opens the same summary.
+    EXPECT_TRUE(Ui.Has("Icon_Mods"));
+    Click("SettingsIcons");
+    Settle();
+    EXPECT_NE(Showing<SettingsDialog>(), nullptr);
 }
 
 TEST_F(AModdedGame, AddsToADialogOfTheScreenAndMayCloseIt) {

@@ -7,10 +7,13 @@
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/controls/toggle.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/cards/card_game.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/game/player_info2.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/create_mode.hpp"
@@ -19,9 +22,11 @@
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/games/game_info.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
+#include "tests/support/model/builders.hpp"
 
 namespace quorvel {
 namespace {
@@ -198,6 +203,81 @@ TEST_F(FullSettings, NamesEachModAndOpensTheDetailsOfThoseThatStillExist) {
     Click("Mod Info");
     ASSERT_NE(Showing<ModInfoDialog>(), nullptr);
     EXPECT_EQ(Showing<ModInfoDialog>()->ModName->Text(), RichTextUtility::Literal("<b>Fog of kings</b> (31)"));
+}
+
+/// A game of two that the signed-in player is in, hosted by the other, as the live game shows it.
+struct CompactSettings : testing::Test, test::TestClient {
+    CompactSettings() {
+        SignInAs(1, "Ada");
+        static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
+            BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
+        settings.SinglePlayer = false;
+        settings.StartedBy = PlayerIDType(2);
+        settings.StartedByInfo = std::make_shared<const PlayerInfo2>(PlayerInfo2{.Name = "Bea", .Level = 41});
+        settings.CoinEntryFee = 1;
+        settings.CoinPrize = 2500;
+        settings.PersonalMessage = "  Be kind  ";
+        map = test::PackagedMap(settings.MapID);
+        *game = test::GameBuilder(*map).Player(1).Player(2);
+        game->ID = GameIDType(5'000'000);
+    }
+
+    SettingsDialog& Open() {
+        return Show<SettingsDialog>(SettingsPanelData::CreateGame(settings, *map, game.get()),
+                                    GenericContainerOf(Stack()), ModSettingsPresenter(), game);
+    }
+
+    GameSettings settings;
+    std::shared_ptr<const MapDetails> map;
+    std::shared_ptr<GameZk> game = std::make_shared<GameZk>();
+};
+
+TEST_F(CompactSettings, SumUpTheGameWithItsHostAndOpenTheFullViewInItsPlace) {
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        SettingsPanel& panel = *Open().Panel;
+        EXPECT_EQ(panel.CoinsLabel->Text(), "Entry fee: 1 coin.  Prize: 2,500 coins");
+        EXPECT_TRUE(Ui.HasTextContaining("Message from host:\nBe kind"));
+        // The host's line is the player's own: level, name, and the card a click away.
+        EXPECT_TRUE(panel.CreatorContainer->IsActiveInHierarchy());
+        EXPECT_TRUE(Ui.HasTextContaining("Created by: Bea"));
+        EXPECT_TRUE(Ui.Has("L41"));
+        EXPECT_TRUE(Ui.Has("InspectImage"));
+        EXPECT_FALSE(panel.MuteTeamChat->Owner().IsActiveInHierarchy()) << "a game without teams";
+        // The cards are shown, each named by its tooltip.
+        for (const auto& [id, card] : settings.Cards) {
+            EXPECT_TRUE(Ui.Has("CardImage_" + std::to_string(id.GetValue()))) << id.GetValue();
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+        Click(panel.ViewFullSettingsBtn);
+        Settle();
+        EXPECT_EQ(Showing<SettingsDialog>(), nullptr);
+        ASSERT_NE(Showing<FullSettingsDialog>(), nullptr);
+        Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+    }
+}
+
+TEST_F(CompactSettings, KeepAMuteInTheGamesRecordOnceTheServerHasTakenIt) {
+    SettingsPanel& panel = *Open().Panel;
+    Click(panel.MutePublicChat);
+    const auto sent = Server.Take(Message::MuteChatAsync);
+    EXPECT_EQ(std::get<1>(sent.Arguments), GameIDType(5'000'000));
+    EXPECT_TRUE(std::get<2>(sent.Arguments));
+    EXPECT_FALSE(game->Players.at(PlayerIDType(1)).MutePublicChat) << "kept before the server took it";
+    sent.Answer();
+    Settle();
+    EXPECT_TRUE(game->Players.at(PlayerIDType(1)).MutePublicChat);
+    EXPECT_FALSE(game->Players.at(PlayerIDType(1)).MuteTeamChat);
+
+    // An archived game keeps its record as it was, and the switch where the player put it.
+    Click(panel.MutePublicChat);
+    Server.Take(Message::MuteChatAsync).Fail(ErrorTypes::CannotChatInArchivedGame);
+    Settle();
+    EXPECT_EQ(AlertText(), "Cannot mute an archived game");
+    EXPECT_TRUE(game->Players.at(PlayerIDType(1)).MutePublicChat);
+    EXPECT_FALSE(panel.MutePublicChat->IsOn());
 }
 
 }  // namespace

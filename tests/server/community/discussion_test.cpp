@@ -189,6 +189,27 @@ TEST_F(Forums, MailIsReadOnlyByItsMembersAndFoundBySearch) {
     EXPECT_TRUE(Client->Ask(Message::GetPrivateMessagesAsync, eve.Login(), 0, 30).Value->Discussions.empty());
 }
 
+TEST_F(Forums, MailTellsTheDevicesOfItsOtherMembersAsItArrives) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    SocketClient annsDevice(Port(), ann.Cookie());
+    SocketClient bobsDevice(Port(), bob.Cookie());
+    const DiscussionIDType mail = Client
+                                      ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Hi"),
+                                            std::vector<PlayerIDType>{bob.ID}, std::string("Hello"))
+                                      .Require();
+    const std::optional<nlohmann::json> told = NextGenericDown(bobsDevice);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->at("command"), "MailArrived");
+    EXPECT_EQ(told->at("Subject"), "Hi");
+    EXPECT_EQ(told->at("From"), "Ann");
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, bob.Login(), mail, std::string("Hey")).Error);
+    const std::optional<nlohmann::json> answered = NextGenericDown(annsDevice);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answered->at("From"), "Bob");
+    EXPECT_FALSE(NextGenericDown(bobsDevice, std::chrono::milliseconds(300))) << "a writer is not told of their own";
+}
+
 TEST_F(Forums, DeletedMailLeavesOnlyTheDeletersListAndIsForgottenOnceNobodyHasIt) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");

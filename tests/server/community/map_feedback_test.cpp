@@ -44,6 +44,10 @@ TEST_F(MapFeedback, PlayersRateAndReviewAMapFamilyAndOnlyItsCreatorAnswers) {
     EXPECT_TRUE(
         Client->Ask(Message::SetMapReviewAsync, Bob.Login(), kFamily, std::string("  ")).Is(ErrorTypes::ArgumentError));
     EXPECT_FALSE(Client->Ask(Message::SetMapReviewAsync, Bob.Login(), kFamily, std::string(" Fun map ")).Error);
+    // Its creator neither rates it nor reviews it.
+    EXPECT_TRUE(Client->Ask(Message::RateMapAsync, Ann.Login(), kFamily, 5).Is(ErrorTypes::PermissionDenied));
+    EXPECT_TRUE(Client->Ask(Message::SetMapReviewAsync, Ann.Login(), kFamily, std::string("Mine, and the best"))
+                    .Is(ErrorTypes::PermissionDenied));
 
     const auto respond = [&](const Account& who, const Account& reviewer, std::optional<std::string> text) {
         return Client->Ask(Message::RespondToMapReviewAsync, who.Login(), kFamily, reviewer.ID, std::move(text));

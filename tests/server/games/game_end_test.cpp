@@ -5,6 +5,7 @@
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/progress/point_values.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -208,6 +209,42 @@ TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {
     EXPECT_THAT(Window(Ann, game).PointsEarned, IsEmpty());
     EXPECT_THAT(ToastsOf(Ann).UnseenToasts, IsEmpty());
     EXPECT_EQ(RankedJson(Bob), R"([{"TeamSize":1,"NumTeams":2,"Wins":0,"Games":1}])");
+}
+
+TEST_F(GameEnd, EverySeatsSignInRecordSaysThatItHasFinishedAMultiPlayerGameFromItsEndOn) {
+    const auto finished = [&](const Account& who) {
+        const SignInReturn signIn = Client
+                                        ->Ask(Message::SignInAsync, who.Login(), false, false, true, Platform::Tests,
+                                              std::optional<PlayerIDType>())
+                                        .Require();
+        return signIn.PlayerInstance->Flags.IsEnabled(PlayerFlags::FinishedAMultiPlayerGame);
+    };
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
+    Accept(Bob, game);
+    EXPECT_FALSE(finished(Ann));
+    EXPECT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+    EXPECT_TRUE(finished(Ann));
+    EXPECT_TRUE(finished(Bob)) << "the loser has finished it too";
+}
+
+TEST_F(GameEnd, PlayersWhoSharedGamesAreEachOthersFriendsToInviteWithTheGamesCountedUnlessOneBlocks) {
+    const auto friends = [&](const Account& who) {
+        std::vector<std::pair<std::string, int>> names;
+        for (const PlayerInfo& info : Client->Ask(Message::GetFriendsAsync, who.Login()).Require().Players) {
+            names.emplace_back(info.Name, info.TimesPlayedWithYou);
+        }
+        return names;
+    };
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, Ann.Login(), cat.ID).Error);
+    WonByAnn();
+    Accept(Bob, Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked()));
+    using Friends = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(friends(Ann), (Friends{{"Cat", 0}, {"Bob", 2}})) << "the invite list first, then the games shared";
+    EXPECT_EQ(friends(Bob), (Friends{{"Ann", 2}}));
+    ASSERT_FALSE(Client->Ask(Message::AddToBlackListAsync, Bob.Login(), Ann.ID).Error);
+    EXPECT_EQ(friends(Ann), (Friends{{"Cat", 0}}));
+    EXPECT_EQ(friends(Bob), Friends{});
 }
 
 TEST_F(GameEnd, TheProfileCountsTheGamesFinishedInRealTimeAndTheBoots) {

@@ -328,6 +328,10 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
     EXPECT_THAT(familiesOf(Bob), ElementsAre(family.ID)) << "only the family that waits, not the one in development";
     EXPECT_THAT(familiesOf(Ann), ElementsAre(family.ID, untouched.ID));
     ASSERT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID).Require().size(), 1U);
+    // The admin looks at the version in the designer, which reads its design data; another player may not.
+    EXPECT_FALSE(Client->Ask(Message::GetMapDesignMetadataAsync, Bob.Login(), map).Error);
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    EXPECT_TRUE(Client->Ask(Message::GetMapDesignMetadataAsync, cat.Login(), map).Is(ErrorTypes::ServerMapKeyNotFound));
 
     Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Development).ThrowIfError();
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Development);

@@ -11,6 +11,7 @@
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/code_host_stand_in.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
 
@@ -166,6 +167,60 @@ TEST_F(Mods, APublishedModGoesThroughApprovalBeforeOthersUseIt) {
     EXPECT_EQ(Client->Ask(Message::GetModsByIDAsync, Auth(), std::vector{linked}).Require().at(0).Name, "Linked");
     EXPECT_EQ(state(Ann, linked, ModApprovedStatus::ApprovedPrivate), ErrorTypes::ServerError) << "no error";
     EXPECT_EQ(state(Ann, linked, ModApprovedStatus::NotYetRequested), ErrorTypes::InvalidModState);
+}
+
+// A server that names a code host takes a published mod's files from the mod's folder of its public repository,
+// through the checks of an upload, each time its author asks.
+TEST_F(Mods, APublishedModTakesItsFilesFromItsRepositoryOnTheCodeHost) {
+    CodeHostStandIn host;
+    host.Put("ann/beacons", "main", "mod/Client_PresentSettingsUI.lua",
+             "function Client_PresentSettingsUI(rootParent) end");
+    host.Put("ann/beacons", "main", "mod/images/flag.png", PngOf(8, 8));
+    host.Put("ann/beacons", "main", "README.md", "not part of the mod");
+    Settings.CodeHost = {.Host = "code.test", .FilesRoot = host.Root()};
+    Restart();
+
+    const auto create = [&](const std::string& link) {
+        return Client->Ask(Message::CreateModAsync, Ann.Login(), std::string("Beacons"),
+                           std::optional<std::string>(link), std::vector<std::string>());
+    };
+    for (const char* refused : {"https://elsewhere.test/ann/beacons", "https://code.test/ann/beacons/tree/dev/mod",
+                                "http://code.test/ann/beacons", "https://code.test/ann/beacons/../bob/mod"}) {
+        EXPECT_TRUE(create(refused).Is(ErrorTypes::GithubLinkInvalid)) << refused;
+    }
+    const ModIDType beacons = create("https://code.test/ann/beacons/tree/main/mod/").Require();
+    const auto refresh = [&](const Account& who, ModIDType id) {
+        return Client->Ask(Message::RefreshModFromGithubAsync, who.Login(), id);
+    };
+    EXPECT_TRUE(refresh(Bob, beacons).Is(ErrorTypes::PermissionDenied));
+    const Mod fetched = refresh(Ann, beacons).Require();
+    const auto names = [](const auto& files) {
+        std::vector<std::string> all;
+        for (const auto& [name, file] : files) {
+            all.push_back(name);
+        }
+        return all;
+    };
+    EXPECT_THAT(names(fetched.CodeFiles()), ElementsAre("Client_PresentSettingsUI.lua"));
+    EXPECT_THAT(names(fetched.OtherFiles()), ElementsAre("images/flag.png"));
+    EXPECT_EQ(Client->Ask(Message::GetModsByIDAsync, Bob.Login(), std::vector{beacons}).Require().at(0).CodeFiles(),
+              fetched.CodeFiles())
+        << "kept for every game that plays it";
+
+    // Code that does not load leaves the mod as it was.
+    host.Put("ann/beacons", "main", "mod/Server_Created.lua", "function Server_Created(");
+    const auto broken = refresh(Ann, beacons);
+    ASSERT_TRUE(broken.Is(ErrorTypes::ModFilesInvalid));
+    EXPECT_THAT(broken.Error->ExtraInfo.value_or(""), HasSubstr("failed verification check"));
+    EXPECT_EQ(Client->Ask(Message::GetModsByIDAsync, Ann.Login(), std::vector{beacons}).Require().at(0).CodeFiles(),
+              fetched.CodeFiles());
+
+    // A repository that the host does not have, or a folder that it lacks, is a link that does not work.
+    for (const char* missing : {"https://code.test/ann/gone", "https://code.test/ann/beacons/tree/main/elsewhere"}) {
+        const ModIDType gone = create(missing).Require();
+        EXPECT_TRUE(refresh(Ann, gone).Is(ErrorTypes::GithubLinkInvalid)) << missing;
+    }
+    EXPECT_THAT(host.Asked(), testing::Contains("/ann/gone/list/master/"));
 }
 
 TEST_F(Mods, OnlyTheAuthorReadsAndClearsTheErrorsOfTheirMod) {

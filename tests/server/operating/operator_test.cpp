@@ -142,6 +142,8 @@ TEST_F(Operator, PlayersMailTheCreatorOnceTheOperatorNamesTheAccount) {
 
     EXPECT_THAT(Do({"--name-creator", "ann@example.org"}), HasSubstr("now write to Ann"));
     EXPECT_FALSE(Client->Ask(Message::GetProfileAsync, Constants::RootPlayerID).Error);
+    // The full profile names the account too, which the mail is addressed to.
+    EXPECT_EQ(Client->Ask(Message::GetFullProfileAsync, Bob.Login(), Constants::RootPlayerID).Require().NameOpt, "Ann");
     const DiscussionIDType mail = mailCreator().Require();
     const DiscussionInfos annsMail = Client->Ask(Message::GetPrivateMessagesAsync, Ann.Login(), 0, 20).Require();
     ASSERT_EQ(annsMail.Discussions.size(), 1U);
@@ -171,6 +173,12 @@ TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
     EXPECT_EQ(posts[0].Text, "This post was removed by the server's operator.");
     EXPECT_EQ(posts[1].Text, "Please stop");
     EXPECT_EQ(Run({"--remove-post", fmt::format("{}", mail), "3"}).Status, 1);
+    // Its author cannot write it back.
+    EXPECT_TRUE(Client->Ask(Message::EditPostAsync, Ann.Login(), mail, 1, std::string("Something rude"))
+                    .Is(ErrorTypes::PermissionDenied));
+    EXPECT_EQ(
+        Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts[0].Text,
+        "This post was removed by the server's operator.");
 }
 
 TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {

@@ -272,6 +272,20 @@ TEST(CardAwards, ComeOnceForAnyNumberOfCapturesAndCompleteCards) {
     EXPECT_EQ(hand.WholeCards.front().second.CardID, bomb);
 }
 
+TEST(CardAwards, NoneInTheTurnThatEndsTheGame) {
+    const GameZk game =
+        Duel(3, [](GameSettings& s) { s.NumberOfCardsToReceiveEachTurn = 1; }).Card(CardGameBomb(1, 1, 0, 0));
+    const auto isAward = [](const OrderPtr& order) { return order->Is<GameOrderReceiveCard>(); };
+    // The neutral 1 is taken first, which alone would earn a card; the fall of 3 ends the game.
+    for (const bool endsTheGame : {false, true}) {
+        ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {2}, 20).Own(2, {3}, endsTheGame ? 1 : 50));
+        const GameTurn& turn = PlayTurn(hosted, {Move(1, 2, 1, 5), Move(1, 2, 3, 10)});
+        EXPECT_EQ(std::ranges::any_of(turn.Orders, isAward), !endsTheGame) << endsTheGame;
+        EXPECT_EQ(hosted.Game.State == GameState::Finished, endsTheGame);
+        EXPECT_EQ(hosted.Game.NumberOfTurns, 1);
+    }
+}
+
 TEST(Commerce, ArmiesGetDearerAndIncomeIsPaidAtTheEnd) {
     const GameZk game = Duel(3, [](GameSettings& s) {
         s.MinimumArmyBonus = 5;

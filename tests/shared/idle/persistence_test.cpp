@@ -174,6 +174,16 @@ TEST_F(IdlePersistence, ARefusedUploadIsMarkedAgainUnlessTheServersCopyWillRepla
     EXPECT_TRUE(P::IsDirty());
     EXPECT_TRUE(KelvRevisionTracker::KnownRevToken(lost)) << "the server may have had it";
 
+    // A busy server is asked again later, and the change waits for it.
+    for (ErrorTypes busy : {ErrorTypes::ServerTimeout, ErrorTypes::TransactionRetryTimeout, ErrorTypes::OutOfMemory}) {
+        P::ForceSave(nullptr, std::nullopt, {}, "Sync");
+        const std::string kept = Sent.back().NewRevToken;
+        EXPECT_FALSE(P::IsDirty()) << "handed over";
+        Fail(busy);
+        EXPECT_TRUE(P::IsDirty()) << static_cast<int>(busy);
+        EXPECT_TRUE(KelvRevisionTracker::KnownRevToken(kept));
+    }
+
     P::ForceSave(nullptr, std::nullopt, {}, "Sync");
     const std::string refused = Sent.back().NewRevToken;
     Fail(ErrorTypes::RevTokenIncorrect);

@@ -14,6 +14,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
+#include "shared/model/game/game_color.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/create_mode.hpp"
@@ -27,6 +28,7 @@
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
@@ -172,7 +174,11 @@ const Sample kManagePlayersMultiPlayer("create/manage-players-multi-player", [](
         info.Name = name;
         info.TimesPlayedWithYou = times;
         info.Level = 20 + id % 40;
+        info.Color = GameColor::FromIndex(id % GameColor::NumberOfBaseColors);
     }
+    // One friend is in a clan, and another is on the block list.
+    friends.Players[1].ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(3), .Name = "Northwind", .IconIncre = 1};
+    ConfigurationVM::Settings().BlacklistedPlayers.insert(PlayerIDType(55));
     client.Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
     ui.WaitUntil(asked);
     PlayerSearchReturn me;
@@ -182,6 +188,31 @@ const Sample kManagePlayersMultiPlayer("create/manage-players-multi-player", [](
     client.Server.Take(Message::PlayerSearchByIDAsync).Answer(std::optional(me));
     ui.WaitUntil([&] { return client.Showing<ManagePlayersScene>() != nullptr; });
     client.Settle();
+});
+
+/// A waiting AI held over the first team, which opens a gap where it would land.
+const Sample kManagePlayersDragging("create/manage-players-dragging", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.NumberOfFixedTeams = 2;
+    settings.InvitedPlayers = {{.InviteString = PlayerInvite::LocalNonSignedInPlayer, .Team = TeamIDType(0)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(1)},
+                               {.InviteString = PlayerInvite::AIPlayer, .Team = TeamIDType(0)}};
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
+    client.Click(client.Shown<CreateGame>().ChangePlayersBtn);
+    ui.WaitUntil([&] { return client.Showing<ManagePlayersScene>() != nullptr; });
+    client.Settle();
+    ManagePlayersScene& scene = *client.Showing<ManagePlayersScene>();
+    const BubblePtr waiting = scene.OutOfGameBubbles().front();
+    const engine::Object& first = *scene.TeamsContainer->Children().front()->Find("PlayerBubble");
+    const engine::Vector2 from = waiting->Inst->RectTransform().ScreenRect().Center();
+    const engine::Vector2 to = first.RectTransform().ScreenRect().Center();
+    ui.Pointer(engine::PointerPhase::Down, from);
+    for (int step = 1; step <= 8; ++step) {
+        ui.Pointer(engine::PointerPhase::Move, glm::mix(from, to, static_cast<float>(step) / 8));
+    }
+    ui.Step(3);
 });
 
 const Sample kSlotPicker("create/slot-picker", [](Driver& ui) {

@@ -1,4 +1,3 @@
-#include "client/live/cards/card_render.hpp"
 #include "client/live/cards/received_cards_dialog.hpp"
 #include "client/live/column/right_column_manager.hpp"
 #include "client/live/dialogs/deployment_slider.hpp"
@@ -10,6 +9,7 @@
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/picking_status.hpp"
 #include "client/live/panels/playing_status.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"

@@ -18,6 +18,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/player_info2.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -353,8 +354,10 @@ const Sample kFullSettingsWithMods("settings-view/full-mods", [](Driver& ui) {
 
 const Sample kSettingsPanel("settings-view/panel", [](Driver& ui) {
     auto& game = ui.Keep<TestApp>(ui);
-    const auto& sample = ui.Keep<SampleGame>();
-    game.Show<SettingsDialog>(sample.Data(), GenericContainerOf(game.Stack()));
+    auto& sample = ui.Keep<SampleGame>();
+    sample.Settings.StartedBy = PlayerIDType(5);
+    sample.Settings.StartedByInfo = std::make_shared<const PlayerInfo2>(PlayerInfo2{.Name = "Oleg", .Level = 38});
+    game.Show<SettingsDialog>(sample.Data(), GenericContainerOf(game.Stack()), ModSettingsPresenter());
 });
 
 const Sample kFromTemplate("settings-view/create-from-template", [](Driver& ui) {

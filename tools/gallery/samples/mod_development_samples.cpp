@@ -7,6 +7,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
@@ -56,6 +57,25 @@ const Sample kCreateMod("mods/development-create", [](Driver& ui) {
     developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
     developer.Game.Settle();
     developer.Game.Click(developer.Game.Shown<ModDevelopmentDialog>().CreateNewModBtn);
+});
+
+/// Published from a repository of the code host that the game names, with a link being typed.
+const Sample kCreateModFromRepository("mods/development-create-repository", [](Driver& ui) {
+    struct Host {
+        Host() : Previous(std::exchange(Deployment().CodeHost, "code.example.org")) {}
+        ~Host() { Deployment().CodeHost = Previous; }
+        std::string Previous;
+    };
+    Developer developer(ui);
+    ui.Keep<Host>();
+    Open::ModDevelopment(developer.Game.Stack());
+    developer.Server.Take(Message::GetModInfosAsync).Answer(SampleMods());
+    developer.Game.Settle();
+    developer.Game.Click(developer.Game.Shown<ModDevelopmentDialog>().CreateNewModBtn);
+    auto& create = developer.Game.Shown<CreateModDialog>();
+    developer.Game.Fill(create.NameBox, "Beacons");
+    developer.Game.Click(create.DevelopmentToggle);
+    developer.Game.Fill(create.GithubBox, "https://code.example.org/ann/beacons/tree/main/mods/beacons");
 });
 
 /// The edit dialog of one of the sample mods.

@@ -7,6 +7,8 @@
 #include "engine/controls/button.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -17,6 +19,7 @@
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -231,9 +234,24 @@ const Sample kTeams("tournaments/select-team", [](Driver& ui) {
 const Sample kSettings("tournaments/settings", [](Driver& ui) {
     TestClient& client = AsAda(ui);
     test::InstallPackagedMaps();
-    TournamentSettingsScene::Init(Elimination(), client.Stack());
+    Tournament t = Elimination();
+    auto settings = std::make_shared<TournamentSettings>(*t.Settings);
+    settings->Mods[ModIDType(41)] = ModGame{.ModID = ModIDType(41)};
+    t.Settings = settings;
+    TournamentSettingsScene::Init(t, client.Stack());
+    ui.WaitUntil([&] {
+        const auto pending = client.Server.Pending();
+        return std::ranges::find(pending, Message::GetModsByIDAsync.Type) != pending.end();
+    });
+    Mod beacons = Mod::Create(ModIDType(41), PlayerIDType(5), "Beacons", std::nullopt);
+    beacons.SetCodeFiles({{"Client_PresentSettingsUI.lua",
+                           {.Code = "function Client_PresentSettingsUI(rootParent)\n"
+                                    "    UI.CreateLabel(rootParent).SetText('Beacons burn for 3 turns, then go out')\n"
+                                    "end"}}});
+    client.Server.Take(Message::GetModsByIDAsync).Answer(std::optional(std::vector<Mod>{std::move(beacons)}));
     ui.WaitUntil([&] { return client.Showing<TournamentSettingsScene>() != nullptr; });
     client.Settle();
+    ui.Wheel("Inner", -40);
 });
 
 const Sample kChat("tournaments/chat", [](Driver& ui) {

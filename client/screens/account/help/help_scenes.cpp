@@ -94,7 +94,8 @@ void HelpScene::Build() {
             .Gap(Theme::kGroupGap));
     const bool kelv = IsKelvApp();
     KelvAppContainer1->SetActive(kelv);
-    KelvAppContainer2->SetActive(kelv);
+    // The section holds nothing but the wiki's link.
+    KelvAppContainer2->SetActive(kelv && Utility::CanOpen(ZkUtility::WikiURL(std::nullopt)));
     QuorcAppContainer1->SetActive(!kelv);
     QuorcAppContainer2->SetActive(!kelv);
     // Without a wiki there is nothing to search, and its links are left out.
@@ -145,12 +146,17 @@ void ContactScene::Build() {
                         .As(MailCreatorRow)
                         .Hidden()))
             .Gap(Theme::kGroupGap));
-    // The entry shows once the server has an account behind the creator's number; one whose operator named none
-    // leaves it out, as does a game without a server.
+    // The entry shows once the server has an account behind the creator's number, and the mail is written to that
+    // account's name; one whose operator named none leaves it out, as does a game without a server.
     if (ConfigurationVM::HasServer()) {
-        Message::GetProfileAsync(Constants::RootPlayerID, Bind([this](const Reply<std::optional<Profile>>& reply) {
-                                     MailCreatorRow->SetActive(!reply.Error && reply.Value.has_value());
-                                 }));
+        Message::GetFullProfileAsync(SignIn::AuthOpt(), Constants::RootPlayerID,
+                                     Bind([this](const Reply<std::optional<FullProfileData>>& reply) {
+                                         const bool found = !reply.Error && reply.Value && reply.Value->NameOpt;
+                                         if (found) {
+                                             _creatorName = *reply.Value->NameOpt;
+                                         }
+                                         MailCreatorRow->SetActive(found);
+                                     }));
     }
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
@@ -159,8 +165,8 @@ void ContactScene::Build() {
     ForumBtn->Clicked.Add(*this, [this] { Open::Forums(Stack()); });
     ReportBugBtn->Clicked.Add(*this, [this] { ReportBugClicked(); });
     MailTobrinBtn->Clicked.Add(*this, [this] {
-        SignInUtility::CheckSilentSignup(Stack(), [stack = StackRef(Stack())] {
-            Open::SendMail(stack, Constants::RootPlayerID, std::string("Tobrin"));
+        SignInUtility::CheckSilentSignup(Stack(), [stack = StackRef(Stack()), name = _creatorName] {
+            Open::SendMail(stack, Constants::RootPlayerID, name);
         });
     });
 }

@@ -38,6 +38,9 @@ public:
 
 private:
     void Build() override;
+
+    /// The name of the account that the operator named the creator's, as the server gives it.
+    std::string _creatorName;
 };
 
 /// Sends a description of a problem, with what the client knows of the game that is open.

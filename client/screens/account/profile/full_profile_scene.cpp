@@ -35,6 +35,7 @@
 #include "shared/protocol/achievements/achievement_table.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/quickmatch/quickmatch.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
@@ -122,7 +123,8 @@ void FullProfileScene::Build() {
         Column(CardPanel(
                    Row(Picture(ProfileImage).Size(kProfilePictureSize).Radius(Theme::kControlRadius).As(PictureSection),
                        Column(Row().Gap(Theme::kItemGap).As(PlayerNameAndInfo), Caption({LevelLabel, ""}),
-                              Row().Gap(Theme::kItemGap).As(ClanContainer), Paragraph({TaglineLabel, ""}))
+                              Caption({PlayerNumberLabel, ""}), Row().Gap(Theme::kItemGap).As(ClanContainer),
+                              Paragraph({TaglineLabel, ""}))
                            .Gap(Theme::kTightGap)
                            .Grow())
                        .Gap(Theme::kGroupGap),
@@ -174,8 +176,8 @@ void FullProfileScene::Opened() {
     FriendBtn->Clicked.Add(*this, [this] { FriendBtnClicked(); });
     MailBtn->Clicked.Add(*this, [this] { MailBtnClicked(); });
     BlacklistBtn->Clicked.Add(*this, [this] { BlacklistBtnClicked(); });
-    ReportBtn->Owner().Add<ExternalLinkButton>().Init("/Report?p=" +
-                                                      ZkUtility::ProfileToken(Data.ProfileToken, PlayerID));
+    // The server keeps no page to report a player on: the button that would open it is left out.
+    ReportBtn->Owner().SetActive(false);
     AchievementsShowAllBtn->Clicked.Add(*this, [this] { AchievementsScene::Open(Stack(), PlayerID); });
     CommonGamesBtn->Clicked.Add(*this, [this] { CommonGamesScene::Open(Stack(), PlayerID); });
     GetScene()->SetName("Full Profile: " + Data.NameOpt.value_or(""));
@@ -246,8 +248,12 @@ void FullProfileScene::Fill() {
     RefreshFriendButtonText();
     RefreshBlacklistButtonText();
 
-    Show(*LevelLabel,
-         Data.Level >= 1 && !App().Profile.IsKelv ? std::optional(fmt::format("Level {}", Data.Level)) : std::nullopt);
+    // Players see on their own profile how far they are from the next level, which opens mail and the forums.
+    const std::string level = IsOwn() && Data.Level < PointValues::MaxLevel ? LevelProgress(SignIn::CurrentPlayer())
+                                                                            : fmt::format("Level {}", Data.Level);
+    Show(*LevelLabel, Data.Level >= 1 && !App().Profile.IsKelv ? std::optional(level) : std::nullopt);
+    // The number by which the server's operator and its commands know the account.
+    PlayerNumberLabel->SetText(fmt::format("Player number {}", PlayerID.GetValue()));
     ClanContainer->SetActive(Data.ClanOpt.has_value());
     if (Data.ClanOpt) {
         ClanContainer->DestroyChildren();
@@ -344,11 +350,20 @@ void FullProfileScene::BlacklistBtnClicked() {
     }
 }
 
+std::string FullProfileScene::LevelProgress(const Player& player) {
+    if (player.Level >= PointValues::MaxLevel) {
+        return fmt::format("Level {}", player.Level);
+    }
+    return fmt::format("Level {}: {} of the {} points that level {} takes", player.Level,
+                       SharedUtility::ToCommaString(player.PointsThisLevel),
+                       SharedUtility::ToCommaString(PointValues::Get(player.Level).Points), player.Level + 1);
+}
+
 void FullProfileScene::MailBtnClicked() {
     if (SignIn::CurrentPlayer().Level < Constants::MinimumLevelForMail && PlayerID != Constants::RootPlayerID) {
         AlertVM::DoPopup(Stack(), fmt::format("Sorry, to combat spammers you have to be at least level {} to send "
-                                              "mail.  Go play some multi-player!",
-                                              Constants::MinimumLevelForMail));
+                                              "mail.  Go play some multi-player!\n\n{}",
+                                              Constants::MinimumLevelForMail, LevelProgress(SignIn::CurrentPlayer())));
         return;
     }
     Open::SendMail(Stack(), PlayerID, Data.NameOpt);

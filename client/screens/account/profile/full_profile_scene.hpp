@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "client/ui/navigation/screen.hpp"
 #include "shared/protocol/players/profile.hpp"
@@ -8,6 +9,7 @@
 namespace quorvel {
 
 struct LadderStat;
+struct Player;
 
 /// One ladder standing on a profile: the ladder, the teammates, and the rank now and at best.
 class FullProfileLadderItem final : public engine::View {
@@ -42,7 +44,8 @@ public:
     engine::LabelRef ControlsLabel;
     // Core information.
     engine::ButtonRef CommonGamesBtn;
-    engine::LabelRef LevelLabel, PointsLabel, VacationLabel, JoinDateLabel, MemberDateLabel, InvitedByLabel;
+    engine::LabelRef LevelLabel, PlayerNumberLabel, PointsLabel, VacationLabel, JoinDateLabel, MemberDateLabel,
+        InvitedByLabel;
     engine::LabelRef GamesInLabel, GamesPlayedLabel, LastSeenLabel, SuspendedLabel, BootRateLabel, TaglineLabel,
         BioLabel;
     engine::ObjectRef ClanContainer;
@@ -63,6 +66,8 @@ public:
     void Refresh(Action cont);
     void FriendBtnClicked();
     void MailBtnClicked();
+    /// "Level 3: 1,150 of the 3,000 points that level 4 takes".
+    static std::string LevelProgress(const Player& player);
     void BlacklistBtnClicked();
     void RefreshFriendButtonText();
     void RefreshBlacklistButtonText();

@@ -70,7 +70,7 @@ void SignInScene::DebugMenuBtnClicked() {
 }
 
 SignInEmailScene::SignInEmailScene(StackRef stack, Action postSignUpOpt)
-    : Screen(stack, "Sign In Email"), PostSignUpOpt(std::move(postSignUpOpt)) {}
+    : Screen(stack, "Sign in with e-mail"), PostSignUpOpt(std::move(postSignUpOpt)) {}
 
 void SignInEmailScene::Build() {
     ScreenPage(Column(Paragraph("Sign in with the e-mail address and password of your Quorvel account."),
@@ -88,6 +88,9 @@ void SignInEmailScene::Build() {
     ForgetPasswordBtn->Clicked.Add(
         *this, [this] { PushInfo<ForgetPasswordSceneInfo>(Stack(), std::string(EmailBox->Text())); });
     DeprecatedSignInBtn->Clicked.Add(*this, [this] { PushInfo<SignInDeprecatedSceneInfo>(Stack(), PostSignUpOpt); });
+    // Where neither outside service can sign in, the way to them leads nowhere and is left out.
+    DeprecatedSignInBtn->Owner().Parent()->SetActive(FacebookManager::Supported() || IsIOS() ||
+                                                     SignInDeprecatedScene::FacebookDataFromAutomatedTestOpt());
 
     if (!ConfigurationVM::IsAutomatedTest()) {
         PreferenceStore& preferences = LocalStorage::Preferences();

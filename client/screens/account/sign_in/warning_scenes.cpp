@@ -4,6 +4,7 @@
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/shell/display_options.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -143,9 +144,18 @@ void SuspendedScene::Check(StackRef stack) {
 
 void SuspendedScene::Build() {
     Page("Suspended", {},
-         Column(Notice("Your account is suspended", Tone::Danger), Paragraph({Text, RichTextUtility::Literal(_text)}))
+         Column(Notice("Your account is suspended", Tone::Danger), Paragraph({Text, RichTextUtility::Literal(_text)}),
+                Footer(SecondaryButton(SignOutBtn, "Sign out").WithIcon("logout")))
              .Gap(Theme::kGroupGap));
     BlockEverything(*GetScene());
+    // The notice holds the whole stack; signing out gives it back to the menu beneath the sign-in.
+    SignOutBtn->Clicked.Add(*this, [this] {
+        SceneStack& stack = Stack();
+        if (Shell().MakeMainMenu) {
+            stack.ClearAndReplaceWith(Shell().MakeMainMenu(stack));
+        }
+        SignInUtility::SignOut(stack);
+    });
 }
 
 }  // namespace quorvel

@@ -30,6 +30,8 @@ public:
     SuspendedScene(StackRef stack, std::string text);
 
     engine::LabelRef Text;
+    /// The one way on from the notice: another player may use the device.
+    engine::ButtonRef SignOutBtn;
 
     /// Asks the server about the suspension and shows it, unless it has been lifted meanwhile.
     static void Show(StackRef stack);

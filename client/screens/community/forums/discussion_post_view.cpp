@@ -131,7 +131,7 @@ void DiscussionPostView::Build() {
 
 bool DiscussionPostView::MayEdit() const {
     const Player* player = SignIn::CurrentPlayerOpt();
-    return player && ForumRights::MayEditPost(*player, _post.CreatedBy, _thread.Standing, false);
+    return player && ForumRights::MayEditPost(*player, _post.CreatedBy, _post.Text, _thread.Standing, false);
 }
 
 void DiscussionPostView::RefreshVoteBtns() {

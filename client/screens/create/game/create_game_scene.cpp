@@ -364,7 +364,7 @@ void CreateGame::RefreshAll() {
 }
 
 void CreateGame::RefreshHeaderRowIcons() {
-    const bool isSinglePlayer = Mode != CreateMode::MultiPlayer;
+    const bool isSinglePlayer = Mode == CreateMode::CustomSinglePlayerGame || Mode == CreateMode::SinglePlayerLevel;
     const std::vector<SettingIcon> icons =
         SettingsIcons::IconsOf(*BuildingSettings, _map.get(), TeamsText(*BuildingSettings), isSinglePlayer);
     for (const auto& [row, category] :

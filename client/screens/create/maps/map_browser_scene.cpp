@@ -65,7 +65,7 @@ void MapBrowserScene::Build() {
     SortBtn->Clicked.Add([this] { SortClicked(); });
     CategoryBtn->Clicked.Add([this] { CategoryClicked(); });
     HidePoorlyRatedMapsToggle->ValueChanged.Add([this](bool) { RebuildMapList(0); });
-    SearchBox->ValueChanged.Add([this](const std::string&) { _changedSearch = TimeZk::UtcNow(); });
+    SearchBox->ValueChanged.Add([this](const std::string&) { _changedSearch.emplace(); });
     PreviousPageBtn->Clicked.Add([this] { ShowPage(_shownOffset - kMapsPerPage); });
     NextPageBtn->Clicked.Add([this] { ShowPage(_shownOffset + kMapsPerPage); });
     PmqExtenz::StartInterval(*this, 0.1, [this] {
@@ -75,7 +75,7 @@ void MapBrowserScene::Build() {
 }
 
 bool MapBrowserScene::CheckTextChange() {
-    if (_changedSearch && (TimeZk::UtcNow() - *_changedSearch).TotalMilliseconds() > kSearchPauseMilliseconds) {
+    if (_changedSearch && _changedSearch->Elapsed().TotalMilliseconds() > kSearchPauseMilliseconds) {
         _changedSearch.reset();
         RebuildMapList(0);
     }

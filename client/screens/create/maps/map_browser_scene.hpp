@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "client/ui/navigation/screen.hpp"
-#include "shared/foundation/time/date_time.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/maps/map_browser_helper.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 
@@ -55,7 +55,8 @@ private:
     std::vector<MapInfo> _allMaps;
     std::vector<MapInfo> _shown;
     int _shownOffset = 0;
-    std::optional<DateTime> _changedSearch;
+    /// Since the last edit of the search box, on the clock that a player cannot set.
+    std::optional<Stopwatch> _changedSearch;
     ClientMapSort _currentSort = ClientMapSort::AverageRating;
     std::string _currentCategory;
 };

@@ -10,12 +10,18 @@
 #include "client/screens/create/players/slot_picker_dialog.hpp"
 #include "client/screens/create/slots/level_data_dialog.hpp"
 #include "client/screens/create/teams/configure_teams_dialog.hpp"
+#include "client/ui/animation/tween.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/tables/paging.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/placement.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/input/input_handler.hpp"
 #include "engine/layout/layout_element.hpp"
+#include "engine/layout/layout_pass.hpp"
+#include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -28,6 +34,7 @@
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/invite_screen_vm.hpp"
 #include "shared/viewmodels/profiles/mini_profile_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 
 namespace quorvel {
 
@@ -37,13 +44,47 @@ using RichTextUtility::Literal;
 namespace {
 
 constexpr int kBubbleNameLength = 15;
-/// Room for the longest name a bubble shows, its colour and its buttons.
+/// Room for the longest name a bubble shows, its icons and its buttons.
 constexpr float kBubbleWidth = 200;
-constexpr float kColorDot = 12;
 /// The mark of a friend seen in the last few minutes.
 constexpr float kOnlineDot = 10;
-/// A player's tag stands greyed after the name.
-constexpr Color kTagColor = Theme::kTagText;
+/// A player's tag stands after the name, fainter than it.
+constexpr float kTagAlpha = 0.65f;
+/// A faint edge keeps a bubble as dark or as light as the page apart from it.
+constexpr float kBubbleEdgeAlpha = 0.25f;
+constexpr int kFriendsPageSize = 150;
+/// How often the friends filter looks whether typing has paused, and for how long a pause counts.
+constexpr double kFilterPollSeconds = 0.5;
+constexpr TimeSpan kFilterPause = TimeSpan::FromMilliseconds(200);
+constexpr float kAddToGameSeconds = 0.3f;
+constexpr float kPlaceholderHeight = 30;
+
+/// Puts an object that lies outside every layout with its centre on a point of the window.
+void CentreOn(Object& object, Object& parent, Vector2 screenPoint) {
+    object.RectTransform().SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    object.RectTransform().SetPivot({0.5f, 0.5f});
+    object.Transform().SetLocalPosition({parent.RectTransform().ScreenToLocal(screenPoint), 0});
+}
+
+/// Lifts an object out of its list and over everything else, where it was on the screen.
+void LiftOnto(Object& object, Object& top) {
+    const Rect was = object.RectTransform().ScreenRect();
+    const Vector2 size = object.RectTransform().Size();
+    object.SetParent(&top);
+    object.GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
+    object.RectTransform().SetSize(size);
+    CentreOn(object, top, was.Center());
+}
+
+/// The player bubbles among the children before a child's index, which is where a bubble dropped there goes.
+std::size_t BubblesBefore(const Object& container, int siblingIndex) {
+    std::size_t count = 0;
+    const auto& children = container.Children();
+    for (int i = 0; i < siblingIndex && i < static_cast<int>(children.size()); ++i) {
+        count += children[static_cast<std::size_t>(i)]->Name() == "PlayerBubble" ? 1 : 0;
+    }
+    return count;
+}
 
 /// Deals the queue into the containers in rounds, each taking the next player at its end.
 void Deal(std::deque<BubblePtr> queue, std::vector<TeamContainer>& into) {
@@ -91,7 +132,7 @@ void ManagePlayersScene::Build() {
                                                      SecondaryButton(SortFriendsBtn, "Sort").WithIcon("sort"))
                                                      .Gap(Theme::kItemGap),
                                                  Caption(NoFriendsLabel, "You have no friends listed yet.").Hidden(),
-                                                 MakeGrid(kBubbleWidth, {}).As(FriendsBubbles)})},
+                                                 MakeGrid(kBubbleWidth, {}).As(FriendsBubbles), Embed(FriendsPaging)})},
                                 {"Open Seats",
                                  tab({Paragraph("Adding open seats allows anybody in Quorvel to join your game."),
                                       MakeGrid(kBubbleWidth, {}).As(OpenSeatBubbles)})},
@@ -121,7 +162,7 @@ void ManagePlayersScene::Build() {
     // Enter in a box does what its own button does, rather than the screen's OK, which would close it.
     SearchBox->Submitted.Add([this](const std::string&) { SearchClicked(); });
     EmailBox->Submitted.Add([this](const std::string&) { EmailClicked(); });
-    FilterFriendsBox->ValueChanged.Add([this](const std::string&) { Render(); });
+    FilterFriendsBox->ValueChanged.Add([this](const std::string&) { _lastCharacterTyped.emplace(); });
 }
 
 void ManagePlayersScene::Init2(std::function<void()> okayClicked, std::function<void()> changeTeamsClickedOpt) {
@@ -132,6 +173,9 @@ void ManagePlayersScene::Init2(std::function<void()> okayClicked, std::function<
         Tabs->Tab(3).Owner().SetActive(VM.AllowAIs.value_or(false));
     }
     FillTabsOnce();
+    if (!VM.SinglePlayer) {
+        PmqExtenz::StartInterval(*this, kFilterPollSeconds, [this] { return FilterInterval(); });
+    }
     OkayBtn->Clicked.Add(std::move(okayClicked));
     if (changeTeamsClickedOpt) {
         ChangeTeamsBtn->Clicked.Add(std::move(changeTeamsClickedOpt));
@@ -154,7 +198,7 @@ void ManagePlayersScene::FillTabsOnce() {
         }
         return;
     }
-    RebuildFriends(ManagePlayersVM::InviteList().value_or(std::vector<PlayerInfo>()));
+    FullRebuild();
     for (int i = 0; i < limit; ++i) {
         _openSeatPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateOpenSeat(&VM), false));
         _aiPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateAI(&VM), false));
@@ -281,12 +325,16 @@ bool ManagePlayersScene::CanAddBubbleToGame(const PlayerBubbleVM& adding) {
     return false;
 }
 
-bool ManagePlayersScene::MoveIntoGame(const BubblePtr& bubble, std::optional<TeamIDType> teamOpt) {
-    if (_dragging == bubble) {
-        LoggingVM::Log("PlayerBubble", "Ignoring AddToGameClicked due while being dragged.");
-        return false;
-    }
-    if (bubble->IsInGame || !CanAddBubbleToGame(bubble->VM)) {
+bool ManagePlayersScene::MoveIntoGame(const BubblePtr& bubble, std::optional<TeamIDType> teamOpt,
+                                      std::optional<std::size_t> indexOpt) {
+    // A player who changes teams is lifted out of his own first, so that he neither counts against the limit nor
+    // stands in his own way.
+    const bool changingPlaces = bubble->IsInGame;
+    if (changingPlaces) {
+        for (TeamContainer& team : _teams) {
+            std::erase(team.Bubbles, bubble);
+        }
+    } else if (!CanAddBubbleToGame(bubble->VM)) {
         return false;
     }
     auto target = _teams.begin();
@@ -295,9 +343,11 @@ bool ManagePlayersScene::MoveIntoGame(const BubblePtr& bubble, std::optional<Tea
         Assert::Fatal(target != _teams.end(), "No such team");
     } else {
         target = std::ranges::min_element(_teams, {}, [](const TeamContainer& team) { return team.Bubbles.size(); });
+        indexOpt = std::nullopt;
     }
     bubble->IsInGame = true;
-    target->Bubbles.push_back(bubble);
+    const std::size_t at = std::min(indexOpt.value_or(target->Bubbles.size()), target->Bubbles.size());
+    target->Bubbles.insert(target->Bubbles.begin() + static_cast<std::ptrdiff_t>(at), bubble);
     if (!VM.Settings().UsesSlots()) {
         bubble->VM.SetSlot(std::nullopt);
     } else if (!bubble->VM.Slot) {
@@ -319,17 +369,89 @@ bool ManagePlayersScene::MoveIntoGame(const BubblePtr& bubble, std::optional<Tea
     return true;
 }
 
-void ManagePlayersScene::MoveOutOfGame(const BubblePtr& bubble) {
+void ManagePlayersScene::MoveOutOfGame(const BubblePtr& bubble, std::optional<std::size_t> indexOpt) {
     for (TeamContainer& team : _teams) {
         std::erase(team.Bubbles, bubble);
     }
     bubble->IsInGame = false;
     bubble->VM.SetSlot(std::nullopt);
     std::vector<BubblePtr>& pool = PoolOf(*bubble);
-    if (std::ranges::find(pool, bubble) == pool.end()) {
-        pool.push_back(bubble);
+    if (&pool == &_friendsPool) {
+        // A friend goes back to his place in the friends list, on the page that is open.
+        if (std::ranges::find(pool, bubble) == pool.end()) {
+            pool.push_back(bubble);
+        }
+        FullRebuild(_friendsOffset);
+        Render();
+        return;
     }
+    std::erase(pool, bubble);
+    auto at = pool.end();
+    if (indexOpt) {
+        // The index counts the bubbles that wait in the tab, which the pool holds among those in the game.
+        std::size_t waiting = 0;
+        at = std::ranges::find_if(pool,
+                                  [&](const BubblePtr& each) { return !each->IsInGame && waiting++ == *indexOpt; });
+    }
+    pool.insert(at, bubble);
     Render();
+}
+
+void ManagePlayersScene::AddToGameClicked(const BubblePtr& bubble) {
+    if (_dragging == bubble) {
+        LoggingVM::Log("PlayerBubble", "Ignoring AddToGameClicked due while being dragged.");
+        return;
+    }
+    const std::optional<Vector2> from =
+        bubble->Inst ? std::optional(bubble->Inst->RectTransform().ScreenRect().Center()) : std::nullopt;
+    if (!MoveIntoGame(bubble) || !from || !bubble->Inst) {
+        return;
+    }
+    ForceLayoutPass();
+    Object& home = *bubble->Inst;
+    Object* shown = home.Find("AnimationContainer");
+    if (shown == nullptr) {
+        return;
+    }
+    // The bubble keeps its room in the team while what it shows glides there from the tab, over everything else.
+    const Vector2 size = home.RectTransform().Size();
+    home.GetOrAdd<LayoutElement>().SetFixed(kHorizontal, size.x);
+    home.GetOrAdd<LayoutElement>().SetFixed(kVertical, size.y);
+    const Vector2 to = shown->RectTransform().ScreenRect().Center();
+    LiftOnto(*shown, GenericContainer());
+    const Vector3 start{GenericContainer().RectTransform().ScreenToLocal(*from), 0};
+    const Vector3 end{GenericContainer().RectTransform().ScreenToLocal(to), 0};
+    shown->Transform().SetLocalPosition(start);
+    if (!bubble->AddToGameTween) {
+        bubble->AddToGameTween = std::make_shared<TweenRunnerZk>();
+    }
+    const ObjectRef flying = *shown;
+    const ObjectRef homeRef = home;
+    bubble->AddToGameTween->StartTween(Vector3TweenZk(kAddToGameSeconds, EaseType::EaseOutQuad, start, end,
+                                                      [flying, homeRef](Vector3 at) {
+                                                          if (!flying) {
+                                                              return;
+                                                          }
+                                                          if (!homeRef) {
+                                                              // The screen was drawn anew beneath it.
+                                                              flying->Destroy();
+                                                              return;
+                                                          }
+                                                          flying->Transform().SetLocalPosition(at);
+                                                      })
+                                           .Then([flying, homeRef] {
+                                               if (!flying) {
+                                                   return;
+                                               }
+                                               if (!homeRef) {
+                                                   flying->Destroy();
+                                                   return;
+                                               }
+                                               flying->SetParent(homeRef.Get());
+                                               flying->GetOrAdd<LayoutElement>().SetIgnoreLayout(false);
+                                               flying->RectTransform().Stretch();
+                                           }),
+                                       this);
 }
 
 std::vector<BubblePtr>& ManagePlayersScene::PoolOf(const BubbleManager& bubble) {
@@ -378,19 +500,24 @@ void ManagePlayersScene::ShowSlotWarning() {
 
 Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
     const PlayerBubbleVM& vm = bubble->VM;
+    // The bubble wears the player's colour, and its text whichever of black and white reads on it.
+    const Color fill = Color::FromRgb(static_cast<std::uint32_t>(vm.Color));
+    const Color ink = Color::FromRgb(static_cast<std::uint32_t>(SharedUtility::GetContrastColor(vm.Color)));
     std::string name = Literal(SharedUtility::Ellipse(vm.MainLabel, kBubbleNameLength));
     if (vm.Tag) {
-        name += Utility::InTone(kTagColor, fmt::format("#{}", *vm.Tag));
+        name += Utility::InTone(ink.WithAlpha(kTagAlpha), fmt::format("#{}", *vm.Tag));
     }
     if (vm.IsItalics) {
         name = "<i>" + name + "</i>";
     }
-    const Color fill = Color::FromRgb(static_cast<std::uint32_t>(vm.Color));
     const bool slotShown = bubble->IsInGame && vm.Slot.has_value();
-    const Node node =
-        Row(Blank("PlayerColor").Size(kColorDot).Radius(kColorDot / 2).Background(fill), Line(name).Grow(),
+    const Node topRow =
+        Row(Line(name).Tint(ink).Named("MainLabel").Grow(),
             Glyph("circle", kOnlineDot).Tint(ColorOf(Tone::Success)).Named("OnlineImage").Hidden(!vm.IsOnline),
-            IconButton("info", [this, bubble] { ShowMiniProfile(bubble); }).Named("InfoBtn").Hidden(!vm.AllowProfile),
+            IconButton("info", [this, bubble] { ShowMiniProfile(bubble); })
+                .Tint(ink)
+                .Named("InfoBtn")
+                .Hidden(!vm.AllowProfile),
             SecondaryButton(slotShown ? SharedUtility::ToHumanLetters(vm.Slot->GetValue()) : std::string(),
                             [this, bubble] { ShowSlotPicker(bubble); })
                 .Small()
@@ -401,20 +528,34 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
                            _editSinglePlayerSlotDataOpt(*bubble->VM.Slot,
                                                         bubble->VM.InviteString != PlayerInvite::AIPlayer);
                        })
+                .Tint(ink)
                 .Named("LevelBtn")
                 .Hidden(!slotShown || !_editSinglePlayerSlotDataOpt),
-            bubble->IsInGame ? IconButton("close", [this, bubble] { MoveOutOfGame(bubble); }).Named("RemoveBtn")
-                             : IconButton("add", [this, bubble] { MoveIntoGame(bubble); }).Named("AddToGameBtn"))
+            bubble->IsInGame
+                ? IconButton("close", [this, bubble] { MoveOutOfGame(bubble); }).Tint(ink).Named("RemoveBtn")
+                : Row(IconButton("add", [this, bubble] { AddToGameClicked(bubble); }).Tint(ink).Named("AddToGameBtn"))
+                      .Named("AddToGameBtnContainer"))
             .Gap(Theme::kItemGap)
             .Padding(Theme::kItemGap, Theme::kTightGap)
-            .Background(Theme::kRaised)
-            .Border(Theme::kBorder)
+            .Background(fill)
+            .Border(ink.WithAlpha(kBubbleEdgeAlpha))
             .Radius(Theme::kItemGap)
-            .Named("PlayerBubble")
-            .With<PointerEvents>();
+            .Named("AnimationContainer");
+    Object& row = topRow.Get();
+    Object& label = *row.Find("MainLabel");
+    if (Object* clan = MiniProfile::AddClanOpt(Stack(), vm.ClanOpt, row)) {
+        clan->SetSiblingIndex(label.SiblingIndex());
+    }
+    if (vm.AllowProfile && ConfigurationVM::Settings().IsPlayerBlacklisted(vm.PlayerIDForProfile)) {
+        Object& blocked = MiniProfile::AddBlacklistIcon(row);
+        Node(blocked).Tint(ink);
+        blocked.SetSiblingIndex(row.Find("SlotBtn")->SiblingIndex());
+    }
+    const Node node = Column(topRow).Named("PlayerBubble").With<PointerEvents>();
     if (vm.IsOnline) {
         Utility::SetTooltip(*node.Get().Find("OnlineImage"), "Online now");
     }
+    bubble->Inst = node.Get();
     AttachDrag(node.Get(), bubble);
     return node;
 }
@@ -436,18 +577,19 @@ void ManagePlayersScene::AttachDrag(Object& object, const BubblePtr& bubble) {
             return;
         }
         _dragging = bubble;
-        // Lifted out of its list, it follows the pointer over everything else until it is dropped.
-        const Vector2 size = handle->RectTransform().Size();
-        handle->SetParent(&GenericContainer());
-        handle->GetOrAdd<LayoutElement>().SetIgnoreLayout(true);
-        handle->RectTransform().SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-        handle->RectTransform().SetPivot({0.5f, 0.5f});
-        handle->RectTransform().SetSize(size);
-        handle->Transform().SetLocalPosition({GenericContainer().RectTransform().ScreenToLocal(event.Position), 0});
+        // Lifted out of its list, it follows the pointer over everything else until it is dropped, held where the
+        // pointer took it.
+        _dragOffset = handle->RectTransform().ScreenRect().Center() - event.PressPosition;
+        LiftOnto(*handle, GenericContainer());
+        const Vector2 at = event.Position + _dragOffset;
+        CentreOn(*handle, GenericContainer(), at);
+        DragUpdate(bubble, at);
     });
     events.Dragged.Add([this, bubble, handle = ObjectRef(object)](const PointerEvent& event) {
         if (handle && _dragging == bubble) {
-            handle->Transform().SetLocalPosition({GenericContainer().RectTransform().ScreenToLocal(event.Position), 0});
+            const Vector2 at = event.Position + _dragOffset;
+            CentreOn(*handle, GenericContainer(), at);
+            DragUpdate(bubble, at);
         }
     });
     events.DragEnded.Add([this, bubble, handle = ObjectRef(object)](const PointerEvent& event) {
@@ -458,68 +600,131 @@ void ManagePlayersScene::AttachDrag(Object& object, const BubblePtr& bubble) {
         if (handle) {
             handle->Destroy();
         }
-        DropBubble(bubble, event.Position);
+        DropBubble(bubble, event.Position + _dragOffset);
     });
 }
 
+void ManagePlayersScene::DragUpdate(const BubblePtr& bubble, Vector2 screenPoint) {
+    Object* target = ContainerWouldDropInTo(*bubble, screenPoint);
+    if (target == nullptr) {
+        if (_draggingPlaceholder) {
+            _draggingPlaceholder->Destroy();
+        }
+        return;
+    }
+    if (!_draggingPlaceholder) {
+        // As tall as the bubble that would fill it, so that nothing jumps when it lands.
+        const float height = std::max(kPlaceholderHeight, bubble->Inst ? bubble->Inst->RectTransform().Height() : 0.f);
+        _draggingPlaceholder = Blank("DraggingPlaceholder")
+                                   .MinHeight(height)
+                                   .Background(Theme::kAccentVeil)
+                                   .Border(Theme::kAccent)
+                                   .Radius(Theme::kItemGap)
+                                   .Get();
+    }
+    if (_draggingPlaceholder->Parent() != target) {
+        _draggingPlaceholder->SetParent(target);
+    }
+    ForceLayoutPass();
+    int index = Utility::GetSiblingIndexOfPosition(*target, screenPoint);
+    // Where the gap stands now counts as taken by it.
+    if (index > _draggingPlaceholder->SiblingIndex()) {
+        --index;
+    }
+    _draggingPlaceholder->SetSiblingIndex(std::min(index, target->ChildCount() - 1));
+}
+
+Object* ManagePlayersScene::ContainerWouldDropInTo(const BubbleManager& bubble, Vector2 screenPoint) const {
+    for (Object* team : TeamsContainer->Children()) {
+        if (Utility::IsOver(screenPoint, *team)) {
+            return team->Find("BubblesContainer");
+        }
+    }
+    if (Utility::IsOver(screenPoint, *TabContentsContainer)) {
+        return &OutOfGameContainer(bubble);
+    }
+    return nullptr;
+}
+
+Object& ManagePlayersScene::OutOfGameContainer(const BubbleManager& bubble) const {
+    switch (bubble.VM.Source) {
+        case PlayerBubbleSource::AI: return VM.SinglePlayer ? *SinglePlayerTabContents : *AIBubbles;
+        case PlayerBubbleSource::OpenSeat: return *OpenSeatBubbles;
+        case PlayerBubbleSource::NewPlayer: return *EmailBubbles;
+        case PlayerBubbleSource::Friend:
+        case PlayerBubbleSource::Person: return *FriendsBubbles;
+        case PlayerBubbleSource::LocalSignedOut:
+        case PlayerBubbleSource::LocalSignedIn:
+            Assert::Fatal(VM.SinglePlayer, "Not single player");
+            return *SinglePlayerTabContents;
+        case PlayerBubbleSource::SearchResult: return *SearchBubbles;
+    }
+    throw std::logic_error("Source");
+}
+
 void ManagePlayersScene::DropBubble(const BubblePtr& bubble, Vector2 screenPoint) {
+    // Where the gap was shown, if it was shown in that list, else where the point falls among its bubbles.
+    const auto placeIn = [&](const Object& list) {
+        if (_draggingPlaceholder && _draggingPlaceholder->Parent() == &list) {
+            return BubblesBefore(list, _draggingPlaceholder->SiblingIndex());
+        }
+        return BubblesBefore(list, Utility::GetSiblingIndexOfPosition(list, screenPoint));
+    };
+    const auto& boxes = TeamsContainer->Children();
     // Over a team's box, even where it draws nothing, such as around the text of an empty team.
     std::optional<std::size_t> team;
-    const auto& boxes = TeamsContainer->Children();
     for (std::size_t i = 0; i < boxes.size() && !team; ++i) {
-        if (boxes[i]->IsActiveInHierarchy() && boxes[i]->RectTransform().ScreenRect().Contains(screenPoint)) {
+        if (Utility::IsOver(screenPoint, *boxes[i])) {
             team = i;
         }
     }
-    const bool overTabs = TabContentsContainer->RectTransform().ScreenRect().Contains(screenPoint);
+    std::optional<std::size_t> at;
+    const bool overTabs = Utility::IsOver(screenPoint, *TabContentsContainer);
     if (team && *team < _teams.size()) {
-        TeamContainer& target = _teams[*team];
-        if (!bubble->IsInGame) {
-            if (!MoveIntoGame(bubble, target.TeamID)) {
-                MoveOutOfGame(bubble);
-            }
-            return;
+        at = placeIn(*boxes[*team]->Find("BubblesContainer"));
+    } else if (overTabs) {
+        at = placeIn(OutOfGameContainer(*bubble));
+    }
+    if (_draggingPlaceholder) {
+        _draggingPlaceholder->Destroy();
+    }
+    if (team && *team < _teams.size()) {
+        if (!MoveIntoGame(bubble, _teams[*team].TeamID, at)) {
+            MoveOutOfGame(bubble);
         }
-        // From one team to another, keeping its slot.
-        for (TeamContainer& each : _teams) {
-            std::erase(each.Bubbles, bubble);
-        }
-        target.Bubbles.push_back(bubble);
-        Render();
         return;
     }
-    if (bubble->IsInGame && !overTabs) {
-        Render();
+    // Let go over nothing, a player in the game goes back to it, to the end of the smallest team.
+    if (!overTabs && bubble->IsInGame) {
+        MoveIntoGame(bubble);
         return;
     }
-    MoveOutOfGame(bubble);
+    MoveOutOfGame(bubble, at);
 }
 
 void ManagePlayersScene::Render() {
     const bool fixedTeams = !_teams.empty() && _teams.front().TeamID != PlayerInvite::NoTeam;
     ReplaceChildren(*TeamsContainer, Each(_teams, [&](const TeamContainer& team) {
-        return Column(Caption(fixedTeams ? GamePlayer::TeamName(team.TeamID) : std::string()).Hidden(!fixedTeams),
-                      team.Bubbles.empty()
-                          ? Caption("No players yet").Named("EmptyTeam")
-                          : MakeGrid(kBubbleWidth,
-                                     {Each(team.Bubbles, [&](const BubblePtr& b) { return BubbleNode(b); })}))
+        return Column(Caption(fixedTeams ? GamePlayer::TeamName(team.TeamID) : std::string())
+                          .Named("TeamNameLabel")
+                          .Hidden(!fixedTeams),
+                      Caption("No players yet").Named("EmptyTeam").Hidden(!team.Bubbles.empty()),
+                      MakeGrid(kBubbleWidth, {Each(team.Bubbles, [&](const BubblePtr& b) { return BubbleNode(b); })})
+                          .Named("BubblesContainer"))
             .Gap(Theme::kItemGap)
             .Named("TeamContainer");
     }));
-    const auto waiting = [&](const std::vector<BubblePtr>& pool, const std::string& filter = {}) {
+    const auto waiting = [&](const std::vector<BubblePtr>& pool) {
         std::vector<BubblePtr> shown;
         for (const BubblePtr& bubble : pool) {
-            if (!bubble->IsInGame &&
-                (filter.empty() || ToLower(bubble->VM.MainLabel).find(filter) != std::string::npos ||
-                 (bubble->VM.ClanOpt && ToLower(bubble->VM.ClanOpt->Name).find(filter) != std::string::npos))) {
+            if (!bubble->IsInGame) {
                 shown.push_back(bubble);
             }
         }
         return Each(shown, [&](const BubblePtr& b) { return BubbleNode(b); });
     };
     ReplaceChildren(*SinglePlayerTabContents, waiting(_singlePlayerPool));
-    ReplaceChildren(*FriendsBubbles, waiting(_friendsPool, ToLower(Trim(FilterFriendsBox->Text()))));
-    NoFriendsLabel->Owner().SetActive(ManagePlayersVM::InviteList() && ManagePlayersVM::InviteList()->empty());
+    RenderFriendsPage(_friendsOffset);
     ReplaceChildren(*OpenSeatBubbles, waiting(_openSeatPool));
     ReplaceChildren(*AIBubbles, waiting(_aiPool));
     ReplaceChildren(*EmailBubbles, waiting(_emailPool));
@@ -528,19 +733,71 @@ void ManagePlayersScene::Render() {
 }
 
 void ManagePlayersScene::RebuildFriends(const std::vector<PlayerInfo>& friends) {
+    std::vector<BubblePtr> was = std::move(_friendsPool);
     _friendsPool.clear();
     for (const PlayerInfo& info : friends) {
         _friendsPool.push_back(GetOrCreateBubbleManager(PlayerBubbleVM::CreateFriend(&VM, info), false));
     }
+    // A player of the game who is no friend waits here too once taken out of it, after the friends.
+    for (BubblePtr& bubble : was) {
+        if (std::ranges::find(_friendsPool, bubble) == _friendsPool.end()) {
+            _friendsPool.push_back(std::move(bubble));
+        }
+    }
+}
+
+void ManagePlayersScene::FullRebuild(int offset) {
+    const std::optional<std::vector<PlayerInfo>>& friends = ManagePlayersVM::InviteList();
+    if (!friends) {
+        return;
+    }
+    RebuildFriends(*friends);
+    _friendsFilter = ToLower(Trim(FilterFriendsBox->Text()));
+    _friendsShown.clear();
+    for (const BubblePtr& bubble : _friendsPool) {
+        if (!bubble->IsInGame &&
+            (ToLower(bubble->VM.MainLabel).find(_friendsFilter) != std::string::npos ||
+             (bubble->VM.ClanOpt && ToLower(bubble->VM.ClanOpt->Name).find(_friendsFilter) != std::string::npos))) {
+            _friendsShown.push_back(bubble);
+        }
+    }
+    // The page that was open, or the last one where the list has grown shorter.
+    const int count = static_cast<int>(_friendsShown.size());
+    const int lastPage = count == 0 ? 0 : (count - 1) / kFriendsPageSize * kFriendsPageSize;
+    _friendsOffset = std::clamp(offset / kFriendsPageSize * kFriendsPageSize, 0, lastPage);
+    FriendsPaging->Init<BubblePtr>(
+        Stack(), "Friends", _friendsShown, kFriendsPageSize,
+        [this](std::span<const BubblePtr> page) {
+            _friendsOffset = page.empty() ? 0 : static_cast<int>(page.data() - _friendsShown.data());
+            RenderFriendsPage(_friendsOffset);
+        },
+        true, false, std::nullopt, _friendsOffset);
+}
+
+void ManagePlayersScene::RenderFriendsPage(int offset) {
+    std::vector<BubblePtr> page;
+    const auto from = static_cast<std::size_t>(std::max(offset, 0));
+    for (std::size_t i = from; i < _friendsShown.size() && i < from + kFriendsPageSize; ++i) {
+        if (!_friendsShown[i]->IsInGame) {
+            page.push_back(_friendsShown[i]);
+        }
+    }
+    ReplaceChildren(*FriendsBubbles, Each(page, [&](const BubblePtr& b) { return BubbleNode(b); }));
+    NoFriendsLabel->Owner().SetActive(ManagePlayersVM::InviteList() && ManagePlayersVM::InviteList()->empty());
+}
+
+bool ManagePlayersScene::FilterInterval() {
+    if (_lastCharacterTyped && _lastCharacterTyped->Elapsed() > kFilterPause) {
+        _lastCharacterTyped.reset();
+        FullRebuild();
+    }
+    return true;
 }
 
 void ManagePlayersScene::SortFriendsClicked() {
     AlertVM::DoPrompt(Stack(), ManagePlayersVM::SortMessage, ManagePlayersVM::SortOptions, Bind([this](int choice) {
-                          std::vector<PlayerInfo> friends =
-                              ManagePlayersVM::InviteList().value_or(std::vector<PlayerInfo>());
-                          if (ManagePlayersVM::SortInviteList(friends, choice)) {
-                              RebuildFriends(friends);
-                              Render();
+                          if (ManagePlayersVM::SortInviteList(choice)) {
+                              FullRebuild();
                           }
                       }));
 }

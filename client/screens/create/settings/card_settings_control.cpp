@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "client/ui/animation/panel_animations.hpp"
+#include "client/ui/animation/tween.hpp"
+#include "client/ui/cards/card_render.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "engine/input/selectable.hpp"
@@ -20,6 +22,10 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+constexpr float kCardImageHeight = 56;
+constexpr float kChevronSeconds = 0.2f;
+constexpr float kFoldedChevronDegrees = 180;
 
 constexpr const char* kSanctionsExplanation =
     "Percentage that the income will be reduced by.  1.0 will remove all of the target player's income, 0.5 will "
@@ -62,7 +68,8 @@ std::optional<int> KeptNumberBox::ReadWhole() const {
     return SharedUtility::TryParseInt(Box->Text());
 }
 
-CardSettings::CardSettings(StackRef stack, CardSettingsVM& vm) : _stack(std::move(stack)), _vm(vm) {}
+CardSettings::CardSettings(StackRef stack, CardSettingsVM& vm)
+    : _stack(std::move(stack)), _vm(vm), _carrotRotationTween(std::make_unique<TweenRunnerZk>()) {}
 
 CardSettings::~CardSettings() = default;
 
@@ -72,11 +79,17 @@ void CardSettings::Build() {
     const bool sanctions = id == CardType::Sanctions.CardID;
     Content(
         Column(
-            Row(CheckBox(Check, std::string(type.Name)).Grow(),
-                GhostButton(WikiBtn, "Wiki").WithIcon("menu_book").Small(),
-                GhostButton(CustomizeBtn, "Customize").WithIcon("tune").Small())
+            Row(Picture(CardImage, CardRender::GetCardImage(id))
+                    .Size(kCardImageHeight * CardRender::AspectRatio, kCardImageHeight)
+                    .PlaceVertically(Placement::Start),
+                Column(Row(CheckBox(Check, std::string(type.Name)).Grow(),
+                           GhostButton(WikiBtn, "Wiki").WithIcon("menu_book").Small(),
+                           GhostButton(CustomizeBtn, "Customize").WithIcon("expand_less").Small())
+                           .Gap(Theme::kItemGap),
+                       Caption(std::string(type.Description)))
+                    .Gap(Theme::kTightGap)
+                    .Grow())
                 .Gap(Theme::kItemGap),
-            Caption(std::string(type.Description)),
             SlidingPanel(
                 CustomizeSlideAnimation,
                 Column(NumberRow("Pieces in a card", NumPieces, 1, 20, false), NumberRow("Weight", Weight, 0, 10, true),
@@ -135,6 +148,7 @@ void CardSettings::Build() {
             ExpandCustomize(false, true);
         }
     });
+    CustomizeBtnImage = *CustomizeBtn->Owner().GetInChildren<Icon>();
     CustomizeBtn->Clicked.Add([this] { ExpandCustomize(!_isExpanded, true); });
     ExpandCustomize(false, false);
 
@@ -153,6 +167,21 @@ void CardSettings::Build() {
 void CardSettings::ExpandCustomize(bool expand, bool animate) {
     _isExpanded = expand;
     CustomizeSlideAnimation->ExpandOrCollapse(expand, animate);
+    // Folded away, the chevron is turned half round, to point down.
+    const float target = expand ? 0.f : kFoldedChevronDegrees;
+    const ObjectRef chevron = CustomizeBtnImage->Owner();
+    const auto turn = [chevron](float degrees) {
+        if (chevron) {
+            chevron->Transform().SetLocalRotation(EulerRotation({0, 0, degrees}));
+        }
+    };
+    if (!animate) {
+        _carrotRotationTween->Stop(true, true);
+        turn(target);
+        return;
+    }
+    _carrotRotationTween->StartTween(
+        FloatTweenZk(kChevronSeconds, EaseType::EaseOutQuad, expand ? kFoldedChevronDegrees : 0.f, target, turn), this);
 }
 
 KeptNumberBox& CardSettings::SelectedPercentage() {
@@ -169,7 +198,7 @@ void CardSettings::MakeSpecificVM() {
                               .Get = [&number] { return number.ReadWhole().value_or(0); }};
     };
     const auto decimal = [](KeptNumberBox& number) {
-        return CardValue<double>{.Set = [&number](double value) { number.Set(value, 2); },
+        return CardValue<double>{.Set = [&number](double value) { number.Set(value, 1); },
                                  .Get = [&number] { return number.Read().value_or(0); }};
     };
     const auto common = [=, this] {

@@ -13,6 +13,7 @@ namespace quorvel {
 class CardSettingsVM;
 class GenericCardSettingsVM;
 class PanelSlideAnimation;
+class TweenRunnerZk;
 
 /// A number box that gives back exactly the value it was filled with for as long as nobody edits it, so that a
 /// page submitted as it opened writes back what it read, not its rounding.
@@ -33,7 +34,10 @@ public:
     ~CardSettings() override;
 
     engine::ToggleRef Check;
+    engine::ImageRef CardImage;
     engine::ButtonRef CustomizeBtn;
+    /// A chevron that points down while the numbers are folded away and up while they show.
+    engine::IconRef CustomizeBtnImage;
     engine::ButtonRef WikiBtn;
     engine::Handle<PanelSlideAnimation> CustomizeSlideAnimation;
     KeptNumberBox NumPieces;
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<GenericCardSettingsVM> _specificVM;
     bool _firstSetComplete = false;
     bool _isExpanded = false;
+    std::unique_ptr<TweenRunnerZk> _carrotRotationTween;
 };
 
 }  // namespace quorvel

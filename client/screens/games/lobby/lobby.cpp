@@ -413,7 +413,9 @@ void Lobby::CheckPopulateSettings() {
     }
     _settingsPanelOpt = CreateView<SettingsPanel>(
         SettingsTabContents.Get(), Stack(), GenericContainer(),
-        SettingsPanelData::CreateGame(*_links->Settings, *_links->Map, &_links->GameDetails(), &_links->Mods), [] {});
+        SettingsPanelData::CreateGame(*_links->Settings, *_links->Map, &_links->GameDetails(), &_links->Mods),
+        ScriptedModSettings(Stack(), GenericContainer(), _links->Settings->Mods, ModScriptOutsideGame), [] {},
+        _links->SharedGameDetails());
 }
 
 void Lobby::RefreshChatNumber() {

@@ -73,6 +73,8 @@ void BonusesDialog::RefreshRows() {
             }
         },
         true, false, std::nullopt, offset);
+    // An empty list says so in its own words; the pager's "No bonuses" below would say it twice.
+    PagingContainer->SetActive(!_sorted.empty());
 }
 
 std::vector<BonusesDialogRow*> BonusesDialog::Rows() const {

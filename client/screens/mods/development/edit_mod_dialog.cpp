@@ -191,8 +191,12 @@ void EditModDialog::Build() {
     // A published mod's link is its page on the server, which shows its code.
     GithubLink->Owner().SetActive(published);
     const std::string page = FullAddress(_mod.GithubLink.value_or(""));
-    GithubLink->SetText(page.find("://") == std::string::npos ? "Published on this server"
-                                                              : "Published at " + RichTextUtility::Literal(page));
+    // A mod from a repository takes its files from there, never from a folder.
+    const bool fromRepository = IsRepositoryLink(_mod.GithubLink);
+    GithubLink->SetText(fromRepository ? "Github Url: " + RichTextUtility::Literal(*_mod.GithubLink)
+                        : page.find("://") == std::string::npos ? "Published on this server"
+                                                                : "Published at " + RichTextUtility::Literal(page));
+    LocalDirectoryContainer->SetActive(!fromRepository);
     const auto entry = TableEntry(_mod.ID);
     LocalDirectoryLabel->SetText(entry ? "Local directory: " +
                                              RichTextUtility::Literal(entry->LocalDirectory.value_or(""))

@@ -14,10 +14,12 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/breadcrumb.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/mods/mod_files.hpp"
 #include "shared/mods/checks/mod_verification.hpp"
@@ -25,6 +27,7 @@
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -74,27 +77,67 @@ std::optional<std::string> ModPerformance::AverageText(const std::string& json) 
 
 // Creating.
 
+std::optional<std::string> CreateModDialog::LinkFeedback(const std::string& host, const std::string& link) {
+    // The match points into the text it searched.
+    const std::string trimmed = Trim(link);
+    const auto match = Mod::GithubRegex(host).Match(trimmed);
+    if (!match) {
+        return std::nullopt;
+    }
+    std::string text =
+        fmt::format("GitHub user name: {}   Repo name: {}", match->Group("UserName"), match->Group("RepoName"));
+    if (!match->Group("Path").empty()) {
+        text += fmt::format("  Path: {}", match->Group("Path"));
+    }
+    return text;
+}
+
 CreateModDialog::CreateModDialog(StackRef stack, Created created) : Dialog(stack), _created(std::move(created)) {}
 
 void CreateModDialog::Build() {
+    const std::string& host = Deployment().CodeHost;
+    // Published mods take their files from a repository where the game names a code host, and from the author's
+    // folder otherwise.
+    const bool fromRepository = !host.empty();
+    ObjectRef folderRow;
     DialogWindow(
         "Create a mod", FormRow("Name", TextField(NameBox, "The mod's name").AutoFocus()),
-        FormRow("Local directory", TextField(LocalDirectoryBox, "/home/me/mods/my-mod"),
-                "The folder that holds the mod's files. Reload code sends them to the server again."),
         SwitchRow(DevelopmentToggle, "Development", "Try the mod first, in your own single-player games"),
+        Column(FormRow("Local directory", TextField(LocalDirectoryBox, "/home/me/mods/my-mod"),
+                       "The folder that holds the mod's files. Reload code reads them again."))
+            .As(folderRow),
         Caption("In development, only you play the mod, and you can give its folder later.").As(DevelopmentContainer),
-        Caption("Published, the server gives the mod's files to every player of the games that use it, and shows its "
-                "code on its page. You can then ask for it to be made public.")
+        Column(fromRepository
+                   ? Column(FormRow("Repository link", TextField(GithubBox, "https://" + host + "/user/repository"),
+                                    "A public repository, where the server reads the mod's files."),
+                            Caption(RichTextUtility::Literal(fmt::format(
+                                        "For example https://{0}/user/repository, or, for a mod in a folder of the "
+                                        "branch main, https://{0}/user/repository/tree/main/path/to/mod",
+                                        host)))
+                                .Tint(Theme::kMutedText),
+                            Caption({GithubUrlFeedbackLabel, ""}).Tint(Theme::kAccent))
+                         .Gap(Theme::kTightGap)
+                   : Caption("Published, the server gives the mod's files to every player of the games that use it, "
+                             "and shows its code on its page. You can then ask for it to be made public."))
             .As(NonDevelopmentContainer),
         Actions(CancelButton(), PrimaryButton(SubmitBtn, "Create")))
         .Width(Theme::kMediumDialogWidth);
+    _folderRow = folderRow;
+    // The dialog opens on a mod in development.
     DevelopmentToggle->SetIsOnSilently(true);
+    Assert::Fatal(DevelopmentToggle->IsOn(), "Assert failed");
     NonDevelopmentContainer->SetActive(false);
-    DevelopmentToggle->ValueChanged.Add(*this, [this](bool on) {
+    DevelopmentToggle->ValueChanged.Add(*this, [this, fromRepository](bool on) {
         DevelopmentContainer->SetActive(on);
         NonDevelopmentContainer->SetActive(!on);
-        SubmitBtn->SetText(on ? "Create" : "Create and publish");
+        _folderRow->SetActive(on || !fromRepository);
+        SubmitBtn->SetText(on || fromRepository ? "Create" : "Create and publish");
     });
+    if (GithubBox) {
+        GithubBox->ValueChanged.Add(*this, [this, host](const std::string& text) {
+            GithubUrlFeedbackLabel->SetText(RichTextUtility::Literal(LinkFeedback(host, text).value_or("")));
+        });
+    }
     SubmitBtn->Clicked.Add(*this, [this] { SubmitClicked(); });
 }
 
@@ -105,8 +148,25 @@ void CreateModDialog::SubmitClicked() {
         return;
     }
     const bool development = DevelopmentToggle->IsOn();
-    const std::string folder = Trim(LocalDirectoryBox->Text());
-    if (!development && folder.empty()) {
+    const std::string& host = Deployment().CodeHost;
+    std::optional<std::string> link;
+    std::string folder = Trim(LocalDirectoryBox->Text());
+    if (!development && !host.empty()) {
+        link = Trim(GithubBox->Text());
+        if (link->empty()) {
+            AlertVM::DoPopup(Stack(),
+                             "Please provide a GitHub url.  If you aren't ready to upload to GitHub, you can always "
+                             "check the Development box to test locally.");
+            return;
+        }
+        if (!Mod::GithubRegex(host).IsMatch(*link)) {
+            AlertVM::DoPopup(Stack(),
+                             "Please verify the GitHub link is correct and is in the format of the provided examples.");
+            return;
+        }
+        // Its files come from the repository, never from a folder.
+        folder.clear();
+    } else if (!development && folder.empty()) {
         AlertVM::DoPopup(Stack(),
                          "Please give the folder that holds the mod's files: publishing sends them to the server.  If "
                          "you aren't ready to publish, you can always check the Development box to test locally.");
@@ -119,30 +179,31 @@ void CreateModDialog::SubmitClicked() {
         return;
     }
     if (development) {
-        return Create(name, folder, {}, false);
+        return Create(name, folder, {}, std::nullopt, false);
     }
     Message::GetTagsAsync(
-        "Mod", WaitDialogVM::During(Stack(), "Getting tags...", "",
-                                    Bind([this, name, folder](Reply<std::optional<std::vector<std::string>>> reply) {
-                                        const std::vector<std::string>& tags = reply.Require();
-                                        ShowDialog<TagsDialog>(Owner().Parent() ? *Owner().Parent() : Owner(), Stack())
-                                            .Init(tags, {}, {},
-                                                  "Please select up to three tags that best identify "
-                                                  "your mod",
-                                                  Bind([this, name, folder](std::vector<std::string> chosen) {
-                                                      Create(name, folder, std::move(chosen), true);
-                                                  }));
-                                    })));
+        "Mod",
+        WaitDialogVM::During(Stack(), "Getting tags...", "",
+                             Bind([this, name, folder, link](Reply<std::optional<std::vector<std::string>>> reply) {
+                                 const std::vector<std::string>& tags = reply.Require();
+                                 ShowDialog<TagsDialog>(Owner().Parent() ? *Owner().Parent() : Owner(), Stack())
+                                     .Init(tags, {}, {}, "Please select up to three tags that best identify your mod",
+                                           Bind([this, name, folder, link](std::vector<std::string> chosen) {
+                                               Create(name, folder, std::move(chosen), link, !link);
+                                           }));
+                             })));
 }
 
-void CreateModDialog::Create(const std::string& name, std::string folder, std::vector<std::string> tags, bool publish) {
-    Message::CreateModAsync(SignIn::AuthOpt(), name, std::nullopt, std::move(tags),
+void CreateModDialog::Create(const std::string& name, std::string folder, std::vector<std::string> tags,
+                             std::optional<std::string> link, bool publish) {
+    Message::CreateModAsync(SignIn::AuthOpt(), name, link, std::move(tags),
                             WaitDialogVM::During(Stack(), "Creating mod...", "CreateMod",
-                                                 Bind([this, name, folder, publish](Reply<ModIDType> reply) {
+                                                 Bind([this, name, folder, link, publish](Reply<ModIDType> reply) {
                                                      const ModIDType id = reply.Require();
-                                                     Mod mod = Mod::Create(id, SignIn::CurrentPlayer().ID, name,
-                                                                           std::nullopt);
-                                                     mod.LocalDirectory = folder;
+                                                     Mod mod = Mod::Create(id, SignIn::CurrentPlayer().ID, name, link);
+                                                     if (!link) {
+                                                         mod.LocalDirectory = folder;
+                                                     }
                                                      auto made = std::make_shared<const Mod>(std::move(mod));
                                                      LocalHost::Current().ModCache[id] = made;
                                                      ModCache::Persist();
@@ -213,7 +274,42 @@ void ModDevelopmentDialogRow::EditClicked() {
 
 void ModDevelopmentDialogRow::ReloadCode(bool justCreatedOrEdited) {
     Breadcrumb::Set("ReloadCode.start");
+    if (FromRepository()) {
+        return RefreshFromRepository();
+    }
     ReloadFromFolder(justCreatedOrEdited, _mod.GithubLink.has_value());
+}
+
+bool IsRepositoryLink(const std::optional<std::string>& link) {
+    const std::string& host = Deployment().CodeHost;
+    return link && !host.empty() && Mod::GithubRegex(host).IsMatch(*link);
+}
+
+bool ModDevelopmentDialogRow::FromRepository() const {
+    return IsRepositoryLink(_mod.GithubLink);
+}
+
+// The server reads the repository again, and the games play what it took from their next hook. The button rests a
+// moment after each, for the files reach every game that plays the mod.
+void ModDevelopmentDialogRow::RefreshFromRepository() {
+    Message::RefreshModFromGithubAsync(
+        SignIn::AuthOpt(), _mod.ID,
+        WaitDialogVM::During(
+            _stack, "Refreshing mod...", "RefreshModFromGithub", Bind([this](Reply<std::optional<Mod>> reply) {
+                if (reply.Is(ErrorTypes::ModFilesInvalid)) {
+                    AlertVM::DoPopup(_stack, RichTextUtility::Literal(reply.Error->ExtraInfo.value_or("")));
+                    return;
+                }
+                if (reply.Is(ErrorTypes::GithubLinkInvalid)) {
+                    AlertVM::DoPopup(_stack, std::string(kLinkInvalidText));
+                    return;
+                }
+                Mod refreshed = std::move(reply.Require());
+                ReloadCodeBtn->SetInteractable(false);
+                TimerVM::Delay("GithubRefresh", 2000, Bind([this] { ReloadCodeBtn->SetInteractable(true); }));
+                ModCache::UpdatedMod(std::make_shared<const Mod>(std::move(refreshed)));
+            })));
+    Breadcrumb::Set("ReloadCode.done");
 }
 
 void ModDevelopmentDialogRow::Publish() {

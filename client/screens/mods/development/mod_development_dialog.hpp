@@ -12,6 +12,15 @@ namespace quorvel {
 
 class EditModDialog;
 
+/// Whether a mod's link is one of the code host's repositories, which the server takes the mod's files from, rather
+/// than the mod's page on the server.
+bool IsRepositoryLink(const std::optional<std::string>& link);
+
+/// What the author is told when the server could not read the mod's repository.
+inline constexpr std::string_view kLinkInvalidText =
+    "The GitHub link provided is not valid or not accessible.  Please ensure your repro is public and the link given "
+    "to it is correct and your branch is named \"master\".";
+
 /// The figures of a mod's performance summary: a JSON object with, for each measured entry point, the
 /// milliseconds spent and the number of calls.
 namespace ModPerformance {
@@ -29,26 +38,32 @@ std::optional<std::string> AverageText(const std::string& json);
 
 }  // namespace ModPerformance
 
-/// Asks for a new mod's name and folder, and whether it stays in development or is published on the server at once.
+/// Asks for a new mod's name, and whether it stays in development, with its folder, or is published at once: from a
+/// repository of the code host that the game names, or else from its folder, sent to the server.
 class CreateModDialog final : public Dialog {
 public:
-    /// Told of the new mod, and whether its files are to be published rather than tried in development.
+    /// Told of the new mod, and whether its folder's files are to be published rather than tried in development.
     using Created = std::function<void(const Mod&, bool publish)>;
 
     CreateModDialog(StackRef stack, Created created);
 
-    engine::InputFieldRef NameBox, LocalDirectoryBox;
+    engine::InputFieldRef NameBox, LocalDirectoryBox, GithubBox;
+    engine::LabelRef GithubUrlFeedbackLabel;
     engine::ToggleRef DevelopmentToggle;
     engine::ObjectRef DevelopmentContainer, NonDevelopmentContainer;
     engine::ButtonRef SubmitBtn;
 
     void SubmitClicked();
+    /// What a repository link of the host names: its owner, repository and folder; nothing for a link that is not one.
+    static std::optional<std::string> LinkFeedback(const std::string& host, const std::string& link);
 
 private:
     void Build() override;
-    void Create(const std::string& name, std::string folder, std::vector<std::string> tags, bool publish);
+    void Create(const std::string& name, std::string folder, std::vector<std::string> tags,
+                std::optional<std::string> link, bool publish);
 
     Created _created;
+    engine::ObjectRef _folderRow;
 };
 
 /// One of the author's mods: its name and figures, its settings and the reload of its code.
@@ -65,12 +80,15 @@ public:
     /// From the author's folder to the server: for a mod in development, for its author's games; for a published
     /// one, for every game that plays it.
     void ReloadCode(bool justCreatedOrEdited);
+    /// Whether the mod takes its files from a repository of the code host.
+    bool FromRepository() const;
     /// Sends the files of a mod in development from its folder to be published.
     void Publish();
 
 private:
     void Build() override;
     void ReloadFromFolder(bool justCreatedOrEdited, bool publishing);
+    void RefreshFromRepository();
     void Upload(std::shared_ptr<const Mod> reloaded, bool publishing);
 
     SceneStack& _stack;

@@ -84,4 +84,10 @@ void RefreshButtonVM::IncrementSpeed() {
     }
 }
 
+void RefreshButtonVM::PushOutTimer() {
+    if (PushOutOpt) {
+        PushOutOpt();
+    }
+}
+
 }  // namespace quorvel

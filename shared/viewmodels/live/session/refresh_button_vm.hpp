@@ -22,6 +22,11 @@ public:
     void GameUpdated();
     /// Call it after every refresh.
     void IncrementSpeed();
+    /// A refresh has just been made other than by the timer: the wait for the next automatic one starts again.
+    void PushOutTimer();
+
+    /// What restarts that wait, set by the screen that times the refreshes.
+    std::function<void()> PushOutOpt;
 
 private:
     const GameLinks& _links;

@@ -14,6 +14,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/client/platform/online_fixture.hpp"
@@ -70,8 +71,10 @@ TEST_F(Account, EachKindOfLoginIsSwappedForTheServersTokenAndRestored) {
 
     std::optional<bool> signedOut;
     App().SignInChanged.Add([&](bool out) { signedOut = out; });
+    MessageExtrasVM::Get().NoticeArrived();
     SignInUtility::SignOut(Stack);
     EXPECT_EQ(signedOut, true);
+    EXPECT_FALSE(MessageExtrasVM::Get().UnackedInAppNotifications) << "the account's notices went with it";
     EXPECT_FALSE(SignInPersistence::TryLoad() || LocalStorage::Preferences().HasKey("SavedEmail"));
 }
 

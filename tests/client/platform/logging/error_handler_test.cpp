@@ -139,6 +139,8 @@ TEST_F(Errors, ARefusalThatNothingExplainsIsShownWithTheServersReason) {
     using enum ErrorTypes;
     const std::pair<ServerException, const char*> cases[] = {
         {ServerException(NotInClan), "<noparse>You are not a member of this clan any more.</noparse>"},
+        {ServerException(NotInGame),
+         "<noparse>Only the players of this game can open it while it is under way.</noparse>"},
         {ServerException(ArgumentError), "<noparse>The server could not accept that request.</noparse>"},
         {ServerException(ArgumentError, "Unknown <b>sort"), "<noparse>Unknown <b>sort</noparse>"},
         {ServerException(CannotLikeYourOwnLevel), "<noparse>The server refused: Cannot like your own level.</noparse>"},

@@ -86,7 +86,7 @@ struct SigningIn : testing::Test, test::TestApp {
 
 TEST_F(SigningIn, ByEMailTrimsTheAddressKeepsThePasswordAndClosesTheWholeFlowOnce) {
     OpenEmailSignIn();
-    EXPECT_EQ(SceneName(), "Sign In Email");
+    EXPECT_EQ(SceneName(), "Sign in with e-mail");
     Fill(Shown<SignInEmailScene>().EmailBox, "  ada@example.com ");
     Fill(Shown<SignInEmailScene>().PasswordBox, " pass word ");
     Click("Sign in");
@@ -97,7 +97,7 @@ TEST_F(SigningIn, ByEMailTrimsTheAddressKeepsThePasswordAndClosesTheWholeFlowOnc
     Settle();
     EXPECT_EQ(AlertText(), "Sign in failed.  Please verify your email address and password are correct.");
     Click("Okay");
-    EXPECT_EQ(SceneName(), "Sign In Email");
+    EXPECT_EQ(SceneName(), "Sign in with e-mail");
     EXPECT_EQ(Shown<SignInEmailScene>().PasswordBox->Text(), " pass word ");
 
     Ui.Click(Shown<SignInEmailScene>().PasswordBox);
@@ -135,15 +135,12 @@ TEST_F(SigningIn, TheWordSavedTokenStandsForTheKeptTokenAndNothingElseDoes) {
     EXPECT_EQ(SignInUtility::SavedToken(), "plain-token");
 }
 
-TEST_F(SigningIn, OneRememberedKeyAloneFillsNothingAndOutsideServicesExplainThemselves) {
+TEST_F(SigningIn, OneRememberedKeyAloneFillsNothingAndNoWayLeadsToAnOutsideServiceThatCannotSignIn) {
     LocalStorage::Preferences().SetString("SavedEmail", "ada@example.com");
     OpenEmailSignIn();
     EXPECT_EQ(Shown<SignInEmailScene>().EmailBox->Text(), "");
-    EXPECT_TRUE(Ui.HasTextContaining("Did you previously sign in with Facebook?"));
-    Click("Did you previously sign in with Facebook?");
-    Click("Sign in with Facebook");
-    EXPECT_THAT(AlertText().value_or(""), HasSubstr("first establish a password at "));
-    EXPECT_THAT(AlertText().value_or(""), HasSubstr("ChangePassword then sign-in"));
+    // This desktop has no Facebook and is no iPhone: the outside sign-in could only send the player to a web page.
+    EXPECT_FALSE(Ui.HasTextContaining("Did you previously sign in with Facebook?"));
 }
 
 TEST_F(SigningIn, AnOutsideAccountSignsUpWithItsIdentityOrSignsInWithoutContinuing) {
@@ -205,7 +202,7 @@ TEST_F(SigningIn, APasswordResetStaysAfterARefusalAndClosesAfterASuccess) {
     Settle();
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("Please check your e-mail at ada@example.com."));
     Click("Okay");
-    EXPECT_EQ(SceneName(), "Sign In Email");
+    EXPECT_EQ(SceneName(), "Sign in with e-mail");
 }
 
 TEST_F(SigningIn, ASignUpSendsNoBlankAddressAndTakesOverTheResultsOfTheDevice) {
@@ -242,7 +239,7 @@ TEST_F(SigningIn, AnAddressInUseLeadsToTheSignInLinkItNames) {
     EXPECT_EQ(AlertText(), "That e-mail address is already in use.  Please use the log-in link to log in.");
     Click("Okay");
     Click("Sign in");
-    EXPECT_EQ(SceneName(), "Sign In Email");
+    EXPECT_EQ(SceneName(), "Sign in with e-mail");
 }
 
 TEST_F(SigningIn, TheNamePromptChecksTheNameAndMakesASilentAccountThatCountsAsASignUp) {

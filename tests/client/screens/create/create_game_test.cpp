@@ -24,6 +24,7 @@
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/math/matrix.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -51,6 +52,7 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
 #include "tests/support/client/test_client.hpp"
@@ -820,6 +822,38 @@ TEST_F(SettingsPages, ACardsNumbersChangedOnThePageAreThoseOfTheGameThatStarts) 
     EXPECT_EQ(started.FixedArmies, 12);
 }
 
+/// The create screen at the size of a desktop and of a phone.
+struct CardsAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
+    CardsAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(CardsAtEachSize, ACardShowsItsPictureAndItsChevronTurnsAsItsNumbersOpenAndClose) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeCardsBtn);
+    CardSettings& card = OnlyCardShown(*Showing<CustomizeSettingsScene>());
+    EXPECT_TRUE(card.CardImage->Owner().IsActiveInHierarchy());
+    // Folded away, the chevron points down; once the numbers show, it has turned to point up, and back.
+    const auto chevron = [&] {
+        const float z = engine::EulerAngles(card.CustomizeBtnImage->Owner().Transform().LocalRotation()).z;
+        return std::min(z, 360 - z);
+    };
+    EXPECT_NEAR(chevron(), 180, 0.5);
+    Click(card.CustomizeBtn);
+    Ui.Advance(TimeSpan::FromMilliseconds(100));
+    EXPECT_GT(chevron(), 1) << "turning";
+    EXPECT_LT(chevron(), 179) << "turning";
+    Ui.Advance(TimeSpan::FromMilliseconds(400));
+    EXPECT_LT(chevron(), 0.5);
+    EXPECT_TRUE(card.NumPieces.Box->Owner().IsActiveInHierarchy());
+    Click(card.CustomizeBtn);
+    Ui.Advance(TimeSpan::FromMilliseconds(500));
+    EXPECT_NEAR(chevron(), 180, 0.5);
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
 TEST_F(SettingsPages, AnEmptiedPiecesBoxBlocksThePageEvenForACardThatIsOff) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeCardsBtn);
@@ -1169,6 +1203,8 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
         info.TimesPlayedWithYou = times;
     }
     friends.Players.front().LastSeen = TimeZk::UtcNow() - TimeSpan::FromMinutes(2);
+    friends.Players.back().ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(3), .Name = "Red FOX", .IconIncre = 1};
+    ConfigurationVM::Settings().BlacklistedPlayers.insert(PlayerIDType(34));
     Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
     Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
     Settle();
@@ -1190,6 +1226,16 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     };
     EXPECT_TRUE(bubbleOf("Bram").Find("OnlineImage")->IsActiveSelf());
     EXPECT_FALSE(bubbleOf("alba").Find("OnlineImage")->IsActiveSelf());
+    // Her clan stands before her name, and the mark of a blocked player before the slot.
+    const std::vector<engine::Object*> row = bubbleOf("alba").Find("AnimationContainer")->Children();
+    const auto nameAt = std::ranges::find(row, std::string("MainLabel"), &engine::Object::Name);
+    ASSERT_NE(nameAt, row.begin());
+    EXPECT_EQ((*std::prev(nameAt))->Name(), "ClanIcon");
+    const auto slotAt = std::ranges::find(row, std::string("SlotBtn"), &engine::Object::Name);
+    ASSERT_NE(slotAt, row.begin());
+    EXPECT_EQ((*std::prev(slotAt))->Name(), "BlacklistIcon");
+    EXPECT_EQ(bubbleOf("Bram").Find("ClanIcon"), nullptr);
+    EXPECT_EQ(bubbleOf("Bram").Find("BlacklistIcon"), nullptr);
     Click(*bubbleOf("alba").Find("InfoBtn"));
     ASSERT_NE(Showing<MiniProfile>(), nullptr);
     EXPECT_TRUE(Ui.HasTextContaining("alba"));
@@ -1198,10 +1244,21 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     Click(scene.SortFriendsBtn);
     Click("Name");
     EXPECT_EQ(firstTwo(), std::pair(std::string("alba"), std::string("Bram")));
+    EXPECT_EQ(ManagePlayersVM::InviteList()->front().Name, "alba") << "the friends list itself, for later scenes too";
 
+    // The filter waits for typing to pause, then keeps the names and clans that hold it, whatever the case.
     Fill(scene.FilterFriendsBox, " bR ");
+    Ui.Advance(TimeSpan::FromMilliseconds(100));
+    EXPECT_TRUE(Ui.Has("alba")) << "not at each key";
+    Ui.Advance(TimeSpan::FromMilliseconds(700));
     EXPECT_TRUE(Ui.Has("Bram"));
     EXPECT_FALSE(Ui.Has("alba"));
+    Fill(scene.FilterFriendsBox, "fox");
+    Ui.Advance(TimeSpan::FromMilliseconds(800));
+    EXPECT_TRUE(Ui.Has("alba")) << "her clan";
+    EXPECT_FALSE(Ui.Has("Bram"));
+    Fill(scene.FilterFriendsBox, "");
+    Ui.Advance(TimeSpan::FromMilliseconds(800));
 
     // Enter in the search and e-mail boxes does what the box's button does, not the screen's OK.
     Click(scene.Tabs->Tab(2));
@@ -1222,6 +1279,154 @@ TEST_F(Players, FriendsAreSortedAsChosenAndAFilterIgnoresCase) {
     EXPECT_TRUE(std::ranges::any_of(scene.GetFinalList(), [](const PlayerInvite& invite) {
         return invite.InviteString == "corin@example.com";
     })) << "invited";
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+/// The scene at the size of a desktop and of a phone.
+struct PlayersAtEachSize : Players, testing::WithParamInterface<engine::ScreenInfo> {
+    PlayersAtEachSize() { Ui.Resize(GetParam()); }
+
+    static engine::Vector2 MiddleOf(const engine::Object& object) {
+        return object.RectTransform().ScreenRect().Center();
+    }
+
+    static std::vector<engine::Object*> BubblesOf(const engine::Object& list) {
+        std::vector<engine::Object*> bubbles = list.Children();
+        std::erase_if(bubbles, [](const engine::Object* each) { return each->Name() != "PlayerBubble"; });
+        return bubbles;
+    }
+};
+
+TEST_P(PlayersAtEachSize, ADraggedBubbleLandsWhereTheGapShowedAndOverNothingGoesBackToTheEnd) {
+    CreateGame& screen = OpenCustomGame();
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    ASSERT_EQ(scene.TeamContainers().size(), 1u);
+    const std::vector<BubblePtr> before = scene.TeamContainers().front().Bubbles;
+    ASSERT_EQ(before.size(), 4u);
+    const BubblePtr waiting = scene.OutOfGameBubbles().front();
+    ASSERT_TRUE(waiting->Inst);
+    engine::Object& team = *scene.TeamsContainer->Children().front()->Find("BubblesContainer");
+
+    // Held over the first player, a gap opens before him.
+    const engine::Rect first = BubblesOf(team).at(0)->RectTransform().ScreenRect();
+    const engine::Vector2 over{first.XMin() + 4, first.Center().y};
+    const engine::Vector2 from = MiddleOf(*waiting->Inst);
+    Ui.Pointer(engine::PointerPhase::Down, from);
+    for (int step = 1; step <= 8; ++step) {
+        Ui.Pointer(engine::PointerPhase::Move, glm::mix(from, over, static_cast<float>(step) / 8));
+    }
+    Ui.Step(3);
+    engine::Object* gap = team.Find("DraggingPlaceholder");
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(gap->SiblingIndex(), 0);
+    Ui.Pointer(engine::PointerPhase::Up, over);
+    Settle();
+    EXPECT_EQ(scene.Owner().Find("DraggingPlaceholder"), nullptr);
+    std::vector<BubblePtr> expected = before;
+    expected.insert(expected.begin(), waiting);
+    EXPECT_EQ(scene.TeamContainers().front().Bubbles, expected) << "first, where it was dropped, not at the end";
+
+    // Let go away from the teams and the tabs, a player of the game goes back to it, at the end.
+    ASSERT_TRUE(before.front()->Inst);
+    Ui.Drag(MiddleOf(*before.front()->Inst), MiddleOf(scene.PlayersInGameHeader->Owner()));
+    Settle();
+    std::erase(expected, before.front());
+    expected.push_back(before.front());
+    EXPECT_EQ(scene.TeamContainers().front().Bubbles, expected);
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+TEST_P(PlayersAtEachSize, TheAddButtonGlidesTheBubbleFromItsTabToTheEndOfItsTeam) {
+    CreateGame& screen = OpenCustomGame();
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    const BubblePtr waiting = scene.OutOfGameBubbles().front();
+    ASSERT_TRUE(waiting->Inst);
+    const engine::Vector2 from = MiddleOf(*waiting->Inst);
+    Click(*waiting->Inst->Find("AddToGameBtn"));
+    ASSERT_TRUE(waiting->IsInGame);
+    EXPECT_EQ(scene.TeamContainers().front().Bubbles.back(), waiting);
+    ASSERT_TRUE(waiting->Inst);
+    const engine::Vector2 to = MiddleOf(*waiting->Inst);
+    const std::vector<engine::Object*> over = scene.Owner().Children();
+    const auto flyingAt = std::ranges::find(over, std::string("AnimationContainer"), &engine::Object::Name);
+    engine::Object* flying = flyingAt == over.end() ? nullptr : *flyingAt;
+    ASSERT_EQ(waiting->Inst->Find("AnimationContainer"), nullptr) << "on its way";
+    ASSERT_NE(flying, nullptr);
+    engine::ObjectRef glide = *flying;
+    Ui.Advance(TimeSpan::FromMilliseconds(100));
+    ASSERT_TRUE(glide);
+    EXPECT_EQ(glide->Parent(), &scene.Owner());
+    EXPECT_LT(glm::distance(MiddleOf(*glide), to), glm::distance(from, to)) << "nearer";
+    EXPECT_GT(glm::distance(MiddleOf(*glide), to), 1.f) << "not there yet";
+    Ui.Advance(TimeSpan::FromMilliseconds(400));
+    Settle();
+    ASSERT_TRUE(waiting->Inst);
+    engine::Object* home = waiting->Inst->Find("AnimationContainer");
+    ASSERT_NE(home, nullptr) << "back in its bubble";
+    EXPECT_LT(glm::distance(MiddleOf(*home), to), 1.f);
+}
+
+TEST_P(PlayersAtEachSize, ABubbleWearsThePlayersColourWithTextThatReadsOnIt) {
+    CreateGame& screen = OpenCustomGame();
+    ManagePlayersScene& scene = OpenPlayers(screen);
+    // Signed out, "You" is pure green, and reads in black.
+    const BubblePtr you = scene.TeamContainers().front().Bubbles.front();
+    ASSERT_EQ(you->VM.MainLabel, "You");
+    ASSERT_TRUE(you->Inst);
+    const auto inkOf = [](const engine::Object& bubble) {
+        return bubble.Find("MainLabel")->GetInChildren<engine::Label>()->GetColor();
+    };
+    EXPECT_EQ(inkOf(*you->Inst), engine::Color::FromRgb(0x000000));
+    EXPECT_EQ(you->Inst->Find("AnimationContainer")->Get<engine::Panel>()->GetColor(),
+              engine::Color::FromRgb(0x00FF00));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayersAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
+TEST_F(Players, FriendsComeAHundredAndFiftyToAPage) {
+    SignInAs(7);
+    ManagePlayersVM::ClearInviteListCache();
+    GameTemplate empty = Default().Clone();
+    empty.InvitedPlayers.clear();
+    CreateGame::Open(Stack(), CreateMode::MultiPlayer, &empty, false, false);
+    Ui.WaitUntil([this] { return Showing<CreateGame>() != nullptr; });
+    Settle();
+    Click(Showing<CreateGame>()->ChangePlayersBtn);
+    GetFriendsReturn friends;
+    for (int i = 0; i < 160; ++i) {
+        PlayerInfo& info = friends.Players.emplace_back();
+        info.PlayerID = PlayerIDType(100 + i);
+        info.Name = fmt::format("Friend {}", i);
+    }
+    Server.Take(Message::GetFriendsAsync).Answer(std::optional(friends));
+    Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
+    Settle();
+    ManagePlayersScene& scene = *Showing<ManagePlayersScene>();
+    EXPECT_EQ(scene.FriendsBubbles->ChildCount(), 150);
+    Click("Next >>");
+    Settle();
+    EXPECT_EQ(scene.FriendsBubbles->ChildCount(), 10);
+    EXPECT_TRUE(Ui.Has("Friend 159"));
+    EXPECT_FALSE(Ui.Has("Friend 0"));
+
+    // A player of the game who is no friend, taken out of it, waits after the friends and can come back.
+    scene.PopulateDefaultBubbles(
+        {{PlayerBubbleVM::CreatePerson(&scene.VM, "Vera", PlayerIDType(9001), std::nullopt, 0x336699, std::nullopt, 0),
+          PlayerInvite::NoTeam}});
+    const BubblePtr vera = scene.TeamContainers().front().Bubbles.back();
+    ASSERT_EQ(vera->VM.MainLabel, "Vera");
+    scene.MoveOutOfGame(vera);
+    Settle();
+    EXPECT_TRUE(Ui.Has("Vera"));
+    const std::vector<BubblePtr> waiting = scene.OutOfGameBubbles();
+    EXPECT_NE(std::ranges::find(waiting, vera), waiting.end());
+    EXPECT_TRUE(scene.MoveIntoGame(vera));
 }
 
 }  // namespace

@@ -51,6 +51,12 @@ TEST_F(MapBrowser, TheHeaderCountsWhatIsShownOfAllAndTheSearchFollowsTheNameInAn
     Advance(400);
     EXPECT_EQ(Names(browser), (std::vector<std::string>{"Earth", "Archipelago"}));
     EXPECT_EQ(browser.Header->Text(), "Pick the map you want to use for your game. Showing 2 of 3 maps");
+
+    // The pause is measured on a clock that setting the device's back does not stop.
+    Fill(browser.SearchBox, "lakes");
+    Ui.SetWallClock(TimeZk::UtcNow() - TimeSpan::FromHours(1));
+    Advance(400);
+    EXPECT_EQ(Names(browser), (std::vector<std::string>{"Great Lakes"}));
 }
 
 TEST_F(MapBrowser, HidingPoorlyRatedMapsKeepsTheUnratedAndTheWellRated) {

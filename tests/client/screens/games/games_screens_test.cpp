@@ -30,6 +30,7 @@
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -223,7 +224,7 @@ TEST_F(Games, AnInviteCodeWaitsForItsGamePollingEveryThreeSecondsUntilItExists) 
     EXPECT_EQ(std::get<1>(call.Arguments), "QX7-91");
     call.Answer(std::optional(GameInviteCode{.Code = "QX7-91"}));
     Settle();
-    EXPECT_EQ(SceneName(), "Game Invite Code Wait");
+    EXPECT_EQ(SceneName(), "Invite code");
     EXPECT_TRUE(Ui.HasTextContaining("Code: QX7-91"));
     Advance(2000);
     EXPECT_THAT(Server.Pending(), IsEmpty());
@@ -262,7 +263,7 @@ TEST_F(Games, ADeletedInviteCodeEndsTheWait) {
     Settle();
     EXPECT_EQ(AlertText(), "Sorry, this code has been deleted.");
     Click("Okay");
-    EXPECT_NE(SceneName(), "Game Invite Code Wait");
+    EXPECT_NE(SceneName(), "Invite code");
 }
 
 TEST(TemplatesUnlocked, TheHeaderCountsTheTemplates) {
@@ -407,6 +408,8 @@ TEST_F(Lobbies, AGameWhoseChannelComesBackAfterAnOutageLoadsWhatWasMissedAtOnce)
 
 TEST_F(Lobbies, TheLobbyBecomesTheGameWithItsChatOnceTheGameHasBegun) {
     Lobby& lobby = OpenLobby();
+    std::vector<AudioVM::Sound> sounds;
+    AudioVM::Init([&sounds](AudioVM::Sound sound) { sounds.push_back(sound); });
     lobby.RefreshLobby(RefreshSource::UserClick, true, true);
     GameZk started = Game;
     started.State = GameState::DistributingTerritories;
@@ -416,6 +419,29 @@ TEST_F(Lobbies, TheLobbyBecomesTheGameWithItsChatOnceTheGameHasBegun) {
     ASSERT_EQ(roots.size(), 1u);
     EXPECT_TRUE(roots[0]->LiveOpt) << "the game's screen took the lobby's place";
     EXPECT_EQ(Showing<Lobby>(), nullptr);
+    EXPECT_EQ(std::ranges::count(sounds, AudioVM::Sound::TurnAdvance), 1) << "the sound of a new turn, once";
+}
+
+TEST_F(Lobbies, RefreshesByTheKeyOnlyTwoSecondsAfterTheLastOneHoweverItCame) {
+    OpenLobby();
+    const auto refreshes = [this] { return std::ranges::count(Server.Pending(), MessageType::GameRefresh); };
+    Advance(2500);
+    Press(engine::KeyCode::R);
+    ASSERT_EQ(refreshes(), 1);
+    Server.Take(Message::GameRefreshAsync).Answer(Refreshed(Game));
+    Press(engine::KeyCode::R);
+    EXPECT_EQ(refreshes(), 0) << "too soon after the last";
+
+    // News from the server refreshes the lobby, and the wait for the key starts again from there.
+    Advance(2500);
+    Sockets::ChannelRegained().Raise(fmt::format("Game.{}", kGame.GetValue()));
+    Settle();
+    Server.Take(Message::GameRefreshAsync).Answer(Refreshed(Game));
+    Press(engine::KeyCode::R);
+    EXPECT_EQ(refreshes(), 0);
+    Advance(2500);
+    Press(engine::KeyCode::R);
+    EXPECT_EQ(refreshes(), 1);
 }
 
 }  // namespace

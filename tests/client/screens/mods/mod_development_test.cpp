@@ -9,6 +9,7 @@
 #include "client/screens/mods/development/edit_mod_dialog.hpp"
 #include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/mods/development/mod_folder.hpp"
+#include "client/ui/dialogs/tags_dialog.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -22,10 +23,12 @@
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/protocol/games/game_lists.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/paths.hpp"
@@ -218,6 +221,99 @@ TEST_F(ModDevelopment, AModWithoutAFolderSaysSoAndTheCreateDialogChecksItsFields
     ASSERT_TRUE(LocalHost::Current().ModCache.contains(ModIDType(9)));
     EXPECT_EQ(AlertText(), std::nullopt) << "a new mod without a folder reloads silently";
     EXPECT_EQ(Controller().Owner().GetAllInChildren<ModDevelopmentDialogRow>().size(), 2u);
+}
+
+// Where the game names a code host, a published mod takes its files from its repository, which the server reads
+// again at each reload.
+TEST_F(ModDevelopment, AModFromARepositoryChecksItsLinkAndIsRefreshedByTheServer) {
+    const std::string host = std::exchange(Deployment().CodeHost, "code.test");
+    Open::ModDevelopment(Stack());
+    Server.Take(Message::GetModInfosAsync).Answer(std::vector<ModInfo>());
+    Settle();
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Click(Shown<ModDevelopmentDialog>().CreateNewModBtn);
+        auto& create = Shown<CreateModDialog>();
+        Fill(create.NameBox, "Beacons");
+        EXPECT_FALSE(create.GithubBox->Owner().IsActiveInHierarchy()) << "a mod in development has a folder";
+        Click(create.DevelopmentToggle);
+        EXPECT_TRUE(create.GithubBox->Owner().IsActiveInHierarchy());
+        EXPECT_FALSE(create.LocalDirectoryBox->Owner().IsActiveInHierarchy()) << "its files come from the link";
+        EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
+        Click(create.SubmitBtn);
+        EXPECT_THAT(AlertText().value_or(""), HasSubstr("Please provide a GitHub url."));
+        Click("Okay");
+        for (const char* refused : {"https://elsewhere.test/ann/beacons", "https://code.test/ann/beacons/tree/dev/x",
+                                    "https://code.test/ann"}) {
+            Fill(create.GithubBox, refused);
+            EXPECT_EQ(create.GithubUrlFeedbackLabel->Text(), "") << refused;
+            Click(create.SubmitBtn);
+            EXPECT_EQ(AlertText(),
+                      "Please verify the GitHub link is correct and is in the format of the provided examples.");
+            Click("Okay");
+        }
+        Fill(create.GithubBox, "https://code.test/ann/beacons/");
+        EXPECT_EQ(create.GithubUrlFeedbackLabel->Text(),
+                  RichTextUtility::Literal("GitHub user name: ann   Repo name: beacons"));
+        Fill(create.GithubBox, " https://code.test/ann/beacons/tree/main/mods/beacons ");
+        EXPECT_EQ(create.GithubUrlFeedbackLabel->Text(),
+                  RichTextUtility::Literal("GitHub user name: ann   Repo name: beacons  Path: mods/beacons"));
+        if (screen.Size.x < 1000) {
+            break;
+        }
+        create.CloseDialog();
+        Settle();
+    }
+    auto& create = Shown<CreateModDialog>();
+    Click(create.SubmitBtn);
+    Server.Take(Message::GetTagsAsync).Answer(std::optional(std::vector<std::string>{"Fog"}));
+    Settle();
+    Click(Shown<TagsDialog>().SaveBtn);
+    auto made = Server.Take(Message::CreateModAsync);
+    EXPECT_EQ(std::get<2>(made.Arguments), "https://code.test/ann/beacons/tree/main/mods/beacons");
+    made.Answer(ModIDType(9));
+    Settle();
+    EXPECT_EQ(LocalHost::Current().ModCache.at(ModIDType(9))->LocalDirectory, std::nullopt);
+
+    // The new mod's files are read at once; a repository that the server cannot read says so.
+    auto& row = Shown<ModDevelopmentDialogRow>();
+    EXPECT_EQ(row.MainLabel->Text(), RichTextUtility::Literal("Beacons"));
+    auto first = Server.Take(Message::RefreshModFromGithubAsync);
+    EXPECT_EQ(std::get<1>(first.Arguments), ModIDType(9));
+    first.Fail(ErrorTypes::GithubLinkInvalid);
+    Settle();
+    EXPECT_THAT(AlertText().value_or(""), HasSubstr("The GitHub link provided is not valid or not accessible."));
+    Click("Okay");
+    Click(row.ReloadCodeBtn);
+    Server.Take(Message::RefreshModFromGithubAsync).Fail(ErrorTypes::ModFilesInvalid, "Lua code failed");
+    Settle();
+    EXPECT_EQ(AlertText(), "Lua code failed");
+    Click("Okay");
+    EXPECT_THAT(Names(LocalHost::Current().ModCache.at(ModIDType(9))->CodeFiles()), IsEmpty());
+
+    Click(row.ReloadCodeBtn);
+    Mod refreshed = *LocalHost::Current().ModCache.at(ModIDType(9));
+    refreshed.SetCodeFiles({{"Client_PresentSettingsUI.lua", {.Code = "function Client_PresentSettingsUI() end"}}});
+    Server.Take(Message::RefreshModFromGithubAsync).Answer(std::optional(refreshed));
+    Settle();
+    EXPECT_THAT(Names(LocalHost::Current().ModCache.at(ModIDType(9))->CodeFiles()),
+                ElementsAre("Client_PresentSettingsUI.lua"));
+    EXPECT_FALSE(row.ReloadCodeBtn->IsInteractable()) << "for two seconds after each refresh";
+    Skip(TimeSpan::FromSeconds(1.9));
+    EXPECT_FALSE(row.ReloadCodeBtn->IsInteractable());
+    Skip(TimeSpan::FromSeconds(0.2));
+    EXPECT_TRUE(row.ReloadCodeBtn->IsInteractable());
+
+    // Its edit dialog shows the link, and no folder.
+    Click(row.EditBtn);
+    ModInfo info = ModInfo::Create(refreshed);
+    Server.Take(Message::GetMyModDetailsAsync).Answer(std::optional(info));
+    Settle();
+    auto& edit = Shown<EditModDialog>();
+    EXPECT_EQ(edit.GithubLink->Text(),
+              "Github Url: " + RichTextUtility::Literal("https://code.test/ann/beacons/tree/main/mods/beacons"));
+    EXPECT_FALSE(edit.LocalDirectoryContainer->IsActiveSelf());
+    Deployment().CodeHost = host;
 }
 
 TEST_F(ModDevelopment, APublishedModAsksForPublicWithATestGameThatUsedIt) {

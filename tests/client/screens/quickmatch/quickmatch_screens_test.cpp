@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/application/app_state.hpp"
 #include "client/screens/quickmatch/leaderboards_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_voting_scenes.hpp"
@@ -152,6 +153,11 @@ TEST_F(QuickmatchScreens, PlayNowWaitsAndTheChecksComeMoreSeldomUntilAGameComes)
     first.Answer(std::optional<GameIDType>());
     Settle();
     EXPECT_NEAR((waiting.NextRequest() - opened).TotalSeconds(), 30.1 + 7.5, 0.2);
+    // The socket's word of a new game of the player's, as when the match is made, asks at once.
+    App().MyGamesChanged.Raise();
+    Settle();
+    Server.Take(Message::QuickmatchRTStillWaitingAsync).Answer(std::optional<GameIDType>());
+    Settle();
 
     // A pushed game that is this request's is opened once, by the check's own answer.
     bool notOurs = false;
@@ -193,9 +199,8 @@ TEST_F(QuickmatchScreens, ACancelInTimeClosesTheWaitAndOneTooLateTakesThePlayerT
     Settle();
     EXPECT_EQ(got, GameIDType(5));
     EXPECT_FALSE(cancelled);
-    EXPECT_THAT(
-        Log,
-        HasSubstr("Loading scene for pending swap us=Quickmatch Waiting (QuickmatchWaitingScene) swapFor=GameRoot"))
+    EXPECT_THAT(Log,
+                HasSubstr("Loading scene for pending swap us=Quick-match (QuickmatchWaitingScene) swapFor=GameRoot"))
         << "The game takes the waiting screen's place";
     EXPECT_THAT(Log, HasSubstr("GameRoot: Create 5"));
 }

@@ -17,6 +17,8 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/clans/clan.hpp"
@@ -25,6 +27,7 @@
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
@@ -32,6 +35,7 @@
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel {
@@ -306,6 +310,49 @@ TEST_F(TournamentScreens, TheChatOfADeletedTournamentIsNotShown) {
     Settle();
     EXPECT_EQ(AlertText(), "This tournamnet has been deleted");
     EXPECT_EQ(Showing<TournamentChatScene>(), nullptr);
+}
+
+Mod SettingsMod(int id, const std::string& name, const std::string& code) {
+    Mod mod = Mod::Create(ModIDType(id), Pid(9), name, std::nullopt);
+    mod.SetCodeFiles({{"Client_PresentSettingsUI.lua", {.Code = code}}});
+    return mod;
+}
+
+// Each mod shows its own settings, from its entry in the tournament's settings; one whose code fails says so in its
+// own block, and the view goes on past it. At both sizes nothing is clipped.
+TEST_F(TournamentScreens, TheSettingsShowWhatEachModSaysOfItsSettings) {
+    test::InstallPackagedMaps();
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Tournament t = Waiting(2);
+        auto settings = std::make_shared<TournamentSettings>(*t.Settings);
+        settings->Mods[ModIDType(31)] = ModGame{.ModID = ModIDType(31), .SettingsSerialized = "<Root/>"};
+        settings->Mods[ModIDType(32)] = ModGame{.ModID = ModIDType(32)};
+        t.Settings = settings;
+        TournamentSettingsScene::Init(t, Stack());
+        Settle();
+        EXPECT_EQ(Showing<TournamentSettingsScene>(), nullptr) << "shown before its mods are in";
+        const auto request = Server.Take(Message::GetModsByIDAsync);
+        EXPECT_THAT(std::get<1>(request.Arguments), testing::ElementsAre(ModIDType(31), ModIDType(32)));
+        request.Answer(std::optional(
+            std::vector<Mod>{SettingsMod(31, "Beacons",
+                                         "function Client_PresentSettingsUI(rootParent)\n"
+                                         "    UI.CreateLabel(rootParent).SetText('Beacons burn for 3 turns')\n"
+                                         "end"),
+                             SettingsMod(32, "Broken",
+                                         "function Client_PresentSettingsUI(rootParent)\n"
+                                         "    error('no settings here')\n"
+                                         "end")}));
+        Settle();
+        ASSERT_NE(Showing<TournamentSettingsScene>(), nullptr);
+        EXPECT_TRUE(Ui.HasTextContaining("Beacons burn for 3 turns"));
+        EXPECT_TRUE(Ui.HasTextContaining("Sorry, the mod \"Broken\" failed.  Error: "));
+        EXPECT_TRUE(Ui.HasTextContaining("no settings here"));
+        EXPECT_EQ(AlertText(), std::nullopt);
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        Click(Shown<TournamentSettingsScene>().CloseBtn);
+        Settle();
+    }
 }
 
 TEST_F(TournamentScreens, PlayersAreRankedThenByTeamThenByName) {

@@ -58,6 +58,15 @@ TEST(PublicForum, SaysWhoMayPostAndWhereItIsListed) {
     EXPECT_THAT(ladders.CanPostToForum(player).value().Reason, testing::HasSubstr("participating in the ladders"));
     player.Flags.Enable(PlayerFlags::CanPostToLadderForum);
     EXPECT_FALSE(ladders.CanPostToForum(player));
+    // The general forums open at the level that mail does, and say so; the ladders' forum asks for its flag whatever
+    // the level.
+    const PublicForum general{.FlagToPost = PlayerFlags::CanPostToForums};
+    Player newcomer;
+    newcomer.Level = 9;
+    EXPECT_THAT(general.CanPostToForum(newcomer).value().Reason, testing::HasSubstr("from level 10."));
+    newcomer.Level = 10;
+    EXPECT_FALSE(general.CanPostToForum(newcomer));
+    EXPECT_TRUE(ladders.CanPostToForum(newcomer));
 
     std::vector<int> places;
     for (int id = 0; id <= 12; ++id) {

@@ -48,16 +48,20 @@ TEST(ForumRights, TheAuthorOrAnEditorOfAnyPostEditsWhileTheThreadIsOpenAndYoung)
     for (const Case& c : cases) {
         const Player editor = Someone(c.Editor, c.EditsAny);
         const ThreadStanding thread = Thread(DiscussionType::PublicForum, c.Locked, c.DaysQuiet);
-        EXPECT_EQ(ForumRights::MayEditPost(editor, kAuthor, thread, false), c.OnDevice)
+        EXPECT_EQ(ForumRights::MayEditPost(editor, kAuthor, "A post", thread, false), c.OnDevice)
             << c.Editor.GetValue() << " " << c.EditsAny << " " << c.Locked << " " << c.DaysQuiet;
-        EXPECT_EQ(ForumRights::MayEditPost(editor, kAuthor, thread, true), c.OnServer)
+        EXPECT_EQ(ForumRights::MayEditPost(editor, kAuthor, "A post", thread, true), c.OnServer)
             << c.Editor.GetValue() << " " << c.EditsAny << " " << c.Locked << " " << c.DaysQuiet;
     }
     // Mail and clan threads go by the same rule of age.
-    EXPECT_TRUE(
-        ForumRights::MayEditPost(Someone(kAuthor), kAuthor, Thread(DiscussionType::ClanForum, false, 2), false));
-    EXPECT_FALSE(ForumRights::MayEditPost(Someone(kAuthor), kAuthor,
+    EXPECT_TRUE(ForumRights::MayEditPost(Someone(kAuthor), kAuthor, "A post",
+                                         Thread(DiscussionType::ClanForum, false, 2), false));
+    EXPECT_FALSE(ForumRights::MayEditPost(Someone(kAuthor), kAuthor, "A post",
                                           Thread(DiscussionType::PrivateDiscussion, false, 40), true));
+    // A post that the operator removed is not its author's to write again, only that of one who edits any post.
+    const ThreadStanding open = Thread(DiscussionType::PublicForum, false, 1);
+    EXPECT_FALSE(ForumRights::MayEditPost(Someone(kAuthor), kAuthor, ForumRights::kRemovedPostText, open, true));
+    EXPECT_TRUE(ForumRights::MayEditPost(Someone(kOther, true), kAuthor, ForumRights::kRemovedPostText, open, true));
 }
 
 TEST(ForumRights, PostsAreVotedOnInOpenForumsOnlyAndNotByTheirAuthor) {

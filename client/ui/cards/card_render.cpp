@@ -1,4 +1,4 @@
-#include "client/live/cards/card_render.hpp"
+#include "client/ui/cards/card_render.hpp"
 
 #include <array>
 #include <cmath>
