@@ -24,6 +24,10 @@ std::string CheckedEmail(std::string_view email) {
 }
 
 std::string CheckedName(std::string_view name) {
+    // As sent: trimming makes some invisible characters spaces.
+    if (const auto problem = ZkUtility::UserNameCharactersProblem(name)) {
+        throw ServerException(ErrorTypes::InvalidUserName, std::string(*problem));
+    }
     std::string trimmed = SharedUtility::SmartTrim(name);
     Require(Utf16Length(trimmed) <= ZkUtility::LongestUserName, ErrorTypes::StringTooLong);
     Require(ZkUtility::IsValidUserName(trimmed), ErrorTypes::InvalidUserName);

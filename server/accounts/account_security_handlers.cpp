@@ -38,7 +38,7 @@ Account PasswordHolder(Call& call, const Auth& auth) {
     const std::optional<Account> account =
         store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
     if (!account || account->Deleted) {
-        NoSuchAccount(call);
+        NoSuchAccount(call, login->Secret);
         throw ServerException(ErrorTypes::AuthFailed);
     }
     // Each change is a write of the account's, paid for before the password is hashed.
@@ -62,13 +62,14 @@ void ChangeEmail(Call& call, const Auth& auth, const std::string& newEmail) {
         accounts.Save(account);
         accounts.RevokeTokens(account.ID());
     });
+    EndSocketsAfterCommit(call, holder.ID());
 }
 
 std::optional<std::string> ChangePassword(Call& call, const Auth& auth, const std::string& newPassword) {
     const Account holder = PasswordHolder(call, auth);
     CheckPassword(newPassword, holder.Player.Name.value_or(""));
     const std::string hash = HashPassword(newPassword, call.Server.Options.Hashing);
-    return call.Server.Db.Write([&](Transaction& db) {
+    std::optional<std::string> token = call.Server.Db.Write([&](Transaction& db) {
         Accounts accounts(db);
         Account account = accounts.Get(holder.ID());
         // The password that was checked must still be the one in force.
@@ -78,6 +79,8 @@ std::optional<std::string> ChangePassword(Call& call, const Auth& auth, const st
         accounts.RevokeTokens(account.ID());
         return std::optional(accounts.IssueToken(account.ID()));
     });
+    EndSocketsAfterCommit(call, holder.ID());
+    return token;
 }
 
 /// A full account is deleted only with its password; a silent one has none.

@@ -10,8 +10,9 @@
 
 namespace quorvel::server {
 
-/// The text's skeleton, of its case folded too, so that two texts that look alike in any case have the same one.
-/// Text that is no UTF-8 is its own key.
+/// The text's skeleton, of its compatibility form (NFKC) with its invisible characters dropped, and of its case
+/// folded too, so that two texts that look alike in any case, width or spacing have the same one. Text that is
+/// no UTF-8 is its own key. The keys are stored: a change to them is a step of the schema that makes them again.
 std::string LookAlikeKey(std::string_view text);
 
 }  // namespace quorvel::server

@@ -105,7 +105,7 @@ std::optional<SignUpReturn> SignUpSilent(Call& call, const Auth& auth, const std
     });
     const std::string hash = HashPassword(desiredPassword, call.Server.Options.Hashing);
 
-    return call.Server.Db.Write([&](Transaction& db) {
+    std::optional<SignUpReturn> made = call.Server.Db.Write([&](Transaction& db) {
         Account account = SilentAccountOf(call, db, auth);
         RequireFreeEmail(db, checked.Email, account.ID());
         account.Email = checked.Email;
@@ -120,6 +120,8 @@ std::optional<SignUpReturn> SignUpSilent(Call& call, const Auth& auth, const std
         accounts.RevokeTokens(account.ID());
         return SignedUp(db, accounts, account);
     });
+    EndSocketsAfterCommit(call, made.value().PlayerInstance.value().ID);
+    return made;
 }
 
 void SilentNameAndColor(Caller& who, const std::string& desiredUsername, const GameColor& defaultColor) {
@@ -185,7 +187,7 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         const std::optional<Account> account =
             store.Read([&](Transaction& db) { return Accounts(db).FindByEmail(login->Email); });
         if (!account || account->Deleted) {
-            NoSuchAccount(call);
+            NoSuchAccount(call, login->Secret);
             return std::nullopt;
         }
         if (!CheckTypedPassword(call, *account, login->Secret)) {
@@ -247,8 +249,8 @@ void AddSignInHandlers(HandlerTable& table) {
     table.OnHashing(Message::SignUpSilentAsync, SignUpSilent);
     table.On(Message::SilentNameAndColorAsync, SilentNameAndColor);
     table.OnSometimesHashing(Message::SignInAsync, SignIn);
-    // Ends the token that signs the request in, or every token of the account. A socket opened with one keeps what
-    // it follows until it closes, as the client closes it when it signs out.
+    // Ends the token that signs the request in, or every token of the account, and the player's sockets, which were
+    // opened with a token: the clients of the tokens that go on open new ones.
     table.On(Message::SignOutAsync, [](Caller& who, bool everywhere) {
         Accounts accounts(who.Db);
         if (everywhere) {
@@ -256,6 +258,7 @@ void AddSignInHandlers(HandlerTable& table) {
         } else {
             accounts.EndToken(who.Token);
         }
+        EndSocketsAfterCommit(who.Request, who.ID);
     });
 }
 

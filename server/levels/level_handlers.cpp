@@ -8,6 +8,7 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -386,7 +387,7 @@ void FoldInDeviceResults(Transaction& db, PlayerIDType player, std::string_view 
     SPEData device;
     try {
         device = SPEDataFromXml(xml);
-    } catch (const std::exception&) {
+    } catch (const FormatError&) {
         // A damaged document is kept as it came, and gives no results.
         return;
     }

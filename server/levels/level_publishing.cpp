@@ -7,6 +7,7 @@
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -50,9 +51,11 @@ Publishable CheckedDraft(Caller& who, TemplateIDType levelID) {
 ServerGameSP GameOf(const Publishable& draft, const std::string& saveBody) {
     Require(!saveBody.empty() && saveBody.size() <= kLongestPublishedSave, ErrorTypes::StringTooLong);
     std::optional<ServerGameSP> game;
+    // Only a body that is not a saved game is the player's to mend; any other failure of the loader is ours, and is
+    // answered and logged as one.
     try {
         game.emplace(SavedSPEGame::LoadGameFromBody(saveBody, draft.Map));
-    } catch (const std::exception& error) {
+    } catch (const FormatError& error) {
         throw ServerException(ErrorTypes::InvalidXml, error.what());
     }
     const GameSettings& settings = game->Game.LinkedSettings();

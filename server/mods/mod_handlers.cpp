@@ -14,8 +14,10 @@
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/upload_slots.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/regex.hpp"
@@ -273,7 +275,7 @@ void CheckFileLimits(const Bytes& codeFilesCompressed, const Bytes& otherFilesCo
                      fmt::format("A mod's files may take {} MB at most", ModFileLimits::kLargestDocument >> 20));
         try {
             CompressionUtility::DecompressBytes(*packed, ModFileLimits::kLargestDocument);
-        } catch (const std::exception&) {
+        } catch (const FormatError&) {
             throw ServerException(ErrorTypes::ModFilesInvalid,
                                   fmt::format("The mod's files could not be read, or take more than {} MB",
                                               ModFileLimits::kLargestDocument >> 20));
@@ -289,7 +291,9 @@ CheckedFiles CheckUpload(const Bytes& codeFilesCompressed, const Bytes& otherFil
     try {
         files.Code = UnpackCodeFiles(codeFilesCompressed);
         files.Other = UnpackOtherFiles(otherFilesCompressed);
-    } catch (const std::exception&) {
+    } catch (const FormatError&) {
+        throw ServerException(ErrorTypes::ModFilesInvalid, "The mod's files could not be read.");
+    } catch (const EndOfDataException&) {
         throw ServerException(ErrorTypes::ModFilesInvalid, "The mod's files could not be read.");
     }
     RequireFiles(files.Code.size() + files.Other.size() <= ModFileLimits::kMostFiles,

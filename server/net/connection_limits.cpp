@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+#include "server/net/rate_limits.hpp"
+
 namespace quorvel::server {
 namespace {
 
@@ -52,32 +54,36 @@ ConnectionLimits::Slot::~Slot() {
     }
 }
 
-std::optional<ConnectionLimits::Slot> ConnectionLimits::Admit(const std::string& address) {
+ConnectionLimits::Admission ConnectionLimits::Admit(const std::string& address) {
+    std::string key = AddressKey(address);
     const std::scoped_lock lock(_mutex);
-    Held& held = _byAddress[address];
-    if (held.Connections >= _bounds.PerAddress || _connections >= _bounds.Total) {
+    Held& held = _byAddress[key];
+    const bool mayTakeHeldRoom = held.Connections > 0 && held.Connections < kHeldShare;
+    const bool full = _connections >= (mayTakeHeldRoom ? _bounds.Total : _bounds.Total - _bounds.HeldRoom());
+    if (held.Connections >= _bounds.PerAddress || full) {
         if (held.Connections == 0 && held.BodyBytes == 0) {
-            _byAddress.erase(address);
+            _byAddress.erase(key);
         }
-        return std::nullopt;
+        return {std::nullopt, held.Connections < _bounds.PerAddress};
     }
     ++held.Connections;
     ++_connections;
-    return Slot(this, address, 0);
+    return {Slot(this, std::move(key), 0)};
 }
 
 std::optional<ConnectionLimits::Slot> ConnectionLimits::ReserveBody(const std::string& address, std::size_t bytes) {
+    std::string key = AddressKey(address);
     const std::scoped_lock lock(_mutex);
-    Held& held = _byAddress[address];
+    Held& held = _byAddress[key];
     if (held.BodyBytes + bytes > _bounds.BodyBytesPerAddress || _bodyBytes + bytes > _bounds.BodyBytes) {
         if (held.Connections == 0 && held.BodyBytes == 0) {
-            _byAddress.erase(address);
+            _byAddress.erase(key);
         }
         return std::nullopt;
     }
     held.BodyBytes += bytes;
     _bodyBytes += bytes;
-    return Slot(this, address, bytes);
+    return Slot(this, std::move(key), bytes);
 }
 
 int ConnectionLimits::Connections() const {

@@ -9,8 +9,9 @@
 namespace quorvel::server {
 
 /// What the connections of one server may hold at once, in all and from one address, so that no stranger can take
-/// every file descriptor or fill the memory with requests that they never finish. A connection over a bound is
-/// answered at once with an error and closed; it never waits for room.
+/// every file descriptor or fill the memory with requests that they never finish. An address is counted as the rate
+/// limits count it (`AddressKey`): an IPv6 /64 is one subscriber's, whatever addresses in it its connections come
+/// from. A connection over a bound is answered at once with an error and closed; it never waits for room.
 class ConnectionLimits {
 public:
     struct Bounds {
@@ -19,6 +20,10 @@ public:
         int PerAddress = 32;
         /// Below the file descriptors that the process may open, leaving room for the database and the files served.
         int Total = 4096;
+        /// The last of `Total`, which only an address that holds a connection already may take, and only while it
+        /// holds fewer than `kHeldShare`: a player whose socket is open still has its requests answered when
+        /// strangers have filled the rest.
+        int HeldRoom() const { return Total / 8; }
         /// Posted bodies over `kSmallBody` hold this much memory at once, from one address and in all; the largest
         /// post is about 12 MiB.
         std::size_t BodyBytesPerAddress = 32ULL << 20;
@@ -26,6 +31,8 @@ public:
     };
     /// Bodies up to this are read without counting: every client request but an upload is smaller.
     static constexpr std::size_t kSmallBody = 64 * 1024;
+    /// A client's socket and the few connections of its HTTP client.
+    static constexpr int kHeldShare = 4;
 
     explicit ConnectionLimits(Bounds bounds) : _bounds(bounds) {}
     /// The bounds for this process, once its soft limit of file descriptors is raised to its hard one.
@@ -49,8 +56,13 @@ public:
         std::size_t _bodyBytes = 0;
     };
 
-    /// A place for a new connection from the address, or nothing when it has its share or the server is full.
-    std::optional<Slot> Admit(const std::string& address);
+    /// A place for a new connection from the address, or why there is none.
+    struct Admission {
+        std::optional<Slot> Place;
+        /// Whether the server is full for the address, rather than the address holding its share.
+        bool Full = false;
+    };
+    Admission Admit(const std::string& address);
     /// Room for a body of so many bytes, or nothing when the address or the server holds too much already.
     std::optional<Slot> ReserveBody(const std::string& address, std::size_t bytes);
 

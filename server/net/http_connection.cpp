@@ -123,14 +123,13 @@ void HttpConnection::Close() {
 }
 
 void HttpConnection::Admit() {
-    std::optional<ConnectionLimits::Slot> place = _core.Connections.Admit(_address);
-    if (!place) {
-        return Busy(_core.Connections.Connections() >= _core.Connections.Limits().Total
-                        ? "The server is full; try again in a few seconds"
-                        : "Too many connections from your address; try again in a few seconds",
+    ConnectionLimits::Admission admitted = _core.Connections.Admit(_address);
+    if (!admitted.Place) {
+        return Busy(admitted.Full ? "The server is full; try again in a few seconds"
+                                  : "Too many connections from your address; try again in a few seconds",
                     kBusyRetry);
     }
-    _place = std::move(*place);
+    _place = std::move(*admitted.Place);
     ReadNext();
 }
 

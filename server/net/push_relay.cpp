@@ -96,7 +96,8 @@ bool Pause(const std::stop_token& stop, std::chrono::milliseconds span) {
 
 std::string PushRelay::Write(const Notice& notice) {
     const auto* player = std::get_if<PlayerIDType>(&notice.Target);
-    return fmt::format("{} {} {} {}\n{}", notice.Origin, notice.Number, player ? 'p' : 'c',
+    const char kind = notice.EndsSockets && player ? 'e' : player ? 'p' : 'c';
+    return fmt::format("{} {} {} {}\n{}", notice.Origin, notice.Number, kind,
                        player ? fmt::format("{}", player->GetValue()) : std::get<std::string>(notice.Target),
                        notice.Body);
 }
@@ -119,8 +120,10 @@ std::optional<PushRelay::Notice> PushRelay::Read(std::string_view payload) {
     switch (payload[second + 1]) {
         case 'c': notice.Target = std::string(target); break;
         case 'p':
+        case 'e':
             if (const std::optional<int> player = SharedUtility::TryParseInt(target)) {
                 notice.Target = PlayerIDType(*player);
+                notice.EndsSockets = payload[second + 1] == 'e';
                 break;
             }
             return std::nullopt;
@@ -155,6 +158,18 @@ void PushRelay::Publish(const SocketHub::PushTarget& target, const Bytes& frame)
             ++_dropped;
         }
         _waiting.push_back({_nextNumber++, target, frame});
+    }
+    _queued.notify_one();
+}
+
+void PushRelay::PublishEnd(PlayerIDType player) {
+    {
+        const std::scoped_lock lock(_mutex);
+        if (_waiting.size() >= kMostWaiting) {
+            _waiting.pop_front();
+            ++_dropped;
+        }
+        _waiting.push_back({_nextNumber++, player, {}, true});
     }
     _queued.notify_one();
 }
@@ -213,7 +228,9 @@ bool PushRelay::SendSome(PGconn* connection, const std::string& channel) {
         const std::scoped_lock lock(_mutex);
         for (std::size_t i = 0; i < _waiting.size() && i < kPushesAtOnce; ++i) {
             const Waiting& push = _waiting[i];
-            notices.push_back({_origin, push.Number, push.Target, SharedUtility::ToBase64String(push.Frame)});
+            notices.push_back({_origin, push.Number, push.Target,
+                               push.EndsSockets ? std::string() : SharedUtility::ToBase64String(push.Frame),
+                               push.EndsSockets});
         }
     }
     const std::string quotedChannel = Literal(connection, channel);
@@ -308,6 +325,10 @@ void PushRelay::Heard(PGconn* connection, const std::string& payload) {
         return;
     }
     last = notice->Number;
+    if (notice->EndsSockets) {
+        _sockets.EndSocketsHere(std::get<PlayerIDType>(notice->Target));
+        return;
+    }
     std::string body = notice->Body;
     if (body.starts_with('@')) {
         const std::optional<std::int64_t> id = SharedUtility::TryParseLong(std::string_view(body).substr(1));

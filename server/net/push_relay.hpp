@@ -49,6 +49,9 @@ public:
 
     /// Queues a push that this process made, for the sockets of the others. Safe from any thread.
     void Publish(const SocketHub::PushTarget& target, const Bytes& frame);
+    /// Queues the end of the player's sockets on the other processes (`SocketHub::EndSocketsOf`), in turn with the
+    /// pushes. A process of an older build ignores it, as any notice of another form.
+    void PublishEnd(PlayerIDType player);
 
     /// Whether the pushes of the other processes reach this one's sockets now.
     bool Listening() const { return _listening; }
@@ -63,6 +66,8 @@ public:
         SocketHub::PushTarget Target;
         /// The frame in Base64, or "@" and the row's id.
         std::string Body;
+        /// Not a push: the sockets of the target, a player, are to close; the body is empty.
+        bool EndsSockets = false;
     };
     static std::string Write(const Notice& notice);
     /// Nothing for a payload of another form.
@@ -73,6 +78,7 @@ private:
         std::uint64_t Number;
         SocketHub::PushTarget Target;
         Bytes Frame;
+        bool EndsSockets = false;
     };
     void Publishing(const std::stop_token& stop);
     void Hearing(const std::stop_token& stop);

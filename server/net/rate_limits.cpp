@@ -21,7 +21,8 @@ TimeSpan Span(std::chrono::milliseconds span) {
 }
 
 /// The requests that make an account, and those that say something to other players.
-constexpr std::array kNewAccountRequests{MessageType::SignUp, MessageType::CreateSilentAccount};
+constexpr std::array kNewAccountRequests{MessageType::SignUp, MessageType::CreateSilentAccount,
+                                         MessageType::SignUpSilent};
 constexpr std::array kChatRequests{MessageType::SendChat, MessageType::SendChatRoomMessage,
                                    MessageType::SendTournamentChat};
 

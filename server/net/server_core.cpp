@@ -102,7 +102,10 @@ public:
     bool Deferred = false;
 
     void ValidateVersionIsInRange(std::uint16_t version) const override {
-        if (version < Serializer::CurrentVersion) {
+        // While a farm is upgraded one process at a time, a device that an old process serves is served by the new
+        // ones too, at its own version, as the store writes for the old processes: only once every process is new
+        // is it asked to update.
+        if (version < std::min(_core.Db.Records().Writes(), Serializer::CurrentVersion)) {
             throw ServerException(ErrorTypes::ClientOutOfDate);
         }
         if (version > Serializer::CurrentVersion) {
@@ -193,7 +196,11 @@ int UsableCores() {
 
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
-      Db(StoreLocation::Either(Options.DatabaseFile(), Options.Database)),
+      Db([&] {
+          StoreLocation location = StoreLocation::Either(Options.DatabaseFile(), Options.Database);
+          location.RecordsRead = Options.RecordsRead.value_or(location.RecordsRead);
+          return location;
+      }()),
       Sockets(Options.SessionTimeout, Options.HandshakesPerAddress),
       Connections(ConnectionBounds(Options)),
       Proxies(Options.TrustedProxies),
@@ -212,6 +219,7 @@ ServerCore::ServerCore(ServerOptions options)
         Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log);
         Sockets.RelayTo(
             [this](const SocketHub::PushTarget& target, const Bytes& frame) { Relay->Publish(target, frame); });
+        Sockets.RelayEndsTo([this](PlayerIDType player) { Relay->PublishEnd(player); });
         // The store has just answered, so that the relay hears within moments: what is pushed from the first
         // request on reaches the others.
         if (!Relay->WaitUntilListening(std::chrono::seconds(10))) {

@@ -49,6 +49,8 @@ public:
     Store Db;
     /// The leases on the jobs of `Every`, which one server at a time runs of those that share the database.
     Leases JobLeases{Db};
+    /// Tells the other processes of the database which records this one reads, and writes at the oldest of them.
+    RecordReaders Readers{Db, JobLeases.Owner()};
     HandlerTable Handlers;
     SocketHub Sockets;
     /// On PostgreSQL, which other processes may share: carries pushes between their sockets and these.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,21 @@ struct Backoff {
 /// numbers are those of a public server, chosen in docs/performance.md ("Rate limits"); addresses are counted as
 /// whole IPv4 addresses and as IPv6 /64 networks, which is what one subscriber is given.
 struct RateLimits {
-    /// Wrong passwords for one account, from anywhere: a guesser gets about a hundred tries a day, the owner who
-    /// mistypes a few times never waits. A right password while the delay runs is refused too, unchecked.
+    /// Wrong passwords for one account from one network (an address, or an IPv6 /64): its guesser gets about a
+    /// hundred tries a day, the owner who mistypes a few times never waits, and a right password from that network
+    /// while the delay runs is refused too, unchecked. The account's owner elsewhere is not held back by it.
     Backoff SignInPerAccount{.Free = 5,
                              .First = std::chrono::seconds(1),
                              .Longest = std::chrono::seconds(900),
                              .ForgetAfter = std::chrono::seconds(86'400)};
+    /// The free guesses of `SignInPerAccount` that every network together has spent on one account: past these,
+    /// guessers of many networks at once get about a hundred tries a day between them. While its delay runs every
+    /// password for the account is refused unchecked, but from a device that is signed in to it already (by the
+    /// token of its cookie or of its socket). One network alone never spends enough to reach it.
+    Backoff SignInPerAccountFromAnywhere{.Free = 20,
+                                         .First = std::chrono::seconds(1),
+                                         .Longest = std::chrono::seconds(900),
+                                         .ForgetAfter = std::chrono::seconds(86'400)};
     /// Failed sign-ins, of any account, from one address: enough for a household or a school behind one address,
     /// and a delay short enough that they are not shut out for long by a guesser among them.
     Backoff SignInPerAddress{.Free = 20,
@@ -67,6 +77,7 @@ struct RateLimits {
         const Budget unlimited{.Burst = 1'000'000, .Every = std::chrono::milliseconds(0)};
         const Backoff never{.Free = 1'000'000'000};
         return {.SignInPerAccount = never,
+                .SignInPerAccountFromAnywhere = never,
                 .SignInPerAddress = never,
                 .HashesPerAddress = 1'000'000,
                 .HashesWaiting = 1'000'000,
@@ -107,6 +118,9 @@ struct ServerOptions {
     /// The cookie by which a client asks for this instance, and the value that names it.
     std::string LBCookieName = "AWSELB";
     std::string InstanceName = "quorvel-1";
+    /// The newest version of the stored records that the server reads and writes, when a test has it stand in for
+    /// a later release (`--records-version`), whose records this build lists no field for; else this build's.
+    std::optional<std::uint16_t> RecordsRead;
     /// How often the socket's own heartbeat goes out, and how long a silent client is kept.
     std::chrono::milliseconds HeartbeatInterval{25'000};
     std::chrono::milliseconds HeartbeatTimeout{60'000};

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "server/accounts/secrets.hpp"
+#include "server/net/rate_limits.hpp"
 #include "server/net/socket_connection.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -50,7 +51,9 @@ SocketHub::Gathering::Deliveries SocketHub::Gathering::Take() {
     return std::exchange(_pushes->BySocket, {});
 }
 
-std::optional<std::string> SocketHub::Handshake(const std::string& address) {
+std::optional<std::string> SocketHub::Handshake(const std::string& from) {
+    // Counted as the connections and the rate limits count an address.
+    std::string address = AddressKey(from);
     const auto now = std::chrono::steady_clock::now();
     const std::scoped_lock lock(_mutex);
     Forget(now);
@@ -315,6 +318,21 @@ void SocketHub::PushToPlayer(PlayerIDType player, const Bytes& frame) const {
     Deliver(SocketsOf(player), frame);
     if (_relay) {
         _relay(player, frame);
+    }
+}
+
+void SocketHub::EndSocketsOf(PlayerIDType player, const SocketConnection* except) {
+    EndSocketsHere(player, except);
+    if (_endRelay) {
+        _endRelay(player);
+    }
+}
+
+void SocketHub::EndSocketsHere(PlayerIDType player, const SocketConnection* except) const {
+    for (const auto& socket : SocketsOf(player)) {
+        if (socket.get() != except) {
+            socket->Close();
+        }
     }
 }
 

@@ -44,7 +44,8 @@ public:
     SocketHub(std::chrono::milliseconds sessionTimeout, int handshakesPerAddress)
         : _sessionTimeout(sessionTimeout), _handshakesPerAddress(handshakesPerAddress) {}
 
-    /// A new session for a socket to open, or nothing while the address has too many that wait.
+    /// A new session for a socket to open, or nothing while the address (counted as `AddressKey` counts it) has too
+    /// many that wait.
     std::optional<std::string> Handshake(const std::string& address);
     /// Binds the session to a socket. False for a session that is unknown, expired or in use.
     bool Attach(const std::string& session, const std::shared_ptr<SocketConnection>& socket);
@@ -84,6 +85,15 @@ public:
     /// Closes every socket, whose clients then open new ones and read afresh what they show: for when pushes may
     /// have been missed.
     void CloseAll();
+    /// Closes every socket of the player, on this process and, through the relay, on the others: for when the
+    /// player's tokens end, so that no socket opened with one goes on hearing what is the player's. Their clients
+    /// open new ones, signed in by whatever token they still hold. `except`, the socket that asked for it, stays open
+    /// so that its answer reaches it.
+    void EndSocketsOf(PlayerIDType player, const SocketConnection* except = nullptr);
+    /// Hands each `EndSocketsOf` on to the other processes, as `RelayTo` does the pushes.
+    void RelayEndsTo(std::function<void(PlayerIDType)> relay) { _endRelay = std::move(relay); }
+    /// Closes the player's sockets that this process holds, for another process's `EndSocketsOf`.
+    void EndSocketsHere(PlayerIDType player, const SocketConnection* except = nullptr) const;
 
     /// While one lives on a thread, what that thread pushes waits, and goes out as the gathering ends: each socket
     /// is handed everything that it was pushed, in the order pushed, at once. For the pushes of a whole commit, so
@@ -168,6 +178,7 @@ private:
     mutable std::mutex _rulesMutex;
     std::vector<std::pair<std::string, ChannelRule>> _rules;
     std::function<void(const PushTarget&, const Bytes&)> _relay;
+    std::function<void(PlayerIDType)> _endRelay;
 };
 
 }  // namespace quorvel::server

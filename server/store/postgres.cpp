@@ -144,6 +144,10 @@ int PostgresRows::Type(int column) const {
     }
 }
 
+bool PostgresSession::Connected() const {
+    return PQstatus(_connection) == CONNECTION_OK;
+}
+
 const char* PostgresRows::Name(int column) const {
     return PQfname(_result, column);
 }

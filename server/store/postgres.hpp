@@ -80,6 +80,8 @@ public:
     /// Whether a statement of the transaction that runs met another's writes (`PostgresError::MetAnother`), even one
     /// whose failure a savepoint undid: such a transaction cannot be kept, and is tried again whole.
     bool MetAnother() const { return _metAnother; }
+    /// False once libpq has found the connection to the database gone: it serves nothing again.
+    bool Connected() const;
     /// The subtransactions that the transaction has begun on the database's server, at most: each savepoint sent,
     /// and each rollback to one, which begins it again.
     int Subtransactions() const { return _subtransactions; }

@@ -147,6 +147,12 @@ std::int64_t Transaction::LastInsertRowID() const {
     return _postgres ? _postgres->LastInsertRowID() : _db->getLastInsertRowid();
 }
 
+const RecordVersions& Transaction::Records() const {
+    // The schema's steps run before the store's versions are known, and write at this build's.
+    static const RecordVersions kThisBuild;
+    return _records ? *_records : kThisBuild;
+}
+
 int Transaction::Subtransactions() const {
     return _postgres ? _postgres->Subtransactions() : 0;
 }
@@ -156,7 +162,10 @@ bool Transaction::IsOpen() const {
 }
 
 Store::Store(StoreLocation location, const std::vector<Migration>& migrations, int longestLog)
-    : _file(std::move(location.File)), _postgres(std::move(location.Database)), _longestLog(longestLog) {
+    : _records(location.RecordsRead),
+      _file(std::move(location.File)),
+      _postgres(std::move(location.Database)),
+      _longestLog(longestLog) {
     // SQLite counts the memory it holds under one lock of the whole process, which every reader of every thread
     // took at each allocation. Nothing here reads the count. It can be turned off only before SQLite starts.
     static const bool kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
@@ -273,6 +282,11 @@ std::unique_ptr<Store::Connection> Store::Acquire(bool writing) {
 }
 
 void Store::Release(std::unique_ptr<Connection> connection) {
+    // A connection that the database dropped, as when its server restarted, goes: the next use opens a new one. Its
+    // transaction may look ended to it, since a transaction begins only with its first statement.
+    if (connection->Postgres && !connection->Postgres->Connected()) {
+        return;
+    }
     const std::scoped_lock lock(_poolMutex);
     (connection->QueryOnly ? _idleReaders : _idleWriters).push_back(std::move(connection));
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <sys/resource.h>
 
+#include "server/net/connection_limits.hpp"
 #include "server/net/socket_connection.hpp"
 #include "server/net/socket_hub.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -96,6 +97,57 @@ TEST_F(NetBounds, HandshakesThatNoSocketTakesUpAreBoundedForEachAddress) {
     EXPECT_TRUE(Handshake(Port(), "127.0.0.3"));
     SocketClient socket(Port(), std::nullopt, std::nullopt, "127.0.0.3");
     EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
+}
+
+TEST(ConnectionLimits, OneNetworkIsOneAddressAndAFullServerStillTakesThePlayersThatItHolds) {
+    server::ConnectionLimits limits({.PerAddress = 4, .Total = 16});
+    std::vector<server::ConnectionLimits::Slot> held;
+    const auto admit = [&](const std::string& from) {
+        server::ConnectionLimits::Admission admitted = limits.Admit(from);
+        if (admitted.Place) {
+            held.push_back(std::move(*admitted.Place));
+        }
+        return admitted;
+    };
+    // Addresses of one /64 share its four places; another network, and IPv4 however written, are apart.
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(admit(fmt::format("2001:db8:0:7::{:x}", n)).Place) << n;
+    }
+    const auto refused = admit("2001:db8:0:7:ffff::1");
+    EXPECT_FALSE(refused.Place);
+    EXPECT_FALSE(refused.Full);
+    EXPECT_TRUE(admit("2001:db8:0:8::1").Place);
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_TRUE(admit(n % 2 == 0 ? "192.0.2.1" : "::ffff:192.0.2.1").Place) << n;
+    }
+    EXPECT_FALSE(admit("::ffff:c000:201").Place);
+    EXPECT_TRUE(admit("192.0.2.2").Place);
+
+    // Strangers fill all but the last eighth; then only an address that holds a few connections gets one.
+    held.clear();
+    for (int n = 0; n < 14; ++n) {
+        ASSERT_TRUE(admit(fmt::format("198.51.100.{}", n % 7 + 1)).Place) << n;
+    }
+    const auto full = admit("203.0.113.1");
+    EXPECT_FALSE(full.Place);
+    EXPECT_TRUE(full.Full);
+    EXPECT_TRUE(admit("198.51.100.1").Place);
+    EXPECT_TRUE(admit("198.51.100.2").Place);
+    EXPECT_EQ(limits.Connections(), 16);
+    EXPECT_TRUE(admit("198.51.100.3").Full);
+    // Their places come back to the network that held them.
+    held.clear();
+    EXPECT_EQ(limits.Connections(), 0);
+    EXPECT_TRUE(admit("2001:db8:0:7::1").Place);
+}
+
+TEST(SocketHub, HandshakesOfOneNetworkAreCountedTogether) {
+    server::SocketHub hub(std::chrono::seconds(60), 3);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(hub.Handshake(fmt::format("2001:db8:0:9::{}", n))) << n;
+    }
+    EXPECT_FALSE(hub.Handshake("2001:db8:0:9:abcd::1"));
+    EXPECT_TRUE(hub.Handshake("2001:db8:0:a::1"));
 }
 
 TEST_F(NetBounds, ConnectionsFromOneAddressAreBoundedAndTheirPlacesComeBack) {

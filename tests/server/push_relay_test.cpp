@@ -27,6 +27,15 @@ TEST(PushNotices, NameTheirMakerNumberTargetAndBody) {
     ASSERT_TRUE(player);
     EXPECT_EQ(std::get<PlayerIDType>(player->Target), PlayerIDType(1000042));
     EXPECT_EQ(player->Body, "@12");
+    EXPECT_FALSE(player->EndsSockets);
+
+    // The end of a player's sockets is a notice of its own kind, which a process that does not know it ignores.
+    EXPECT_EQ(PushRelay::Write({"a1b2", 9, PlayerIDType(1000042), "", true}), "a1b2 9 e 1000042\n");
+    const std::optional<PushRelay::Notice> ends = PushRelay::Read("a1b2 9 e 1000042\n");
+    ASSERT_TRUE(ends);
+    EXPECT_TRUE(ends->EndsSockets);
+    EXPECT_EQ(std::get<PlayerIDType>(ends->Target), PlayerIDType(1000042));
+    EXPECT_FALSE(PushRelay::Read("a1b2 9 e ChatRoom_0\n"));
 
     for (const char* other : {"", "a1b2 7 c ChatRoom_0", "a1b2 x c ChatRoom_0\nQUJD", "a1b2 7 q ChatRoom_0\nQUJD",
                               "a1b2 7 p Ann\nQUJD", "a1b2 7 cChatRoom_0\nQUJD", "a1b2\nQUJD", "a1b2 -7 c C\nQUJD"}) {

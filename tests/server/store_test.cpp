@@ -119,6 +119,47 @@ TEST(Store, AWriteThatThrowsLeavesNothingBehind) {
     EXPECT_EQ(Count(store), 1);
 }
 
+// The database's server restarted, or ended the connections: a read or a write that meets a dropped connection
+// fails, and the next ones are served on new connections, never again on the dropped one.
+TEST(Store, AConnectionThatTheDatabaseDroppedIsNotUsedAgain) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "SQLite's file has no connections to drop";
+    }
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('before')"); });
+    EXPECT_EQ(Count(store), 1);
+    const auto dropAll = [&] {
+        server::PostgresSession other(TestDatabase(data.Path()));
+        other.Script(
+            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+            "datname = current_database() AND usename = current_user AND backend_type = 'client backend'");
+    };
+    dropAll();
+    for (int round = 0; round < 2; ++round) {
+        int failed = 0;
+        for (int n = 0; n < 4; ++n) {
+            try {
+                Count(store);
+                store.Write([](Transaction& t) { t.Execute("INSERT INTO things (name) VALUES ('after')"); });
+            } catch (const std::exception&) {
+                ++failed;
+            }
+        }
+        // Each dropped connection fails once at most: the pool held one for reading and one for writing.
+        EXPECT_LE(failed, 2) << round;
+        EXPECT_TRUE([&] {
+            try {
+                Count(store);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        }()) << round;
+        dropAll();
+    }
+}
+
 TEST(Store, ALatestReadInsideAWriteSeesItAndOutsideReadsWhatIsCommitted) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);

@@ -11,6 +11,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/web/links.hpp"
+#include "shared/model/game/combat_roll.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/probability_graph_vm.hpp"
@@ -158,7 +159,7 @@ std::vector<std::pair<int, int>> AnalyzeNoLuckDialog::Kills(int n, double killRa
     std::vector<std::pair<int, int>> rows;
     for (int i = 0; i < 8; ++i) {
         const int armies = start + i;
-        rows.emplace_back(armies, SharedUtility::Round(killRate * armies));
+        rows.emplace_back(armies, KillsWithoutLuck(armies, killRate));
     }
     return rows;
 }
@@ -202,9 +203,8 @@ void AnalyzeNoLuckDialog::BuildGraph(int armies, Object& container, double killR
         Caption(legendRight).Width(kLegendRightWidth).RightAligned())
         .AddTo(container);
     const std::vector<std::pair<int, int>> rows = Kills(armies, killRate);
-    const int start = rows.front().first;
     // The last row's bar spans the whole width; none divides by nothing.
-    const int scale = std::max(1, SharedUtility::Round(killRate * (start + 7)));
+    const int scale = std::max(1, rows.back().second);
     for (const auto& [count, kills] : rows) {
         const int shown = std::clamp(kills, 0, scale);
         const Node bar = Row().Gap(0).Grow();

@@ -57,7 +57,7 @@ constexpr int kMostAITurnsAtOnce = 2;
 
 }  // namespace
 
-Bytes HostedGame::Serialize() const {
+Bytes HostedGame::Serialize(std::uint16_t version) const {
     // Writing changes nothing of the game.
     StoredGame stored{.Stored = const_cast<HostedGame&>(*this), .Settings = Game.SharedSettings()};
     for (const auto& [playerID, seat] : Game.Players) {
@@ -65,14 +65,14 @@ Bytes HostedGame::Serialize() const {
             stored.Profiles.emplace(playerID, *seat.Player);
         }
     }
-    return SerializeBinaryHelper(stored);
+    return SerializeBinaryHelper(stored, version);
 }
 
-HostedGame HostedGame::Deserialize(ByteSpan bytes, std::shared_ptr<const MapDetails> map,
+HostedGame HostedGame::Deserialize(ByteSpan bytes, std::uint16_t version, std::shared_ptr<const MapDetails> map,
                                    std::vector<GameTurnPtr> turns) {
     HostedGame game;
     StoredGame stored{.Stored = game};
-    BinaryIO::Reader(bytes).Bare(stored);
+    BinaryIO::Reader(bytes, version).Bare(stored);
     game.Game.LinkSettings(stored.Settings);
     game.Game.LinkMap(std::move(map));
     for (GamePlayer& seat : Values(game.Game.Players)) {

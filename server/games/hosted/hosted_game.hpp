@@ -37,10 +37,10 @@ public:
 
     HostedGame() = default;
 
-    /// Everything but the played turns, which are kept one to a row.
-    Bytes Serialize() const;
-    /// Links the game to `map`, which must be that of its settings.
-    static HostedGame Deserialize(ByteSpan bytes, std::shared_ptr<const MapDetails> map,
+    /// Everything but the played turns, which are kept one to a row, at the protocol version given.
+    Bytes Serialize(std::uint16_t version) const;
+    /// Links the game to `map`, which must be that of its settings. `version` is the one that wrote it.
+    static HostedGame Deserialize(ByteSpan bytes, std::uint16_t version, std::shared_ptr<const MapDetails> map,
                                   std::vector<GameTurnPtr> turns);
 
     /// Null for someone who has no seat.

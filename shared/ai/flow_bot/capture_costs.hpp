@@ -10,6 +10,7 @@ using CaptureCosts = Dictionary<TerritoryIDType, int>;
 /// Must be asked before any army is placed: it reckons with what the opponents can see of ours.
 CaptureCosts ConstructCaptureCosts(const Seat& seat, const BotMap& map, const BonusAnalyzer& analyzer);
 
+/// This bot prices a capture at the defenders over the kill rate rounded up, not at the game's expected kills.
 int ArmiesNeededToCapture(const GameSettings& settings, double troops);
 
 }  // namespace quorvel::Malvik

@@ -6,6 +6,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/combat_roll.hpp"
 
 namespace quorvel::Prod {
 
@@ -36,7 +37,9 @@ public:
 
     int Guard() const { return Settings.OneArmyMustStandGuardOneOrZero(); }
     /// The attackers that so many defenders kill.
-    int LossesAgainst(int defensePower) const { return RoundHalfAway(Settings.DefenseKillRate * defensePower); }
+    int LossesAgainst(int defensePower) const { return KillsWithoutLuck(defensePower, Settings.DefenseKillRate); }
+    /// Armies planned for a capture: defenders over the kill rate less a half, halves away from zero, one more when
+    /// the defence would kill them all, and the allowances for weighted rounding and luck.
     int ArmiesToTake(const Armies& defenseArmies) const;
     /// For one stack that takes them all in a row.
     int ArmiesToTakeMultiAttack(std::span<const Armies> defenseArmiesOnManyTerritories) const;

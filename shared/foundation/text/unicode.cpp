@@ -5,7 +5,9 @@
 #include <memory>
 
 #include <unicode/coll.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -226,13 +228,33 @@ bool IsControlCharacter(char32_t character) {
     return u_charType(character) == U_CONTROL_CHAR;
 }
 
-bool IsInvisibleFormatCharacter(char32_t character) {
-    // The joiners stay: they hold together the letters of some scripts and the parts of an emoji.
-    if (character == U'\u200C' || character == U'\u200D') {
+bool IsInvisibleOrDirectionControl(char32_t character) {
+    const auto c = static_cast<UChar32>(character);
+    if (u_hasBinaryProperty(c, UCHAR_VARIATION_SELECTOR)) {
         return false;
     }
-    return u_charType(character) == U_FORMAT_CHAR || character == U'\u180E' || character == U'\u2028' ||
-           character == U'\u2029';
+    return u_charType(c) == U_FORMAT_CHAR || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+           u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL);
+}
+
+int MostMarksOnOneCharacter(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString decomposed;
+    if (U_SUCCESS(status)) {
+        decomposed = nfd->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size())), status);
+    }
+    if (U_FAILURE(status)) {
+        decomposed = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
+    }
+    int most = 0;
+    int run = 0;
+    for (std::int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
+        const std::int8_t type = u_charType(decomposed.char32At(i));
+        run = type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK ? run + 1 : 0;
+        most = std::max(most, run);
+    }
+    return most;
 }
 
 std::string ReplaceUnicodeSpaces(std::string_view input) {

@@ -51,10 +51,13 @@ int CompareStrings(std::string_view first, std::string_view second, bool caseSen
 bool IsSpace(char32_t character);
 bool IsVowel(char32_t character);
 bool IsControlCharacter(char32_t character);
-/// True for a character that is not drawn but changes how the text around it reads: the marks of direction, the
-/// zero-width space and word joiner, the byte-order mark and the other format characters, and the separators of
-/// lines and paragraphs. The joiners of letters and of emoji are not among them.
-bool IsInvisibleFormatCharacter(char32_t character);
+/// True for what shows nothing of its own or turns the direction of the text around it: format characters, the
+/// default-ignorable ones (joiners, word joiners) and the bidirectional controls. Variation selectors, which only
+/// choose how an emoji is drawn, are not.
+bool IsInvisibleOrDirectionControl(char32_t character);
+/// The longest run of combining marks on one character of the text, decomposed, so that a precomposed letter
+/// counts its accents too.
+int MostMarksOnOneCharacter(std::string_view text);
 std::string ReplaceUnicodeSpaces(std::string_view input);
 /// Trims after making every kind of space a plain one.
 std::string SmartTrim(std::string_view input);

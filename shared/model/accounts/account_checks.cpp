@@ -23,9 +23,20 @@ bool LooksLikeAnAI(std::string_view name, std::string_view ascii) {
 
 }  // namespace
 
+std::optional<std::string_view> UserNameCharactersProblem(std::string_view userName) {
+    if (std::ranges::any_of(ToCodePoints(userName), SharedUtility::IsInvisibleOrDirectionControl)) {
+        return "A name may not hold invisible characters or characters that change the direction of the text.";
+    }
+    if (SharedUtility::MostMarksOnOneCharacter(userName) > MostMarksOnALetter) {
+        return "A name may not stack more than 4 accents or marks on one letter.";
+    }
+    return std::nullopt;
+}
+
 bool IsValidUserName(std::string_view userName) {
     const std::string name = SharedUtility::SmartTrim(userName);
-    if (name.empty() || std::ranges::any_of(ToCodePoints(name), SharedUtility::IsControlCharacter)) {
+    if (name.empty() || std::ranges::any_of(ToCodePoints(name), SharedUtility::IsControlCharacter) ||
+        UserNameCharactersProblem(userName)) {
         return false;
     }
     const std::string ascii = Ununicode::Strip(name);

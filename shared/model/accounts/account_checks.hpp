@@ -13,7 +13,16 @@ inline constexpr std::string_view InvalidUserNameReason =
     "Your user name cannot start with an asterick, make yourself appear like an AI player, or use non-printable "
     "characters.";
 
-/// Refuses names that could pass for an AI's or a deleted account's, also when spelled with foreign letters.
+/// The most combining marks that a name may stack on one letter: more than any language writes on one.
+inline constexpr int MostMarksOnALetter = 4;
+
+/// Why the characters of a name may not be used, or nothing: a name may hold nothing invisible (a zero-width joiner,
+/// a word joiner), nothing that turns the direction of the text, and no letter under a stack of marks, each of which
+/// would let it pass for another player's name or draw over the text around it.
+std::optional<std::string_view> UserNameCharactersProblem(std::string_view userName);
+
+/// Refuses names that could pass for an AI's or a deleted account's, also when spelled with foreign letters, and
+/// those whose characters `UserNameCharactersProblem` refuses.
 bool IsValidUserName(std::string_view userName);
 
 bool EmailIsValid(std::string_view email);

@@ -44,6 +44,9 @@ namespace SignUpVM {
 
 std::optional<std::string> SignUpValidate(const std::string& emailArg, GameColor, std::string& userName,
                                           bool isAppleAuth) {
+    if (const auto problem = ZkUtility::UserNameCharactersProblem(userName)) {
+        return std::string(*problem);
+    }
     userName = SharedUtility::SmartTrim(userName);
     if (userName.empty()) {
         return "You must specify a name";
@@ -203,6 +206,9 @@ std::optional<std::string> Validate(const std::optional<std::string>& name) {
     }
     if (Utf16Length(*name) > ZkUtility::LongestUserName) {
         return "You name cannot be longer than 50 characters";
+    }
+    if (const auto problem = ZkUtility::UserNameCharactersProblem(*name)) {
+        return std::string(*problem);
     }
     if (!ZkUtility::IsValidUserName(*name)) {
         return std::string(ZkUtility::InvalidUserNameReason);

@@ -155,6 +155,89 @@ TEST_F(Limits, AnAddressThatGuessesAtManyAccountsIsHeldBackForAllOfThem) {
     EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
 }
 
+TEST_F(Limits, AStrangersGuessesHoldBackTheStrangerAndNeverTheOwnerElsewhere) {
+    const Account ann = MakeAccount("ann@example.org");
+    PostClient stranger(Port(), "127.0.0.20");
+    const auto guess = [&](const std::string& secret) {
+        return stranger.Ask(Message::SignInAsync, Auth(EncodedAuth(ann.Email, secret)), false, false, false,
+                            Platform::VantorStandalone, std::optional<PlayerIDType>());
+    };
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_FALSE(guess(fmt::format("guess {}", i)).Value) << i;
+    }
+    EXPECT_TRUE(TooMany(guess(ann.Password)));
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+    // A guess every quarter of an hour, for a day, keeps the stranger waiting and lets the owner in.
+    for (int i = 0; i < 96; ++i) {
+        Wait(900);
+        ASSERT_FALSE(guess(fmt::format("later {}", i)).Value) << i;
+        ASSERT_TRUE(SignIn(ann.Email, ann.Password).Value) << i;
+    }
+}
+
+TEST_F(Limits, GuessersOfManyNetworksHoldBackNewDevicesButNotOnesSignedInAlready) {
+    const Account ann = MakeAccount("ann@example.org");
+    // Five networks spend the free guesses of every network together: the 21st holds the account back, and what comes
+    // after it meanwhile is refused unchecked.
+    for (int network = 0; network < 5; ++network) {
+        PostClient guesser(Port(), fmt::format("127.0.1.{}", network + 1));
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(guesser
+                             .Ask(Message::SignInAsync, Auth(EncodedAuth(ann.Email, fmt::format("guess {}", i))), false,
+                                  false, false, Platform::VantorStandalone, std::optional<PlayerIDType>())
+                             .Value);
+        }
+    }
+    EXPECT_THAT(TooMany(SignIn(ann.Email, ann.Password)), Optional(std::string("Too many attempts; try again in 1 s")));
+    // A device signed in to the account takes its right password, and only that.
+    SocketClient device(Port(), ann.Cookie());
+    const auto signIn = [&](const std::string& secret) {
+        return device.Ask(Message::SignInAsync, Auth(EncodedAuth(ann.Email, secret)), false, false, false,
+                          Platform::VantorStandalone, std::optional<PlayerIDType>());
+    };
+    EXPECT_TRUE(signIn(ann.Password).Value);
+    EXPECT_FALSE(signIn("mistyped").Value);
+    SocketClient someoneElse(Port(), MakeAccount("bob@example.org").Cookie());
+    EXPECT_TRUE(TooMany(someoneElse.Ask(Message::SignInAsync, Auth(EncodedAuth(ann.Email, ann.Password)), false, false,
+                                        false, Platform::VantorStandalone, std::optional<PlayerIDType>())));
+    // The device's slip was a free guess of its network, which doubled the account's delay.
+    Wait(2);
+    EXPECT_TRUE(SignIn(ann.Email, ann.Password).Value);
+}
+
+TEST_F(Limits, TurningASilentAccountIntoAFullOneTellsOfAddressesInUseOnlyWithinTheNewAccountsBudget) {
+    MakeAccount("taken@example.org");
+    const Account silent = MakeSilent();
+    const auto ask = [&] {
+        return Client->Ask(Message::SignUpSilentAsync, silent.Login(), std::string("taken@example.org"),
+                           std::string("Somebody"), GameColor{3}, std::string("long enough"));
+    };
+    // The two accounts made spent two of the address's ten.
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(ask().Is(ErrorTypes::EmailInUse)) << i;
+    }
+    EXPECT_THAT(TooMany(ask()), Optional(std::string("Too many attempts; try again in 600 s")));
+}
+
+TEST_F(Limits, AWrongPasswordForAnAddressWithoutAnAccountIsHashedAsOneWithAnAccountIs) {
+    // At the cost that players' passwords have, a hash is what a wrong password's answer mostly takes.
+    Settings.Hashing = server::HashCost::Interactive;
+    Restart();
+    MakeAccount("ann@example.org");
+    const auto quickest = [&](const std::string& email) {
+        auto least = std::chrono::steady_clock::duration::max();
+        for (int i = 0; i < 3; ++i) {
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_FALSE(SignIn(email, fmt::format("wrong {}", i)).Value);
+            least = std::min(least, std::chrono::steady_clock::now() - started);
+        }
+        return least;
+    };
+    const auto known = quickest("ann@example.org");
+    const auto unknown = quickest("nobody@example.org");
+    EXPECT_GT(unknown * 4, known) << "an unknown address was answered without a hash";
+}
+
 TEST_F(Limits, AnAddressMakesTenAccountsAtOnceThenOneEveryTenMinutes) {
     for (int i = 0; i < 10; ++i) {
         MakeSilent();

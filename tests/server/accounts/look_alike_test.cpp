@@ -12,6 +12,8 @@
 namespace quorvel::test {
 namespace {
 
+using testing::HasSubstr;
+
 /// "Ann" with a Cyrillic capital A, and "ann" with a Cyrillic small a.
 constexpr const char* kCyrillicAnn = "\u0410nn";
 constexpr const char* kCyrillicann = "\u0430nn";
@@ -27,6 +29,10 @@ TEST(LookAlikes, TextsThatLookAlikeInAnyScriptOrCaseHaveOneKey) {
     EXPECT_NE(LookAlikeKey("Ann"), LookAlikeKey("Anna"));
     EXPECT_NE(LookAlikeKey("Ann"), LookAlikeKey("Bob"));
     EXPECT_EQ(LookAlikeKey(std::string("\xFF\xFE", 2)), std::string("\xFF\xFE", 2));
+    // Full-width letters, and what shows nothing between the letters, make no new name.
+    EXPECT_EQ(LookAlikeKey("\uFF21\uFF4E\uFF4E"), LookAlikeKey("Ann"));
+    EXPECT_EQ(LookAlikeKey("A\u200Dnn"), LookAlikeKey("Ann")) << "a zero-width joiner";
+    EXPECT_EQ(LookAlikeKey("An\u2060n"), LookAlikeKey("Ann")) << "a word joiner";
 }
 
 using LookAlikeAccounts = ServerTest;
@@ -64,6 +70,37 @@ TEST_F(LookAlikeAccounts, ANameThatLooksLikeAnotherShowsATagOfItsOwn) {
     EXPECT_EQ(tagOf("ann2@example.org", kCyrillicAnn), 2);
     EXPECT_EQ(tagOf("ann3@example.org", "ANN"), 3);
     EXPECT_EQ(tagOf("bob@example.org", "Bob"), 1);
+    EXPECT_EQ(tagOf("ann4@example.org", "\uFF21\uFF4E\uFF4E"), 4) << "full-width";
+}
+
+TEST_F(LookAlikeAccounts, ANameWithInvisibleOrDirectionCharactersOrStackedMarksIsRefusedAndSaysWhy) {
+    int made = 0;
+    const auto signUp = [&](const std::string& name) {
+        return Client->Ask(Message::SignUpAsync, fmt::format("new{}@example.org", ++made), std::optional<std::string>(),
+                           name, GameColor{3}, std::string("long enough"), std::optional<std::string>(),
+                           Platform::VantorStandalone, std::optional<std::string>(), std::optional<std::string>(),
+                           std::optional<Bytes>());
+    };
+    std::string stacked = "Zalgo";
+    for (int n = 0; n < 40; ++n) {
+        stacked += "\u0301";
+    }
+    const struct {
+        std::string Name;
+        const char* Why;
+    } refused[] = {
+        {"A\u200Dnn", "invisible"},  {"An\u2060n", "invisible"}, {"\u202Ennb", "direction"},
+        {"Ann\u2067x", "direction"}, {"A\u200Enn", "direction"}, {stacked, "marks"},
+    };
+    for (const auto& [name, why] : refused) {
+        const auto reply = signUp(name);
+        ASSERT_TRUE(reply.Is(ErrorTypes::InvalidUserName)) << why;
+        EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), HasSubstr(why));
+    }
+    // Accents as languages write them, and an emoji drawn as a picture, are names.
+    for (const std::string name : {"Nguy\u1EC5n", "Zo\u00EB", "Jos\u0065\u0301", "Star\u2B50\uFE0F"}) {
+        EXPECT_FALSE(signUp(name).Error) << name;
+    }
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
 
 // Class 5 of issue 43: a login token lasts while it is used, and no longer than a year; the server ends it when the
 // player signs out; and what would take the account from its owner takes the password, not a token.
@@ -103,6 +106,62 @@ TEST_F(Sessions, ANewAddressTakesThePasswordAndSignsOutEveryDevice) {
     EXPECT_FALSE(Works(other));
     EXPECT_FALSE(SignIn(EncodedAuth(ann.Email, ann.Password)));
     EXPECT_TRUE(SignIn(EncodedAuth(next, ann.Password)));
+}
+
+/// Whether the server closes the socket within a few seconds; what it sends meanwhile is read and dropped.
+bool ClosesSoon(SocketClient& socket) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!socket.Closed() && std::chrono::steady_clock::now() < until) {
+        socket.Receive(std::chrono::milliseconds(100));
+    }
+    return socket.Closed();
+}
+
+// On the clock of the machine, which the other process keeps too.
+using SocketsOfTokens = ServerTest;
+
+TEST_F(SocketsOfTokens, SigningOutOrANewPasswordEndsThePlayersSocketsOnEveryProcess) {
+    const Account ann = MakeAccount("ann@example.org");
+    const Account bob = MakeAccount("bob@example.org");
+    const std::string mine = fmt::format("MyGames.{}", ann.ID.GetValue());
+    const auto hears = [&](SocketClient& socket) {
+        const auto answer = socket.Ask(Message::SubscribeAsync, std::vector<std::string>{mine});
+        if (answer.Error) {
+            ADD_FAILURE() << answer.Error->what();
+        }
+        return answer.Value && answer.Value->empty();
+    };
+    SocketClient opened(Port(), ann.Cookie());
+    SocketClient bobs(Port(), bob.Cookie());
+    ASSERT_TRUE(hears(opened));
+    std::optional<ServerProcess> other;
+    std::optional<SocketClient> there;
+    if (OnPostgres()) {
+        other.emplace(Data.Path(), std::vector<std::string>{"--no-rate-limits", "--instance", "quorvel-2"});
+        there.emplace(other->Port(), ann.Cookie());
+        ASSERT_TRUE(hears(*there));
+    }
+
+    // A new password ends every token but the one that it gives, and every socket opened with one.
+    const auto token =
+        Client->Ask(Message::ChangePasswordAsync, Auth(EncodedAuth(ann.Email, ann.Password)), std::string("a new one"));
+    ASSERT_FALSE(token.Error);
+    EXPECT_TRUE(ClosesSoon(opened));
+    if (there) {
+        EXPECT_TRUE(ClosesSoon(*there)) << "on the other process";
+    }
+    EXPECT_FALSE(bobs.Closed());
+    SocketClient withTheOldToken(Port(), ann.Cookie());
+    EXPECT_FALSE(hears(withTheOldToken));
+
+    // Signing out everywhere ends the sockets of the token that went on too.
+    const Account after{ann.Email, "a new one", *token.Value, ann.ID};
+    SocketClient reopened(Port(), after.Cookie());
+    ASSERT_TRUE(hears(reopened));
+    EXPECT_FALSE(Client->Ask(Message::SignOutAsync, after.Login(), true).Error);
+    EXPECT_TRUE(ClosesSoon(reopened));
+    SocketClient afterSigningOut(Port(), after.Cookie());
+    EXPECT_FALSE(hears(afterSigningOut));
 }
 
 }  // namespace

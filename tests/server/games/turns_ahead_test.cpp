@@ -66,7 +66,7 @@ protected:
             server::GameStore store(Core(), db);
             server::HostedGame found = ahead->Begin(store, game);
             found.SendOrders(who.ID, found.Game.TurnNumber(), orders, false);
-            ahead->Keep(std::move(found));
+            ahead->Keep(store, std::move(found));
         });
         ahead->Queued();
         return ahead;

@@ -98,7 +98,12 @@ struct Attack {
     Work Run;
     int Busy = 0;
     Work Besides;
+    /// Given to both servers, the attacked one and its twin.
+    std::vector<std::string> Options;
 };
+
+/// Where the connections that come "through a balancer" begin, which both servers trust to name their clients.
+constexpr std::string_view kBalancers = "127.30.0.0/16";
 
 /// An address of the loopback range of its own for each attacking thread, away from the player's 127.0.0.1.
 std::string AddressOf(int block, int thread, int n = 0) {
@@ -187,6 +192,35 @@ std::vector<Attack> Attacks() {
                             std::this_thread::sleep_for(std::chrono::seconds(1));
                         }
                     }});
+    rows.push_back({.Name = "OneNetwork",
+                    .Threads = 4,
+                    .Run =
+                        [](const Target& target, int thread, const std::atomic<bool>& stop) {
+                            // 64 addresses of one IPv6 /64, 16 on each thread, each opening as many connections as
+                            // one address may hold and keeping them with requests never finished; the server holds
+                            // 1,024 connections in all, which the network would fill twice over if each of its
+                            // addresses counted apart.
+                            std::vector<std::unique_ptr<RawConnection>> held;
+                            const auto open = [&](int n) {
+                                auto connection =
+                                    std::make_unique<RawConnection>(target.Port, fmt::format("127.30.{}.1", thread));
+                                connection->Send(fmt::format("PROXY TCP6 2001:db8:0:1::{:x}:{:x} ::1 40000 80\r\nGET /",
+                                                             thread + 1, n % 16 + 1));
+                                return connection;
+                            };
+                            for (int n = 0; n < 16 * 32; ++n) {
+                                held.push_back(open(n));
+                            }
+                            while (!stop) {
+                                std::this_thread::sleep_for(std::chrono::seconds(1));
+                                for (std::size_t n = 0; n < held.size() && !stop; ++n) {
+                                    if (!held[n]->Send(" ")) {
+                                        held[n] = open(static_cast<int>(n));
+                                    }
+                                }
+                            }
+                        },
+                    .Options = {"--most-connections", "1024"}});
     rows.push_back({.Name = "PasswordGuessing",
                     .Threads = 8,
                     .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
@@ -198,6 +232,17 @@ std::vector<Attack> Attacks() {
                                        false, false, false, Platform::Tests, std::optional<PlayerIDType>());
                         }
                     }});
+    rows.push_back(
+        {.Name = "LockOut", .Threads = 4, .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
+             // A stranger guesses at the password of the player who signs in meanwhile elsewhere, from
+             // one address on 4 connections, as fast as it is answered.
+             PostClient client(target.Port, AddressOf(8, 0));
+             for (int n = 0; !stop; ++n) {
+                 client.Ask(Message::SignInAsync,
+                            Auth(EncodedAuth(target.SigningIn.Email, fmt::format("guess {} {}", thread, n))), false,
+                            false, false, Platform::Tests, std::optional<PlayerIDType>());
+             }
+         }});
     rows.push_back(
         {.Name = "ChatFlood", .Threads = 4, .Run = [](const Target& target, int thread, const std::atomic<bool>& stop) {
              // One player's messages to the global room as fast as they are taken.
@@ -399,8 +444,10 @@ TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
     const Attack& attack = GetParam();
     const TempDir data;
     const TempDir twinData;
-    ServerProcess server(data.Path());
-    ServerProcess twinServer(twinData.Path());
+    std::vector<std::string> options = attack.Options;
+    options.insert(options.end(), {"--trusted-proxy", std::string(kBalancers)});
+    ServerProcess server(data.Path(), options);
+    ServerProcess twinServer(twinData.Path(), options);
     Served attacked = Prepare(server.Port());
     Served twin = Prepare(twinServer.Port());
     Measure({&attacked, &twin});  // warms the caches and the connections

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 
 #include <gmock/gmock.h>
 
@@ -7,6 +8,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -99,6 +101,31 @@ TEST_F(Publishing, ALevelGoesPublicOnceItsCreatorHasWonIt) {
     EXPECT_EQ(full.Require().Levels.size(), 1U) << "a draft and a level this server lacks are left out";
     EXPECT_EQ(full.Value->Levels.at(level)->TemplateName, "Grid level");
     EXPECT_EQ(full.Value->Maps.at(kMap)->ID, kMap);
+}
+
+TEST_F(Publishing, ALoaderThatFailsOtherwiseThanOnTheFormatIsTheServersFaultAndGetsATicket) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    auto mutex = std::make_shared<std::mutex>();
+    Settings.Log = [lines, mutex](const std::string& line) {
+        const std::scoped_lock lock(*mutex);
+        lines->push_back(line);
+    };
+    Restart();
+    const TemplateIDType level = Draft();
+    // Two picks of one player: the loader's dictionary throws its own error, which is no refusal of the format.
+    std::string body = Body(level, false);
+    body.insert(body.rfind("</"),
+                R"(<ActiveTerritoryPicks><ato pid="1" t="1"/><ato pid="1" t="1"/></ActiveTerritoryPicks>)");
+    const auto reply = Client->Ask(Message::TestMakePublicSettingsAsync, Ann.Login(), level, body);
+    ASSERT_TRUE(reply.Is(ErrorTypes::ServerError)) << reply.Error->ExtraInfo.value_or("");
+    const std::optional<std::string> told = ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or(""));
+    ASSERT_TRUE(told);
+    EXPECT_THAT(*told, testing::Not(testing::HasSubstr("same key")));
+    const std::string ticket = told->substr(told->size() - 9, 8);
+    const std::scoped_lock lock(*mutex);
+    EXPECT_TRUE(std::ranges::any_of(*lines, [&](const std::string& line) {
+        return line.starts_with("Ticket " + ticket) && line.find("same key") != std::string::npos;
+    })) << testing::PrintToString(*lines);
 }
 
 TEST_F(Publishing, OnlyALevelForOneHumanOnAMapThatEveryoneHasCanBePublished) {

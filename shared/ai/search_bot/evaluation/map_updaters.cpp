@@ -5,6 +5,7 @@
 #include "shared/ai/search_bot/move/moves.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/combat_roll.hpp"
 #include "shared/model/orders/placement_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
 
@@ -158,8 +159,7 @@ void ExpansionMapUpdater::UpdateExpansionMap(BotMain& state) {
         }
         BotTerritory& expansion = state.ExpansionMap->Territory(visible->ID);
         expansion.OwnerPlayerID = state.MyID();
-        const int lost =
-            SharedUtility::Round(settings.DefenseKillRate * defence, Halves::AwayFromZero, BeyondRange::Saturates);
+        const int lost = KillsWithoutLuck(defence, settings.DefenseKillRate);
         expansion.Armies = incoming.Subtract(Armies(std::max(0, lost)));
     }
 }

@@ -104,9 +104,10 @@ public:
     quorvel::Armies GetArmiesAfterDeploymentAndIncomingAttacks(DeploymentType type) const;
     quorvel::Armies GetIdleArmies() const;
 
-    /// Defenders that an attack of so many kills, by the game's kill rates.
+    /// Defenders that an attack of so many kills, by the game's kill rates. This bot rounds these kill estimates to
+    /// the nearest whole number with halves to the even one, not away from zero as the game does without luck.
     int getOwnKills(int ownAttackingArmies, int opponentDefendingArmies) const;
-    /// The smallest attack that is expected to kill them all.
+    /// The smallest attack that is expected to kill them all, by the same rounding.
     int getNeededBreakArmies(int opponentDefendingArmies) const;
 
     std::string ToString() const;

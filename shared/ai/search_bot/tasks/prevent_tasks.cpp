@@ -2,6 +2,7 @@
 #include "shared/ai/search_bot/evaluation/bonus_expansion_values.hpp"
 #include "shared/ai/search_bot/tasks/tasks.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/combat_roll.hpp"
 #include "shared/model/settings/game_settings.hpp"
 
 namespace quorvel::Veduridevev {
@@ -165,8 +166,8 @@ MovesPtr PreventTerritoriesTask::CalculatePreventTerritoriesTask(BotMain& state,
         return result;
     }
     const int defence = target->GetArmiesAfterDeploymentAndIncomingMoves().DefensePowerOr(10);
-    const int kills = Nearest(state.Settings->OffenseKillRate *
-                              CalculateOpponentAttackingArmies(*target, *attacks).AttackPowerOr(10));
+    const int kills = KillsWithoutLuck(CalculateOpponentAttackingArmies(*target, *attacks).AttackPowerOr(10),
+                                       state.Settings->OffenseKillRate);
     const int need = std::max(0, SaturatingSubtract(kills, defence));
     if (need >= 1 && need <= maxDeployment) {
         result->Add<BotOrderDeploy>(state.MyID(), target, need);

@@ -4,6 +4,7 @@
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/model/game/combat_roll.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -28,10 +29,6 @@ std::string Caption(AttackTransferEnum mode) {
     throw InvalidOperationException("Unknown attack mode");
 }
 
-int Kills(double killRate, int power) {
-    return RoundHalfAway(killRate * power);
-}
-
 bool IsCommander(const SpecialUnitPtr& unit) {
     return unit->Kind() == SpecialUnitKind::Commander;
 }
@@ -39,7 +36,7 @@ bool IsCommander(const SpecialUnitPtr& unit) {
 /// The smallest attack that kills all the defenders.
 int ArmiesToKill(int defense, double killRate) {
     int armies = SaturatingAdd(RoundHalfAway(defense / killRate), 1);
-    while (armies > 0 && Kills(killRate, armies - 1) >= defense) {
+    while (armies > 0 && KillsWithoutLuck(armies - 1, killRate) >= defense) {
         --armies;
     }
     return armies;
@@ -203,7 +200,7 @@ void AttackTransferDialogVM::RecalcKilled() {
         return;
     }
     // A move kills nobody, and an attack no more than stand there: onto an empty territory, none.
-    int killed = Kills(Root.Links.Settings->OffenseKillRate, _finalArmies.AttackPower());
+    int killed = KillsWithoutLuck(_finalArmies.AttackPower(), Root.Links.Settings->OffenseKillRate);
     const bool nobodyThere = !_to.NumArmies.Fogged() && _to.NumArmies.DefensePower() <= 0;
     if (!_to.NumArmies.Fogged()) {
         killed = std::min(killed, _to.NumArmies.DefensePower());
@@ -241,7 +238,8 @@ std::optional<int> AttackTransferDialogVM::Highlight() const {
 bool AttackTransferDialogVM::EndangersCommander() const {
     return !Root.Links.IsUs(_to.OwnerPlayerID) && std::ranges::any_of(_finalArmies.SpecialUnits(), IsCommander) &&
            !_to.NumArmies.Fogged() &&
-           Kills(Root.Links.Settings->DefenseKillRate, _to.NumArmies.DefensePower()) >= _finalArmies.AttackPower();
+           KillsWithoutLuck(_to.NumArmies.DefensePower(), Root.Links.Settings->DefenseKillRate) >=
+               _finalArmies.AttackPower();
 }
 
 bool AttackTransferDialogVM::OkayClicked() {

@@ -1,11 +1,15 @@
 #include "shared/model/game/game_zk.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include <gmock/gmock.h>
 
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/server_time.hpp"
+#include "shared/model/game/combat_roll.hpp"
 #include "shared/model/settings/custom_scenario.hpp"
 #include "tests/support/binary.hpp"
 #include "tests/support/model/builders.hpp"
@@ -224,6 +228,23 @@ TEST(CombatRoll, WithoutLuckRoundsHalvesUpAndThrowsNoDice) {
     EXPECT_THROW(GameZk::Roll(1, 0.6, 0, RoundingModeEnum{2}), std::runtime_error);
 }
 
+TEST(CombatRoll, KillsWithoutLuckAreTheRollWithoutLuck) {
+    const ScopedRandomSeed seed(1);
+    for (const double rate : {0.5, 0.6, 0.7, 0.05, 1.0}) {
+        for (int armies = 0; armies <= 40; ++armies) {
+            EXPECT_EQ(KillsWithoutLuck(armies, rate), GameZk::Roll(armies, rate, 0, RoundingModeEnum::StraightRound))
+                << armies << " at " << rate;
+        }
+    }
+    EXPECT_EQ(RandomUtility::RandomPercentage(), Rng(1).NextDouble());
+
+    // A mod may set any rate: an absurd one stops at the limit and a missing one kills nobody.
+    EXPECT_EQ(KillsWithoutLuck(3, 0.5), 2);
+    EXPECT_EQ(KillsWithoutLuck(1000, 1e10), std::numeric_limits<int>::max());
+    EXPECT_EQ(KillsWithoutLuck(-3, 0.5), -2);
+    EXPECT_EQ(KillsWithoutLuck(10, std::nan("")), 0);
+}
+
 TEST(CombatRoll, LuckBlendsTheDiceWithTheExpectedKills) {
     Rng dice(7);
     int hits = 0;
@@ -231,10 +252,13 @@ TEST(CombatRoll, LuckBlendsTheDiceWithTheExpectedKills) {
         hits += dice.NextDouble() <= 0.6;
     }
     ASSERT_GT(std::abs(hits - 600), 2);
-    for (const double luck : {1.0, 0.5}) {
-        const ScopedRandomSeed seed(7);
-        EXPECT_EQ(GameZk::Roll(1000, 0.6, luck, RoundingModeEnum::StraightRound),
-                  std::lround(600 + (hits - 600) * luck));
+    // The fast dice of a long turn are the same dice, so that a seeded turn replays however long it took.
+    for (const bool fast : {false, true}) {
+        for (const double luck : {1.0, 0.5}) {
+            const ScopedRandomSeed seed(7);
+            EXPECT_EQ(GameZk::Roll(1000, 0.6, luck, RoundingModeEnum::StraightRound, fast),
+                      std::lround(600 + (hits - 600) * luck));
+        }
     }
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quorvel {
+
+/// The kills of a battle without luck under straight rounding: the armies times the kill rate, halves away from
+/// zero, stopping at the limits of the range. The kill estimate, the kill tables and the production bot's losses read
+/// it; the combat roll itself is `GameZk::Roll`.
+int KillsWithoutLuck(int numArmies, double killRate);
+
+}  // namespace quorvel
