@@ -1414,8 +1414,7 @@ bool IsShownAsItsCode(char32_t character) {
     if (character == U'\u200C' || character == U'\u200D') {
         return false;
     }
-    return SharedUtility::IsInvisibleOrDirectionControl(character) || character == U'\u2028' ||
-           character == U'\u2029';
+    return SharedUtility::IsInvisibleOrDirectionControl(character) || character == U'\u2028' || character == U'\u2029';
 }
 
 }  // namespace
