@@ -147,6 +147,11 @@ struct ServerOptions {
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};
+    /// How long every step of one of the jobs that a process runs by its lease (`ServerCore::Every`) may fail before
+    /// the process says so at `/health` and lets the lease go for another process to take up: long enough that a
+    /// database restart, which ends in seconds, passes under it, and short enough that the games' boots wait for no
+    /// more than half a minute behind a process that cannot run them.
+    std::chrono::milliseconds JobFailingTooLong{30'000};
     /// Whether the series of games that the server makes by itself, which come with it, are kept open. The
     /// program asks for them; tests define their own.
     bool BuiltInAutoGames = false;

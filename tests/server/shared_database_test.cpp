@@ -428,6 +428,32 @@ TEST(SharedDatabase, ALeaseTakenOverFromAServerThatStoppedRenewingLeavesItNoWrit
     EXPECT_THAT(runs, testing::ElementsAre(first.Owner(), second.Owner()));
 }
 
+TEST(SharedDatabase, ALeaseLetGoIsFreeForAnotherServerAndNotAskedForAgainUntilItsPauseEnds) {
+    const TempDir data;
+    server::Store firstStore(TestStore(DatabaseIn(data)));
+    server::Store secondStore(TestStore(DatabaseIn(data)));
+    server::Leases first(firstStore, false);
+    server::Leases second(secondStore, false);
+    first.Want("job");
+    first.Want("other job");
+    first.Renew();
+    ASSERT_TRUE(first.Holds("job"));
+    first.LetGo("job", 1h);
+    EXPECT_FALSE(first.Holds("job"));
+    // Its other leases stay its own, and the one let go is not taken back while it is free.
+    first.Renew();
+    EXPECT_FALSE(first.Holds("job"));
+    EXPECT_TRUE(first.Holds("other job"));
+    second.Want("job");
+    second.Renew();
+    EXPECT_TRUE(second.Holds("job"));
+
+    // Once its pause ends, a lease let go is asked for again, and taken when it is free.
+    second.LetGo("job", 0ms);
+    second.Renew();
+    EXPECT_TRUE(second.Holds("job"));
+}
+
 TEST(SharedDatabase, TheJobsOfAKilledServerAreTakenOverByAnotherWithinSecondsAndRunByOneAtATime) {
     const TempDir data;
     auto owner = std::make_unique<ServerProcess>(data.Path());
