@@ -17,13 +17,6 @@ constexpr auto kRenewEvery = std::chrono::seconds(1);
 /// expiry, which may differ by a little.
 constexpr auto kMargin = std::chrono::seconds(1);
 
-/// The expiries are compared by every server that shares the database, so they are times of the wall clock, in
-/// milliseconds, rather than of the game's clock that tests set.
-std::int64_t WallClockMS() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string OwnerName() {
     char host[256] = {};
     gethostname(host, sizeof(host) - 1);
@@ -31,6 +24,11 @@ std::string OwnerName() {
 }
 
 }  // namespace
+
+std::int64_t WallClockMS() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 Leases::Leases(Store& store, bool renewing) : _store(store), _owner(OwnerName()), _renewing(renewing) {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -19,6 +20,10 @@
 // lease passed on finds it gone.
 
 namespace quorvel::server {
+
+/// Times that every process sharing the database compares (leases' expiries, readers' terms): of the wall clock, in
+/// milliseconds, rather than of the game's clock that tests set.
+std::int64_t WallClockMS();
 
 class Leases {
 public:

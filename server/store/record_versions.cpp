@@ -6,19 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "server/store/leases.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 
 namespace quorvel::server {
 namespace {
 
-constexpr auto kRenewEvery = std::chrono::seconds(1);
-
-/// Compared by every process that shares the database, so times of the wall clock, in milliseconds, as the leases'.
-std::int64_t WallClockMS() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+constexpr auto kReadersRenewEvery = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -36,7 +31,7 @@ RecordReaders::RecordReaders(Store& store, std::string owner, bool renewing) : _
     if (Renew() > store.Records().Reads()) {
         // A newer process writes at its own version until it next renews and finds this one's: nothing is read here
         // until every process has.
-        std::this_thread::sleep_for(2 * kRenewEvery);
+        std::this_thread::sleep_for(2 * kReadersRenewEvery);
     }
     if (renewing) {
         _renewer = std::jthread([this](const std::stop_token& stop) {
@@ -44,7 +39,7 @@ RecordReaders::RecordReaders(Store& store, std::string owner, bool renewing) : _
             std::condition_variable_any stopped;
             std::unique_lock lock(mutex);
             while (!stop.stop_requested()) {
-                stopped.wait_for(lock, stop, kRenewEvery, [] { return false; });
+                stopped.wait_for(lock, stop, kReadersRenewEvery, [] { return false; });
                 if (stop.stop_requested()) {
                     break;
                 }

@@ -17,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-constexpr auto kArea = "SceneController";
+constexpr auto kMetricsArea = "SceneController";
 constexpr auto kFrameRateKey = "TargetFrameRate";
 constexpr float kBaselineDPI = 130;
 constexpr float kCentimetresPerInch = 2.54f;
@@ -55,7 +55,7 @@ std::optional<float> ChosenScale() {
     auto& overrides = RunState<Overrides>();
     if (!overrides.Scale && LocalStorageVM::IsInited() && !std::exchange(overrides.HasReadStorage, true)) {
         if (const auto stored = Stored<float>(UIScale::kStorageKey); stored > 0 && std::isfinite(*stored)) {
-            LoggingVM::Log(kArea, "Read UIScale from storage of {}", *stored);
+            LoggingVM::Log(kMetricsArea, "Read UIScale from storage of {}", *stored);
             overrides.Scale = stored;
         }
     }
@@ -100,14 +100,14 @@ float UIScale::CanvasScale() {
 }
 
 void UIScale::SetCanvasScale(float scale) {
-    LoggingVM::Log(kArea, "CanvasScale set to {}", scale);
+    LoggingVM::Log(kMetricsArea, "CanvasScale set to {}", scale);
     RunState<Overrides>().Scale = scale;
     Refresh();
     Shell().ScreenLayoutChanged.Raise();
 }
 
 void UIScale::FollowScreen() {
-    LoggingVM::Log(kArea, "CanvasScale follows the screen");
+    LoggingVM::Log(kMetricsArea, "CanvasScale follows the screen");
     auto& overrides = RunState<Overrides>();
     overrides.Scale.reset();
     overrides.HasReadStorage = true;
@@ -121,7 +121,7 @@ void UIScale::Refresh() {
     for (const SceneController* controller : SceneControllers::All()) {
         Canvas* canvas = controller->Owner().GetInParents<Canvas>();
         if (canvas && canvas->ScaleFactor() != scale) {
-            LoggingVM::Log(kArea, "Setting scale to {}.  screen={}/{} dpi={} IsPhone={}", scale, Display().Size.x,
+            LoggingVM::Log(kMetricsArea, "Setting scale to {}.  screen={}/{} dpi={} IsPhone={}", scale, Display().Size.x,
                            Display().Size.y, Utility::DPI(), LoggingVM::Bool(Utility::IsPhone()));
             canvas->SetScaleFactor(scale);
         }
@@ -139,7 +139,7 @@ void FrameRate::SetTargetFrameRate(int framesPerSecond) {
 
 void FrameRate::Restore() {
     if (const auto stored = Stored<int>(kFrameRateKey)) {
-        LoggingVM::Log(kArea, "Read stored target framerate of {}", *stored);
+        LoggingVM::Log(kMetricsArea, "Read stored target framerate of {}", *stored);
         FrameLoop::Current().TargetFrameRate = *stored;
     }
 }
