@@ -211,12 +211,14 @@ void GameRoot::CheckFireRefresh(bool rKey) {
     RefreshButtonVM& pace = *paceOpt;
     const double now = TimeZk::Monotonic().TotalSeconds();
     const double elapsed = now - _lastRefresh;
-    if (elapsed < pace.CurrentSpeedInSeconds() && !(rKey && elapsed >= 2)) {
+    const bool socketLost = pace.SocketJustLost();
+    if (elapsed < pace.CurrentSpeedInSeconds() && !(rKey && elapsed >= 2) && !socketLost) {
         return;
     }
-    LoggingVM::Log("GameRoot", "Firing refresh of {}. rKey={} sinceLastRefresh={} currentSpeed={} _lastRefresh={}",
-                   Links->GameID.GetValue(), LoggingVM::Bool(rKey), elapsed, pace.CurrentSpeedInSeconds(),
-                   _lastRefresh);
+    LoggingVM::Log("GameRoot",
+                   "Firing refresh of {}. rKey={} socketLost={} sinceLastRefresh={} currentSpeed={} _lastRefresh={}",
+                   Links->GameID.GetValue(), LoggingVM::Bool(rKey), LoggingVM::Bool(socketLost), elapsed,
+                   pace.CurrentSpeedInSeconds(), _lastRefresh);
     _lastRefresh = now;
     Refresh(rKey ? RefreshSource::UserClick : RefreshSource::AutomaticTimer, true, true);
     if (rKey) {

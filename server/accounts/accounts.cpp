@@ -7,6 +7,7 @@
 #include "server/accounts/secrets.hpp"
 #include "server/net/call.hpp"
 #include "server/store/row_ids.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -34,20 +35,21 @@ constexpr const char* kPersonalTables[] = {
 
 }  // namespace
 
-Account Accounts::FromColumns(const Column& email, const Column& passwordHash, const Column& deleted,
-                              const Column& record) {
+Account Accounts::FromColumns(const Transaction& db, const Column& email, const Column& passwordHash,
+                              const Column& deleted, const Column& record, const Column& version) {
     return {.Email = OptionalText(email),
             .PasswordHash = OptionalText(passwordHash),
             .Deleted = !deleted.isNull(),
-            .Player = DeserializeBinaryHelper<Player>(record.getSpan())};
+            .Player = FromStored<Player>(db, record.getSpan(), version)};
 }
 
 std::vector<Account> Accounts::LoadAll(std::string_view where, const std::vector<SqlValue>& values) {
-    Rows rows =
-        _db.Query(fmt::format("SELECT email, password_hash, deleted, record FROM accounts WHERE {}", where), values);
+    Rows rows = _db.Query(
+        fmt::format("SELECT email, password_hash, deleted, record, version FROM accounts WHERE {}", where), values);
     std::vector<Account> accounts;
     while (rows.executeStep()) {
-        accounts.push_back(FromColumns(rows.getColumn(0), rows.getColumn(1), rows.getColumn(2), rows.getColumn(3)));
+        accounts.push_back(FromColumns(_db, rows.getColumn(0), rows.getColumn(1), rows.getColumn(2), rows.getColumn(3),
+                                       rows.getColumn(4)));
     }
     return accounts;
 }
@@ -131,7 +133,9 @@ bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
     // Compared byte for byte, as the account's own values: a name or an address whose case changed is written.
     const Player& player = account.Player;
     std::string where = "id = ?";
-    std::vector<SqlValue> values{SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)),
+    StoredRecord record = Stored(_db, player);
+    Bytes listing = StoredBeside(record, SearchResultOf(account));
+    std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version,
                                  std::int64_t{player.ID.GetValue()}};
     const auto same = [&](std::string_view column, const std::optional<std::string>& value) {
         if (value) {
@@ -147,7 +151,8 @@ bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
     where += fmt::format(" AND name_tag = ? AND silent = ? AND deleted IS {}NULL", account.Deleted ? "NOT " : "");
     values.emplace_back(std::int64_t{player.NameTag});
     values.emplace_back(std::int64_t{player.Silent});
-    return _db.Execute(fmt::format("UPDATE accounts SET record = ?, listing = ? WHERE {}", where), values) > 0;
+    return _db.Execute(fmt::format("UPDATE accounts SET record = ?, listing = ?, version = ? WHERE {}", where),
+                       values) > 0;
 }
 
 void Accounts::Save(const Account& account) {
@@ -159,16 +164,18 @@ void Accounts::Save(const Account& account) {
     if (SaveRecordIfFoundAsStored(account)) {
         return;
     }
+    StoredRecord record = Stored(_db, player);
+    Bytes listing = StoredBeside(record, SearchResultOf(account));
     _db.Execute(
         "UPDATE accounts SET email = ?, email_skeleton = ?, password_hash = ?, name = ?, name_key = ?, "
-        "name_skeleton = ?, name_tag = ?, silent = ?, deleted = ?, record = ?, listing = ? WHERE id = ?",
+        "name_skeleton = ?, name_tag = ?, silent = ?, deleted = ?, record = ?, listing = ?, version = ? WHERE id = ?",
         {Text(account.Email), account.Email ? SqlValue(LookAlikeKey(*account.Email)) : SqlValue(nullptr),
          Text(account.PasswordHash), Text(player.Name),
          player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr),
          player.Name ? SqlValue(LookAlikeKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.NameTag},
          std::int64_t{player.Silent},
          account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
-         SerializeBinaryHelper(player), SerializeBinaryHelper(SearchResultOf(account)), id});
+         std::move(record.Record), std::move(listing), record.Version, id});
 }
 
 void Accounts::Delete(PlayerIDType id) {

@@ -46,8 +46,8 @@ public:
     /// which spares a write a round trip to the database; after that, or when the sign-in read none, as stored now.
     Account TakeSignedIn(Caller& who);
     /// An account from its stored columns, as `Find` reads them.
-    static Account FromColumns(const Column& email, const Column& passwordHash, const Column& deleted,
-                               const Column& record);
+    static Account FromColumns(const Transaction& db, const Column& email, const Column& passwordHash,
+                               const Column& deleted, const Column& record, const Column& version);
     std::optional<Account> FindByEmail(std::string_view email);
     bool EmailInUse(std::string_view email, std::optional<PlayerIDType> except = std::nullopt);
 

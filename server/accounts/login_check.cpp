@@ -56,7 +56,7 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& logi
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     Rows owner = db.Query(
         withAccount
-            ? "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, a.password_hash, a.record FROM "
+            ? "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, a.password_hash, a.record, a.version FROM "
               "login_tokens t JOIN accounts a ON a.id = t.account WHERE t.digest = ? AND t.created > ? AND "
               "COALESCE(t.last_used, t.created) > ?"
             : "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until FROM login_tokens t JOIN accounts a "
@@ -77,8 +77,8 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& logi
     const Column until = owner.getColumn(4);
     TokenOwner found{id, until.isNull() ? std::nullopt : std::optional(until.getInt64())};
     if (withAccount) {
-        found.Account = std::make_shared<Account>(
-            Accounts::FromColumns(owner.getColumn(1), owner.getColumn(5), owner.getColumn(3), owner.getColumn(6)));
+        found.Account = std::make_shared<Account>(Accounts::FromColumns(
+            db, owner.getColumn(1), owner.getColumn(5), owner.getColumn(3), owner.getColumn(6), owner.getColumn(7)));
     }
     return found;
 }

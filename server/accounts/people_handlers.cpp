@@ -5,6 +5,7 @@
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/containers.hpp"
@@ -137,20 +138,19 @@ std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& n
     const std::string key = NameKey(text);
     PlayerSearchReturn reply;
     Accounts accounts(who.Db);
-    const auto add = [&](PlayerIDType id, const server::Column& listing) {
+    const auto add = [&](PlayerIDType id, const server::Column& listing, const server::Column& version) {
         reply.Results.push_back(listing.isNull()
                                     ? SearchResultOf(accounts.Get(id))
-                                    : DeserializeBinaryHelper<PlayerSearchResult>(ByteSpan(
-                                          static_cast<const std::uint8_t*>(listing.getBlob()), listing.getBytes())));
+                                    : server::FromStored<PlayerSearchResult>(who.Db, listing.getSpan(), version));
     };
     // Names that start with the text come in order from the index of names.
     {
         Rows rows = who.Db.Query(
-            "SELECT id, listing FROM accounts WHERE name_key >= ? AND name_key < ? AND deleted IS NULL "
+            "SELECT id, listing, version FROM accounts WHERE name_key >= ? AND name_key < ? AND deleted IS NULL "
             "ORDER BY name_key, id LIMIT ?",
             {key, key + "\xF4\x8F\xBF\xBF", std::int64_t{kMostSearchResults}});
         while (rows.executeStep()) {
-            add(PlayerIDType(rows.getColumn(0).getInt()), rows.getColumn(1));
+            add(PlayerIDType(rows.getColumn(0).getInt()), rows.getColumn(1), rows.getColumn(2));
         }
     }
     // The others are found by walking that index alone, which holds nothing but names, and stopping once enough are
@@ -168,9 +168,10 @@ std::optional<PlayerSearchReturn> PlayerSearch(Caller& who, const std::string& n
             }
         }
         for (const PlayerIDType id : inside) {
-            Rows rows = who.Db.Query("SELECT listing FROM accounts WHERE id = ?", {std::int64_t{id.GetValue()}});
+            Rows rows =
+                who.Db.Query("SELECT listing, version FROM accounts WHERE id = ?", {std::int64_t{id.GetValue()}});
             if (rows.executeStep()) {
-                add(id, rows.getColumn(0));
+                add(id, rows.getColumn(0), rows.getColumn(1));
             }
         }
     }

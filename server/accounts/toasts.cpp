@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
 
@@ -18,9 +19,10 @@ struct StoredToast {
 }  // namespace
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data) {
-    db.Execute("INSERT INTO toasts (account, game, data, at) VALUES (?, ?, ?, ?)",
-               {Id(player), game ? SqlValue(Id(*game)) : SqlValue(nullptr),
-                SerializeBinaryHelper(StoredToast{.Data = data}), std::int64_t{TimeZk::UtcNow().Ticks()}});
+    const StoredRecord stored = Stored(db, StoredToast{.Data = data});
+    db.Execute("INSERT INTO toasts (account, game, data, at, version) VALUES (?, ?, ?, ?, ?)",
+               {Id(player), game ? SqlValue(Id(*game)) : SqlValue(nullptr), stored.Record,
+                std::int64_t{TimeZk::UtcNow().Ticks()}, stored.Version});
 }
 
 quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
@@ -28,11 +30,10 @@ quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
     quorvel::Toasts toasts{.CoinsAvailable = Coins(db).Balance(player),
                            .Level = account.Player.Level,
                            .PointsThisLevel = account.Player.PointsThisLevel};
-    Rows rows = db.Query("SELECT id, game, data, at FROM toasts WHERE account = ? ORDER BY id LIMIT 50", {Id(player)});
+    Rows rows =
+        db.Query("SELECT id, game, data, at, version FROM toasts WHERE account = ? ORDER BY id LIMIT 50", {Id(player)});
     while (rows.executeStep()) {
-        const Column data = rows.getColumn(2);
-        auto stored = DeserializeBinaryHelper<StoredToast>(
-            ByteSpan(static_cast<const std::uint8_t*>(data.getBlob()), static_cast<std::size_t>(data.getBytes())));
+        auto stored = FromStored<StoredToast>(db, rows.getColumn(2).getSpan(), rows.getColumn(4));
         Toast toast{.Data = std::move(stored.Data),
                     .Date = DateTime(rows.getColumn(3).getInt64(), DateTimeKind::Utc),
                     .ID = rows.getColumn(0).getInt64(),

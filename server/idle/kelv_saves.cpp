@@ -5,6 +5,7 @@
 #include "server/idle/battles/kelv_battles.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -50,11 +51,11 @@ Dictionary<KelvSessionIDTypeNew, int> SessionRevisions(Transaction& db, PlayerID
 std::vector<KelvGift> WaitingGifts(Transaction& db, PlayerIDType player) {
     std::vector<KelvGift> gifts;
     Rows rows = db.Query(
-        "SELECT id, record FROM kelv_gifts WHERE account = ? AND acknowledged IS NULL ORDER BY id "
+        "SELECT id, record, version FROM kelv_gifts WHERE account = ? AND acknowledged IS NULL ORDER BY id "
         "LIMIT ?",
         {Id(player), std::int64_t{kMostGiftsSent}});
     while (rows.executeStep()) {
-        KelvGift gift = DeserializeBinaryHelper<KelvGift>(rows.getColumn(1).getSpan());
+        KelvGift gift = FromStored<KelvGift>(db, rows.getColumn(1).getSpan(), rows.getColumn(2));
         gift.GiftID = rows.getColumn(0).getInt();
         gifts.push_back(std::move(gift));
     }
@@ -113,11 +114,13 @@ std::optional<KelvUpdateReturn> Update(Caller& who, const HashSet<std::string>& 
     for (const KelvSessionCompressed& session : sessions) {
         const auto old = before.find(*session.SessionID);
         const int revision = old == before.end() ? 1 : old->second + 1;
+        const StoredRecord stored = Stored(who.Db, session);
         who.Db.Execute(
-            "INSERT INTO kelv_sessions (account, session, revision, finished, record) VALUES (?, ?, ?, ?, ?)",
+            "INSERT INTO kelv_sessions (account, session, revision, finished, record, version) VALUES (?, ?, ?, ?, ?, "
+            "?)",
             {Id(who.ID), session.SessionID->GetValue(), std::int64_t{revision},
-             session.DateFinished ? SqlValue(session.DateFinished->Ticks()) : SqlValue(nullptr),
-             SerializeBinaryHelper(session)});
+             session.DateFinished ? SqlValue(session.DateFinished->Ticks()) : SqlValue(nullptr), stored.Record,
+             stored.Version});
         reply.RowRevisions[*session.SessionID] = revision;
         reply.SesssionIDsOpt->push_back(*session.SessionID);
         if (session.DateFinished) {
@@ -162,13 +165,14 @@ std::optional<KelvRetrieveReturn> Retrieve(Caller& who) {
     reply.KelvPlayerCompressed = saved->Compressed;
     reply.KelvPlayerRevision = saved->Revision;
     reply.RevToken = saved->RevToken;
-    Rows rows = who.Db.Query("SELECT session, revision, record FROM kelv_sessions WHERE account = ? ORDER BY session",
-                             {Id(who.ID)});
+    Rows rows =
+        who.Db.Query("SELECT session, revision, record, version FROM kelv_sessions WHERE account = ? ORDER BY session",
+                     {Id(who.ID)});
     while (rows.executeStep()) {
         const KelvSessionIDTypeNew id(rows.getColumn(0).getString());
         reply.SessionRevisions[id] = rows.getColumn(1).getInt();
         reply.SessionsCompressed[id] =
-            DeserializeBinaryHelper<KelvSessionCompressed>(rows.getColumn(2).getSpan()).SessionCompressed;
+            FromStored<KelvSessionCompressed>(who.Db, rows.getColumn(2).getSpan(), rows.getColumn(3)).SessionCompressed;
     }
     return reply;
 }
@@ -187,8 +191,9 @@ void AcknowledgeGift(Caller& who, const std::vector<int>& giftIDs) {
 
 int GiveKelvGift(Transaction& db, PlayerIDType player, KelvGift gift) {
     gift.GiftID = 0;
-    db.Execute("INSERT INTO kelv_gifts (account, record, created) VALUES (?, ?, ?)",
-               {Id(player), SerializeBinaryHelper(gift), TimeZk::UtcNow().Ticks()});
+    const StoredRecord stored = Stored(db, gift);
+    db.Execute("INSERT INTO kelv_gifts (account, record, created, version) VALUES (?, ?, ?, ?)",
+               {Id(player), stored.Record, TimeZk::UtcNow().Ticks(), stored.Version});
     return static_cast<int>(db.LastInsertRowID());
 }
 

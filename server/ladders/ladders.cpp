@@ -8,6 +8,7 @@
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/stored_records.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -49,9 +50,8 @@ constexpr std::pair<LadderEnum, TemplateIDType> kBuiltInTemplates[] = {
     {LadderEnum::Seasonal, BuiltInTemplate::Default},
 };
 
-LadderTeam FromBlob(const Column& blob) {
-    return DeserializeBinaryHelper<LadderTeam>(
-        ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
+LadderTeam FromBlob(const Transaction& db, const Column& blob, const Column& version) {
+    return FromStored<LadderTeam>(db, blob.getSpan(), version);
 }
 
 /// The rating shown is the estimate of the team's skill, so that a win always raises it and a loss lowers it.
@@ -93,10 +93,10 @@ void Ladders::DefineBuiltInTemplates(ServerCore& core) {
 // Teams.
 
 std::optional<LadderTeam> Ladders::FindTeam(LadderIDType ladder, int season, PlayerIDType player) {
-    Rows rows = _db.Query("SELECT record FROM ladder_teams WHERE ladder = ? AND season = ? AND account = ?",
+    Rows rows = _db.Query("SELECT record, version FROM ladder_teams WHERE ladder = ? AND season = ? AND account = ?",
                           {Id(ladder), std::int64_t{season}, Id(player)});
     if (rows.executeStep()) {
-        return FromBlob(rows.getColumn(0));
+        return FromBlob(_db, rows.getColumn(0), rows.getColumn(1));
     }
     return std::nullopt;
 }
@@ -109,19 +109,23 @@ LadderTeam Ladders::TeamOf(LadderIDType ladder, int season, PlayerIDType player)
                     .LadderSeasonID = LadderSeasonIDType(season),
                     .TrueSkillMean = kStartingMean,
                     .TrueSkillStandardDeviation = kStartingDeviation};
+    const StoredRecord made = Stored(_db, team);
     _db.Execute(
         // A new team shows on its player's profile until they hide it.
-        "INSERT INTO ladder_teams (ladder, season, account, record, rating, show_on_profile) VALUES (?, ?, ?, ?, ?, 1)",
-        {Id(ladder), std::int64_t{season}, Id(player), SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}});
+        "INSERT INTO ladder_teams (ladder, season, account, record, rating, show_on_profile, version) VALUES (?, ?, ?, "
+        "?, ?, 1, ?)",
+        {Id(ladder), std::int64_t{season}, Id(player), made.Record, std::int64_t{team.CurrentRating}, made.Version});
     team.ID = LadderTeamIDType(static_cast<int>(_db.LastInsertRowID()));
     Save(ladder, season, player, team);
     return team;
 }
 
 void Ladders::Save(LadderIDType ladder, int season, PlayerIDType player, const LadderTeam& team) {
+    const StoredRecord stored = Stored(_db, team);
     _db.Execute(
-        "UPDATE ladder_teams SET record = ?, rating = ? WHERE ladder = ? AND season = ? AND account = ?",
-        {SerializeBinaryHelper(team), std::int64_t{team.CurrentRating}, Id(ladder), std::int64_t{season}, Id(player)});
+        "UPDATE ladder_teams SET record = ?, rating = ?, version = ? WHERE ladder = ? AND season = ? AND account = ?",
+        {stored.Record, std::int64_t{team.CurrentRating}, stored.Version, Id(ladder), std::int64_t{season},
+         Id(player)});
 }
 
 // Seasons.
@@ -158,10 +162,10 @@ int Ladders::CurrentSeason(LadderIDType ladder) {
                 {Id(ladder), std::int64_t{next}, started + passed * length});
     std::vector<std::pair<PlayerIDType, int>> goingOn;
     {
-        Rows teams = _db.Query("SELECT account, record FROM ladder_teams WHERE ladder = ? AND season = ?",
+        Rows teams = _db.Query("SELECT account, record, version FROM ladder_teams WHERE ladder = ? AND season = ?",
                                {Id(ladder), std::int64_t{number}});
         while (teams.executeStep()) {
-            const LadderTeam team = FromBlob(teams.getColumn(1));
+            const LadderTeam team = FromBlob(_db, teams.getColumn(1), teams.getColumn(2));
             if (LadderPage::IsPlaying(team)) {
                 goingOn.emplace_back(PlayerIDType(teams.getColumn(0).getInt()), team.DesiredGamesAtOnce);
             }
@@ -311,10 +315,12 @@ void Ladders::Rank(LadderIDType ladder, int season) {
     std::vector<std::pair<std::int64_t, LadderTeam>> teams;
     std::vector<bool> counted;
     Rows rows = _db.Query(
-        "SELECT account, record, games FROM ladder_teams WHERE ladder = ? AND season = ? ORDER BY rating DESC, id",
+        "SELECT account, record, games, version FROM ladder_teams WHERE ladder = ? AND season = ? ORDER BY rating "
+        "DESC, "
+        "id",
         {Id(ladder), std::int64_t{season}});
     while (rows.executeStep()) {
-        teams.emplace_back(rows.getColumn(0).getInt64(), FromBlob(rows.getColumn(1)));
+        teams.emplace_back(rows.getColumn(0).getInt64(), FromBlob(_db, rows.getColumn(1), rows.getColumn(3)));
         counted.push_back(rows.getColumn(2).getInt() > 0 && !teams.back().second.Inactive);
     }
     int rank = 0;
@@ -348,13 +354,14 @@ void Ladders::Rank(LadderIDType ladder, int season) {
 std::vector<LadderStat> Ladders::StatsOf(PlayerIDType player) {
     std::vector<LadderStat> stats;
     Rows rows = _db.Query(
-        "SELECT ladder, season, record, show_on_profile FROM ladder_teams WHERE account = ? ORDER BY ladder, season",
+        "SELECT ladder, season, record, show_on_profile, version FROM ladder_teams WHERE account = ? ORDER BY ladder, "
+        "season",
         {Id(player)});
     while (rows.executeStep()) {
         stats.push_back({.LadderID = LadderIDType(rows.getColumn(0).getInt()),
                          .SeasonNumber = rows.getColumn(1).getInt(),
                          .ShowOnProfile = rows.getColumn(3).getInt() != 0,
-                         .Team = FromBlob(rows.getColumn(2))});
+                         .Team = FromBlob(_db, rows.getColumn(2), rows.getColumn(4))});
     }
     return stats;
 }
@@ -386,10 +393,11 @@ void Ladders::Name(LadderTeamIDType team, Dictionary<LadderTeamIDType, std::stri
 
 std::vector<LadderTeam> Ladders::RankedTeams(LadderIDType ladder, int season, int count) {
     std::vector<LadderTeam> teams;
-    Rows rows = _db.Query("SELECT record FROM ladder_teams WHERE ladder = ? AND season = ? ORDER BY rating DESC, id",
-                          {Id(ladder), std::int64_t{season}});
+    Rows rows =
+        _db.Query("SELECT record, version FROM ladder_teams WHERE ladder = ? AND season = ? ORDER BY rating DESC, id",
+                  {Id(ladder), std::int64_t{season}});
     while (static_cast<int>(teams.size()) < count && rows.executeStep()) {
-        LadderTeam team = FromBlob(rows.getColumn(0));
+        LadderTeam team = FromBlob(_db, rows.getColumn(0), rows.getColumn(1));
         if (team.CurrentRank != Ladder::NotRanked) {
             teams.push_back(std::move(team));
         }
@@ -419,11 +427,12 @@ std::vector<LadderGameInfo> Ladders::RecentGames(LadderIDType ladder, int season
     }
     for (std::size_t at = 0; at < games.size(); ++at) {
         Rows teams = _db.Query(
-            "SELECT t.id, t.record FROM ladder_match_teams m JOIN ladder_teams t ON t.id = m.team WHERE m.game = ? "
+            "SELECT t.id, t.record, t.version FROM ladder_match_teams m JOIN ladder_teams t ON t.id = m.team WHERE "
+            "m.game = ? "
             "ORDER BY m.side, t.id",
             {Id(games[at].Game.GameID)});
         while (teams.executeStep()) {
-            LadderTeam team = FromBlob(teams.getColumn(1));
+            LadderTeam team = FromBlob(_db, teams.getColumn(1), teams.getColumn(2));
             // The team as it is now, under the number it was given, which the record kept may lack.
             team.ID = LadderTeamIDType(teams.getColumn(0).getInt());
             if (winners[at] == teams.getColumn(0).getInt64()) {
@@ -499,11 +508,12 @@ std::vector<Ladders::Member> Ladders::MembersWithRoom(LadderIDType ladder, int s
     std::vector<Member> members;
     Rows rows = _db.Query(
         "SELECT t.account, t.record, t.id, (SELECT COUNT(*) FROM ladder_match_teams mt JOIN ladder_matches m ON "
-        "m.game = mt.game WHERE mt.team = t.id AND m.finished IS NULL) FROM ladder_teams t WHERE t.ladder = ? AND "
+        "m.game = mt.game WHERE mt.team = t.id AND m.finished IS NULL), t.version FROM ladder_teams t WHERE t.ladder = "
+        "? AND "
         "t.season = ? ORDER BY t.rating DESC, t.id",
         {Id(ladder), std::int64_t{season}});
     while (rows.executeStep()) {
-        LadderTeam team = FromBlob(rows.getColumn(1));
+        LadderTeam team = FromBlob(_db, rows.getColumn(1), rows.getColumn(4));
         team.ID = LadderTeamIDType(rows.getColumn(2).getInt());
         const int room = team.DesiredGamesAtOnce - rows.getColumn(3).getInt();
         if (LadderPage::IsPlaying(team) && room > 0) {

@@ -1,15 +1,15 @@
 #include "server/levels/level_progress.hpp"
 
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
 namespace {
 
-LevelResults ReadRecord(Rows& rows, int column) {
-    const Column record = rows.getColumn(column);
-    return DeserializeBinaryHelper<LevelResults>(
-        ByteSpan(static_cast<const std::uint8_t*>(record.getBlob()), static_cast<std::size_t>(record.getBytes())));
+/// The record in the column, its version in the next.
+LevelResults ReadRecord(const Transaction& db, Rows& rows, int column) {
+    return FromStored<LevelResults>(db, rows.getColumn(column).getSpan(), rows.getColumn(column + 1));
 }
 
 }  // namespace
@@ -18,9 +18,9 @@ SPEData LevelProgress::Of(PlayerIDType player, std::optional<std::span<const Tem
     SPEData data{.PlayerID = player};
     const std::int64_t account = player.GetValue();
     if (!levels) {
-        Rows rows = _db.Query("SELECT record FROM level_results WHERE account = ? ORDER BY rowid", {account});
+        Rows rows = _db.Query("SELECT record, version FROM level_results WHERE account = ? ORDER BY rowid", {account});
         while (rows.executeStep()) {
-            LevelResults results = ReadRecord(rows, 0);
+            LevelResults results = ReadRecord(_db, rows, 0);
             data.Results.insert_or_assign(results.TemplateID, std::move(results));
         }
         return data;
@@ -34,22 +34,23 @@ SPEData LevelProgress::Of(PlayerIDType player, std::optional<std::span<const Tem
 }
 
 std::optional<LevelResults> LevelProgress::Find(PlayerIDType player, TemplateIDType level) {
-    Rows rows = _db.Query("SELECT record FROM level_results WHERE account = ? AND level = ?",
+    Rows rows = _db.Query("SELECT record, version FROM level_results WHERE account = ? AND level = ?",
                           {std::int64_t{player.GetValue()}, std::int64_t{level.GetValue()}});
-    return rows.executeStep() ? std::optional(ReadRecord(rows, 0)) : std::nullopt;
+    return rows.executeStep() ? std::optional(ReadRecord(_db, rows, 0)) : std::nullopt;
 }
 
 void LevelProgress::Save(const LevelResults& results) {
+    const StoredRecord stored = Stored(_db, results);
     const auto won = results.Won() ? SqlValue(std::int64_t{results.WonInTurns}) : SqlValue(nullptr);
     _db.Execute(
-        "INSERT INTO level_results (account, level, attempts, wins, won_in_turns, liked, played, record) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account, level) DO UPDATE SET attempts = excluded.attempts, "
+        "INSERT INTO level_results (account, level, attempts, wins, won_in_turns, liked, played, record, version) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account, level) DO UPDATE SET attempts = excluded.attempts, "
         "wins = excluded.wins, won_in_turns = excluded.won_in_turns, liked = excluded.liked, "
-        "played = excluded.played, record = excluded.record",
+        "played = excluded.played, record = excluded.record, version = excluded.version",
         {std::int64_t{results.PlayerID.GetValue()}, std::int64_t{results.TemplateID.GetValue()},
          std::int64_t{results.AttemptCount}, std::int64_t{results.WinCount}, won, std::int64_t{results.Like ? 1 : 0},
-         std::int64_t{std::max(results.LastAttemptDate, results.LastCompletionDate).Ticks()},
-         SerializeBinaryHelper(results)});
+         std::int64_t{std::max(results.LastAttemptDate, results.LastCompletionDate).Ticks()}, stored.Record,
+         stored.Version});
 }
 
 }  // namespace quorvel::server

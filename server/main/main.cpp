@@ -156,6 +156,8 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
   --instance NAME     name this process in the load balancer's cookie, AWSELB, which steers a player's requests to
                       it (default quorvel-1); each process of a farm has a name of its own: letters, digits, '.',
                       '_' and '-' (docs/operating.md, "A farm of servers")
+  --records-version N for tests: read and write the stored records up to protocol version N, no older than this
+                      build's, as a later release would, to upgrade a farm across it (docs/testing.md)
   --no-rate-limits    lift every limit on sign-in attempts, new accounts, chat and writes, which a public server
                       needs (docs/performance.md, "Rate limits"): for a network whose every player is trusted
   --help              print this
@@ -270,6 +272,12 @@ Command ReadCommand(int argc, char** argv) {
                 Fail(fmt::format("{} is no name for an instance", name));
             }
             options.InstanceName = std::move(name);
+        } else if (argument == "--records-version") {
+            const int version = positive();
+            if (version < quorvel::Serializer::CurrentVersion || version > 65'535) {
+                Fail(fmt::format("{} is no version from {} to 65535", version, quorvel::Serializer::CurrentVersion));
+            }
+            options.RecordsRead = static_cast<std::uint16_t>(version);
         } else if (argument == "--no-rate-limits") {
             options.Limits = quorvel::server::RateLimits::Off();
         } else if (argument == "--help") {

@@ -5,6 +5,7 @@
 #include "server/community/tags.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/store/row_ids.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -20,10 +21,17 @@ Bytes BlobOf(Rows& rows, int column) {
     return Bytes(data, data + value.getBytes());
 }
 
-MapFamily FamilyOf(Rows& rows) {
-    return DeserializeBinaryHelper<MapFamily>(BlobOf(rows, 0));
+/// From a row's record and version, in the two columns from `column`.
+template <class T>
+T RecordOf(const Transaction& db, Rows& rows, int column) {
+    return FromStored<T>(db, rows.getColumn(column).getSpan(), rows.getColumn(column + 1));
 }
 
+MapFamily FamilyOf(const Transaction& db, Rows& rows) {
+    return RecordOf<MapFamily>(db, rows, 0);
+}
+
+/// A list of images, which no version of the binary form writes otherwise.
 Bytes PackImages(const std::vector<Bytes>& images) {
     BinaryIO writer = BinaryIO::Writer();
     writer.Write(images);
@@ -34,11 +42,13 @@ std::vector<Bytes> UnpackImages(const Bytes& packed) {
     return BinaryIO::Reader(packed).Read<std::vector<Bytes>>();
 }
 
-DesignedMap MapOf(Rows& rows) {
-    DesignedMap map{.Details = DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0)),
+/// From the columns details, metadata, vision, backgrounds and version.
+DesignedMap MapOf(const Transaction& db, Rows& rows) {
+    const Column version = rows.getColumn(4);
+    DesignedMap map{.Details = FromStored<MapDetails>(db, rows.getColumn(0).getSpan(), version),
                     .Vision = rows.getColumn(2).getString()};
     if (!rows.getColumn(1).isNull()) {
-        map.Metadata = DeserializeBinaryHelper<MapDesignMetadata>(BlobOf(rows, 1));
+        map.Metadata = FromStored<MapDesignMetadata>(db, rows.getColumn(1).getSpan(), version);
     }
     if (!rows.getColumn(3).isNull()) {
         map.Backgrounds = UnpackImages(BlobOf(rows, 3));
@@ -50,20 +60,31 @@ std::int64_t NextID(Transaction& db, std::string_view table) {
     return NewRowId(db, table, DesignedMaps::kFirstID);
 }
 
-std::vector<SqlValue> ColumnsOf(const DesignedMap& map) {
+/// A map's details and metadata, which share the row's version.
+std::pair<StoredRecord, SqlValue> StoredDesign(const Transaction& db, const MapDetails& details,
+                                               const std::optional<MapDesignMetadata>& metadata) {
+    StoredRecord stored = Stored(db, details);
+    SqlValue beside = metadata ? SqlValue(StoredBeside(stored, *metadata)) : SqlValue(nullptr);
+    return {std::move(stored), std::move(beside)};
+}
+
+/// The columns family, details, metadata, vision, backgrounds, version and id.
+std::vector<SqlValue> ColumnsOf(const Transaction& db, const DesignedMap& map) {
+    auto [details, metadata] = StoredDesign(db, map.Details, map.Metadata);
     return {std::int64_t{map.Details.FamilyID.GetValue()},
-            SerializeBinaryHelper(map.Details),
-            map.Metadata ? SqlValue(SerializeBinaryHelper(*map.Metadata)) : SqlValue(nullptr),
+            std::move(details.Record),
+            std::move(metadata),
             map.Vision,
             PackImages(map.Backgrounds),
+            details.Version,
             std::int64_t{map.Details.ID.GetValue()}};
 }
 
 }  // namespace
 
 std::optional<MapFamily> DesignedMaps::FindFamily(MapFamilyIDType id) {
-    Rows rows = _db.Query("SELECT record FROM map_families WHERE id = ?", {std::int64_t{id.GetValue()}});
-    return rows.executeStep() ? std::optional(FamilyOf(rows)) : std::nullopt;
+    Rows rows = _db.Query("SELECT record, version FROM map_families WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(FamilyOf(_db, rows)) : std::nullopt;
 }
 
 MapFamily DesignedMaps::Family(MapFamilyIDType id) {
@@ -79,11 +100,11 @@ MapFamily DesignedMaps::OwnFamily(MapFamilyIDType id, PlayerIDType designer) {
 }
 
 std::vector<MapFamily> DesignedMaps::FamiliesOf(PlayerIDType designer) {
-    Rows rows =
-        _db.Query("SELECT record FROM map_families WHERE creator = ? ORDER BY id", {std::int64_t{designer.GetValue()}});
+    Rows rows = _db.Query("SELECT record, version FROM map_families WHERE creator = ? ORDER BY id",
+                          {std::int64_t{designer.GetValue()}});
     std::vector<MapFamily> families;
     while (rows.executeStep()) {
-        families.push_back(FamilyOf(rows));
+        families.push_back(FamilyOf(_db, rows));
     }
     return families;
 }
@@ -91,11 +112,11 @@ std::vector<MapFamily> DesignedMaps::FamiliesOf(PlayerIDType designer) {
 std::vector<MapFamily> DesignedMaps::FamiliesAwaitingReview() {
     std::vector<MapFamilyIDType> waiting;
     {
-        Rows rows = _db.Query("SELECT family, details FROM designed_maps ORDER BY family, id");
+        Rows rows = _db.Query("SELECT family, details, version FROM designed_maps ORDER BY family, id");
         while (rows.executeStep()) {
             const MapFamilyIDType family(rows.getColumn(0).getInt());
             if ((waiting.empty() || waiting.back() != family) &&
-                DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 1)).StateForClient == MapState::RequestPublic) {
+                RecordOf<MapDetails>(_db, rows, 1).StateForClient == MapState::RequestPublic) {
                 waiting.push_back(family);
             }
         }
@@ -109,23 +130,43 @@ std::vector<MapFamily> DesignedMaps::FamiliesAwaitingReview() {
 
 MapFamilyIDType DesignedMaps::CreateFamily(MapFamily family) {
     family.ID = MapFamilyIDType(static_cast<int>(NextID(_db, "map_families")));
-    _db.Execute(
-        "INSERT INTO map_families (id, creator, record) VALUES (?, ?, ?)",
-        {std::int64_t{family.ID.GetValue()}, std::int64_t{family.CreatedBy.GetValue()}, SerializeBinaryHelper(family)});
+    StoredRecord stored = Stored(_db, family);
+    _db.Execute("INSERT INTO map_families (id, creator, record, version) VALUES (?, ?, ?, ?)",
+                {std::int64_t{family.ID.GetValue()}, std::int64_t{family.CreatedBy.GetValue()},
+                 std::move(stored.Record), stored.Version});
     return family.ID;
 }
 
 void DesignedMaps::SaveFamily(const MapFamily& family) {
-    Require(_db.Execute("UPDATE map_families SET record = ? WHERE id = ?",
-                        {SerializeBinaryHelper(family), std::int64_t{family.ID.GetValue()}}) == 1,
+    StoredRecord stored = Stored(_db, family);
+    Require(_db.Execute("UPDATE map_families SET record = ?, version = ? WHERE id = ?",
+                        {std::move(stored.Record), stored.Version, std::int64_t{family.ID.GetValue()}}) == 1,
             ErrorTypes::MapFamilyKeyNotFound);
-    // Every map carries its family for the client, which must read as the family now is.
-    for (MapDetails details : MapsIn(family.ID)) {
-        _db.Execute("UPDATE designed_maps SET details = ? WHERE id = ?", {SerializeBinaryHelper([&] {
-                                                                              details.FamilyForClient = family;
-                                                                              return details;
-                                                                          }()),
-                                                                          std::int64_t{details.ID.GetValue()}});
+    // Every map carries its family for the client, which must read as the family now is. Its metadata goes with its
+    // details, at their version.
+    struct Design {
+        MapDetails Details;
+        std::optional<MapDesignMetadata> Metadata;
+    };
+    std::vector<Design> designs;
+    {
+        Rows rows = _db.Query("SELECT details, metadata, version FROM designed_maps WHERE family = ? ORDER BY id",
+                              {std::int64_t{family.ID.GetValue()}});
+        while (rows.executeStep()) {
+            const Column version = rows.getColumn(2);
+            Design& design = designs.emplace_back(
+                Design{.Details = FromStored<MapDetails>(_db, rows.getColumn(0).getSpan(), version)});
+            if (!rows.getColumn(1).isNull()) {
+                design.Metadata = FromStored<MapDesignMetadata>(_db, rows.getColumn(1).getSpan(), version);
+            }
+        }
+    }
+    for (Design& design : designs) {
+        design.Details.FamilyForClient = family;
+        auto [details, metadata] = StoredDesign(_db, design.Details, design.Metadata);
+        _db.Execute("UPDATE designed_maps SET details = ?, metadata = ?, version = ? WHERE id = ?",
+                    {std::move(details.Record), std::move(metadata), details.Version,
+                     std::int64_t{design.Details.ID.GetValue()}});
     }
 }
 
@@ -136,14 +177,14 @@ void DesignedMaps::DeleteFamily(MapFamilyIDType id) {
 }
 
 std::optional<DesignedMap> DesignedMaps::Find(MapIDType id) {
-    Rows rows = _db.Query("SELECT details, metadata, vision, backgrounds FROM designed_maps WHERE id = ?",
+    Rows rows = _db.Query("SELECT details, metadata, vision, backgrounds, version FROM designed_maps WHERE id = ?",
                           {std::int64_t{id.GetValue()}});
-    return rows.executeStep() ? std::optional(MapOf(rows)) : std::nullopt;
+    return rows.executeStep() ? std::optional(MapOf(_db, rows)) : std::nullopt;
 }
 
 std::optional<MapDetails> DesignedMaps::FindDetails(MapIDType id) {
-    Rows rows = _db.Query("SELECT details FROM designed_maps WHERE id = ?", {std::int64_t{id.GetValue()}});
-    return rows.executeStep() ? std::optional(DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0))) : std::nullopt;
+    Rows rows = _db.Query("SELECT details, version FROM designed_maps WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(RecordOf<MapDetails>(_db, rows, 0)) : std::nullopt;
 }
 
 DesignedMap DesignedMaps::Own(MapIDType id, PlayerIDType designer) {
@@ -154,11 +195,11 @@ DesignedMap DesignedMaps::Own(MapIDType id, PlayerIDType designer) {
 }
 
 std::vector<MapDetails> DesignedMaps::MapsIn(MapFamilyIDType family) {
-    Rows rows =
-        _db.Query("SELECT details FROM designed_maps WHERE family = ? ORDER BY id", {std::int64_t{family.GetValue()}});
+    Rows rows = _db.Query("SELECT details, version FROM designed_maps WHERE family = ? ORDER BY id",
+                          {std::int64_t{family.GetValue()}});
     std::vector<MapDetails> maps;
     while (rows.executeStep()) {
-        maps.push_back(DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0)));
+        maps.push_back(RecordOf<MapDetails>(_db, rows, 0));
     }
     return maps;
 }
@@ -166,16 +207,16 @@ std::vector<MapDetails> DesignedMaps::MapsIn(MapFamilyIDType family) {
 MapIDType DesignedMaps::Create(DesignedMap map) {
     map.Details.ID = MapIDType(static_cast<int>(NextID(_db, "designed_maps")));
     _db.Execute(
-        "INSERT INTO designed_maps (family, details, metadata, vision, backgrounds, id) "
-        "VALUES (?, ?, ?, ?, ?, ?)",
-        ColumnsOf(map));
+        "INSERT INTO designed_maps (family, details, metadata, vision, backgrounds, version, id) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        ColumnsOf(_db, map));
     return map.Details.ID;
 }
 
 void DesignedMaps::Save(const DesignedMap& map) {
-    Require(_db.Execute("UPDATE designed_maps SET family = ?, details = ?, metadata = ?, vision = ?, backgrounds = ? "
-                        "WHERE id = ?",
-                        ColumnsOf(map)) == 1,
+    Require(_db.Execute("UPDATE designed_maps SET family = ?, details = ?, metadata = ?, vision = ?, backgrounds = ?, "
+                        "version = ? WHERE id = ?",
+                        ColumnsOf(_db, map)) == 1,
             ErrorTypes::ServerMapKeyNotFound);
 }
 
@@ -187,9 +228,10 @@ void DesignedMaps::Delete(MapIDType id) {
 bool DesignedMaps::IsPublicName(const std::string& name, MapFamilyIDType except) {
     std::vector<MapFamily> namesakes;
     {
-        Rows rows = _db.Query("SELECT record FROM map_families WHERE id <> ?", {std::int64_t{except.GetValue()}});
+        Rows rows =
+            _db.Query("SELECT record, version FROM map_families WHERE id <> ?", {std::int64_t{except.GetValue()}});
         while (rows.executeStep()) {
-            MapFamily family = FamilyOf(rows);
+            MapFamily family = FamilyOf(_db, rows);
             if (SharedUtility::CompareStrings(family.Name, name) == 0) {
                 namesakes.push_back(std::move(family));
             }
@@ -205,14 +247,14 @@ bool DesignedMaps::IsPublicName(const std::string& name, MapFamilyIDType except)
 std::vector<int> DesignedMaps::UnlockLevelCounts() {
     std::vector<int> counts;
     Rows rows = _db.Query(
-        "SELECT f.record, COUNT(m.id) FROM map_families f JOIN designed_maps m ON m.family = f.id "
+        "SELECT f.record, f.version, COUNT(m.id) FROM map_families f JOIN designed_maps m ON m.family = f.id "
         "GROUP BY f.id ORDER BY f.id");
     while (rows.executeStep()) {
-        const int level = std::max(0, FamilyOf(rows).UnlockLevel);
+        const int level = std::max(0, FamilyOf(_db, rows).UnlockLevel);
         if (static_cast<std::size_t>(level) >= counts.size()) {
             counts.resize(static_cast<std::size_t>(level) + 1);
         }
-        counts[static_cast<std::size_t>(level)] += rows.getColumn(1).getInt();
+        counts[static_cast<std::size_t>(level)] += rows.getColumn(2).getInt();
     }
     return counts;
 }
@@ -221,11 +263,11 @@ std::vector<MapInfo> DesignedMaps::PublicMaps() {
     std::vector<MapInfo> maps;
     Rows rows = _db.Query(
         "SELECT m.details, COALESCE(a.name, ''), "
-        "(SELECT COALESCE(AVG(stars), 0) FROM map_feedback r WHERE r.family = m.family) "
+        "(SELECT COALESCE(AVG(stars), 0) FROM map_feedback r WHERE r.family = m.family), m.version "
         "FROM designed_maps m JOIN map_families f ON f.id = m.family LEFT JOIN accounts a ON a.id = f.creator "
         "ORDER BY m.id");
     while (rows.executeStep()) {
-        const MapDetails details = DeserializeBinaryHelper<MapDetails>(BlobOf(rows, 0));
+        const MapDetails details = FromStored<MapDetails>(_db, rows.getColumn(0).getSpan(), rows.getColumn(3));
         if (details.StateForClient != MapState::Public || !details.FamilyForClient) {
             continue;
         }

@@ -1,6 +1,7 @@
 #include "server/mods/mod_store.hpp"
 
 #include "server/store/row_ids.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -10,24 +11,25 @@
 namespace quorvel::server {
 namespace {
 
-Mod ReadRecord(Rows& rows) {
-    const Column record = rows.getColumn(0);
-    const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
-    Mod mod;
-    BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(mod);
-    return mod;
+Mod ReadRecord(const Transaction& db, Rows& rows) {
+    return FromStored<Mod>(db, rows.getColumn(0).getSpan(), rows.getColumn(1));
 }
 
-std::vector<SqlValue> ColumnsOf(const Mod& mod) {
-    return {std::int64_t{mod.CreatedBy.GetValue()}, mod.Name, std::int64_t{static_cast<int>(mod.Approved)},
-            mod.LastModifiedDate.Ticks(), SerializeBinaryHelper(mod)};
+std::vector<SqlValue> ColumnsOf(const Transaction& db, const Mod& mod) {
+    StoredRecord record = Stored(db, mod);
+    return {std::int64_t{mod.CreatedBy.GetValue()},
+            mod.Name,
+            std::int64_t{static_cast<int>(mod.Approved)},
+            mod.LastModifiedDate.Ticks(),
+            std::move(record.Record),
+            record.Version};
 }
 
 }  // namespace
 
 std::optional<Mod> Mods::Find(ModIDType id) {
-    Rows rows = _db.Query("SELECT record FROM mods WHERE id = ?", {std::int64_t{id.GetValue()}});
-    return rows.executeStep() ? std::optional(ReadRecord(rows)) : std::nullopt;
+    Rows rows = _db.Query("SELECT record, version FROM mods WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? std::optional(ReadRecord(_db, rows)) : std::nullopt;
 }
 
 Mod Mods::Get(ModIDType id) {
@@ -43,10 +45,10 @@ Mod Mods::Own(ModIDType id, PlayerIDType player) {
 }
 
 std::vector<Mod> Mods::Where(std::string_view condition, const std::vector<SqlValue>& values) {
-    Rows rows = _db.Query(fmt::format("SELECT record FROM mods WHERE {}", condition), values);
+    Rows rows = _db.Query(fmt::format("SELECT record, version FROM mods WHERE {}", condition), values);
     std::vector<Mod> mods;
     while (rows.executeStep()) {
-        mods.push_back(ReadRecord(rows));
+        mods.push_back(ReadRecord(_db, rows));
     }
     return mods;
 }
@@ -55,16 +57,18 @@ ModIDType Mods::Create(Mod mod) {
     const std::int64_t next = NewRowId(_db, "mods");
     mod.ID = ModIDType(static_cast<int>(next));
     std::vector<SqlValue> values{next};
-    std::ranges::move(ColumnsOf(mod), std::back_inserter(values));
-    _db.Execute("INSERT INTO mods (id, author, name, state, modified, record) VALUES (?, ?, ?, ?, ?, ?)", values);
+    std::ranges::move(ColumnsOf(_db, mod), std::back_inserter(values));
+    _db.Execute("INSERT INTO mods (id, author, name, state, modified, record, version) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                values);
     return mod.ID;
 }
 
 void Mods::Save(const Mod& mod) {
-    std::vector<SqlValue> values = ColumnsOf(mod);
+    std::vector<SqlValue> values = ColumnsOf(_db, mod);
     values.emplace_back(std::int64_t{mod.ID.GetValue()});
-    Require(_db.Execute("UPDATE mods SET author = ?, name = ?, state = ?, modified = ?, record = ? WHERE id = ?",
-                        values) == 1,
+    Require(_db.Execute(
+                "UPDATE mods SET author = ?, name = ?, state = ?, modified = ?, record = ?, version = ? WHERE id = ?",
+                values) == 1,
             ErrorTypes::ModKeyNotFound);
 }
 

@@ -276,9 +276,9 @@ void HttpConnection::Route(Request request) {
                                               seconds(_core.Options.SessionTimeout))));
     }
     if (path == kHealth) {
-        return _core.Healthy()
-                   ? Write(TextResponse(request, http::status::ok, "Serving"))
-                   : Write(TextResponse(request, http::status::service_unavailable, "The database is out of reach"));
+        const std::optional<std::string> problem = _core.HealthProblem();
+        return problem ? Write(TextResponse(request, http::status::service_unavailable, *problem))
+                       : Write(TextResponse(request, http::status::ok, "Serving"));
     }
     if (const auto page = _core.Pages.find(path); page != _core.Pages.end()) {
         return AnswerPage(std::move(request), page->second);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include <fmt/ranges.h>
 #include <sched.h>
 
 #include "server/net/push_relay.hpp"
@@ -102,7 +103,10 @@ public:
     bool Deferred = false;
 
     void ValidateVersionIsInRange(std::uint16_t version) const override {
-        if (version < Serializer::CurrentVersion) {
+        // While a farm is upgraded one process at a time, a device that an old process serves is served by the new
+        // ones too, at its own version, as the store writes for the old processes: only once every process is new
+        // is it asked to update.
+        if (version < std::min(_core.Db.Records().Writes(), Serializer::CurrentVersion)) {
             throw ServerException(ErrorTypes::ClientOutOfDate);
         }
         if (version > Serializer::CurrentVersion) {
@@ -193,7 +197,11 @@ int UsableCores() {
 
 ServerCore::ServerCore(ServerOptions options)
     : Options(std::move(options)),
-      Db(StoreLocation::Either(Options.DatabaseFile(), Options.Database)),
+      Db([&] {
+          StoreLocation location = StoreLocation::Either(Options.DatabaseFile(), Options.Database);
+          location.RecordsRead = Options.RecordsRead.value_or(location.RecordsRead);
+          return location;
+      }()),
       Sockets(Options.SessionTimeout, Options.HandshakesPerAddress),
       Connections(ConnectionBounds(Options)),
       Proxies(Options.TrustedProxies),
@@ -221,8 +229,51 @@ ServerCore::ServerCore(ServerOptions options)
     }
 }
 
-bool ServerCore::Healthy() const {
-    return !Relay || Relay->Listening();
+std::optional<std::string> ServerCore::HealthProblem() const {
+    if (Relay && !Relay->Listening()) {
+        return "The database is out of reach";
+    }
+    const std::vector<FailingJob> failing = FailingJobs();
+    if (failing.empty()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> jobs;
+    for (const FailingJob& job : failing) {
+        jobs.push_back(fmt::format("{} for {} s", job.Job, std::chrono::floor<std::chrono::seconds>(job.For).count()));
+    }
+    return fmt::format("Jobs fail: {}", fmt::join(jobs, ", "));
+}
+
+std::vector<ServerCore::FailingJob> ServerCore::FailingJobs() const {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<FailingJob> failing;
+    const std::scoped_lock lock(_jobsMutex);
+    for (const auto& [job, failures] : _failingJobs) {
+        if (failures.ReportedUntil && now < *failures.ReportedUntil) {
+            failing.push_back(
+                {.Job = job, .For = std::chrono::duration_cast<std::chrono::milliseconds>(now - failures.Since)});
+        }
+    }
+    return failing;
+}
+
+bool ServerCore::NoteJobStep(const std::string& job, bool failed) {
+    const std::scoped_lock lock(_jobsMutex);
+    if (!failed) {
+        _failingJobs.erase(job);
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    JobFailures& failures = _failingJobs.try_emplace(job, JobFailures{.Since = now}).first->second;
+    // A job let go that fails again once it is taken back starts a new count.
+    if (failures.ReportedUntil && now >= *failures.ReportedUntil) {
+        failures = JobFailures{.Since = now};
+    }
+    if (failures.ReportedUntil || now - failures.Since < Options.JobFailingTooLong) {
+        return false;
+    }
+    failures.ReportedUntil = now + Options.JobFailingTooLong;
+    return true;
 }
 
 bool ServerCore::MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const {
@@ -271,14 +322,32 @@ void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std:
             if (!JobLeases.Holds(job)) {
                 continue;
             }
+            bool failed = false;
             try {
                 const Store::Fence held([this, &job](Transaction& db) { JobLeases.Check(db, job); });
                 step();
             } catch (const std::exception& error) {
+                failed = true;
                 Log("{}: {}", failure, SharedUtility::FormatException(error));
+            }
+            if (NoteJobStep(job, failed)) {
+                LetGoOfFailingJob(job);
             }
         }
     });
+}
+
+void ServerCore::LetGoOfFailingJob(const std::string& job) {
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count();
+    Log("The job \"{}\" has failed for {} s: this process lets its lease go, and takes it again in {} s at the "
+        "earliest",
+        job, seconds, seconds);
+    try {
+        JobLeases.LetGo(job, Options.JobFailingTooLong);
+    } catch (const std::exception& error) {
+        // The lease is no longer renewed, so it runs out by itself.
+        Log("The lease on \"{}\" could not be given back: {}", job, SharedUtility::FormatException(error));
+    }
 }
 
 std::optional<Bytes> ServerCore::Answer(ByteSpan frame, const Origin& from, AfterCommitActions* deferred) {

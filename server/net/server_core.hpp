@@ -49,6 +49,8 @@ public:
     Store Db;
     /// The leases on the jobs of `Every`, which one server at a time runs of those that share the database.
     Leases JobLeases{Db};
+    /// Tells the other processes of the database which records this one reads, and writes at the oldest of them.
+    RecordReaders Readers{Db, JobLeases.Owner()};
     HandlerTable Handlers;
     SocketHub Sockets;
     /// On PostgreSQL, which other processes may share: carries pushes between their sockets and these.
@@ -82,9 +84,21 @@ public:
     std::vector<FileGuard> FileGuards;
     bool MayServe(const std::filesystem::path& file, std::string_view cookieHeader) const;
 
-    /// Whether this process may take players: what the load balancer's health check asks. On PostgreSQL, not while
-    /// the pushes of the other processes are out of its hearing.
-    bool Healthy() const;
+    /// Whether this process may take players: what the load balancer's health check asks. Not while one of its jobs
+    /// fails (`FailingJobs`), nor, on PostgreSQL, while the pushes of the other processes are out of its hearing.
+    bool Healthy() const { return !HealthProblem(); }
+    /// Why this process is not healthy, in the words of `/health`, or nothing while it is.
+    std::optional<std::string> HealthProblem() const;
+
+    /// A job of `Every` whose every step has failed for at least `ServerOptions::JobFailingTooLong`, and for how
+    /// long, counted from the first of those failures.
+    struct FailingJob {
+        std::string Job;
+        std::chrono::milliseconds For{};
+    };
+    /// The jobs that fail so, from the one that crossed the bound until a step of it succeeds again or, once its
+    /// lease was let go, for `JobFailingTooLong` more, in which time this process does not take the job back.
+    std::vector<FailingJob> FailingJobs() const;
 
     /// Queues work that hashes a password in its sender's turn (`HashingQueue`). When the queue refuses it, returns
     /// the error reply to the frame instead, which says to try again later, or no bytes for a frame too short for one.
@@ -122,8 +136,10 @@ public:
 
     /// Runs `step` on a thread of the core's own every `interval` until the core ends, while this server holds the
     /// lease on `job` among the servers that share the database; each write of the step checks that it still does
-    /// (`Leases`). A step that throws is logged after `failure` and the next one runs as usual. Nothing runs when the
-    /// options turn the games' timers off: tests that set the clock take such steps by hand.
+    /// (`Leases`). A step that throws is logged after `failure` and the next one runs as usual, until the job has
+    /// failed for `ServerOptions::JobFailingTooLong`: then it is one of `FailingJobs`, and its lease is let go for
+    /// another server to take up. Nothing runs when the options turn the games' timers off: tests that set the clock
+    /// take such steps by hand.
     void Every(std::string job, std::chrono::milliseconds interval, std::string failure, std::function<void()> step);
 
     /// Runs `change(db, after)` inside one commit of the store, then the pushes it left in `after`, and returns what
@@ -192,6 +208,19 @@ private:
     /// them, to `_handingOn`.
     void HandOnCommitted();
     void RunAfterCommit();
+
+    /// Records that a step of `job` failed or, when `failed` is false, succeeded; returns whether the job has now
+    /// failed for too long, and is to be let go.
+    bool NoteJobStep(const std::string& job, bool failed);
+    /// Since when each job that fails has failed, and, once it has failed for too long, until when that is reported.
+    struct JobFailures {
+        std::chrono::steady_clock::time_point Since;
+        std::optional<std::chrono::steady_clock::time_point> ReportedUntil;
+    };
+    /// Logs that `job` failed for too long, and gives its lease back for a while.
+    void LetGoOfFailingJob(const std::string& job);
+    mutable std::mutex _jobsMutex;
+    std::map<std::string, JobFailures, std::less<>> _failingJobs;
 
     std::mutex _committedMutex;
     /// What the replies of the writes committed last go to.

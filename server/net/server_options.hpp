@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,9 @@ struct ServerOptions {
     /// The cookie by which a client asks for this instance, and the value that names it.
     std::string LBCookieName = "AWSELB";
     std::string InstanceName = "quorvel-1";
+    /// The newest version of the stored records that the server reads and writes, when a test has it stand in for
+    /// a later release (`--records-version`), whose records this build lists no field for; else this build's.
+    std::optional<std::uint16_t> RecordsRead;
     /// How often the socket's own heartbeat goes out, and how long a silent client is kept.
     std::chrono::milliseconds HeartbeatInterval{25'000};
     std::chrono::milliseconds HeartbeatTimeout{60'000};
@@ -143,6 +147,11 @@ struct ServerOptions {
     /// How often the games' timers are looked at, for boots and for games that only bots still play. Zero leaves
     /// them to be run by hand, as tests that set the clock do.
     std::chrono::milliseconds GameTimerInterval{1000};
+    /// How long every step of one of the jobs that a process runs by its lease (`ServerCore::Every`) may fail before
+    /// the process says so at `/health` and lets the lease go for another process to take up: long enough that a
+    /// database restart, which ends in seconds, passes under it, and short enough that the games' boots wait for no
+    /// more than half a minute behind a process that cannot run them.
+    std::chrono::milliseconds JobFailingTooLong{30'000};
     /// Whether the series of games that the server makes by itself, which come with it, are kept open. The
     /// program asks for them; tests define their own.
     bool BuiltInAutoGames = false;

@@ -5,6 +5,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -14,13 +15,11 @@ namespace quorvel::server {
 namespace {
 
 std::optional<QuickmatchPlayerSettings> Record(Transaction& db, PlayerIDType player) {
-    Rows rows = db.Query("SELECT record FROM quickmatch_players WHERE account = ?", {Id(player)});
+    Rows rows = db.Query("SELECT record, version FROM quickmatch_players WHERE account = ?", {Id(player)});
     if (!rows.executeStep()) {
         return std::nullopt;
     }
-    const Column blob = rows.getColumn(0);
-    return DeserializeBinaryHelper<QuickmatchPlayerSettings>(
-        ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
+    return FromStored<QuickmatchPlayerSettings>(db, rows.getColumn(0).getSpan(), rows.getColumn(1));
 }
 
 int Reached(int wins, int most, int (*needed)(int)) {
@@ -142,8 +141,9 @@ void SettleQuickmatchGame(Transaction& db, const HostedGame& game, const std::ve
         }
         seat.Settings.VotesUnlocked =
             std::max(seat.Settings.VotesUnlocked, Reached(wins, Quickmatch::MaxVotes, Quickmatch::NumWinsToUnlockVote));
-        db.Execute("UPDATE quickmatch_players SET record = ? WHERE account = ?",
-                   {SerializeBinaryHelper(seat.Settings), Id(seat.Of.ID())});
+        const StoredRecord stored = Stored(db, seat.Settings);
+        db.Execute("UPDATE quickmatch_players SET record = ?, version = ? WHERE account = ?",
+                   {stored.Record, stored.Version, Id(seat.Of.ID())});
     }
 }
 

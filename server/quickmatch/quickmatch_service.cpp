@@ -13,6 +13,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/stored_records.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -54,12 +55,6 @@ constexpr BuiltInRow kBuiltInPool[] = {
     {BuiltInTemplate::Default, 2, 1, 2},
     {BuiltInTemplate::Strategic2v2, 4, 2, 3},
 };
-
-template <class T>
-T FromBlob(const Column& blob) {
-    return DeserializeBinaryHelper<T>(
-        ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
-}
 
 std::int64_t Now() {
     return Ticks(TimeZk::UtcNow());
@@ -130,18 +125,19 @@ void QuickmatchService::DefineFixed(Transaction& db, TemplateIDType templateID, 
 // The player's record.
 
 std::optional<QuickmatchPlayerSettings> QuickmatchService::Find(PlayerIDType player) {
-    Rows rows = _db.Query("SELECT record FROM quickmatch_players WHERE account = ?", {Id(player)});
+    Rows rows = _db.Query("SELECT record, version FROM quickmatch_players WHERE account = ?", {Id(player)});
     if (!rows.executeStep()) {
         return std::nullopt;
     }
-    return FromBlob<QuickmatchPlayerSettings>(rows.getColumn(0));
+    return FromStored<QuickmatchPlayerSettings>(_db, rows.getColumn(0).getSpan(), rows.getColumn(1));
 }
 
 void QuickmatchService::Save(const QuickmatchPlayerSettings& settings) {
+    const StoredRecord stored = Stored(_db, settings);
     _db.Execute(
-        "INSERT INTO quickmatch_players (account, record) VALUES (?, ?) ON CONFLICT (account) DO UPDATE SET record = "
-        "excluded.record",
-        {Id(settings.PlayerID), SerializeBinaryHelper(settings)});
+        "INSERT INTO quickmatch_players (account, record, version) VALUES (?, ?, ?) ON CONFLICT (account) DO UPDATE "
+        "SET record = excluded.record, version = excluded.version",
+        {Id(settings.PlayerID), stored.Record, stored.Version});
 }
 
 QuickmatchPlayerSettings QuickmatchService::Create(PlayerIDType player) {
@@ -436,12 +432,14 @@ std::optional<GameIDType> QuickmatchService::Match(int requestID, const std::vec
         Wager wager;
         wager.Add(own.MinCoins, own.MaxCoins);
         Rows others = _db.Query(
-            "SELECT r.id, r.account, p.record FROM quickmatch_waiting w JOIN quickmatch_requests r ON r.id = w.request "
+            "SELECT r.id, r.account, p.record, p.version FROM quickmatch_waiting w JOIN quickmatch_requests r ON r.id "
+            "= w.request "
             "JOIN quickmatch_players p ON p.account = r.account WHERE w.template = ? AND w.request != ? AND "
             "r.created >= ? ORDER BY w.request",
             {Id(id), std::int64_t{requestID}, freshSince});
         while (static_cast<int>(players.size()) < pool->NumPlayers && others.executeStep()) {
-            const auto settings = FromBlob<QuickmatchPlayerSettings>(others.getColumn(2));
+            const auto settings =
+                FromStored<QuickmatchPlayerSettings>(_db, others.getColumn(2).getSpan(), others.getColumn(3));
             if (!wager.Admits(settings.MinCoins, settings.MaxCoins)) {
                 continue;
             }
@@ -548,11 +546,11 @@ int QuickmatchService::MatchMultiDay() {
     std::vector<Wanting> players;
     Rows rows = _db.Query(
         "SELECT p.account, p.record, (SELECT COUNT(*) FROM quickmatch_games q JOIN game_members m ON m.game = q.game "
-        "JOIN games g ON g.id = q.game WHERE q.real_time = 0 AND m.account = p.account AND g.state <> ?) FROM "
-        "quickmatch_players p ORDER BY p.account",
+        "JOIN games g ON g.id = q.game WHERE q.real_time = 0 AND m.account = p.account AND g.state <> ?), "
+        "p.version FROM quickmatch_players p ORDER BY p.account",
         {std::int64_t{static_cast<int>(GameState::Finished)}});
     while (rows.executeStep()) {
-        const auto settings = FromBlob<QuickmatchPlayerSettings>(rows.getColumn(1));
+        const auto settings = FromStored<QuickmatchPlayerSettings>(_db, rows.getColumn(1).getSpan(), rows.getColumn(3));
         const int room = settings.MDMaxGamesAtOnce - rows.getColumn(2).getInt();
         if (room > 0) {
             players.push_back({PlayerIDType(rows.getColumn(0).getInt()), room, settings.MinCoins, settings.MaxCoins,

@@ -68,8 +68,12 @@ void Leases::Renew() {
     std::vector<std::string> jobs;
     {
         const std::scoped_lock lock(_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(_pausedUntil, [&](const auto& paused) { return paused.second <= now; });
         for (const auto& [job, until] : _held) {
-            jobs.push_back(job);
+            if (!_pausedUntil.contains(job)) {
+                jobs.push_back(job);
+            }
         }
     }
     // Counted from before the write, which may take a while to commit.
@@ -93,10 +97,25 @@ void Leases::Renew() {
     });
     const std::scoped_lock lock(_mutex);
     for (auto& [job, until] : _held) {
-        if (std::ranges::find(taken, job) != taken.end()) {
+        if (std::ranges::find(taken, job) != taken.end() && !_pausedUntil.contains(job)) {
             until = began + kTerm - kMargin;
         }
     }
+}
+
+void Leases::LetGo(std::string_view job, std::chrono::steady_clock::duration pause) {
+    {
+        const std::scoped_lock lock(_mutex);
+        const auto held = _held.find(job);
+        if (held == _held.end()) {
+            return;
+        }
+        held->second = std::chrono::steady_clock::time_point();
+        _pausedUntil.insert_or_assign(std::string(job), std::chrono::steady_clock::now() + pause);
+    }
+    _store.Write([&](Transaction& db) {
+        db.Execute("UPDATE leases SET expires = 0 WHERE name = ? AND owner = ?", {std::string(job), _owner});
+    });
 }
 
 void Leases::GiveBack() {

@@ -41,6 +41,9 @@ public:
     void Check(Transaction& db, std::string_view job) const;
     /// Takes or renews each lease asked for that is free or this server's, as the renewer does every second.
     void Renew();
+    /// Gives back the lease on `job` if this server holds it, and asks for it again only once `pause` has passed, so
+    /// that another server takes it up first. Throws when the database cannot be told: the lease then runs out.
+    void LetGo(std::string_view job, std::chrono::steady_clock::duration pause);
     /// Stops renewing, and gives back every lease held. Done by the destructor if not before.
     void GiveBack();
     /// How this server is named as an owner.
@@ -55,6 +58,8 @@ private:
     /// Each job asked for, and until when this server holds it by the clock of this machine: the past for a lease
     /// that another holds.
     std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> _held;
+    /// Jobs let go (`LetGo`), and until when this server does not ask for them.
+    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> _pausedUntil;
     std::condition_variable_any _wanted;
     const bool _renewing;
     std::jthread _renewer;

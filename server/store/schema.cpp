@@ -1,6 +1,8 @@
+#include <chrono>
 #include <tuple>
 
 #include "server/accounts/look_alikes.hpp"
+#include "server/store/record_versions.hpp"
 #include "server/store/row_ids.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -68,6 +70,19 @@ void RoomForUpdatesInPlace(Transaction& db) {
         ALTER TABLE games SET (fillfactor = 50);
         ALTER TABLE game_members SET (fillfactor = 70);
     )");
+}
+
+/// The processes of the releases before versions were kept read the version of the records they wrote, and never
+/// say so (`RecordReaders::kUnmarkedReadersFor`).
+void UnmarkedReaders(Transaction& db) {
+    if (!db.Integer("SELECT 1 FROM accounts LIMIT 1")) {
+        // A new database, which no earlier release has served.
+        return;
+    }
+    const auto until = std::chrono::system_clock::now() + RecordReaders::kUnmarkedReadersFor;
+    db.Execute("INSERT INTO record_readers (owner, reads, expires) VALUES (?, ?, ?)",
+               {std::string("the releases before versions were kept"), std::int64_t{RecordVersions::kUnmarked},
+                std::chrono::duration_cast<std::chrono::milliseconds>(until.time_since_epoch()).count()});
 }
 
 }  // namespace
@@ -963,6 +978,37 @@ const std::vector<Migration>& SchemaMigrations() {
         )"},
         // The look-alike keys fold compatibility forms and drop invisible characters first (`LookAlikeKey`).
         {34, "", FillLookAlikeKeys},
+        // The version that wrote each record kept in its binary form, by which it is read: the record and listing
+        // of an account and of a game, a game's turn, a tournament, a template, a mod, a player's results of a
+        // level, a toast, points awarded, an Idle gift, session and battle, a player's quick-match settings, a
+        // ladder team, a map family, a designed map's details and metadata, and an automatic series' rules; and
+        // the version that each process sharing the database reads, until when it said so (`RecordReaders`). A
+        // column added with a constant default rewrites no row, on either database.
+        {35, R"(
+            ALTER TABLE accounts ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE games ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE game_turns ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE tournaments ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE templates ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE mods ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE level_results ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE toasts ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE points_awarded ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE kelv_gifts ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE kelv_sessions ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE kelv_battles ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE quickmatch_players ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE ladder_teams ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE map_families ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE designed_maps ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            ALTER TABLE auto_games ADD COLUMN version INTEGER NOT NULL DEFAULT 208;
+            CREATE TABLE record_readers (
+                owner TEXT PRIMARY KEY,
+                reads INTEGER NOT NULL,
+                expires INTEGER NOT NULL
+            );
+        )",
+         UnmarkedReaders},
     };
     return kSteps;
 }

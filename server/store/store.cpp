@@ -165,6 +165,12 @@ std::int64_t Transaction::LastInsertRowID() const {
     return _postgres ? _postgres->LastInsertRowID() : _db->getLastInsertRowid();
 }
 
+const RecordVersions& Transaction::Records() const {
+    // The schema's steps run before the store's versions are known, and write at this build's.
+    static const RecordVersions kThisBuild;
+    return _records ? *_records : kThisBuild;
+}
+
 int Transaction::Subtransactions() const {
     return _postgres ? _postgres->Subtransactions() : 0;
 }
@@ -174,7 +180,10 @@ bool Transaction::IsOpen() const {
 }
 
 Store::Store(StoreLocation location, const std::vector<Migration>& migrations, int longestLog)
-    : _file(std::move(location.File)), _postgres(std::move(location.Database)), _longestLog(longestLog) {
+    : _records(location.RecordsRead),
+      _file(std::move(location.File)),
+      _postgres(std::move(location.Database)),
+      _longestLog(longestLog) {
     // SQLite counts the memory it holds under one lock of the whole process, which every reader of every thread
     // took at each allocation. Nothing here reads the count. It can be turned off only before SQLite starts.
     static const bool kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;

@@ -22,6 +22,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "server/store/record_versions.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 
@@ -54,6 +55,9 @@ struct StoreLocation {
     std::filesystem::path File;
     /// Empty for a file.
     std::string Database;
+    /// The newest version of the stored records that the store reads and writes: this build's, unless a test
+    /// stands in for another build.
+    std::uint16_t RecordsRead = Serializer::CurrentVersion;
 };
 
 /// One step of the schema. Steps are applied in order, each in a transaction of its own, and never change once
@@ -153,8 +157,10 @@ private:
 /// An open transaction. What it writes is seen by itself at once and by everyone else once it commits.
 class Transaction {
 public:
-    Transaction(SQLite::Database& db, StatementCache& cache) : _db(&db), _cache(&cache) {}
-    explicit Transaction(PostgresSession& postgres) : _postgres(&postgres) {}
+    Transaction(SQLite::Database& db, StatementCache& cache, const RecordVersions* records = nullptr)
+        : _db(&db), _cache(&cache), _records(records) {}
+    explicit Transaction(PostgresSession& postgres, const RecordVersions* records = nullptr)
+        : _postgres(&postgres), _records(records) {}
 
     /// A statement with its values bound, ready to step through.
     Rows Query(std::string_view sql, const std::vector<SqlValue>& values = {});
@@ -173,11 +179,14 @@ public:
     /// The subtransactions that it has begun on PostgreSQL, at most (`PostgresSession::Subtransactions`); none on
     /// SQLite.
     int Subtransactions() const;
+    /// The versions at which its store reads and writes records (record_versions.hpp).
+    const RecordVersions& Records() const;
 
 private:
     SQLite::Database* _db = nullptr;
     StatementCache* _cache = nullptr;
     PostgresSession* _postgres = nullptr;
+    const RecordVersions* _records = nullptr;
 };
 
 /// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.
@@ -290,6 +299,8 @@ public:
     /// The round trips to PostgreSQL's server that the store's connections have made so far, each a statement or
     /// several sent together; none on SQLite.
     std::int64_t RoundTrips() const { return _roundTrips.load(std::memory_order_relaxed); }
+    /// The versions at which it reads and writes records; `RecordReaders` sets the one it writes at.
+    RecordVersions& Records() { return _records; }
 
 private:
     struct Connection {
@@ -297,7 +308,9 @@ private:
         StatementCache Statements;
         std::shared_ptr<PostgresSession> Postgres;
         bool QueryOnly = false;
-        Transaction Begin() { return Postgres ? Transaction(*Postgres) : Transaction(*Db, Statements); }
+        Transaction Begin(const RecordVersions* records = nullptr) {
+            return Postgres ? Transaction(*Postgres, records) : Transaction(*Db, Statements, records);
+        }
     };
 
     /// A connection of the pool, in a transaction for as long as it is held.
@@ -308,7 +321,7 @@ private:
 
         template <class F>
         auto Run(F& work) {
-            Transaction transaction = _connection->Begin();
+            Transaction transaction = _connection->Begin(&_store._records);
             if constexpr (std::is_void_v<decltype(work(transaction))>) {
                 work(transaction);
                 Commit();
@@ -405,6 +418,7 @@ private:
     void MigrateAlone(const std::vector<Migration>& migrations);
     void CheckpointNowAndThen();
 
+    RecordVersions _records;
     std::filesystem::path _file;
     /// The PostgreSQL database's connection string; empty for a file.
     std::string _postgres;

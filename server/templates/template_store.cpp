@@ -1,6 +1,7 @@
 #include "server/templates/template_store.hpp"
 
 #include "server/store/row_ids.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -11,17 +12,15 @@
 namespace quorvel::server {
 namespace {
 
-constexpr std::string_view kColumns = "record";
+constexpr std::string_view kColumns = "record, version";
 
-std::shared_ptr<const GameTemplate> ReadRecord(Rows& rows) {
-    const Column record = rows.getColumn(0);
-    const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
+std::shared_ptr<const GameTemplate> ReadRecord(const Transaction& db, Rows& rows) {
     auto gameTemplate = std::make_shared<GameTemplate>();
-    BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(*gameTemplate);
+    ReadStored(db, rows.getColumn(0).getSpan(), rows.getColumn(1), *gameTemplate);
     return gameTemplate;
 }
 
-std::vector<SqlValue> ColumnsOf(const GameTemplate& gameTemplate) {
+std::vector<SqlValue> ColumnsOf(const Transaction& db, const GameTemplate& gameTemplate) {
     const auto& level = gameTemplate.SinglePlayerLevelData;
     const auto optionalID = [](const std::optional<TemplateIDType>& id) {
         return id ? SqlValue(std::int64_t{id->GetValue()}) : SqlValue(nullptr);
@@ -29,6 +28,7 @@ std::vector<SqlValue> ColumnsOf(const GameTemplate& gameTemplate) {
     const auto optionalTime = [](const std::optional<DateTime>& time) {
         return time ? SqlValue(time->Ticks()) : SqlValue(nullptr);
     };
+    const StoredRecord record = Stored(db, gameTemplate);
     return {std::int64_t{gameTemplate.TemplateOwner.value_or(PlayerIDType(0)).GetValue()},
             std::int64_t{static_cast<int>(gameTemplate.TemplateCategory)},
             gameTemplate.TemplateName,
@@ -36,7 +36,8 @@ std::vector<SqlValue> ColumnsOf(const GameTemplate& gameTemplate) {
             level ? optionalID(level->ParentLevelID) : SqlValue(nullptr),
             std::int64_t{gameTemplate.MapID.GetValue()},
             level ? optionalTime(level->DateWentPublic) : SqlValue(nullptr),
-            SerializeBinaryHelper(gameTemplate)};
+            record.Record,
+            record.Version};
 }
 
 }  // namespace
@@ -60,8 +61,8 @@ std::shared_ptr<const GameTemplate> Templates::Get(TemplateIDType id) {
 }
 
 std::shared_ptr<const GameTemplate> Templates::FindStored(TemplateIDType id) {
-    Rows rows = _db.Query("SELECT record FROM templates WHERE id = ?", {std::int64_t{id.GetValue()}});
-    return rows.executeStep() ? ReadRecord(rows) : nullptr;
+    Rows rows = _db.Query("SELECT record, version FROM templates WHERE id = ?", {std::int64_t{id.GetValue()}});
+    return rows.executeStep() ? ReadRecord(_db, rows) : nullptr;
 }
 
 TemplateIDType Templates::Create(GameTemplate gameTemplate) {
@@ -69,20 +70,20 @@ TemplateIDType Templates::Create(GameTemplate gameTemplate) {
     gameTemplate.ID = TemplateIDType(static_cast<int>(next));
     gameTemplate.Created = gameTemplate.Modified = TimeZk::UtcNow();
     std::vector<SqlValue> values{next};
-    std::ranges::move(ColumnsOf(gameTemplate), std::back_inserter(values));
+    std::ranges::move(ColumnsOf(_db, gameTemplate), std::back_inserter(values));
     values.emplace_back(gameTemplate.Created.Ticks());
     _db.Execute(
-        "INSERT INTO templates (id, owner, category, name, level_state, parent, map, published, record, created) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "INSERT INTO templates (id, owner, category, name, level_state, parent, map, published, record, version, "
+        "created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         values);
     return gameTemplate.ID;
 }
 
 void Templates::Save(const GameTemplate& gameTemplate) {
-    std::vector<SqlValue> values = ColumnsOf(gameTemplate);
+    std::vector<SqlValue> values = ColumnsOf(_db, gameTemplate);
     values.emplace_back(std::int64_t{gameTemplate.ID.GetValue()});
     Require(_db.Execute("UPDATE templates SET owner = ?, category = ?, name = ?, level_state = ?, parent = ?, map = ?, "
-                        "published = ?, record = ? WHERE id = ?",
+                        "published = ?, record = ?, version = ? WHERE id = ?",
                         values) == 1,
             ErrorTypes::GameTemplateKeyNotFound);
 }
@@ -96,7 +97,7 @@ std::vector<std::shared_ptr<const GameTemplate>> Templates::Where(std::string_vi
     Rows rows = _db.Query(fmt::format("SELECT {} FROM templates WHERE {}", kColumns, condition), values);
     std::vector<std::shared_ptr<const GameTemplate>> found;
     while (rows.executeStep()) {
-        found.push_back(ReadRecord(rows));
+        found.push_back(ReadRecord(_db, rows));
     }
     return found;
 }

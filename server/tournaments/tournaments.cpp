@@ -16,6 +16,7 @@
 #include "server/games/store/game_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
@@ -37,12 +38,9 @@ namespace {
 constexpr int kClientVersion = 208;
 constexpr int kChatPage = 2000;
 
-Tournament ReadRecord(Rows& rows, int column) {
-    const Column record = rows.getColumn(column);
-    const auto* bytes = static_cast<const std::uint8_t*>(record.getBlob());
-    Tournament tournament;
-    BinaryIO::Reader(ByteSpan(bytes, static_cast<std::size_t>(record.getBytes()))).Bare(tournament);
-    return tournament;
+/// The record in the column, its version in the next.
+Tournament ReadRecord(const Transaction& db, Rows& rows, int column) {
+    return FromStored<Tournament>(db, rows.getColumn(column).getSpan(), rows.getColumn(column + 1));
 }
 
 bool Active(TournamentState state) {
@@ -145,9 +143,10 @@ void Tournaments::CheckShape(const TournamentRequest& r) {
 }
 
 int Tournaments::MinimumEntryFee(bool realTime) {
-    Rows rows = _db.Query("SELECT record FROM tournaments WHERE open = 1 AND state = 0 AND length(record) > 0");
+    Rows rows =
+        _db.Query("SELECT record, version FROM tournaments WHERE open = 1 AND state = 0 AND length(record) > 0");
     while (rows.executeStep()) {
-        const Tournament t = ReadRecord(rows, 0);
+        const Tournament t = ReadRecord(_db, rows, 0);
         if (t.Settings->RealTimeGame == realTime && t.Settings->CoinEntryFee == 0) {
             return kEntryFeeBesideAFreeOne;
         }
@@ -257,8 +256,9 @@ TournamentPlayer Tournaments::PlayerRecord(const Tournament& t, PlayerIDType pla
 void Tournaments::Save(const Tournament& t) {
     Tournament stored = t;
     stored.ServerTime = TimeZk::UtcNow();
-    _db.Execute("UPDATE tournaments SET state = ?, record = ? WHERE id = ?",
-                {Id(static_cast<int>(t.State)), SerializeBinaryHelper(stored), Id(t.ID)});
+    const StoredRecord record = Stored(_db, stored);
+    _db.Execute("UPDATE tournaments SET state = ?, record = ?, version = ? WHERE id = ?",
+                {Id(static_cast<int>(t.State)), record.Record, record.Version, Id(t.ID)});
     _db.Execute("DELETE FROM tournament_players WHERE tournament = ?", {Id(t.ID)});
     for (const auto& [id, player] : t.Players) {
         _db.Execute("INSERT INTO tournament_players (tournament, account, state) VALUES (?, ?, ?)",
@@ -273,19 +273,21 @@ void Tournaments::Tell(int tournamentID) {
 }
 
 bool Tournaments::MayFollow(std::optional<PlayerIDType> player, int tournamentID) {
-    Rows rows = _db.Query("SELECT record FROM tournaments WHERE id = ? AND length(record) > 0", {Id(tournamentID)});
+    Rows rows =
+        _db.Query("SELECT record, version FROM tournaments WHERE id = ? AND length(record) > 0", {Id(tournamentID)});
     if (!rows.executeStep()) {
         return false;
     }
-    const Tournament t = ReadRecord(rows, 0);
+    const Tournament t = ReadRecord(_db, rows, 0);
     return t.IsOpenTournament != OpenTournamentEnum::Closed ||
            (player && (t.Players.contains(*player) || t.Settings->StartedBy == *player));
 }
 
 Tournament Tournaments::Get(int tournamentID) {
-    Rows rows = _db.Query("SELECT record FROM tournaments WHERE id = ? AND length(record) > 0", {Id(tournamentID)});
+    Rows rows =
+        _db.Query("SELECT record, version FROM tournaments WHERE id = ? AND length(record) > 0", {Id(tournamentID)});
     Require(rows.executeStep(), ErrorTypes::TournamentKeyNotFound);
-    Tournament t = ReadRecord(rows, 0);
+    Tournament t = ReadRecord(_db, rows, 0);
     t.ServerTime = TimeZk::UtcNow();
     return t;
 }
@@ -900,11 +902,11 @@ MyTournamentsReturn Tournaments::Mine(PlayerIDType player, const MyTournamentsFi
     reply.ServerTime = TimeZk::UtcNow();
     std::vector<TournamentInfo> all;
     Rows rows = _db.Query(
-        "SELECT t.record FROM tournaments t JOIN tournament_players p ON p.tournament = t.id "
+        "SELECT t.record, t.version FROM tournaments t JOIN tournament_players p ON p.tournament = t.id "
         "WHERE p.account = ? AND length(t.record) > 0 ORDER BY t.id DESC",
         {Id(player.GetValue())});
     while (rows.executeStep()) {
-        const Tournament t = ReadRecord(rows, 0);
+        const Tournament t = ReadRecord(_db, rows, 0);
         const TournamentPlayerState state = t.Players.at(player).State;
         const bool declined = state == TournamentPlayerState::Declined;
         bool keep = true;
@@ -940,10 +942,10 @@ MyTournamentsReturn Tournaments::Mine(PlayerIDType player, const MyTournamentsFi
 std::vector<TournamentInfo> Tournaments::Open(std::optional<PlayerIDType> viewer) {
     std::vector<TournamentInfo> open;
     Rows rows = _db.Query(
-        "SELECT record FROM tournaments WHERE open = 1 AND state = 0 AND length(record) > 0 "
+        "SELECT record, version FROM tournaments WHERE open = 1 AND state = 0 AND length(record) > 0 "
         "ORDER BY id");
     while (rows.executeStep()) {
-        open.push_back(InfoOf(ReadRecord(rows, 0), viewer));
+        open.push_back(InfoOf(ReadRecord(_db, rows, 0), viewer));
     }
     return open;
 }

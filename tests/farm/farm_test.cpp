@@ -14,6 +14,7 @@
 #include "server/store/store.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/ai/bot_factory.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -33,7 +34,8 @@
 // (tools/scripts/farm). Players chat, play games in pairs and are matched into real-time games through the balancer
 // while one process is killed and, later, another is cut off from the database: every line and turn that the server
 // acknowledged is kept, no socket hears a line twice, a socket that stays open hears every line said while it is, and
-// every player is served again within seconds.
+// every player is served again within seconds. And the farm is upgraded one process at a time to a release that
+// reads a newer version of the stored records, under the same load, with nothing lost.
 
 namespace quorvel::test {
 namespace {
@@ -103,6 +105,18 @@ public:
 
     void Do(const std::string& what, int server) {
         RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server));
+    }
+
+    /// Stops the server as an operator does and starts it again with these options besides the farm's.
+    void Restart(int server, const std::string& options) {
+        RunCommand(fmt::format("{} restart {} {} {}", Script(), _folder.string(), server, options));
+    }
+
+    /// The single number that a query of the database gives.
+    std::int64_t Number(const std::string& sql) {
+        server::Store store(
+            server::StoreLocation::Postgres(RunCommand(fmt::format("{} database {}", Script(), _folder.string()))));
+        return store.Read([&](server::Transaction& db) { return db.Integer(sql).value_or(-1); });
     }
 
     static std::string Script() { return (SourceDir() / "tools/scripts/farm").string(); }
@@ -563,6 +577,83 @@ TEST(Farm, ServesAndRunsItsJobsAgainAfterTheDatabaseRestarts) {
     }
     const std::string logged = LoggedSince(folder.Path(), lengths);
     EXPECT_THAT(logged, testing::Not(testing::HasSubstr("failed"))) << logged;
+}
+
+// A release that adds a field to a stored record goes onto the farm one process at a time while players chat and
+// play: until the last process of the old release stops, every process writes the records as the old one reads
+// them, so that no process is handed a record that it cannot read, and nothing acknowledged is lost. The new
+// processes stand in for such a release by reading one version more than this build (`--records-version`).
+TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesNothing) {
+    if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
+        GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
+    }
+    constexpr int kOld = Serializer::CurrentVersion;
+    constexpr int kNew = kOld + 1;
+    constexpr int kUpgradeRounds = 9;
+    const TempDir folder;
+    Farm farm(folder.Path());
+    for (int server = 1; server <= 3; ++server) {
+        WriteMap(folder.Path() / fmt::format("s{}", server) / "files", GridMap(kGridTerritories));
+    }
+    std::vector<std::unique_ptr<Player>> players;
+    for (int n = 0; n < kPlayers; ++n) {
+        players.push_back(std::make_unique<Player>(farm.Port, n));
+        players.back()->SignUp();
+    }
+    for (int n = 0; n < kPlayers; n += 2) {
+        players[n]->Host(*players[n + 1]);
+    }
+    for (auto& player : players) {
+        player->Listen();
+    }
+
+    // The newest version of any record that the processes wrote.
+    const auto newest = [&] {
+        return farm.Number(
+            "SELECT max(v) FROM (SELECT max(version) AS v FROM accounts UNION ALL SELECT max(version) FROM games "
+            "UNION ALL SELECT max(version) FROM game_turns) AS versions");
+    };
+    std::vector<Player::Said> acknowledged;
+    std::vector<int> turnsAcknowledged(kPlayers / 2, 0);
+    for (int round = 0; round < kUpgradeRounds; ++round) {
+        // Servers 1, 2 and 3 are upgraded in rounds 1, 3 and 5, one after another.
+        if (round % 2 == 1 && round <= 5) {
+            farm.Restart(round / 2 + 1, fmt::format("--records-version {}", kNew));
+        }
+        for (int n = 0; n < kPlayers; ++n) {
+            acknowledged.push_back(players[n]->Say(fmt::format("round {} player {}", round, n)).first);
+        }
+        for (int pair = 0; pair < kPlayers / 2; ++pair) {
+            const int turn = round + 1;
+            const bool first = players[2 * pair]->Commit(turn);
+            if (players[2 * pair + 1]->Commit(turn) && first) {
+                turnsAcknowledged[pair] = turn;
+            }
+        }
+        if (round < 5) {
+            EXPECT_EQ(newest(), kOld) << "a record of the new version was written while an old process ran, in "
+                                      << "round " << round;
+        }
+    }
+    for (auto& player : players) {
+        player->StopListening();
+    }
+
+    EXPECT_EQ(newest(), kNew) << "the farm went on writing the old version once every process was new";
+    EXPECT_EQ(farm.Number("SELECT min(reads) FROM record_readers"), kNew);
+    for (int pair = 0; pair < kPlayers / 2; ++pair) {
+        EXPECT_GT(turnsAcknowledged[pair], 5) << "game of pair " << pair;
+        EXPECT_GE(players[2 * pair]->TurnsPlayed().value_or(-1), turnsAcknowledged[pair]) << "game of pair " << pair;
+    }
+    const std::vector<std::string> history = players[0]->History();
+    for (const Player::Said& said : acknowledged) {
+        EXPECT_THAT(history, testing::Contains(said.Text)) << "acknowledged but lost";
+    }
+    for (int server = 1; server <= 3; ++server) {
+        const std::string log =
+            RunCommand(fmt::format("cat {}", (folder.Path() / fmt::format("s{}.log", server)).string()));
+        EXPECT_THAT(log, testing::Not(testing::HasSubstr("Ticket "))) << "server " << server << " failed a request";
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/server/small_disk.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -53,6 +54,7 @@ public:
                 refusedSince.reset();
             } else {
                 refusedSince = refusedSince.value_or(Clock::now());
+                // Full is only full if it stays so for a while: the next try is spaced, not hurried.
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         }
@@ -115,12 +117,7 @@ TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTh
         // here: the rows take nearly all that was freed.
         constexpr std::uintmax_t kFreed = 2 * kMiB;
         disk.Resize(kSize + kFreed);
-        const auto freed = std::chrono::steady_clock::now();
-        while (!writer.WriteOne()) {
-            ASSERT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10))
-                << "The writes never came back";
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ASSERT_TRUE(WaitUntil([&] { return writer.WriteOne(); })) << "The writes never came back";
         const int moreRows = 1 + writer.UntilFull();
         EXPECT_GT(static_cast<double>(moreRows) * 4'096, 0.9 * static_cast<double>(kFreed));
         EXPECT_EQ(Kept(store), writer.Acknowledged);
@@ -258,11 +255,7 @@ TEST_P(ServerOnAFullDisk, APlayerIsToldTheDiskIsFullAndTheChangeIsKeptOnceThereI
     EXPECT_EQ(bio(), "") << "read while the disk is full, and nothing of the refused change";
 
     disk.Resize(kRoomy);
-    const auto freed = std::chrono::steady_clock::now();
-    while (saveBio("Kept once there was room").Error) {
-        ASSERT_LT(std::chrono::steady_clock::now() - freed, std::chrono::seconds(10)) << "The writes never came back";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(WaitUntil([&] { return !saveBio("Kept once there was room").Error; })) << "The writes never came back";
     EXPECT_EQ(bio(), "Kept once there was room");
 }
 

@@ -26,13 +26,15 @@ std::size_t Fingerprint(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
         std::size_t seed = 0;
         // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too, and
-        // the leases on the server's periodic jobs are renewed every second whatever comes.
+        // the leases on the server's periodic jobs and the version that the server reads are renewed every second
+        // whatever comes.
         server::Rows tables = db.Query(
-            OnPostgres()
-                ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND "
-                  "table_name NOT IN ('sign_in_delays', 'sign_in_network_delays', 'leases') ORDER BY table_name"
-                : "SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                  "name NOT IN ('sign_in_delays', 'sign_in_network_delays', 'leases') ORDER BY name");
+            OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND "
+                           "table_name NOT IN ('sign_in_delays', 'sign_in_network_delays', 'leases', 'record_readers') "
+                           "ORDER BY table_name"
+                         : "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                           "name NOT IN ('sign_in_delays', 'sign_in_network_delays', 'leases', 'record_readers') "
+                           "ORDER BY name");
         while (tables.executeStep()) {
             server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
             while (rows.executeStep()) {

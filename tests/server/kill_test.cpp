@@ -86,6 +86,7 @@ TEST(ServerKills, AKillAtAnyMomentLosesNothingAnsweredAndLeavesNothingHalfWritte
             clients.emplace_back(SignUpUntilStopped, server.Port(), client, round, std::cref(stop), std::ref(mutex),
                                  std::ref(answered));
         }
+        // A kill at a moment that nothing chooses, while the sign-ups come.
         std::this_thread::sleep_for(std::chrono::milliseconds(RandomUtility::RandomNumberBetween(5, longest)));
         server.Kill();
         stop = true;

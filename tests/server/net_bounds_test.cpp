@@ -12,6 +12,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/hostile_clients.hpp"
+#include "tests/support/waiting.hpp"
 
 // What a stranger's connections and sockets may hold of the server, each bounded and answered with an error.
 
@@ -170,12 +171,8 @@ TEST_F(NetBounds, ConnectionsFromOneAddressAreBoundedAndTheirPlacesComeBack) {
     EXPECT_THAT(refused.Body, HasSubstr("Too many connections from your address"));
     EXPECT_EQ(statusFrom("127.0.0.5").Status, 200);
     held.pop_back();
-    RawConnection::Response again;
-    for (int tries = 0; tries < 100 && again.Status != 200; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        again = statusFrom("127.0.0.4");
-    }
-    EXPECT_EQ(again.Status, 200);
+    EXPECT_TRUE(WaitUntil([&] { return statusFrom("127.0.0.4").Status == 200; }))
+        << "the place of the connection closed never came back";
 }
 
 TEST_F(NetBounds, AnUnfinishedRequestIsClosedAtItsDeadlineHoweverSlowlyItsBytesCome) {
@@ -222,6 +219,7 @@ TEST_F(NetBounds, AHeaderThatTricklesIsReadAfterPausesAndStillAnswered) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     ASSERT_TRUE(slow.Send(request.substr(10, 1)));
     const auto paused = Clock::now();
+    // Its rest comes well before the pause ends, and still waits for it.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(slow.Send(request.substr(11)));
     std::string answer;
@@ -271,6 +269,8 @@ TEST_F(NetBounds, AServerOutOfDescriptorsWaitsToAcceptInsteadOfSpinningAndComesB
         connections.push_back(std::move(connection));
     }
     ASSERT_LT(connections.size(), 100U);
+    // The accept loop meets the limit in its own time, and nothing outside it shows when: a moment is given it
+    // before its time on the processor is measured.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto cpu = [] {
         rusage usage{};
@@ -279,6 +279,7 @@ TEST_F(NetBounds, AServerOutOfDescriptorsWaitsToAcceptInsteadOfSpinningAndComesB
                std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     };
     const auto cpuBefore = cpu();
+    // The second over which a loop that spun would be seen.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(cpu() - cpuBefore);
     EXPECT_LT(spent, std::chrono::milliseconds(200)) << "the accept loop spun";
@@ -318,16 +319,15 @@ TEST_F(NetBounds, ASocketThatNeverReadsIsDroppedAndItsClientComesBack) {
     });
     // As a room is busy: no more at once than a reader that reads takes in a moment.
     for (std::size_t n = 0; n < pushes; ++n) {
-        while (n > heard + 16) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!WaitUntil([&] { return n <= heard + 16; })) {
+            ADD_FAILURE() << "the reader stopped hearing the room after " << heard << " pushes";
+            break;
         }
         Core().Sockets.Push("Open.1", frame);
     }
     drain.join();
-    for (int tries = 0; tries < 100 && Core().Sockets.SocketCount() > 1; ++tries) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(Core().Sockets.SocketCount(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return Core().Sockets.SocketCount() == 1; }))
+        << "the socket that never reads was not dropped";
     EXPECT_TRUE(silent.Closed());
     {
         const std::scoped_lock lock(lines->Mutex);
@@ -366,6 +366,7 @@ TEST_F(NetBounds, ASocketsFramesPastItsRateAreRefusedFromTheirHeaderAndItMaySend
     EXPECT_GE(answered, static_cast<int>(Settings.SocketFrameBurst));
     EXPECT_LT(answered, static_cast<int>(Settings.SocketFrameBurst) + 20);
     EXPECT_EQ(answered + refused, kFrames);
+    // Later is the point: the rate gives back room only as time goes by.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
 }

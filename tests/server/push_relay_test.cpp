@@ -6,6 +6,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -63,10 +64,8 @@ protected:
 
     /// Waits until the hub's log of the channel holds `count` pushes, and a moment longer for any more.
     static std::size_t PushesHeard(const SocketHub& hub, const std::string& channel, std::size_t count) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (hub.ChannelLog(channel).size() < count && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        WaitUntil([&] { return hub.ChannelLog(channel).size() >= count; });
+        // Any more would come in this moment: that none does is what some tests look for.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return hub.ChannelLog(channel).size();
     }

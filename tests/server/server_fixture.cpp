@@ -43,8 +43,13 @@ ServerTest::ServerTest() {
 ServerTest::~ServerTest() = default;
 
 void ServerTest::Restart() {
+    RestartAfter([] {});
+}
+
+void ServerTest::RestartAfter(const std::function<void()>& meanwhile) {
     Client.reset();
     _server.reset();
+    meanwhile();
     _server = std::make_unique<server::GameServer>(Settings);
     _server->Start();
     Client = std::make_unique<PostClient>(_server->Port());

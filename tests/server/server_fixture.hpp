@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ protected:
 
     /// Stops the server and starts another on the same folder with `Settings`.
     void Restart();
+    /// The same, doing `meanwhile` while no server runs, such as putting another database in place.
+    void RestartAfter(const std::function<void()>& meanwhile);
     /// The same, on the same port, so that clients can find it again.
     void RestartOnSamePort();
     int Port() const { return _server->Port(); }

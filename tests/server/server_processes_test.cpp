@@ -22,6 +22,7 @@
 #include "tests/support/game_server/client_socket.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/paths.hpp"
+#include "tests/support/waiting.hpp"
 
 // What the benchmarks and the tests that start servers rely on: a crowd's sockets connect again right after another
 // crowd's, and every server started is gone however the process that started it ends.
@@ -108,14 +109,8 @@ TEST(ClientPorts, ACrowdConnectsAgainRightAfterAnotherHasClosedEveryPortAndBesid
 /// Whether the process has ended and been reaped, within a few seconds: a server that a script started in the
 /// background is reaped by the system once the script is gone.
 bool Ends(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream stat(fmt::format("/proc/{}/stat", pid));
-        if (!stat) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+    return WaitUntil([&] { return !std::filesystem::exists(fmt::format("/proc/{}/stat", pid)); },
+                     std::chrono::seconds(5));
 }
 
 /// Sends this process the signal and goes on as a run would, until it ends.

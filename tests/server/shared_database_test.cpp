@@ -22,6 +22,7 @@
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
+#include "tests/support/waiting.hpp"
 
 // Several servers on one database, as a farm runs them: each answers any request, so their writes meet, their ids
 // must not, and the jobs that one runs at a time pass from one that dies to another.
@@ -59,16 +60,13 @@ std::map<std::string, int> LeaseHolders(server::Store& store) {
 
 /// Waits up to `within` for every job to be held by the process.
 bool AllHeldBy(server::Store& store, int pid, std::chrono::seconds within) {
-    const auto until = std::chrono::steady_clock::now() + within;
-    while (std::chrono::steady_clock::now() < until) {
-        const std::map<std::string, int> holders = LeaseHolders(store);
-        if (holders.size() == kJobs.size() &&
-            std::ranges::all_of(holders, [&](const auto& held) { return held.second == pid; })) {
-            return true;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+    return WaitUntil(
+        [&] {
+            const std::map<std::string, int> holders = LeaseHolders(store);
+            return holders.size() == kJobs.size() &&
+                   std::ranges::all_of(holders, [&](const auto& held) { return held.second == pid; });
+        },
+        within);
 }
 
 /// Two servers' stores on one PostgreSQL database, whose transactions a test runs side by side.
@@ -80,11 +78,25 @@ protected:
         }
         first.emplace(TestStore(DatabaseIn(data)));
         second.emplace(TestStore(DatabaseIn(data)));
+        onlooker.emplace(TestStore(DatabaseIn(data)));
+    }
+
+    /// Waits until a transaction on the database waits for a lock that another holds.
+    bool SomeoneWaitsForALock() {
+        return WaitUntil([&] {
+            return onlooker->Read([](server::Transaction& db) {
+                return *db.Integer(
+                           "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                           "wait_event_type = 'Lock'") > 0;
+            });
+        });
     }
 
     const TempDir data;
     std::optional<server::Store> first;
     std::optional<server::Store> second;
+    /// Neither server: it only looks at what their transactions do.
+    std::optional<server::Store> onlooker;
 };
 
 TEST(SharedDatabase, ServersThatStartTogetherOnANewDatabaseMigrateItOnce) {
@@ -311,7 +323,7 @@ TEST_F(TwoStores, AWriteThatMeetsAnothersIsRunAgainWholeAndToldOnceItIsKept) {
                 told.set_value(error);
             });
         // The other's write waits for this one's row while this one is not committed.
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(SomeoneWaitsForALock()) << "the other write never met this one";
         EXPECT_EQ(tellings, 0);
     });
     EXPECT_EQ(told.get_future().get(), nullptr);
@@ -354,7 +366,7 @@ TEST_F(TwoStores, PostsThatTwoServersAddToOneDiscussionAtOnceAreBothKeptEachWith
         server::Discussions(db).CreatePost(author, discussion, "first");
         beside = std::async(std::launch::async, [&] { post(*second, "second"); });
         // The other's post reaches the thread while this one's is not committed.
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(SomeoneWaitsForALock()) << "the other post never met this one";
     });
     ASSERT_NO_THROW(beside.get());
     const auto posts = first->Read([&](server::Transaction& db) {
@@ -414,6 +426,32 @@ TEST(SharedDatabase, ALeaseTakenOverFromAServerThatStoppedRenewingLeavesItNoWrit
         return owners;
     });
     EXPECT_THAT(runs, testing::ElementsAre(first.Owner(), second.Owner()));
+}
+
+TEST(SharedDatabase, ALeaseLetGoIsFreeForAnotherServerAndNotAskedForAgainUntilItsPauseEnds) {
+    const TempDir data;
+    server::Store firstStore(TestStore(DatabaseIn(data)));
+    server::Store secondStore(TestStore(DatabaseIn(data)));
+    server::Leases first(firstStore, false);
+    server::Leases second(secondStore, false);
+    first.Want("job");
+    first.Want("other job");
+    first.Renew();
+    ASSERT_TRUE(first.Holds("job"));
+    first.LetGo("job", 1h);
+    EXPECT_FALSE(first.Holds("job"));
+    // Its other leases stay its own, and the one let go is not taken back while it is free.
+    first.Renew();
+    EXPECT_FALSE(first.Holds("job"));
+    EXPECT_TRUE(first.Holds("other job"));
+    second.Want("job");
+    second.Renew();
+    EXPECT_TRUE(second.Holds("job"));
+
+    // Once its pause ends, a lease let go is asked for again, and taken when it is free.
+    second.LetGo("job", 0ms);
+    second.Renew();
+    EXPECT_TRUE(second.Holds("job"));
 }
 
 TEST(SharedDatabase, TheJobsOfAKilledServerAreTakenOverByAnotherWithinSecondsAndRunByOneAtATime) {

@@ -1,4 +1,5 @@
 #include <fstream>
+#include <limits>
 
 #include <gmock/gmock.h>
 
@@ -183,6 +184,26 @@ TEST_F(Wire, AnOtherVersionIsRefusedByName) {
     EXPECT_TRUE(ReadReply<DateTime>(Client->Post(frame).Body).Is(ErrorTypes::ClientOutOfDate));
     frame[0] = 0xD1;
     EXPECT_TRUE(ReadReply<DateTime>(Client->Post(frame).Body).Is(ErrorTypes::ClientVersionTooHigh));
+}
+
+// A farm upgraded one process at a time: the new processes serve the devices of the old ones' version too, until
+// the last old process is gone.
+TEST_F(Wire, WhileAnOlderProcessSharesTheDatabaseItsDevicesAreServedByThisOne) {
+    Core().Db.Write([](server::Transaction& db) {
+        db.Execute("INSERT INTO record_readers (owner, reads, expires) VALUES ('older', 207, ?)",
+                   {std::int64_t{std::numeric_limits<std::int64_t>::max()}});
+    });
+    Core().Readers.Renew();
+    Bytes frame = RequestFrame(Message::GetServerTimeAsync, 5);
+    frame[0] = 0xCF;
+    EXPECT_FALSE(ReadReply<DateTime>(Client->Post(frame).Body).Error);
+    frame[0] = 0xCE;
+    EXPECT_TRUE(ReadReply<DateTime>(Client->Post(frame).Body).Is(ErrorTypes::ClientOutOfDate));
+
+    Core().Db.Write([](server::Transaction& db) { db.Execute("DELETE FROM record_readers WHERE owner = 'older'"); });
+    Core().Readers.Renew();
+    frame[0] = 0xCF;
+    EXPECT_TRUE(ReadReply<DateTime>(Client->Post(frame).Body).Is(ErrorTypes::ClientOutOfDate));
 }
 
 TEST_F(Wire, ARequestWithABadLoginIsRefused) {

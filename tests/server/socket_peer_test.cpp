@@ -13,6 +13,7 @@
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -64,17 +65,21 @@ public:
 
     /// Waits for a line that starts so, after the ones already taken, and takes it.
     std::optional<std::string> Await(const std::string& start, std::chrono::milliseconds wait = 10s) {
-        for (const auto until = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < until;
-             std::this_thread::sleep_for(10ms)) {
-            const auto lines = Lines();
-            for (std::size_t i = _taken; i < lines.size(); ++i) {
-                if (lines[i].starts_with(start)) {
-                    _taken = i + 1;
-                    return lines[i].substr(start.size());
+        std::optional<std::string> found;
+        WaitUntil(
+            [&] {
+                const auto lines = Lines();
+                for (std::size_t i = _taken; i < lines.size(); ++i) {
+                    if (lines[i].starts_with(start)) {
+                        _taken = i + 1;
+                        found = lines[i].substr(start.size());
+                        return true;
+                    }
                 }
-            }
-        }
-        return std::nullopt;
+                return false;
+            },
+            wait);
+        return found;
     }
 
 private:

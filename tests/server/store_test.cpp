@@ -17,6 +17,7 @@
 #include "server/store/postgres.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -455,16 +456,19 @@ TEST(Store, TwoServersCommitsThatSaveTheSameTwoGamesInOppositeOrdersWaitForOneAn
                         return;
                     }
                     // Until the other has saved its first game too, or waits for this one's.
-                    std::unique_lock lock(mutex);
-                    savedFirst[server] = true;
-                    for (int tries = 0; !savedFirst[1 - server] && tries < 1000; ++tries) {
-                        lock.unlock();
-                        if (someoneWaitsForALock()) {
-                            return;
-                        }
-                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                        lock.lock();
+                    {
+                        const std::scoped_lock lock(mutex);
+                        savedFirst[server] = true;
                     }
+                    WaitUntil([&] {
+                        {
+                            const std::scoped_lock lock(mutex);
+                            if (savedFirst[1 - server]) {
+                                return true;
+                            }
+                        }
+                        return someoneWaitsForALock();
+                    });
                 },
                 [](std::exception_ptr error) { EXPECT_FALSE(error); }, Store::Weight::Short, game);
         }

@@ -68,8 +68,8 @@ void ChatMessage::Build() {
     }
     Owner().Add<LongTapDetector>([this] { LongTapped(); });
     ShowBlacklistedMessageBtn->Clicked.Add(*this, [this] {
-        Message->Owner().SetActive(true);
-        BlacklistMessage->Owner().Parent()->SetActive(false);
+        _blockedTextRevealed = true;
+        ApplyBlockList();
     });
     Fill();
     SetLabelColor(_labelColor);
@@ -87,14 +87,24 @@ void ChatMessage::Fill() {
     }
     PlayerName->SetText(RichTextUtility::Literal(Utility::Censor(name)));
     ShowMessage(color);
-    if (ConfigurationVM::Settings().IsPlayerBlacklisted(_msg.FromPlayerID)) {
-        HideBlockedText();
+    ApplyBlockList();
+}
+
+void ChatMessage::OnEnable() {
+    if (Message) {
+        ApplyBlockList();
     }
 }
 
-void ChatMessage::HideBlockedText() {
-    Message->Owner().SetActive(false);
-    BlacklistMessage->Owner().Parent()->SetActive(true);
+void ChatMessage::ApplyBlockList() {
+    const bool blocked = ConfigurationVM::Settings().IsPlayerBlacklisted(_msg.FromPlayerID);
+    if (!blocked) {
+        // A later block hides the text again.
+        _blockedTextRevealed = false;
+    }
+    const bool hidden = blocked && !_blockedTextRevealed;
+    Message->Owner().SetActive(!hidden);
+    BlacklistMessage->Owner().Parent()->SetActive(hidden);
 }
 
 void ChatMessage::ShowMessage(std::optional<GameColor> playerColorOpt) {

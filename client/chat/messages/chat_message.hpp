@@ -36,9 +36,12 @@ public:
 
 private:
     void Build() override;
+    /// The block list may have changed while another screen was shown.
+    void OnEnable() override;
     void Fill();
     void ShowMessage(std::optional<GameColor> playerColorOpt);
-    void HideBlockedText();
+    /// Hides the text of a blocked sender, unless the player asked to see it, and shows it again after an unblock.
+    void ApplyBlockList();
 
     StackRef _stack;
     GameMessage _msg;
@@ -48,6 +51,7 @@ private:
     bool _ampleSpace;
     std::optional<engine::Color> _bubbleColor;
     std::shared_ptr<TweenRunnerZk> _copyTweenOpt;
+    bool _blockedTextRevealed = false;
 };
 
 /// The line between the messages of two turns. Its button shows that turn in the history.

@@ -83,6 +83,9 @@ void KelvBattleTopLeft::Build() {
     Content(Column(Row(Heading(PlaceLabel, ""), Spacer(), PrimaryButton(AttackBtn, "Attack").WithIcon("bolt"))
                        .Gap(Theme::kItemGap),
                    Line(NextActionLabel, ""), Progress(ProgressToNextActionSlider),
+                   Caption(AttackHintLabel, "Take a territory that holds an attack to launch one at your target.")
+                       .Tint(Theme::kMutedText)
+                       .Hidden(),
                    Caption("You have done your action for this cycle")
                        .Tint(Theme::kDanger)
                        .Hidden()
@@ -151,6 +154,7 @@ void KelvBattleTopLeft::Refresh() {
     const bool canAttack =
         attacks && !attacks->empty() && battle.Active(now) && me.Active() && _panel.SelectedTarget().has_value();
     AttackBtn->SetInteractable(canAttack);
+    AttackHintLabel->Owner().SetActive((!attacks || attacks->empty()) && battle.Active(now) && me.Active());
     AttackBtn->SetText(canAttack ? "Attack: " + std::string(KelvBattleAttackData::GetString(attacks->front()))
                                  : "Attack");
 

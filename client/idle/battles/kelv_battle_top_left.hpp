@@ -25,6 +25,8 @@ public:
     KelvBattleTopLeft(KelvSessionScene& root, KelvBattlePanel& panel) : _root(root), _panel(panel) {}
 
     engine::LabelRef PlaceLabel, NextActionLabel;
+    /// Says where an attack is won while none is held, since the greyed-out Attack button cannot say it.
+    engine::LabelRef AttackHintLabel;
     engine::ButtonRef AttackBtn;
     engine::MeterRef ProgressToNextActionSlider;
     engine::ObjectRef NextActionBorder, ActionNotAllowedHighlight;

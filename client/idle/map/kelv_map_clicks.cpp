@@ -129,14 +129,16 @@ void KelvSessionScene::StartDraftLocator() {
     if (!_impl->ShowingDraftAt || !MapRender) {
         return;
     }
-    MapRender->BeginDraftIndicator(Session->Map().Territories.at(*_impl->ShowingDraftAt).MiddlePoint(),
-                                   SessionPlayer->Player().DraftIndicator2() ? 2 : 1);
-    _impl->DraftIndicatorShown = true;
+    _impl->EndDraftIndicatorOpt =
+        MapRender->BeginDraftIndicator(Session->Map().Territories.at(*_impl->ShowingDraftAt).MiddlePoint(),
+                                       SessionPlayer->Player().DraftIndicator2() ? 2 : 1);
 }
 
 void KelvSessionScene::AbortDraftIndicator() {
-    // The map's indicator fades by itself; what is left is to forget that one is showing.
-    _impl->DraftIndicatorShown = false;
+    // A ring still growing where the draft was would stand beside the new one.
+    if (const auto end = std::exchange(_impl->EndDraftIndicatorOpt, nullptr)) {
+        end();
+    }
 }
 
 namespace {

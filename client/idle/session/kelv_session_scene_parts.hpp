@@ -65,7 +65,8 @@ struct KelvSessionScene::Impl {
     bool StartedInitialZoomTimer = false;
     int FindTerritoriesIndex = 0;
     std::optional<DateTime> LastShowedDraftLocator;
-    bool DraftIndicatorShown = false;
+    /// Takes away the ring that points at the draft, while one shows.
+    std::function<void()> EndDraftIndicatorOpt;
     std::optional<HashSet<std::string>> UnclaimedPowersCache;
     std::optional<HashSet<std::string>> UndugDigSitesCache;
     std::unique_ptr<KelvTutorial> Tutorial;

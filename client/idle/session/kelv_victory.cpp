@@ -28,9 +28,11 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/achievements/achievement_table.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
 namespace {
@@ -267,7 +269,7 @@ void KelvVictoryDialog::Build() {
                  Paragraph(NextWinAPLabel, "Can earn " + AP(_apNextWin) + " AP from defeating this level again"),
                  Paragraph(ExtraRewardLabel, _extraReward.value_or("")).Hidden(!_extraReward), Stats(),
                  Paragraph(PurchaseAPCompletedLabel, "").Hidden(),
-                 Actions(SecondaryButton(PurchaseAPBtn, "Get 30% more AP").Hidden(!level || level->GetValue() <= 1),
+                 Actions(SecondaryButton(PurchaseAPBtn, PurchaseAPText()).Hidden(!level || level->GetValue() <= 1),
                          SecondaryButton(ReplayBtn, "Replay"), PrimaryButton(NextLevelBtn, "Next level")));
     ReplayBtn->Clicked.Add(*this, [this] { ReplayClicked(); });
     NextLevelBtn->Clicked.Add(*this, [this] { NextClicked(); });
@@ -336,8 +338,31 @@ void KelvVictoryDialog::ReplayClicked() {
     CloseDialog();
 }
 
+std::string KelvVictoryDialog::PurchaseAPText() {
+    return fmt::format(
+        "+30% AP for {} coins",
+        SharedUtility::ToCommaString(ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0)));
+}
+
 void KelvVictoryDialog::PurchaseAPClicked() {
     const int cost = ClientSidePurchase::CostOfClientSidePurchase(kVictoryPurchase, false, 0);
+    // What cannot be paid is said at once; what can is asked first, since coins spent are not given back.
+    if (SignIn::CoinsHave() < cost) {
+        PurchaseDialog::TellCannotAfford(Stack());
+        return;
+    }
+    const std::string question =
+        fmt::format("Spend {} of your {} coins for {} more AP from this win?", SharedUtility::ToCommaString(cost),
+                    SharedUtility::ToCommaString(SignIn::CoinsHave()), AP(_apEarned * kPurchasedAPShare));
+    AlertVM::DoPrompt(Stack(), question, {"Spend " + SharedUtility::ToCommaString(cost) + " coins", "Cancel"},
+                      Bind([this, cost](int button) {
+                          if (button == 0) {
+                              BuyAP(cost);
+                          }
+                      }));
+}
+
+void KelvVictoryDialog::BuyAP(int cost) {
     PurchaseDialog::BuyClientSide(Stack(), cost, kVictoryPurchase, Bind([this] {
                                       const double ap = _apEarned * kPurchasedAPShare;
                                       KelvPlayer& player = _root.SessionPlayer->Player();

@@ -22,10 +22,14 @@ public:
 
     void NextClicked();
     void ReplayClicked();
+    /// Asks before spending the coins that buy 30% more AP for this win, or says why they cannot be spent.
     void PurchaseAPClicked();
+    /// The bonus button's text, which names its price.
+    static std::string PurchaseAPText();
 
 private:
     void Build() override;
+    void BuyAP(int cost);
     engine::Node Stats();
 
     KelvSessionScene& _root;

@@ -32,10 +32,16 @@ std::string SetAsideKey(std::string_view key) {
 void SetAside(ILocalStorageBucket& bucket, std::initializer_list<std::string> keys, Kind kind,
               std::string_view reason) {
     for (const std::string& key : keys) {
+        const std::string aside = SetAsideKey(key);
+        // A value that cannot be read at all would be dropped by the first look at it.
+        if (bucket.HoldsUnreadable(key)) {
+            LoggingVM::Log(kArea, "Setting {} aside as {}: {}", key, aside, reason);
+            bucket.MoveUnreadable(key, aside);
+            continue;
+        }
         if (!bucket.ValueExists(key)) {
             continue;
         }
-        const std::string aside = SetAsideKey(key);
         LoggingVM::Log(kArea, "Setting {} aside as {}: {}", key, aside, reason);
         bucket.DeleteValue(aside);
         bucket.RenameKey(key, aside);

@@ -54,6 +54,11 @@ KelvPlayer* CurrentOrNull() {
         return PlayerSt()._player.get();
     }
     const auto bucket = LocalStorageVM::PlayerSpecificBucket();
+    if (bucket->HoldsUnreadable(Key())) {
+        KelvDamagedFiles::SetAside(*bucket, {Key()}, KelvDamagedFiles::Kind::Player,
+                                   "The player is stored as a value that cannot be read");
+        return nullptr;
+    }
     const std::optional<StoredValue> stored = bucket->GetValueSync(Key());
     if (!stored) {
         return nullptr;

@@ -15,6 +15,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -60,6 +61,18 @@ void PushSession(KelvSessionScene& scene, int index) {
 void RememberDevice(const std::string& deviceToken) {
     KelvPlayerVM::Current().LastDeviceToken = deviceToken;
     KelvPlayerVM::Save("LastDeviceToken", false);
+}
+
+/// The device that the player has just said is the only one playing, until the save that the other device left is
+/// here: the copy brought then still names the other device, and must not ask again.
+std::optional<std::string>& ConfirmedDevice() {
+    return RunState<std::optional<std::string>>();
+}
+
+void RememberConfirmedDevice() {
+    if (std::optional<std::string> device = std::exchange(ConfirmedDevice(), std::nullopt)) {
+        RememberDevice(*device);
+    }
 }
 
 struct ShownGift {
@@ -204,6 +217,7 @@ void CheckRevision(KelvSessionScene& scene, std::function<void(const std::option
                 alive.Get()->Stack(),
                 [alive] {
                     Log("Failed to retrieve, ok to ignore");
+                    RememberConfirmedDevice();
                     if (alive) {
                         alive.Get()->EndRevisionCheck();
                     }
@@ -211,16 +225,19 @@ void CheckRevision(KelvSessionScene& scene, std::function<void(const std::option
                 [alive] {
                     Log("Warning: No sessions retrieved. Ok to ignore");
                     KelvPersistence::SetIsDirty(false);
+                    RememberConfirmedDevice();
                     if (alive) {
                         alive.Get()->EndRevisionCheck();
                     }
                 },
                 [alive](const KelvMain::SessionMap& sessions) {
                     if (!alive) {
+                        RememberConfirmedDevice();
                         return;
                     }
                     alive.Get()->EndRevisionCheck();
                     alive.Get()->PostRetrieve(sessions);
+                    RememberConfirmedDevice();
                 });
         });
 }
@@ -350,6 +367,11 @@ void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& devi
     if (player.LastDeviceToken == deviceToken) {
         return;
     }
+    if (ConfirmedDevice() == deviceToken) {
+        // The save brought here after the player's answer: it names the device that was closed.
+        RememberConfirmedDevice();
+        return;
+    }
     Log("DeviceTokens differ, session={} device={}", player.LastDeviceToken, deviceToken);
     scene.SetPauseTicking(true);
     const engine::Handle<KelvSessionScene> alive(scene);
@@ -367,7 +389,17 @@ void CheckMultiDeviceProtection(KelvSessionScene& scene, const std::string& devi
                               return;
                           }
                           alive.Get()->SetPauseTicking(false);
-                          RememberDevice(deviceToken);
+                          // The other device has most likely just uploaded its save as it closed: that copy is
+                          // brought here before this device says that it played last, so that neither undoes the
+                          // other.
+                          if (!alive.Get()->PersistInIndex) {
+                              RememberDevice(deviceToken);
+                              return;
+                          }
+                          ConfirmedDevice() = deviceToken;
+                          alive.Get()->CheckRevision(
+                              [](const std::optional<std::string>&) { RememberConfirmedDevice(); },
+                              [] { RememberConfirmedDevice(); }, true);
                       });
 }
 

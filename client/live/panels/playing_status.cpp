@@ -195,7 +195,8 @@ void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
     const Player* player = SignIn::CurrentPlayerOpt();
     const bool experienced = player && player->Level >= 6;
     Move(InspectBalloon, allowed && phase == TakingTurnPhase::Inspecting);
-    Move(DeploymentBalloon, allowed && phase == TakingTurnPhase::Deploying);
+    // The balloon asks for the armies to be placed, which is stale once all of them are.
+    Move(DeploymentBalloon, allowed && phase == TakingTurnPhase::Deploying && !FullyDeployed());
     Move(AttackTransferBalloon, allowed && phase == TakingTurnPhase::AttackTransfer && !experienced);
     if (_introShown) {
         SetIntroShown(true);
@@ -265,6 +266,7 @@ void PlayingCurrentStatus::SetDeployText(const std::string& instruction, const s
     _deployInstruction = instruction;
     if (DeploymentBalloon) {
         DeploymentBalloon->SetText(instruction);
+        RefreshBalloons();
     }
     if (!_vm || !_vm->Links.Settings->LocalDeployments) {
         DeployLabel->SetText(RichTextUtility::Literal(SharedUtility::Ellipse(progress, 5000)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <optional>
@@ -118,18 +119,22 @@ MapPicker::Corners MapPicker::CornersOf(const Triangle& triangle) const {
     return {vertex(triangle.Corners[0]), vertex(triangle.Corners[1]), vertex(triangle.Corners[2])};
 }
 
-const SVGObject* MapPicker::ObjectAt(Vector2 world) const {
+std::span<const std::uint32_t> MapPicker::TrianglesNear(Vector2 world) const {
     if (_triangles.empty()) {
-        return nullptr;
+        return {};
     }
     const Vector2 cell = (world - _origin) / _cellSize;
     if (cell.x < 0 || cell.y < 0 || cell.x >= static_cast<float>(_columns) || cell.y >= static_cast<float>(_rows)) {
-        return nullptr;
+        return {};
     }
     const std::size_t c = CellOf(static_cast<int>(cell.x), static_cast<int>(cell.y));
+    return std::span(_cellTriangles).subspan(_cellStart[c], _cellStart[c + 1] - _cellStart[c]);
+}
+
+const SVGObject* MapPicker::ObjectAt(Vector2 world) const {
     std::optional<std::uint32_t> best;
-    for (std::uint32_t i = _cellStart[c]; i < _cellStart[c + 1]; ++i) {
-        const Triangle& triangle = _triangles[_cellTriangles[i]];
+    for (const std::uint32_t index : TrianglesNear(world)) {
+        const Triangle& triangle = _triangles[index];
         if (best && triangle.Object <= *best) {
             continue;
         }
@@ -139,6 +144,27 @@ const SVGObject* MapPicker::ObjectAt(Vector2 world) const {
         }
     }
     return best ? _objects[*best] : nullptr;
+}
+
+std::vector<const SVGObject*> MapPicker::ObjectsAt(Vector2 world) const {
+    std::vector<std::uint32_t> found;
+    for (const std::uint32_t index : TrianglesNear(world)) {
+        const Triangle& triangle = _triangles[index];
+        if (std::ranges::find(found, triangle.Object) != found.end()) {
+            continue;
+        }
+        const Corners t = CornersOf(triangle);
+        if (Contains(t.A, t.B, t.C, world)) {
+            found.push_back(triangle.Object);
+        }
+    }
+    std::ranges::sort(found, std::greater());
+    std::vector<const SVGObject*> objects;
+    objects.reserve(found.size());
+    for (const std::uint32_t object : found) {
+        objects.push_back(_objects[object]);
+    }
+    return objects;
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
 
     /// The frontmost object at the world point, bonus links before territories; null for none.
     const SVGObject* ObjectAt(engine::Vector2 world) const;
+    /// Every object at the world point, each once, frontmost first.
+    std::vector<const SVGObject*> ObjectsAt(engine::Vector2 world) const;
     int TriangleCount() const { return static_cast<int>(_triangles.size()); }
 
 private:
@@ -36,6 +39,8 @@ private:
     void Add(const SVGAsset& asset, const SVGObject& object);
     Corners CornersOf(const Triangle& triangle) const;
     std::size_t CellOf(int x, int y) const { return static_cast<std::size_t>(y * _columns + x); }
+    /// The cell's triangles, none off the map.
+    std::span<const std::uint32_t> TrianglesNear(engine::Vector2 world) const;
 
     std::vector<const SVGObject*> _objects;
     /// The layer of each object.

@@ -37,9 +37,21 @@ namespace {
 constexpr float kSelectionGlowWidth = 0.08f;
 constexpr float kHighlightGlowWidth = 0.1f;
 constexpr float kFlashSeconds = 0.6f;
-constexpr float kLiftSeconds = 0.35f;
-/// How much a highlighted territory grows as it lifts.
-constexpr float kLift = 0.04f;
+/// A highlight bounces up to this scale and back: one territory, or a bonus link, further than several.
+constexpr float kBounceOne = 1.4f;
+constexpr float kBounceSeveral = 1.1f;
+/// How far towards the viewer the lifted copies come for each unit that they grow.
+constexpr float kBounceDepth = 0.2f;
+/// On a 3D map the highlighted objects pulse to this scale and back over this time, whatever the highlight asked.
+constexpr float kPulse3d = 1.3f;
+constexpr float kPulse3dSeconds = 0.2f;
+/// How a 3D map is seen, in degrees: the camera's lens and its tilt, and where its light comes from.
+constexpr float k3dFieldOfView = 50;
+constexpr float k3dNearPlane = 0.1f;
+constexpr Vector3 k3dTilt{-12.5f, 0, 0};
+constexpr Vector3 k3dLight{-35, 20, 0};
+/// The highlighted objects of a 3D map are drawn this much brighter.
+constexpr Color kHighlighted3d{1.15f, 1.15f, 1.15f, 1};
 /// A highlighted territory's glow swings from a soft olive to a bright yellow, which stands out on every colour of
 /// player and on the sea.
 constexpr Color kGlowStart{0.68f, 0.73f, 0.36f, 0.6f};
@@ -72,6 +84,9 @@ void MapRenderRoot::LoadComplete() {
     _rootContainer->SetActive(false);
     _objects = std::make_unique<SvgObjectManager>(std::move(vision), *_rootContainer, IsMapDesigner());
     _picker = std::make_unique<MapPicker>(*_vision);
+    if (_vision->VisionType() == MapVisionType::ThreeD) {
+        Prepare3dView();
+    }
 
     for (SvgObjectVM* object : _vm->ServerObjectsList()) {
         _byRecord[&static_cast<const VantorCustomVisionSprite&>(object->DrawSprite).SvgObject()] = object;
@@ -92,6 +107,21 @@ void MapRenderRoot::LoadComplete() {
         *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
         _bonusLinkCharWidthModifier);
     _overlays = Object::Create("Overlays", _rootContainer.Get());
+}
+
+void MapRenderRoot::Prepare3dView() {
+    // A 3D map is seen from a little below, through a wider lens that comes closer, so that its walls show; a light
+    // from above and to the side shades them.
+    Camera& camera = _camera->Camera();
+    camera.Set(&CameraSettings::FieldOfView, k3dFieldOfView);
+    camera.Set(&CameraSettings::NearClipPlane, k3dNearPlane);
+    camera.Transform().SetLocalRotation(EulerRotation(k3dTilt));
+    if (!Owner().GetInChildren<DirectionalLight>()) {
+        Object::Create("3dlight", &Owner())
+            .Add<DirectionalLight>(1.f)
+            .Transform()
+            .SetLocalRotation(EulerRotation(k3dLight));
+    }
 }
 
 void MapRenderRoot::IndexBonusLinks() {
@@ -164,10 +194,6 @@ std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(PickStar& star) {
 }
 
 void MapRenderRoot::HighlightTerritories(const std::vector<TerritoryIDType>& territories, float seconds) {
-    DehighlightTerritories();
-    if (!_objects || territories.empty() || _vision->VisionType() == MapVisionType::ThreeD) {
-        return;
-    }
     std::vector<const SVGObject*> records;
     for (const TerritoryIDType id : territories) {
         const auto found = _vm->Territories().find(id);
@@ -187,15 +213,12 @@ void MapRenderRoot::HighlightBonusLink(BonusIDType bonusID) {
         }
     }
     Assert::Fatal(found, "No bonus link stands for bonus {}", bonusID);
-    DehighlightTerritories();
-    if (!_objects || _vision->VisionType() == MapVisionType::ThreeD) {
-        return;
-    }
     HighlightObjects({&static_cast<const VantorCustomVisionSprite&>(found->DrawSprite).SvgObject()}, false, 0.2f);
 }
 
 void MapRenderRoot::HighlightObjects(const std::vector<const SVGObject*>& records, bool hasArmyNumbers, float seconds) {
-    if (records.empty()) {
+    DehighlightTerritories();
+    if (!_objects || records.empty()) {
         return;
     }
     std::vector<SvgObjectMeshObject*> objects;
@@ -204,11 +227,15 @@ void MapRenderRoot::HighlightObjects(const std::vector<const SVGObject*>& record
         objects.push_back(&_objects->ObjectFromKey(record->ID));
         ids.push_back(record->ID);
     }
+    if (_vision->VisionType() == MapVisionType::ThreeD) {
+        return Highlight3dObjects(objects, records);
+    }
     const auto [offset, size] = _objects->FindPositionOffsetAndSize(objects);
     LoggingVM::Log("MapRenderRoot", "Created highlight of {} offset=({}, {})", fmt::format("{}", fmt::join(ids, "; ")),
                    offset.x, offset.y);
     _lifted = Object::Create("Lifted", _rootContainer.Get());
-    _lifted->Transform().SetLocalPosition({offset, _objects->MapAverageZ() - 0.05f});
+    _liftedAt = {offset, _objects->MapAverageZ() - 0.05f};
+    _lifted->Transform().SetLocalPosition(_liftedAt);
     _highlightGlow =
         TerritoryGlow::Create(records, *_lifted, offset, kWhite, kHighlightGlowWidth, SetRenderQueue::SelectedMapGlow);
     _highlightStart = Owner().Stage().Time();
@@ -217,7 +244,50 @@ void MapRenderRoot::HighlightObjects(const std::vector<const SVGObject*>& record
     if (hasArmyNumbers) {
         _armyNumbers->Separate(ids, *_lifted);
     }
-    _lift = Fade{*_lifted, -1, std::max(seconds, kLiftSeconds)};
+    if (seconds > 0) {
+        _lift = Bounce{-1, seconds, records.size() == 1 ? kBounceOne : kBounceSeveral};
+    }
+}
+
+void MapRenderRoot::Highlight3dObjects(std::span<SvgObjectMeshObject* const> objects,
+                                       std::span<const SVGObject* const> records) {
+    Assert::Fatal(!_highlightGlow, "Already glow");
+    if (!_selected3d) {
+        _selected3d = Object::Create("3dSelectedObjectsContainer", _rootContainer.Get());
+    }
+    // The container rests where the layers do, so that what moves into it keeps its place among them, and scales
+    // about the middle of the highlight.
+    const Vector2 offset = _objects->FindPositionOffsetAndSize(objects).first;
+    _pulse3dAbout = offset;
+    _selected3d->Transform().SetLocalPosition(Vector3(0));
+    _selected3d->Transform().SetLocalScale(Vector3(1));
+    _highlightGlow = TerritoryGlow::Create(records, *_selected3d, offset, kWhite, kHighlightGlowWidth,
+                                           SetRenderQueue::SelectedMapGlow);
+    _highlightGlow->Transform().SetLocalPosition({offset, _objects->MapAverageZ() - 0.03f});
+    _highlightStart = Owner().Stage().Time();
+    _highlightPulsing = true;
+    for (SvgObjectMeshObject* object : objects) {
+        // A 3D map draws each object as a mesh of its own, which moves over into the container and is drawn brighter
+        // there, and goes back as it was.
+        Object& mesh = object->Parent->Object();
+        auto& renderer = mesh.Require<MeshRenderer>();
+        MeshRenderer::MaterialList brighter;
+        for (const std::shared_ptr<Material>& material : renderer.Materials()) {
+            std::shared_ptr<Material>& copy = _highlighted3dMaterials[material.get()];
+            if (!copy) {
+                // In the queue of the layers still, so that the army numbers are drawn over it as before.
+                copy = std::make_shared<Material>(*material);
+                copy->SetColor(kHighlighted3d);
+            }
+            brighter.push_back(copy);
+        }
+        _moved3d.push_back({mesh, mesh.Parent(), renderer.Materials()});
+        mesh.SetParent(_selected3d.Get(), true);
+        renderer.SetMaterials(std::move(brighter));
+    }
+    _pulse3dStart = -1;
+    LoggingVM::Log("MapRenderRoot", "Highlight3dObjects highlighted {} offset=({}, {})", objects.size(), offset.x,
+                   offset.y);
 }
 
 void MapRenderRoot::DehighlightTerritories() {
@@ -229,6 +299,20 @@ void MapRenderRoot::DehighlightTerritories() {
         _lifted->Destroy();
     }
     _lift.reset();
+    if (_selected3d) {
+        _selected3d->Transform().SetLocalScale(Vector3(1));
+        _selected3d->Transform().SetLocalPosition(Vector3(0));
+    }
+    for (Moved3d& moved : std::exchange(_moved3d, {})) {
+        if (Object* mesh = moved.Mesh.Get()) {
+            mesh->SetParent(moved.Parent.Get(), true);
+            mesh->Require<MeshRenderer>().SetMaterials(std::move(moved.Materials));
+        }
+    }
+    _pulse3dStart.reset();
+    if (_selected3d && _highlightGlow) {
+        _highlightGlow->Destroy();
+    }
     if (DeHighlightTerritoriesOpt) {
         DeHighlightTerritoriesOpt();
     }
@@ -274,17 +358,21 @@ void MapRenderRoot::BeginLocatorIndicatorOnBonus(const BonusDetails& bonus) {
     }
 }
 
-void MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
-    Object::Create("LocatorIndicator", &Owner())
-        .Add<LocatorIndicator>()
-        .Init(
-            _vision->VisionType(),
-            {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
-            3 * multiplier, 0.0001f, 0.3f * multiplier, 0.05f, true);
+std::function<void()> MapRenderRoot::BeginDraftIndicator(PointVM svgPoint, float multiplier) {
+    Object& marker = Object::Create("LocatorIndicator", &Owner());
+    marker.Add<LocatorIndicator>().Init(
+        _vision->VisionType(),
+        {svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit, _objects->MapAverageZ() - 0.06f},
+        3 * multiplier, 0.0001f, 0.3f * multiplier, 0.05f, true);
+    return [marker = ObjectRef(marker)] {
+        if (Object* alive = marker.Get()) {
+            alive->Destroy();
+        }
+    };
 }
 
 bool MapRenderRoot::IsAnimating() const {
-    return _camera->IsMoving() || !_fades.empty() || _lift || (_highlightGlow && _highlightPulsing) ||
+    return _camera->IsMoving() || !_fades.empty() || _lift || _pulse3dStart || (_highlightGlow && _highlightPulsing) ||
            _vm->IsTicking() || (_armyNumbers && _armyNumbers->IsAnimating());
 }
 
@@ -296,19 +384,35 @@ SvgObjectVM* MapRenderRoot::FromRecord(const SVGObject* record) const {
     return found == _byRecord.end() ? nullptr : found->second;
 }
 
-SvgObjectVM* MapRenderRoot::ObjectAt(PointVM svgPoint) const {
+bool MapRenderRoot::IsPickable(const SvgObjectVM& object) {
+    const auto* link = dynamic_cast<const BonusLinkSvgObjectVM*>(&object);
+    return !link || !link->IsEmpty();
+}
+
+std::vector<SvgObjectVM*> MapRenderRoot::ObjectsAt(Vector2 world) const {
+    std::vector<SvgObjectVM*> objects;
     if (!_picker) {
-        return nullptr;
+        return objects;
     }
-    return FromRecord(_picker->ObjectAt({svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit}));
+    for (const SVGObject* record : _picker->ObjectsAt(world)) {
+        // A bonus link with no bonus, or none to show, is drawn as nothing and must not take the pointer from the
+        // territory beneath it.
+        if (SvgObjectVM* object = FromRecord(record); object && IsPickable(*object)) {
+            objects.push_back(object);
+        }
+    }
+    return objects;
+}
+
+SvgObjectVM* MapRenderRoot::ObjectAt(PointVM svgPoint) const {
+    const auto objects = ObjectsAt({svgPoint.X / kSvgUnitsPerWorldUnit, -svgPoint.Y / kSvgUnitsPerWorldUnit});
+    return objects.empty() ? nullptr : objects.front();
 }
 
 SvgObjectVM* MapRenderRoot::ObjectAtScreenPoint(Vector2 screen) const {
-    if (!_picker) {
-        return nullptr;
-    }
     const auto world = _camera->ScreenToMap(screen);
-    return world ? FromRecord(_picker->ObjectAt(*world)) : nullptr;
+    const auto objects = world ? ObjectsAt(*world) : std::vector<SvgObjectVM*>();
+    return objects.empty() ? nullptr : objects.front();
 }
 
 TerritorySvgObjectVM* MapRenderRoot::TerritoryAtScreenPoint(Vector2 screen) const {
@@ -449,14 +553,25 @@ void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
             }
         }
     }
-    SvgObjectVM* object = ObjectAtScreenPoint(screen);
-    if (!object && Utility::IsMobile()) {
-        if (const auto world = _camera->ScreenToMap(screen)) {
-            object = NearestClickable(*world);
+    // Each object under the point that listens is offered the click in turn, frontmost first, until one takes it:
+    // a bonus link over a territory that lets a click go leaves it to the territory.
+    const auto world = _camera->ScreenToMap(screen);
+    std::vector<SvgObjectVM*> offered;
+    if (world) {
+        for (SvgObjectVM* object : ObjectsAt(*world)) {
+            if (object->HasMouseClickListener()) {
+                offered.push_back(object);
+                if (object->InvokeClick(keys)) {
+                    return;
+                }
+            }
         }
     }
-    if (object && object->InvokeClick(keys)) {
-        return;
+    if (world && Utility::IsMobile()) {
+        SvgObjectVM* nearest = NearestClickable(*world);
+        if (nearest && std::ranges::find(offered, nearest) == offered.end() && nearest->InvokeClick(keys)) {
+            return;
+        }
     }
     if (UnhandledClickOpt) {
         UnhandledClickOpt(keys);
@@ -469,7 +584,7 @@ SvgObjectVM* MapRenderRoot::NearestClickable(Vector2 world) const {
     SvgObjectVM* nearest = nullptr;
     float best = kReach * kReach;
     for (const auto& [record, object] : _byRecord) {
-        if (!object->HasMouseClickListener()) {
+        if (!object->HasMouseClickListener() || !IsPickable(*object)) {
             continue;
         }
         const Vector2 middle(record->center.x, -record->center.y);
@@ -587,15 +702,30 @@ void MapRenderRoot::StepAnimations(double now) {
         if (_lift->Start < 0) {
             _lift->Start = now;
         }
-        const float t = std::clamp(static_cast<float>((now - _lift->Start) / kLiftSeconds), 0.f, 1.f);
-        // Rises past its height and settles back.
-        const float bounce = std::sin(t * glm::pi<float>() * 0.75f) / std::sin(glm::pi<float>() * 0.75f);
-        const float scale = 1 + kLift * bounce;
+        // Out to its peak, slowing, in the first half; back, quickening, in the second.
+        const float t = std::clamp(static_cast<float>((now - _lift->Start) / _lift->Seconds), 0.f, 1.f);
+        const float rise = t < 0.5f ? 1 - (1 - 2 * t) * (1 - 2 * t) : (2 - 2 * t) * (2 - 2 * t);
+        const float scale = 1 + (_lift->Peak - 1) * rise;
         if (_lifted) {
             _lifted->Transform().SetLocalScale({scale, scale, 1});
+            _lifted->Transform().SetLocalPosition(_liftedAt + Vector3(0, 0, (1 - scale) * kBounceDepth));
         }
         if (t >= 1) {
             _lift.reset();
+        }
+    }
+    if (_pulse3dStart) {
+        if (*_pulse3dStart < 0) {
+            _pulse3dStart = now;
+        }
+        const float t = std::clamp(static_cast<float>((now - *_pulse3dStart) / kPulse3dSeconds), 0.f, 1.f);
+        const float scale = 1 + (kPulse3d - 1) * (1 - std::abs(2 * t - 1));
+        if (_selected3d) {
+            _selected3d->Transform().SetLocalScale(Vector3(scale));
+            _selected3d->Transform().SetLocalPosition(Vector3(_pulse3dAbout * (1 - scale), 0));
+        }
+        if (t >= 1) {
+            _pulse3dStart.reset();
         }
     }
 }

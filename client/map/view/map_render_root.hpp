@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,7 +17,8 @@ namespace quorvel {
 
 namespace engine {
 class Camera;
-}
+class Material;
+}  // namespace engine
 
 class ArmyNumberManager;
 class MapPicker;
@@ -25,6 +27,7 @@ class Snapshots;
 class SvgObjectManager;
 class VantorCustomVision;
 struct SVGObject;
+struct SvgObjectMeshObject;
 
 /// One map on screen. Put it on an object of the world, give it the camera that looks at the world, and load its
 /// `VM`; colour the territories through the view-models and reveal it. Each frame it writes what changed, once.
@@ -56,7 +59,8 @@ public:
     /// the first picture.
     bool UseFillToDetermineIfCacheIsValid = true;
 
-    /// The territory or bonus link whose fill is at the point; none at sea, in a hole or off the map.
+    /// The territory or bonus link whose fill is at the point; none at sea, in a hole or off the map. A bonus link
+    /// that shows nothing is passed over for what lies beneath it.
     SvgObjectVM* ObjectAt(PointVM svgPoint) const;
     SvgObjectVM* ObjectAtScreenPoint(engine::Vector2 screen) const;
     TerritorySvgObjectVM* TerritoryAtScreenPoint(engine::Vector2 screen) const;
@@ -129,8 +133,9 @@ public:
     void BeginLocatorIndicator(PointVM svgPoint);
     /// The ring on the middle of the box around the middles of the bonus's territories; none for a bonus without any.
     void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus);
-    /// A ring that grows from the point and fades, for longer and larger with the multiplier.
-    void BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
+    /// A ring that grows from the point and fades, for longer and larger with the multiplier. What it returns takes
+    /// the ring away before its time, and does nothing once it has gone.
+    std::function<void()> BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
 
     /// Whether the view will change by itself in coming frames: a flight, a pulse, a flash or a ticking sprite.
     bool IsAnimating() const;
@@ -141,19 +146,40 @@ private:
         double Start = -1;
         float Seconds = 0;
     };
+    struct Bounce {
+        double Start = -1;
+        float Seconds = 0;
+        float Peak = 1;
+    };
+    /// A mesh of a 3D map that a highlight took, with where it hung and what it was drawn with.
+    struct Moved3d {
+        engine::ObjectRef Mesh;
+        engine::ObjectRef Parent;
+        std::vector<std::shared_ptr<engine::Material>> Materials;
+    };
 
     void OnDestroy() override;
     void Update() override;
     void LateUpdate() override;
     void UpdateSpriteOrder();
+    /// Tilts the camera and lights the world for a map with walls.
+    void Prepare3dView();
     /// Finds each bonus link from its record and hides those with nothing to say.
     void IndexBonusLinks();
+    /// Removes any highlight first. A 2D map lifts copies of the objects and bounces them over `seconds`; a 3D map
+    /// moves the objects' own meshes into a container, draws them brighter and pulses them.
     void HighlightObjects(const std::vector<const SVGObject*>& records, bool hasArmyNumbers, float seconds);
+    void Highlight3dObjects(std::span<SvgObjectMeshObject* const> objects, std::span<const SVGObject* const> records);
     /// Every overlay that has a view, in the order of the tree.
     void ForEachOverlay(const std::function<void(OverlayView&, SpriteVM&)>& visit);
     void RefreshSelectionGlow();
     void StepAnimations(double now);
     SvgObjectVM* FromRecord(const SVGObject* record) const;
+    /// The objects at the world point that a pointer can meet, frontmost first: the bonus links that show something,
+    /// then the territories and the drawing's other objects.
+    std::vector<SvgObjectVM*> ObjectsAt(engine::Vector2 world) const;
+    /// Whether a pointer can meet it: a bonus link that shows nothing cannot.
+    static bool IsPickable(const SvgObjectVM& object);
     /// For a finger that misses: the clickable object whose middle is nearest the world point, within reach.
     SvgObjectVM* NearestClickable(engine::Vector2 world) const;
     template <class View>
@@ -182,7 +208,15 @@ private:
     bool _ticking = false;
     float _charWidth = 0.1f;
     std::vector<Fade> _fades;
-    std::optional<Fade> _lift;
+    std::optional<Bounce> _lift;
+    engine::Vector3 _liftedAt{0};
+    engine::ObjectRef _selected3d;
+    std::vector<Moved3d> _moved3d;
+    /// Each material of a 3D map's layers, brighter, made once and kept.
+    std::map<const engine::Material*, std::shared_ptr<engine::Material>> _highlighted3dMaterials;
+    /// Negative until the first frame of the pulse.
+    std::optional<double> _pulse3dStart;
+    engine::Vector2 _pulse3dAbout{0};
     SvgObjectVM* _hovered = nullptr;
     std::vector<engine::Handle<engine::Object>> _overlayObjects;
 };

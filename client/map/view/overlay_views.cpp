@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -123,6 +124,7 @@ public:
             const float wide = shape.HeadWidth / 2;
             _outline = {at(start, -tail), at(neck, -tail), at(neck, -wide), at(head, 0),
                         at(neck, wide),   at(neck, tail),  at(start, tail)};
+            _drawn = Span{start, head};
             const Color32 fill = WithAlpha(_arrow.FillColor(), _arrow.GetAlpha());
             const Color32 rim = WithAlpha(_arrow.StrokeColor(), _arrow.GetAlpha() * 0.85f);
             const std::array<Vector2, 4> body{_outline[0], _outline[1], _outline[5], _outline[6]};
@@ -132,27 +134,23 @@ public:
             mesh.Fan(point, fill, 0);
         } else {
             _outline.clear();
+            _drawn.reset();
         }
         mesh.MoveInto(*_renderer->Mesh());
     }
 
     bool HitTest(PointVM point) const override {
-        if (_outline.size() < 7) {
+        if (!_drawn) {
             return false;
         }
-        const Vector2 p(ToWorld(point));
-        const auto inside = [p](std::span<const Vector2> polygon) {
-            bool in = false;
-            for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-                const Vector2 a = polygon[i];
-                const Vector2 b = polygon[j];
-                if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
-                    in = !in;
-                }
-            }
-            return in;
-        };
-        return inside(_outline);
+        // A band as wide as the tail from where the arrow starts to its tip: the head's wings beside the tail take
+        // no click, so that a neighbour's number or territory beside the head is not covered by them.
+        const ArrowPath& path = _arrow.Path;
+        const float dx = point.X - path.Origin.X;
+        const float dy = point.Y - path.Origin.Y;
+        const float along = dx * std::cos(path.Angle) + dy * std::sin(path.Angle);
+        const float across = -dx * std::sin(path.Angle) + dy * std::cos(path.Angle);
+        return along >= _drawn->Start && along <= _drawn->Tip && std::abs(across) < _arrow.Shape().TailWidth / 2;
     }
 
     int SetRenderQueue(int first) override {
@@ -161,9 +159,16 @@ public:
     }
 
 private:
+    /// Where the drawn arrow starts and where its tip is, along its path in the drawing's units.
+    struct Span {
+        float Start;
+        float Tip;
+    };
+
     BasicArrowVM& _arrow;
     Handle<MeshRenderer> _renderer;
     std::vector<Vector2> _outline;
+    std::optional<Span> _drawn;
     float _charWidth = 0;
 };
 

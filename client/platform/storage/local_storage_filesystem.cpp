@@ -252,6 +252,39 @@ void LocalStorageFilesystem::RenameKey(const std::string& oldKey, const std::str
     MoveTo(oldKey, FilesOf(newKey));
 }
 
+bool LocalStorageFilesystem::HoldsUnreadable(const std::string& key) {
+    const KeyFiles files = FilesOf(key);
+    try {
+        if (!files.Exist()) {
+            return false;
+        }
+        const std::string letter = ReadText(files.Type());
+        if (!StoredForm::IsLetter(letter)) {
+            return true;
+        }
+        StoredForm{letter[0], engine::ReadWholeFile(files.Value())}.Value();
+        return false;
+    } catch (const FormatError&) {
+        return true;
+    } catch (const std::system_error&) {
+        // A disk that fails to read is no damage of the value's: it is read again later.
+        return false;
+    }
+}
+
+void LocalStorageFilesystem::MoveUnreadable(const std::string& key, const std::string& newKey) {
+    const KeyFiles source = FilesOf(key);
+    const KeyFiles target = FilesOf(newKey);
+    Logging::Log(kArea, "Moving the unreadable value of {} to {}", key, newKey);
+    DeleteValue(newKey);
+    // The kind is damaged, so it names no staged file: the value moves first, and its kind, which makes it whole, last.
+    Writing(target.Path, [&] {
+        create_directories(target.Type().parent_path());
+        rename(source.Value(), target.Value());
+        rename(source.Type(), target.Type());
+    });
+}
+
 int LocalStorageFilesystem::Size(const std::string& key) const {
     return SaturateToInt(static_cast<std::int64_t>(file_size(FilesOf(key).Value())));
 }

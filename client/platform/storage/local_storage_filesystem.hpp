@@ -27,6 +27,8 @@ public:
     std::vector<std::string> EnumerateKeys() override;
     /// Throws when the old key is missing or the new one exists.
     void RenameKey(const std::string& oldKey, const std::string& newKey) override;
+    bool HoldsUnreadable(const std::string& key) override;
+    void MoveUnreadable(const std::string& key, const std::string& newKey) override;
 
     /// The bytes that the value takes on the disk.
     int Size(const std::string& key) const;

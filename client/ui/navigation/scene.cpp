@@ -17,10 +17,6 @@ constexpr Vector3 kCameraPosition{0, 0, -50};
 const CameraSettings kWorldCamera{
     .FieldOfView = 30, .NearClipPlane = 1, .FarClipPlane = 200, .CullingMask = 0b10111, .Depth = -1};
 
-constexpr float kTiltedFieldOfView = 50;
-constexpr float kTiltedNearPlane = 0.1f;
-constexpr Vector3 kTilt{-12.5f, 0, 0};
-
 }  // namespace
 
 Scene::Scene(StackRef stack, std::string name, Object* canvasRoot, Object* worldRoot)
@@ -56,14 +52,6 @@ void Scene::SetWorldRoot(Object& worldRoot) {
     _worldCamera->SetActive(false);
     _worldCamera->Transform().SetLocalPosition(kCameraPosition);
     _worldCamera->Add<Camera>(kWorldCamera);
-}
-
-void Scene::ModifyCameraFor3d() {
-    Camera& camera = _worldCamera->Require<Camera>();
-    camera.Set(&CameraSettings::FieldOfView, kTiltedFieldOfView);
-    camera.Set(&CameraSettings::NearClipPlane, kTiltedNearPlane);
-    RefreshReserve();
-    camera.Transform().SetLocalRotation(EulerRotation(kTilt));
 }
 
 std::string Scene::ToString() const {

@@ -60,7 +60,6 @@ public:
     engine::Camera* WorldCameraOpt() const;
     /// Gives a scene that is not showing yet its world, and a camera that looks at it.
     void SetWorldRoot(engine::Object& worldRoot);
-    void ModifyCameraFor3d();
 
     /// The pixels along each side that the interface covers, which the map keeps clear of.
     engine::Insets ReservedSpace;

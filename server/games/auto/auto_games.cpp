@@ -3,7 +3,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/net/server_core.hpp"
-#include "shared/foundation/binary/binary_io.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -55,10 +55,13 @@ bool IsOpen(GameStore& store, GameIDType gameID) {
 void DefineAutoGame(Transaction& db, const AutoGameSeries& series) {
     Require(series.Players >= 2 && series.TeamSize >= 1 && series.Players % series.TeamSize == 0,
             ErrorTypes::ArgumentError);
+    StoredRecord rules = Stored(db, series.Rules);
     db.Execute(
-        "INSERT INTO auto_games (id, players, team_size, settings) VALUES (?, ?, ?, ?) ON CONFLICT (id) DO UPDATE "
-        "SET players = excluded.players, team_size = excluded.team_size, settings = excluded.settings",
-        {series.ID, std::int64_t{series.Players}, std::int64_t{series.TeamSize}, SerializeBinaryHelper(series.Rules)});
+        "INSERT INTO auto_games (id, players, team_size, settings, version) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (id) DO UPDATE SET players = excluded.players, team_size = excluded.team_size, "
+        "settings = excluded.settings, version = excluded.version",
+        {series.ID, std::int64_t{series.Players}, std::int64_t{series.TeamSize}, std::move(rules.Record),
+         rules.Version});
 }
 
 std::vector<AutoGameSeries> BuiltInAutoGames(const ServerOptions& options) {
@@ -79,8 +82,8 @@ std::vector<AutoGameSeries> BuiltInAutoGames(const ServerOptions& options) {
 }
 
 GameIDType OpenAutoGame(GameStore& store, const std::string& autoGameID) {
-    Rows found =
-        store.Db().Query("SELECT players, team_size, settings, open_game FROM auto_games WHERE id = ?", {autoGameID});
+    Rows found = store.Db().Query(
+        "SELECT players, team_size, settings, open_game, version FROM auto_games WHERE id = ?", {autoGameID});
     Require(found.executeStep(), ErrorTypes::AutoGameNotFound);
     if (!found.getColumn(3).isNull()) {
         const GameIDType open(found.getColumn(3).getInt());
@@ -90,9 +93,7 @@ GameIDType OpenAutoGame(GameStore& store, const std::string& autoGameID) {
     }
     const int players = found.getColumn(0).getInt();
     const int teamSize = found.getColumn(1).getInt();
-    const Column blob = found.getColumn(2);
-    const auto rules = DeserializeBinaryHelper<GameTemplate>(
-        ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes())));
+    const auto rules = FromStored<GameTemplate>(store.Db(), found.getColumn(2).getSpan(), found.getColumn(4));
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(rules, false);
     settings.Name = GameNameOf(autoGameID);
     const HostedGame game =

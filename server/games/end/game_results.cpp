@@ -10,6 +10,7 @@
 #include "server/accounts/toasts.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_results.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
@@ -115,7 +116,9 @@ void AwardPoints(Transaction& db, const HostedGame& game, const std::vector<cons
         db.Execute("INSERT INTO points_awarded (account, game, points, award, at) VALUES (?, ?, ?, x'', ?)",
                    {Id(award.PlayerID), Id(game.Game.ID), std::int64_t{award.NumPoints}, Ticks(now)});
         award.ID = db.LastInsertRowID();
-        db.Execute("UPDATE points_awarded SET award = ? WHERE id = ?", {SerializeBinaryHelper(award), award.ID});
+        const StoredRecord stored = Stored(db, award);
+        db.Execute("UPDATE points_awarded SET award = ?, version = ? WHERE id = ?",
+                   {stored.Record, stored.Version, award.ID});
         Account account = accounts.Get(award.PlayerID);
         AddPoints(db, account, award);
         accounts.Save(account);
@@ -209,12 +212,10 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
 
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader) {
     EndGameWindowData data;
-    Rows awards =
-        db.Query("SELECT award FROM points_awarded WHERE game = ? AND account = ? ORDER BY id", {Id(game), Id(reader)});
+    Rows awards = db.Query("SELECT award, version FROM points_awarded WHERE game = ? AND account = ? ORDER BY id",
+                           {Id(game), Id(reader)});
     while (awards.executeStep()) {
-        const Column blob = awards.getColumn(0);
-        data.PointsEarned.push_back(DeserializeBinaryHelper<PointsAwarded>(
-            ByteSpan(static_cast<const std::uint8_t*>(blob.getBlob()), static_cast<std::size_t>(blob.getBytes()))));
+        data.PointsEarned.push_back(FromStored<PointsAwarded>(db, awards.getColumn(0).getSpan(), awards.getColumn(1)));
     }
     data.CoinsEarned = SaturateToInt(
         db.Integer("SELECT coins FROM game_coins WHERE game = ? AND account = ?", {Id(game), Id(reader)}).value_or(0));

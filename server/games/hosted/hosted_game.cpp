@@ -57,7 +57,7 @@ constexpr int kMostAITurnsAtOnce = 2;
 
 }  // namespace
 
-Bytes HostedGame::Serialize() const {
+Bytes HostedGame::Serialize(std::uint16_t version) const {
     // Writing changes nothing of the game.
     StoredGame stored{.Stored = const_cast<HostedGame&>(*this), .Settings = Game.SharedSettings()};
     for (const auto& [playerID, seat] : Game.Players) {
@@ -65,14 +65,14 @@ Bytes HostedGame::Serialize() const {
             stored.Profiles.emplace(playerID, *seat.Player);
         }
     }
-    return SerializeBinaryHelper(stored);
+    return SerializeBinaryHelper(stored, version);
 }
 
-HostedGame HostedGame::Deserialize(ByteSpan bytes, std::shared_ptr<const MapDetails> map,
+HostedGame HostedGame::Deserialize(ByteSpan bytes, std::uint16_t version, std::shared_ptr<const MapDetails> map,
                                    std::vector<GameTurnPtr> turns) {
     HostedGame game;
     StoredGame stored{.Stored = game};
-    BinaryIO::Reader(bytes).Bare(stored);
+    BinaryIO::Reader(bytes, version).Bare(stored);
     game.Game.LinkSettings(stored.Settings);
     game.Game.LinkMap(std::move(map));
     for (GamePlayer& seat : Values(game.Game.Players)) {
@@ -156,7 +156,7 @@ void HostedGame::AddTransition(const PendingStateTransition& transition) {
     }
 }
 
-void HostedGame::Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy) {
+bool HostedGame::MarkBooted(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy) {
     GamePlayer& seat = Seat(playerID);
     Require(IsRunning(), ErrorTypes::InvalidGameState);
     Require(seat.State == GamePlayerState::Playing && !seat.IsAIOrHumanTurnedIntoAI(), ErrorTypes::CannotDoubleBoot);
@@ -167,12 +167,17 @@ void HostedGame::Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedB
     if (Settings().BootedPlayersTurnIntoAIs) {
         AddTransition({playerID, GamePlayerState::Booted, true});
         ConvertHumanToAI(playerID);
-        PlayAIs();
-        return;
+        return false;
     }
     seat.State = GamePlayerState::Booted;
     AddTransition({playerID, GamePlayerState::Booted});
-    OnPlayerRemoved(bootedBy);
+    return true;
+}
+
+void HostedGame::Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy) {
+    if (MarkBooted(playerID, bootedBy)) {
+        OnPlayerRemoved(bootedBy);
+    }
     PlayAIs();
 }
 
@@ -180,17 +185,28 @@ bool HostedGame::BootThoseOutOfTime() {
     if (!IsRunning() || !Settings().AutoBootEnabled()) {
         return false;
     }
+    // Every seat whose time is up goes at once: booting them one by one would end a game of two idle players at
+    // the first boot and hand the win to the other, who kept it waiting as long.
     const DateTime now = TimeZk::Now();
-    bool booted = false;
-    for (const PlayerIDType playerID : SharedUtility::ToVector(Keys(Game.Players))) {
-        const GamePlayer& seat = Game.Players.at(playerID);
-        if (IsRunning() && WaitsFor(seat) &&
+    std::vector<PlayerIDType> due;
+    for (const auto& [playerID, seat] : Game.Players) {
+        if (WaitsFor(seat) &&
             now - seat.TurnSince > seat.BootableAt(BootTimer::Auto, [&] { return VacationEnd(seat); })) {
-            Boot(playerID, std::nullopt);
-            booted = true;
+            due.push_back(playerID);
         }
     }
-    return booted;
+    if (due.empty()) {
+        return false;
+    }
+    bool removed = false;
+    for (const PlayerIDType playerID : due) {
+        removed = MarkBooted(playerID, std::nullopt) || removed;
+    }
+    if (removed) {
+        OnPlayerRemoved(std::nullopt);
+    }
+    PlayAIs();
+    return true;
 }
 
 std::optional<DateTime> HostedGame::NextWake() const {

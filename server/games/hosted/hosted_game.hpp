@@ -37,10 +37,10 @@ public:
 
     HostedGame() = default;
 
-    /// Everything but the played turns, which are kept one to a row.
-    Bytes Serialize() const;
-    /// Links the game to `map`, which must be that of its settings.
-    static HostedGame Deserialize(ByteSpan bytes, std::shared_ptr<const MapDetails> map,
+    /// Everything but the played turns, which are kept one to a row, at the protocol version given.
+    Bytes Serialize(std::uint16_t version) const;
+    /// Links the game to `map`, which must be that of its settings. `version` is the one that wrote it.
+    static HostedGame Deserialize(ByteSpan bytes, std::uint16_t version, std::shared_ptr<const MapDetails> map,
                                   std::vector<GameTurnPtr> turns);
 
     /// Null for someone who has no seat.
@@ -59,7 +59,8 @@ public:
     void PlayAIs();
     /// Takes a seat away for keeping the game waiting. The seat passes to the AI where the settings say so.
     void Boot(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy);
-    /// Boots every seat whose time is up. True when there was one.
+    /// Boots every seat whose time is up, all of them before the game looks whether it is over, so that players
+    /// who all ran out lose together and none wins. True when there was one.
     bool BootThoseOutOfTime();
     /// When `BootThoseOutOfTime` or `PlayAIs` next has work, if ever.
     std::optional<DateTime> NextWake() const;
@@ -70,6 +71,9 @@ public:
     void TakeOverForAI(PlayerIDType playerID);
 
 private:
+    /// Takes the seat away, or passes it to the AI, without yet looking whether the game goes on. True when the
+    /// seat left the game.
+    bool MarkBooted(PlayerIDType playerID, std::optional<PlayerIDType> bootedBy);
     bool IsVotedToEnd() const override;
     bool IsAdmin(PlayerIDType) const override { return false; }
     void ConvertHumanToAI(PlayerIDType playerID) override;

@@ -207,7 +207,11 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
     linked->MegaGame = megaGamePlayers;
     game.Game.LinkSettings(linked);
     store.LinkMods(game);
-    if (game.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{linked})) {
+    const auto check = [&](const GameSettings& made) {
+        GameSettings copy = made;
+        ValidateSettings(copy, chooser, checked, rights.CheckedBefore);
+    };
+    if (game.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{linked, check})) {
         // The scripts keep their hold on the settings they were handed; the game goes on with a copy of what they
         // made of them, which must still be a game this server hosts.
         ValidateSettings(*linked, chooser, checked, rights.CheckedBefore);

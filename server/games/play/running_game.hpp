@@ -49,7 +49,7 @@ struct GameChange {
     void Save(bool chat = false, bool nonChat = true) {
         if (_call.WorkingAhead) {
             Require(_ahead != nullptr, ErrorTypes::ServerError);
-            _ahead->Keep(std::move(Game));
+            _ahead->Keep(Store, std::move(Game));
             throw ServerException(ErrorTypes::ServerError, "Worked out ahead of its commit");
         }
         Store.Save(Game, WorkedOut ? &_ahead->KeptRecord() : nullptr);

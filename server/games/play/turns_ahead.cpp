@@ -15,7 +15,7 @@ struct TurnAhead::GameLine {
     std::deque<std::function<void()>> Waiting;
     /// Under `Guard`: the game as the last message worked out left it, until that message's commit is over, and
     /// which message that was.
-    std::optional<Bytes> Record;
+    std::optional<StoredRecord> Record;
     std::vector<GameTurnPtr> Turns;
     const TurnAhead* By = nullptr;
 };
@@ -53,7 +53,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
             held = line;
         }
     }
-    std::optional<Bytes> record;
+    std::optional<StoredRecord> record;
     std::vector<GameTurnPtr> turns;
     {
         const std::scoped_lock guard(line->Guard);
@@ -77,16 +77,17 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
         game = store.Load(gameID);
     } else {
         _before = std::move(*record);
-        game = HostedGame::Deserialize(_before, store.MapOf(_before), std::move(turns));
+        game = HostedGame::Deserialize(_before.Record, static_cast<std::uint16_t>(_before.Version),
+                                       store.MapOf(_before), std::move(turns));
         store.LinkMods(game);
     }
     _found = {.LogicalTurns = game.Game.NumberOfLogicalTurns(), .State = game.Game.State};
     return game;
 }
 
-void TurnAhead::Keep(HostedGame after) {
+void TurnAhead::Keep(GameStore& store, HostedGame after) {
     Require(_working, ErrorTypes::ServerError);
-    _afterRecord = after.Serialize();
+    _afterRecord = StoredForm(store.Db(), after);
     _endsTurn =
         _fromStore && (after.Game.NumberOfLogicalTurns() != _found.LogicalTurns || after.Game.State != _found.State);
     const std::scoped_lock guard(_line->Guard);

@@ -9,6 +9,7 @@
 
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/net/call.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 
@@ -40,7 +41,7 @@ public:
     /// instead, and the message is worked out again once that one is queued (`Later`), holding no worker meanwhile.
     HostedGame Begin(GameStore& store, GameIDType gameID);
     /// Ahead of the commit: keeps the game as the message changed it.
-    void Keep(HostedGame after);
+    void Keep(GameStore& store, HostedGame after);
     /// At the commit: the game as it was worked out, when it was worked out from the game as it is stored, once.
     std::optional<HostedGame> TakeIfStill(GameStore& store, GameIDType gameID);
 
@@ -49,7 +50,7 @@ public:
     void GiveBack(HostedGame game) { _letGo.push_back(std::move(game)); }
 
     /// The stored form of the game that `Keep` was given.
-    const Bytes& KeptRecord() const { return _afterRecord; }
+    const StoredRecord& KeptRecord() const { return _afterRecord; }
 
     /// How the game stood where the message found it, before it changed the game: the commit compares the game
     /// that it saves with this, as a commit that works the message out itself compares it with the game it loaded.
@@ -78,12 +79,12 @@ private:
     GameIDType _gameID;
     /// The stored form of the game that the message was worked out from, how that game stood, and whether it was
     /// the stored game itself, with no message of the game queued before this one.
-    Bytes _before;
+    StoredRecord _before;
     Found _found;
     bool _fromStore = false;
     bool _endsTurn = false;
     std::optional<HostedGame> _after;
-    Bytes _afterRecord;
+    StoredRecord _afterRecord;
     std::vector<HostedGame> _letGo;
 };
 

@@ -86,12 +86,15 @@ void GameRows::Put(const GameRow& row) {
     const GameInfo& info = row.Listing;
     const auto openSeats = static_cast<std::int64_t>(info.OpenSeats.size());
     _db.Execute(
-        "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, listing, record) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET state = excluded.state, "
+        "INSERT INTO games (id, state, name, creator, created, last_turn, ended, open_seats, listing, record, "
+        "version) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET state = excluded.state, "
         "name = excluded.name, last_turn = excluded.last_turn, ended = excluded.ended, "
-        "open_seats = excluded.open_seats, listing = excluded.listing, record = excluded.record",
+        "open_seats = excluded.open_seats, listing = excluded.listing, record = excluded.record, "
+        "version = excluded.version",
         {Id(info.GameID), std::int64_t{static_cast<int>(info.State)}, info.Name, Id(row.Creator), row.Created.Ticks(),
-         info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats, SerializeBinaryHelper(info), row.Record});
+         info.LastTurnTime.Ticks(), Ticks(row.Ended), openSeats,
+         SerializeBinaryHelper(info, static_cast<std::uint16_t>(row.Record.Version)), row.Record.Record,
+         row.Record.Version});
     // Written without reading it first: a write that read it would meet, on PostgreSQL, every other commit that
     // moved the timers of a game whose row lies on the same page of its index.
     _db.Execute(
@@ -131,9 +134,12 @@ void GameRows::Delete(GameIDType game) {
     _db.Execute("DELETE FROM games WHERE id = ?", {Id(game)});
 }
 
-std::optional<Bytes> GameRows::Record(GameIDType game) {
-    Rows rows = _db.Query("SELECT record FROM games WHERE id = ?", {Id(game)});
-    return rows.executeStep() ? std::optional(BlobOf(rows.getColumn(0))) : std::nullopt;
+std::optional<StoredRecord> GameRows::Record(GameIDType game) {
+    Rows rows = _db.Query("SELECT record, version FROM games WHERE id = ?", {Id(game)});
+    if (!rows.executeStep()) {
+        return std::nullopt;
+    }
+    return StoredRecord{BlobOf(rows.getColumn(0)), _db.Records().Readable(rows.getColumn(1).getInt64())};
 }
 
 std::vector<GameMember> GameRows::Members(GameIDType game) {
@@ -171,14 +177,14 @@ MyGamesReturn GameRows::MyGames(PlayerIDType player, MyGamesFilterType filter, M
                                      {Id(player)})
                              .value_or(0));
 
-    Rows rows = _db.Query(fmt::format("SELECT g.listing, m.seen_end, {}, {}, {} FROM game_members m "
+    Rows rows = _db.Query(fmt::format("SELECT g.listing, m.seen_end, {}, {}, {}, g.version FROM game_members m "
                                       "JOIN games g ON g.id = m.game WHERE m.account = ? AND {} "
                                       "ORDER BY {} LIMIT ? OFFSET ?",
                                       kPublicWaiting, kTeamWaiting, kPrivateWaiting, condition, Order(sort)),
                           {Id(player), std::int64_t{numberPerPage}, std::int64_t{offset}});
     const DateTime now = TimeZk::UtcNow();
     while (rows.executeStep()) {
-        GameInfo info = DeserializeBinaryHelper<GameInfo>(BlobOf(rows.getColumn(0)));
+        GameInfo info = FromStored<GameInfo>(_db, rows.getColumn(0).getSpan(), rows.getColumn(5));
         info.SeenEndGameWindow = info.State != GameState::Finished || rows.getColumn(1).getInt() != 0;
         info.PublicChatWaiting = rows.getColumn(2).getInt() != 0;
         info.TeamChatWaiting = rows.getColumn(3).getInt() != 0;

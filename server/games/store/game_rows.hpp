@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/store/store.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/time/date_time.hpp"
@@ -34,7 +35,8 @@ struct GameRow {
     std::optional<DateTime> Ended;
     /// When the game's timers next need a look, if ever.
     std::optional<DateTime> Wake;
-    Bytes Record;
+    /// The game's stored form, and the version that wrote it and its listing.
+    StoredRecord Record;
     std::vector<GameMember> Members;
 };
 
@@ -48,7 +50,7 @@ public:
     void Put(const GameRow& row);
     void Delete(GameIDType game);
 
-    std::optional<Bytes> Record(GameIDType game);
+    std::optional<StoredRecord> Record(GameIDType game);
     std::vector<GameMember> Members(GameIDType game);
     std::optional<GameMember> Member(GameIDType game, PlayerIDType account);
 

@@ -32,6 +32,11 @@ struct SettingsOnly {
 
 }  // namespace
 
+StoredRecord StoredForm(const Transaction& db, const HostedGame& game) {
+    const std::uint16_t version = db.Records().Writes();
+    return {game.Serialize(version), version};
+}
+
 GameInfo ListingOf(const HostedGame& game) {
     const auto nameOf = [](const GamePlayer& seat) {
         return seat.Player ? seat.Player->DisplayName : fmt::format("AI {}", seat.ID());
@@ -40,22 +45,23 @@ GameInfo ListingOf(const HostedGame& game) {
                                            TimeSpan::Zero, game.Settings().CoinEntryFee, game.CoinPrize, nameOf);
 }
 
-std::shared_ptr<const MapDetails> GameStore::MapOf(ByteSpan record) {
-    BinaryIO reader = BinaryIO::Reader(record);
+std::shared_ptr<const MapDetails> GameStore::MapOf(const StoredRecord& record) {
+    BinaryIO reader = BinaryIO::Reader(record.Record, static_cast<std::uint16_t>(record.Version));
     SettingsOnly first;
     reader.Bare(first);
     return GameMapOf(_core.Options, _db, first.Settings->MapID);
 }
 
 HostedGame GameStore::Load(GameIDType gameID, GameHistory history) {
-    const std::optional<Bytes> record = GameRows(_db).Record(gameID);
+    const std::optional<StoredRecord> record = GameRows(_db).Record(gameID);
     Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
     std::shared_ptr<const MapDetails> map = MapOf(*record);
 
     std::vector<GameTurnPtr> turns;
     Rows rows = _db.Query(history == GameHistory::Whole
-                              ? "SELECT number, turn FROM game_turns WHERE game = ? ORDER BY number"
-                              : "SELECT number, turn FROM game_turns WHERE game = ? ORDER BY number DESC LIMIT 1",
+                              ? "SELECT number, turn, version FROM game_turns WHERE game = ? ORDER BY number"
+                              : "SELECT number, turn, version FROM game_turns WHERE game = ? ORDER BY number DESC "
+                                "LIMIT 1",
                           {Id(gameID)});
     while (rows.executeStep()) {
         // Turns are numbered from 0 without gaps, so the last one's number tells how many there are.
@@ -64,9 +70,10 @@ HostedGame GameStore::Load(GameIDType gameID, GameHistory history) {
             turns.resize(number + 1);
         }
         turns[number] =
-            std::make_shared<const GameTurn>(DeserializeBinaryHelper<GameTurn>(TurnBlob(rows.getColumn(1))));
+            std::make_shared<const GameTurn>(FromStored<GameTurn>(_db, TurnBlob(rows.getColumn(1)), rows.getColumn(2)));
     }
-    HostedGame game = HostedGame::Deserialize(*record, std::move(map), std::move(turns));
+    HostedGame game = HostedGame::Deserialize(record->Record, static_cast<std::uint16_t>(record->Version),
+                                              std::move(map), std::move(turns));
     LinkMods(game);
     return game;
 }
@@ -89,7 +96,7 @@ void GameStore::LinkMods(HostedGame& game) {
     }
 }
 
-void GameStore::Save(HostedGame& game, const Bytes* record) {
+void GameStore::Save(HostedGame& game, const StoredRecord* record) {
     const GameIDType gameID = game.Game.ID;
     // The last stored turn is written again if a mod amended it between turns; left as it was, it is not, since
     // on PostgreSQL its row rewritten would meet every other commit that read that game's turns.
@@ -97,8 +104,9 @@ void GameStore::Save(HostedGame& game, const Bytes* record) {
                              game.Turns[static_cast<std::size_t>(game.StoredTurns - 1)] != game.StoredLastTurn;
     for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
          ++number) {
-        _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn) VALUES (?, ?, ?)",
-                    {Id(gameID), std::int64_t{number}, SerializeBinaryHelper(*game.Turns[number])});
+        StoredRecord turn = Stored(_db, *game.Turns[number]);
+        _db.Execute("INSERT OR REPLACE INTO game_turns (game, number, turn, version) VALUES (?, ?, ?, ?)",
+                    {Id(gameID), std::int64_t{number}, std::move(turn.Record), turn.Version});
     }
     game.StoredTurns = static_cast<int>(game.Turns.size());
     game.StoredLastTurn = game.Turns.empty() ? nullptr : game.Turns.back();
@@ -107,7 +115,8 @@ void GameStore::Save(HostedGame& game, const Bytes* record) {
                 .Creator = game.Creator,
                 .Created = game.Created,
                 .Wake = game.NextWake(),
-                .Record = record ? *record : game.Serialize()};
+                // One worked out ahead is written again if the store has since turned to an older version.
+                .Record = record && record->Version <= _db.Records().Writes() ? *record : StoredForm(_db, game)};
     if (game.Game.State == GameState::Finished) {
         row.Ended = game.Game.LastTurnTime;
     }

@@ -23,12 +23,12 @@ public:
     /// Throws `ServerException(ServerGameKeyNotFound)`.
     HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest);
     /// The map that a game's stored record names in its settings.
-    std::shared_ptr<const MapDetails> MapOf(ByteSpan record);
+    std::shared_ptr<const MapDetails> MapOf(const StoredRecord& record);
     /// Gives the game the mods that its settings name, as they are kept now.
     void LinkMods(HostedGame& game);
     /// Writes the game, its last stored turn and those that the store lacks, its row of the lists and its members.
     /// `record`, if given, is the game's stored form, made already.
-    void Save(HostedGame& game, const Bytes* record = nullptr);
+    void Save(HostedGame& game, const StoredRecord* record = nullptr);
 
     ServerCore& Core() { return _core; }
     Transaction& Db() { return _db; }
@@ -38,6 +38,8 @@ private:
     Transaction& _db;
 };
 
+/// The game as the store writes it now, with the version that writes it.
+StoredRecord StoredForm(const Transaction& db, const HostedGame& game);
 /// What lists show of the game.
 GameInfo ListingOf(const HostedGame& game);
 

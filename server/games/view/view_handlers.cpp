@@ -173,15 +173,13 @@ void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType m
 std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
     GetOpenGamesResult reply;
     Rows rows = who.Db.Query(
-        "SELECT g.listing FROM games g WHERE g.state = ? AND g.open_seats > 0 AND NOT EXISTS "
+        "SELECT g.listing, g.version FROM games g WHERE g.state = ? AND g.open_seats > 0 AND NOT EXISTS "
         "(SELECT 1 FROM game_members m WHERE m.game = g.id AND m.account = ?) AND NOT EXISTS "
         "(SELECT 1 FROM blocked_players b WHERE b.account = g.creator AND b.blocked = ?) "
         "ORDER BY g.created DESC LIMIT 100",
         {std::int64_t{static_cast<int>(GameState::WaitingForPlayers)}, Id(who.ID), Id(who.ID)});
     while (rows.executeStep()) {
-        const Column listing = rows.getColumn(0);
-        reply.Games.push_back(DeserializeBinaryHelper<GameInfo>(
-            ByteSpan(static_cast<const std::uint8_t*>(listing.getBlob()), listing.getBytes())));
+        reply.Games.push_back(server::FromStored<GameInfo>(who.Db, rows.getColumn(0).getSpan(), rows.getColumn(1)));
     }
     return reply;
 }

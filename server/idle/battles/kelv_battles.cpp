@@ -11,6 +11,7 @@
 #include "server/accounts/player_records.hpp"
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/exceptions.hpp"
@@ -76,12 +77,12 @@ KelvBattles::KelvBattles(ServerCore& core, Transaction& db, AfterCommitActions& 
     : _core(core), _db(db), _after(after) {}
 
 std::optional<KelvBattles::Stored> KelvBattles::Find(int battleID) {
-    Rows rows = _db.Query("SELECT record, territories, gathering_since FROM kelv_battles WHERE id = ?",
+    Rows rows = _db.Query("SELECT record, territories, gathering_since, version FROM kelv_battles WHERE id = ?",
                           {std::int64_t{battleID}});
     if (!rows.executeStep()) {
         return std::nullopt;
     }
-    return Stored{.Battle = DeserializeBinaryHelper<KelvBattle>(rows.getColumn(0).getSpan()),
+    return Stored{.Battle = FromStored<KelvBattle>(_db, rows.getColumn(0).getSpan(), rows.getColumn(3)),
                   .Territories = rows.getColumn(1).getInt(),
                   .GatheringSince = DateTime(rows.getColumn(2).getInt64(), DateTimeKind::Utc)};
 }
@@ -94,10 +95,10 @@ KelvBattles::Stored KelvBattles::Get(int battleID) {
 
 void KelvBattles::Save(const Stored& stored) {
     const KelvBattle& battle = stored.Battle;
-    _db.Execute(
-        "UPDATE kelv_battles SET record = ?, finished = ? WHERE id = ?",
-        {SerializeBinaryHelper(battle), battle.FinishedOn ? SqlValue(battle.FinishedOn->Ticks()) : SqlValue(nullptr),
-         std::int64_t{battle.ID}});
+    const StoredRecord record = server::Stored(_db, battle);
+    _db.Execute("UPDATE kelv_battles SET record = ?, finished = ?, version = ? WHERE id = ?",
+                {record.Record, battle.FinishedOn ? SqlValue(battle.FinishedOn->Ticks()) : SqlValue(nullptr),
+                 record.Version, std::int64_t{battle.ID}});
 }
 
 bool KelvBattles::Exists(int battleID) {
@@ -106,9 +107,9 @@ bool KelvBattles::Exists(int battleID) {
 
 std::optional<int> KelvBattles::Open() {
     // A battle gathers until it has a start date; only then does it carry one.
-    Rows rows = _db.Query("SELECT id, record FROM kelv_battles WHERE finished IS NULL ORDER BY id");
+    Rows rows = _db.Query("SELECT id, record, version FROM kelv_battles WHERE finished IS NULL ORDER BY id");
     while (rows.executeStep()) {
-        const KelvBattle battle = DeserializeBinaryHelper<KelvBattle>(rows.getColumn(1).getSpan());
+        const KelvBattle battle = FromStored<KelvBattle>(_db, rows.getColumn(1).getSpan(), rows.getColumn(2));
         if (!battle.StartDate) {
             return rows.getColumn(0).getInt();
         }
@@ -145,8 +146,9 @@ int KelvBattles::Create(const KelvBattleLevel& level, DateTime now) {
                       .DesiredSimLengthInDays = rules.SimLengthDays,
                       .LevelCompressed = level.Compressed,
                       .UpdateFrequencyMS = rules.UpdateFrequencyMS};
-    _db.Execute("INSERT INTO kelv_battles (record, territories, gathering_since) VALUES (?, ?, ?)",
-                {SerializeBinaryHelper(battle), std::int64_t{level.Territories}, now.Ticks()});
+    const StoredRecord record = server::Stored(_db, battle);
+    _db.Execute("INSERT INTO kelv_battles (record, territories, gathering_since, version) VALUES (?, ?, ?, ?)",
+                {record.Record, std::int64_t{level.Territories}, now.Ticks(), record.Version});
     battle.ID = static_cast<int>(_db.LastInsertRowID());
     Save({.Battle = battle, .Territories = level.Territories, .GatheringSince = now});
     _core.Log("Idle battle {} gathers on {}", battle.ID, level.Name);

@@ -211,9 +211,14 @@ ServerGameSP ServerGameSP::Create(GameIDType gameID, Invites invites, GameStartS
     settings->SinglePlayer = true;
     settings->StartedBy = creator.ID;
     server.Game.LinkSettings(settings);
-    if (server.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{settings})) {
-        // The scripts keep their hold on these settings. The game goes on with a copy. A local game cannot hand a
-        // human's seat to the AI, whatever the mod set.
+    // A local game cannot hand a human's seat to the AI, whatever the mod set.
+    const auto check = [&](const GameSettings& made) {
+        GameSettings local = made;
+        local.SurrenderedPlayersTurnIntoAIs = false;
+        ValidateSettings(local, *map, creator, options);
+    };
+    if (server.InvokeModHook(ModHook::Server_Created, SettingsHookArguments{settings, check})) {
+        // The scripts keep their hold on these settings. The game goes on with a copy.
         settings->SurrenderedPlayersTurnIntoAIs = false;
         ValidateSettings(*settings, *map, creator, options);
         server.Game.LinkSettings(std::make_shared<GameSettings>(*settings));

@@ -32,6 +32,9 @@ using AddModOrder = std::function<void(const GameOrder& order, bool skipIfThisOr
 /// For `Server_Created`. The mod may change them.
 struct SettingsHookArguments {
     std::shared_ptr<GameSettings> Settings;
+    /// The checks that the game makes of the settings once the hook is over, run after each mod's hook: a refusal is
+    /// that mod's failure, and names it.
+    std::function<void(const GameSettings& settings)> CheckOpt;
 };
 
 /// For `Server_StartDistribution` and `Server_StartGame`. The mod may change it.

@@ -69,7 +69,7 @@ bool TurnAdvance::ProcessOrder(const OrderPtr& order) {
     if (_settings.HasMods()) {
         return ProcessOrderWithMods(order);
     }
-    const ServerOrder::Resolution resolution = ServerOrder::CreateResult(*order, _game, _standing, _usedArmies);
+    const ServerOrder::Resolution resolution = ServerOrder::CreateResult(*order, _game, _standing, _usedArmies, Fast());
     DoOrder(order, resolution);
     return Counts(*resolution.Result);
 }
@@ -100,7 +100,7 @@ bool TurnAdvance::ProcessOrderWithMods(const OrderPtr& order) {
         return false;
     }
 
-    ServerOrder::Resolution resolution = ServerOrder::CreateResult(*order, _game, _standing, _usedArmies);
+    ServerOrder::Resolution resolution = ServerOrder::CreateResult(*order, _game, _standing, _usedArmies, Fast());
     const auto collected = std::make_shared<ModRequests>();
     const auto skip = [collected, nesting = _modNesting](ModOrderControl control) {
         // A skipped order is told of in an event, which passes through the mods in its turn.

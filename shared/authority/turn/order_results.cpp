@@ -37,8 +37,8 @@ struct RollResult {
     float Luck = 0;
 };
 
-RollResult Roll(int numArmies, double killPercent, int opposingArmies, const GameSettings& settings) {
-    const int killed = GameZk::Roll(numArmies, killPercent, settings.LuckModifier, settings.RoundingMode);
+RollResult Roll(int numArmies, double killPercent, int opposingArmies, const GameSettings& settings, bool fast) {
+    const int killed = GameZk::Roll(numArmies, killPercent, settings.LuckModifier, settings.RoundingMode, fast);
     double expected = numArmies * killPercent;
     if (settings.RoundingMode == RoundingModeEnum::StraightRound) {
         if (settings.LuckModifier == 0) {
@@ -50,12 +50,12 @@ RollResult Roll(int numArmies, double killPercent, int opposingArmies, const Gam
     return {killed, wasOverwhelming ? 0 : static_cast<float>(killed - expected)};
 }
 
-void Fight(const Armies& attackers, const Armies& defenders, const GameSettings& settings,
+void Fight(const Armies& attackers, const Armies& defenders, const GameSettings& settings, bool fast,
            GameOrderAttackTransferResult& result) {
     const int attackPower = attackers.AttackPower();
     const int defensePower = defenders.DefensePower();
-    const RollResult offense = Roll(attackPower, settings.OffenseKillRate, defensePower, settings);
-    const RollResult defense = Roll(defensePower, settings.DefenseKillRate, attackPower, settings);
+    const RollResult offense = Roll(attackPower, settings.OffenseKillRate, defensePower, settings, fast);
+    const RollResult defense = Roll(defensePower, settings.DefenseKillRate, attackPower, settings, fast);
 
     const Armies attackersKilled = attackers.CalculateKilled(defense.ArmiesKilled, result.DamageToSpecialUnits);
     Armies defendersKilled = defenders.CalculateKilled(offense.ArmiesKilled, result.DamageToSpecialUnits);
@@ -94,7 +94,7 @@ Armies ArmiesThatSetOut(const GameOrderAttackTransfer& move, const Armies& avail
 }
 
 Resolution ResolveMove(const GameOrderAttackTransfer& move, const GameZk& game, const GameStanding& standing,
-                       const UsedArmies& usedArmies) {
+                       const UsedArmies& usedArmies, bool fast) {
     const TerritoryStanding& from = standing.Territory(move.From);
     const TerritoryStanding& to = standing.Territory(move.To);
     // It stays nullified unless something comes of the move.
@@ -123,7 +123,7 @@ Resolution ResolveMove(const GameOrderAttackTransfer& move, const GameZk& game, 
             toOwn ? armies : KeepUnits(armies, std::mem_fn(&SpecialUnit::CanBeTransferredToTeammateFn));
         result->OffenseLuck = result->DefenseLuck = 0;
     } else if (connects) {
-        Fight(armies, to.NumArmies, game.LinkedSettings(), *result);
+        Fight(armies, to.NumArmies, game.LinkedSettings(), fast, *result);
     }
     return {result};
 }
@@ -154,10 +154,10 @@ Dictionary<Guid, int> PossibleWounds(const Dictionary<Guid, int>& wounds, const 
 }  // namespace
 
 Resolution CreateResult(const GameOrder& order, const GameZk& game, const GameStanding& standing,
-                        const UsedArmies& usedArmies) {
+                        const UsedArmies& usedArmies, bool fast) {
     switch (order.Kind()) {
         case OrderKind::AttackTransfer:
-            return ResolveMove(order.As<GameOrderAttackTransfer>(), game, standing, usedArmies);
+            return ResolveMove(order.As<GameOrderAttackTransfer>(), game, standing, usedArmies, fast);
         case OrderKind::PlayCardAirlift:
             return {std::make_shared<GameOrderPlayCardAirliftResult>(
                 ArmiesAirlifted(order.As<GameOrderPlayCardAirlift>(), game, standing, usedArmies))};

@@ -12,9 +12,10 @@ struct Resolution {
     Armies TurnedBack;
 };
 
-/// Decides what the order does, fighting its battle if it has one, and changes nothing.
+/// Decides what the order does, fighting its battle if it has one, and changes nothing. `fast` fights it with the
+/// fast dice of a turn that has taken long to resolve.
 Resolution CreateResult(const GameOrder& order, const GameZk& game, const GameStanding& standing,
-                        const UsedArmies& usedArmies);
+                        const UsedArmies& usedArmies, bool fast);
 
 /// Makes a result that a mod has changed possible again.
 void ValidateAttackTransferResultModifiedByMod(const GameOrderAttackTransfer& move, const GameStanding& standing,

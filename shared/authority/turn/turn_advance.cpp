@@ -47,6 +47,13 @@ TurnAdvance::TurnAdvance(ServerGame& server)
     }
 }
 
+bool TurnAdvance::Fast() {
+    if (!_fast) {
+        _fast = _timeElapsed.Elapsed() > TimeSpan::FromMilliseconds(kFastAfterMilliseconds);
+    }
+    return _fast;
+}
+
 GameTurn TurnAdvance::Resolve(std::vector<PlayerIDType> moveOrder) {
     GameTurn turn{.MoveOrder = std::move(moveOrder), .TurnNumber = _game.NumberOfTurns, .TurnTime = TimeZk::Now()};
     const auto queues = SharedUtility::Select(turn.MoveOrder, [&](PlayerIDType id) { return &_playersOrders.at(id); });

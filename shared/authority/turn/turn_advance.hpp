@@ -5,6 +5,7 @@
 #include "shared/authority/game/server_game.hpp"
 #include "shared/authority/turn/order_results.hpp"
 #include "shared/authority/turn/used_armies.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/cards/card_game.hpp"
 
 namespace quorvel {
@@ -73,6 +74,11 @@ private:
     /// For the engine's own orders, which cost nothing and which mods neither see nor stop.
     void ApplyDirectly(const OrderPtr& order);
 
+    /// True once the turn has taken more than five seconds to resolve, and from then on for the rest of it: every
+    /// later battle throws its dice from the fast source.
+    bool Fast();
+    static constexpr double kFastAfterMilliseconds = 5000;
+
     void EliminateLandlessPlayers();
     bool HasBeenEliminated(Foothold& foothold) const;
     void Eliminate(GamePlayer& player);
@@ -89,6 +95,8 @@ private:
     Dictionary<PlayerIDType, int> _armiesDeployedSoFarThisTurn;
     std::vector<Foothold> _footholds;
     bool _gameWasEndedByElimination = false;
+    Stopwatch _timeElapsed;
+    bool _fast = false;
     int _modNesting = 0;
 };
 

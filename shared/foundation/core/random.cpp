@@ -56,6 +56,10 @@ double RandomPercentage() {
     return RandomGenerator().NextDouble();
 }
 
+double RandomPercentageFast() {
+    return RandomPercentage();
+}
+
 int RandomNumberBetween(int p1, int p2) {
     const std::int64_t low = std::min(p1, p2);
     const auto width = static_cast<std::uint32_t>(std::max(p1, p2) - low);

@@ -59,6 +59,9 @@ Rng& RandomGenerator();
 int RandomNumber(int max);
 /// In [0, 1).
 double RandomPercentage();
+/// In [0, 1), for the combat rolls of a turn that has taken long to resolve. It is the same draw on the same
+/// generator, so that a seeded replay of a turn fights the same battles however long the turn took.
+double RandomPercentageFast();
 /// From the smaller bound up to, not including, the larger.
 int RandomNumberBetween(int p1, int p2);
 float RandomNumberBetweenF(float p1, float p2);

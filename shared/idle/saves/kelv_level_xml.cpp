@@ -18,6 +18,7 @@
 #include "shared/idle/player/kelv_player_forms.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
+#include "shared/idle/saves/kelv_document_checks.hpp"
 #include "shared/idle/saves/kelv_record_xml.hpp"
 
 namespace quorvel::KelvLevelSerialization {
@@ -366,8 +367,10 @@ std::shared_ptr<const KelvLevel> Deserialize(std::string_view text) {
     if (text.size() > MaxDocumentSize) {
         throw FormatError(fmt::format("A level document of {} bytes is larger than any level", text.size()));
     }
-    auto level =
-        std::make_shared<KelvLevel>(ReadXml<KelvLevel>(text, [](SerializeHelper h, KelvLevel& l) { Go(h, l); }));
+    auto level = std::make_shared<KelvLevel>(ReadXml<KelvLevel>(text, [](SerializeHelper h, KelvLevel& l) {
+        KelvDocumentChecks::RequireFiniteNumbers(h.Xml());
+        Go(h, l);
+    }));
     return level;
 }
 

@@ -6,6 +6,7 @@
 #include "shared/foundation/core/fuzz_seeds.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/saves/kelv_document_checks.hpp"
 #include "shared/idle/saves/kelv_player_xml.hpp"
 
 namespace quorvel::KelvOpponentSerialization {
@@ -35,6 +36,7 @@ std::vector<KelvOpponent> Deserialize(std::string_view serialized) {
         throw FormatError(fmt::format("An opponents document of {} bytes is too large", serialized.size()));
     }
     const XmlDocument document = XmlDocument::Parse(serialized);
+    KelvDocumentChecks::RequireFiniteNumbers(document.Root());
     std::vector<KelvOpponent> opponents;
     for (const XmlElement element : document.Root().Children()) {
         KelvOpponent opponent;

@@ -32,11 +32,19 @@ void CheckPlayable(const KelvPlayer& player) {
     const auto refuse = [](std::string_view what, double value) {
         throw FormatError(fmt::format("The player's {} is {}, which play cannot start from", what, value));
     };
-    // Points and ages only ever grow from nothing.
+    // Points and ages only ever grow from nothing, a point at a time, and no play could earn more points than a
+    // double counts one by one.
+    constexpr double kMostPoints = 9007199254740992.0;
     for (const auto& [what, value] : {std::pair("available AP", player.AvailableAP),
                                       {"AP earned", player.TotalAPEarned},
                                       {"session age", player.TotalSessionAge}}) {
         if (!(value >= 0)) {
+            refuse(what, value);
+        }
+    }
+    for (const auto& [what, value] :
+         {std::pair("available AP", player.AvailableAP), {"AP earned", player.TotalAPEarned}}) {
+        if (!(value <= kMostPoints)) {
             refuse(what, value);
         }
     }

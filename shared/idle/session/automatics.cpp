@@ -187,11 +187,14 @@ void KelvSessionPlayer::DoAutoBuyTechs(double v) {
         }
         _techCandidatesFrom = &Level();
     }
+    // The share of what is held that a tech may cost: an advancement of more than the whole would buy what cannot
+    // be paid for.
+    const double share = std::min(v, 1.0);
     for (const std::shared_ptr<const KelvTech>* const candidate : candidates) {
         const std::shared_ptr<const KelvTech>& tech = *candidate;
         const double multiplier = KelvTech::CostMultiplier(*this);
         const bool cheap = std::ranges::all_of(tech->Cost, [&](const auto& entry) {
-            return KelvTech::ActualAmount(entry.second, multiplier) <= ResourceHeld(entry.first) * v;
+            return KelvTech::ActualAmount(entry.second, multiplier) <= ResourceHeld(entry.first) * share;
         });
         if (cheap) {
             PurchaseTech(tech, false);

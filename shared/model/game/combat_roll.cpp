@@ -10,11 +10,10 @@ namespace quorvel {
 namespace {
 
 /// Throws a die for every army.
-int CountHits(int numArmies, double killPercent) {
-    Rng& rng = RandomUtility::RandomGenerator();
+int CountHits(int numArmies, double killPercent, bool fast) {
     int hits = 0;
     for (int army = 0; army < numArmies; ++army) {
-        hits += rng.NextDouble() <= killPercent;
+        hits += (fast ? RandomUtility::RandomPercentageFast() : RandomUtility::RandomPercentage()) <= killPercent;
     }
     return hits;
 }
@@ -32,10 +31,10 @@ int KillsWithoutLuck(int numArmies, double killRate) {
     return RoundHalfAway(killRate * numArmies);
 }
 
-int GameZk::Roll(int numArmies, double killPercent, double luckModifier, RoundingModeEnum roundingMode) {
+int GameZk::Roll(int numArmies, double killPercent, double luckModifier, RoundingModeEnum roundingMode, bool fast) {
     double kills = numArmies * killPercent;
     if (luckModifier != 0 || roundingMode != RoundingModeEnum::StraightRound) {
-        kills += (CountHits(numArmies, killPercent) - kills) * luckModifier;
+        kills += (CountHits(numArmies, killPercent, fast) - kills) * luckModifier;
     }
     switch (roundingMode) {
         case RoundingModeEnum::WeightedRandom: return RoundByChance(kills);

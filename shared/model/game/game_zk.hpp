@@ -149,7 +149,9 @@ public:
     [[noreturn]] void ThrowModError(const std::string& message) const;
 
     /// The combat roll: how many enemies `numArmies` kill. Luck runs from 0, the expected number, to 1, all dice.
-    static int Roll(int numArmies, double killPercent, double luckModifier, RoundingModeEnum roundingMode);
+    /// `fast` throws the dice from the fast source, as a turn does once it has taken long to resolve.
+    static int Roll(int numArmies, double killPercent, double luckModifier, RoundingModeEnum roundingMode,
+                    bool fast = false);
 
     void Fields(BinaryIO& io);
 };

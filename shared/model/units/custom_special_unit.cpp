@@ -9,6 +9,7 @@
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/mods/script_error.hpp"
 
@@ -203,6 +204,14 @@ std::shared_ptr<CustomSpecialUnit> CustomSpecialUnitBuilder::Build(std::optional
     unit->Health = Health;
     unit->SetProperties(properties);
     return unit;
+}
+
+void CustomSpecialUnitBuilder::ValidateModSet_Text(const std::optional<std::string>& value, std::string_view property,
+                                                   int most) {
+    if (value && Utf16Length(*value) > most) {
+        throw ScriptError(
+            fmt::format("{} may be at most {} characters long, and is {}", property, most, Utf16Length(*value)));
+    }
 }
 
 void CustomSpecialUnitBuilder::ValidateModSet_AttackPower(int value) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "shared/model/units/special_unit.hpp"
 
 namespace quorvel {
@@ -100,6 +104,11 @@ struct CustomSpecialUnitBuilder : CustomUnitProperties {
     static void ValidateModSet_DamageToKill(int value);
     static void ValidateModSet_DamageAbsorbedWhenAttacked(int value);
     static void ValidateModSet_OwnerID(const GameZk& game, PlayerIDType value);
+    /// The longest texts that a mod may give a unit, in UTF-16 units: a unit is copied with every standing, order
+    /// and turn that holds it, so each text is far shorter than what a mod may otherwise keep.
+    static constexpr int MostNameLength = 1000;
+    static constexpr int MostModDataLength = 100'000;
+    static void ValidateModSet_Text(const std::optional<std::string>& value, std::string_view property, int most);
 };
 
 }  // namespace quorvel

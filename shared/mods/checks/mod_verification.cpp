@@ -27,7 +27,12 @@ void VerifyHookFiles(const ModCodeFiles& code) {
         const auto found = code.find(file);
         if (found != code.end() && std::ranges::find(loaded, file) == loaded.end()) {
             loaded.push_back(file);
-            script.LoadScript(found->second.Code, file);
+            try {
+                script.LoadScript(found->second.Code, file);
+            } catch (const ScriptTimeoutError& error) {
+                // Code that runs too long as it loads, or compiles too long, is the mod's fault like any other.
+                throw LuaScriptError(error.what(), error.CallStack());
+            }
         }
     }
 }

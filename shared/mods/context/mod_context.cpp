@@ -1,10 +1,15 @@
 #include "shared/mods/context/mod_context.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "shared/authority/game/server_game.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/lambda_disposal.hpp"
+#include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -32,6 +37,10 @@ namespace {
 constexpr std::int64_t kTurnInstructions = 500'000'000;
 /// The real time that they may take together, whatever they were charged.
 constexpr std::chrono::milliseconds kTurnTime{4000 * LuaScript::RealTimeScale};
+/// What the hooks of all of a game's mods may take together in one turn, so that however many mods a game has, each
+/// within its own allowance, a turn ends within seconds.
+constexpr std::int64_t kAllModsTurnInstructions = 800'000'000;
+constexpr std::chrono::milliseconds kAllModsTurnTime{6000 * LuaScript::RealTimeScale};
 /// The orders that one mod may add in one turn: each is kept in the turn's record and in the save.
 constexpr int kMostOrdersPerTurn = 5000;
 /// A report longer than this is cut: it is shown to the player whole.
@@ -72,6 +81,14 @@ public:
             }
             LuaScript& script = *_scripts.at(modID);
             _token->ModExecuting = mod.get();
+            ShareTurnTime(script);
+            const auto started = std::chrono::steady_clock::now();
+            const LambdaDisposal counted([&] {
+                if (_inTurn) {
+                    _turnModTime += std::chrono::steady_clock::now() - started;
+                    _turnModInstructions += script.SharedUsed();
+                }
+            });
             // Events made while the mod runs are its own.
             const GameOrderEvent::ModScope scope(modID);
             try {
@@ -97,6 +114,7 @@ public:
                 if (called) {
                     _perf.FunctionEnd(modID, functionName);
                     ran = true;
+                    CheckSettings(*mod, game, hook, arguments);
                 }
             } catch (const LuaScriptError& error) {
                 Report(*mod, game, hook, error.DecoratedMessage(), error.CallStack());
@@ -129,6 +147,8 @@ private:
                 entry.second->SetAllowance(kTurnInstructions, "in one turn", kTurnTime);
             }
             _ordersAdded.clear();
+            _turnModTime = {};
+            _turnModInstructions = 0;
             _inTurn = true;
         } else if (!inTurn && _inTurn) {
             for (const auto& entry : _scripts) {
@@ -136,6 +156,20 @@ private:
             }
             _inTurn = false;
         }
+    }
+
+    /// In a turn, a hook may take no more than what the game's mods have left of the time that they share.
+    void ShareTurnTime(LuaScript& script) const {
+        if (!_inTurn) {
+            script.SetSharedLeft(std::nullopt, std::nullopt, {});
+            return;
+        }
+        script.SetSharedLeft(
+            std::max<std::int64_t>(kAllModsTurnInstructions - _turnModInstructions, 0),
+            std::max<std::chrono::steady_clock::duration>(kAllModsTurnTime - _turnModTime, {}),
+            fmt::format("the game's mods used all of the {} million instructions and {} seconds that they may use "
+                        "together in one turn",
+                        kAllModsTurnInstructions / 1'000'000, std::chrono::duration<double>(kAllModsTurnTime).count()));
     }
 
     std::shared_ptr<int> AddedCount(ModIDType modID) {
@@ -231,6 +265,8 @@ private:
                 }
                 // The turn takes it as it takes a player's order, so it keeps the rules of every order.
                 GameValidateOrders::ValidateModOrder(server->Game, *order);
+                // The turn keeps a copy of the whole order, at every call.
+                owner->ChargeCopy(SerializeBinaryHelper(order).size());
                 addOrder(*order->Clone(), ImportFromLua_Boolean(withThisOrder));
                 ++*added;
             });
@@ -310,6 +346,28 @@ private:
         return script.LuaMetatable(std::nullopt, std::nullopt, std::move(getter), std::move(setter));
     }
 
+    /// The settings that a mod's `Server_Created` made must be ones that the game takes, or the mod has failed.
+    void CheckSettings(const Mod& mod, const ServerGame& game, ModHook hook, const ModHookArguments& arguments) {
+        const auto* settings = std::get_if<SettingsHookArguments>(&arguments);
+        if (!settings || !settings->CheckOpt) {
+            return;
+        }
+        std::string refusal;
+        try {
+            settings->CheckOpt(*settings->Settings);
+            return;
+        } catch (const ServerException& error) {
+            refusal = error.ExtraInfo ? fmt::format("{}: {}", ToString(error.ErrorType), *error.ExtraInfo)
+                                      : ToString(error.ErrorType);
+        } catch (const std::exception& error) {
+            refusal = error.what();
+        }
+        Report(mod, game, hook,
+               fmt::format("{}: the game cannot be created with the settings that the mod made: {}", ToString(hook),
+                           refusal),
+               {});
+    }
+
     [[noreturn]] void Report(const Mod& mod, const ServerGame& game, ModHook hook, const std::string& message,
                              const std::vector<std::string>& stack) {
         _token->ModExecuting = nullptr;
@@ -338,6 +396,9 @@ private:
     /// handed this count.
     Dictionary<ModIDType, std::shared_ptr<int>> _ordersAdded;
     bool _inTurn = false;
+    /// The real time that the hooks of every mod have taken in the turn going on.
+    std::chrono::steady_clock::duration _turnModTime{};
+    std::int64_t _turnModInstructions = 0;
 };
 
 }  // namespace

@@ -1,6 +1,10 @@
+#include <type_traits>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "shared/authority/game/server_game.hpp"
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -75,6 +79,40 @@ template <class T, class Read>
 std::vector<T> ListArg(Args args, std::size_t index, Read read) {
     const LuaValue value = Arg(args, index);
     return IsNil(value) ? std::vector<T>() : ImportFromLua_List<T>(value, read);
+}
+
+/// Copies of the objects behind a list of proxies. The copies are charged to the mod by their size, however often the
+/// list names one object, and all of them together are bounded as a value that the game copies.
+template <class T>
+std::size_t CopiedSize(const T& object) {
+    if constexpr (std::is_same_v<T, IncomeMod>) {
+        return sizeof(IncomeMod) + object.Message.size();
+    } else {
+        return SerializeBinaryHelper(object).size();
+    }
+}
+
+template <class T>
+std::vector<T> CopiedProxies(LuaScript& script, Args args, std::size_t index, std::string_view kind) {
+    std::unordered_map<const T*, std::size_t> sizes;
+    std::size_t copied = 0;
+    return ListArg<T>(args, index, [&](const LuaValue& element) {
+        const std::shared_ptr<T> object = RequiredProxyObject<T>(script, element, kind);
+        auto [size, measured] = sizes.try_emplace(object.get(), 0);
+        if (measured) {
+            size->second = CopiedSize(*object);
+        }
+        copied += size->second;
+        if (copied > LuaScript::MostCopiedBytes) {
+            Throw(
+                fmt::format("The list of {} is too large for the game to take: copying it would take more than the "
+                            "{} MB that the game copies of a mod's value (an object that the list holds many times "
+                            "is copied as many times)",
+                            kind, LuaScript::MostCopiedBytes >> 20));
+        }
+        script.ChargeCopy(size->second);
+        return *object;
+    });
 }
 
 template <class K>
@@ -318,9 +356,7 @@ void AddOrderConstructors(Dictionary<std::string, Constructors>& table) {
               if (!IsNil(Arg(args, 2))) {
                   visibleTo = ImportFromLua_HashSet<PlayerIDType>(Arg(args, 2), FromLua<PlayerIDType>);
               }
-              auto mods = ListArg<TerritoryModification>(args, 3, [&](const LuaValue& element) {
-                  return *RequiredProxyObject<TerritoryModification>(script, element, "TerritoryModification");
-              });
+              auto mods = CopiedProxies<TerritoryModification>(script, args, 3, "TerritoryModification");
               std::optional<GameOrderEvent::PlayerResources> resources;
               if (!IsNil(Arg(args, 4))) {
                   resources = ImportFromLua_Dictionary<PlayerIDType, ResourceAmounts>(
@@ -329,9 +365,7 @@ void AddOrderConstructors(Dictionary<std::string, Constructors>& table) {
                                                                              FromLua<int>);
                       });
               }
-              auto incomeMods = ListArg<IncomeMod>(args, 5, [&](const LuaValue& element) {
-                  return *RequiredProxyObject<IncomeMod>(script, element, "IncomeMod");
-              });
+              auto incomeMods = CopiedProxies<IncomeMod>(script, args, 5, "IncomeMod");
               return ModProxyRW(std::make_shared<GameOrderEvent>(player, std::move(message), std::move(visibleTo),
                                                                  std::move(mods), std::move(resources), incomeMods),
                                 script);

@@ -126,10 +126,27 @@ std::int64_t WorkBefore(lua_State* state, LibraryWork work) {
     return 0;
 }
 
+}  // namespace
+
+void OneNaN(lua_State* state) {
+    const int arguments = lua_gettop(state);
+    for (int index = 1; index <= arguments; ++index) {
+        if (lua_type(state, index) == LUA_TNUMBER) {
+            if (const lua_Number number = lua_tonumber(state, index); std::isnan(number)) {
+                lua_pushnumber(state, std::fabs(number));
+                lua_replace(state, index);
+            }
+        }
+    }
+}
+
+namespace {
+
 int Metered(lua_State* state) {
     const auto* function = static_cast<const LibraryFunction*>(lua_touserdata(state, lua_upvalueindex(2)));
     const ChargeFunction& charge = ChargeOf(state);
     ClampIntegerArguments(state, function->IntegerArguments, function->Narrow ? kNarrowEdge : kIntegerEdge);
+    OneNaN(state);
     const int arguments = lua_gettop(state);
     charge(1 + arguments + WorkBefore(state, function->Work));
     // The library's functions keep no upvalues of their own, so the original runs in this very call: its errors

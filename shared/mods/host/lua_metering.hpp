@@ -50,6 +50,10 @@ void InstallSort(lua_State* state, int table, const ChargeFunction& charge);
 std::int64_t CheckedInteger(lua_State* state, int index, std::int64_t fallback);
 std::int64_t CheckedInteger(lua_State* state, int index);
 
+/// Makes every NaN among a call's arguments the one NaN without a sign, which C prints as "nan" on every device,
+/// where the sign of the NaN that an operation makes depends on the processor.
+void OneNaN(lua_State* state);
+
 /// Charges the work of a text of this many bytes that is read or made in C.
 std::int64_t TextWork(std::size_t bytes);
 

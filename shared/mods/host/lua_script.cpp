@@ -38,8 +38,10 @@ struct LuaScript::RunState {
     std::int64_t Used = 0;
     bool TimedOut = false;
     bool OutOfAllowance = false;
-    /// The deadline that passed was the one of the allowance's time.
+    /// The deadline that passed was the one of the allowance's time, or of the time shared with other scripts.
     bool OutOfAllowanceTime = false;
+    bool OutOfSharedTime = false;
+    bool OutOfSharedInstructions = false;
     bool MemoryExceeded = false;
     std::size_t Printed = 0;
     bool PrintCut = false;
@@ -48,6 +50,8 @@ struct LuaScript::RunState {
     bool Failing = false;
     /// The mod's line where the budget ran out, "file:line:".
     std::string StoppedAt;
+    /// The file whose compiling the deadline stopped.
+    std::string StoppedCompiling;
     std::exception_ptr HostError;
     std::vector<std::string> CallStack;
     LuaWatchdog::Clock::time_point Started = LuaWatchdog::Clock::now();
@@ -106,6 +110,16 @@ struct LuaScriptAccess {
             run.TimedOut = true;
         }
         return true;
+    }
+    /// True once the run is past its deadline while a file compiles, which is then named as where it stopped.
+    static bool PastDeadlineCompiling(lua_State* state, const std::string& filename) {
+        LuaScript::RunState& run = Run(state);
+        if (!run.TimedOut && Of(state)._deadlinePassed.load(std::memory_order_relaxed)) {
+            run.StoppedAt = filename + ":";
+            run.StoppedCompiling = filename;
+            run.TimedOut = true;
+        }
+        return PastDeadline(state);
     }
     static bool Failing(LuaScript& script) { return script._run->Failing; }
     static void NoteWhereStopped(LuaScript& script) {
@@ -183,8 +197,7 @@ constexpr std::int64_t kStepChargePerKilobyte = 100;
 /// What one entry of a table that the host copies from Lua costs the host beyond its texts, copies included. It is
 /// charged as the bytes that it copies.
 constexpr std::size_t kCopiedEntryBytes = 160;
-/// The most that the host copies of one value: far more than stored data or any argument of the game needs.
-constexpr std::size_t kMostCopiedBytes = std::size_t{64} << 20;
+constexpr std::size_t kMostCopiedBytes = LuaScript::MostCopiedBytes;
 
 /// A refusal in the player's words: the game's own prefix for failed checks is dropped, and a long one is cut.
 std::string RefusalText(const std::exception& error) {
@@ -457,6 +470,29 @@ int MessageHandler(lua_State* state) {
     return 1;
 }
 
+/// Hands Lua's compiler a file a little at a time. The compiler takes time that grows faster than the file in some
+/// shapes of code (long chains of `or` or `elseif`, many constants alike) and runs no instruction that the watchdog
+/// could stop at, so it is stopped here, between pieces, once the run's deadline has passed.
+struct CompileReader {
+    /// Small enough that the compiler's work between two pieces stays far below a second in any shape.
+    static constexpr std::size_t kPiece = 256;
+
+    std::string_view Code;
+    const std::string& Filename;
+    std::size_t Read = 0;
+
+    static const char* Next(lua_State* state, void* data, std::size_t* size) {
+        auto& reader = *static_cast<CompileReader*>(data);
+        if (LuaScriptAccess::PastDeadlineCompiling(state, reader.Filename)) {
+            luaL_error(state, "script timed out");
+        }
+        *size = std::min(kPiece, reader.Code.size() - reader.Read);
+        const char* piece = reader.Code.data() + reader.Read;
+        reader.Read += *size;
+        return *size == 0 ? nullptr : piece;
+    }
+};
+
 void CountHook(lua_State* state, lua_Debug* event) {
     if (LuaScriptAccess::Failing(LuaScriptAccess::Of(state))) {
         return;
@@ -514,6 +550,7 @@ int Print(lua_State* state) {
         constexpr std::size_t kKept = LuaScript::PrintLineLength * 4;
         std::string line;
         std::size_t bytes = 0;
+        OneNaN(state);
         const int count = lua_gettop(state);
         for (int index = 1; index <= count; ++index) {
             std::size_t length = 0;
@@ -838,7 +875,12 @@ std::string LuaScript::CurrentLine() const {
 }
 
 bool LuaScript::OverBudget() const {
-    return _run->Used >= _options.InstructionLimit || (_allowance && _allowanceUsed >= *_allowance);
+    return _run->Used >= _options.InstructionLimit || (_allowance && _allowanceUsed >= *_allowance) ||
+           OverSharedBudget();
+}
+
+bool LuaScript::OverSharedBudget() const {
+    return _sharedInstructionsLeft && _sharedUsed >= *_sharedInstructionsLeft;
 }
 
 bool LuaScript::ChargeQuietly(std::int64_t instructions) {
@@ -847,15 +889,22 @@ bool LuaScript::ChargeQuietly(std::int64_t instructions) {
     }
     _run->Used += instructions;
     _allowanceUsed += instructions;
+    _sharedUsed += instructions;
     if (OverBudget() || _run->TimedOut || _deadlinePassed.load(std::memory_order_relaxed)) {
         if (!_run->TimedOut) {
             _run->StoppedAt = CurrentLine();
         }
         _run->TimedOut = true;
         _run->OutOfAllowance = _allowance && _allowanceUsed >= *_allowance && _run->Used < _options.InstructionLimit;
+        _run->OutOfSharedInstructions =
+            OverSharedBudget() && _run->Used < _options.InstructionLimit && !_run->OutOfAllowance;
         return false;
     }
     return true;
+}
+
+void LuaScript::ChargeCopy(std::size_t bytes) {
+    Charge(TextWork(bytes));
 }
 
 void LuaScript::Charge(std::int64_t instructions) {
@@ -871,6 +920,14 @@ void LuaScript::SetAllowance(std::optional<std::int64_t> instructions, std::stri
     _allowanceTime = time;
     _allowanceTimeUsed = {};
     _allowanceWhat = std::move(what);
+}
+
+void LuaScript::SetSharedLeft(std::optional<std::int64_t> instructions,
+                              std::optional<std::chrono::steady_clock::duration> time, std::string what) {
+    _sharedInstructionsLeft = instructions;
+    _sharedUsed = 0;
+    _sharedTimeLeft = time;
+    _sharedWhat = std::move(what);
 }
 
 void LuaScript::RunProtected(const std::function<void()>& body, std::string_view what) {
@@ -916,6 +973,13 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
             allowanceBinds = left < deadline;
             deadline = std::min(deadline, left);
         }
+        bool sharedBinds = false;
+        if (_sharedTimeLeft) {
+            const auto left = started + *_sharedTimeLeft;
+            sharedBinds = left < deadline;
+            allowanceBinds = allowanceBinds && !sharedBinds;
+            deadline = std::min(deadline, left);
+        }
         _deadlinePassed = false;
         {
             const LuaWatchdog::Watch watch(_state, deadline, _deadlinePassed, CountHook);
@@ -923,6 +987,7 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         }
         _allowanceTimeUsed += LuaWatchdog::Clock::now() - started;
         _run->OutOfAllowanceTime = _deadlinePassed && allowanceBinds;
+        _run->OutOfSharedTime = _deadlinePassed && sharedBinds;
     } else {
         status = lua_pcall(_state, 0, 0, top + 1);
     }
@@ -936,7 +1001,12 @@ void LuaScript::RunProtected(const std::function<void()>& body, std::string_view
         if (!_run->StoppedAt.empty()) {
             message = ShownModText(_run->StoppedAt) + " " + message;
         }
-        if (_run->OutOfAllowanceTime && _allowanceTime) {
+        if (!_run->StoppedCompiling.empty()) {
+            message += " while compiling " + ShownModText(_run->StoppedCompiling);
+        }
+        if ((_run->OutOfSharedTime && _sharedTimeLeft) || _run->OutOfSharedInstructions) {
+            message += ": " + _sharedWhat;
+        } else if (_run->OutOfAllowanceTime && _allowanceTime) {
             message += fmt::format(": the mod used all of the {} seconds it may use {}",
                                    std::chrono::duration<double>(*_allowanceTime).count(), _allowanceWhat);
         } else if (_run->OutOfAllowance && _allowance) {
@@ -971,7 +1041,8 @@ LuaScript& LuaScript::LoadScript(std::string_view luaCode, const std::string& fi
     const std::string chunkName = "@" + filename;
     RunProtected(
         [&] {
-            if (luaL_loadbufferx(_state, luaCode.data(), luaCode.size(), chunkName.c_str(), "t") != LUA_OK) {
+            CompileReader reader{luaCode, filename};
+            if (lua_load(_state, CompileReader::Next, &reader, chunkName.c_str(), "t") != LUA_OK) {
                 lua_error(_state);
             }
             lua_call(_state, 0, 0);
@@ -1335,6 +1406,19 @@ void LuaScript::ForgetProxy(int proxyID) {
     _proxyObjects.erase(proxyID);
 }
 
+namespace {
+
+/// The characters of a mod's text that are not drawn but change how the text around them reads, the separators of
+/// lines and paragraphs among them; the joiners of letters and emoji stay.
+bool IsShownAsItsCode(char32_t character) {
+    if (character == U'\u200C' || character == U'\u200D') {
+        return false;
+    }
+    return SharedUtility::IsInvisibleOrDirectionControl(character) || character == U'\u2028' || character == U'\u2029';
+}
+
+}  // namespace
+
 std::string ShownModText(std::string_view text, bool keepLines) {
     constexpr std::size_t kMostBytes = 32'000;
     const std::string_view kept = text.substr(0, kMostBytes);
@@ -1353,8 +1437,7 @@ std::string ShownModText(std::string_view text, bool keepLines) {
             shown += "\\r";
         } else if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) {
             shown += fmt::format("\\x{:02X}", static_cast<std::uint32_t>(character));
-        } else if ((character >= 0x200E && character <= 0x200F) || (character >= 0x2028 && character <= 0x202E) ||
-                   (character >= 0x2066 && character <= 0x2069)) {
+        } else if (IsShownAsItsCode(character)) {
             shown += fmt::format("\\u{{{:04X}}}", static_cast<std::uint32_t>(character));
         } else {
             AppendCodePoint(shown, character);

@@ -102,6 +102,9 @@ public:
     static constexpr std::size_t PrintPerRun = 64 * 1024;
     static constexpr std::size_t PrintPerScript = 1024 * 1024;
     static constexpr int PrintLineLength = 2000;
+    /// The most that the host copies of one value, or of one call's arguments: far more than stored data or any
+    /// argument of the game needs.
+    static constexpr std::size_t MostCopiedBytes = std::size_t{64} << 20;
     /// How many times longer the real-time limits are in a build with AddressSanitizer, whose checks make every step
     /// of the interpreter and of the host several times slower: there, as in a plain build, a mod's charges and caps
     /// end what they would end, and the clock only what nothing charges.
@@ -171,10 +174,21 @@ public:
     }
     /// The imported values of a run's host calls are charged to its instructions.
     void Charge(std::int64_t instructions);
+    /// A copy that the host makes for the mod, of the bytes that the copied record takes in its binary form, costs
+    /// what making a text of that length costs.
+    void ChargeCopy(std::size_t bytes);
     /// Bounds the instructions and the real time of every run from now on together, as well as each alone; nothing
     /// lifts the bound. The count starts again at each call.
     void SetAllowance(std::optional<std::int64_t> instructions, std::string what,
                       std::optional<std::chrono::milliseconds> time = std::nullopt);
+    /// Bounds the instructions and the real time of every run from now on by what is left of what this script
+    /// shares with others, which its caller counts with `SharedUsed`; nothing lifts the bound but another call.
+    void SetSharedLeft(std::optional<std::int64_t> instructions,
+                       std::optional<std::chrono::steady_clock::duration> time, std::string what);
+    /// The instructions charged since the last `SetSharedLeft`.
+    std::int64_t SharedUsed() const {
+        return _sharedUsed;
+    }
     std::int64_t InstructionLimit() const {
         return _options.InstructionLimit;
     }
@@ -202,6 +216,7 @@ private:
     /// Charges work without raising an error; false once the budget is spent.
     bool ChargeQuietly(std::int64_t instructions);
     bool OverBudget() const;
+    bool OverSharedBudget() const;
     std::string CurrentLine() const;
     /// Runs host code that touches the interpreter, under the limits, with Lua errors caught.
     void RunProtected(const std::function<void()>& body, std::string_view what);
@@ -230,6 +245,10 @@ private:
     std::int64_t _allowanceUsed = 0;
     std::optional<std::chrono::milliseconds> _allowanceTime;
     std::chrono::steady_clock::duration _allowanceTimeUsed{};
+    std::optional<std::int64_t> _sharedInstructionsLeft;
+    std::int64_t _sharedUsed = 0;
+    std::optional<std::chrono::steady_clock::duration> _sharedTimeLeft;
+    std::string _sharedWhat;
     /// Raised by the watchdog once the outermost run's deadline has passed.
     std::atomic<bool> _deadlinePassed = false;
     std::string _allowanceWhat;

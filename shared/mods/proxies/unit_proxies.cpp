@@ -111,7 +111,12 @@ const ProxyKeys<CustomSpecialUnitBuilder>& BuilderKeys() {
                         });
         };
         const auto none = [](const auto&, ProxyContext&) {};
-        field("Name", &P::Name, none);
+        const auto text = [](const char* property, int most) {
+            return [property, most](const std::optional<std::string>& value, ProxyContext&) {
+                B::ValidateModSet_Text(value, property, most);
+            };
+        };
+        field("Name", &P::Name, text("Name", B::MostNameLength));
         field("Health", &B::Health, none);
         field("IncludeABeforeName", &P::IncludeABeforeName, none);
         field("AttackPower", &P::AttackPower, [](int value, ProxyContext&) { B::ValidateModSet_AttackPower(value); });
@@ -131,9 +136,9 @@ const ProxyKeys<CustomSpecialUnitBuilder>& BuilderKeys() {
         field("CanBeAirliftedToSelf", &P::CanBeAirliftedToSelf, none);
         field("CanBeAirliftedToTeammate", &P::CanBeAirliftedToTeammate, none);
         field("IsVisibleToAllPlayers", &P::IsVisibleToAllPlayers, none);
-        field("TextOverHeadOpt", &P::TextOverHeadOpt, none);
-        field("ImageFilename", &P::ImageFilename, none);
-        field("ModData", &P::ModData, none);
+        field("TextOverHeadOpt", &P::TextOverHeadOpt, text("TextOverHeadOpt", B::MostNameLength));
+        field("ImageFilename", &P::ImageFilename, text("ImageFilename", B::MostNameLength));
+        field("ModData", &P::ModData, text("ModData", B::MostModDataLength));
         field("OwnerID", &B::OwnerID,
               [](PlayerIDType value, ProxyContext& context) { B::ValidateModSet_OwnerID(GameOf(context), value); });
         return std::move(built).Function("Build", [](B&, ProxyContext& context) {

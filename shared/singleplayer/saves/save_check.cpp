@@ -5,11 +5,15 @@
 
 #include <fmt/format.h>
 
+#include "shared/authority/local/local_host.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 
@@ -18,13 +22,19 @@ namespace {
 
 class Damage : public FormatError {
 public:
-    explicit Damage(const std::string& what) : FormatError("This saved game is damaged: " + what) {}
+    explicit Damage(const std::string& what) : FormatError(fmt::format("{}is damaged: {}", kSaveRefusal, what)) {}
 };
 
 void Require(bool whole, const std::string& what) {
     if (!whole) {
         throw Damage(what);
     }
+}
+
+/// What fails as the game is played on is told to the player in the game's words, and kept in the log as it was.
+[[noreturn]] void RefuseAsUnplayable(const std::exception& error) {
+    LoggingVM::Log("SaveCheck", "The game could not be played on: {}", error.what());
+    throw Damage("it cannot be played on from where it was saved");
 }
 
 void CheckPlayers(const ServerGameSP& game) {
@@ -44,6 +54,18 @@ void CheckPlayers(const ServerGameSP& game) {
     };
     areAllPlayers(game.PickOrder, "order of picks");
     areAllPlayers(game.CyclicMoveOrder, "move order");
+    // The cycle is the order in which every player moves, once a turn: one that leaves a player out never plays the
+    // player's orders.
+    if (game.CyclicMoveOrder && !game.CyclicMoveOrder->empty()) {
+        for (const GamePlayer* player : game.Game.PlayingPlayers()) {
+            const auto times = std::ranges::count(*game.CyclicMoveOrder, player->ID());
+            Require(times == 1, fmt::format("its move order names player {} {} times", player->ID(), times));
+        }
+    }
+    Require(game.Game.State != GameState::Playing || game.ActiveTurnOrders.has_value(),
+            "it holds no orders for the coming turn");
+    Require(game.Game.State != GameState::DistributingTerritories || game.ActiveTerritoryPicks.has_value(),
+            "it holds no picks of territories");
     if (game.ActiveTurnOrders) {
         for (const PlayerIDType id : Keys(*game.ActiveTurnOrders)) {
             Require(game.Game.Players.contains(id), fmt::format("it holds orders of player {}, who is not in it", id));
@@ -58,7 +80,7 @@ void CheckStanding(const ServerGameSP& game, const GameStanding* standing, std::
     const MapDetails& map = game.Map();
     if (standing->Territories.size() != map.Territories.size()) {
         throw FormatError(
-            fmt::format("This saved game was played on another map, of {} territories", standing->Territories.size()));
+            fmt::format("{}was played on another map, of {} territories", kSaveRefusal, standing->Territories.size()));
     }
     for (const auto& [id, territory] : standing->Territories) {
         Require(territory.ID == id && map.Territories.contains(id),
@@ -73,6 +95,20 @@ void CheckStanding(const ServerGameSP& game, const GameStanding* standing, std::
     for (const PlayerIDType id : Keys(standing->PlayerState)) {
         Require(game.Game.Players.contains(id), fmt::format("the {} names player {}, who is not in it", what, id));
     }
+}
+
+/// Enough turns to play past the one that the save holds orders for, and into one that the bots make afresh.
+constexpr int kTurnsRehearsed = 3;
+
+bool IsPlaying(const ServerGameSP& game) {
+    return game.Game.State == GameState::Playing || game.Game.State == GameState::DistributingTerritories;
+}
+
+bool CanRunMods(const ServerGameSP& game) {
+    const LocalHost& host = LocalHost::Current();
+    const auto& mods = game.Settings().Mods;
+    return mods.empty() || (host.CreateModContext &&
+                            std::ranges::all_of(Keys(mods), [&](ModIDType id) { return host.ModCache.contains(id); }));
 }
 
 /// What opening the game and playing on will do, on a copy, with the shared generator left as it was.
@@ -102,11 +138,20 @@ void Rehearse(const ServerGameSP& game) {
             copy.GetTurns({latest - 1}, id);
         }
     }
-    // A mod's hooks have effects of their own, so a game with mods is not played ahead.
-    const bool playing = copy.Game.State == GameState::Playing || copy.Game.State == GameState::DistributingTerritories;
-    if (playing && copy.Settings().Mods.empty() && (latest < 1 || held(latest - 1))) {
+    for (const PlayerIDType id : Keys(copy.Game.Players)) {
+        copy.GetGameDetailsForClient(id);
+    }
+    // The bots play on for a few turns, with the game's mods on a copy of their data, as play would go on. A game
+    // whose mods this device cannot run cannot go on here, and says so when it is played, whatever its file holds.
+    if (!CanRunMods(copy)) {
+        return;
+    }
+    // The orders that the save holds are played as they are, and the bots play the seats that have none.
+    for (int turn = 0; turn < kTurnsRehearsed && IsPlaying(copy); ++turn) {
         for (GamePlayer* player : copy.Game.PlayingPlayers()) {
-            player->HumanTurnedIntoAI = true;
+            if (turn > 0 || !player->HasCommittedOrders) {
+                player->HumanTurnedIntoAI = true;
+            }
         }
         copy.TakeAiTurns();
     }
@@ -133,8 +178,13 @@ void CheckSavedGame(const ServerGameSP& game) {
     CheckStanding(game, game.LatestTurnStanding.get(), "latest standing", state == GameState::DistributingTerritories);
     try {
         Rehearse(game);
+    } catch (const ServerException& error) {
+        // A mod that fails as the game plays on is the mod's fault, and shows as its own when the game is played.
+        if (error.ErrorType != ErrorTypes::ModFailed) {
+            RefuseAsUnplayable(error);
+        }
     } catch (const std::exception& error) {
-        throw Damage(error.what());
+        RefuseAsUnplayable(error);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/singleplayer/saves/save_check.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
@@ -208,11 +209,15 @@ std::vector<SavedSPEGame> GetAllSavedGames() {
     return saves;
 }
 
-LocalGamePtr TryLoadGame(const SavedSPEGame& save, std::shared_ptr<const MapDetails> map) {
+LocalGamePtr TryLoadGame(const SavedSPEGame& save, std::shared_ptr<const MapDetails> map, std::string* whyOpt) {
     try {
         return std::make_shared<ServerGameSP>(save.LoadGame(std::move(map)));
     } catch (const std::exception& error) {
         LoggingVM::Log(kArea, "Could not load the save {}: {}", save.ToString(), error.what());
+        // The check of a save says what is damaged in the player's words; anything else is the reader's own.
+        if (whyOpt && std::string_view(error.what()).starts_with(kSaveRefusal)) {
+            *whyOpt = error.what();
+        }
         return nullptr;
     }
 }

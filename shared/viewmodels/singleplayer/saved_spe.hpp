@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
@@ -34,6 +35,9 @@ std::optional<SavedSPEGame> TryGetSaveFromGame(const ServerGameSP& game);
 std::vector<SavedSPEGame> GetAllSavedGames();
 
 /// Null, with the reason in the log, when the body is damaged.
-LocalGamePtr TryLoadGame(const SavedSPEGame& save, std::shared_ptr<const MapDetails> map);
+/// The game of a save, or null when it cannot be loaded; then `whyOpt` is given what is damaged, when the check of
+/// saves could tell it in the player's words.
+LocalGamePtr TryLoadGame(const SavedSPEGame& save, std::shared_ptr<const MapDetails> map,
+                         std::string* whyOpt = nullptr);
 
 }  // namespace quorvel::SavedSPE

@@ -171,11 +171,14 @@ void StartLevelInternal(StackRef stack, TemplateIDType levelID) {
 }
 
 void OpenSavedGame(StackRef stack, const SavedSPEGame& saved, const MapPtr& map) {
-    if (const LocalGamePtr game = SavedSPE::TryLoadGame(saved, map)) {
+    std::string why;
+    if (const LocalGamePtr game = SavedSPE::TryLoadGame(saved, map, &why)) {
         StartGame(stack, game);
         CheckRecordSavedWin(stack, saved, game);
     } else {
-        DoPopup(stack, "We're sorry, this saved game is damaged and cannot be resumed.");
+        DoPopup(stack, fmt::format("We're sorry, the saved game \"{}\" is damaged and cannot be resumed.{}{}",
+                                   RichTextUtility::Literal(saved.Header.Name), why.empty() ? "" : "\n\n",
+                                   RichTextUtility::Literal(why)));
     }
 }
 

@@ -32,6 +32,14 @@ public:
     virtual void DeleteValue(const std::string& key) = 0;
     virtual std::vector<std::string> EnumerateKeys() = 0;
     virtual void RenameKey(const std::string& oldKey, const std::string& newKey) = 0;
+    /// Whether the key holds a value that cannot be read as any kind, such as one whose kind was damaged on the disk.
+    /// Reading it drops it, as it drops any malformed value: a reader that must not lose it asks first.
+    virtual bool HoldsUnreadable(const std::string& /*key*/) { return false; }
+    /// Moves such a value, as it lies, to another key, in place of what that key held.
+    virtual void MoveUnreadable(const std::string& key, const std::string& newKey) {
+        DeleteValue(newKey);
+        RenameKey(key, newKey);
+    }
 
     /// The value, if there is one. Throws when it is of another kind.
     template <class T>

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -18,6 +19,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -42,6 +44,7 @@
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -456,6 +459,44 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
         SeeNoFault(Game(), "idle-journey-" + name);
     }
 
+    /// How many steps each territory lies from `from`, over the map's connections.
+    static Dictionary<TerritoryIDType, int> StepsFrom(const MapDetails& map, TerritoryIDType from) {
+        Dictionary<TerritoryIDType, int> steps{{from, 0}};
+        std::vector<TerritoryIDType> ring{from};
+        while (!ring.empty()) {
+            std::vector<TerritoryIDType> next;
+            for (const TerritoryIDType id : ring) {
+                for (const auto& [neighbour, connection] : map.Territories.at(id).ConnectedTo) {
+                    if (!steps.contains(neighbour)) {
+                        steps[neighbour] = steps.at(id) + 1;
+                        next.push_back(neighbour);
+                    }
+                }
+            }
+            ring = std::move(next);
+        }
+        return steps;
+    }
+
+    /// The territory nearest to the player's that holds an attack for the taking.
+    static std::optional<TerritoryIDType> NearestAttack(const KelvSessionScene& scene) {
+        std::optional<TerritoryIDType> nearest;
+        int best = std::numeric_limits<int>::max();
+        for (const auto& [id, reward] : scene.Session->Level().TerritoryReward) {
+            if (!reward.Attack || scene.SessionPlayer->Owns(id)) {
+                continue;
+            }
+            const Dictionary<TerritoryIDType, int> steps = StepsFrom(scene.Session->Map(), id);
+            for (const TerritoryIDType owned : scene.SessionPlayer->TerritoriesOwned()) {
+                if (const auto found = steps.find(owned); found != steps.end() && found->second < best) {
+                    best = found->second;
+                    nearest = id;
+                }
+            }
+        }
+        return nearest;
+    }
+
     /// Opens the ore page, chooses the first ore and sells it, as the lesson's balloon points at each in turn.
     void SellOreByClicks(KelvSessionScene& scene) {
         Click(scene.Tabs->ResourcesOreBtn);
@@ -493,14 +534,22 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
 
     /// Taps a territory on the frontier where the map shows it, with the armies it costs, and checks that the tap
     /// took it. Returns it.
-    std::optional<TerritoryIDType> TakeByTap(KelvSessionScene& scene) {
+    std::optional<TerritoryIDType> TakeByTap(KelvSessionScene& scene,
+                                             std::optional<TerritoryIDType> towards = std::nullopt) {
         Game().Settle();
-        // The one that the tutorial asks for first, as the player would.
+        // The one that the tutorial asks for first, as the player would, or the nearest to where she heads.
         std::vector<TerritoryIDType> frontier = scene.FrontierTerritories();
         std::ranges::stable_partition(frontier, [&](TerritoryIDType id) {
             const std::string& name = scene.Session->Map().Territories.at(id).Name;
             return !name.empty() && Game().Ui.HasTextContaining("Select " + name);
         });
+        if (towards) {
+            const Dictionary<TerritoryIDType, int> steps = StepsFrom(scene.Session->Map(), *towards);
+            std::ranges::stable_sort(frontier, {}, [&](TerritoryIDType id) {
+                const auto found = steps.find(id);
+                return found == steps.end() ? std::numeric_limits<int>::max() : found->second;
+            });
+        }
         for (const TerritoryIDType id : frontier) {
             if (!scene.SessionPlayer->CanConquer(id, true)) {
                 continue;
@@ -590,6 +639,27 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     See("victory");
     Game().Press(engine::KeyCode::Escape);
     Game().Advance(500);
+
+    // Powers are bought with coins, of which a new account has none: the page says so as the account holds it, and
+    // Purchase says why nothing is bought rather than doing nothing.
+    CloseBalloons(first);
+    Click(first.Tabs->IAPBtn);
+    Game().Advance(1000);
+    Await();
+    KelvTabBodyIAP& powers = Game().Shown<KelvTabBodyIAP>();
+    EXPECT_EQ(powers.NumCoinsLabel->Text(), KelvTabBodyIAP::CoinsText(SignIn::CoinsHave()));
+    for (const auto& [type, row] : powers.Rows()) {
+        if (row && row->UseBtnLine1->Text() == "Purchase" && SignIn::CoinsHave() < KelvPower::Cost(type, false)) {
+            Click(row->UseBtn);
+            ASSERT_TRUE(Game().AlertText().has_value()) << "Purchase said nothing";
+            EXPECT_TRUE(Game().AlertText()->starts_with("Sorry, you don't have enough coins.")) << *Game().AlertText();
+            See("powers-without-coins");
+            Click("Okay");
+            break;
+        }
+    }
+    Click(first.Tabs->CloseTabsBtn);
+    Game().Advance(500);
     Click(first.CloseBtn);
     Await();
     ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
@@ -650,12 +720,35 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     }
     ASSERT_TRUE(panel.Expanded());
 
-    // An attack in hand is offered while the rival plays, and not once the rival is done.
+    // The battle's map holds attacks: she heads for the nearest and takes it by taps, and the corner offers it. An
+    // attack used to be nowhere on the map, so that the corner's Attack never became usable.
     KelvBattleTopLeft& corner = *battle.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
+    EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "no attack in hand yet";
+    EXPECT_TRUE(corner.AttackHintLabel->Owner().IsActiveInHierarchy()) << "the corner says where attacks are won";
+    const std::optional<TerritoryIDType> holder = NearestAttack(battle);
+    ASSERT_TRUE(holder.has_value()) << "the battle's map holds no attack";
+    for (int taps = 0; taps < 12 && !battle.SessionPlayer->Owns(*holder); ++taps) {
+        Game().Advance(1000);
+        if (!TakeByTap(battle, holder)) {
+            break;
+        }
+    }
+    ASSERT_TRUE(battle.SessionPlayer->Owns(*holder)) << "the attack's territory " << holder->ToString();
+    ASSERT_TRUE(battle.SessionPlayer->AttacksOpt && !battle.SessionPlayer->AttacksOpt->empty());
+    Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
+                        TimeSpan::FromSeconds(30));
+    EXPECT_TRUE(corner.AttackBtn->Text().starts_with("Attack: ")) << corner.AttackBtn->Text();
+    EXPECT_FALSE(corner.AttackHintLabel->Owner().IsActiveInHierarchy());
+    See("battle-attack");
+    CloseBalloons(battle);
+    const std::size_t held = battle.SessionPlayer->AttacksOpt->size();
+    Click(corner.AttackBtn);
+    EXPECT_TRUE(bo.Next(MessageType::KelvBattleAttacked).has_value()) << "the attack reached the rival";
+    EXPECT_EQ(battle.SessionPlayer->AttacksOpt->size(), held - 1) << "the attack is spent";
+    // Another in hand is offered while the rival plays, and not once the rival is done.
     battle.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
     Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
                         TimeSpan::FromSeconds(30));
-    See("battle-attack");
     bo.ConquerAll(battle.Session->Map(), battleID);
     Game().Ui.WaitUntil([&] { return battle.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
     Game().Advance(1500);

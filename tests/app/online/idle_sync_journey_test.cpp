@@ -121,9 +121,19 @@ TEST_F(AnIdlePlayer, KeepsTheProgressOfPlaySignedOutAndFindsItOnASecondDevice) {
     const double paused = second.Session->Age;
     Game().Advance(15000);
     EXPECT_EQ(second.Session->Age, paused) << "the clock waits for the answer";
+    // The first device uploads its save as it is closed, while the warning is read here: the answer brings that
+    // save, and the warning does not come back for the copy brought, which still names the first device.
+    Server->Core().Db.Write(
+        [](server::Transaction& db) { db.Execute("UPDATE kelv_players SET rev_token = 'closed-elsewhere-1'"); });
     Click("I've closed it elsewhere");
+    Game().Ui.WaitUntil(
+        [] { return KelvRevisionTracker::KnownRevToken(std::optional<std::string>("closed-elsewhere-1")); },
+        TimeSpan::FromSeconds(20));
     Game().Advance(15000);
-    EXPECT_GT(second.Session->Age, paused);
+    EXPECT_EQ(Game().AlertText(), std::nullopt) << "warned once";
+    KelvSessionScene& played = Game().Shown<KelvSessionScene>();
+    EXPECT_EQ(played.Session->ID, session);
+    EXPECT_GT(played.Session->Age, paused);
     EXPECT_NE(KelvPlayerVM::Current().LastDeviceToken, firstDevice);
     LeaveIdle();
 

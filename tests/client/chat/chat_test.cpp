@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -328,6 +330,37 @@ TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAM
     Ui.LongPress(*rows[0]->Message);
     Settle();
     EXPECT_EQ(Clipboard::Text(), "meet at Territory 2");
+}
+
+TEST_F(ChatPanelTest, ABlockOrUnblockMadeOnAnotherScreenShowsInTheChatOnceItIsBack) {
+    Chat& chat = Build();
+    chat.VM().GotNewMessages({Said(1, 3)}, true, false, false);
+    Settle();
+    ChatMessage& row = *PublicTab(chat).ChatContainer->GetAllInChildren<ChatMessage>().at(0);
+    const auto onAnotherScreen = [&](const std::function<void()>& change) {
+        Push<ChatScreen>();
+        ASSERT_FALSE(row.Owner().IsActiveInHierarchy()) << "the chat's screen stays behind";
+        change();
+        Stack().Pop();
+        Settle();
+    };
+    const auto hidden = [&] {
+        return !row.Message->Owner().IsActiveSelf() && row.BlacklistMessage->Owner().IsActiveInHierarchy();
+    };
+    ASSERT_FALSE(hidden());
+    onAnotherScreen([] { ConfigurationVM::Settings().AddToBlackList(Pid(3)); });
+    EXPECT_TRUE(hidden());
+    onAnotherScreen([] { ConfigurationVM::Settings().RemoveFromBlackList(Pid(3)); });
+    EXPECT_FALSE(hidden());
+    EXPECT_TRUE(row.Message->Owner().IsActiveInHierarchy());
+
+    // A text shown on purpose is hidden again by a later block.
+    onAnotherScreen([] { ConfigurationVM::Settings().AddToBlackList(Pid(3)); });
+    Click(row.ShowBlacklistedMessageBtn);
+    EXPECT_FALSE(hidden());
+    onAnotherScreen([] { ConfigurationVM::Settings().RemoveFromBlackList(Pid(3)); });
+    onAnotherScreen([] { ConfigurationVM::Settings().AddToBlackList(Pid(3)); });
+    EXPECT_TRUE(hidden());
 }
 
 TEST_F(ChatPanelTest, SendsTheTrimmedTextAndClearsTheBoxOnlyOnceItIsAccepted) {

@@ -251,6 +251,19 @@ TEST_F(IdleStore, ADamagedPlayerIsSetAsideWhereverItIsReadAndThePlayerIsToldOnce
     EXPECT_FALSE(Bucket()->ValueExists("KelvPlayer"));
 }
 
+TEST_F(IdleStore, APlayerWhoseStoredKindIsDamagedIsSetAsideNotStartedOver) {
+    // The player's file is whole, but the letter that says what kind of value it holds is damaged.
+    const std::string stored = Bucket()->Get<std::string>("KelvPlayer").value();
+    Storage.Unreadable[Bucket()->BucketName()].insert("KelvPlayer");
+    KelvPlayerVM::Reset();
+    EXPECT_EQ(KelvPlayerVM::CurrentOrNull(), nullptr);
+    EXPECT_TRUE(KelvDamagedFiles::PlayerSetAside());
+    EXPECT_THAT(KelvDamagedFiles::Message(), HasSubstr("could not be read: its file is damaged. It was set aside"));
+    EXPECT_TRUE(Bucket()->HoldsUnreadable("Damaged_KelvPlayer")) << "kept as it lay";
+    Storage.Unreadable[Bucket()->BucketName()].clear();
+    EXPECT_EQ(Bucket()->Get<std::string>("Damaged_KelvPlayer"), stored);
+}
+
 TEST_F(IdleStore, ASessionThatDoesNotFitItsMapIsSetAsideWhenItIsOpened) {
     const auto session = StartLevel(4, 0);
     std::string text = *Bucket()->Get<std::string>(Store::SessionKey(0));

@@ -464,7 +464,8 @@ TEST_F(TurnBuilding, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
                           status.AttackTransferBalloon->IsOpenOrOpening());
     };
     Click("Deploy");
-    ClickOn(OneOf(Us()));
+    const TerritoryIDType ours = OneOf(Us());
+    ClickOn(ours);
     Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
     Click("Done");
     Click("Attack/Transfer");
@@ -479,6 +480,19 @@ TEST_F(TurnBuilding, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
     Press(KeyCode::Q);
     ASSERT_TRUE(VM().BuildingTurn().AttackTransfer.IsCurrent());
     EXPECT_EQ(shown(), attacking);
+
+    // Back at the deploy phase with every army placed, no balloon asks for them; taking one back asks again.
+    Click("Deploy");
+    ASSERT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    Settle();
+    EXPECT_FALSE(status.DeploymentBalloon->IsOpenOrOpening());
+    const int placed = VM().BuildingTurn().Deploying.IncomeTracker.TotalArmiesDeployed();
+    ClickOn(ours);
+    Fill(Screen()->Entry().Slider()->ArmiesBox, std::to_string(placed - 1));
+    Click("Done");
+    ASSERT_TRUE(VM().BuildingTurn().Deploying.IsCurrent());
+    Settle();
+    EXPECT_TRUE(status.DeploymentBalloon->IsOpenOrOpening());
 }
 
 TEST_F(TurnBuilding, ASecondQuickClickWhereTheAttackDialogOpenedEntersTheOrder) {

@@ -28,7 +28,12 @@ PlatformFixture::~PlatformFixture() {
 }
 
 void PlatformFixture::Restart() {
+    RestartAfter([] {});
+}
+
+void PlatformFixture::RestartAfter(const std::function<void()>& meanwhile) {
     Quit();
+    meanwhile();
     Start();
 }
 

@@ -38,6 +38,8 @@ public:
 
     /// Quits and starts again, with `Settings` as they are now.
     void Restart();
+    /// The same, doing `meanwhile` while the game is not running, such as putting another device's files in place.
+    void RestartAfter(const std::function<void()>& meanwhile);
     /// Lets time pass, then runs one frame.
     void Advance(int milliseconds = 0);
     /// Runs frames and serves the network. Each frame moves the clock by `stepMS`.

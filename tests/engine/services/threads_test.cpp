@@ -36,6 +36,7 @@ TEST(ThreadPool, WorksAsideAndReportsOnTheMainThread) {
 TEST(MainThread, APostWakesTheLoopAndWhatItPostsWaitsItsTurn) {
     int ran = 0;
     const std::jthread poster([&] {
+        // Posted once the loop already waits, which is what must wake it.
         std::this_thread::sleep_for(100ms);
         MainThread::Post([&] { MainThread::Post([&] { ++ran; }); });
     });

@@ -68,5 +68,15 @@ TEST_F(AutoGames, ASeriesAlwaysHasOneGameOpenAndTheNextOpensWhenItFills) {
     EXPECT_THAT(Client->Ask(Message::GetOpenGamesAsync, Ann.Login()).Require().Games, SizeIs(1));
 }
 
+// The rules of a series are read by the version that kept them: a newer server's are refused rather than read short.
+TEST_F(AutoGames, ASeriesWhoseRulesANewerServerKeptOpensNoGame) {
+    Core().Db.Write([](server::Transaction& db) {
+        db.Execute("UPDATE auto_games SET version = ? WHERE id = 'Trio'",
+                   {std::int64_t{Serializer::CurrentVersion + 1}});
+    });
+    EXPECT_SERVER_ERROR(Client->Ask(Message::GetOpenAutoGameAsync, Ann.Login(), std::string("Trio")), ServerError);
+    EXPECT_TRUE(Client->Ask(Message::GetOpenGamesAsync, Ann.Login()).Require().Games.empty());
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -280,6 +280,22 @@ end)"))
     EXPECT_EQ(Details(Ann, game).LinkedSettings().MaxCardsHold, 7);
 }
 
+TEST_F(ModGames, SettingsThatItsModMakesAndTheServerRefusesNameTheMod) {
+    ASSERT_FALSE(Upload(Ann, Code("Server_Created.lua", R"(
+function Server_Created(game, settings)
+    settings.Name = string.rep('x', 5000)
+end)"))
+                     .Error);
+    Publish();
+    const auto reply = Client->Ask(Message::CreateGameAsync, Ann.Login(),
+                                   std::vector{InviteOf(Ann), InviteOf(Bob), AI()}, 0, WithMod());
+    ASSERT_TRUE(reply.Error);
+    EXPECT_EQ(reply.Error->ErrorType, ErrorTypes::ModFailed);
+    EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), HasSubstr("has failed"));
+    EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), HasSubstr("StringTooLong"));
+    EXPECT_THAT(reply.Error->ExtraInfo.value_or(""), HasSubstr("Hook=Server_Created"));
+}
+
 // A hostile mod of every kind that the host once let through, in an online game: each ends with an error that names
 // the mod, soon and within its memory, and the game plays on once the mod's author mends it.
 TEST_F(ModGames, AHostileModOfEveryKindFailsAsItselfAndTheGamePlaysOn) {

@@ -23,6 +23,7 @@
 #include "tests/server/games/game_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -241,10 +242,8 @@ TEST_F(KilledServer, AKillWhileTurnsArePlayedLosesNoCommitThatWasAnswered) {
             }
         });
         // At some moment after a turn was played, however slowly a busy machine answers.
-        const auto firstTurnDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (turnsAnswered == 0 && std::chrono::steady_clock::now() < firstTurnDeadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(WaitUntil([&] { return turnsAnswered > 0; }, std::chrono::seconds(30)))
+            << "no turn was answered before the kill";
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(10, 150)(random)));
         Program->Kill();
         players.join();
@@ -344,7 +343,8 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
         while (!stop) {
             const int live = port;
             if (live == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // The server is down between a kill and its restart, which the soak itself waits for and checks.
+                WaitUntil([&] { return port != 0 || stop; });
                 continue;
             }
             if (!wire || on != live) {
@@ -450,6 +450,7 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
                 ++interrupted;
                 wire.reset();
             }
+            // A player's own rhythm, so that the kills fall at every point of a request.
             std::this_thread::sleep_for(std::chrono::milliseconds(draw(2, 20)));
         }
     };
@@ -463,6 +464,7 @@ TEST_F(KilledServer, ThreeClientsPlayingAndChattingThroughRandomKillsLoseNothing
     int crashes = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(SoakSeconds());
     while (std::chrono::steady_clock::now() < deadline) {
+        // A kill at a moment that nothing chooses.
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution(100, 4000)(random)));
         crashes += Program->Kill() ? 0 : 1;
         port = 0;

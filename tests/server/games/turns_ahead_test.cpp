@@ -23,6 +23,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
+#include "tests/support/waiting.hpp"
 
 // Turns worked out ahead of their commits, on the workers, and taken by the commits only where they still hold.
 
@@ -66,7 +67,7 @@ protected:
             server::GameStore store(Core(), db);
             server::HostedGame found = ahead->Begin(store, game);
             found.SendOrders(who.ID, found.Game.TurnNumber(), orders, false);
-            ahead->Keep(std::move(found));
+            ahead->Keep(store, std::move(found));
         });
         ahead->Queued();
         return ahead;
@@ -345,11 +346,8 @@ TEST_F(TurnsAhead, TheCommitThatEndsATurnWaitsForNoWorkerNorDoesItsPush) {
             released.wait();
         });
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (held < Settings.Workers && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(held, Settings.Workers);
+    ASSERT_TRUE(WaitUntil([&] { return held == Settings.Workers; }))
+        << held << " workers of " << Settings.Workers << " were held";
 
     std::optional<std::string> refused;
     std::thread last([&] {

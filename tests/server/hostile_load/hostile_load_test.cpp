@@ -189,6 +189,7 @@ std::vector<Attack> Attacks() {
                                     held[n] = open(static_cast<int>(n));
                                 }
                             }
+                            // A byte a second: the rhythm of an attacker who holds connections at little cost.
                             std::this_thread::sleep_for(std::chrono::seconds(1));
                         }
                     }});
@@ -212,6 +213,7 @@ std::vector<Attack> Attacks() {
                                 held.push_back(open(n));
                             }
                             while (!stop) {
+                                // A space a second keeps each connection just alive.
                                 std::this_thread::sleep_for(std::chrono::seconds(1));
                                 for (std::size_t n = 0; n < held.size() && !stop; ++n) {
                                     if (!held[n]->Send(" ")) {
@@ -263,6 +265,7 @@ std::vector<Attack> Attacks() {
                                 silent.push_back(std::make_unique<SilentSocket>(
                                     target.Port, std::vector<std::string>{"ChatRoom_0"}, AddressOf(5, n / 8)));
                             }
+                            // Held open and silent until the attack ends.
                             while (!stop) {
                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                             }
@@ -478,12 +481,14 @@ TEST_P(HostileLoad, AnotherPlayerIsServedOnTimeAndTheMemoryStaysBounded) {
         // The twin is as busy as the attacked server.
         std::vector<std::jthread> busy = start(attacked.At, attack.Busy, attack.Besides, calm);
         std::vector<std::jthread> twinBusy = start(twin.At, attack.Busy, attack.Besides, calm);
+        // The busy players settle into their pace before anything is measured.
         std::this_thread::sleep_for(attack.Busy > 0 ? kRampUp : std::chrono::milliseconds(0));
         // Quiet before the attack and after it, so that both meet the machine as the attack does, and beside it on
         // the twin. The player asks both servers in every window, so that the attacked one is asked as often in each.
         Window quiet = Measure({&attacked, &twin}).at(0);
         std::atomic<bool> stop = false;
         std::vector<std::jthread> attackers = start(attacked.At, attack.Threads, attack.Run, stop);
+        // The attack reaches its full weight before the windows beside it are measured.
         std::this_thread::sleep_for(kRampUp);
         const std::vector<Window> beside = Measure({&attacked, &twin});
         const Window& under = beside.at(0);

@@ -3,12 +3,14 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/games/store/game_store.hpp"
+#include "server/games/timers/game_timers.hpp"
 #include "server/net/server_core.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -302,6 +304,31 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
                         LadderTeamKeyNotFound);
     ASSERT_FALSE(Client->Ask(Message::SetLadderShowOnProfileAsync, Ann.Login(), anns[0].Team.ID, true).Error);
     EXPECT_TRUE(Client->Ask(Message::GetLadderStatsAsync, Ann.Login()).Value->front().ShowOnProfile);
+}
+
+TEST_F(QuickmatchTest, TwoPlayersWhoBothLetTheirTimeRunOutAreBothBootedAndNeitherWins) {
+    Settings.GameTimerInterval = std::chrono::milliseconds(0);
+    Restart();
+    ManualClock clock(TimeZk::UtcNow());
+    Queue(Ann);
+    const GameIDType game = *Queue(Bob).GameID;
+    const TimeSpan autoBoot = Details(Ann, game).LinkedSettings().AutoBootTime;
+    clock.Advance(autoBoot + TimeSpan::FromMinutes(1));
+    server::CheckGameTimers(Core());
+
+    ASSERT_EQ(StateOf(Ann, game), GameState::Finished);
+    const GameZk finished = Details(Ann, game);
+    EXPECT_EQ(finished.Players.at(Ann.ID).State, GamePlayerState::Booted);
+    EXPECT_EQ(finished.Players.at(Bob.ID).State, GamePlayerState::Booted);
+    // Both lost alike: no win is counted, and their ratings stay level with each other.
+    const QuickmatchPlayerSettings ann = SettingsOf(Ann);
+    const QuickmatchPlayerSettings bob = SettingsOf(Bob);
+    EXPECT_EQ(ann.CachedNumWins, 0);
+    EXPECT_EQ(bob.CachedNumWins, 0);
+    EXPECT_DOUBLE_EQ(ann.RatingsDict().at("Global").Rating, bob.RatingsDict().at("Global").Rating);
+    for (const Account* who : {&Ann, &Bob}) {
+        EXPECT_EQ(Client->Ask(Message::GetFullProfileAsync, Auth(), who->ID).Require().TimesBooted, 1);
+    }
 }
 
 TEST_F(QuickmatchTest, VotesAreBoundedAndRankAProposedTemplateAfterTheFixedOnes) {

@@ -214,6 +214,21 @@ TEST_F(IdleAutomatics, AutoBuyTechsSpendsAShareOfEachResource) {
     EXPECT_TRUE(sp.OwnsTech(*session->Level().Techs.at(2)));
 }
 
+TEST_F(IdleAutomatics, AutoBuyTechsSpendsNoMoreThanWhatIsHeld) {
+    // An advancement of more than the whole, as a damaged opponent's file may hold, buys only what is paid for.
+    IdleLevelBuilder builder(MapBuilder::Line(2));
+    builder.Start(1).Tech(1, KelvTechType::MineProduction, 0.1, {{R::Copper, 10}});
+    auto session = builder.Build().Start(*player);
+    KelvSessionPlayer& sp = session->SP();
+    sp.Resources[R::Copper] = 9;
+    EXPECT_NO_THROW(sp.DoAutoBuyTechs(5));
+    EXPECT_FALSE(sp.OwnsTech(*session->Level().Techs.at(1)));
+    sp.Resources[R::Copper] = 10;
+    sp.DoAutoBuyTechs(5);
+    EXPECT_TRUE(sp.OwnsTech(*session->Level().Techs.at(1)));
+    EXPECT_EQ(sp.Resources[R::Copper], 0);
+}
+
 TEST_F(IdleAutomatics, AutoDraftWaitsItsHours) {
     IdleLevelBuilder builder(MapBuilder::Line(3));
     builder.Start(1).Tech(1, KelvTechType::CanDraft, 1, {});

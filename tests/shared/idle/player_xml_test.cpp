@@ -161,6 +161,7 @@ TEST_F(IdlePlayerXml, APlayerThatPlayCannotStartFromIsRefused) {
               [&](KelvPlayer& p) { p.AP[KelvAPType::AutoSell] = KelvAP{.Value = infinity}; }},
              {"an ore advancement that is not a number",
               [&](KelvPlayer& p) { p.OreAP[KelvResourceType::Tin] = KelvAP{.Value = nan}; }},
+             {"more AP than play could earn", [](KelvPlayer& p) { p.AvailableAP = p.TotalAPEarned = 1e308; }},
          }) {
         player = KelvPlayer::Create(PlayerIDType(5));
         EXPECT_TRUE(reads()) << name;

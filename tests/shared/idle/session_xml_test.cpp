@@ -1,6 +1,7 @@
 #include <functional>
 #include <limits>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "shared/foundation/core/exceptions.hpp"
@@ -259,6 +260,33 @@ TEST_F(IdleSessionXml, ASessionThatPlayCannotStartFromIsRefusedWhenReadOrAttache
         EXPECT_NO_THROW(attached()) << name;
         spoil(*session);
         EXPECT_THROW(attached(), FormatError) << name;
+    }
+}
+
+TEST_F(IdleSessionXml, NumbersThatAReaderWouldTakeForNoNumberAreRefused) {
+    // Money is read leniently, as 0 where its text is no number: these are numbers that it cannot hold.
+    const auto level = test::SampleLevel(16);
+    auto session = level.Start(*player);
+    session->SP().Money = 7;
+    const std::string stored = Xml::Serialize(*session);
+    const std::string money = R"(Money="7")";
+    ASSERT_THAT(stored, HasSubstr(money));
+    const auto withMoney = [&](std::string_view text) {
+        std::string spoiled = stored;
+        spoiled.replace(spoiled.find(money), money.size(), fmt::format(R"(Money="{}")", text));
+        return spoiled;
+    };
+    for (const char* number : {"inf", "-INF", "infinity", "nan", "1e309", "-1e309", "1e-400", "0x10", "-0X1f"}) {
+        try {
+            Xml::Deserialize(withMoney(number), PlayerIDType(1), false);
+            ADD_FAILURE() << number;
+        } catch (const FormatError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(number));
+        }
+    }
+    // Texts that hold some of a number's letters but are none stay what the field makes of them.
+    for (const char* text : {"12.5", "1e300", "Info", "0x", ""}) {
+        EXPECT_NO_THROW(Xml::Deserialize(withMoney(text), PlayerIDType(1), false)) << text;
     }
 }
 

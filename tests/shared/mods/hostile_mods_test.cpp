@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/authority/local/local_host.hpp"
+#include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -48,6 +50,43 @@ struct Script {
 private:
     int _runs = 0;
 };
+
+TEST(HostileMods, CompilingAFileEndsAtTheRunsDeadline) {
+    // The compiler takes a time that grows with the square of a long chain of `or`: this file, of a megabyte, would
+    // compile for most of a minute, with no instruction run at which to stop it.
+    std::string chain = "local a = false\nlocal x = a";
+    while (chain.size() < (std::size_t{1} << 20)) {
+        chain += " or a";
+    }
+    Script script;
+    const std::string error = script.Run(chain);
+    EXPECT_THAT(error, testing::StartsWith("hostile1.lua: Script timed out after"));
+    EXPECT_THAT(error, HasSubstr("while compiling hostile1.lua"));
+    // The script goes on, and compiles what is short.
+    EXPECT_EQ(script.Run("local a = false local x = a or a or 1"), "finished");
+}
+
+TEST(HostileMods, SettingsThatTheGameRefusesAfterAModMadeThemNameTheMod) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"settings.Name = string.rep('x', 5000)", "StringTooLong"},
+        {"settings.OverriddenBonuses = { [99999] = 5 }", "OverriddenBonusesInvalid"},
+    };
+    for (const auto& [change, refusal] : cases) {
+        LuaMod mod("Server_Created.lua",
+                   fmt::format("function Server_Created(game, settings)\n    {}\nend", change).c_str());
+        GameTemplate rules = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+        rules.Mods[kModID] = {kModID};
+        try {
+            StartLocalGame(rules, CreateGridMap());
+            ADD_FAILURE() << change;
+        } catch (const ServerException& error) {
+            EXPECT_EQ(error.ErrorType, ErrorTypes::ModFailed) << change;
+            EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr("the mod \"Lua test mod\" has failed")) << change;
+            EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr(refusal)) << change;
+            EXPECT_THAT(error.ExtraInfo.value_or(""), HasSubstr("Hook=Server_Created")) << change;
+        }
+    }
+}
 
 TEST(HostileMods, LibraryCallsAreChargedByTheWorkTheyDo) {
     // Each of these takes few instructions but much work in C; each must use up its budget.
@@ -218,6 +257,54 @@ std::optional<std::string> TurnFailure(ServerGameSP& game) {
         return error.what();
     }
     return std::nullopt;
+}
+
+TEST(HostileMods, TheTextsOfAModsUnitAreBounded) {
+    // A unit is copied with every standing, order and turn that holds it: 24 units of 16 MB names held 1.5 GB.
+    const std::pair<const char*, const char*> cases[] = {
+        {"b.Name = string.rep('x', 1001)", "Name may be at most 1000 characters long, and is 1001"},
+        {"b.TextOverHeadOpt = string.rep('x', 2^24)", "TextOverHeadOpt may be at most 1000 characters long"},
+        {"b.ImageFilename = string.rep('x', 1001)", "ImageFilename may be at most 1000 characters long"},
+        {"b.ModData = string.rep('x', 100001)", "ModData may be at most 100000 characters long"},
+    };
+    const auto failure = [](const std::string& code) {
+        LuaMod mod("Server_AdvanceTurn.lua", fmt::format("function Server_AdvanceTurn_Start(game, addOrder)\n"
+                                                         "    local b = Zk.CustomSpecialUnitBuilder.Create(1) {}\n"
+                                                         "end",
+                                                         code)
+                                                 .c_str());
+        ServerGameSP game = Hosted();
+        return TurnFailure(game);
+    };
+    for (const auto& [code, message] : cases) {
+        const std::optional<std::string> report = failure(code);
+        ASSERT_TRUE(report) << code;
+        EXPECT_THAT(*report, HasSubstr(message)) << code;
+    }
+    EXPECT_EQ(failure("b.Name = string.rep('x', 1000) b.ModData = string.rep('x', 100000) b.Build()"), std::nullopt);
+}
+
+TEST(HostileMods, AListThatNamesOneObjectManyTimesIsCopiedAsManyTimes) {
+    // Each modification holds 4 units with 100,000 characters of data; 1,000 mentions of it are copies of 400 MB.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    local change = Zk.TerritoryModification.Create(1)
+    local units = {}
+    for i = 1, 4 do
+        local b = Zk.CustomSpecialUnitBuilder.Create(1)
+        b.ModData = string.rep('x', 100000)
+        units[i] = b.Build()
+    end
+    change.AddSpecialUnits = units
+    local changes = {}
+    for i = 1, 1000 do changes[i] = change end
+    Zk.GameOrderEvent.Create(1, 'copies', nil, changes)
+end)");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("The list of TerritoryModification is too large for the game to take"));
+    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:13:"));
 }
 
 TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {
@@ -473,6 +560,47 @@ end)");
     EXPECT_EQ(game.Game.NumberOfTurns, 0);
 }
 
+TEST(HostileMods, ManyModsEachWithinItsAllowanceEndATurnAtWhatTheyShare) {
+    // Each mod takes 180 million instructions in a turn, within its own 500: five of them take more than the 800
+    // that a game's mods share.
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    for i = 1, 9 * 10^7 do end
+end
+function Server_AdvanceTurn_End(game, addOrder)
+    for i = 1, 9 * 10^7 do end
+end)");
+    LocalHost& host = LocalHost::Current();
+    std::vector<ModIDType> others;
+    for (int id = 53; id <= 56; ++id) {
+        Mod copy = *host.ModCache.at(kModID);
+        copy.ID = ModIDType(id);
+        copy.Name = fmt::format("Lua test mod {}", id);
+        host.ModCache[copy.ID] = std::make_shared<Mod>(std::move(copy));
+        others.push_back(ModIDType(id));
+    }
+    const LambdaDisposal forget([&] {
+        for (const ModIDType id : others) {
+            host.ModCache.erase(id);
+        }
+    });
+    GameBuilder builder(MapBuilder::Line(4));
+    builder.Player(1).Player(2).Settings([&](GameSettings& settings) {
+        settings.MinimumArmyBonus = 0;
+        settings.Mods[kModID] = {kModID};
+        for (const ModIDType id : others) {
+            settings.Mods[id] = {id};
+        }
+    });
+    const GameZk start = builder;
+    ServerGameSP game = HostGame(start, StandingBuilder(start).Own(1, {1}, 20).Own(2, {2, 3, 4}, 5));
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    EXPECT_THAT(*report, HasSubstr("the game's mods used all of the 800 million instructions"));
+    EXPECT_THAT(*report, HasSubstr("Hook=Server_AdvanceTurn_End"));
+    EXPECT_EQ(game.Game.NumberOfTurns, 0);
+}
+
 }  // namespace
 }  // namespace quorvel::mods
 
@@ -702,6 +830,21 @@ end)");
     EXPECT_THAT(*report, Not(HasSubstr("\nHook=Server_Created")));
     EXPECT_THAT(*report, HasSubstr("\nHook=Server_AdvanceTurn_Start"));
     EXPECT_EQ(mod.Printed.at(0), "a\\x1B[2Jb");
+}
+
+TEST(HostileMods, InvisibleCharactersAndZeroBytesOfAModsTextAreWrittenOut) {
+    LuaMod mod("Server_AdvanceTurn.lua", R"(
+function Server_AdvanceTurn_Start(game, addOrder)
+    print('a\xD8\x9Cb\xE2\x80\x8Bc\xE2\x81\xA0d\xEF\xBB\xBFe\xE1\xA0\x8Ef\xE2\x80\x8Dg')
+    local x = game.Settings['Cards\0 and the rest of the key']
+end)");
+    ServerGameSP game = Hosted();
+    const std::optional<std::string> report = TurnFailure(game);
+    ASSERT_TRUE(report);
+    // The message goes on past the zero byte of the key.
+    EXPECT_THAT(*report, HasSubstr("Cards\\x00 and the rest of the key"));
+    // A joiner holds emoji together, and stays.
+    EXPECT_EQ(mod.Printed.at(0), "a\\u{061C}b\\u{200B}c\\u{2060}d\\u{FEFF}e\\u{180E}f\xE2\x80\x8Dg");
 }
 
 TEST(HostileMods, RequiringAFileThatTheModLacksNamesTheFile) {

@@ -59,6 +59,14 @@ TEST(LuaSandbox, OffersOnlyTheListedGlobals) {
               "true\ttrue\tfalse");
 }
 
+TEST(LuaSandbox, NumbersThatAreNotNumbersPrintAlikeWhateverTheirSign) {
+    Sandbox sandbox;
+    // The processor gives 0/0 a sign that C prints as "-nan" on some devices and "nan" on others.
+    EXPECT_EQ(sandbox.Print("0/0, -(0/0), tostring(0/0), tostring(-(0/0))"), "nan\tnan\tnan\tnan");
+    EXPECT_EQ(sandbox.Print("string.format('%g %s %5.1f', 0/0, 0/0, -(0/0))"), "nan nan   nan");
+    EXPECT_EQ(sandbox.Print("1/0, -1/0, tostring(-1/0)"), "inf\t-inf\t-inf");
+}
+
 TEST(LuaSandbox, UnicodeGivesCodePointsCountedByCharacter) {
     Sandbox sandbox;
     const std::string text = "'a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80'";

@@ -28,5 +28,23 @@ TEST(ModVerification, LoadsEachHookFileAndReportsBrokenCode) {
     }
 }
 
+TEST(ModVerification, RefusesCodeThatTakesTooLongToCompileOrToRun) {
+    // A long chain of `and` takes the compiler a time that grows with the square of its length: this one, of a
+    // megabyte, would compile for most of a minute.
+    std::string chain = "local a = true\nlocal x = a";
+    while (chain.size() < (std::size_t{1} << 20)) {
+        chain += " and a";
+    }
+    for (const std::string& code : {chain, std::string("while true do end")}) {
+        try {
+            VerifyHookFiles({{"Server_Created.lua", {.Code = code}}});
+            FAIL() << code.substr(0, 40);
+        } catch (const LuaScriptError& error) {
+            EXPECT_THAT(error.what(), HasSubstr("Server_Created.lua:"));
+            EXPECT_THAT(error.what(), HasSubstr("Script timed out after"));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::mods

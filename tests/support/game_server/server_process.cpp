@@ -23,6 +23,7 @@
 
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
+#include "tests/support/waiting.hpp"
 
 namespace quorvel::test {
 
@@ -276,25 +277,29 @@ ServerProcess::ServerProcess(const std::filesystem::path& data, const std::vecto
     _pid = Spawn(data, listening, started, "/dev/null", program, true);
     _takenDown = std::make_unique<TakenDown>([pid = _pid] { EndGroup(pid, SIGKILL); });
     constexpr std::string_view kListening = "Listening on port ";
-    for (int waited = 0; waited < 30'000; waited += 5) {
-        std::ifstream file(started);
-        std::string line;
-        if (std::getline(file, line) && line.starts_with(kListening) && file.good()) {
-            _port = std::stoi(line.substr(kListening.size()));
-            // The program goes on writing to the file that it holds open.
-            std::filesystem::remove(started);
-            return;
-        }
-        // Seen without reaping it, so that what it started in its group is ended with it.
-        siginfo_t ended{};
-        if (waitid(P_PID, static_cast<id_t>(_pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == _pid) {
-            Kill();
-            throw std::runtime_error("quorvel-server ended before it listened");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool ended = false;
+    const bool settled = WaitUntil(
+        [&] {
+            std::ifstream file(started);
+            std::string line;
+            if (std::getline(file, line) && line.starts_with(kListening) && file.good()) {
+                _port = std::stoi(line.substr(kListening.size()));
+                return true;
+            }
+            // Seen without reaping it, so that what it started in its group is ended with it.
+            siginfo_t info{};
+            ended =
+                waitid(P_PID, static_cast<id_t>(_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == _pid;
+            return ended;
+        },
+        std::chrono::seconds(30));
+    if (settled && !ended) {
+        // The program goes on writing to the file that it holds open.
+        std::filesystem::remove(started);
+        return;
     }
     Kill();
-    throw std::runtime_error("quorvel-server did not listen");
+    throw std::runtime_error(ended ? "quorvel-server ended before it listened" : "quorvel-server did not listen");
 }
 
 ServerProcess::~ServerProcess() {

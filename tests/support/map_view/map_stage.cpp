@@ -61,16 +61,6 @@ MapStage::MapStage(Driver& ui, std::shared_ptr<const MapDetails> map, std::share
     input.RectTransform().Stretch();
     input.SetAsFirstSibling();
     input.Add<MapInput>(Map);
-    if (vision->VisionType() == MapVisionType::ThreeD) {
-        // As the game screen's camera for 3D maps.
-        Camera.Set(&CameraSettings::FieldOfView, 50);
-        Camera.Set(&CameraSettings::NearClipPlane, 0.1f);
-        Camera.Transform().SetLocalRotation(EulerRotation({-12.5f, 0, 0}));
-        Object::Create("Light", &Map.Owner())
-            .Add<DirectionalLight>(1.f)
-            .Transform()
-            .SetLocalRotation(EulerRotation({-35, 20, 0}));
-    }
     // The bonuses show what they are worth, as in a game.
     Map.VM().LoadMap(std::move(map), std::move(vision), {.DetermineBonusLabel = [](const BonusDetails& bonus) {
                          return BonusLinkLabel{.Label = std::to_string(bonus.Amount)};

@@ -16,7 +16,7 @@ struct SampleGame;
 /// whole window. The map is loaded and revealed, its territories white.
 class MapStage {
 public:
-    /// A 3D map is seen from a tilted camera, under a light.
+    /// A 3D map is seen as the map shows it: from a tilted camera, under a light.
     MapStage(Driver& ui, std::shared_ptr<const MapDetails> map, std::shared_ptr<const VantorCustomVision> vision);
     ~MapStage();
 

@@ -15,18 +15,36 @@ void Move(ILocalStorageBucket& from, const std::string& fromKey, ILocalStorageBu
 class MemoryBucket : public ILocalStorageBucket {
 public:
     MemoryBucket(std::string name, MemoryStorage& storage)
-        : _name(std::move(name)), _storage(storage), _values(storage.Buckets[_name]) {}
+        : _name(std::move(name)),
+          _storage(storage),
+          _values(storage.Buckets[_name]),
+          _unreadable(storage.Unreadable[_name]) {}
 
     std::string BucketName() const override { return _name; }
     void Clear() override { _values.clear(); }
     std::optional<StoredValue> GetValueSync(const std::string& key) override {
         return ValueExists(key) ? std::optional(_values.at(key)) : std::nullopt;
     }
+    bool HoldsUnreadable(const std::string& key) override { return _unreadable.contains(key) && _values.contains(key); }
+    void MoveUnreadable(const std::string& key, const std::string& newKey) override {
+        CountChange();
+        StoredValue value = _values.at(key);
+        _values.erase(key);
+        _values[newKey] = std::move(value);
+        _unreadable.erase(key);
+        _unreadable.insert(newKey);
+    }
     void SetValue(const std::string& key, const StoredValue& value, bool) override {
         CountChange();
         _values[key] = value;
     }
-    bool ValueExists(const std::string& key) override { return _values.contains(key); }
+    bool ValueExists(const std::string& key) override {
+        if (_unreadable.contains(key)) {
+            _unreadable.erase(key);
+            _values.erase(key);
+        }
+        return _values.contains(key);
+    }
     void DeleteValue(const std::string& key) override {
         CountChange();
         _values.erase(key);
@@ -49,6 +67,7 @@ private:
     std::string _name;
     MemoryStorage& _storage;
     Dictionary<std::string, StoredValue>& _values;
+    std::set<std::string>& _unreadable;
 };
 
 }  // namespace

@@ -40,6 +40,19 @@ KelvAssetMortar& MortarOf(KelvSessionScene& scene) {
     return dynamic_cast<KelvAssetMortar&>(*scene.SessionPlayer->AssetsOwned.at("mortar"));
 }
 
+// A later level's win, which offers more AP for coins at its price.
+const Sample kVictoryBonus("idle/victory-bonus", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    KelvSessionScene& first = OpenTheFirstLevel(game);
+    const TerritoryIDType home = *first.SessionPlayer->TerritoriesOwned().begin();
+    test::IdleLevelBuilder builder(first.Session->Map());
+    builder.ID(2).Start(home.GetValue());
+    builder.ArmyCamp(home.GetValue(), "camp");
+    KelvSessionScene& scene = ShowSession(game, builder.Build().Start(KelvPlayerVM::Current()), 500);
+    scene.WinLevel();
+    game.Settle();
+});
+
 const Sample kMortar("idle/mortar", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);
     KelvSessionScene& scene = OpenWithMortar(game, {1000, 2000});

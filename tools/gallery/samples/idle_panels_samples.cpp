@@ -92,6 +92,24 @@ const Sample kItems("idle/tab-items", [](Driver& ui) {
     setup.Host.Items = &ShowBody<KelvTabBodyResources>(setup, false);
 });
 
+// Early in a level nothing has been smelted or crafted yet, and no market is held.
+const Sample kItemsEmpty("idle/tab-items-empty", [](Driver& ui) {
+    Setup setup = Start(ui);
+    KelvSessionPlayer& player = setup.Host.SessionPlayer();
+    player.Resources.clear();
+    player.Recipes.clear();
+    std::vector<std::string> markets;
+    for (const auto& [id, asset] : player.AssetsOwned) {
+        if (dynamic_cast<const KelvAssetMarket*>(asset.get())) {
+            markets.push_back(id);
+        }
+    }
+    for (const std::string& id : markets) {
+        player.AssetsOwned.erase(id);
+    }
+    setup.Host.Items = &ShowBody<KelvTabBodyResources>(setup, false);
+});
+
 const Sample kMarket("idle/market-dialog", [](Driver& ui) {
     Setup setup = Start(ui);
     auto& page = ShowBody<KelvTabBodyResources>(setup, false);

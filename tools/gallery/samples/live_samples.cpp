@@ -9,6 +9,7 @@
 #include "client/live/panels/history_status.hpp"
 #include "client/live/panels/picking_status.hpp"
 #include "client/live/panels/playing_status.hpp"
+#include "client/shell/display_options.hpp"
 #include "client/ui/cards/card_render.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas_passes.hpp"
@@ -53,6 +54,14 @@ TestApp& OpenLevel(Driver& ui, TemplateIDType level = BuiltInTemplate::First) {
 }
 
 const Sample kBuilding("live/building-turn", [](Driver& ui) { OpenLevel(ui); });
+// The same for a player who chose 3D maps: the map is seen tilted, under a light.
+const Sample kBuilding3d("live/building-turn-3d", [](Driver& ui) {
+    ui.Keep<ScopedRandomSeed>(1);
+    auto& game = ui.Keep<TestApp>(ui);
+    DisplayOptions::SetWants3dMaps(Wants3dMapsMode::On);
+    SPEManager::StartLevel(game.Stack(), BuiltInTemplate::First);
+    WaitUntilPlayable(game);
+});
 
 const Sample kSlider("live/deployment-slider", [](Driver& ui) {
     TestApp& game = OpenLevel(ui, BuiltInTemplate::Fog);

@@ -51,6 +51,15 @@ const Sample kHighlight("map/highlight", [](test::Driver& ui) {
     stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(game.OwnedByFirst), {}, true);
 });
 
+// A 3D map's highlight, which draws the player's territories brighter within their glow.
+const Sample kHighlight3d("map/castle-3d-highlight", [](test::Driver& ui) {
+    auto& stage = ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(11704)),
+                                          test::PackagedVision(MapIDType(11704), MapVisionType::ThreeD));
+    const test::SampleGame& game = stage.PaintSample();
+    stage.Map.HighlightTerritories(game.OwnedByFirst, 2);
+    stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(game.OwnedByFirst), {}, true);
+});
+
 // Fully zoomed out beside a docked panel, with the zoom buttons of a desktop.
 const Sample kBesidePanel("map/beside-panel", [](test::Driver& ui) {
     auto& stage =

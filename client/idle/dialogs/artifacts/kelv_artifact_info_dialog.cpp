@@ -71,6 +71,8 @@ void KelvArtifactInfoDialog::Build() {
         DoneBtn->SetText("Claim");
         Restyle(*DoneBtn, ButtonKind{Theme::kSuccess, Theme::TextOn(Theme::kSuccess)});
         CloseBtn->Owner().SetActive(false);
+        // What the artifact does is part of what the sand hides.
+        DescriptionLabel->Owner().SetActive(false);
         _swipe = &SwipeAwaySand->Add<SwipeAway>();
         _failsafeEndAt = TimeZk::UtcNow() + TimeSpan::FromSeconds(kFailsafeSeconds);
         DoneBtn->SetInteractable(false);
@@ -107,6 +109,7 @@ void KelvArtifactInfoDialog::EndSwipe() {
     DoneBtn->SetInteractable(true);
     CloseBtn->Owner().SetActive(true);
     SwipeAwaySand->SetActive(false);
+    DescriptionLabel->Owner().SetActive(true);
     _swipe = nullptr;
 }
 

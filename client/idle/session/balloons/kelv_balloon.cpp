@@ -200,6 +200,16 @@ std::optional<Vector2> KelvBalloon::FreePlace() const {
     const auto free = [&taken](const Rect& rect) {
         return std::ranges::none_of(taken, [&rect](const Rect& each) { return each.Overlaps(rect); });
     };
+    // One that does not point stands clear of the controls that it must not cover from the start, rather than only
+    // once something else pushed it aside: a reward's balloon at the middle of a phone lay over the battle's column.
+    if (!_point) {
+        const Affine2 toParent = parent.RectTransform().FlatToScreen().Inverse();
+        for (const ObjectRef& control : KeepsClearOf) {
+            if (control && control->IsActiveInHierarchy()) {
+                taken.push_back(toParent.Bounds(control->RectTransform().ScreenRect()).Expanded(Theme::kItemGap));
+            }
+        }
+    }
     const Rect own = FullRect(Owner());
     const Vector2 pivotOffset = RectTransform().Pivot() * own.Size();
     if (free(own)) {
@@ -209,12 +219,6 @@ std::optional<Vector2> KelvBalloon::FreePlace() const {
     // the middle as there is room.
     if (_point) {
         return std::nullopt;
-    }
-    const Affine2 toParent = parent.RectTransform().FlatToScreen().Inverse();
-    for (const ObjectRef& control : KeepsClearOf) {
-        if (control && control->IsActiveInHierarchy()) {
-            taken.push_back(toParent.Bounds(control->RectTransform().ScreenRect()).Expanded(Theme::kItemGap));
-        }
     }
     const Rect area = parent.RectTransform().LocalRect().Inset(Insets::All(Theme::kPageMargin));
     const Vector2 size = own.Size();

@@ -100,8 +100,8 @@ void AddRow(Object& additional, std::optional<KelvResourceType> icon, const std:
     row.Gap(Theme::kDenseGap).Padding(Theme::kDenseGap, 0).Named("ResourceLabelContainer").AddTo(additional);
 }
 
-/// The balloon of something gained, which gives way to the windows and balloons already up, and, moved aside, keeps
-/// clear of the top bar and the tabs.
+/// The balloon of something gained, which gives way to the windows and balloons already up, and keeps clear of the
+/// top bar, the tabs and the battle's corner and column.
 KelvBalloon& RewardBalloon(KelvSessionScene& scene) {
     KelvBalloon& balloon = KelvBalloon::Create(scene.GenericContainer(), scene.Stack());
     balloon.GivesWay = true;
@@ -110,6 +110,11 @@ KelvBalloon& RewardBalloon(KelvSessionScene& scene) {
     }
     if (scene.Tabs) {
         balloon.KeepsClearOf.emplace_back(scene.Tabs->Owner());
+    }
+    for (const ObjectRef& battle : {scene.BattlePanel, scene.BattleTopLeft}) {
+        if (battle) {
+            balloon.KeepsClearOf.push_back(battle);
+        }
     }
     return balloon;
 }

@@ -73,7 +73,7 @@ void KelvTabBodyInspect::Build() {
                           .Gap(Theme::kGroupGap),
                       Column().Gap(Theme::kTightGap).As(AssetsContainer),
                       Wrap(SecondaryButton(ShowConnectionArrowsBtn, "Show connections").Small().WithIcon("call_split"),
-                           SecondaryButton(ShowConnectionsBtn, "Neighbours").Small().WithIcon("list"),
+                           SecondaryButton(ShowConnectionsBtn, "Connections").Small().WithIcon("list"),
                            SecondaryButton(ShowBonusesPartOfBtn, "Bonuses").Small().WithIcon("workspaces"),
                            SecondaryButton(ShowTerritoriesInThisBonusBtn, "Territories").Small().WithIcon("list"),
                            SecondaryButton(WikipediaBtn, "Encyclopedia").Small().WithIcon("open_in_new"))

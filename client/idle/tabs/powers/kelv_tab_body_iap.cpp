@@ -10,6 +10,8 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/player_refresh.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
@@ -66,6 +68,7 @@ void KelvTabBodyIAP::SuperpowersToggleChanged(bool sp) {
 }
 
 void KelvTabBodyIAP::Activated() {
+    RefreshCoins();
     if (_inited) {
         return;
     }
@@ -79,6 +82,14 @@ void KelvTabBodyIAP::Activated() {
 void KelvTabBodyIAP::Tick() {
     if (_inited) {
         NumCoinsLabel->SetText(CoinsText(SignIn::IsSignedIn() ? SignIn::CoinsHave() : 0));
+    }
+}
+
+void KelvTabBodyIAP::RefreshCoins() {
+    // Coins granted or won elsewhere reach our copy of the account only when it is read again, and the page
+    // otherwise shows the balance of the last read until something else reads it.
+    if (SignIn::IsSignedIn() && ConfigurationVM::HasServer()) {
+        SignIn::RefreshPlayerQuietly(Bind([this](const SignInReturn&) { Tick(); }));
     }
 }
 
@@ -169,6 +180,8 @@ void KelvTabBodyIAPRow::BuyWithCoins() {
     }
     const int price = (_numPowersToUse - Held(_power)) * KelvPower::Cost(_power, false);
     if (!SignIn::IsSignedIn() || SignIn::CoinsHave() < price) {
+        // Nothing is bought, and the player learns why rather than meeting a button that does nothing.
+        PurchaseDialog::TellCannotAfford(_root.Stack());
         return;
     }
     AlertVM::DoPrompt(_root.Stack(),

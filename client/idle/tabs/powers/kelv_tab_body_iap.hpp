@@ -27,6 +27,8 @@ public:
     /// Builds the rows the first time the tab is shown.
     void Activated();
     void Tick();
+    /// Reads the account again, so that the coin line shows coins granted or won since the last read.
+    void RefreshCoins();
     void Refresh();
     void SuperpowersToggleChanged(bool sp);
 

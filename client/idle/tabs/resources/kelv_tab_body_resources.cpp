@@ -58,6 +58,7 @@ void KelvTabBodyResources::Build() {
                        SecondaryButton(ClanRequestsBtn, "Clan requests").Small().WithIcon("groups"))
                        .Gap(Theme::kItemGap),
                    Caption("Choose a resource to sell it.").As(SelectResourceContainer),
+                   Paragraph(EmptyLabel, EmptyText(_isOre)).Tint(Theme::kMutedText).Hidden(),
                    Row(Row().As(IconContainer), Line(NameLabel).Grow(), FractionSlider(SellSlider, 0, 1, 0).Grow(2),
                        KelvPanelKit::SpendButton(SellBtn).Small().Named("SellBtn"))
                        .Gap(Theme::kItemGap)
@@ -176,6 +177,16 @@ void KelvTabBodyResources::Refresh() {
             row->Refresh();
         }
     }
+    // An empty page says what fills it rather than offering a choice of nothing.
+    const bool empty = _rows.empty() && _markets.empty();
+    EmptyLabel->Owner().SetActive(empty);
+    SelectResourceContainer->SetActive(!empty && !_selected);
+}
+
+std::string KelvTabBodyResources::EmptyText(bool isOre) {
+    return isOre ? "No ore yet.  Conquer territories with mines, and they dig it for you."
+                 : "No items or alloys yet.  Smelters and crafters make them from ore, and markets sell them: "
+                   "conquer territories that hold them.";
 }
 
 void KelvTabBodyResources::SelectResource(KelvResourceType type) {

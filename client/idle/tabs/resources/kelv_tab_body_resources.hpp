@@ -30,7 +30,7 @@ public:
     KelvTabBodyResources(KelvPanelHost& root, bool isOre);
     ~KelvTabBodyResources() override;
 
-    engine::LabelRef HeaderLabel, NameLabel;
+    engine::LabelRef HeaderLabel, NameLabel, EmptyLabel;
     engine::ObjectRef ResourcesContainer, MarketsContainer, MarketRows, SellContainer, SelectResourceContainer,
         IconContainer;
     engine::ScrollViewRef ScrollView;
@@ -42,6 +42,8 @@ public:
 
     void ResetToSession();
     void Refresh();
+    /// What an empty page says of what fills it.
+    static std::string EmptyText(bool isOre);
     void SelectResource(KelvResourceType type);
     void SellClicked();
     void ClanRequestsClicked();

@@ -30,6 +30,11 @@ void TellShortfall(StackRef stack) {
     CoinSales::TellShortfall(stack, "Sorry, you don't have enough coins.  Please purchase coins first.");
 }
 
+/// Coins live with an account, so a player who is signed out has none to spend, however many the account holds.
+void TellSignedOut(StackRef stack) {
+    AlertVM::DoPopup(stack, "Coins are kept with your account.  Sign in from the account menu to spend them.");
+}
+
 struct Listeners {
     engine::Event<> Changed;
 };
@@ -106,11 +111,19 @@ void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optiona
                                     WaitDialogVM::During(stack, "Purchasing...", "PurchaseWithCoins", onReply));
 }
 
+void TellCannotAfford(StackRef stack) {
+    if (!SignIn::CurrentPlayerOpt()) {
+        TellSignedOut(stack);
+    } else {
+        TellShortfall(stack);
+    }
+}
+
 void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action success) {
     Assert::Fatal(static_cast<bool>(success), "BuyClientSide without a success step");
     const Player* player = SignIn::CurrentPlayerOpt();
     if (!player || player->CachedAvailableCoins < cost) {
-        TellShortfall(stack);
+        TellCannotAfford(stack);
         return;
     }
     const auto insufficient = [stack, cost] {

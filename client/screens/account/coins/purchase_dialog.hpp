@@ -28,6 +28,9 @@ void BuyWithCoins(StackRef stack, int productID, int expectedPrice, std::optiona
 /// coins come from, and nothing changes; nothing is sent when the cached balance already falls short. The caller has
 /// no step of its own to give for a shortfall, so that none can be forgotten or left empty.
 void BuyClientSide(StackRef stack, int cost, std::string clientSidePurchaseID, Action success);
+/// Tells a player who cannot pay why: that they are signed out, or that their coins fall short and where coins come
+/// from.
+void TellCannotAfford(StackRef stack);
 
 /// The thank-you text of an item, with the balance put in for "{currCoinBalance}".
 std::string ThankYouText(const Product& item);

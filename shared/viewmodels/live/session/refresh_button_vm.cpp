@@ -1,6 +1,7 @@
 #include "shared/viewmodels/live/session/refresh_button_vm.hpp"
 
 #include <limits>
+#include <utility>
 
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/core/run_state.hpp"
@@ -82,6 +83,11 @@ void RefreshButtonVM::IncrementSpeed() {
         LoggingVM::Log("RefreshButtonVM", "Socket state changed to {}.  Reset speed to {}", LoggingVM::Bool(connected),
                        SharedUtility::FloatToString(_currentSpeedInSeconds));
     }
+}
+
+bool RefreshButtonVM::SocketJustLost() {
+    const bool connected = SocketIsConnected();
+    return std::exchange(_socketUpAtLastLook, connected) && !connected;
 }
 
 void RefreshButtonVM::PushOutTimer() {

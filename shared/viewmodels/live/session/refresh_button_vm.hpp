@@ -24,6 +24,9 @@ public:
     void IncrementSpeed();
     /// A refresh has just been made other than by the timer: the wait for the next automatic one starts again.
     void PushOutTimer();
+    /// The socket was up at the last look and is down now. The interval was then the long one of a game whose news
+    /// is pushed, and the screen would show a stale game until it ran out; a refresh at once sets the pace anew.
+    bool SocketJustLost();
 
     /// What restarts that wait, set by the screen that times the refreshes.
     std::function<void()> PushOutOpt;
@@ -31,6 +34,7 @@ public:
 private:
     const GameLinks& _links;
     float _currentSpeedInSeconds;
+    bool _socketUpAtLastLook = false;
 };
 
 }  // namespace quorvel

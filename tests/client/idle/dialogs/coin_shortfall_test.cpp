@@ -1,38 +1,120 @@
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
 namespace {
 
 using namespace engine;
 
-struct AVictoryWithoutCoins : testing::Test, test::IdleLevelOpener {};
+struct AVictory : testing::Test, test::IdleLevelOpener {
+    test::FakeServer Server;
 
-// "Get 30% more AP" with no coins to spend used to run an empty action and end in the crash dialog.
-TEST_F(AVictoryWithoutCoins, TellsThePlayerThatTheCoinsFallShortAndAddsNoAP) {
-    KelvSessionScene& scene = OpenLaterLevel(2);
-    scene.WinLevel();
-    Settle();
-    KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
-    ASSERT_TRUE(victory.PurchaseAPBtn->Owner().IsActiveInHierarchy());
+    void SignInWith(int coins) {
+        Player ada = Player::Create(PlayerIDType{5}, std::nullopt, "Ada");
+        ada.CachedAvailableCoins = coins;
+        SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "token-1"));
+    }
+
+    KelvVictoryDialog& Won() {
+        KelvSessionScene& scene = OpenLaterLevel(2);
+        scene.WinLevel();
+        Settle();
+        KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
+        EXPECT_TRUE(victory.PurchaseAPBtn->Owner().IsActiveInHierarchy());
+        return victory;
+    }
+
+    bool Sent(MessageType type) const {
+        const std::vector<MessageType> pending = Server.Pending();
+        return std::find(pending.begin(), pending.end(), type) != pending.end();
+    }
+
+    void ExpectNothingSpent(KelvVictoryDialog& victory, const std::string& told) {
+        const double ap = KelvPlayerVM::Current().AvailableAP;
+        Click(victory.PurchaseAPBtn);
+        ASSERT_TRUE(AlertText());
+        EXPECT_TRUE(AlertText()->starts_with(told)) << *AlertText();
+        Click("Okay");
+        EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap);
+        EXPECT_TRUE(victory.PurchaseAPBtn->Owner().IsActiveInHierarchy()) << "still on offer";
+        EXPECT_FALSE(victory.PurchaseAPCompletedLabel->Owner().IsActiveInHierarchy());
+        EXPECT_FALSE(Sent(Message::PurchaseWithCoinsAsync.Type));
+    }
+};
+
+// "Get 30% more AP" with no coins to spend used to run an empty action and end in the crash dialog; then it said
+// nothing of an account signed out.
+TEST_F(AVictory, SignedOutSaysThatCoinsAreKeptWithTheAccount) {
+    ExpectNothingSpent(Won(), "Coins are kept with your account.  Sign in from the account menu");
+}
+
+TEST_F(AVictory, ShortOfCoinsSaysSoAndAddsNoAP) {
+    SignInWith(49);
+    ExpectNothingSpent(Won(), "Sorry, you don't have enough coins.");
+}
+
+TEST_F(AVictory, NamesTheBonusPriceAndAsksBeforeSpendingIt) {
+    SignInWith(120);
+    KelvVictoryDialog& victory = Won();
+    EXPECT_EQ(victory.PurchaseAPBtn->Text(), "+30% AP for 50 coins");
     const double ap = KelvPlayerVM::Current().AvailableAP;
 
     Click(victory.PurchaseAPBtn);
     ASSERT_TRUE(AlertText());
-    EXPECT_TRUE(AlertText()->starts_with("Sorry, you don't have enough coins.")) << *AlertText();
-    Click("Okay");
+    EXPECT_TRUE(AlertText()->starts_with("Spend 50 of your 120 coins for ")) << *AlertText();
+    Click("Cancel");
+    EXPECT_FALSE(Sent(Message::PurchaseWithCoinsAsync.Type));
     EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap);
-    EXPECT_TRUE(victory.PurchaseAPBtn->Owner().IsActiveInHierarchy()) << "still on offer";
-    EXPECT_FALSE(victory.PurchaseAPCompletedLabel->Owner().IsActiveInHierarchy());
+
+    Click(victory.PurchaseAPBtn);
+    Click("Spend 50 coins");
+    Server.Take(Message::PurchaseWithCoinsAsync).Answer(70);
+    Settle();
+    EXPECT_EQ(SignIn::CoinsHave(), 70);
+    EXPECT_GT(KelvPlayerVM::Current().AvailableAP, ap);
+    EXPECT_FALSE(victory.PurchaseAPBtn->Owner().IsActiveInHierarchy());
+    EXPECT_TRUE(victory.PurchaseAPCompletedLabel->Owner().IsActiveInHierarchy());
+}
+
+/// The Idle mode of a client that has a server to ask.
+struct ThePowersTab : AVictory {
+    ThePowersTab() { ConfigurationVM::Init({.HttpRoot = "https://127.0.0.1:9/"}); }
+};
+
+// Coins granted while a level was open used to show as "0 coins" here until something else read the account.
+TEST_F(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
+    SignInWith(0);
+    KelvSessionScene& scene = OpenLaterLevel(3);
+    Click(scene.Tabs->IAPBtn);
+    KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
+    EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 0 coins");
+    Player granted = SignIn::CurrentPlayer();
+    granted.CachedAvailableCoins = 1000;
+    Server.Take(Message::SignInAsync)
+        .Answer(SignInReturn{.PlayerInstance = granted, .ServerTime = TimeZk::UtcNow(), .Token = "t"});
+    Settle();
+    EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 1,000 coins");
 }
 
 }  // namespace

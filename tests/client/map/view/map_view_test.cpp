@@ -440,10 +440,78 @@ TEST_F(MapView, ArrowsAndBoxesDrawOverTheMap) {
     EXPECT_TRUE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
     EXPECT_TRUE(arrow.HitTest(path.PointAt(path.Length * 0.4f)));
     EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(path.Length * 0.4f), 0, 25)));
+    // Only a band as wide as the tail takes a click, up to the tip: not the head's wings, nor behind the start.
+    const ArrowShape& shape = arrow.Shape();
+    ASSERT_GT(shape.HeadWidth, shape.TailWidth * 1.5f);
+    float tip = path.Length * 0.4f;
+    while (tip < path.Length && Near(stage.PixelAt(path.PointAt(tip + 1)), Drawn(kRed))) {
+        ++tip;
+    }
+    const float neck = tip - shape.HeadLength * 0.85f;
+    const float wing = (shape.TailWidth / 2 + shape.HeadWidth / 2) / 2;
+    EXPECT_TRUE(Near(stage.PixelAt(Offset(path.PointAt(neck), 0, wing)), Drawn(kRed))) << "a wing is drawn there";
+    EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(neck), 0, wing)));
+    EXPECT_TRUE(arrow.HitTest(path.PointAt(neck)));
+    EXPECT_TRUE(arrow.HitTest(path.PointAt(tip - 2)));
+    EXPECT_FALSE(arrow.HitTest(path.PointAt(tip + 4)));
+    EXPECT_FALSE(arrow.HitTest(path.PointAt(-3)));
 
     arrow.SetAlpha(0);
     ui.Step();
     EXPECT_FALSE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
+}
+
+TEST(MapClicks, GoFrontToBackUntilAnObjectTakesThemAndPassOverLinksThatShowNothing) {
+    // A territory with three links over it: "North" shows its bonus, "Quiet" is emptied, and "Stray" has no bonus.
+    MapDetails details = MapBuilder::Line(1).Bonus(1, 3, {1}).Bonus(2, 4, {1});
+    details.Bonuses.at(Bid(1)).Name = "North";
+    details.Bonuses.at(Bid(2)).Name = "Quiet";
+    const SvgMapCommands drawing = SvgToCommands(R"(<svg width="400" height="400">
+        <path id="Territory_1" d="M20 20h360v360H20z"/>
+        <rect id="BonusLink_North" x="60" y="60" width="60" height="40"/>
+        <rect id="BonusLink_Quiet" x="160" y="60" width="60" height="40"/>
+        <rect id="BonusLink_Stray" x="260" y="60" width="60" height="40"/></svg>)");
+    auto map = std::make_shared<const MapDetails>(details);
+    Driver ui;
+    MapStage stage(ui, map, MapTessellation::Go(*map, drawing, MapVisionType::UCustom, {}));
+    MapRenderVM& vm = stage.VM();
+    const auto link = [&](int bonus) -> BonusLinkSvgObjectVM& {
+        return **std::ranges::find(vm.BonusLinks(), Bid(bonus), &BonusLinkSvgObjectVM::BonusID);
+    };
+    link(2).SetDisplay({});
+    ui.Step();
+    TerritorySvgObjectVM& territory = vm.Territory(TerritoryIDType(1));
+    const PointVM north{90, 80};
+    const PointVM quiet{190, 80};
+    const PointVM stray{290, 80};
+    EXPECT_EQ(stage.Map.ObjectAt(north), &link(1));
+    EXPECT_EQ(stage.Map.ObjectAt(quiet), &territory) << "an emptied link is passed over";
+    EXPECT_EQ(stage.Map.ObjectAt(stray), &territory) << "so is one without a bonus";
+
+    std::vector<std::string> clicks;
+    territory.RegisterMouseClickListener([&](VMEventArgs& args) {
+        clicks.emplace_back("territory");
+        args.StopPropagation = true;
+    });
+    for (const PointVM at : {north, quiet, stray}) {
+        ui.ClickAt(stage.ScreenPointOf(at));
+    }
+    EXPECT_THAT(clicks, testing::ElementsAre("territory", "territory", "territory"))
+        << "a link that does not listen leaves the click to what is beneath it";
+
+    bool takes = false;
+    link(1).RegisterMouseClickListener([&](VMEventArgs& args) {
+        clicks.emplace_back("link");
+        args.StopPropagation = takes;
+    });
+    clicks.clear();
+    ui.ClickAt(stage.ScreenPointOf(north));
+    takes = true;
+    ui.ClickAt(stage.ScreenPointOf(north));
+    EXPECT_THAT(clicks, testing::ElementsAre("link", "territory", "link"));
+
+    stage.Map.HoverAt(stage.ScreenPointOf(quiet));
+    EXPECT_EQ(stage.Map.Hovered(), &territory);
 }
 
 TEST_F(MapView, ASelectedTerritoryGlows) {
@@ -475,6 +543,47 @@ TEST_F(MapView, AHighlightLiftsTheTerritoriesAndTheirNumbers) {
     ui.Step();
     EXPECT_FALSE(original.IsHidden);
     EXPECT_EQ(stage.Map.ArmyNumbers()->TerritoryNumbers().Get("Territory_7").Latest().Alpha, 1);
+}
+
+/// The object of that name just under the map's root container, or null.
+engine::Object* UnderRoot(MapRenderRoot& map, std::string_view name) {
+    for (engine::Object* child : map.RootContainer()->Children()) {
+        if (child->Name() == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MapView, AHighlightBouncesOneTerritoryFurtherThanSeveralOverItsTime) {
+    struct Case {
+        std::vector<TerritoryIDType> Territories;
+        float Peak;
+    };
+    for (const Case& c : {Case{{TerritoryIDType(7)}, 1.4f}, Case{{TerritoryIDType(7), TerritoryIDType(8)}, 1.1f}}) {
+        stage.VM().HighlightTerritories(c.Territories, 1);
+        ui.Step();
+        const auto scale = [&] {
+            engine::Object* lifted = UnderRoot(stage.Map, "Lifted");
+            return lifted ? lifted->Transform().LocalScale().x : 0.f;
+        };
+        ui.Advance(TimeSpan::FromSeconds(0.25));
+        const float early = scale();
+        EXPECT_GT(early, 1 + (c.Peak - 1) * 0.6f) << "it rises fast";
+        EXPECT_LT(early, c.Peak);
+        ui.Advance(TimeSpan::FromSeconds(0.25));
+        EXPECT_NEAR(scale(), c.Peak, 0.01f);
+        EXPECT_LT(UnderRoot(stage.Map, "Lifted")->Transform().LocalPosition().z,
+                  stage.Map.Objects()->MapAverageZ() - 0.05f)
+            << "and comes towards the viewer as it grows";
+        ui.Advance(TimeSpan::FromSeconds(0.25));
+        EXPECT_LT(scale(), 1 + (c.Peak - 1) * 0.8f) << "and falls back quickening";
+        ui.Advance(TimeSpan::FromSeconds(0.5));
+        EXPECT_FLOAT_EQ(scale(), 1);
+    }
+    stage.VM().HighlightTerritories({}, 1);
+    ui.Step();
+    EXPECT_EQ(UnderRoot(stage.Map, "Lifted"), nullptr) << "an empty highlight only removes the last";
 }
 
 TEST_F(MapView, ColoursAreWrittenOnlyWhenTheyChange) {
@@ -530,6 +639,61 @@ Bytes TwoColourPicture() {
         }
     }
     return picture.EncodePng();
+}
+
+TEST(ThreeDMapView, IsSeenFromATiltedCameraUnderALightWhereAFlatMapIsNot) {
+    Driver ui;
+    const auto map = std::make_shared<const MapDetails>(MapBuilder::Line(2));
+    MapStage flat{ui, map, GridOfTerritories(2).Vision};
+    EXPECT_EQ(flat.Map.Owner().GetInChildren<engine::DirectionalLight>(), nullptr);
+    EXPECT_NEAR((flat.Camera.Transform().Rotation() * engine::Vector3(0, 0, 1)).z, 1, 1e-4f) << "straight down";
+
+    MapStage walled{ui, map, TwoTerritories3d(std::nullopt, 0)};
+    EXPECT_NE(walled.Map.Owner().GetInChildren<engine::DirectionalLight>(), nullptr);
+    EXPECT_FLOAT_EQ(walled.Camera.Settings().FieldOfView, 50);
+    EXPECT_LT((walled.Camera.Transform().Rotation() * engine::Vector3(0, 0, 1)).z, 0.99f) << "tilted";
+    EXPECT_GT((walled.Camera.Transform().Rotation() * engine::Vector3(0, 0, 1)).z, 0.9f);
+}
+
+TEST(ThreeDMapHighlight, DrawsTheObjectsBrighterPulsesThemAndPutsThemBack) {
+    Driver ui;
+    const auto map = std::make_shared<const MapDetails>(MapBuilder::Line(2));
+    MapStage stage{ui, map, TwoTerritories3d(std::nullopt, 0)};
+    engine::Object& mesh = stage.Map.Objects()->ObjectFromKey("Territory_1").Parent->Object();
+    engine::Object* const layers = mesh.Parent();
+    const auto materials = mesh.Require<engine::MeshRenderer>().Materials();
+    const PointVM inside{200, 100};
+    const PointVM other{200, 300};
+    for (const int id : {1, 2}) {
+        stage.VM().Territory(TerritoryIDType(id)).SetFill({0x705030});
+    }
+    ui.Step();
+    const Color32 before = stage.PixelAt(inside);
+    ASSERT_EQ(before, stage.PixelAt(other));
+
+    bool dehighlighted = false;
+    stage.Map.DeHighlightTerritoriesOpt = [&] { dehighlighted = true; };
+    stage.VM().HighlightTerritories({TerritoryIDType(1)}, 5);
+    dehighlighted = false;
+    ui.Step();
+    engine::Object* container = UnderRoot(stage.Map, "3dSelectedObjectsContainer");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(mesh.Parent(), container);
+    EXPECT_NEAR(stage.Map.GetBoundsWorld(std::array{TerritoryIDType(1)}).Center().y, -1, 0.02f) << "its place holds";
+    ui.Advance(TimeSpan::FromSeconds(0.1));
+    EXPECT_NEAR(container->Transform().LocalScale().x, 1.3f, 0.05f) << "a pulse of its own, whatever was asked";
+    ui.Advance(TimeSpan::FromSeconds(0.2));
+    EXPECT_FLOAT_EQ(container->Transform().LocalScale().x, 1);
+    const Color32 lit = stage.PixelAt(inside);
+    EXPECT_GT(lit.R + lit.G + lit.B, before.R + before.G + before.B + 20) << "drawn brighter";
+    EXPECT_EQ(stage.PixelAt(other), before);
+
+    stage.VM().DehighlightTerritories();
+    ui.Step();
+    EXPECT_TRUE(dehighlighted);
+    EXPECT_EQ(mesh.Parent(), layers);
+    EXPECT_EQ(mesh.Require<engine::MeshRenderer>().Materials(), materials);
+    EXPECT_EQ(stage.PixelAt(inside), before);
 }
 
 TEST(ThreeDMapTexture, IsLaidOverTheFacesTopSideUpAndFollowsItsStrength) {
@@ -705,6 +869,26 @@ TEST(LocatorIndicator, ShrinksOntoItsPointAndGoes) {
     EXPECT_LT(ring->Transform().LocalScale().x, before);
     ui.Advance(TimeSpan::FromMilliseconds(400));
     EXPECT_FALSE(stage.Map.Owner().Find("LocatorIndicator"));
+}
+
+TEST(LocatorIndicator, ADraftRingGrowsFadesAndCanBeTakenAwayEarly) {
+    const GeneratedMap map = GridOfTerritories(12);
+    Driver ui;
+    MapStage stage(ui, map.Details, map.Vision);
+    const auto end = stage.Map.BeginDraftIndicator({120, 60}, 2);
+    ui.Step();
+    engine::Object* ring = stage.Map.Owner().Find("LocatorIndicator");
+    ASSERT_TRUE(ring);
+    const auto alpha = [&] { return ring->Require<engine::MeshRenderer>().Mesh()->Colors().front().A; };
+    ui.Advance(TimeSpan::FromSeconds(3));
+    EXPECT_NEAR(ring->Transform().LocalScale().x, 0.3f, 0.02f) << "half of its six seconds, to half of 0.6";
+    EXPECT_EQ(alpha(), 255);
+    ui.Advance(TimeSpan::FromSeconds(2.8));
+    EXPECT_LT(alpha(), 120) << "it fades over its last tenth";
+    end();
+    ui.Step();
+    EXPECT_FALSE(stage.Map.Owner().Find("LocatorIndicator"));
+    end();
 }
 
 }  // namespace

@@ -93,6 +93,18 @@ TEST_F(Storage, FilesHoldPlainTextAndOnlyMalformedOnesAreDeleted) {
         EXPECT_FALSE(exists(File("bad.v"))) << letter;
     }
 
+    // A reader that must not lose a malformed value asks first, and moves it as it lies.
+    WriteFile(File("kept.t"), "q");
+    WriteFile(File("kept.v"), "abc");
+    WriteFile(File("whole.t"), "s");
+    WriteFile(File("whole.v"), "abc");
+    EXPECT_TRUE(SharedBucket()->HoldsUnreadable("kept"));
+    EXPECT_FALSE(SharedBucket()->HoldsUnreadable("whole"));
+    EXPECT_FALSE(SharedBucket()->HoldsUnreadable("missing"));
+    SharedBucket()->MoveUnreadable("kept", "aside");
+    EXPECT_FALSE(exists(File("kept.v")) || exists(File("kept.t")));
+    EXPECT_EQ(ReadFile(File("aside.t")) + ReadFile(File("aside.v")), "qabc");
+
     // Reading a folder fails as a faulty disk would.
     WriteFile(File("unreadable.t"), "s");
     create_directory(File("unreadable.v"));
@@ -238,6 +250,7 @@ TEST_F(SavingGames, AProcessKilledAtAnyMomentLeavesAWholeGame) {
             const LambdaDisposal neverReturn([] { _exit(1); });
             SaveForEver(game);
         }
+        // A kill at a moment that nothing chooses, somewhere in a save.
         std::this_thread::sleep_for(std::chrono::microseconds(RandomUtility::RandomNumber(100'000 + 1000 * round)));
         kill(child, SIGKILL);
         int status = 0;

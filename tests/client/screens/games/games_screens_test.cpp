@@ -31,6 +31,7 @@
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/live/session/refresh_button_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -442,6 +443,24 @@ TEST_F(Lobbies, RefreshesByTheKeyOnlyTwoSecondsAfterTheLastOneHoweverItCame) {
     Advance(2500);
     Press(engine::KeyCode::R);
     EXPECT_EQ(refreshes(), 1);
+}
+
+TEST_F(Lobbies, RefreshesAtOnceWhenTheSocketThatCarriedTheGamesNewsIsLost) {
+    bool socketUp = true;
+    RefreshButtonVM::SetSocketConnected([&socketUp] { return socketUp; });
+    const struct Restore {
+        ~Restore() { RefreshButtonVM::SetSocketConnected(Sockets::IsConnected); }
+    } restore;
+    OpenLobby();
+    const auto refreshes = [this] { return std::ranges::count(Server.Pending(), MessageType::GameRefresh); };
+    Advance(2500);
+    ASSERT_EQ(refreshes(), 0) << "the news comes over the socket";
+    socketUp = false;
+    Advance(1500);
+    ASSERT_EQ(refreshes(), 1) << "a game left to the slow pace of pushed news would go stale";
+    Server.Take(Message::GameRefreshAsync).Answer(Refreshed(Game));
+    Advance(3000);
+    EXPECT_EQ(refreshes(), 0) << "once for the loss";
 }
 
 }  // namespace

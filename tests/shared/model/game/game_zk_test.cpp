@@ -252,10 +252,13 @@ TEST(CombatRoll, LuckBlendsTheDiceWithTheExpectedKills) {
         hits += dice.NextDouble() <= 0.6;
     }
     ASSERT_GT(std::abs(hits - 600), 2);
-    for (const double luck : {1.0, 0.5}) {
-        const ScopedRandomSeed seed(7);
-        EXPECT_EQ(GameZk::Roll(1000, 0.6, luck, RoundingModeEnum::StraightRound),
-                  std::lround(600 + (hits - 600) * luck));
+    // The fast dice of a long turn are the same dice, so that a seeded turn replays however long it took.
+    for (const bool fast : {false, true}) {
+        for (const double luck : {1.0, 0.5}) {
+            const ScopedRandomSeed seed(7);
+            EXPECT_EQ(GameZk::Roll(1000, 0.6, luck, RoundingModeEnum::StraightRound, fast),
+                      std::lround(600 + (hits - 600) * luck));
+        }
     }
 }
 

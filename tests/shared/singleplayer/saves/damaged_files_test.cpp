@@ -3,11 +3,15 @@
 
 #include <gmock/gmock.h>
 
+#include "shared/authority/local/local_host.hpp"
+#include "shared/authority/mods/mod_hooks.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tests/support/authority/local_game.hpp"
@@ -154,6 +158,34 @@ struct Outcome {
     }
 };
 
+/// A mod host that runs no code, and counts the hooks that the game asks it to run.
+struct CountedMods {
+    explicit CountedMods(ModIDType id) : Id(id) {
+        LocalHost& host = LocalHost::Current();
+        host.ModCache[id] = std::make_shared<Mod>(Mod::Create(id, PlayerIDType(7), "Counted", ""));
+        host.CreateModContext = [this](const ModContextOptions&) { return std::make_unique<Context>(*this); };
+    }
+    ~CountedMods() {
+        LocalHost& host = LocalHost::Current();
+        host.ModCache.erase(Id);
+        host.CreateModContext = nullptr;
+    }
+    CountedMods(const CountedMods&) = delete;
+    CountedMods& operator=(const CountedMods&) = delete;
+
+    struct Context final : IModContext {
+        explicit Context(CountedMods& counted) : Counted(counted) {}
+        bool InvokeHook(ServerGame&, ModHook, const ModHookArguments&, std::optional<ModIDType>) override {
+            ++Counted.Hooks;
+            return false;
+        }
+        CountedMods& Counted;
+    };
+
+    ModIDType Id;
+    int Hooks = 0;
+};
+
 GameZk SmallGame() {
     return GameBuilder(MapBuilder::Line(5).Bonus(1, 3, {1, 2}).Bonus(2, 2, {4, 5})).AI(1).AI(2);
 }
@@ -203,6 +235,38 @@ TEST(DamagedFiles, SavedGamesAreRefusedOrPlayOn) {
     }
     std::cout << fmt::format("{} damaged saves: {} refused, {} played on, {} faults\n", saves, outcome.Refused,
                              outcome.Played, outcome.Faults.size());
+}
+
+TEST(DamagedFiles, ASaveIsPlayedOnWithItsModsAndRefusedInThePlayersWordsWhenItCannotBe) {
+    const CountedMods mods(ModIDType(5));
+    GameBuilder builder(MapBuilder::Line(5).Bonus(1, 3, {1, 2}).Bonus(2, 2, {4, 5}));
+    builder.AI(1).AI(2).Settings([](GameSettings& settings) { settings.Mods[ModIDType(5)] = {ModIDType(5)}; });
+    const GameZk start = builder;
+    ServerGameSP good = HostGame(start, StandingBuilder(start).Own(1, {1, 2}, 5).Own(2, {4, 5}, 5));
+    good.TakeAiTurns();
+    const std::string body = SerializeSPEGame::SerializeBody(good);
+    const std::shared_ptr<const MapDetails> map = good.Game.SharedMap();
+
+    const int before = mods.Hooks;
+    const ServerGameSP loaded = SavedSPEGame::LoadGameFromBody(body, map);
+    EXPECT_GT(mods.Hooks, before) << "the mods' hooks ran as the check played on";
+    EXPECT_EQ(loaded.Game.NumberOfTurns, good.Game.NumberOfTurns) << "on a copy";
+
+    // Each of these loaded once and then failed in play, with an error of the game's own.
+    const std::size_t previous = body.find("<PreviousTurnStanding");
+    ASSERT_NE(previous, std::string::npos);
+    const std::string closing = "</PreviousTurnStanding>";
+    std::string withoutPrevious = body;
+    withoutPrevious.erase(previous, body.find(closing) + closing.size() - previous);
+    const std::size_t ai = body.find(R"( AIType=")");
+    ASSERT_NE(ai, std::string::npos);
+    std::string unknownBot = body;
+    unknownBot.replace(ai, body.find('"', ai + 9) + 1 - ai, R"( AIType="99")");
+    for (const std::string& damaged : {withoutPrevious, unknownBot}) {
+        EXPECT_THAT([&] { SavedSPEGame::LoadGameFromBody(damaged, map); },
+                    testing::ThrowsMessage<FormatError>(
+                        testing::StrEq("This saved game is damaged: it cannot be played on from where it was saved")));
+    }
 }
 
 TEST(DamagedFiles, MapFilesAreRefusedOrPlayOn) {

@@ -226,7 +226,7 @@ TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
         {"AllTurns", "Turns", "No element AllTurns"},
         {R"(Fog="4")", R"(Fog="300")", "from 0 to 255"},
         // A value that reads, but that play cannot use.
-        {R"(Fog="4")", R"(Fog="9")", "This saved game is damaged: Unknown fog level"},
+        {R"(Fog="4")", R"(Fog="9")", "This saved game is damaged: it cannot be played on from where it was saved"},
         {R"(Color="409")", R"(Color="410")", "There is no colour 410"},
         {R"(<di __k="9")", R"(<di __k="14")", "CardID 14 invalid"},
         {R"(<di __k="1" o="2")", R"(<di __k="2" o="2")", "Duplicate key"},
@@ -238,6 +238,10 @@ TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
          "Invalid token: 2"},
         {"cmdr", "wizard", "No handler for: wizard"},
         {R"(MapID="1")", R"(MapID="2")", "This saved game is damaged: it was played on map 1, and names map 2"},
+        {R"(<ActiveTurnOrders><ato pid="7"/></ActiveTurnOrders>)", "",
+         "This saved game is damaged: it holds no orders for the coming turn"},
+        {R"(CyclicMoveOrder="2;7")", R"(CyclicMoveOrder="2;2")",
+         "This saved game is damaged: its move order names player"},
     };
     for (const auto& [from, to, message] : cases) {
         const std::string body = Edited(kBody, from, to);

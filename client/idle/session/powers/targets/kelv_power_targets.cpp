@@ -102,8 +102,11 @@ void SelectOwned(KelvPanelHost& root, const std::string& msg, int Asset::*index,
     OpenTargetList(root, msg, std::move(rows));
 }
 
-Node NamedOption(const KelvAsset& asset, std::vector<Node> details, std::function<void()> onClick) {
-    return AssetOption(asset.ID, std::move(details), std::move(onClick));
+/// A row named as the tabs name the asset, by its place, rather than by the level's own key for it ("camp1").
+auto NamedOption(const KelvPanelHost& root) {
+    return [&root](const KelvAsset& asset, std::vector<Node> details, std::function<void()> onClick) {
+        return AssetOption(KelvPanelKit::AssetName(root, asset), std::move(details), std::move(onClick));
+    };
 }
 
 /// An option's details: one line of `text`, when it is asked for.
@@ -131,7 +134,8 @@ void SelectArmyCamp(KelvPanelHost& root, const std::string& msg, bool showCost, 
             [&sp](const KelvAssetArmyCamp& camp) {
                 return Utility::InTone(Theme::kArmiesTone, "₳" + Figure(camp.ArmiesPerSecond(sp, 0))) + " / sec";
             }),
-        NamedOption, "You have no army camp that this can be used on yet. Conquer territories with army camps first.");
+        NamedOption(root),
+        "You have no army camp that this can be used on yet. Conquer territories with army camps first.");
 }
 
 void SelectMine(KelvPanelHost& root, const std::string& msg, bool showCost, bool showProd,
@@ -179,7 +183,7 @@ void SelectHospital(KelvPanelHost& root, const std::string& msg, bool showCost, 
                                            return "saves " + KelvPanelText::ArmiesRichText(
                                                                  hospital.ArmiesSaved(sp, true, std::nullopt));
                                        }),
-        NamedOption,
+        NamedOption(root),
         "You have no field hospital that this can be used on yet. Conquer territories with field "
         "hospitals first.");
 }

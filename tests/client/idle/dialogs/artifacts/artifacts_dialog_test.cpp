@@ -149,10 +149,14 @@ TEST_F(ArtifactsDialogTest, AClaimedArtifactIsUnderSandUntilSweptOrEightSecondsP
     EXPECT_EQ(info.DoneBtn->Owner().RequireInChildren<Label>().Text(), "Claim");
     EXPECT_FALSE(info.DoneBtn->IsInteractable());
     EXPECT_FALSE(info.UpgradeBtn->Owner().IsActiveSelf());
+    // Its effect used to stand below the sand, read before the reveal.
+    EXPECT_FALSE(info.DescriptionLabel->Owner().IsActiveInHierarchy());
     Advance(5000);
     EXPECT_FALSE(info.DoneBtn->IsInteractable());
     Advance(3100);
     EXPECT_FALSE(info.IsSandUp());
+    EXPECT_TRUE(info.DescriptionLabel->Owner().IsActiveInHierarchy());
+    EXPECT_EQ(info.DescriptionLabel->Text(), KelvArtifactInfoDialog::DescriptionText(*art, Player()));
     Click(info.DoneBtn);
     EXPECT_EQ(Showing<KelvArtifactInfoDialog>(), nullptr);
 }
@@ -275,13 +279,13 @@ TEST_F(ArtifactsDialogTest, AFieldHospitalGoesOnlyOnAnOwnedTerritory) {
     EXPECT_EQ(placed, 1);
 }
 
-// Buying with too few coins used to run an empty action and end in the crash dialog.
+// Buying with too few coins used to run an empty action and end in the crash dialog. Signed out, there are none.
 TEST_F(ArtifactsDialogTest, BuyingAnArtifactWithoutTheCoinsTellsThePlayerAndGrantsNothing) {
     PurchaseArtifactDialog::Launch(*Root, {});
     Settle();
     Click("PoorBtn");
     ASSERT_TRUE(AlertText());
-    EXPECT_TRUE(AlertText()->starts_with("Sorry, you don't have enough coins.")) << *AlertText();
+    EXPECT_TRUE(AlertText()->starts_with("Coins are kept with your account.")) << *AlertText();
     EXPECT_TRUE(Player().UnequippedArtifacts.empty());
 }
 

@@ -21,6 +21,7 @@
 #include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/idle/session/kelv_asset_names.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -70,6 +71,15 @@ TEST_F(PowersInUse, SuperchargesTheArmyCampChosenFromTheList) {
     EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 2) << "nothing is spent before a camp is chosen";
     const std::vector<Button*> options = Options();
     ASSERT_FALSE(options.empty());
+    // Each camp is named by its place, as the Camps tab names it, and not by the level's key for it ("camp1").
+    for (const auto& [id, asset] : scene.SessionPlayer->AssetsOwned) {
+        if (std::dynamic_pointer_cast<KelvAssetArmyCamp>(asset)) {
+            const std::optional<std::string> place = KelvAssetPlace(*asset, *scene.Session);
+            ASSERT_TRUE(place);
+            EXPECT_TRUE(Ui.HasTextContaining(*place)) << *place;
+            EXPECT_FALSE(Ui.HasTextContaining(asset->ID)) << asset->ID;
+        }
+    }
     Click(*options.front());
     Settle();
     EXPECT_EQ(Held(KelvPowerType::SuperchargeArmyCamp5m), 1);

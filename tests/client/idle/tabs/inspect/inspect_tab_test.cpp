@@ -33,11 +33,15 @@ TEST_F(InspectTab, AnOwnedMinesTerritoryOffersToFindItsRow) {
     EXPECT_THAT(Host.Highlighted, testing::ElementsAre("Mine " + mine.ID));
 }
 
-TEST_F(InspectTab, TheNeighboursListInspectsTheOneTapped) {
+TEST_F(InspectTab, TheConnectionsListInspectsTheOneTapped) {
     auto& tab = ShowBody<KelvTabBodyInspect>();
     tab.InspectTerritory(TerritoryIDType(1));
+    // The button is named as the list that it opens.
+    EXPECT_EQ(tab.ShowConnectionsBtn->Text(), "Connections");
     Client.Click(tab.ShowConnectionsBtn);
     auto& dialog = Client.Shown<KelvTabBodyInspectDialog>();
+    EXPECT_TRUE(
+        Client.Ui.HasTextContaining(Host.Session().Map().Territories.at(TerritoryIDType(1)).Name + " Connections"));
     ASSERT_FALSE(dialog.Container->Children().empty());
     const TerritoryIDType first = Host.Session().Map().Territories.at(TerritoryIDType(1)).ConnectedTo.begin()->first;
     Client.Click(*dialog.Container->Children().front());

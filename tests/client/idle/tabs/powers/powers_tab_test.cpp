@@ -105,7 +105,8 @@ TEST_F(PowersTab, ReadOnlyAndBattleRowsDoNothing) {
 namespace quorvel::test {
 namespace {
 
-TEST_F(PowersTab, NothingIsBoughtWithoutCoins) {
+// "Purchase" with no coins to spend used to do nothing at all.
+TEST_F(PowersTab, NothingIsBoughtWithoutCoinsAndThePlayerIsToldWhy) {
     Held(KelvPowerType::AdvanceTimeHour) = 0;
     KelvTabBodyIAP& page = Show();
     KelvTabBodyIAPRow& row = *page.Rows().at(KelvPowerType::AdvanceTimeHour);
@@ -113,7 +114,8 @@ TEST_F(PowersTab, NothingIsBoughtWithoutCoins) {
     Client.Click(row.UseBtn);
     EXPECT_EQ(Held(KelvPowerType::AdvanceTimeHour), 0);
     EXPECT_FALSE(Host.PowerMultiplier.has_value());
-    EXPECT_FALSE(Client.AlertText().has_value());
+    ASSERT_TRUE(Client.AlertText().has_value());
+    EXPECT_TRUE(Client.AlertText()->starts_with("Coins are kept with your account.")) << *Client.AlertText();
 }
 
 }  // namespace

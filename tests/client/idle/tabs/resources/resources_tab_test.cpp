@@ -39,6 +39,31 @@ TEST_F(ResourcesTab, EachPageListsItsKindCheapestFirst) {
     }
 }
 
+// An empty page used to show nothing at all, not even what would fill it.
+TEST_F(ResourcesTab, AnEmptyPageSaysWhatFillsIt) {
+    auto& filled = ShowBody<KelvTabBodyResources>(false);
+    EXPECT_FALSE(filled.EmptyLabel->Owner().IsActiveInHierarchy());
+    EXPECT_TRUE(filled.SelectResourceContainer->IsActiveInHierarchy());
+
+    SP().Resources.clear();
+    SP().Recipes.clear();
+    std::vector<std::string> markets;
+    for (const auto& [id, asset] : SP().AssetsOwned) {
+        if (dynamic_cast<const KelvAssetMarket*>(asset.get())) {
+            markets.push_back(id);
+        }
+    }
+    for (const std::string& id : markets) {
+        SP().AssetsOwned.erase(id);
+    }
+    for (const bool ore : {true, false}) {
+        auto& empty = ShowBody<KelvTabBodyResources>(ore);
+        EXPECT_TRUE(empty.EmptyLabel->Owner().IsActiveInHierarchy()) << ore;
+        EXPECT_EQ(empty.EmptyLabel->Text(), KelvTabBodyResources::EmptyText(ore));
+        EXPECT_FALSE(empty.SelectResourceContainer->IsActiveInHierarchy()) << "nothing to choose";
+    }
+}
+
 TEST_F(ResourcesTab, SellingBySelectAndSellPaysForWholeUnits) {
     auto& ore = ShowBody<KelvTabBodyResources>(true);
     SP().Resources[KelvResourceType::Copper] = 5.7;

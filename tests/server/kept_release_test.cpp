@@ -1,0 +1,145 @@
+#include <cstdlib>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/coins.hpp"
+#include "server/operating/operator_actions.hpp"
+#include "shared/model/mods/mod.hpp"
+#include "shared/model/settings/game_settings.hpp"
+#include "shared/model/settings/game_template.hpp"
+#include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/template_requests.hpp"
+#include "shared/protocol/requests/tournament_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
+#include "shared/protocol/tournaments/tournament.hpp"
+#include "tests/server/games/game_fixture.hpp"
+
+// A database written by an earlier release, kept in the tree, must open in every later one with nothing lost.
+// `QUORVEL_KEEP_RELEASE=DIR` has the first test write such a database anew, with the build at hand, into DIR.
+
+namespace quorvel::test {
+namespace {
+
+constexpr const char* kKeptPassword = "kept for later releases";
+
+std::filesystem::path KeptDatabase(std::string_view release) {
+    return SourceDir() / "tests/server/kept" / fmt::format("release-{}.db", release);
+}
+
+class KeptRelease : public GamesTest {
+protected:
+    KeptRelease() {
+        // The kept files are SQLite's whichever database the other tests run on.
+        Settings.Database.clear();
+        Restart();
+    }
+
+    void OpenKept(std::string_view release) {
+        RestartAfter([&] {
+            for (const char* file : {"quorvel.db", "quorvel.db-wal", "quorvel.db-shm"}) {
+                std::filesystem::remove(Data.Path() / file);
+            }
+            std::filesystem::copy_file(KeptDatabase(release), Data.Path() / "quorvel.db");
+        });
+    }
+
+    Account SignedIn(const std::string& email, const std::string& name) {
+        const std::optional<SignInReturn> in = SignIn(EncodedAuth(email, kKeptPassword));
+        EXPECT_TRUE(in) << email << " could not sign in";
+        EXPECT_EQ(in ? in->PlayerInstance->Name.value_or("") : "", name);
+        return {email, kKeptPassword, in ? in->Token : "", in ? in->PlayerInstance->ID : PlayerIDType()};
+    }
+};
+
+TEST_F(KeptRelease, WriteTheDatabaseOfThisBuild) {
+    const char* folder = std::getenv("QUORVEL_KEEP_RELEASE");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "QUORVEL_KEEP_RELEASE names no folder to write into";
+    }
+    const Account ann = MakeAccount("ann@example.org", "Ann", kKeptPassword);
+    const Account bob = MakeAccount("bob@example.org", "Bob", kKeptPassword);
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(ann.ID);
+        account.Player.Flags.Set(PlayerFlags::ModDevelopmentEnabled, true);
+        accounts.Save(account);
+        // Even a free tournament costs its creator a few coins.
+        server::Coins(db).Grant(ann.ID, 100, server::CoinMovement::FreeGift);
+    });
+
+    GameStartSettings settings = Rules();
+    settings.Name = "Kept game";
+    const GameIDType game = Create(ann, {InviteOf(ann), InviteOf(bob)}, settings);
+    Accept(bob, game);
+    for (const Account* who : {&ann, &bob}) {
+        Client->Ask(Message::SendOrdersAsync, who->Login(), game, BotOrders(*who, game), 1, false, false).Require();
+    }
+
+    GameTemplate rules = TemplateRules();
+    rules.TemplateName = "Kept rules";
+    rules.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    Client->Ask(Message::CreateTemplateAsync, ann.Login(), rules).Require();
+
+    GameStartSettings cup = Rules();
+    cup.Name = "Kept cup";
+    Client
+        ->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, cup, TournamentType::SingleElimination,
+              1, 2, 2, false, 1, true, std::optional<std::string>(), TimeSpan::FromHours(2))
+        .Require();
+
+    Client
+        ->Ask(Message::CreateModAsync, ann.Login(), std::string("Kept mod"), std::optional<std::string>(),
+              std::vector<std::string>{})
+        .Require();
+
+    const std::filesystem::path to = std::filesystem::path(folder) / "quorvel.db";
+    std::filesystem::remove(to);
+    server::BackUp(Data.Path() / "quorvel.db", to);
+    // The smallest pages keep the file small in the tree.
+    SQLite::Database(to.string(), SQLite::OPEN_READWRITE)
+        .exec("PRAGMA journal_mode = DELETE; PRAGMA page_size = 512; VACUUM");
+}
+
+TEST_F(KeptRelease, TheFirstReleasesDatabaseOpensWithNothingLost) {
+    OpenKept("208");
+    const Account ann = SignedIn("ann@example.org", "Ann");
+    const Account bob = SignedIn("bob@example.org", "Bob");
+    EXPECT_TRUE(Works(bob.Login()));
+
+    const auto only = [&](const char* sql) {
+        return Core().Db.Read([&](server::Transaction& db) { return db.Integer(sql).value_or(0); });
+    };
+    ASSERT_EQ(only("SELECT count(*) FROM games"), 1);
+    const GameIDType game(static_cast<int>(only("SELECT id FROM games")));
+    EXPECT_EQ(Client->Ask(Message::GetGameSettingsAsync, game).Require().Name, "Kept game");
+    EXPECT_EQ(Latest(ann, game).TurnNumber, 1);
+    // The game goes on from where it was kept.
+    for (const Account* who : {&ann, &bob}) {
+        EXPECT_FALSE(
+            Client->Ask(Message::SendOrdersAsync, who->Login(), game, BotOrders(*who, game), 2, false, false).Error);
+    }
+    EXPECT_EQ(Latest(bob, game).TurnNumber, 2);
+
+    auto templates = Client->Ask(Message::GetTemplatesAsync, ann.Login(), GetTemplatesType::All).Require();
+    ASSERT_EQ(templates.size(), 1U);
+    EXPECT_EQ(templates[0].Name, "Kept rules");
+    EXPECT_EQ(Client->Ask(Message::GetTemplateAsync, templates[0].ID, false).Require().TemplateName, "Kept rules");
+
+    ASSERT_EQ(only("SELECT count(*) FROM tournaments"), 1);
+    auto cup = Client->Ask(Message::GetTournamentDetailsAsync, bob.Login(),
+                           static_cast<int>(only("SELECT id FROM tournaments")), std::optional<std::int64_t>());
+    EXPECT_EQ(cup.Require().Tournament->Settings->Name, "Kept cup");
+    EXPECT_EQ(cup.Value->Tournament->Players.size(), 1U);
+
+    auto mods = Client->Ask(Message::GetModInfosAsync, ann.Login(), false, true, std::vector<ModIDType>());
+    ASSERT_EQ(mods.Require().size(), 1U);
+    EXPECT_EQ(mods.Value->at(0).Name, "Kept mod");
+}
+
+}  // namespace
+}  // namespace quorvel::test
