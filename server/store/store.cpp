@@ -1,10 +1,13 @@
 #include "server/store/store.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "server/store/dialect.hpp"
 #include "server/store/postgres.hpp"
@@ -26,6 +29,21 @@ constexpr auto kRoomTryEvery = std::chrono::milliseconds(500);
 /// Each start costs a sync of the file.
 constexpr int kShortLog = 256;
 constexpr auto kShortLogFor = std::chrono::minutes(1);
+/// A frame of the log: a page of SQLite's default size and its header.
+constexpr std::uintmax_t kFrameBytes = 4'096 + 24;
+
+std::uintmax_t RoomOnTheDisk(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    // A disk that cannot be measured leaves the log its usual length.
+    return error ? std::numeric_limits<std::uintmax_t>::max() : space.available;
+}
+
+std::atomic<Store::RoomMeasure> gRoomMeasure = &RoomOnTheDisk;
+
+/// The room that the store holds for the log, so that a log of which the file takes up every last byte can still
+/// reach the file and give its own room back: 16 MiB, or a quarter of the room left, whichever is less.
+constexpr std::uintmax_t kMostReserve = std::uintmax_t{16} << 20;
 
 /// Whether a failure was a full disk. SQLite may have undone the whole transaction with it.
 bool LacksRoom(const std::exception_ptr& error) {
@@ -170,6 +188,16 @@ Store::Store(StoreLocation location, const std::vector<Migration>& migrations, i
     // took at each allocation. Nothing here reads the count. It can be turned off only before SQLite starts.
     static const bool kUncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)kUncounted;
+    if (!OnPostgres()) {
+        // Taken before the writer runs, which alone touches it after.
+        const std::filesystem::path folder = _file.has_parent_path() ? _file.parent_path() : ".";
+        std::error_code error;
+        std::filesystem::remove(ReservePath(), error);
+        _reserveBytes = std::min(kMostReserve, gRoomMeasure.load()(folder) / 4) / kFrameBytes * kFrameBytes;
+        if (_reserveBytes > 0) {
+            TakeReserve();
+        }
+    }
     _writer = std::thread([this] { WriteInTurn(); });
     try {
         if (OnPostgres()) {
@@ -579,11 +607,26 @@ void Store::WriteInTurn() {
     }
 }
 
+void Store::MeasureRoomWith(RoomMeasure measure) {
+    gRoomMeasure = measure;
+}
+
+int Store::LogTheRoomAllows() const {
+    // Half the room: the other half is the file's, to take the frames in, and what the next commit adds.
+    const std::filesystem::path folder = _file.has_parent_path() ? _file.parent_path() : ".";
+    const std::uintmax_t frames = std::max(gRoomMeasure.load()(folder), _reserveBytes) / 2 / kFrameBytes;
+    return static_cast<int>(std::min<std::uintmax_t>(frames, std::numeric_limits<int>::max()));
+}
+
 void Store::EmptyTheLogIfLong() {
+    if (_logFrames == 0) {
+        return;
+    }
     const auto now = std::chrono::steady_clock::now();
     // A log that grew by another quarter of its length since a try is tried again at once, so that writes faster than
     // the pause between tries cannot run it on without end.
-    const int longest = now < _shortLogUntil ? std::min(kShortLog, _longestLog) : _longestLog;
+    const int longest =
+        std::min(now < _shortLogUntil ? std::min(kShortLog, _longestLog) : _longestLog, LogTheRoomAllows());
     if (_logFrames <= longest || (now < _nextRestart && _logFrames < _retryAtFrames)) {
         return;
     }
@@ -607,6 +650,39 @@ void Store::EmptyTheLogIfLong() {
         // The log stays as long as it is until the next try.
         PauseTries(now, longest);
     }
+    if (_logFrames > longest && longest < static_cast<int>(_reserveBytes / kFrameBytes)) {
+        // On a disk with less room than the reserve, a log that grew on would outgrow the reserve, which could then
+        // no longer give the file the room for the log's frames: the writes wait as for a full disk.
+        _diskFull = true;
+        _nextRoomTry = now;
+        _shortLogUntil = now + kShortLogFor;
+    }
+}
+
+void Store::TakeReserve() {
+    const std::string path = ReservePath().string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    // Blocks of the disk's own, not a sparse file: the room is really taken.
+    const bool taken = ::posix_fallocate(fd, 0, static_cast<off_t>(_reserveBytes)) == 0;
+    ::close(fd);
+    if (!taken) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+    _reserveHeld = taken;
+}
+
+void Store::FreeReserve() {
+    std::error_code error;
+    std::filesystem::remove(ReservePath(), error);
+    _reserveHeld = false;
+}
+
+std::filesystem::path Store::ReservePath() const {
+    return _file.string() + "-reserve";
 }
 
 void Store::PauseTries(std::chrono::steady_clock::time_point now, int longest) {
@@ -627,12 +703,21 @@ void Store::MakeRoom() {
         std::unique_ptr<Connection> connection = Acquire(true);
         sqlite3* db = connection->Db->getHandle();
         sqlite3_busy_timeout(db, kWaitForReadersMS);
-        const int status = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        int status = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if ((status & 0xff) == SQLITE_FULL && _reserveHeld) {
+            // The log's frames need room that the log itself holds: the reserve lends it, and the log, cut to
+            // nothing, gives back at least as much.
+            FreeReserve();
+            status = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
         sqlite3_busy_timeout(db, kBusyTimeoutMS);
         Release(std::move(connection));
         if (status == SQLITE_OK) {
             _logFrames = 0;
             _diskFull = false;
+            if (!_reserveHeld && _reserveBytes > 0) {
+                TakeReserve();
+            }
             return;
         }
     } catch (const std::exception&) {

@@ -201,6 +201,12 @@ public:
     /// seldom: every ten seconds or so at the pace of a thousand players.
     static constexpr int kLongestLog = 65'536;
 
+    /// How many bytes are left for the store's files on the disk that holds `folder`.
+    using RoomMeasure = std::uintmax_t (*)(const std::filesystem::path& folder);
+    /// Measures the room on the disk with `measure` from then on, for every store: a disk that is not the system's
+    /// own, as a test's, says what it holds. `std::filesystem::space` unless told otherwise.
+    static void MeasureRoomWith(RoomMeasure measure);
+
     /// Opens the file or the database, making the file if it does not exist, and brings its schema up to date.
     explicit Store(StoreLocation location, const std::vector<Migration>& migrations = SchemaMigrations(),
                    int longestLog = kLongestLog);
@@ -375,7 +381,8 @@ private:
     static void WaitBeforeTryingAgain(int tries);
     void StopWriter();
     /// On the writer, between commits: once the log is longer than `_longestLog` frames (or than a short log, for a
-    /// while after the disk was full), waits for its readers and lets it start again from its beginning. The log
+    /// while after the disk was full, or than half the room left on the disk), waits for its readers and lets it start
+    /// again from its beginning. The log
     /// starts again from its beginning only once every frame in it is in the file and no reader still reads one, which
     /// the checkpoints beside the writer never see while writes and reads come without a pause; the log, and the index
     /// of it that every connection maps, would grow for as long as the crowd stays.
@@ -383,6 +390,15 @@ private:
     /// After a try that did not empty the log: the next waits a while, or until the log has grown by a quarter more
     /// of the `longest` that it may be.
     void PauseTries(std::chrono::steady_clock::time_point now, int longest);
+    /// The frames that the log may hold before it starts again, for the room left on the disk. The file grows only by
+    /// the frames that the log holds, as they reach it, so a log no longer than the room left beside it can always
+    /// reach the file and give its own room back, whoever fills the disk meanwhile with rows.
+    int LogTheRoomAllows() const;
+    /// The reserve beside the file (`<file>-reserve`): taken at the start and again once the log is cut after the
+    /// disk was full, and freed when the log can reach the file in no other room.
+    void TakeReserve();
+    void FreeReserve();
+    std::filesystem::path ReservePath() const;
     /// On the writer, while the disk is full: copies the whole log into the file and cuts the log to nothing, which
     /// gives its room back, and lets the writes in again once that is done. Until then no write adds to the log, so
     /// that the room the operator frees goes first to the file, which the log's frames have to reach before the log
@@ -437,6 +453,9 @@ private:
     /// The frames in the log after the writer's last commit, and when the writer may next try to empty it.
     std::atomic<int> _logFrames = 0;
     const int _longestLog;
+    /// The reserve's size, 0 on PostgreSQL, and whether it is on the disk. The writer's own after the start.
+    std::uintmax_t _reserveBytes = 0;
+    bool _reserveHeld = false;
     std::chrono::steady_clock::time_point _nextRestart;
     /// The log's length at which a paused try is made at once.
     int _retryAtFrames = 0;

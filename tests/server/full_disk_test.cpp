@@ -1,12 +1,15 @@
 // A full disk takes the store's writes away for as long as it is full and no longer: each write meanwhile is refused
 // with an error that says why and keeps nothing of itself, none that was acknowledged is lost, and the room that the
 // operator frees goes to the writes rather than to the log.
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -110,12 +113,13 @@ TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTh
 
         // The operator frees two megabytes; nobody tells the server, and its writes come back within seconds. The
         // log, which still held a copy of each row and more, first reaches the file in the room freed, and then
-        // gives its own room to the rows, which take more than was freed.
+        // gives its own room to the rows and to the reserve that the store keeps for the log, a quarter of the disk
+        // here: the rows take nearly all that was freed.
         constexpr std::uintmax_t kFreed = 2 * kMiB;
         disk.Resize(kSize + kFreed);
         ASSERT_TRUE(WaitUntil([&] { return writer.WriteOne(); })) << "The writes never came back";
         const int moreRows = 1 + writer.UntilFull();
-        EXPECT_GT(static_cast<double>(moreRows) * 4'096, kFreed);
+        EXPECT_GT(static_cast<double>(moreRows) * 4'096, 0.9 * static_cast<double>(kFreed));
         EXPECT_EQ(Kept(store), writer.Acknowledged);
         acknowledged = writer.Acknowledged;
     }
@@ -123,6 +127,50 @@ TEST(FullDisk, WritesAreRefusedClearlyWhileItIsFullAndComeBackByThemselvesWithTh
     disk.Resize(kSize * 4);
     Store again(file, kBlobs);
     EXPECT_EQ(Kept(again), acknowledged);
+}
+
+// Writers as fast as they are answered, with reads beside them, fill a small disk with the log as much as with rows.
+// The log's room is the store's own to give back: once they stop, writes come back with nobody freeing any room.
+TEST(FullDisk, WritesComeBackByThemselvesWhenTheLogFilledTheDisk) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "The small disk is SQLite's; PostgreSQL's server keeps its files on its own disk";
+    }
+    const TempDir data;
+    SmallDisk disk(data.Path(), 16 * kMiB);
+    Store store(data.Path() / "q.db", kBlobs);
+    std::atomic<bool> full = false;
+    std::atomic<std::int64_t> next = 1'000'000;
+    std::vector<std::thread> crowd;
+    for (int i = 0; i < 4; ++i) {
+        crowd.emplace_back([&] {
+            while (!full) {
+                try {
+                    store.Write([&](Transaction& t) {
+                        t.Execute("INSERT INTO blobs (id, body) VALUES (?, ?)", {next++, kBody});
+                    });
+                } catch (const ServerException&) {
+                    full = true;
+                }
+            }
+        });
+        // Readers that never pause keep the log from starting again by itself.
+        crowd.emplace_back([&] {
+            while (!full) {
+                (void)Kept(store);
+            }
+        });
+    }
+    for (std::thread& one : crowd) {
+        one.join();
+    }
+    Writer writer(store);
+    const auto stopped = std::chrono::steady_clock::now();
+    while (!writer.WriteOne()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10))
+            << "The writes never came back, with the file at " << std::filesystem::file_size(data.Path() / "q.db")
+            << " bytes and the log at " << std::filesystem::file_size(data.Path() / "q.db-wal");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 /// The words of a failure, and whether it was a `ServerException`.

@@ -1,12 +1,15 @@
 #include "tests/server/small_disk.hpp"
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
 #include <sqlite3.h>
+
+#include "server/store/store.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -104,6 +107,18 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     return status;
 }
 
+/// The room that the store sees: what is left of the disk for its folder, and the system's own for any other.
+std::uintmax_t RoomLeft(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::scoped_lock lock(gDisk->Writing);
+    if (gDisk->InUse && std::filesystem::equivalent(folder, gDisk->Folder, error)) {
+        const std::uintmax_t used = gDisk->Used();
+        return used < gDisk->Bytes ? gDisk->Bytes - used : 0;
+    }
+    const std::filesystem::space_info space = std::filesystem::space(folder, error);
+    return error ? std::numeric_limits<std::uintmax_t>::max() : space.available;
+}
+
 }  // namespace
 
 SmallDisk::SmallDisk(std::filesystem::path folder, std::uintmax_t bytes) {
@@ -119,6 +134,7 @@ SmallDisk::SmallDisk(std::filesystem::path folder, std::uintmax_t bytes) {
     }
     if (!disk.System) {
         disk.System = sqlite3_vfs_find(nullptr);
+        server::Store::MeasureRoomWith(RoomLeft);
         // The system's calls get this layer in place of their own, with the same data of their own.
         disk.Layer = *disk.System;
         disk.Layer.zName = "quorvel-small-disk";

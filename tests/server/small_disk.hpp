@@ -7,8 +7,9 @@ namespace quorvel::test {
 
 /// A disk of a given size for the files of one folder, as SQLite sees it: a write that would take the folder's files
 /// past the size fails as it would on a full disk, and nothing of it is written. While it lives it is SQLite's default
-/// way to the files, so that every store opened meanwhile, a whole server's too, writes through it; files in other
-/// folders pass straight through, and so do the files of a store that outlives the disk. One at a time.
+/// way to the files, so that every store opened meanwhile, a whole server's too, writes through it, and the room that
+/// stores see left on the disk; files in other folders pass straight through, and so do the files of a store that
+/// outlives the disk. One at a time.
 class SmallDisk {
 public:
     SmallDisk(std::filesystem::path folder, std::uintmax_t bytes);
