@@ -121,8 +121,8 @@ void UIScale::Refresh() {
     for (const SceneController* controller : SceneControllers::All()) {
         Canvas* canvas = controller->Owner().GetInParents<Canvas>();
         if (canvas && canvas->ScaleFactor() != scale) {
-            LoggingVM::Log(kMetricsArea, "Setting scale to {}.  screen={}/{} dpi={} IsPhone={}", scale, Display().Size.x,
-                           Display().Size.y, Utility::DPI(), LoggingVM::Bool(Utility::IsPhone()));
+            LoggingVM::Log(kMetricsArea, "Setting scale to {}.  screen={}/{} dpi={} IsPhone={}", scale,
+                           Display().Size.x, Display().Size.y, Utility::DPI(), LoggingVM::Bool(Utility::IsPhone()));
             canvas->SetScaleFactor(scale);
         }
     }
