@@ -28,7 +28,7 @@
 namespace quorvel::test {
 namespace {
 
-constexpr TemplateIDType kFirst = BuiltInTemplate::First;
+constexpr TemplateIDType kKeptLevel = BuiltInTemplate::First;
 constexpr int kKeptPlayer = 5;
 
 std::filesystem::path KeptDevice(std::string_view release) {
@@ -75,7 +75,7 @@ TEST_F(KeptFiles, WriteTheDeviceOfThisBuild) {
     if (folder == nullptr) {
         GTEST_SKIP() << "QUORVEL_KEEP_DEVICE names no folder to write into";
     }
-    SPEManager::StartLevel(Stack, kFirst);
+    SPEManager::StartLevel(Stack, kKeptLevel);
     RunUntil([&] { return Game != nullptr; }, 10);
     SPEManager::GameFinishedLoading(Stack, Game);
     for (int turn = 0; turn < 2; ++turn) {
@@ -109,7 +109,7 @@ TEST_F(KeptFiles, TheFirstReleasesDeviceOpensWithNothingLost) {
     EXPECT_TRUE(ConfigurationVM::CensorInappropriateWords.Get());
 
     EXPECT_EQ(SavedSPE::CountUnreadableSaves(), 0);
-    const std::optional<SavedSPEGame> save = SavedSPE::TryGetSaveByTemplateID(kFirst);
+    const std::optional<SavedSPEGame> save = SavedSPE::TryGetSaveByTemplateID(kKeptLevel);
     ASSERT_TRUE(save);
     const LocalGamePtr game = SavedSPE::TryLoadGame(*save, std::make_shared<const MapDetails>(Map));
     ASSERT_TRUE(game);
