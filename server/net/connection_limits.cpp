@@ -61,10 +61,12 @@ ConnectionLimits::Admission ConnectionLimits::Admit(const std::string& address) 
     const bool mayTakeHeldRoom = held.Connections > 0 && held.Connections < kHeldShare;
     const bool full = _connections >= (mayTakeHeldRoom ? _bounds.Total : _bounds.Total - _bounds.HeldRoom());
     if (held.Connections >= _bounds.PerAddress || full) {
+        // Read before the entry may go: the refusal says whether the address or the whole server is full.
+        const bool serverFull = held.Connections < _bounds.PerAddress;
         if (held.Connections == 0 && held.BodyBytes == 0) {
             _byAddress.erase(key);
         }
-        return {std::nullopt, held.Connections < _bounds.PerAddress};
+        return {std::nullopt, serverFull};
     }
     ++held.Connections;
     ++_connections;

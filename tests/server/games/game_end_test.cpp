@@ -230,7 +230,9 @@ TEST_F(GameEnd, EverySeatsSignInRecordSaysThatItHasFinishedAMultiPlayerGameFromI
 TEST_F(GameEnd, PlayersWhoSharedGamesAreEachOthersFriendsToInviteWithTheGamesCountedUnlessOneBlocks) {
     const auto friends = [&](const Account& who) {
         std::vector<std::pair<std::string, int>> names;
-        for (const PlayerInfo& info : Client->Ask(Message::GetFriendsAsync, who.Login()).Require().Players) {
+        // The reply is held here: a range over a member of a temporary's reference would outlive the temporary.
+        const auto reply = Client->Ask(Message::GetFriendsAsync, who.Login());
+        for (const PlayerInfo& info : reply.Require().Players) {
             names.emplace_back(info.Name, info.TimesPlayedWithYou);
         }
         return names;
