@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -458,6 +459,25 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
         SeeNoFault(Game(), "idle-journey-" + name);
     }
 
+    /// How many steps each territory lies from `from`, over the map's connections.
+    static Dictionary<TerritoryIDType, int> StepsFrom(const MapDetails& map, TerritoryIDType from) {
+        Dictionary<TerritoryIDType, int> steps{{from, 0}};
+        std::vector<TerritoryIDType> ring{from};
+        while (!ring.empty()) {
+            std::vector<TerritoryIDType> next;
+            for (const TerritoryIDType id : ring) {
+                for (const auto& [neighbour, connection] : map.Territories.at(id).ConnectedTo) {
+                    if (!steps.contains(neighbour)) {
+                        steps[neighbour] = steps.at(id) + 1;
+                        next.push_back(neighbour);
+                    }
+                }
+            }
+            ring = std::move(next);
+        }
+        return steps;
+    }
+
     /// Opens the ore page, chooses the first ore and sells it, as the lesson's balloon points at each in turn.
     void SellOreByClicks(KelvSessionScene& scene) {
         Click(scene.Tabs->ResourcesOreBtn);
@@ -495,14 +515,22 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
 
     /// Taps a territory on the frontier where the map shows it, with the armies it costs, and checks that the tap
     /// took it. Returns it.
-    std::optional<TerritoryIDType> TakeByTap(KelvSessionScene& scene) {
+    std::optional<TerritoryIDType> TakeByTap(KelvSessionScene& scene,
+                                             std::optional<TerritoryIDType> towards = std::nullopt) {
         Game().Settle();
-        // The one that the tutorial asks for first, as the player would.
+        // The one that the tutorial asks for first, as the player would, or the nearest to where she heads.
         std::vector<TerritoryIDType> frontier = scene.FrontierTerritories();
         std::ranges::stable_partition(frontier, [&](TerritoryIDType id) {
             const std::string& name = scene.Session->Map().Territories.at(id).Name;
             return !name.empty() && Game().Ui.HasTextContaining("Select " + name);
         });
+        if (towards) {
+            const Dictionary<TerritoryIDType, int> steps = StepsFrom(scene.Session->Map(), *towards);
+            std::ranges::stable_sort(frontier, {}, [&](TerritoryIDType id) {
+                const auto found = steps.find(id);
+                return found == steps.end() ? std::numeric_limits<int>::max() : found->second;
+            });
+        }
         for (const TerritoryIDType id : frontier) {
             if (!scene.SessionPlayer->CanConquer(id, true)) {
                 continue;
@@ -673,21 +701,10 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     }
     ASSERT_TRUE(panel.Expanded());
 
-    // An attack in hand is offered while the rival plays, and not once the rival is done.
+    // An attack in hand is offered while the rival plays, and used on the rival.
     KelvBattleTopLeft& corner = *battle.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
-<<<<<<< HEAD
     EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "no attack in hand yet";
-    EXPECT_TRUE(corner.AttackHintLabel->Owner().IsActiveInHierarchy()) << "the corner says where attacks are won";
-    const std::optional<TerritoryIDType> holder = NearestAttack(battle);
-    ASSERT_TRUE(holder.has_value()) << "the battle's map holds no attack";
-    for (int taps = 0; taps < 12 && !battle.SessionPlayer->Owns(*holder); ++taps) {
-        Game().Advance(1000);
-        if (!TakeByTap(battle, holder)) {
-            break;
-        }
-    }
-    ASSERT_TRUE(battle.SessionPlayer->Owns(*holder)) << "the attack's territory " << holder->ToString();
-    ASSERT_TRUE(battle.SessionPlayer->AttacksOpt && !battle.SessionPlayer->AttacksOpt->empty());
+    battle.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
     Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
                         TimeSpan::FromSeconds(30));
     EXPECT_TRUE(corner.AttackBtn->Text().starts_with("Attack: ")) << corner.AttackBtn->Text();
@@ -699,12 +716,9 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     EXPECT_TRUE(bo.Next(MessageType::KelvBattleAttacked).has_value()) << "the attack reached the rival";
     EXPECT_EQ(battle.SessionPlayer->AttacksOpt->size(), held - 1) << "the attack is spent";
     // Another in hand is offered while the rival plays, and not once the rival is done.
-=======
->>>>>>> parent of f0e49183 (Put attacks on the battle levels' territories, so that the battle corner's Attack can be won and used)
     battle.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
     Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
                         TimeSpan::FromSeconds(30));
-    See("battle-attack");
     bo.ConquerAll(battle.Session->Map(), battleID);
     Game().Ui.WaitUntil([&] { return battle.BattleOpt->Players.at(bo.ID).FinalRank == 1; }, TimeSpan::FromSeconds(20));
     Game().Advance(1500);

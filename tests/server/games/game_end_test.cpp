@@ -231,7 +231,7 @@ TEST_F(GameEnd, PlayersWhoSharedGamesAreEachOthersFriendsToInviteWithTheGamesCou
     const auto friends = [&](const Account& who) {
         std::vector<std::pair<std::string, int>> names;
         // The reply is held here: a range over a member of a temporary's reference would outlive the temporary.
-        const auto reply = Client->Ask(Message::GetFriendsAsync, who.Login());
+        auto reply = Client->Ask(Message::GetFriendsAsync, who.Login());
         for (const PlayerInfo& info : reply.Require().Players) {
             names.emplace_back(info.Name, info.TimesPlayedWithYou);
         }
