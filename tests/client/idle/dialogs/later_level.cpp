@@ -10,7 +10,9 @@ namespace quorvel::test {
 
 KelvSessionScene& IdleLevelOpener::OpenLevelOne() {
     Click(Shown<MainMenuScene>().KelvBtn);
-    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    // Signed in, the level opens once the fetch of the player's Idle data has given up on a server that no test
+    // answers, some seconds of real time, and later still under the sanitizers.
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(60));
     Settle();
     return Shown<KelvSessionScene>();
 }
