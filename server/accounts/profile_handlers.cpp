@@ -151,7 +151,9 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
 std::optional<CommonGamesReturn> GetCommonGames(Caller& who, PlayerIDType playerID) {
     Require(playerID != who.ID, ErrorTypes::CommonGamesWithSelf);
     const Account other = Shown(who.Db, playerID);
-    return CommonGamesReturn{.PlayerName = other.Player.Name.value_or(""), .ProfileToken = other.Player.ProfileToken};
+    return CommonGamesReturn{.CommonGames = CommonGamesOf(who.Db, who.ID, playerID),
+                             .PlayerName = other.Player.Name.value_or(""),
+                             .ProfileToken = other.Player.ProfileToken};
 }
 
 std::optional<std::string> Limited(const std::optional<std::string>& text, int longest) {

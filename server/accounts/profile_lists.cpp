@@ -24,6 +24,7 @@ namespace {
 constexpr int kMostGamesToChooseFrom = 1000;
 constexpr int kMostTournamentsToChooseFrom = 200;
 constexpr int kMostLevelsShown = 100;
+constexpr int kMostCommonGames = 500;
 
 /// The seats of games that the player played: not those that they were only invited to, declined or were removed
 /// from by the host before the start.
@@ -85,27 +86,26 @@ std::optional<TournamentLine> LineOf(Tournaments& tournaments, int tournamentID,
     }
 }
 
-void AddGamesInProgress(Transaction& db, PlayerIDType player, FullProfileData& profile) {
-    Rows rows = db.Query(
-        "SELECT g.listing, g.version FROM game_members m JOIN games g ON g.id = m.game "
-        "WHERE m.account = ? AND m.state = ? AND g.state IN (?, ?)",
-        {Id(player), std::int64_t{static_cast<int>(GamePlayerState::Playing)},
-         std::int64_t{static_cast<int>(GameState::Playing)},
-         std::int64_t{static_cast<int>(GameState::DistributingTerritories)}});
-    while (rows.executeStep()) {
-        const GameInfo info = FromStored<GameInfo>(db, rows.getColumn(0).getSpan(), rows.getColumn(1));
-        ++(info.RealTimeGame ? profile.NumberOfGamesInRT : profile.NumberOfGamesInMD);
-    }
-}
-
 void AddLevelsCreated(Transaction& db, PlayerIDType player, FullProfileData& profile) {
+    const std::vector<SqlValue> mine{Id(player),
+                                     std::int64_t{static_cast<int>(TemplateCategoryType::SinglePlayerLevel)},
+                                     std::int64_t{static_cast<int>(SinglePlayerLevelState::Public)}};
+    constexpr std::string_view kPublishedByPlayer = "owner = ? AND category = ? AND level_state = ?";
     const auto levels = Templates(db).Where(
-        fmt::format("owner = ? AND category = ? AND level_state = ? ORDER BY published DESC, id DESC LIMIT {}",
-                    kMostLevelsShown),
-        {Id(player), std::int64_t{static_cast<int>(TemplateCategoryType::SinglePlayerLevel)},
-         std::int64_t{static_cast<int>(SinglePlayerLevelState::Public)}});
+        fmt::format("{} ORDER BY published DESC, id DESC LIMIT {}", kPublishedByPlayer, kMostLevelsShown), mine);
+    if (levels.empty()) {
+        return;
+    }
+    HashSet<TemplateIDType> beaten;
+    Rows won = db.Query(fmt::format("SELECT DISTINCT level FROM level_results WHERE wins > 0 AND level IN "
+                                    "(SELECT id FROM templates WHERE {})",
+                                    kPublishedByPlayer),
+                        mine);
+    while (won.executeStep()) {
+        beaten.insert(TemplateIDType(won.getColumn(0).getInt()));
+    }
     for (const auto& level : levels) {
-        profile.LevelsCreated.push_back({.HasBeenBeaten = StatsOf(db, level->ID).Wins > 0,
+        profile.LevelsCreated.push_back({.HasBeenBeaten = beaten.contains(level->ID),
                                          .ID = level->ID,
                                          .MapID = level->MapID,
                                          .MapRevision = level->MapRevision,
@@ -207,21 +207,61 @@ void SetFavouriteTournament(Transaction& db, PlayerIDType player, int tournament
     db.Execute("INSERT INTO favourite_tournaments (account, tournament) VALUES (?, ?)", key);
 }
 
+std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, PlayerIDType other) {
+    std::vector<CommonGame> common;
+    Rows rows = db.Query(fmt::format("SELECT g.id, g.name, g.created, g.listing, g.version, mine.state "
+                                     "FROM game_members mine JOIN game_members theirs ON theirs.game = mine.game "
+                                     "JOIN games g ON g.id = mine.game WHERE mine.account = ? AND theirs.account = ? "
+                                     "ORDER BY g.created DESC, g.id DESC LIMIT {}",
+                                     kMostCommonGames),
+                         {Id(reader), Id(other)});
+    while (rows.executeStep()) {
+        const GameInfo info = FromStored<GameInfo>(db, rows.getColumn(3).getSpan(), rows.getColumn(4));
+        CommonGame game{.DateCreated = DateTime(rows.getColumn(2).getInt64(), DateTimeKind::Utc),
+                        .GameID = GameIDType(rows.getColumn(0).getInt()),
+                        .GameName = rows.getColumn(1).getString(),
+                        .YourState = static_cast<GamePlayerState>(rows.getColumn(5).getInt())};
+        // The make-up of the game as it is played: not those who declined or were taken off it.
+        for (const GameInfoPlayer& player : info.Players) {
+            if (player.State != GamePlayerState::Declined && player.State != GamePlayerState::RemovedByHost) {
+                game.TeamIDs.push_back(player.Team);
+            }
+        }
+        common.push_back(std::move(game));
+    }
+    return common;
+}
+
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile) {
     const PlayerIDType id = player.ID;
-    Rows games = db.Query(
-        "SELECT g.id, g.name FROM favourite_games f JOIN games g ON g.id = f.game "
-        "WHERE f.account = ? ORDER BY g.id DESC",
-        {Id(id)});
-    while (games.executeStep()) {
-        profile.FavoriteGames.push_back(
-            {.GameID = GameIDType(games.getColumn(0).getInt()), .GameName = games.getColumn(1).getString()});
-    }
-    Rows marked =
-        db.Query("SELECT tournament FROM favourite_tournaments WHERE account = ? ORDER BY tournament DESC", {Id(id)});
+    // The games in progress, the favourite games and the favourite tournaments, in one statement: a profile is read
+    // often, and on PostgreSQL each statement is a round trip.
+    enum ListedKind : int { kInProgress, kFavouriteGame, kFavouriteTournament };
+    Rows rows = db.Query(
+        "SELECT 0, g.id, g.name, g.listing, g.version FROM game_members m JOIN games g ON g.id = m.game "
+        "WHERE m.account = ? AND m.state = ? AND g.state IN (?, ?) "
+        "UNION ALL SELECT 1, g.id, g.name, NULL, NULL FROM favourite_games f JOIN games g ON g.id = f.game "
+        "WHERE f.account = ? "
+        "UNION ALL SELECT 2, f.tournament, NULL, NULL, NULL FROM favourite_tournaments f WHERE f.account = ? "
+        "ORDER BY 1, 2 DESC",
+        {Id(id), std::int64_t{static_cast<int>(GamePlayerState::Playing)},
+         std::int64_t{static_cast<int>(GameState::Playing)},
+         std::int64_t{static_cast<int>(GameState::DistributingTerritories)}, Id(id), Id(id)});
     std::vector<int> tournamentIDs;
-    while (marked.executeStep()) {
-        tournamentIDs.push_back(marked.getColumn(0).getInt());
+    while (rows.executeStep()) {
+        switch (rows.getColumn(0).getInt()) {
+            case kInProgress: {
+                const GameInfo info = FromStored<GameInfo>(db, rows.getColumn(3).getSpan(), rows.getColumn(4));
+                ++(info.RealTimeGame ? profile.NumberOfGamesInRT : profile.NumberOfGamesInMD);
+                break;
+            }
+            case kFavouriteGame:
+                profile.FavoriteGames.push_back(
+                    {.GameID = GameIDType(rows.getColumn(1).getInt()), .GameName = rows.getColumn(2).getString()});
+                break;
+            case kFavouriteTournament: tournamentIDs.push_back(rows.getColumn(1).getInt()); break;
+            default: break;
+        }
     }
     Tournaments tournaments(call.Server, db, call.AfterCommit);
     for (const int tournament : tournamentIDs) {
@@ -230,7 +270,6 @@ void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProf
                 {.TournamentID = tournament, .TournamentName = line->Name, .WinningRank = line->Place});
         }
     }
-    AddGamesInProgress(db, id, profile);
     AddLevelsCreated(db, id, profile);
     if (player.ShowSPEStatistics) {
         profile.SPEDataOpt = LevelProgress(db).Of(id);

@@ -26,6 +26,9 @@ GetFavoriteTournamentsReturn FavouriteTournamentChoices(Call& call, Transaction&
 /// the limit.
 void SetFavouriteTournament(Transaction& db, PlayerIDType player, int tournament, bool set);
 
+/// The games that both players have a seat in, newest first.
+std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, PlayerIDType other);
+
 /// Fills the profile's favourites, games in progress, levels made and, when its player shows it, their
 /// single-player progress.
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile);

@@ -64,6 +64,28 @@ TEST_F(ProfileLists, FavouriteGamesAreChosenAmongThePlayersOwnGamesAndShownOnThe
     EXPECT_THAT(ProfileOf(Ann).FavoriteGames, IsEmpty());
 }
 
+TEST_F(ProfileLists, GamesInCommonAreThoseBothPlayersHaveASeatInNewestFirst) {
+    const GameIDType duel = Named("Duel", {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, duel);
+    const GameIDType threeWay = Named("Three way", {InviteOf(Ann), InviteOf(Bob), InviteOf(Cat)});
+    GameStartSettings bobs = Rules();
+    bobs.Name = "Without Ann";
+    Create(Bob, {InviteOf(Bob), InviteOf(Cat)}, bobs);
+
+    const CommonGamesReturn reply = Client->Ask(Message::GetCommonGamesAsync, Ann.Login(), Bob.ID).Require();
+    ASSERT_EQ(reply.CommonGames.size(), 2U);
+    EXPECT_EQ(reply.CommonGames[0].GameID, threeWay);
+    EXPECT_EQ(reply.CommonGames[0].TeamMakeup(), "3 player FFA");
+    EXPECT_EQ(reply.CommonGames[1].GameID, duel);
+    EXPECT_EQ(reply.CommonGames[1].GameName, "Duel");
+    EXPECT_EQ(reply.CommonGames[1].TeamMakeup(), "1v1");
+    EXPECT_EQ(reply.CommonGames[1].YourState, GamePlayerState::Playing);
+    // Bob sees his own seat.
+    const CommonGamesReturn bobsView = Client->Ask(Message::GetCommonGamesAsync, Bob.Login(), Ann.ID).Require();
+    ASSERT_EQ(bobsView.CommonGames.size(), 2U);
+    EXPECT_EQ(bobsView.CommonGames[0].YourState, GamePlayerState::Invited);
+}
+
 TEST_F(ProfileLists, APlayerMarksTenFavouriteGamesAtMost) {
     std::vector<GameIDType> games;
     for (int i = 0; i <= server::kMostFavourites; ++i) {
