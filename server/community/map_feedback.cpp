@@ -1,6 +1,7 @@
 #include "server/community/map_feedback.hpp"
 
 #include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_handlers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -97,6 +98,21 @@ void FindReviewHelpful(Caller& who, MapFamilyIDType family, PlayerIDType reviewe
 }
 
 }  // namespace
+
+int StarsGiven(const ServerOptions& options, Transaction& db, PlayerIDType player, MapIDType map) {
+    std::shared_ptr<const MapDetails> details;
+    try {
+        details = AnyMap(options, db, map);
+    } catch (const ServerException& e) {
+        if (e.ErrorType != ErrorTypes::ServerMapKeyNotFound) {
+            throw;
+        }
+        return 0;
+    }
+    return static_cast<int>(db.Integer("SELECT stars FROM map_feedback WHERE family = ? AND account = ?",
+                                       {std::int64_t{details->FamilyID.GetValue()}, std::int64_t{player.GetValue()}})
+                                .value_or(0));
+}
 
 void AddMapFeedbackHandlers(HandlerTable& table) {
     table.On(Message::RateMapAsync, RateMap);

@@ -1,3 +1,4 @@
+#include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/chat/game_chat.hpp"
 #include "server/games/end/game_results.hpp"
@@ -5,6 +6,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
+#include "server/levels/level_progress.hpp"
 #include "server/maps/map_handlers.hpp"
 #include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
@@ -155,11 +157,18 @@ std::optional<EndGameWindowData> GetEndGameWindowData(Caller& who, GameIDType ga
         seat.SeenEndGameWindow = true;
         store.Save(game);
     }
-    return EndOfGameFor(who.Db, gameID, who.ID);
+    EndGameWindowData data = EndOfGameFor(who.Db, gameID, who.ID);
+    data.MyMapRating = StarsGiven(who.Request.Server.Options, who.Db, who.ID, game.Settings().MapID);
+    return data;
 }
 
-std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller&, MapIDType, std::optional<TemplateIDType> level) {
-    return EndGameWindowDataSPE{.IsLevel = level.has_value()};
+/// A game on the device: the player's rating of its map, and, for a level, their results on it as the server keeps
+/// them.
+std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller& who, MapIDType map,
+                                                            std::optional<TemplateIDType> level) {
+    return EndGameWindowDataSPE{.IsLevel = level.has_value(),
+                                .LevelResultsOpt = level ? LevelProgress(who.Db).Find(who.ID, *level) : std::nullopt,
+                                .MyMapRating = StarsGiven(who.Request.Server.Options, who.Db, who.ID, map)};
 }
 
 /// A failure goes to the mod's author among the reports of their mod, with the game that it broke.

@@ -4,10 +4,12 @@
 #include "server/accounts/coins.hpp"
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
@@ -292,6 +294,38 @@ TEST_F(GameEnd, APracticeGameOrOneWithoutAnEndKeepsNoRankedRecord) {
     ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
     EXPECT_EQ(RankedJson(Ann), "[]");
     EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
+}
+
+TEST_F(GameEnd, TheWindowsAtTheEndShowThePlayersRatingOfTheMapAndTheirResultsOnTheLevel) {
+    const GameIDType game = WonByAnn();
+    EXPECT_EQ(Window(Ann, game).MyMapRating, 0);
+    // The test's map is not among those that players rate through the server's list, so the stars go in directly.
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO map_feedback (family, account, stars) VALUES (?, ?, 4)",
+                   {std::int64_t{Map->FamilyID.GetValue()}, std::int64_t{Ann.ID.GetValue()}});
+    });
+    EXPECT_EQ(Window(Ann, game).MyMapRating, 4);
+    EXPECT_EQ(Window(Bob, game).MyMapRating, 0) << "only the reader's own rating";
+
+    const TemplateIDType level = BuiltInTemplate::PathLevel::All().front().ID;
+    const auto spe = [&](std::optional<TemplateIDType> levelOpt) {
+        return Client->Ask(Message::GetEndGameWindowDataSPEAsync, Ann.Login(), Map->ID, levelOpt).Require();
+    };
+    EXPECT_EQ(spe(std::nullopt).MyMapRating, 4);
+    EXPECT_FALSE(spe(std::nullopt).IsLevel);
+    EXPECT_FALSE(spe(level).LevelResultsOpt) << "a level not yet played has no results";
+    ASSERT_FALSE(
+        Client->Ask(Message::RecordSPEAsync, Ann.Login(), level, 9, RecordSPEType::Win, std::optional<std::string>())
+            .Error);
+    const EndGameWindowDataSPE played = spe(level);
+    EXPECT_TRUE(played.IsLevel);
+    ASSERT_TRUE(played.LevelResultsOpt);
+    EXPECT_EQ(played.LevelResultsOpt->WinCount, 1);
+    // A map that the server does not know has no rating rather than an error.
+    EXPECT_EQ(Client->Ask(Message::GetEndGameWindowDataSPEAsync, Ann.Login(), MapIDType(987654), std::optional(level))
+                  .Require()
+                  .MyMapRating,
+              0);
 }
 
 }  // namespace
