@@ -15,8 +15,10 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/maps/map_info.hpp"
+#include "shared/protocol/players/profile.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -180,7 +182,10 @@ void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType m
 
 /// The games that wait for players to fill their open seats, but for the reader's own.
 std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
-    GetOpenGamesResult reply;
+    // The reader's boot rate beside the games, as the percentage that a game's boot prerequisite is judged by.
+    FullProfileData played;
+    AddPlayStatistics(who.Db, who.ID, played);
+    GetOpenGamesResult reply{.BootPercentage = RoundHalfAway(played.BootPercentageInt / 100.0)};
     Rows rows = who.Db.Query(
         "SELECT g.listing, g.version FROM games g WHERE g.state = ? AND g.open_seats > 0 AND NOT EXISTS "
         "(SELECT 1 FROM game_members m WHERE m.game = g.id AND m.account = ?) AND NOT EXISTS "

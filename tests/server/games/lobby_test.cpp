@@ -1,8 +1,10 @@
 #include <chrono>
+#include <functional>
 
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/lobby/seat_prerequisites.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
@@ -153,6 +155,64 @@ TEST_F(Lobby, OpenSeatsAreTakenByTeamAndTheFullGameStarts) {
     EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Cat.Login(), game, std::optional<GameColor>(),
                                     TeamIDType(0), std::optional<SlotType>(), false),
                         InvalidGameState);
+}
+
+TEST_F(Lobby, AnOpenSeatIsTakenOnlyByAPlayerWhoMeetsWhatTheHostDemands) {
+    using ID = OpenSeatPrerequisiteEnum;
+    const auto change = [&](const Account& who, const std::function<void(Player&)>& edit) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            edit(account.Player);
+            accounts.Save(account);
+        });
+    };
+    change(Ann, [](Player& player) { player.Flags.Enable(PlayerFlags::CanUseOpenSeatPrerequisites); });
+    GameStartSettings settings = Rules();
+    settings.OpenSeatPrerequisites = {OpenSeatPrerequisite::MinMax(ID::Level, 5, std::nullopt),
+                                      OpenSeatPrerequisite::MinMax(ID::NumberOfGamesIn, std::nullopt, 3)};
+    const GameIDType game = Create(
+        Ann, {InviteOf(Ann, TeamIDType(0)), Open(TeamIDType(0)), AI(TeamIDType(1)), AI(TeamIDType(1))}, settings);
+    const auto take = [&](const Account& who) {
+        return Client->Ask(Message::AcceptOpenSeatAsync, who.Login(), game, std::optional<GameColor>(), TeamIDType(0),
+                           std::optional<SlotType>(), false);
+    };
+    const auto refused = take(Bob);
+    ASSERT_TRUE(refused.Error);
+    EXPECT_EQ(refused.Error->ErrorType, ErrorTypes::DoNotMeetPrerequisite);
+    EXPECT_THAT(refused.Error->ExtraInfo.value_or(""), testing::HasSubstr(R"("Player's level" must be at least 5.)"));
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    EXPECT_FALSE(Details(Ann, game).Players.contains(Bob.ID));
+
+    change(Bob, [](Player& player) { player.Level = 5; });
+    ASSERT_FALSE(take(Bob).Error);
+    EXPECT_EQ(StateOf(Bob, game), GameState::Playing);
+}
+
+TEST_F(Lobby, APrerequisiteIsMetWithinItsBoundsAndAWinRateThatIsNotKnownMeetsNoMinimum) {
+    using ID = OpenSeatPrerequisiteEnum;
+    server::SeatCandidate candidate;
+    candidate.Data.Level = 10;
+    candidate.Data.BootPercentage = 20;
+    candidate.WinPercentages[ID::Ranked1v1WinPercent] = 60;
+    const struct {
+        OpenSeatPrerequisite Demand;
+        bool Met;
+    } cases[] = {
+        {OpenSeatPrerequisite::MinMax(ID::Level, 10, 10), true},
+        {OpenSeatPrerequisite::MinMax(ID::Level, 11, std::nullopt), false},
+        {OpenSeatPrerequisite::MinMax(ID::Level, std::nullopt, 9), false},
+        {OpenSeatPrerequisite::Max(ID::BootPercentage, 20), true},
+        {OpenSeatPrerequisite::Max(ID::BootPercentage, 19), false},
+        {OpenSeatPrerequisite::Min(ID::Ranked1v1WinPercent, 60), true},
+        {OpenSeatPrerequisite::Min(ID::Ranked2v2WinPercent, 0), false},
+        {{.PrerequisiteID = ID::VantorOnly}, true},
+        {{.PrerequisiteID = static_cast<ID>(999)}, false},
+    };
+    for (const auto& [demand, met] : cases) {
+        SCOPED_TRACE(static_cast<int>(demand.PrerequisiteID));
+        EXPECT_EQ(server::Meets(candidate, demand), met);
+    }
 }
 
 TEST_F(Lobby, OnlyTheHostChangesInvitesStartsOrDeletesAndTheHostCannotLeave) {
