@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/levels/level_progress.hpp"
 #include "server/store/stored_records.hpp"
@@ -9,6 +10,7 @@
 #include "server/tournaments/tournaments.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_enums.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/template_category.hpp"
@@ -234,20 +236,22 @@ std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, Play
 
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile) {
     const PlayerIDType id = player.ID;
-    // The games in progress, the favourite games and the favourite tournaments, in one statement: a profile is read
-    // often, and on PostgreSQL each statement is a round trip.
-    enum ListedKind : int { kInProgress, kFavouriteGame, kFavouriteTournament };
+    // The games in progress, the favourite games and tournaments and the coin-leaderboard seasons shown, in one
+    // statement: a profile is read often, and on PostgreSQL each statement is a round trip.
+    enum ListedKind : int { kInProgress, kFavouriteGame, kFavouriteTournament, kSeasonShown };
     Rows rows = db.Query(
         "SELECT 0, g.id, g.name, g.listing, g.version FROM game_members m JOIN games g ON g.id = m.game "
         "WHERE m.account = ? AND m.state = ? AND g.state IN (?, ?) "
         "UNION ALL SELECT 1, g.id, g.name, NULL, NULL FROM favourite_games f JOIN games g ON g.id = f.game "
         "WHERE f.account = ? "
         "UNION ALL SELECT 2, f.tournament, NULL, NULL, NULL FROM favourite_tournaments f WHERE f.account = ? "
+        "UNION ALL SELECT 3, s.season, NULL, NULL, NULL FROM coin_leaderboard_shown s WHERE s.account = ? "
         "ORDER BY 1, 2 DESC",
         {Id(id), std::int64_t{static_cast<int>(GamePlayerState::Playing)},
          std::int64_t{static_cast<int>(GameState::Playing)},
-         std::int64_t{static_cast<int>(GameState::DistributingTerritories)}, Id(id), Id(id)});
+         std::int64_t{static_cast<int>(GameState::DistributingTerritories)}, Id(id), Id(id), Id(id)});
     std::vector<int> tournamentIDs;
+    HashSet<int> seasonsShown;
     while (rows.executeStep()) {
         switch (rows.getColumn(0).getInt()) {
             case kInProgress: {
@@ -260,6 +264,7 @@ void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProf
                     {.GameID = GameIDType(rows.getColumn(1).getInt()), .GameName = rows.getColumn(2).getString()});
                 break;
             case kFavouriteTournament: tournamentIDs.push_back(rows.getColumn(1).getInt()); break;
+            case kSeasonShown: seasonsShown.insert(rows.getColumn(1).getInt()); break;
             default: break;
         }
     }
@@ -271,6 +276,7 @@ void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProf
         }
     }
     AddLevelsCreated(db, id, profile);
+    profile.LeaderboardSeasons = CoinLeaderboards(db).ShownOnProfile(id, seasonsShown, TimeZk::UtcNow());
     if (player.ShowSPEStatistics) {
         profile.SPEDataOpt = LevelProgress(db).Of(id);
     }

@@ -1009,6 +1009,16 @@ const std::vector<Migration>& SchemaMigrations() {
             );
         )",
          UnmarkedReaders},
+        // The seasons of the coin leaderboard that each player shows on their profile, and the coins won, by when,
+        // that a season's standings sum.
+        {37, R"(
+            CREATE TABLE coin_leaderboard_shown (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                season INTEGER NOT NULL,
+                PRIMARY KEY (account, season)
+            ) WITHOUT ROWID;
+            CREATE INDEX coin_ledger_by_kind ON coin_ledger (kind, at);
+        )"},
     };
     return kSteps;
 }

@@ -1,3 +1,4 @@
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/chat/game_chat.hpp"
@@ -16,6 +17,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/maps/map_info.hpp"
 #include "shared/protocol/players/profile.hpp"
@@ -161,6 +163,10 @@ std::optional<EndGameWindowData> GetEndGameWindowData(Caller& who, GameIDType ga
     }
     EndGameWindowData data = EndOfGameFor(who.Db, gameID, who.ID);
     data.MyMapRating = StarsGiven(who.Request.Server.Options, who.Db, who.ID, game.Settings().MapID);
+    // A game played for coins shows where the coins that the reader won this season put them.
+    if (game.CoinPrize > 0) {
+        data.LeaderboardOpt = CoinLeaderboards(who.Db).AroundPlayer(who.ID, TimeZk::UtcNow());
+    }
     return data;
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -294,6 +295,24 @@ TEST_F(GameEnd, APracticeGameOrOneWithoutAnEndKeepsNoRankedRecord) {
     ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
     EXPECT_EQ(RankedJson(Ann), "[]");
     EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
+}
+
+TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {
+    EXPECT_FALSE(Window(Ann, WonByAnn()).LeaderboardOpt);
+    const GameIDType paid = WonByAnn(150);
+    const std::optional<CoinLeaderboardData> board = Window(Ann, paid).LeaderboardOpt;
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->Data.ID, server::CoinLeaderboards::SeasonAt(TimeZk::UtcNow()));
+    ASSERT_EQ(board->Players.size(), 1U);
+    EXPECT_EQ(board->Players[0].PlayerName, "Ann");
+    EXPECT_EQ(board->Players[0].CoinsWon, 150);
+    EXPECT_EQ(board->Players[0].Rank, 1);
+    // The loser learns how far they are from a rank.
+    const std::optional<CoinLeaderboardData> bobs = Window(Bob, paid).LeaderboardOpt;
+    ASSERT_TRUE(bobs);
+    ASSERT_EQ(bobs->Players.size(), 1U);
+    EXPECT_EQ(bobs->Players[0].CoinsWon, 0);
+    EXPECT_FALSE(bobs->Players[0].Rank);
 }
 
 TEST_F(GameEnd, TheWindowsAtTheEndShowThePlayersRatingOfTheMapAndTheirResultsOnTheLevel) {
