@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
@@ -204,6 +206,31 @@ std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
     return reply;
 }
 
+/// The same maps, each with what the reader said of its family: their stars and whether it is a favourite, by which
+/// the browser filters and sorts.
+std::optional<std::vector<MapInfo>> GetMapsAuthenticated(Caller& who) {
+    Guest guest{who.Request, who.Db};
+    std::optional<std::vector<MapInfo>> maps = GetMaps(guest);
+    Dictionary<MapFamilyIDType, std::pair<int, bool>> said;
+    Rows rows = who.Db.Query(
+        "SELECT family, COALESCE(stars, 0), favorite FROM map_feedback WHERE account = ? AND (stars > 0 OR favorite <> "
+        "0)",
+        {Id(who.ID)});
+    while (rows.executeStep()) {
+        said.emplace(MapFamilyIDType(rows.getColumn(0).getInt()),
+                     std::pair{rows.getColumn(1).getInt(), rows.getColumn(2).getInt() != 0});
+    }
+    if (maps && !said.empty()) {
+        for (MapInfo& map : *maps) {
+            if (const auto found = said.find(map.FamilyID); found != said.end()) {
+                map.MyRating = static_cast<std::uint8_t>(std::clamp(found->second.first, 0, 5));
+                map.IsFavorited = found->second.second;
+            }
+        }
+    }
+    return maps;
+}
+
 /// The game of an automatic series that is open now; when the last one has just filled, the next is made.
 GameIDType GetOpenAutoGame(Caller& who, const std::string& autoGameID) {
     GameStore store(who.Request.Server, who.Db);
@@ -236,10 +263,7 @@ void AddGameViewHandlers(HandlerTable& table) {
     table.OnRead(Message::GetGameSettingsAsync, GetGameSettings);
     table.OnRead(Message::GetMapDetailsAsync, GetMapDetails);
     table.OnRead(Message::GetMapsAsync, GetMaps);
-    table.OnRead(Message::GetMapsAuthenticatedAsync, [](Caller& who) {
-        Guest guest{who.Request, who.Db};
-        return GetMaps(guest);
-    });
+    table.OnRead(Message::GetMapsAuthenticatedAsync, GetMapsAuthenticated);
     table.On(Message::GetEndGameWindowDataAsync, GetEndGameWindowData);
     table.OnRead(Message::GetEndGameWindowDataSPEAsync, GetEndGameWindowDataSPE);
     table.On(Message::ReportModFailureAsync, ReportModFailure);
