@@ -1,6 +1,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/games/auto/auto_games.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/coin_games.hpp"
@@ -41,6 +42,15 @@ struct LobbyChange {
     }
 };
 
+/// Making a first game of one's own earns an achievement; it belongs to no game's end.
+void NoteGameCreated(Caller& who) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    if (EarnAchievement(who.Db, account, AchievementEnum::CreatedGame, std::nullopt)) {
+        accounts.Save(account);
+    }
+}
+
 std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<PlayerInvite>& invites,
                                            int atStartDivideIntoTeamsOf, const GameStartSettings& settings) {
     GameStore store(who.Request.Server, who.Db);
@@ -48,6 +58,7 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
         CreateHostedGame(store, Accounts(who.Db).Get(who.ID), invites, atStartDivideIntoTeamsOf, settings);
     PayForCoinGame(who.Db, game);
     store.Save(game);
+    NoteGameCreated(who);
     TellNewlyInvited(who.Request, game, {});
     return CreateGameReturn{.GameID = game.Game.ID};
 }
@@ -64,6 +75,7 @@ std::optional<CreateGameReturn> CreateMegaGame(Caller& who, int numPlayers, int 
     game.CoinCreationFee = cost;
     Coins(who.Db).Spend(who.ID, cost, fmt::format("Mega game {}", game.Game.ID));
     store.Save(game);
+    NoteGameCreated(who);
     return CreateGameReturn{.GameID = game.Game.ID};
 }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
@@ -87,6 +88,9 @@ TEST_F(MapFeedback, ASignedInPlayersMapListCarriesTheirOwnRatingAndFavouriteOfEa
         return grid == maps.end() ? MapInfo() : *grid;
     };
     EXPECT_EQ(mine(Bob).MyRating, 4);
+    EXPECT_TRUE(Core().Db.Read([&](server::Transaction& db) {
+        return server::Accounts(db).Get(Bob.ID).Player.Achievements.IsEnabled(AchievementEnum::Rated1Map);
+    })) << "a first rating earns its achievement";
     EXPECT_TRUE(mine(Bob).IsFavorited);
     EXPECT_EQ(mine(Cat).MyRating, 0);
     EXPECT_FALSE(mine(Cat).IsFavorited);

@@ -30,6 +30,18 @@ protected:
     const Account Ann = MakeAccount("ann@example.org", "Ann");
     const Account Bob = MakeAccount("bob@example.org", "Bob");
 
+    /// Both have made games before, so that making one here earns them no points beside those of its end.
+    GameEnd() {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            for (const Account* who : {&Ann, &Bob}) {
+                server::Account account = accounts.Get(who->ID);
+                account.Player.Achievements.Enable(AchievementEnum::CreatedGame);
+                accounts.Save(account);
+            }
+        });
+    }
+
     static GameStartSettings Ranked() {
         GameStartSettings settings = Rules();
         settings.RankedGame = true;
@@ -85,7 +97,8 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     const GameIDType game = WonByAnn();
 
     const EndGameWindowData won = Window(Ann, game);
-    ASSERT_THAT(won.PointsEarned, SizeIs(1));
+    // The win, then the achievement of a first ranked win, which is worth 100 of its own.
+    ASSERT_THAT(won.PointsEarned, SizeIs(2));
     const PointsAwarded& award = won.PointsEarned[0];
     // Beating a player of level 1 is worth 1,000 and 50 for the level.
     EXPECT_EQ(award.NumPoints, 1050);
@@ -96,22 +109,28 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     EXPECT_EQ(from->PlayerName, "Bob");
     EXPECT_EQ(from->DiminishedFactor, 1.0F);
     ASSERT_NE(won.PointAwardFromGameWinOpt(), nullptr);
+    ASSERT_THAT(won.AchievementsEarned(), SizeIs(1));
+    EXPECT_EQ(won.AchievementsEarned()[0].NumPoints, 100);
+    EXPECT_EQ(won.AchievementsEarned()[0].Find<PointsAwardedMetadataAchievement>()->Achievement,
+              AchievementEnum::Win1Game);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win1Game));
     EXPECT_THAT(Window(Bob, game).PointsEarned, IsEmpty());
 
     EXPECT_EQ(Record(Ann).Level, 2);
-    EXPECT_EQ(Record(Ann).PointsThisLevel, 950);
-    EXPECT_EQ(Record(Ann).PointsInLast30Days, 1050);
+    EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
+    EXPECT_EQ(Record(Ann).PointsInLast30Days, 1050 + 100);
     const Toasts toasts = ToastsOf(Ann);
     EXPECT_EQ(toasts.Level, 2);
-    ASSERT_THAT(toasts.UnseenToasts, SizeIs(2));
+    ASSERT_THAT(toasts.UnseenToasts, SizeIs(3));
     EXPECT_EQ(std::get<ToastDataPointAward>(*toasts.UnseenToasts[0].Data).Award.NumPoints, 1050);
     EXPECT_EQ(std::get<ToastDataLevelUp>(*toasts.UnseenToasts[1].Data).NewLevel, 2);
+    EXPECT_EQ(std::get<ToastDataPointAward>(*toasts.UnseenToasts[2].Data).Award.NumPoints, 100);
     ASSERT_FALSE(
         Client->Ask(Message::AcknowledgeToastAsync, Bob.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
-    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(2)) << "only Ann may put Ann's toasts away";
+    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(3)) << "only Ann may put Ann's toasts away";
     ASSERT_FALSE(
         Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
-    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(1));
+    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(2));
 
     // Saving the finished game again, after a restart as well, gives nothing more.
     Restart();
@@ -120,8 +139,8 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
         server::HostedGame stored = store.Load(game);
         store.Save(stored);
     });
-    EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
-    EXPECT_EQ(Record(Ann).PointsThisLevel, 950);
+    EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(2));
+    EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
 }
 
 TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinner) {
@@ -129,8 +148,11 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
     const int before = Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Ann.ID); });
     const GameIDType again = WonByAnn(40);
     const EndGameWindowData won = Window(Ann, again);
-    ASSERT_THAT(won.PointsEarned, SizeIs(1));
+    // The win, and the achievement of a 1v1 won for coins; the first ranked win earned its achievement before.
+    ASSERT_THAT(won.PointsEarned, SizeIs(2));
     EXPECT_EQ(won.PointsEarned[0].NumPoints, 525);
+    EXPECT_EQ(won.PointsEarned[1].Find<PointsAwardedMetadataAchievement>()->Achievement,
+              AchievementEnum::Win1v1CoinGame);
     EXPECT_EQ(won.PointsEarned[0].Find<PointsAwardedMetadataFromPlayer>()->DiminishedFactor, 0.5F);
     EXPECT_EQ(won.CoinsEarned, 40);
     EXPECT_EQ(Window(Bob, again).CoinsEarned, 0);
@@ -143,7 +165,7 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
     const auto profile = [&](const Account& who) {
         return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require();
     };
-    EXPECT_EQ(profile(Ann).PointsInLast30Days, 1050 + 525);
+    EXPECT_EQ(profile(Ann).PointsInLast30Days, 1050 + 100 + 525 + 500);
     EXPECT_EQ(profile(Ann).Level, Record(Ann).Level);
     EXPECT_EQ(profile(Bob).PointsInLast30Days, 0);
     const auto signedIn = [&](const Account& who) {
@@ -295,6 +317,51 @@ TEST_F(GameEnd, APracticeGameOrOneWithoutAnEndKeepsNoRankedRecord) {
     ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
     EXPECT_EQ(RankedJson(Ann), "[]");
     EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
+}
+
+TEST_F(GameEnd, WinnersEarnTheAchievementsOfTheKindOfGameAndOfWhomTheyBeat) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account ann = accounts.Get(Ann.ID);
+        ann.Player.InvitedBy = Bob.ID;
+        accounts.Save(ann);
+        server::Account bob = accounts.Get(Bob.ID);
+        bob.Player.Level = 7;
+        accounts.Save(bob);
+    });
+    const GameIDType game = Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(cat, TeamIDType(0)),
+                                         InviteOf(Bob, TeamIDType(1)), InviteOf(dan, TeamIDType(1))});
+    for (const Account* who : {&cat, &Bob, &dan}) {
+        Accept(*who, game);
+    }
+    for (const Account* who : {&Bob, &dan}) {
+        ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, who->Login(), game, true, false).Error);
+    }
+    ASSERT_EQ(StateOf(Ann, game), GameState::Finished);
+
+    const struct {
+        const Account* Who;
+        AchievementEnum Achievement;
+        bool Earned;
+    } cases[] = {
+        {&Ann, AchievementEnum::WinTeamGame, true},
+        {&cat, AchievementEnum::WinTeamGame, true},
+        {&Ann, AchievementEnum::DefeatLevel7, true},
+        {&Ann, AchievementEnum::MasterApprentice, true},
+        {&cat, AchievementEnum::MasterApprentice, false},
+        {&Bob, AchievementEnum::RuthlessTrainer, false},
+        // The rules are practice ones, and the game no FFA.
+        {&Ann, AchievementEnum::Win1Game, false},
+        {&Ann, AchievementEnum::Win5FFA, false},
+        {&Bob, AchievementEnum::WinTeamGame, false},
+    };
+    for (const auto& [who, achievement, earned] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
+        EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
+    }
+    EXPECT_THAT(Window(Ann, game).AchievementsEarned(), SizeIs(3));
 }
 
 TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {

@@ -53,6 +53,13 @@ protected:
 TEST_F(Lobby, AGameWaitsForItsInviteesAndStartsWhenTheLastAccepts) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()});
     EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    const auto created = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who.ID).Player.Achievements.IsEnabled(AchievementEnum::CreatedGame);
+        });
+    };
+    EXPECT_TRUE(created(Ann)) << "a first game of one's own earns its achievement";
+    EXPECT_FALSE(created(Bob));
     EXPECT_THAT(States(game),
                 ElementsAre(GamePlayerState::Playing, GamePlayerState::Invited, GamePlayerState::Playing));
     EXPECT_THAT(YourTurn(Bob), ElementsAre(game.GetValue()));
