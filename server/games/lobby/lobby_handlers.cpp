@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "server/accounts/coins.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/games/auto/auto_games.hpp"
@@ -192,13 +194,61 @@ bool DeclineGame(Caller& who, GameIDType gameID, bool) {
     return removed > 0;
 }
 
+/// The open seats that make every team of those who accepted as large as the largest: of random teams of the size
+/// that the game divides its players into, or of the fixed teams that they were invited to.
+std::vector<GameOpenSeat> SeatsToEvenTeams(const GameZk& game, int divideInto) {
+    std::vector<GameOpenSeat> seats;
+    const std::vector<const GamePlayer*> playing = game.PlayingPlayers();
+    if (divideInto > 0) {
+        const int spare = static_cast<int>(playing.size()) % divideInto;
+        for (int i = 0; spare > 0 && i < divideInto - spare; ++i) {
+            seats.push_back({.Team = NoTeam});
+        }
+    } else {
+        Dictionary<TeamIDType, int> sizes;
+        for (const GamePlayer* seat : playing) {
+            if (seat->Team != NoTeam) {
+                ++sizes[seat->Team];
+            }
+        }
+        const int largest = sizes.empty() ? 0 : std::ranges::max(Values(sizes));
+        for (const auto& [team, size] : sizes) {
+            for (int i = size; i < largest; ++i) {
+                seats.push_back({.Team = team});
+            }
+        }
+    }
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        seats[i].OpenSeatID = static_cast<int>(i) + 1;
+    }
+    return seats;
+}
+
+/// The host starts the game with those who have accepted: the open seats go, and so do the invitations not yet
+/// answered. Should the teams then be uneven, open seats are added to even them out, and the game starts once they
+/// fill; the answer is then false.
 bool StartGame(Caller& who, GameIDType gameID, bool) {
     LobbyChange lobby(who, gameID);
     lobby.RequireHost(who);
-    Require(lobby.Game.Game.PlayingPlayers().size() >= 2, ErrorTypes::CannotStart);
-    lobby.Game.Start();
+    GameZk& game = lobby.Game.Game;
+    Require(game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
+    const int divideInto = lobby.Game.Settings().AtStartDivideIntoTeamsOf;
+    const auto accepted = static_cast<int>(game.PlayingPlayers().size());
+    Require(accepted >= std::max(2, 2 * divideInto), ErrorTypes::CannotStart);
+    std::vector<GameOpenSeat> evening = SeatsToEvenTeams(game, divideInto);
+    if (evening.empty()) {
+        lobby.Game.Start();
+        lobby.Save(who);
+        return true;
+    }
+    for (GamePlayer& seat : Values(game.Players)) {
+        if (seat.State == GamePlayerState::Invited) {
+            seat.State = GamePlayerState::Declined;
+        }
+    }
+    game.OpenSeats = std::move(evening);
     lobby.Save(who);
-    return true;
+    return false;
 }
 
 /// Codes are short enough to type, and too many to guess.

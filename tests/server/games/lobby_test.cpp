@@ -222,6 +222,36 @@ TEST_F(Lobby, APrerequisiteIsMetWithinItsBoundsAndAWinRateThatIsNotKnownMeetsNoM
     }
 }
 
+TEST_F(Lobby, StartingEarlyLeavesOutThoseWhoHaveNotAcceptedAndEvensOutTheTeamsWithOpenSeats) {
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const GameIDType game = Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(Cat, TeamIDType(0)),
+                                         InviteOf(Bob, TeamIDType(1)), InviteOf(dan, TeamIDType(1))});
+    Accept(Cat, game);
+    Accept(Bob, game);
+    // Dan never answers: two against one until a seat is added to Bob's team.
+    EXPECT_FALSE(Client->Ask(Message::StartGameAsync, Ann.Login(), game, false).Require());
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    const GameZk waiting = Details(Ann, game);
+    EXPECT_EQ(waiting.Players.at(dan.ID).State, GamePlayerState::Declined);
+    ASSERT_EQ(waiting.OpenSeats.size(), 1U);
+    EXPECT_EQ(waiting.OpenSeats[0].Team, TeamIDType(1));
+
+    ASSERT_FALSE(Client
+                     ->Ask(Message::AcceptOpenSeatAsync, eve.Login(), game, std::optional<GameColor>(), TeamIDType(1),
+                           std::optional<SlotType>(), false)
+                     .Error);
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing) << "the game starts once the added seats fill";
+
+    // With even teams it starts at once; with too few who accepted it does not start at all.
+    const GameIDType even =
+        Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(1)), InviteOf(Cat, TeamIDType(1))});
+    EXPECT_SERVER_ERROR(Client->Ask(Message::StartGameAsync, Ann.Login(), even, false), CannotStart);
+    Accept(Bob, even);
+    EXPECT_TRUE(Client->Ask(Message::StartGameAsync, Ann.Login(), even, false).Require());
+    EXPECT_EQ(StateOf(Ann, even), GameState::Playing);
+}
+
 TEST_F(Lobby, OnlyTheHostChangesInvitesStartsOrDeletesAndTheHostCannotLeave) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(Cat)});
     EXPECT_SERVER_ERROR(Client->Ask(Message::ChangePlayersFromLobbyAsync, Bob.Login(), game,
