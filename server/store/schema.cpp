@@ -1019,6 +1019,18 @@ const std::vector<Migration>& SchemaMigrations() {
             ) WITHOUT ROWID;
             CREATE INDEX coin_ledger_by_kind ON coin_ledger (kind, at);
         )"},
+        // How each player left the dialogs that ask them to rate the game, by which they are asked again or not.
+        {38, R"(
+            CREATE TABLE rating_asks (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                platform INTEGER NOT NULL,
+                result INTEGER NOT NULL,
+                stars INTEGER,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX rating_asks_by_account ON rating_asks (account, at);
+        )"},
     };
     return kSteps;
 }
