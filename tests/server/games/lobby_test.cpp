@@ -191,7 +191,16 @@ TEST_F(Lobby, AnOpenSeatIsTakenOnlyByAPlayerWhoMeetsWhatTheHostDemands) {
     EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
     EXPECT_FALSE(Details(Ann, game).Players.contains(Bob.ID));
 
+    const auto offered = [&](const Account& who) {
+        return Client->Ask(Message::GetMyGamesAsync, who.Login(), MyGamesFilters(), false, 0, true, true)
+            .Require()
+            .OpenGameOpt;
+    };
+    EXPECT_FALSE(offered(Bob)) << "the menu offers no game that the player may not join";
     change(Bob, [](Player& player) { player.Level = 5; });
+    ASSERT_TRUE(offered(Bob));
+    EXPECT_EQ(offered(Bob)->GameID, game);
+    EXPECT_FALSE(offered(Ann)) << "nor one that they are in";
     ASSERT_FALSE(take(Bob).Error);
     EXPECT_EQ(StateOf(Bob, game), GameState::Playing);
 }
