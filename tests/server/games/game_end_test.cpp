@@ -118,6 +118,13 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
 
     EXPECT_EQ(Record(Ann).Level, 2);
     EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
+    EXPECT_EQ(Client
+                  ->Ask(Message::SignInAsync, Ann.Login(), false, false, false, Platform::Tests,
+                        std::optional<PlayerIDType>())
+                  .Require()
+                  .PlayerInstance->LevelForMapUnlocks,
+              2)
+        << "the maps of the level reached stay unlocked on every device";
     EXPECT_EQ(Record(Ann).PointsInLast30Days, 1050 + 100);
     const Toasts toasts = ToastsOf(Ann);
     EXPECT_EQ(toasts.Level, 2);
