@@ -19,7 +19,7 @@ constexpr int kFirstSeasonYear = 2026;
 /// Rows read around a player at most: a tie of more players than this at one count shows only some of them.
 constexpr int kMostRowsAround = 50;
 
-DateTime SeasonStart(int season) {
+DateTime CoinSeasonStart(int season) {
     const int months = season - 1;
     return DateTime::Utc({.Year = kFirstSeasonYear + months / 12, .Month = months % 12 + 1});
 }
@@ -30,13 +30,13 @@ struct SeasonSums {
     std::vector<SqlValue> Values;
 };
 
-SeasonSums SumsOf(int season) {
+SeasonSums SeasonSumsOf(int season) {
     return {"SELECT account, SUM(coins) AS won FROM coin_ledger WHERE kind = ? AND at >= ? AND at < ? GROUP BY account",
-            {std::int64_t{static_cast<int>(CoinMovement::Victory)}, std::int64_t{SeasonStart(season).Ticks()},
-             std::int64_t{SeasonStart(season + 1).Ticks()}}};
+            {std::int64_t{static_cast<int>(CoinMovement::Victory)}, std::int64_t{CoinSeasonStart(season).Ticks()},
+             std::int64_t{CoinSeasonStart(season + 1).Ticks()}}};
 }
 
-std::vector<SqlValue> With(std::vector<SqlValue> values, const SqlValue& more) {
+std::vector<SqlValue> SeasonValuesWith(std::vector<SqlValue> values, const SqlValue& more) {
     values.push_back(more);
     return values;
 }
@@ -49,10 +49,10 @@ int CoinLeaderboards::SeasonAt(DateTime instant) {
 }
 
 CoinLeaderboard CoinLeaderboards::Season(int season, DateTime now) {
-    return CoinLeaderboard{.EndDate = SeasonStart(season + 1),
+    return CoinLeaderboard{.EndDate = CoinSeasonStart(season + 1),
                            .ID = season,
-                           .IsFinished = SeasonStart(season + 1) <= now.ToUniversalTime(),
-                           .StartDate = SeasonStart(season)};
+                           .IsFinished = CoinSeasonStart(season + 1) <= now.ToUniversalTime(),
+                           .StartDate = CoinSeasonStart(season)};
 }
 
 std::vector<std::pair<int, int>> CoinLeaderboards::WonBySeason(PlayerIDType player, DateTime now) {
@@ -78,10 +78,10 @@ std::optional<int> CoinLeaderboards::RankOf(int season, int coinsWon) {
     if (coinsWon < CoinLeaderboard::CoinsRequiredForRank) {
         return std::nullopt;
     }
-    const SeasonSums sums = SumsOf(season);
+    const SeasonSums sums = SeasonSumsOf(season);
     const std::int64_t better =
         _db.Integer(fmt::format("SELECT COUNT(*) FROM ({} HAVING SUM(coins) > ?) AS better", sums.Sql),
-                    With(sums.Values, std::int64_t{coinsWon}))
+                    SeasonValuesWith(sums.Values, std::int64_t{coinsWon}))
             .value_or(0);
     return static_cast<int>(better) + 1;
 }
@@ -148,12 +148,12 @@ CoinLeaderboardData CoinLeaderboards::AroundPlayer(PlayerIDType player, DateTime
     // The counts just above and just below the player's, among the ranked, and every player of the three counts.
     std::vector<std::pair<PlayerIDType, int>> rows{{player, won}};
     if (rank) {
-        const SeasonSums sums = SumsOf(season);
+        const SeasonSums sums = SeasonSumsOf(season);
         const std::int64_t mine = won;
         const std::string ranked = fmt::format("SELECT won FROM ({}) AS sums WHERE won >= {}", sums.Sql,
                                                CoinLeaderboard::CoinsRequiredForRank);
-        std::vector<SqlValue> values = With(sums.Values, mine);
-        const std::vector<SqlValue> again = With(sums.Values, mine);
+        std::vector<SqlValue> values = SeasonValuesWith(sums.Values, mine);
+        const std::vector<SqlValue> again = SeasonValuesWith(sums.Values, mine);
         values.insert(values.end(), again.begin(), again.end());
         Rows bounds = _db.Query(fmt::format("SELECT (SELECT MIN(won) FROM ({0}) AS a WHERE won > ?), "
                                             "(SELECT MAX(won) FROM ({0}) AS b WHERE won < ?)",
@@ -167,7 +167,7 @@ CoinLeaderboardData CoinLeaderboards::AroundPlayer(PlayerIDType player, DateTime
             fmt::format("SELECT account, won FROM ({}) AS sums WHERE won BETWEEN ? AND ? ORDER BY won DESC, account "
                         "LIMIT {}",
                         sums.Sql, kMostRowsAround),
-            With(With(sums.Values, below), above));
+            SeasonValuesWith(SeasonValuesWith(sums.Values, below), above));
         while (found.executeStep()) {
             rows.emplace_back(PlayerIDType(found.getColumn(0).getInt()), SaturateToInt(found.getColumn(1).getInt64()));
         }

@@ -30,14 +30,15 @@ constexpr int kMostCommonGames = 500;
 
 /// The seats of games that the player played: not those that they were only invited to, declined or were removed
 /// from by the host before the start.
-std::string PlayedSeat() {
+std::string PlayedSeatCondition() {
     return fmt::format("m.state NOT IN ({}, {}, {})", static_cast<int>(GamePlayerState::Invited),
                        static_cast<int>(GamePlayerState::Declined), static_cast<int>(GamePlayerState::RemovedByHost));
 }
 
-bool PlayedIn(Transaction& db, PlayerIDType player, GameIDType game) {
+bool PlayedInGame(Transaction& db, PlayerIDType player, GameIDType game) {
     return db
-        .Integer(fmt::format("SELECT 1 FROM game_members m WHERE m.account = ? AND m.game = ? AND {}", PlayedSeat()),
+        .Integer(fmt::format("SELECT 1 FROM game_members m WHERE m.account = ? AND m.game = ? AND {}",
+                             PlayedSeatCondition()),
                  {Id(player), Id(game)})
         .has_value();
 }
@@ -72,7 +73,7 @@ struct TournamentLine {
     std::optional<int> Place;
 };
 
-std::optional<TournamentLine> LineOf(Tournaments& tournaments, int tournamentID, PlayerIDType player) {
+std::optional<TournamentLine> TournamentLineOf(Tournaments& tournaments, int tournamentID, PlayerIDType player) {
     try {
         const Tournament t = tournaments.Get(tournamentID);
         TournamentLine line{.Name = t.Settings ? t.Settings->Name : std::string()};
@@ -121,7 +122,7 @@ GetFavoriteGamesReturn FavouriteGameChoices(Transaction& db, PlayerIDType player
     GetFavoriteGamesReturn reply;
     Rows games = db.Query(fmt::format("SELECT g.id, g.name FROM game_members m JOIN games g ON g.id = m.game "
                                       "WHERE m.account = ? AND {} ORDER BY g.id DESC LIMIT {}",
-                                      PlayedSeat(), kMostGamesToChooseFrom),
+                                      PlayedSeatCondition(), kMostGamesToChooseFrom),
                           {Id(player)});
     while (games.executeStep()) {
         reply.AllGames.emplace(GameIDType(games.getColumn(0).getInt()), games.getColumn(1).getString());
@@ -145,7 +146,7 @@ void SetFavouriteGame(Transaction& db, PlayerIDType player, GameIDType game, boo
         db.Execute("DELETE FROM favourite_games WHERE account = ? AND game = ?", key);
         return;
     }
-    Require(PlayedIn(db, player, game), ErrorTypes::ServerGameKeyNotFound);
+    Require(PlayedInGame(db, player, game), ErrorTypes::ServerGameKeyNotFound);
     if (db.Integer("SELECT 1 FROM favourite_games WHERE account = ? AND game = ?", key)) {
         return;
     }
@@ -174,7 +175,7 @@ GetFavoriteTournamentsReturn FavouriteTournamentChoices(Call& call, Transaction&
         if (reply.AllTournaments.contains(id)) {
             return true;
         }
-        const std::optional<TournamentLine> line = LineOf(tournaments, id, player);
+        const std::optional<TournamentLine> line = TournamentLineOf(tournaments, id, player);
         if (!line) {
             return false;
         }
@@ -270,7 +271,7 @@ void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProf
     }
     Tournaments tournaments(call.Server, db, call.AfterCommit);
     for (const int tournament : tournamentIDs) {
-        if (const std::optional<TournamentLine> line = LineOf(tournaments, tournament, id)) {
+        if (const std::optional<TournamentLine> line = TournamentLineOf(tournaments, tournament, id)) {
             profile.Tournaments.push_back(
                 {.TournamentID = tournament, .TournamentName = line->Name, .WinningRank = line->Place});
         }

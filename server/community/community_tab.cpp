@@ -22,7 +22,7 @@ constexpr int kNewMapsShown = 5;
 constexpr int kNewMapVersionsRead = 50;
 
 /// The families whose newest versions were published last, each by that version.
-std::vector<MapInfo2> NewMaps(Transaction& db) {
+std::vector<MapInfo2> NewestPublishedMaps(Transaction& db) {
     std::vector<MapInfo2> maps;
     HashSet<MapFamilyIDType> seen;
     Rows rows =
@@ -60,7 +60,7 @@ CommunityTabData CommunityTab(Transaction& db, const ServerOptions& options, std
     for (const auto& level : levels) {
         tab.NewLevels.push_back(InfoOf(*level));
     }
-    tab.NewMaps = NewMaps(db);
+    tab.NewMaps = NewestPublishedMaps(db);
     Ladders ladders(db);
     for (const Ladder& ladder : Ladder::All()) {
         tab.Ladders.push_back(ladders.Section(ladder.ID(), tab.LadderTeamNames));

@@ -329,6 +329,89 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     AwardAchievements(db, game, humans);
 }
 
+namespace {
+
+/// What a player holds as a turn ends: armies in all, the largest stack, and territories of 40 or more.
+struct TurnHolding {
+    std::int64_t Armies = 0;
+    int Largest = 0;
+    int Territories = 0;
+    int Dense = 0;
+};
+
+Dictionary<PlayerIDType, TurnHolding> TurnHoldingsIn(const GameStanding& standing) {
+    Dictionary<PlayerIDType, TurnHolding> held;
+    for (const TerritoryStanding& territory : Values(standing.Territories)) {
+        if (territory.IsNeutral() || territory.NumArmies.Fogged()) {
+            continue;
+        }
+        TurnHolding& holding = held[territory.OwnerPlayerID];
+        const int armies = territory.NumArmies.ArmiesOrZero();
+        holding.Armies += armies;
+        holding.Largest = std::max(holding.Largest, armies);
+        ++holding.Territories;
+        holding.Dense += armies >= 40 ? 1 : 0;
+    }
+    return held;
+}
+
+HashSet<AchievementEnum> EarnedByTurnHolding(const TurnHolding& holding) {
+    HashSet<AchievementEnum> earned;
+    for (const auto& [needed, total, stack] :
+         {std::tuple{100, AchievementEnum::Armies100, AchievementEnum::StackOf100},
+          std::tuple{200, AchievementEnum::Armies200, AchievementEnum::StackOf200},
+          std::tuple{1000, AchievementEnum::Armies1000, AchievementEnum::StackOf1000}}) {
+        if (holding.Armies >= needed) {
+            earned.insert(total);
+        }
+        if (holding.Largest >= needed) {
+            earned.insert(stack);
+        }
+    }
+    if (holding.Territories >= 10 && holding.Dense * 5 >= holding.Territories * 4) {
+        earned.insert(AchievementEnum::Dense);
+    }
+    return earned;
+}
+
+}  // namespace
+
+/// Only what the turn has newly reached is looked at, so that a player who holds as much turn after turn costs
+/// nothing: what the turn before reached was awarded then.
+void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
+    if (!game.LatestTurnStanding) {
+        return;
+    }
+    const Dictionary<PlayerIDType, TurnHolding> now = TurnHoldingsIn(*game.LatestTurnStanding);
+    const Dictionary<PlayerIDType, TurnHolding> before = game.PreviousTurnStanding
+                                                             ? TurnHoldingsIn(*game.PreviousTurnStanding)
+                                                             : Dictionary<PlayerIDType, TurnHolding>();
+    Accounts accounts(db);
+    for (const GamePlayer* seat : HumansWhoPlayed(game)) {
+        const auto found = now.find(*seat->PlayerID);
+        if (seat->State != GamePlayerState::Playing || found == now.end()) {
+            continue;
+        }
+        HashSet<AchievementEnum> earned = EarnedByTurnHolding(found->second);
+        if (const auto had = before.find(*seat->PlayerID); had != before.end()) {
+            for (const AchievementEnum reached : EarnedByTurnHolding(had->second)) {
+                earned.erase(reached);
+            }
+        }
+        if (earned.empty()) {
+            continue;
+        }
+        Account account = accounts.Get(*seat->PlayerID);
+        bool changed = false;
+        for (const AchievementEnum achievement : earned) {
+            changed |= EarnAchievement(db, account, achievement, game.Game.ID);
+        }
+        if (changed) {
+            accounts.Save(account);
+        }
+    }
+}
+
 bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievement, std::optional<GameIDType> game) {
     if (!account.Player.Achievements.Enable(achievement)) {
         return false;

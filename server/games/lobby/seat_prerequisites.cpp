@@ -16,18 +16,18 @@
 namespace quorvel::server {
 namespace {
 
-using Prerequisite = OpenSeatPrerequisiteEnum;
+using SeatPrerequisiteID = OpenSeatPrerequisiteEnum;
 
 /// The ranked results that each win-rate prerequisite reads: the size of a team and the number of teams.
 struct RankedShape {
-    Prerequisite ID;
+    SeatPrerequisiteID ID;
     int TeamSize;
     int Teams;
 };
 constexpr RankedShape kRankedShapes[] = {
-    {Prerequisite::Ranked1v1WinPercent, 1, 2},  {Prerequisite::Ranked2v2WinPercent, 2, 2},
-    {Prerequisite::Ranked3v3WinPercent, 3, 2},  {Prerequisite::Ranked2v2v2WinPercent, 2, 3},
-    {Prerequisite::Ranked3ffaWinPercent, 1, 3}, {Prerequisite::Ranked4ffaWinPercent, 1, 4},
+    {SeatPrerequisiteID::Ranked1v1WinPercent, 1, 2},  {SeatPrerequisiteID::Ranked2v2WinPercent, 2, 2},
+    {SeatPrerequisiteID::Ranked3v3WinPercent, 3, 2},  {SeatPrerequisiteID::Ranked2v2v2WinPercent, 2, 3},
+    {SeatPrerequisiteID::Ranked3ffaWinPercent, 1, 3}, {SeatPrerequisiteID::Ranked4ffaWinPercent, 1, 4},
 };
 
 int GamesInNow(Transaction& db, PlayerIDType player) {

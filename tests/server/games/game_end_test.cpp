@@ -3,7 +3,9 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/store/game_store.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/progress/point_values.hpp"
@@ -369,6 +371,42 @@ TEST_F(GameEnd, WinnersEarnTheAchievementsOfTheKindOfGameAndOfWhomTheyBeat) {
         EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
     }
     EXPECT_THAT(Window(Ann, game).AchievementsEarned(), SizeIs(3));
+}
+
+TEST_F(GameEnd, WhatAPlayerHoldsAsATurnEndsEarnsTheAchievementsOfArmiesAndStacksOnce) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
+    Accept(Bob, game);
+    const auto settle = [&](bool sameAsBefore) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            ASSERT_TRUE(stored.LatestTurnStanding);
+            for (TerritoryStanding& territory : quorvel::Values(stored.LatestTurnStanding->Territories)) {
+                if (territory.OwnerPlayerID == Ann.ID) {
+                    territory.NumArmies = Armies(1000);
+                    break;
+                }
+            }
+            stored.PreviousTurnStanding =
+                sameAsBefore ? std::make_shared<const GameStanding>(*stored.LatestTurnStanding) : nullptr;
+            server::AwardTurnAchievements(db, stored);
+        });
+    };
+    settle(false);
+    for (const AchievementEnum achievement :
+         {AchievementEnum::StackOf100, AchievementEnum::StackOf200, AchievementEnum::StackOf1000,
+          AchievementEnum::Armies100, AchievementEnum::Armies200, AchievementEnum::Armies1000}) {
+        SCOPED_TRACE(static_cast<int>(achievement));
+        EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(achievement));
+        EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(achievement));
+    }
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Dense)) << "too few territories";
+    const int points = Record(Ann).PointsThisLevel;
+    EXPECT_GT(points, 0);
+    // Held as much as the turn before: nothing new, and nothing is earned twice.
+    settle(true);
+    settle(false);
+    EXPECT_EQ(Record(Ann).PointsThisLevel, points);
 }
 
 TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {
