@@ -111,6 +111,14 @@ bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, 
     PayEntryFee(who.Db, lobby.Game, who.ID);
     StartIfFull(lobby.Game);
     lobby.Save(who);
+    // A host whose invitation a player accepts earns an achievement, in the games that players make themselves.
+    if (lobby.Game.Creator != who.ID && !lobby.Game.Settings().IsTournamentLadderQuickmatchOrClanWar()) {
+        Accounts accounts(who.Db);
+        if (std::optional<Account> host = accounts.Find(lobby.Game.Creator);
+            host && !host->Deleted && EarnAchievement(who.Db, *host, AchievementEnum::Invited1Friend, std::nullopt)) {
+            accounts.Save(*host);
+        }
+    }
     return EndVacation(who);
 }
 

@@ -32,13 +32,15 @@ protected:
     const Account Ann = MakeAccount("ann@example.org", "Ann");
     const Account Bob = MakeAccount("bob@example.org", "Bob");
 
-    /// Both have made games before, so that making one here earns them no points beside those of its end.
+    /// Both have made games before and seen their invitations accepted, so that making one here earns them no points
+    /// beside those of its end.
     GameEnd() {
         Core().Db.Write([&](server::Transaction& db) {
             server::Accounts accounts(db);
             for (const Account* who : {&Ann, &Bob}) {
                 server::Account account = accounts.Get(who->ID);
                 account.Player.Achievements.Enable(AchievementEnum::CreatedGame);
+                account.Player.Achievements.Enable(AchievementEnum::Invited1Friend);
                 accounts.Save(account);
             }
         });

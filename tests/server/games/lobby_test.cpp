@@ -70,6 +70,9 @@ TEST_F(Lobby, AGameWaitsForItsInviteesAndStartsWhenTheLastAccepts) {
                         NotInGame);
 
     Accept(Bob, game);
+    EXPECT_TRUE(Core().Db.Read([&](server::Transaction& db) {
+        return server::Accounts(db).Get(Ann.ID).Player.Achievements.IsEnabled(AchievementEnum::Invited1Friend);
+    })) << "the host's invitation was accepted";
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, Cat.Login(), game), NotInGame);
     EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
     EXPECT_THAT(States(game),
