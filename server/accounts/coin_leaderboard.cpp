@@ -138,6 +138,12 @@ std::vector<CoinLeaderboardPlayerOnProfile> CoinLeaderboards::ShownOnProfile(Pla
     return seasons;
 }
 
+std::optional<int> CoinLeaderboards::RankNow(PlayerIDType player, DateTime now) {
+    const int season = SeasonAt(now);
+    const auto seasons = WonBySeason(player, now);
+    return !seasons.empty() && seasons.front().first == season ? RankOf(season, seasons.front().second) : std::nullopt;
+}
+
 CoinLeaderboardData CoinLeaderboards::AroundPlayer(PlayerIDType player, DateTime now) {
     const int season = SeasonAt(now);
     CoinLeaderboardData board{.Data = Season(season, now)};

@@ -33,6 +33,8 @@ public:
     /// The same, of the seasons that the caller read from `coin_leaderboard_shown` already.
     std::vector<CoinLeaderboardPlayerOnProfile> ShownOnProfile(PlayerIDType player, const HashSet<int>& shown,
                                                                DateTime now);
+    /// The player's rank in the season of `now`, if they have one.
+    std::optional<int> RankNow(PlayerIDType player, DateTime now);
     /// The season of `now` with the player's row and those ranked within one of theirs.
     CoinLeaderboardData AroundPlayer(PlayerIDType player, DateTime now);
 

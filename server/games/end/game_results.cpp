@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/ladders/ladders.hpp"
@@ -30,6 +31,8 @@ constexpr int kPointsPerLevelOfTheDefeated = 50;
 /// Each time the same player was beaten in this span halves what beating them again is worth.
 constexpr TimeSpan kDiminishingSpan = TimeSpan::FromDays(7);
 constexpr TimeSpan kRecentPointsSpan = TimeSpan::FromDays(30);
+/// The top of a season's coin leaderboard whose ranks earn an achievement.
+constexpr int kCoinLeaderboardTop = 50;
 /// The share of boots on a profile is of the player's latest games, this many.
 constexpr int kBootsCounted = 100;
 
@@ -263,6 +266,15 @@ void PayPrize(Transaction& db, const HostedGame& game, const std::vector<const G
         Coins(db).Grant(winners[i], coins, CoinMovement::Victory);
         db.Execute("INSERT INTO game_coins (game, account, coins) VALUES (?, ?, ?)",
                    {Id(game.Game.ID), Id(winners[i]), std::int64_t{coins}});
+        // Coins won may bring the winner into the top of the season's coin leaderboard.
+        if (const std::optional<int> rank = CoinLeaderboards(db).RankNow(winners[i], TimeZk::UtcNow());
+            rank && *rank <= kCoinLeaderboardTop) {
+            Accounts accounts(db);
+            Account account = accounts.Get(winners[i]);
+            if (EarnAchievement(db, account, AchievementEnum::RankedOnCoinLeaderboard, game.Game.ID)) {
+                accounts.Save(account);
+            }
+        }
     }
 }
 

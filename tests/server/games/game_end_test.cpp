@@ -421,6 +421,9 @@ TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {
     EXPECT_EQ(board->Players[0].PlayerName, "Ann");
     EXPECT_EQ(board->Players[0].CoinsWon, 150);
     EXPECT_EQ(board->Players[0].Rank, 1);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::RankedOnCoinLeaderboard))
+        << "the coins won put Ann in the top of the season";
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::RankedOnCoinLeaderboard));
     // The loser learns how far they are from a rank.
     const std::optional<CoinLeaderboardData> bobs = Window(Bob, paid).LeaderboardOpt;
     ASSERT_TRUE(bobs);
