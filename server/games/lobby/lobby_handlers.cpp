@@ -128,6 +128,9 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
         Require(taken < *limit, ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot);
         byCode = true;
     }
+    Require(!who.Db.Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
+                            {Id(lobby.Game.Creator), Id(who.ID)}),
+            ErrorTypes::Blacklisted);
     const Account account = Accounts(who.Db).Get(who.ID);
     // A game joined by its code was given to whom the host chose, as an invitation is.
     if (!byCode) {
