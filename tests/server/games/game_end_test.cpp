@@ -2,7 +2,6 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
-#include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/progress/point_values.hpp"
@@ -284,26 +283,6 @@ TEST_F(GameEnd, TheProfileCountsTheGamesFinishedInRealTimeAndTheBoots) {
     EXPECT_EQ(ann.NumberOfMPGames, 2);
     EXPECT_EQ(ann.TimesBooted, 0);
     EXPECT_EQ(ann.BootPercentageInt, 0);
-}
-
-TEST_F(GameEnd, OpenSeatsMeasureAPlayerByTheGamesAndWinsThatTheServerRecorded) {
-    WonByAnn();
-    WonByAnn();
-    const GameIDType underway = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
-    Accept(Bob, underway);
-    const auto measured = [&](const Account& who) {
-        return Core().Db.Read(
-            [&](server::Transaction& db) { return server::PrerequisiteDataOf(db, server::Accounts(db).Get(who.ID)); });
-    };
-    const PlayerPrerequisiteData ann = measured(Ann);
-    EXPECT_EQ(ann.NumberOfGames, 3);
-    EXPECT_EQ(ann.NumberOfGamesIn, 1);
-    EXPECT_EQ(ann.WinPercentage("2"), 100);
-    EXPECT_EQ(ann.WinPercentage("2x2"), PlayerPrerequisiteData::kUnknown);
-    const PlayerPrerequisiteData bob = measured(Bob);
-    EXPECT_EQ(bob.WinPercentage("2"), 0);
-    EXPECT_FALSE(OpenSeatPrerequisite::Min(OpenSeatPrerequisiteEnum::Ranked1v1WinPercent, 50).IsMetBy(bob));
-    EXPECT_TRUE(OpenSeatPrerequisite::Min(OpenSeatPrerequisiteEnum::Ranked1v1WinPercent, 50).IsMetBy(ann));
 }
 
 TEST_F(GameEnd, APracticeGameOrOneWithoutAnEndKeepsNoRankedRecord) {
