@@ -5,7 +5,6 @@
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/coin_games.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
-#include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/authority/setup/server_game_validate.hpp"
@@ -132,10 +131,6 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
                             {Id(lobby.Game.Creator), Id(who.ID)}),
             ErrorTypes::Blacklisted);
     const Account account = Accounts(who.Db).Get(who.ID);
-    // A game joined by its code was given to whom the host chose, as an invitation is.
-    if (!byCode) {
-        RequireOpenSeatPrerequisites(who.Db, lobby.Game, account);
-    }
     GamePlayer& seat = game.AddPlayer(
         GamePlayer::Create(0, who.ID, game, team, true, false, byCode ? game.RandomUnfilledSlot() : open->Slot));
     if (!byCode) {

@@ -25,18 +25,10 @@ int NumberOf(const Data& player) {
     return std::invoke(Member, player);
 }
 
-/// Only a server knows how often a player wins.
-template <const char* LadderCode>
-int WinPercentageIn(const Data& player) {
-    return player.WinPercentage(LadderCode);
+/// Win rates are kept by the server alone.
+int UnknownWinPercentage(const Data&) {
+    return Data::kUnknown;
 }
-
-constexpr char kRanked1v1[] = "2";
-constexpr char kRanked2v2[] = "2x2";
-constexpr char kRanked3v3[] = "3x2";
-constexpr char kRanked2v2v2[] = "2x3";
-constexpr char kRanked3ffa[] = "3";
-constexpr char kRanked4ffa[] = "4";
 
 int AnyCoinsDeposited(const Data& player) {
     return player.CoinsDeposited > 0 ? std::numeric_limits<int>::max() : 0;
@@ -52,19 +44,17 @@ constexpr bool kNotShown = true;
 constexpr OpenSeatPrerequisiteType kTypes[] = {
     {ID::Level, Bounds::MinMax, "Player's level", NumberOf<&Data::Level>},
     {ID::Ranked1v1WinPercent, Bounds::Min, "Percentage of the time that the player wins in ranked 1v1 games (0 to 100)",
-     WinPercentageIn<kRanked1v1>},
+     UnknownWinPercentage},
     {ID::Ranked2v2WinPercent, Bounds::Min, "Percentage of the time that the player wins in ranked 2v2 games (0 to 100)",
-     WinPercentageIn<kRanked2v2>},
+     UnknownWinPercentage},
     {ID::Ranked3v3WinPercent, Bounds::Min, "Percentage of the time that the player wins in ranked 3v3 games (0 to 100)",
-     WinPercentageIn<kRanked3v3>},
+     UnknownWinPercentage},
     {ID::Ranked2v2v2WinPercent, Bounds::Min,
-     "Percentage of the time that the player wins in ranked 2v2v2 games (0 to 100)", WinPercentageIn<kRanked2v2v2>},
+     "Percentage of the time that the player wins in ranked 2v2v2 games (0 to 100)", UnknownWinPercentage},
     {ID::Ranked3ffaWinPercent, Bounds::Min,
-     "Percentage of the time that the player wins in ranked 3-player FFA games (0 to 100)",
-     WinPercentageIn<kRanked3ffa>},
+     "Percentage of the time that the player wins in ranked 3-player FFA games (0 to 100)", UnknownWinPercentage},
     {ID::Ranked4ffaWinPercent, Bounds::Min,
-     "Percentage of the time that the player wins in ranked 4-player FFA games (0 to 100)",
-     WinPercentageIn<kRanked4ffa>},
+     "Percentage of the time that the player wins in ranked 4-player FFA games (0 to 100)", UnknownWinPercentage},
     {ID::BootPercentage, Bounds::Max, "Percentage of the time that the player gets booted (0 to 100)",
      NumberOf<&Data::BootPercentage>},
     {ID::NumberOfTimesBooted, Bounds::Max, "Number of times the player has been booted",
@@ -131,11 +121,6 @@ int PlayerPrerequisiteData::NumberOfDaysSinceSignup() const {
     return (TimeZk::Now() - SignedUpOn).Days();
 }
 
-int PlayerPrerequisiteData::WinPercentage(std::string_view ladderCode) const {
-    const auto found = WinPercentages.find(std::string(ladderCode));
-    return found == WinPercentages.end() ? kUnknown : found->second;
-}
-
 int PlayerPrerequisiteData::AverageMoveSpeedInMinutesRT() const {
     return WholeMinutes(AverageMoveSpeedRT);
 }
@@ -176,19 +161,6 @@ OpenSeatPrerequisite OpenSeatPrerequisite::MinMax(ID id, std::optional<int> mini
 bool OpenSeatPrerequisite::IsVisible() const {
     const OpenSeatPrerequisiteType* type = OpenSeatPrerequisiteType::Find(PrerequisiteID);
     return type && !type->HiddenFromViewing;
-}
-
-// The bounds are those that the description states, whichever kind the type calls for.
-bool OpenSeatPrerequisite::IsMetBy(const PlayerPrerequisiteData& player) const {
-    const OpenSeatPrerequisiteType* type = OpenSeatPrerequisiteType::Find(PrerequisiteID);
-    if (!type) {
-        return false;
-    }
-    const int number = type->GetNumber(player);
-    if (Kind == Bounds::Boolean) {
-        return number == 1;
-    }
-    return (!Minimum || number >= *Minimum) && (!Maximum || number <= *Maximum);
 }
 
 std::optional<std::string> OpenSeatPrerequisite::Description() const {

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/time/date_time.hpp"
 
 namespace quorvel {
@@ -63,12 +62,6 @@ struct PlayerPrerequisiteData {
     int BootPercentage = 0;
     int Current1v1Rank = kUnknown;
     int Current1v1Rating = kUnknown;
-    /// In whole percent, by the code of the ranked games they are of: "2" for 1v1, "2x2" for 2v2, "3x2" for 3v3,
-    /// "2x3" for 2v2v2, "3" and "4" for free-for-all games of three and four players.
-    Dictionary<std::string, int> WinPercentages;
-
-    /// `kUnknown` for games of a kind that the player has not played.
-    int WinPercentage(std::string_view ladderCode) const;
 
     int NumberOfDaysSinceSignup() const;
     int NumberOfGamesCompleted() const { return NumberOfGames - NumberOfGamesIn; }
@@ -110,9 +103,6 @@ struct OpenSeatPrerequisite {
     const OpenSeatPrerequisiteType& Type() const { return OpenSeatPrerequisiteType::GetByID(PrerequisiteID); }
     /// False for hidden types, and for unknown ones.
     bool IsVisible() const;
-    /// Whether the player may take an open seat of a game that demands this. A demand of a type that this build does
-    /// not know is never met, since nobody can be shown to meet it.
-    bool IsMetBy(const PlayerPrerequisiteData& player) const;
 
     /// `"Player's level" must be at least 20.`, or nothing when it demands nothing.
     std::optional<std::string> Description() const;

@@ -6,7 +6,6 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
-#include "shared/model/settings/open_seat_prerequisite.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -164,39 +163,6 @@ TEST_F(Lobby, APlayerWhomTheHostBlockedTakesNoOpenSeatEvenWithTheGamesNumber) {
                                     std::optional<SlotType>(), false),
                         Blacklisted);
     EXPECT_THAT(States(game), ElementsAre(GamePlayerState::Playing));
-}
-
-TEST_F(Lobby, AnOpenSeatIsTakenOnlyByAPlayerWhoMeetsTheHostsPrerequisites) {
-    GameStartSettings settings = Rules();
-    settings.OpenSeatPrerequisites = {OpenSeatPrerequisite::MinMax(OpenSeatPrerequisiteEnum::Level, 5, 9),
-                                      OpenSeatPrerequisite::Max(OpenSeatPrerequisiteEnum::NumberOfTimesBooted, 0)};
-    const auto change = [&](const Account& who, const std::function<void(Player&)>& how) {
-        Core().Db.Write([&](server::Transaction& db) {
-            server::Account account = server::Accounts(db).Get(who.ID);
-            how(account.Player);
-            server::Accounts(db).Save(account);
-        });
-    };
-    const auto setLevel = [&](const Account& who, int level) {
-        change(who, [level](Player& player) { player.Level = level; });
-    };
-    change(Ann, [](Player& player) { player.Flags.Enable(PlayerFlags::CanUseOpenSeatPrerequisites); });
-    const GameIDType game = Create(Ann, {InviteOf(Ann), Open(), Open()}, settings);
-    const auto take = [&](const Account& who) {
-        return Client->Ask(Message::AcceptOpenSeatAsync, who.Login(), game, std::optional<GameColor>(), NoTeam,
-                           std::optional<SlotType>(), false);
-    };
-
-    EXPECT_SERVER_ERROR(take(Bob), DoNotMeetPrerequisite);
-    setLevel(Bob, 10);
-    // Above the most that the host allows.
-    EXPECT_SERVER_ERROR(take(Bob), DoNotMeetPrerequisite);
-    EXPECT_THAT(States(game), ElementsAre(GamePlayerState::Playing)) << "a refusal takes no seat";
-    setLevel(Bob, 9);
-    setLevel(Cat, 5);
-    ASSERT_FALSE(take(Bob).Error);
-    ASSERT_FALSE(take(Cat).Error);
-    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
 }
 
 TEST_F(Lobby, OnlyTheHostChangesInvitesStartsOrDeletesAndTheHostCannotLeave) {

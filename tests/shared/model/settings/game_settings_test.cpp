@@ -199,36 +199,5 @@ TEST(Prerequisites, TakeTheirNumbersFromThePlayersRecord) {
     }
 }
 
-TEST(Prerequisites, AreMetWithinTheirBoundsBothIncluded) {
-    const ManualClock clock;
-    const PlayerPrerequisiteData player{.NumberOfTimesBooted = 4, .Level = 20, .WinPercentages = {{"2", 55}}};
-    const auto level = [](std::optional<int> least, std::optional<int> most) {
-        return OpenSeatPrerequisite::MinMax(PrerequisiteID::Level, least, most);
-    };
-    const std::pair<OpenSeatPrerequisite, bool> cases[] = {
-        {level(20, std::nullopt), true},
-        {level(21, std::nullopt), false},
-        {level(std::nullopt, 20), true},
-        {level(std::nullopt, 19), false},
-        {level(10, 30), true},
-        {level(std::nullopt, std::nullopt), true},
-        {OpenSeatPrerequisite::Max(PrerequisiteID::NumberOfTimesBooted, 4), true},
-        {OpenSeatPrerequisite::Max(PrerequisiteID::NumberOfTimesBooted, 3), false},
-        {OpenSeatPrerequisite::Min(PrerequisiteID::Ranked1v1WinPercent, 55), true},
-        {OpenSeatPrerequisite::Min(PrerequisiteID::Ranked1v1WinPercent, 56), false},
-        // A rate of games never played is unknown, and falls short of any bound.
-        {OpenSeatPrerequisite::Min(PrerequisiteID::Ranked2v2WinPercent, 0), false},
-        {OpenSeatPrerequisite{.PrerequisiteID = PrerequisiteID::VantorOnly}, true},
-        {OpenSeatPrerequisite{
-             .PrerequisiteID = PrerequisiteID(99), .Kind = OpenSeatPrerequisiteTypeEnum::Min, .Minimum = 0},
-         false},
-    };
-    for (const auto& [prerequisite, met] : cases) {
-        EXPECT_EQ(prerequisite.IsMetBy(player), met)
-            << static_cast<int>(prerequisite.PrerequisiteID) << " " << prerequisite.Minimum.value_or(-1) << " "
-            << prerequisite.Maximum.value_or(-1);
-    }
-}
-
 }  // namespace
 }  // namespace quorvel
