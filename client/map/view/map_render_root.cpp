@@ -177,12 +177,32 @@ std::unique_ptr<ISpriteView> MapRenderRoot::Track(std::unique_ptr<View> view) {
     return view;
 }
 
+namespace {
+
+/// What the arrows and the boxes on them need of the map.
+ArrowStage StageForArrows(MapRenderRoot& map) {
+    return {.EndDepth = [&map](TerritoryIDType id) { return map.ArrowRestingZ(id); },
+            .Eye = [&map] { return map.MapCamera().Camera().Transform().Position(); }};
+}
+
+}  // namespace
+
+float MapRenderRoot::ArrowRestingZ(TerritoryIDType territory) const {
+    if (!_vision || _vision->VisionType() != MapVisionType::ThreeD) {
+        return 0;
+    }
+    const auto found = _vm->Territories().find(territory);
+    Assert::Fatal(found != _vm->Territories().end(), "No terr {}", territory);
+    // The layers of a 3D map lie at -0.12, and a territory's body rises from there toward the camera.
+    return -0.12f + static_cast<const VantorCustomVisionSprite&>(found->second->DrawSprite).SvgObject().LowestZ;
+}
+
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(BasicArrowVM& arrow) {
-    return Track(MakeArrowView(arrow, *_overlays));
+    return Track(MakeArrowView(arrow, *_overlays, StageForArrows(*this)));
 }
 
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(ArmiesInBox& box) {
-    return Track(MakeBoxView(box, *_overlays));
+    return Track(MakeBoxView(box, *_overlays, StageForArrows(*this)));
 }
 
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(StringInBox& box) {

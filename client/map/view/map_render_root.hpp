@@ -112,6 +112,9 @@ public:
     /// The object under the pointer has changed.
     engine::Event<SvgObjectVM*> HoverChanged;
 
+    /// Where an arrow's end rests on this territory: on the map, or on top of the territory's body on a 3D one.
+    float ArrowRestingZ(TerritoryIDType territory) const;
+
     // IMapView.
     void LoadComplete() override;
     void RevealMap() override;

@@ -4,6 +4,7 @@
 #include "client/map/view/magnifying_buttons.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
+#include "shared/viewmodels/map/overlays.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
@@ -59,6 +60,23 @@ const Sample kHighlight3d("map/castle-3d-highlight", [](test::Driver& ui) {
     stage.Map.HighlightTerritories(game.OwnedByFirst, 2);
     stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(game.OwnedByFirst), {}, true);
 });
+
+// Close enough to the orders' arrows to see them stand off the map as slabs, with their numbers on their arcs.
+void ShowArrows(test::Driver& ui, int mapID, MapVisionType type) {
+    auto& stage =
+        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID), type));
+    const test::SampleGame& game = stage.PaintSample();
+    std::vector<TerritoryIDType> ends;
+    for (const auto& overlay : game.Overlays) {
+        if (const auto* arrow = dynamic_cast<const BasicArrowVM*>(overlay.get())) {
+            ends.insert(ends.end(), {arrow->From, arrow->To});
+        }
+    }
+    stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(ends), {}, true);
+}
+
+const Sample kArrows("map/arrows", [](test::Driver& ui) { ShowArrows(ui, 34519, MapVisionType::UCustom); });
+const Sample kArrows3d("map/arrows-3d", [](test::Driver& ui) { ShowArrows(ui, 11704, MapVisionType::ThreeD); });
 
 // Fully zoomed out beside a docked panel, with the zoom buttons of a desktop.
 const Sample kBesidePanel("map/beside-panel", [](test::Driver& ui) {
