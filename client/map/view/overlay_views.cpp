@@ -92,6 +92,13 @@ MeshRenderer& AddMesh(Object& parent, const char* name) {
     return Object::Create(name, &parent).Add<MeshRenderer>(std::make_shared<Mesh>(name), MapMaterials::Overlay());
 }
 
+/// An arrow's colour, as the territories are drawn, at the arrow's opacity: half of it is 127 of 255.
+Color32 ArrowColor(int rgb, float alpha) {
+    Color32 color = Utility::Calm(Utility::ColorFromInt32(rgb)).ToBytes();
+    color.A = static_cast<std::uint8_t>(255 * std::clamp(alpha, 0.f, 1.f));
+    return color;
+}
+
 /// The depths of an arrow's arc at its two ends, in the arrow's own units.
 std::pair<float, float> ArcEnds(const BasicArrowVM& arrow, const ArrowStage& stage) {
     return {stage.EndDepth(arrow.From), stage.EndDepth(arrow.To)};
@@ -139,8 +146,8 @@ public:
         _measured = measured;
         _builder.Set(start * kSvgToWorld, neck * kSvgToWorld, shape.TailWidth * kSvgToWorld,
                      shape.HeadWidth * kSvgToWorld, (head - neck) * kSvgToWorld, shape.FullLength * kSvgToWorld,
-                     WithAlpha(_arrow.FillColor(), _arrow.GetAlpha()),
-                     WithAlpha(_arrow.StrokeColor(), _arrow.GetAlpha() * 0.85f), startingZ, endingZ);
+                     ArrowColor(_arrow.FillColor(), _arrow.GetAlpha()),
+                     ArrowColor(_arrow.StrokeColor(), _arrow.GetAlpha()), startingZ, endingZ);
         _builder.RotationInRadians = -path.Angle;
         const bool made = _builder.Mesh() != nullptr;
         _builder.Build(reshaped, true);
