@@ -26,6 +26,9 @@ namespace {
 constexpr float kSvgToWorld = 0.01f;
 /// A box that stands on an arrow lies this far in front of the arrow's top face.
 constexpr float kBoxOverArrow = 0.005f;
+/// A box that shows over another one on the same arrow, such as the attackers' losses over the attack's number,
+/// lies this much further in front.
+constexpr float kBoxOverBox = 0.005f;
 /// How far from a territory's middle its army number reaches, in glyph widths.
 constexpr float kNumberClearance = 0.9f;
 /// An em of one world unit; the object's scale sizes it.
@@ -229,13 +232,14 @@ private:
 class BoxView final : public OverlayView {
 public:
     BoxView(OverlaySprite& sprite, std::function<std::string()> text, int fontSize, int shrinkBy,
-            const BasicArrowVM* alongArrowOpt, ArrowStage stage, engine::Object& parent)
+            const BasicArrowVM* alongArrowOpt, bool onTopOfAnotherBox, ArrowStage stage, engine::Object& parent)
         : OverlayView(parent, "Box"),
           _sprite(sprite),
           _stage(std::move(stage)),
           _text(std::move(text)),
           _fontSize(static_cast<float>(std::max(fontSize - shrinkBy, 4))),
           _alongArrowOpt(alongArrowOpt),
+          _onTopOfAnotherBox(onTopOfAnotherBox),
           _box(AddMesh(Root(), "BoxMesh")) {
         _label = engine::Object::Create("BoxText", &Root()).Add<WorldText>(kUnitText, kWhite);
         Changed();
@@ -251,16 +255,16 @@ public:
         const std::string text = _text();
         _label->SetText(text);
         _label->SetColor(TextOn(_sprite.FillColor()).WithAlpha(_sprite.GetAlpha()));
-        PointVM position = _sprite.GetPosition();
+        const PointVM position = _sprite.GetPosition();
         float z = -0.02f;
         if (_alongArrowOpt) {
-            // Halfway along the arrow, on its arc's top face.
+            // On the arrow's top face where the box is, and a box that shows over another one a little in front.
             const BasicArrowVM& arrow = *_alongArrowOpt;
-            position = arrow.Path.PointAt(arrow.Path.Length / 2);
             const auto [startingZ, endingZ] = ArcEnds(arrow, _stage);
-            z = ArrowZ - kBoxOverArrow +
-                BasicArrowBuilder::CalcZ(arrow.Shape().FullLength * kSvgToWorld, arrow.Path.Length / 2 * kSvgToWorld,
-                                         true, startingZ, endingZ);
+            const float distance = PointVM::Distance(arrow.Path.Origin, position);
+            z = ArrowZ - kBoxOverArrow - (_onTopOfAnotherBox ? kBoxOverBox : 0) +
+                BasicArrowBuilder::CalcZ(arrow.Shape().FullLength * kSvgToWorld, distance * kSvgToWorld, true,
+                                         startingZ, endingZ);
         }
         Root().Transform().SetLocalPosition(ToWorld(position, z));
 
@@ -296,6 +300,7 @@ private:
     float _fontSize;
     float _charWidth = 0.1f;
     const BasicArrowVM* _alongArrowOpt;
+    bool _onTopOfAnotherBox;
     Handle<MeshRenderer> _box;
     Handle<WorldText> _label;
 };
@@ -379,12 +384,13 @@ std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& paren
         const std::string armies = shows.Armies.Fogged() ? "?" : fmt::format("{}", shows.Armies.NumArmies());
         return shows.PrefixText + armies + shows.SuffixText;
     };
-    return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt, stage, parent);
+    return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt,
+                                     box.OnTopOfAnotherBox, stage, parent);
 }
 
 std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent) {
     return std::make_unique<BoxView>(
-        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, ArrowStage{}, parent);
+        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, false, ArrowStage{}, parent);
 }
 
 std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent) {

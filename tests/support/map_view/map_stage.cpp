@@ -195,6 +195,7 @@ std::unique_ptr<SampleGame> PaintSampleGame(MapRenderVM& map, bool withOverlays)
                     auto box = std::make_unique<ArmiesInBox>(
                         map, ArmiesInBox::Content{"", Armies(5 + 3 * arrows), ""},
                         ArmiesInBox::Style{.FontSize = 13, .FillColor = color, .ShownAlongThisArrowOpt = &arrowRef});
+                    box->SetPosition(path.PointAt((18 + path.Length - 14) / 2));
                     map.ArmiesLayer.AddChild(*box);
                     game->Overlays.push_back(std::move(arrow));
                     game->Overlays.push_back(std::move(box));

@@ -484,14 +484,18 @@ TEST_F(MapView, ArrowsStandOffTheMapOnAnArcAndTakeClicksWhereTheyAreSeen) {
     EXPECT_FALSE(arrow.HitTest(clickOn(tip + 6)));
     EXPECT_FALSE(arrow.HitTest(clickOn(-3)));
 
-    // The box of the arrow's armies stands on its arc, halfway along.
+    // A box of the arrow's armies stands on its arc where it is put, as the armies lost at its tip do.
     ArmiesInBox box(stage.VM(), {.Armies = Armies(7)}, {.FillColor = kBlue, .ShownAlongThisArrowOpt = &arrow});
+    box.SetPosition(path.PointAt(path.Length * 0.75f));
     stage.VM().ArmiesLayer.AddChild(box);
     ui.Step();
     const engine::Object* boxObject = stage.Map.Owner().Find("Box");
     ASSERT_NE(boxObject, nullptr);
-    EXPECT_NEAR(boxObject->Transform().Position().z, height(path.Length / 2), 0.01f);
-    EXPECT_TRUE(Near(stage.PixelAt(path.PointAt(path.Length / 2 - 5), height(path.Length / 2)), Drawn(kBlue)));
+    const engine::Vector3 placed = boxObject->Transform().Position();
+    EXPECT_NEAR(placed.x * 100, path.PointAt(path.Length * 0.75f).X, 0.01f);
+    EXPECT_NEAR(-placed.y * 100, path.PointAt(path.Length * 0.75f).Y, 0.01f);
+    EXPECT_NEAR(placed.z, height(path.Length * 0.75f), 0.01f);
+    EXPECT_LT(placed.z, height(path.Length * 0.75f)) << "in front of the arrow";
 
     arrow.SetAlpha(0);
     ui.Step();
