@@ -14,6 +14,7 @@
 #include "engine/ui/theme.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "engine/world/world_text.hpp"
+#include "shared/foundation/bytes/colors.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 
@@ -228,13 +229,27 @@ private:
     float _charWidth = 0;
 };
 
+/// The rim of a box of armies: light grey round the darkest colours, which a dark rim would lose in the sea, and
+/// dark round the others.
+int ArmiesRimOn(int fill) {
+    const int light = GameColor::ForegroundColorOrZero(fill);
+    return light != 0 ? light : Utility::MapColorOf(kDarkOnLight);
+}
+
+/// The rim of a box of text: white or black, whichever reads better on it.
+int TextRimOn(int fill) {
+    return SharedUtility::GetContrastColor(fill);
+}
+
 /// A rounded box with a line of text, standing over a point of the map.
 class BoxView final : public OverlayView {
 public:
     BoxView(OverlaySprite& sprite, std::function<std::string()> text, int fontSize, int shrinkBy,
-            const BasicArrowVM* alongArrowOpt, bool onTopOfAnotherBox, ArrowStage stage, engine::Object& parent)
+            const BasicArrowVM* alongArrowOpt, bool onTopOfAnotherBox, int (*rimOn)(int fill), ArrowStage stage,
+            engine::Object& parent)
         : OverlayView(parent, "Box"),
           _sprite(sprite),
+          _rimOn(rimOn),
           _stage(std::move(stage)),
           _text(std::move(text)),
           _fontSize(static_cast<float>(std::max(fontSize - shrinkBy, 4))),
@@ -280,7 +295,7 @@ public:
             outline.emplace_back(corner);
         }
         Shape mesh;
-        mesh.Rim(outline, height * 0.12f, WithAlpha(Utility::MapColorOf(kDarkOnLight), _sprite.GetAlpha() * 0.8f), 0);
+        mesh.Rim(outline, height * 0.12f, WithAlpha(_rimOn(_sprite.FillColor()), _sprite.GetAlpha() * 0.8f), 0);
         mesh.Fan(outline, WithAlpha(_sprite.FillColor(), _sprite.GetAlpha()), 0);
         mesh.MoveInto(*_box->Mesh());
     }
@@ -295,6 +310,7 @@ public:
 
 private:
     OverlaySprite& _sprite;
+    int (*_rimOn)(int fill);
     ArrowStage _stage;
     std::function<std::string()> _text;
     float _fontSize;
@@ -385,12 +401,12 @@ std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& paren
         return shows.PrefixText + armies + shows.SuffixText;
     };
     return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt,
-                                     box.OnTopOfAnotherBox, stage, parent);
+                                     box.OnTopOfAnotherBox, ArmiesRimOn, stage, parent);
 }
 
 std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent) {
     return std::make_unique<BoxView>(
-        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, false, ArrowStage{}, parent);
+        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, false, TextRimOn, ArrowStage{}, parent);
 }
 
 std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent) {

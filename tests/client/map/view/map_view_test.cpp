@@ -502,6 +502,26 @@ TEST_F(MapView, ArrowsStandOffTheMapOnAnArcAndTakeClicksWhereTheyAreSeen) {
     EXPECT_FALSE(seen(path.Length * 0.3f));
 }
 
+TEST_F(MapView, ABoxOfArmiesKeepsARimThatShowsOnTheDarkestColours) {
+    struct Case {
+        int Fill;
+        bool LightRim;
+    };
+    for (const Case c : {Case{0x100C08, true}, Case{0x4169E1, true}, Case{0xFFFF00, false}, Case{kRed, false}}) {
+        ArmiesInBox box(stage.VM(), {.Armies = Armies(3)}, {.FillColor = c.Fill});
+        box.SetPosition(Centre(2));
+        stage.VM().ArmiesLayer.AddChild(box);
+        ui.Step();
+        const engine::Object* mesh = stage.Map.Owner().Find("BoxMesh");
+        ASSERT_NE(mesh, nullptr);
+        // The rim's vertices come first.
+        const Color32 rim = mesh->Get<engine::MeshRenderer>()->Mesh()->Colors().front();
+        EXPECT_EQ(rim.R + rim.G + rim.B > 3 * 150, c.LightRim) << fmt::format("{:06X}", c.Fill);
+        stage.VM().ArmiesLayer.RemoveChild(box);
+        ui.Step();
+    }
+}
+
 TEST(MapClicks, GoFrontToBackUntilAnObjectTakesThemAndPassOverLinksThatShowNothing) {
     // A territory with three links over it: "North" shows its bonus, "Quiet" is emptied, and "Stray" has no bonus.
     MapDetails details = MapBuilder::Line(1).Bonus(1, 3, {1}).Bonus(2, 4, {1});
