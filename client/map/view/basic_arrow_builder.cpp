@@ -97,7 +97,7 @@ private:
         const float t = x / length;
         const float slope = (_arrow.EndingZ - _arrow.StartingZ) / length -
                             std::numbers::pi_v<float> * std::cos(std::numbers::pi_v<float> * t) *
-                                BasicArrowBuilder::MaxArcHeightRatio / 100;
+                                BasicArrowBuilder::ArcHeight(length) / length;
         return glm::normalize(Vector3(slope, 0, -1));
     }
 
@@ -112,13 +112,16 @@ private:
 
 }  // namespace
 
+float BasicArrowBuilder::ArcHeight(float fullLength) {
+    return std::min(MaxArcHeightRatio * fullLength / 100, MaxArcHeight);
+}
+
 float BasicArrowBuilder::CalcZ(float fullLength, float x, bool top, float startingZ, float endingZ) {
     if (fullLength == 0) {
         return startingZ;
     }
     const float t = x / fullLength;
-    return startingZ + t * (endingZ - startingZ) +
-           std::sin(std::numbers::pi_v<float> * t) * (-MaxArcHeightRatio * fullLength / 100) +
+    return startingZ + t * (endingZ - startingZ) + std::sin(std::numbers::pi_v<float> * t) * -ArcHeight(fullLength) +
            Depth * (top ? -0.5f : 0.5f);
 }
 

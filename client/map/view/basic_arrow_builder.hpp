@@ -26,6 +26,11 @@ public:
     static constexpr int SegmentsInTail = 10;
     /// The arc's peak stands this share of `FullLength`, in hundredths, nearer the camera than its ends.
     static constexpr float MaxArcHeightRatio = 12;
+    /// But never more than this: an arrow across a large map would otherwise rise past a camera that has come close
+    /// to the map, and vanish there.
+    static constexpr float MaxArcHeight = 0.4f;
+    /// How high the arc of an arrow of this length rises at its peak.
+    static float ArcHeight(float fullLength);
     /// The slab's thickness.
     static constexpr float Depth = 0.05f;
     /// The outline's width.

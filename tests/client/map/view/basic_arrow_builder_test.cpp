@@ -28,6 +28,8 @@ TEST(BasicArrowBuilder, ArcsTowardTheCameraFromOneEndToTheOther) {
         {2, 2, true, -0.3f - B::Depth / 2},
         // Halfway between the ends, and 0.12 of the length nearer the camera.
         {2, 1, true, -0.2f - 0.24f - B::Depth / 2},
+        // However long the arrow, its peak stays within reach of a camera close to the map.
+        {20, 10, true, -0.2f - B::MaxArcHeight - B::Depth / 2},
         // No length, no arc: both faces lie at the start's depth.
         {0, 0.5f, true, -0.1f},
         {0, 0.5f, false, -0.1f},
