@@ -593,6 +593,9 @@ void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
             return;
         }
     }
+    if (world && UnhandledClickAtOpt) {
+        UnhandledClickAtOpt({world->x * kSvgUnitsPerWorldUnit, -world->y * kSvgUnitsPerWorldUnit});
+    }
     if (UnhandledClickOpt) {
         UnhandledClickOpt(keys);
     }

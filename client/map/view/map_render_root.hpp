@@ -100,6 +100,9 @@ public:
 
     /// A click that no territory, bonus link or overlay claimed, such as one on the sea.
     std::function<void(ModifierKeys)> UnhandledClickOpt;
+    /// The same, told where on the drawing the click fell, for a view that tests its own sprites there. It goes
+    /// first, and then `UnhandledClickOpt`.
+    std::function<void(PointVM)> UnhandledClickAtOpt;
     /// Whenever the view lets go of the territories it highlighted, a new highlight replacing them included.
     std::function<void()> DeHighlightTerritoriesOpt;
 
