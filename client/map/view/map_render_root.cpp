@@ -182,13 +182,18 @@ namespace {
 /// What the arrows and the boxes on them need of the map.
 ArrowStage StageForArrows(MapRenderRoot& map) {
     return {.EndDepth = [&map](TerritoryIDType id) { return map.ArrowRestingZ(id); },
-            .Eye = [&map] { return map.MapCamera().Camera().Transform().Position(); }};
+            .Eye = [&map] { return map.MapCamera().Camera().Transform().Position(); },
+            .ThreeD = [&map] { return map.Is3d(); }};
 }
 
 }  // namespace
 
+bool MapRenderRoot::Is3d() const {
+    return _vision && _vision->VisionType() == MapVisionType::ThreeD;
+}
+
 float MapRenderRoot::ArrowRestingZ(TerritoryIDType territory) const {
-    if (!_vision || _vision->VisionType() != MapVisionType::ThreeD) {
+    if (!Is3d()) {
         return 0;
     }
     const auto found = _vm->Territories().find(territory);
@@ -206,11 +211,11 @@ std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(ArmiesInBox& box) {
 }
 
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(StringInBox& box) {
-    return Track(MakeBoxView(box, *_overlays));
+    return Track(MakeBoxView(box, *_overlays, StageForArrows(*this)));
 }
 
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(PickStar& star) {
-    return Track(MakeStarView(star, *_overlays));
+    return Track(MakeStarView(star, *_overlays, StageForArrows(*this)));
 }
 
 void MapRenderRoot::HighlightTerritories(const std::vector<TerritoryIDType>& territories, float seconds) {

@@ -115,6 +115,8 @@ public:
     /// The object under the pointer has changed.
     engine::Event<SvgObjectVM*> HoverChanged;
 
+    /// Whether the map loaded is a 3D one.
+    bool Is3d() const;
     /// Where an arrow's end rests on this territory: on the map, or on top of the territory's body on a 3D one.
     float ArrowRestingZ(TerritoryIDType territory) const;
 

@@ -25,6 +25,10 @@ using namespace engine;
 namespace {
 
 constexpr float kSvgToWorld = 0.01f;
+/// Where a box of armies lies that stands on no arrow, and a box of text or a star, on a 3D map: in front of its
+/// tallest bodies.
+constexpr float kArmiesBoxZ3d = -0.167f;
+constexpr float kTextAndStarZ3d = -0.222f;
 /// A box that stands on an arrow lies this far in front of the arrow's top face.
 constexpr float kBoxOverArrow = 0.005f;
 /// A box that shows over another one on the same arrow, such as the attackers' losses over the attack's number,
@@ -245,11 +249,12 @@ int TextRimOn(int fill) {
 class BoxView final : public OverlayView {
 public:
     BoxView(OverlaySprite& sprite, std::function<std::string()> text, int fontSize, int shrinkBy,
-            const BasicArrowVM* alongArrowOpt, bool onTopOfAnotherBox, int (*rimOn)(int fill), ArrowStage stage,
-            engine::Object& parent)
+            const BasicArrowVM* alongArrowOpt, bool onTopOfAnotherBox, int (*rimOn)(int fill), float z3d,
+            ArrowStage stage, engine::Object& parent)
         : OverlayView(parent, "Box"),
           _sprite(sprite),
           _rimOn(rimOn),
+          _z3d(z3d),
           _stage(std::move(stage)),
           _text(std::move(text)),
           _fontSize(static_cast<float>(std::max(fontSize - shrinkBy, 4))),
@@ -271,7 +276,7 @@ public:
         _label->SetText(text);
         _label->SetColor(TextOn(_sprite.FillColor()).WithAlpha(_sprite.GetAlpha()));
         const PointVM position = _sprite.GetPosition();
-        float z = -0.02f;
+        float z = _stage.ThreeD && _stage.ThreeD() ? _z3d : -0.02f;
         if (_alongArrowOpt) {
             // On the arrow's top face where the box is, and a box that shows over another one a little in front.
             const BasicArrowVM& arrow = *_alongArrowOpt;
@@ -311,6 +316,7 @@ public:
 private:
     OverlaySprite& _sprite;
     int (*_rimOn)(int fill);
+    float _z3d;
     ArrowStage _stage;
     std::function<std::string()> _text;
     float _fontSize;
@@ -323,8 +329,11 @@ private:
 
 class StarView final : public OverlayView {
 public:
-    StarView(PickStar& star, engine::Object& parent)
-        : OverlayView(parent, "PickStar"), _star(star), _renderer(AddMesh(Root(), "StarMesh")) {
+    StarView(PickStar& star, engine::Object& parent, std::function<bool()> threeD)
+        : OverlayView(parent, "PickStar"),
+          _star(star),
+          _threeD(std::move(threeD)),
+          _renderer(AddMesh(Root(), "StarMesh")) {
         _label = engine::Object::Create("StarText", &Root()).Add<WorldText>(kUnitText, kWhite);
         Changed();
     }
@@ -336,7 +345,8 @@ public:
     }
 
     void Changed() override {
-        Root().Transform().SetLocalPosition(ToWorld(_star.GetPosition(), -0.03f));
+        Root().Transform().SetLocalPosition(
+            ToWorld(_star.GetPosition(), _threeD && _threeD() ? kTextAndStarZ3d : -0.03f));
         // A star of scale 1 is three glyphs across, so that its number fits.
         const float unit = _charWidth * 1.5f / PickStar::OuterRadius * _star.Scale;
         _label->Transform().SetLocalScale({unit * 14, unit * 14, 1});
@@ -376,6 +386,7 @@ public:
 private:
     float _charWidth = 0.1f;
     PickStar& _star;
+    std::function<bool()> _threeD;
     Handle<MeshRenderer> _renderer;
     Handle<WorldText> _label;
 };
@@ -401,16 +412,17 @@ std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& paren
         return shows.PrefixText + armies + shows.SuffixText;
     };
     return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt,
-                                     box.OnTopOfAnotherBox, ArmiesRimOn, stage, parent);
+                                     box.OnTopOfAnotherBox, ArmiesRimOn, kArmiesBoxZ3d, stage, parent);
 }
 
-std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent) {
+std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent, const ArrowStage& stage) {
     return std::make_unique<BoxView>(
-        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, false, TextRimOn, ArrowStage{}, parent);
+        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, false, TextRimOn, kTextAndStarZ3d, stage,
+        parent);
 }
 
-std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent) {
-    return std::make_unique<StarView>(star, parent);
+std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent, const ArrowStage& stage) {
+    return std::make_unique<StarView>(star, parent, stage.ThreeD);
 }
 
 }  // namespace quorvel

@@ -43,12 +43,15 @@ struct ArrowStage {
     /// Where the camera is in the world. A point of the map that a click names is traced back toward it onto the
     /// arrow's arc, where the arrow is seen.
     std::function<engine::Vector3()> Eye;
+    /// Whether the map is a 3D one, whose bodies rise toward the camera: boxes and stars that stand on no arrow lie
+    /// in front of them. Flat without it.
+    std::function<bool()> ThreeD;
 };
 
 std::unique_ptr<OverlayView> MakeArrowView(BasicArrowVM& arrow, engine::Object& parent, const ArrowStage& stage);
 /// A box shown along an arrow stands on the arrow's arc.
 std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& parent, const ArrowStage& stage);
-std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent);
-std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent);
+std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent, const ArrowStage& stage);
+std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent, const ArrowStage& stage);
 
 }  // namespace quorvel

@@ -72,6 +72,19 @@ void ShowArrows(test::Driver& ui, int mapID, MapVisionType type) {
             ends.insert(ends.end(), {arrow->From, arrow->To});
         }
     }
+    // A deploy's number on a territory of the player's and a pick's star on another, standing on no arrow.
+    const auto spare = std::ranges::find_if(
+        game.OwnedByFirst, [&](TerritoryIDType id) { return std::ranges::find(ends, id) == ends.end(); });
+    if (spare != game.OwnedByFirst.end()) {
+        MapRenderVM& map = stage.VM();
+        auto& deploy = ui.Keep<ArmiesInBox>(map, ArmiesInBox::Content{"+", Armies(5), ""},
+                                            ArmiesInBox::Style{.FontSize = 11, .FillColor = 0x3C7DC4});
+        // Above the territory's own number, as a deploy shows.
+        const PointVM middle = map.MiddlePointOf(*spare);
+        deploy.SetPosition({middle.X, middle.Y - 22});
+        map.ArmiesLayer.AddChild(deploy);
+        ends.push_back(*spare);
+    }
     stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(ends), {}, true);
 }
 
