@@ -497,6 +497,14 @@ TEST_F(MapView, ArrowsStandOffTheMapOnAnArcAndTakeClicksWhereTheyAreSeen) {
     EXPECT_NEAR(placed.z, height(path.Length * 0.75f), 0.01f);
     EXPECT_LT(placed.z, height(path.Length * 0.75f)) << "in front of the arrow";
 
+    // Half the opacity is 127 of 255, in the fill and the outline alike.
+    arrow.SetAlpha(0.5f);
+    ui.Step();
+    const engine::Object* arrowObject = stage.Map.Owner().Find("Arrow");
+    ASSERT_NE(arrowObject, nullptr);
+    EXPECT_TRUE(std::ranges::all_of(arrowObject->Get<engine::MeshRenderer>()->Mesh()->Colors(),
+                                    [](Color32 color) { return color.A == 127; }));
+
     arrow.SetAlpha(0);
     ui.Step();
     EXPECT_FALSE(seen(path.Length * 0.3f));
