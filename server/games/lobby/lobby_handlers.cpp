@@ -150,6 +150,9 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
         Require(taken < *limit, ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot);
         byCode = true;
     }
+    Require(!who.Db.Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
+                            {Id(lobby.Game.Creator), Id(who.ID)}),
+            ErrorTypes::Blacklisted);
     const Account account = Accounts(who.Db).Get(who.ID);
     // What the creator demands is of those who take the open seats; a code is an invitation.
     if (const auto& demanded = lobby.Game.Settings().OpenSeatPrerequisites; !byCode && !demanded.empty()) {
