@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/levels/level_progress.hpp"
@@ -66,9 +67,11 @@ std::optional<GetSPEDataReturn> GetSPEData(Caller& who,
                                            const std::optional<std::vector<TemplateIDType>>& templateIDsOpt) {
     Require(!templateIDsOpt || templateIDsOpt->size() <= kMostLevelsAsked, ErrorTypes::ArgumentError);
     LevelProgress progress(who.Db);
+    // With the notices that wait, such as the points of an achievement that a win just earned.
     return GetSPEDataReturn{.SPEData = templateIDsOpt
                                            ? progress.Of(who.ID, std::span<const TemplateIDType>(*templateIDsOpt))
-                                           : progress.Of(who.ID)};
+                                           : progress.Of(who.ID),
+                            .Toasts = UnseenToasts(who.Db, who.ID)};
 }
 
 std::vector<std::string> SplitTokens(const std::optional<std::string>& text) {

@@ -122,6 +122,11 @@ TEST_F(PathLevels, WinningTheChallengesAndTheTutorialQuicklyEarnsTheirAchievemen
     EXPECT_TRUE(has(Ann, AchievementEnum::TutorialInThreeTurns));
     EXPECT_FALSE(has(Bob, AchievementEnum::TutorialInThreeTurns)) << "four turns are too many";
     EXPECT_FALSE(has(Ann, AchievementEnum::GetAllGoldStars)) << "most of the path is still to play";
+    // The points that they earned wait as notices, which the player's progress brings along.
+    auto progress = Client->Ask(Message::GetSPEDataAsync, Ann.Login(), std::optional<std::vector<TemplateIDType>>());
+    const GetSPEDataReturn reply = progress.Require();
+    ASSERT_TRUE(reply.Toasts);
+    EXPECT_EQ(reply.Toasts->UnseenToasts.size(), 2U);
 }
 
 }  // namespace
