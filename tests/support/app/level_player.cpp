@@ -168,6 +168,8 @@ void LevelPlayer::DeployOn(TerritoryIDType id, int armies) {
     for (int clicks = 0; DeployedOn(id) < armies && clicks < 4 * armies; ++clicks) {
         ClickOn(id);
         if (DeploymentSlider* slider = Screen().Entry().Slider()) {
+            // A notice of points won, which closes by itself, may lie over the box: the player waits for it to go.
+            App.Ui.WaitUntil([this] { return !App.Ui.Has("ToastDialog"); });
             App.Fill(slider->ArmiesBox, fmt::format("{}", armies));
             App.Click(slider->DoneBtn);
         }
