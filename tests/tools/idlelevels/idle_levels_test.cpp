@@ -258,13 +258,12 @@ TEST_F(IdleLevels, EachBattleHoldsItsRowsAttacksAlongTheWayFromTheNearestCache) 
         }
         SCOPED_TRACE(row.Key());
         ASSERT_GE(row.Attacks.size(), 4u);
-        const auto level =
-            KelvLevelSerialization::Deserialize(ReadText(BattleLevelFile(test::SourceDir(), row.ID)));
+        const auto level = KelvLevelSerialization::Deserialize(ReadText(BattleLevelFile(test::SourceDir(), row.ID)));
         // The same level without its attacks has a cache of money and armies wherever this one has an attack.
         LevelRecipe withoutAttacks = row;
         withoutAttacks.Attacks.clear();
-        const auto plain = KelvLevelSerialization::Deserialize(
-            MakeLevelDocument(withoutAttacks, TheRecipes(), *Maps().Find(row.Map)));
+        const auto plain =
+            KelvLevelSerialization::Deserialize(MakeLevelDocument(withoutAttacks, TheRecipes(), *Maps().Find(row.Map)));
         std::vector<KelvBattleAttack> held;
         std::optional<TerritoryIDType> firstCache, firstAttack;
         for (const TerritoryIDType terrID : level->TerritoryOrder) {

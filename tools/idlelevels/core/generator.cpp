@@ -400,8 +400,8 @@ private:
         return site;
     }
 
-    /// Each attack of the row takes the place of a cache of money and armies, alone there so that the map shows it:
-    /// the first at the cache nearest the start, so that a player holds one early, the rest at even steps along the way.
+    /// Each attack of the row takes the place of a cache of money and armies, alone there so that the map shows it: the
+    /// first at the cache nearest the start, so that a player holds one early, the rest at even steps along the way.
     void Attacks() {
         if (_recipe.Attacks.empty()) {
             return;
