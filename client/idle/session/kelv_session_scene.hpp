@@ -22,6 +22,7 @@ namespace quorvel {
 
 enum class KelvAPType : std::int32_t;
 class KelvAsset;
+struct GameColor;
 class KelvAssetMercenaryCamp;
 class KelvBalloon;
 struct KelvRecipe;
@@ -75,6 +76,8 @@ public:
 
     static constexpr int CanAffordColor = 13158600;
     static constexpr int CantAffordColor = 8947848;
+    /// What the map paints the player's own territories in, and the battle panel her row's picture.
+    static GameColor OurColor();
 
     // What the panels, dialogs and battle widgets read.
     std::shared_ptr<KelvSession> Session;

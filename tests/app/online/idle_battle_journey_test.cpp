@@ -26,6 +26,7 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -703,6 +704,22 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     Game().Advance(1000);
     ASSERT_TRUE(panel.Expanded());
     See("battle-conquest");
+    // Her row paints her land in the colour that the map paints it.
+    {
+        const engine::Color ours = Utility::ColorFromGameColor(KelvSessionScene::OurColor());
+        const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); };
+        int mine = 0;
+        for (const KelvBattlePanelPlayer* row : panel.Owner().GetAllInChildren<KelvBattlePanelPlayer>()) {
+            if (row->BP().PlayerID != SignIn::PlayerIDOrNegativeOne()) {
+                continue;
+            }
+            const std::vector<std::uint8_t>& rgba = row->Painted();
+            for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+                mine += rgba[i] == byte(ours.R) && rgba[i + 1] == byte(ours.G) && rgba[i + 2] == byte(ours.B) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(mine, 0) << "her row's picture holds none of the map's colour for her land";
+    }
 
     // A page of the tabs beside the open column: none of its buttons lies under the column.
     Click(battle.Tabs->ArmyCampsBtn);
