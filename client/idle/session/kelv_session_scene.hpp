@@ -245,6 +245,13 @@ public:
     void PopMortarTimeWarpBalloon();
     /// A one-line notice that fades, when an automatic behaviour of the player acts.
     void AutoFired(PlayerIDType player, KelvAPType type, const std::string& message);
+    /// A one-line notice centred just above the tab panel, clear of the counters and of the map's middle, that fades
+    /// after that many milliseconds; it takes the place of the one before.
+    void ShowNotice(const std::string& message, int timeoutMs);
+    /// Puts the notice away at once.
+    void HideNotice();
+    /// The notice's text while one is up.
+    std::optional<std::string> NoticeText() const;
     /// Claims a finished dig, if any, and starts the next at the location.
     void AutoDig(const KelvDigSite& digSite, const std::string& location, double secondsBehind);
 

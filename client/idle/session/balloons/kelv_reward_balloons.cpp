@@ -400,10 +400,15 @@ void KelvSessionScene::AutoFired(PlayerIDType player, KelvAPType type, const std
         !Session->ChallengeLevelID) {
         Audio::Play("Audio_KelvAuto");
     }
-    if (_impl->AutoTooltip) {
-        _impl->AutoTooltip->Destroy();
+    ShowNotice(message, kAutoNoticeMs);
+    if (IsBattle()) {
+        MarkDirty("AutoFired");
     }
-    FadeOutTooltip& notice = FadeOutTooltip::Create(Stack(), *AutoTooltipContainer, nullptr, message, kAutoNoticeMs);
+}
+
+void KelvSessionScene::ShowNotice(const std::string& message, int timeoutMs) {
+    HideNotice();
+    FadeOutTooltip& notice = FadeOutTooltip::Create(Stack(), *AutoTooltipContainer, nullptr, message, timeoutMs);
     // It stands centred just above the tab panel, clear of the map's middle where balloons open.
     ForceLayoutPass();
     engine::RectTransform& rect = notice.Owner().RectTransform();
@@ -417,9 +422,20 @@ void KelvSessionScene::AutoFired(PlayerIDType player, KelvAPType type, const std
          0});
     Utility::ClampToCanvas(notice.Owner(), false);
     _impl->AutoTooltip = ObjectRef(notice.Owner());
-    if (IsBattle()) {
-        MarkDirty("AutoFired");
+}
+
+void KelvSessionScene::HideNotice() {
+    if (_impl->AutoTooltip) {
+        _impl->AutoTooltip->Destroy();
     }
+}
+
+std::optional<std::string> KelvSessionScene::NoticeText() const {
+    const FadeOutTooltip* notice = _impl->AutoTooltip ? _impl->AutoTooltip->Get<FadeOutTooltip>() : nullptr;
+    if (!notice || !notice->Label) {
+        return std::nullopt;
+    }
+    return notice->Label->PlainText();
 }
 
 void KelvSessionScene::AutoDig(const KelvDigSite&, const std::string& location, double secondsBehind) {
