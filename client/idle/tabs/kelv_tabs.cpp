@@ -190,10 +190,11 @@ void KelvTabs::ShowLabelsForScreen() {
             }
             // Stacked, every tab and the close button keep to one line, however many tabs the level shows.
             Node(button->Owner())
-                .Padding(beside ? Theme::kControlPadding : Theme::kTightGap,
+                .Padding(beside ? Theme::kControlPadding : Theme::kDenseGap,
                          beside ? Theme::kItemGap : Theme::kTightGap);
         }
     }
+    Node(*TabButtonsRow).Gap(beside ? Theme::kTightGap : 0);
 }
 
 void KelvTabs::RefreshVisibility() {
