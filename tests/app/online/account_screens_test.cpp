@@ -141,7 +141,8 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Click("Contact us");
     Look("contact");
     Click("Report a bug");
-    ASSERT_EQ(Game().SceneName(), "Your name and color");
+    ASSERT_EQ(Game().SceneName(), "Prompt for Name and Color");
+    EXPECT_EQ(Game().SceneTitle(), "Your name and color");
     Game().Fill(Game().Shown<PromptForNameAndColorScene>().NameBox, "Ada Screens");
     Look("name-prompt");
     Click("Continue");
