@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -9,6 +10,7 @@
 #include "client/screens/account/editors/account_editors.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
 #include "client/screens/account/profile/player_search_scenes.hpp"
+#include "client/screens/account/profile/report_player_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/account/sign_in/warning_scenes.hpp"
@@ -140,6 +142,10 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("help");
     Click("Contact us");
     Look("contact");
+    // Without a wiki page on it, the game says how a player is reported.
+    Click("Report a player");
+    EXPECT_THAT(Game().AlertText().value_or(""), testing::HasSubstr("choose Report"));
+    Click("Okay");
     Click("Report a bug");
     ASSERT_EQ(Game().SceneName(), "Prompt for Name and Color");
     EXPECT_EQ(Game().SceneTitle(), "Your name and color");
@@ -188,6 +194,19 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     ViewFullProfileOfTheFoundPlayer();
     ASSERT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens"));
     Look("full-profile");
+    // A report of the player reaches the operator, whom the game names as its only reader.
+    Click("Report");
+    ASSERT_EQ(Game().SceneTitle(), "Report Brannoc Screens");
+    Game().Fill(Game().Shown<ReportPlayerScene>().ReasonBox, "Rude words in every game");
+    Look("report-player");
+    Click("Send report");
+    EXPECT_EQ(Game().AlertText(), "Thank you. The server's operator will look at your report.");
+    Click("Okay");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens")) << "back on the profile";
+    const std::optional<std::int64_t> reported = Server->Core().Db.Read([](server::Transaction& db) {
+        return db.Integer("SELECT reported FROM player_reports WHERE reason = 'Rude words in every game'");
+    });
+    EXPECT_TRUE(reported.has_value());
     Click("Games in common");
     Look("common-games");
     BackToMenu();
