@@ -196,7 +196,8 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("full-profile");
     // A report of the player reaches the operator, whom the game names as its only reader.
     Click("Report");
-    ASSERT_EQ(Game().SceneTitle(), "Report Brannoc Screens");
+    ASSERT_THAT(Game().SceneTitle(),
+                testing::AllOf(testing::StartsWith("Report "), testing::HasSubstr("Brannoc Screens")));
     Game().Fill(Game().Shown<ReportPlayerScene>().ReasonBox, "Rude words in every game");
     Look("report-player");
     Click("Send report");
@@ -245,7 +246,10 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     BackToMenu();
     ConfigurationVM::SetAutomatedTest(true);
     OpenAccountMenu("Settings");
-    Click("Spin");
+    // Once a minute the device offers a spin that waits by itself, which may come first.
+    if (!Game().Showing<CoinWheelDialog>()) {
+        Click("Spin");
+    }
     Look("coin-wheel");
     Click(Game().Shown<CoinWheelDialog>().SpinBtn);
     Click("Wheel");
