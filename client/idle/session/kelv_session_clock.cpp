@@ -473,11 +473,6 @@ void KelvSessionScene::AppPausedOrExited(bool exited, bool paused, bool resumed,
     }
 }
 
-void KelvSessionScene::SignupNag() {
-    AlertVM::DoPopup(Stack(),
-                     "Sign up for a Quorvel account to ensure you don't lose your progress if you lose this device");
-}
-
 void KelvSessionScene::TimeWarpAnimation() {
     Object& cover = Blank("BlackCover").Stretched().Background(kBlack).AddTo(GenericContainer());
     Title("Time Warp!").FontSize(Theme::kDisplayTypeSize).Centered().Stretched().AddTo(cover);
