@@ -17,6 +17,8 @@
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -197,6 +199,54 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("You won!"); }, TimeSpan::FromSeconds(20));
     Look("idle-online-coin-wheel-result");
     Click("Okay");
+}
+
+TEST_F(IdleScreens, OffersTheThreeDMapFromTheSecondLevelOnAndOpensTheLevelAgainDrawnSo) {
+    Start();
+    SignUp("Tia Threed", "tia@idle-threed.example", "Idle-Threed-4410");
+    SignIn::CurrentPlayer().Level = Try3dDialog::kLeastLevel;
+    ASSERT_TRUE(Shell().MapsAreFlat());
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    KelvSessionScene& first = Game().Shown<KelvSessionScene>();
+    first.Tutorial()->AbortIfRunning();
+    first.DismissAllBalloons();
+    Game().Advance(Try3dDialog::kDelayMilliseconds + 500);
+    EXPECT_EQ(Game().Showing<Try3dDialog>(), nullptr) << "the first level teaches the game, flat";
+
+    Click(first.CloseBtn);
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+    KelvMainMenu& menu = Game().Shown<KelvMainMenu>();
+    KelvPlayer& player = KelvPlayerVM::Current();
+    player.Levels[KelvLevelIDType(1)].TimesWon = 1;
+    player.HighestLevelWon = KelvLevelIDType(1);
+    KelvPlayerVM::Save("screens", true);
+    menu.Refresh();
+    Await();
+    Click(menu.Levels->LevelButtons().at(2));
+    Click(Game().Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown->Session->LevelID == KelvLevelIDType(2);
+        },
+        TimeSpan::FromSeconds(30));
+    Await();
+    KelvSessionScene& second = Game().Shown<KelvSessionScene>();
+    const std::shared_ptr<KelvSession> session = second.Session;
+    second.DismissAllBalloons();
+    Game().Ui.WaitUntil([&] { return Game().Showing<Try3dDialog>() != nullptr; }, TimeSpan::FromSeconds(10));
+    Look("idle-online-try-3d");
+    Click(Game().Shown<Try3dDialog>().OkayBtn);
+    EXPECT_FALSE(Shell().MapsAreFlat());
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown != &second;
+        },
+        TimeSpan::FromSeconds(30));
+    EXPECT_EQ(Game().Shown<KelvSessionScene>().Session, session) << "the same level, opened again";
 }
 
 TEST_F(IdleScreens, TheDevelopersAutoPlayTakesTheFreeConquestsThatTheirWordsAsk) {
