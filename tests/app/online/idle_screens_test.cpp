@@ -117,8 +117,9 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Click(debug.DebugIdleTimeDialog);
     Look("idle-online-idle-time");
     CloseDialogs();
+    // A balloon points where it was made, so the reminder is closed and made again at each size.
     Click(debug.TestNag);
-    Look("idle-online-sign-up-nag");
+    Look("idle-online-sign-up-nag", [&] { Click(debug.TestNag); });
     CloseDialogs();
     Click(scene.Tabs->CloseTabsBtn);
 
