@@ -22,7 +22,6 @@ constexpr float kFlightSeconds = 0.45f;
 constexpr float kSpotMargin = 1.08f;
 /// The closest view shows this many world units from top to bottom: a handful of territories on a big map.
 constexpr float kClosestViewHeight = 1.6f;
-constexpr float kZoomPerNotch = 0.85f;
 /// Screens narrower than this, for their height, are held upright.
 constexpr float kPortrait = 0.8f;
 /// Pixels along the free area's edges within which a point does not count as shown.

@@ -73,6 +73,8 @@ public:
     /// A press on the map stops a flight or a glide where it is; whoever waits on the flight is told, and a map
     /// pulled past the bounds still springs back.
     void Catch();
+    /// How much nearer one notch of the wheel brings the view: the distance shrinks to this share of itself.
+    static constexpr float kZoomPerNotch = 0.85f;
     /// Positive notches come closer, keeping the point under the pointer where it is.
     void Zoom(float notches, engine::Vector2 aboutScreenPoint);
     /// Zooms about the middle of what the panels leave free, as the plus and minus buttons do.

@@ -18,9 +18,6 @@ using namespace engine;
 
 namespace {
 
-/// What one notch of the wheel zooms, for turning a pinch into notches.
-constexpr float kZoomPerNotch = 0.85f;
-
 ModifierKeys KeysOf(const PointerEvent& event) {
     return {.Ctrl = event.Held.Control, .Shift = event.Held.Shift};
 }
@@ -142,7 +139,7 @@ void MapInput::OnDrag(const PointerEvent& event) {
     const float spreadAfter = glm::distance(event.Position, fixed);
     _map->MapCamera().DragBy((event.Position - before) / 2.f, Owner().Stage().Time());
     if (spreadBefore > 1 && spreadAfter > 1) {
-        _map->MapCamera().Zoom(std::log(spreadAfter / spreadBefore) / std::log(1 / kZoomPerNotch),
+        _map->MapCamera().Zoom(std::log(spreadAfter / spreadBefore) / std::log(1 / MapCamera::kZoomPerNotch),
                                (event.Position + fixed) / 2.f);
     }
 }
