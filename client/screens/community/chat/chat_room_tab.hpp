@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "client/chat/panel/chat_scroll.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
@@ -71,8 +72,7 @@ private:
     bool _wantsToBeSubscribed = false;
     bool _loaded = false;
     bool _loading = false;
-    bool _pendingScrollToBottom = false;
-    bool _scrollForce = false;
+    ChatScrollFollow _follow;
 };
 
 }  // namespace quorvel
