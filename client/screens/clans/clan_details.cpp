@@ -114,13 +114,7 @@ void ClanManagementDetailsScene::ChangeImage(bool icon) {
                 WaitDialogVM::During(
                     Stack(), icon ? "Uploading icon..." : "Uploading image...",
                     icon ? "StoreClanIcon" : "StoreClanImage", Bind([this, done](const Reply<>& reply) {
-                        if (ImageChooserScene* chooser = GenericContainer().GetInChildren<ImageChooserScene>();
-                            reply.Error && chooser && chooser->HandleError(reply)) {
-                            return;
-                        }
-                        reply.ThrowIfError();
-                        done();
-                        Close();
+                        ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { Close(); });
                     })));
     });
     std::function<void(Action)> remove;
@@ -130,9 +124,7 @@ void ClanManagementDetailsScene::ChangeImage(bool icon) {
                     WaitDialogVM::During(Stack(), icon ? "Deleting icon..." : "Deleting image...",
                                          icon ? "StoreClanIcon" : "StoreClanImage",
                                          Bind([this, done](const Reply<>& reply) {
-                                             reply.ThrowIfError();
-                                             done();
-                                             Close();
+                                             ImageChooserScene::Answered(reply, nullptr, done, [this] { Close(); });
                                          })));
         });
     }
