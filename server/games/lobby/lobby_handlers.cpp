@@ -127,6 +127,9 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
         Require(taken < *limit, ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot);
         byCode = true;
     }
+    Require(!who.Db.Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
+                            {Id(lobby.Game.Creator), Id(who.ID)}),
+            ErrorTypes::Blacklisted);
     const Account account = Accounts(who.Db).Get(who.ID);
     GamePlayer& seat = game.AddPlayer(
         GamePlayer::Create(0, who.ID, game, team, true, false, byCode ? game.RandomUnfilledSlot() : open->Slot));

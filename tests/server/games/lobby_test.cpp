@@ -7,6 +7,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -153,6 +154,15 @@ TEST_F(Lobby, OpenSeatsAreTakenByTeamAndTheFullGameStarts) {
     EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Cat.Login(), game, std::optional<GameColor>(),
                                     TeamIDType(0), std::optional<SlotType>(), false),
                         InvalidGameState);
+}
+
+TEST_F(Lobby, APlayerWhomTheHostBlockedTakesNoOpenSeatEvenWithTheGamesNumber) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), Open()});
+    ASSERT_FALSE(Client->Ask(Message::AddToBlackListAsync, Ann.Login(), Bob.ID).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Bob.Login(), game, std::optional<GameColor>(), NoTeam,
+                                    std::optional<SlotType>(), false),
+                        Blacklisted);
+    EXPECT_THAT(States(game), ElementsAre(GamePlayerState::Playing));
 }
 
 TEST_F(Lobby, OnlyTheHostChangesInvitesStartsOrDeletesAndTheHostCannotLeave) {
