@@ -155,13 +155,7 @@ void ClanManagementInvitePlayersScene::ShowFriends(std::vector<PlayerInfo> frien
                                         FriendsContainer->DestroyChildren();
                                         for (const PlayerInfo& player : page) {
                                             CreateInviteRow(*FriendsContainer, player.PlayerID,
-                                                            PlayerInfo2{.Name = player.Name,
-                                                                        .Tag = player.Tag,
-                                                                        .ProfileToken = player.ProfileToken,
-                                                                        .Reserved = player.Reserved,
-                                                                        .Level = player.Level,
-                                                                        .ClanOpt = player.ClanOpt,
-                                                                        .ColorOpt = player.Color});
+                                                            RowInfo(player));
                                         }
                                     }),
                                     false, true);
@@ -173,13 +167,7 @@ void ClanManagementInvitePlayersScene::SearchClicked() {
                                        SearchResults->DestroyChildren();
                                        for (const PlayerSearchResult& result : results) {
                                            CreateInviteRow(*SearchResults, result.PlayerID,
-                                                           PlayerInfo2{.Name = result.Name,
-                                                                       .Tag = result.Tag,
-                                                                       .ProfileToken = result.ProfileToken,
-                                                                       .Reserved = result.Reserved,
-                                                                       .Level = result.Level,
-                                                                       .ClanOpt = result.ClanOpt,
-                                                                       .ColorOpt = result.Color});
+                                                           RowInfo(result));
                                        }
                                    }));
 }

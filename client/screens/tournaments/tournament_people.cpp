@@ -349,13 +349,7 @@ void TournamentInvitePlayersScene::Init(std::shared_ptr<Tournament> tourn, std::
                                  std::vector<PlayerData> candidates;
                                  for (const PlayerInfo& f : friends) {
                                      candidates.push_back({f.PlayerID,
-                                                           PlayerInfo2{.Name = f.Name,
-                                                                       .Tag = f.Tag,
-                                                                       .ProfileToken = f.ProfileToken,
-                                                                       .Reserved = f.Reserved,
-                                                                       .Level = f.Level,
-                                                                       .ClanOpt = f.ClanOpt,
-                                                                       .ColorOpt = f.Color},
+                                                           RowInfo(f),
                                                            f.CanJoinTournaments.value_or(true)});
                                  }
                                  FinishInit(stack, tourn, std::nullopt, std::move(candidates));
@@ -438,13 +432,7 @@ void TournamentInviteSearchScene::SearchClicked() {
                                        }
                                        for (const PlayerSearchResult& r : results) {
                                            AddInvitePlayer(*this, _tourn, *PlayersContainer, r.PlayerID,
-                                                           PlayerInfo2{.Name = r.Name,
-                                                                       .Tag = r.Tag,
-                                                                       .ProfileToken = r.ProfileToken,
-                                                                       .Reserved = r.Reserved,
-                                                                       .Level = r.Level,
-                                                                       .ClanOpt = r.ClanOpt,
-                                                                       .ColorOpt = r.Color},
+                                                           RowInfo(r),
                                                            r.CanJoinTournaments);
                                        }
                                    }));
