@@ -57,10 +57,9 @@ void ChatTab::Build() {
                        .Hidden(),
                    Notice({CannotChatDueToArchivedLabel, std::string(ChatSideVM::NoChatDueToArchived)}, Tone::Warning)
                        .Hidden(),
-                   Row(IconButton(LinkButton, "add_location_alt"), TextField(SendChatText, _placeholder).Grow(),
-                       IconButton(SendChatButton, "send"))
-                       .Gap(Theme::kItemGap)
-                       .Padding(Theme::kItemGap)
+                   ChatSendRow(
+                       SendChatText, SendChatButton, _placeholder, [this] { SendChatClicked(); },
+                       [this] { EnterPressed(); }, IconButton(LinkButton, "add_location_alt"))
                        .As(SendChatContainer))
                 .GrowHeight());
     CannotChatDueToArchivedLabel->Owner().Parent()->SetActive(false);
@@ -71,10 +70,8 @@ void ChatTab::Build() {
             RetrieveClicked();
         }
     });
-    SendChatButton->Clicked.Add(*this, [this] { SendChatClicked(); });
     LinkButton->Clicked.Add(*this, [this] { LinkClicked(); });
     CancelLinkInstruction->Clicked.Add(*this, [this] { CancelLinkInstructionClicked(); });
-    PmqExtenz::OnEnter(*SendChatText, [this] { EnterPressed(); });
     RefreshLinkButtonVisibility();
 }
 

@@ -54,18 +54,12 @@ void ChatRoomTab::Build() {
                        .GrowHeight()
                        .As(MainScroller),
                    PrimaryButton(SignUpBtn, "Choose a name to chat").Hug(Placement::Center),
-                   Row(TextField(SendChatText, _placeholderText).Grow(), IconButton(SendChatButton, "send"))
-                       .Gap(Theme::kItemGap)
-                       .Padding(Theme::kItemGap)
+                   ChatSendRow(
+                       SendChatText, SendChatButton, _placeholderText, [this] { SendChatClicked(); },
+                       [this] { EnterPressed(); })
                        .As(SendChatContainer))
                 .Gap(Theme::kTightGap)
                 .GrowHeight());
-    SendChatButton->Clicked.Add(*this, [this] { SendChatClicked(); });
-    PmqExtenz::OnEnter(*SendChatText, [this] {
-        if (!Utility::ShiftDown()) {
-            SendChatClicked();
-        }
-    });
     const bool nameless = SignIn::SignedOutOrSignedInNameless();
     SignUpBtn->Owner().SetActive(nameless);
     SendChatContainer->SetActive(!nameless);
@@ -279,6 +273,12 @@ bool ChatRoomTab::SendChatClicked() {
                                      })));
         }));
     return true;
+}
+
+void ChatRoomTab::EnterPressed() {
+    if (!Utility::ShiftDown()) {
+        SendChatClicked();
+    }
 }
 
 void ChatRoomTab::SignUpClicked() {

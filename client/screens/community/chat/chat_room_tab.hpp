@@ -40,6 +40,8 @@ public:
     /// False for a message that is already shown or that this player should not see.
     bool AddChat(const ChatRoomMessage& message);
     bool SendChatClicked();
+    /// Sends, unless Shift is held.
+    void EnterPressed();
 
     void ScrollToBottom(bool force);
     void PostLoadScrollToBottom();
