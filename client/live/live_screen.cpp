@@ -603,7 +603,10 @@ void Live::CheckStartInitialZoom() {
         TimerVM::Delay(std::move(name), 100, _vm->Bind([this] { CheckStartInitialZoom(); }));
     };
     if (_vm->BalloonsActive()) {
-        return retry("CheckStartInitialZoom balloon-DontPauseTests");
+        // Balloons end only in a frame that runs anyway, for a click or a turn's events: the check comes back in the
+        // first frame after they end, rather than waking the screen ten times a second while one is read.
+        _initialZoomWaitsForBalloons = true;
+        return;
     }
     if (!links.LatestStandingOpt()) {
         return retry("CheckStartInitialZoom NLC-DontPauseTests");
@@ -1114,6 +1117,10 @@ void Live::KeepTheRightColumnClearOfTheFoot() {
 }
 
 void Live::LateUpdate() {
+    if (_initialZoomWaitsForBalloons && _vm && !_vm->BalloonsActive()) {
+        _initialZoomWaitsForBalloons = false;
+        CheckStartInitialZoom();
+    }
     const Rect area = MapArea->RectTransform().ScreenRect();
     if (area.IsEmpty()) {
         return;

@@ -234,6 +234,8 @@ private:
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
     bool _startedInitialZoomTimer = false;
+    /// The initial zoom waits for the tutorial's balloons to end.
+    bool _initialZoomWaitsForBalloons = false;
     /// The orders of the turn as the initial zoom was set off.
     std::size_t _ordersBeforeInitialZoom = 0;
     /// Where the camera stood as the playback under way began.
