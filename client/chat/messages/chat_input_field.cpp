@@ -57,9 +57,10 @@ engine::Node ChatSendRow(engine::InputFieldRef& box, engine::ButtonRef& sendButt
                          std::function<void()> send, std::function<void()> enterPressed,
                          std::optional<engine::Node> leadOpt) {
     using namespace engine;
-    const Node row = Row(leadOpt.value_or(Fragment()), TextField(box, placeholder).Grow(), IconButton(sendButton, "send"))
-                         .Gap(Theme::kItemGap)
-                         .Padding(Theme::kItemGap);
+    const Node row =
+        Row(leadOpt.value_or(Fragment()), TextField(box, placeholder).Grow(), IconButton(sendButton, "send"))
+            .Gap(Theme::kItemGap)
+            .Padding(Theme::kItemGap);
     sendButton->Clicked.Add(*sendButton, std::move(send));
     PmqExtenz::OnEnter(*box, std::move(enterPressed));
     return row;

@@ -42,13 +42,14 @@ void ChatMessage::Build() {
     const Node time = Caption(Timestamp).MaxLines(1);
     const Node bubble =
         ChatBubble::Panel(
-            Column(Row(Paragraph(Message).Grow(),
-                       Row(Caption(BlacklistMessage, "This player is on your block list.").Grow(),
-                           SecondaryButton(ShowBlacklistedMessageBtn, "Show").Small().Named("ShowBlacklistedMessageBtn"))
-                           .Gap(Theme::kItemGap)
-                           .Grow()
-                           .Hidden())
-                       .As(MessageHolder)),
+            Column(
+                Row(Paragraph(Message).Grow(),
+                    Row(Caption(BlacklistMessage, "This player is on your block list.").Grow(),
+                        SecondaryButton(ShowBlacklistedMessageBtn, "Show").Small().Named("ShowBlacklistedMessageBtn"))
+                        .Gap(Theme::kItemGap)
+                        .Grow()
+                        .Hidden())
+                    .As(MessageHolder)),
             BubbleImage)
             .Grow();
     if (_ampleSpace) {

@@ -76,8 +76,8 @@ ChatMessageText ChatMessageText::Addresses(StackRef stack, std::string_view text
         const std::size_t end = address.End(3);
         shown.Markup += LiteralPiece(text.substr(position, begin - position));
         const std::string url(text.substr(begin, end - begin));
-        shown.Markup += linkPrefix + RichTextUtility::Literal(Utility::Censor(url)) +
-                        std::string(ZkUtility::RichTextLinkPostfix);
+        shown.Markup +=
+            linkPrefix + RichTextUtility::Literal(Utility::Censor(url)) + std::string(ZkUtility::RichTextLinkPostfix);
         shown.Links.push_back(ExternalRichTextLink::Link::Create(stack, url));
         position = end;
     }

@@ -110,12 +110,12 @@ std::string ClanManagementDetailsScene::IconIntro() {
 void ClanManagementDetailsScene::ChangeImage(bool icon) {
     const auto& request = icon ? Message::StoreClanIconAsync : Message::StoreClanImageAsync;
     const auto upload = Bind([this, icon, &request](Bytes image, Action done) {
-        request(SignIn::AuthOpt(), FitWithin(std::move(image), icon ? Clan::IconSize : ClanData::ImageSize, icon),
-                WaitDialogVM::During(
-                    Stack(), icon ? "Uploading icon..." : "Uploading image...",
-                    icon ? "StoreClanIcon" : "StoreClanImage", Bind([this, done](const Reply<>& reply) {
-                        ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { Close(); });
-                    })));
+        request(
+            SignIn::AuthOpt(), FitWithin(std::move(image), icon ? Clan::IconSize : ClanData::ImageSize, icon),
+            WaitDialogVM::During(Stack(), icon ? "Uploading icon..." : "Uploading image...",
+                                 icon ? "StoreClanIcon" : "StoreClanImage", Bind([this, done](const Reply<>& reply) {
+                                     ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { Close(); });
+                                 })));
     });
     std::function<void(Action)> remove;
     if (icon ? _data.Clan.HasIcon() : _data.ClanData.HasImage()) {

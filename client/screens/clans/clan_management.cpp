@@ -154,8 +154,7 @@ void ClanManagementInvitePlayersScene::ShowFriends(std::vector<PlayerInfo> frien
                                     Bind([this](std::span<const PlayerInfo> page) {
                                         FriendsContainer->DestroyChildren();
                                         for (const PlayerInfo& player : page) {
-                                            CreateInviteRow(*FriendsContainer, player.PlayerID,
-                                                            RowInfo(player));
+                                            CreateInviteRow(*FriendsContainer, player.PlayerID, RowInfo(player));
                                         }
                                     }),
                                     false, true);
@@ -166,8 +165,7 @@ void ClanManagementInvitePlayersScene::SearchClicked() {
                                    Bind([this](const std::vector<PlayerSearchResult>& results) {
                                        SearchResults->DestroyChildren();
                                        for (const PlayerSearchResult& result : results) {
-                                           CreateInviteRow(*SearchResults, result.PlayerID,
-                                                           RowInfo(result));
+                                           CreateInviteRow(*SearchResults, result.PlayerID, RowInfo(result));
                                        }
                                    }));
 }

@@ -340,20 +340,19 @@ void TournamentInvitePlayersScene::Init(std::shared_ptr<Tournament> tourn, std::
     auto watch = std::make_shared<Stopwatch>();
     Message::GetFriendsAsync(
         SignIn::AuthOpt(),
-        WaitDialogVM::During(stack, "Getting friends...", "GetFriends",
-                             [stack, tourn, watch](Reply<std::optional<GetFriendsReturn>> reply) {
-                                 const GetFriendsReturn& got = reply.Require();
-                                 ServerTimeVM::GotServerTime(got.ServerTime, *watch);
-                                 std::vector<PlayerInfo> friends = got.Players;
-                                 std::ranges::stable_sort(friends, std::greater<>(), &PlayerInfo::TimesPlayedWithYou);
-                                 std::vector<PlayerData> candidates;
-                                 for (const PlayerInfo& f : friends) {
-                                     candidates.push_back({f.PlayerID,
-                                                           RowInfo(f),
-                                                           f.CanJoinTournaments.value_or(true)});
-                                 }
-                                 FinishInit(stack, tourn, std::nullopt, std::move(candidates));
-                             }));
+        WaitDialogVM::During(
+            stack, "Getting friends...", "GetFriends",
+            [stack, tourn, watch](Reply<std::optional<GetFriendsReturn>> reply) {
+                const GetFriendsReturn& got = reply.Require();
+                ServerTimeVM::GotServerTime(got.ServerTime, *watch);
+                std::vector<PlayerInfo> friends = got.Players;
+                std::ranges::stable_sort(friends, std::greater<>(), &PlayerInfo::TimesPlayedWithYou);
+                std::vector<PlayerData> candidates;
+                for (const PlayerInfo& f : friends) {
+                    candidates.push_back({f.PlayerID, RowInfo(f), f.CanJoinTournaments.value_or(true)});
+                }
+                FinishInit(stack, tourn, std::nullopt, std::move(candidates));
+            }));
 }
 
 void TournamentInvitePlayersScene::FinishInit(StackRef stack, std::shared_ptr<Tournament> tourn,
@@ -421,21 +420,19 @@ void TournamentInviteSearchScene::Build() {
 }
 
 void TournamentInviteSearchScene::SearchClicked() {
-    ManagePlayersVM::SearchPlayers(Stack(), PlayerNameInput->Text(),
-                                   Bind([this](const std::vector<PlayerSearchResult>& results) {
-                                       PlayersOuterContainer->SetActive(true);
-                                       PlayersContainer->DestroyChildren();
-                                       if (results.empty()) {
-                                           EmptyState("search", "No players matched your search.")
-                                               .Named("NoPlayersLabel")
-                                               .AddTo(*PlayersContainer);
-                                       }
-                                       for (const PlayerSearchResult& r : results) {
-                                           AddInvitePlayer(*this, _tourn, *PlayersContainer, r.PlayerID,
-                                                           RowInfo(r),
-                                                           r.CanJoinTournaments);
-                                       }
-                                   }));
+    ManagePlayersVM::SearchPlayers(
+        Stack(), PlayerNameInput->Text(), Bind([this](const std::vector<PlayerSearchResult>& results) {
+            PlayersOuterContainer->SetActive(true);
+            PlayersContainer->DestroyChildren();
+            if (results.empty()) {
+                EmptyState("search", "No players matched your search.")
+                    .Named("NoPlayersLabel")
+                    .AddTo(*PlayersContainer);
+            }
+            for (const PlayerSearchResult& r : results) {
+                AddInvitePlayer(*this, _tourn, *PlayersContainer, r.PlayerID, RowInfo(r), r.CanJoinTournaments);
+            }
+        }));
 }
 
 namespace {

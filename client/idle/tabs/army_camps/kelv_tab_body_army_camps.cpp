@@ -170,7 +170,8 @@ void KelvTabBodyArmyCamps::NewArmyCampAdded(const std::shared_ptr<KelvAssetArmyC
     auto& row = CreateView<KelvTabBodyArmyCampRow>(ArmyCampsContainer.Get(), _root, camp);
     _armyCamps.emplace(camp->ID, row);
     if (!initialLoad) {
-        MoveToOrder(row, OwnedAssets<KelvAssetArmyCamp>(_root.SessionPlayer(), &KelvAssetArmyCamp::CampIndex), camp->ID);
+        MoveToOrder(row, OwnedAssets<KelvAssetArmyCamp>(_root.SessionPlayer(), &KelvAssetArmyCamp::CampIndex),
+                    camp->ID);
     }
 }
 
@@ -182,7 +183,8 @@ void KelvTabBodyArmyCamps::NewMercenaryCampAdded(const std::shared_ptr<KelvAsset
     auto& row = CreateView<KelvTabBodyMercenaryCampRow>(MercenaryCampsContainer.Get(), _root, camp);
     _mercCamps.emplace(camp->ID, row);
     if (!initialLoad) {
-        MoveToOrder(row, OwnedAssets<KelvAssetMercenaryCamp>(_root.SessionPlayer(), &KelvAssetMercenaryCamp::CostPerArmy),
+        MoveToOrder(row,
+                    OwnedAssets<KelvAssetMercenaryCamp>(_root.SessionPlayer(), &KelvAssetMercenaryCamp::CostPerArmy),
                     camp->ID);
     }
     MercenaryCampsContainerContainer->SetActive(true);

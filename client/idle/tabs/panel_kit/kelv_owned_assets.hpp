@@ -25,8 +25,8 @@ std::vector<std::shared_ptr<Asset>> OwnedAssets(const KelvSessionPlayer& player)
 template <class Asset, class OrderKey>
 std::vector<std::shared_ptr<Asset>> OwnedAssets(const KelvSessionPlayer& player, OrderKey orderKey) {
     std::vector<std::shared_ptr<Asset>> owned = OwnedAssets<Asset>(player);
-    std::ranges::stable_sort(owned, {},
-                             [&orderKey](const std::shared_ptr<Asset>& asset) { return std::invoke(orderKey, *asset); });
+    std::ranges::stable_sort(
+        owned, {}, [&orderKey](const std::shared_ptr<Asset>& asset) { return std::invoke(orderKey, *asset); });
     return owned;
 }
 

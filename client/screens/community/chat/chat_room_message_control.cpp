@@ -1,6 +1,5 @@
 #include "client/screens/community/chat/chat_room_message_control.hpp"
 
-
 #include "client/chat/messages/chat_bubble.hpp"
 #include "client/chat/messages/chat_message_text.hpp"
 #include "client/chat/profile/mini_profile.hpp"
@@ -76,11 +75,12 @@ ChatRoomMessageControl::ChatRoomMessageControl(StackRef stack, ChatRoomMessage m
     : _stack(stack), _msg(std::move(msg)), _genericContainer(genericContainer), _isModerator(isModerator) {}
 
 void ChatRoomMessageControl::Build() {
-    Content(Column(Row(Line(PlayerName).Bold().MaxLines(1).Grow()).As(LeftCol),
-                   ChatBubble::Panel(Column(Paragraph(Message), SecondaryButton(ViewBtn, "View").Small().Hidden())
-                                         .Gap(Theme::kTightGap),
-                                     BubbleImage))
-                .Gap(Theme::kTightGap));
+    Content(
+        Column(Row(Line(PlayerName).Bold().MaxLines(1).Grow()).As(LeftCol),
+               ChatBubble::Panel(
+                   Column(Paragraph(Message), SecondaryButton(ViewBtn, "View").Small().Hidden()).Gap(Theme::kTightGap),
+                   BubbleImage))
+            .Gap(Theme::kTightGap));
     Owner().Add<LongTapDetector>([this] { LongTapped(); });
     LeftCol->Add<ClickEventTrigger>([this] { OnPointerClick(); });
     if (_msg.FromPlayerInfo) {
