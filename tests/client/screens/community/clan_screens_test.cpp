@@ -294,8 +294,8 @@ TEST_F(ClanScreens, TheImageChooserLooksAtTheSizeBeforeReading) {
 
 TEST_F(ClanScreens, AnImageReplyKeepsTheChooserOpenOnlyForWhatItExplainsAndClosesAfterASuccess) {
     SignInAs(1, "Ada");
-    ImageChooserScene& chooser = Show<ImageChooserScene>("Pick Image", "Intro", 3'000'000, [](Bytes, Action) {},
-                                                         std::function<void(Action)>());
+    ImageChooserScene& chooser = Show<ImageChooserScene>(
+        "Pick Image", "Intro", 3'000'000, [](Bytes, Action) {}, std::function<void(Action)>());
     engine::Object* shownIn = chooser.Owner().Parent();
     std::vector<std::string> ran;
     const Action done = [&ran] { ran.emplace_back("done"); };
