@@ -1,5 +1,8 @@
 #include "client/chat/messages/chat_input_field.hpp"
 
+#include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/input_helpers.hpp"
+#include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -48,6 +51,19 @@ void ChatInputField::Clean() {
         const std::size_t kept = std::min(caret, cleaned.size());
         _input->Select(kept, kept);
     }
+}
+
+engine::Node ChatSendRow(engine::InputFieldRef& box, engine::ButtonRef& sendButton, const std::string& placeholder,
+                         std::function<void()> send, std::function<void()> enterPressed,
+                         std::optional<engine::Node> leadOpt) {
+    using namespace engine;
+    const Node row =
+        Row(leadOpt.value_or(Fragment()), TextField(box, placeholder).Grow(), IconButton(sendButton, "send"))
+            .Gap(Theme::kItemGap)
+            .Padding(Theme::kItemGap);
+    sendButton->Clicked.Add(*sendButton, std::move(send));
+    PmqExtenz::OnEnter(*box, std::move(enterPressed));
+    return row;
 }
 
 }  // namespace quorvel

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/scene/component.hpp"
+#include "engine/ui/node.hpp"
 #include "engine/ui/refs.hpp"
 
 namespace quorvel {
@@ -33,5 +36,11 @@ private:
     bool _valueDirty = false;
     bool _updatingText = false;
 };
+
+/// The row that a chat is written in: `leadOpt`, the box with its placeholder, and the send button, which runs
+/// `send`. Enter in the box runs `enterPressed`.
+engine::Node ChatSendRow(engine::InputFieldRef& box, engine::ButtonRef& sendButton, const std::string& placeholder,
+                         std::function<void()> send, std::function<void()> enterPressed,
+                         std::optional<engine::Node> leadOpt = std::nullopt);
 
 }  // namespace quorvel

@@ -1,8 +1,7 @@
 #include "client/chat/messages/chat_message.hpp"
 
+#include "client/chat/messages/chat_bubble.hpp"
 #include "client/chat/messages/chat_message_text.hpp"
-#include "client/platform/application/device.hpp"
-#include "client/ui/animation/tween.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
@@ -42,18 +41,17 @@ void ChatMessage::Build() {
     const Node sender = Line(PlayerName).Bold().MaxLines(1);
     const Node time = Caption(Timestamp).MaxLines(1);
     const Node bubble =
-        Column(Row(Paragraph(Message).Grow(),
-                   Row(Caption(BlacklistMessage, "This player is on your block list.").Grow(),
-                       SecondaryButton(ShowBlacklistedMessageBtn, "Show").Small().Named("ShowBlacklistedMessageBtn"))
-                       .Gap(Theme::kItemGap)
-                       .Grow()
-                       .Hidden())
-                   .As(MessageHolder))
-            .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
-            .Radius(Theme::kPanelRadius)
-            .Background(Theme::kRaised)
-            .Grow()
-            .As(BubbleImage);
+        ChatBubble::Panel(
+            Column(
+                Row(Paragraph(Message).Grow(),
+                    Row(Caption(BlacklistMessage, "This player is on your block list.").Grow(),
+                        SecondaryButton(ShowBlacklistedMessageBtn, "Show").Small().Named("ShowBlacklistedMessageBtn"))
+                        .Gap(Theme::kItemGap)
+                        .Grow()
+                        .Hidden())
+                    .As(MessageHolder)),
+            BubbleImage)
+            .Grow();
     if (_ampleSpace) {
         Content(Row(Column(sender, time)
                         .Gap(Theme::kTightGap)
@@ -109,21 +107,15 @@ void ChatMessage::ApplyBlockList() {
 
 void ChatMessage::ShowMessage(std::optional<GameColor> playerColorOpt) {
     if (!_msg.Message.empty()) {
-        ChatMessageText text = ChatMessageText::Build(_stack, _msg.Message, _linksOpt ? _linksOpt->Map.get() : nullptr,
-                                                      _liveOpt, playerColorOpt);
-        Message->SetText(std::move(text.Markup));
-        if (!text.Links.empty()) {
-            auto* links = Message->Owner().Get<ExternalRichTextLink>();
-            (links ? *links : Message->Owner().Add<ExternalRichTextLink>()).Links = std::move(text.Links);
-        }
+        ChatMessageText::Build(_stack, _msg.Message, _linksOpt ? _linksOpt->Map.get() : nullptr, _liveOpt,
+                               playerColorOpt)
+            .ShowOn(*Message);
     }
     Timestamp->SetText(RichTextUtility::Literal(ToString(_msg.Date.ToLocalTime())));
     if (playerColorOpt) {
-        _bubbleColor = Utility::ColorFromGameColor(*playerColorOpt);
-        BubbleImage->SetColor(*_bubbleColor);
-        const Color text = Utility::TextOnGameColor(*playerColorOpt);
-        Message->SetColor(text);
-        TintTextAndIcons(BlacklistMessage->Owner(), text);
+        ChatBubble::Paint(*BubbleImage, *Message, *playerColorOpt);
+        _bubbleColor = BubbleImage->GetColor();
+        TintTextAndIcons(BlacklistMessage->Owner(), Message->GetColor());
     } else {
         _bubbleColor.reset();
     }
@@ -144,19 +136,8 @@ void ChatMessage::SetLabelColor(Color labelColor) {
 }
 
 void ChatMessage::LongTapped() {
-    Utility::CopyToClipboard(ChatMessageText::Plain(_msg.Message, _linksOpt ? _linksOpt->Map.get() : nullptr));
-    if (!_copyTweenOpt) {
-        _copyTweenOpt = std::make_shared<TweenRunnerZk>();
-    }
-    const Color from = BubbleImage->GetColor();
-    // Starting a new flash finishes the one that runs, so the bubble always returns to its own colour.
-    _copyTweenOpt->StartTween(ColorTweenZk(0.3f, EaseType::ReturnLinear, ColorTweenMode::RGB, from, kWhite,
-                                           [bubble = BubbleImage](const Color& color) {
-                                               if (bubble) {
-                                                   bubble->SetColor(color);
-                                               }
-                                           }),
-                              this, true);
+    // The copy names what the message mentions, as the bubble does.
+    _copy.Copy(*this, BubbleImage, ChatMessageText::Plain(_msg.Message, _linksOpt ? _linksOpt->Map.get() : nullptr));
 }
 
 // The line between turns.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 
+#include "client/chat/messages/chat_bubble.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/protocol/games/game_message.hpp"
@@ -12,7 +12,6 @@ namespace quorvel {
 
 class GameLinks;
 class LiveVM;
-class TweenRunnerZk;
 
 /// One message of a game's chat: who sent it and when, and its text in a bubble of the sender's colour, with its
 /// addresses and the territories and bonuses it mentions as links. A long press copies it; a blocked sender's text
@@ -50,7 +49,7 @@ private:
     engine::Color _labelColor;
     bool _ampleSpace;
     std::optional<engine::Color> _bubbleColor;
-    std::shared_ptr<TweenRunnerZk> _copyTweenOpt;
+    ChatBubbleCopy _copy;
     bool _blockedTextRevealed = false;
 };
 

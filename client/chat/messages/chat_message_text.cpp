@@ -1,9 +1,12 @@
 #include "client/chat/messages/chat_message_text.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <variant>
 
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/text.hpp"
+#include "engine/canvas/label.hpp"
 #include "engine/ui/theme.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -61,6 +64,27 @@ std::string ChatMessageText::LinkColor(std::optional<GameColor> colorOpt) {
     return "blue";
 }
 
+ChatMessageText ChatMessageText::Addresses(StackRef stack, std::string_view text,
+                                           std::optional<GameColor> bubbleColor) {
+    // Every piece of the sender's text, between and around its addresses, is censored and literal; the address that
+    // a link shows is the one it opens.
+    ChatMessageText shown;
+    const std::string linkPrefix = ZkUtility::RichTextLinkPrefix(LinkColor(bubbleColor));
+    std::size_t position = 0;
+    for (const RegexMatch& address : SharedUtility::AutoLinksRegex().Matches(text)) {
+        const std::size_t begin = address.Begin(2);
+        const std::size_t end = address.End(3);
+        shown.Markup += LiteralPiece(text.substr(position, begin - position));
+        const std::string url(text.substr(begin, end - begin));
+        shown.Markup +=
+            linkPrefix + RichTextUtility::Literal(Utility::Censor(url)) + std::string(ZkUtility::RichTextLinkPostfix);
+        shown.Links.push_back(ExternalRichTextLink::Link::Create(stack, url));
+        position = end;
+    }
+    shown.Markup += LiteralPiece(text.substr(position));
+    return shown;
+}
+
 ChatMessageText ChatMessageText::Build(StackRef stack, const std::string& text, const MapDetails* mapOpt,
                                        LiveVM* liveOpt, std::optional<GameColor> bubbleColor) {
     ChatMessageText shown;
@@ -71,18 +95,9 @@ ChatMessageText ChatMessageText::Build(StackRef stack, const std::string& text, 
     };
     for (const ChatChunk& chunk : ChatChunks::Chunk(text)) {
         if (const auto* plain = std::get_if<ChatChunkMessage>(&chunk)) {
-            // Every piece of the sender's text, between and around its addresses, is censored and literal; the
-            // address that a link shows is the one it opens.
-            std::size_t position = 0;
-            for (const RegexMatch& address : SharedUtility::AutoLinksRegex().Matches(plain->Text)) {
-                const std::size_t begin = address.Begin(2);
-                const std::size_t end = address.End(3);
-                shown.Markup += LiteralPiece(std::string_view(plain->Text).substr(position, begin - position));
-                const std::string url(std::string_view(plain->Text).substr(begin, end - begin));
-                addLink(Utility::Censor(url), ExternalRichTextLink::Link::Create(stack, url));
-                position = end;
-            }
-            shown.Markup += LiteralPiece(std::string_view(plain->Text).substr(position));
+            ChatMessageText piece = Addresses(stack, plain->Text, bubbleColor);
+            shown.Markup += piece.Markup;
+            std::ranges::move(piece.Links, std::back_inserter(shown.Links));
         } else if (const auto* territory = std::get_if<ChatChunkTerritory>(&chunk)) {
             const TerritoryDetails* details = liveOpt ? FindTerritory(mapOpt, territory->TerritoryID) : nullptr;
             if (!details) {
@@ -109,6 +124,14 @@ ChatMessageText ChatMessageText::Build(StackRef stack, const std::string& text, 
         }
     }
     return shown;
+}
+
+void ChatMessageText::ShowOn(engine::Label& label) && {
+    label.SetText(std::move(Markup));
+    if (!Links.empty()) {
+        auto* existing = label.Owner().Get<ExternalRichTextLink>();
+        (existing ? *existing : label.Owner().Add<ExternalRichTextLink>()).Links = std::move(Links);
+    }
 }
 
 std::string ChatMessageText::Plain(const std::string& text, const MapDetails* mapOpt) {

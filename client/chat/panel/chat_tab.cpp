@@ -3,6 +3,7 @@
 #include "client/chat/messages/chat_input_field.hpp"
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_panel.hpp"
+#include "client/chat/panel/chat_scroll.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -23,8 +24,6 @@ using namespace engine;
 namespace {
 
 constexpr int kFocusAttempts = 100;
-/// A reader who has scrolled up further than this stays where they are when a message arrives.
-constexpr float kFollowDistance = 90;
 
 }  // namespace
 
@@ -58,10 +57,9 @@ void ChatTab::Build() {
                        .Hidden(),
                    Notice({CannotChatDueToArchivedLabel, std::string(ChatSideVM::NoChatDueToArchived)}, Tone::Warning)
                        .Hidden(),
-                   Row(IconButton(LinkButton, "add_location_alt"), TextField(SendChatText, _placeholder).Grow(),
-                       IconButton(SendChatButton, "send"))
-                       .Gap(Theme::kItemGap)
-                       .Padding(Theme::kItemGap)
+                   ChatSendRow(
+                       SendChatText, SendChatButton, _placeholder, [this] { SendChatClicked(); },
+                       [this] { EnterPressed(); }, IconButton(LinkButton, "add_location_alt"))
                        .As(SendChatContainer))
                 .GrowHeight());
     CannotChatDueToArchivedLabel->Owner().Parent()->SetActive(false);
@@ -72,10 +70,8 @@ void ChatTab::Build() {
             RetrieveClicked();
         }
     });
-    SendChatButton->Clicked.Add(*this, [this] { SendChatClicked(); });
     LinkButton->Clicked.Add(*this, [this] { LinkClicked(); });
     CancelLinkInstruction->Clicked.Add(*this, [this] { CancelLinkInstructionClicked(); });
-    PmqExtenz::OnEnter(*SendChatText, [this] { EnterPressed(); });
     RefreshLinkButtonVisibility();
 }
 
@@ -147,27 +143,7 @@ void ChatTab::SetTextBoxFocus(int attempt) {
 }
 
 void ChatTab::ScrollToBottom() {
-    if (_pendingScrollToBottom) {
-        return;
-    }
-    _pendingScrollToBottom = true;
-    TimerVM::Delay("ChatTab.ScrollToBottom", 0, Bind([this] { DoScrollToBottom(); }));
-}
-
-void ChatTab::DoScrollToBottom() {
-    _pendingScrollToBottom = false;
-    if (!MainScroller) {
-        return;
-    }
-    const float pos = MainScroller->NormalizedPosition().y;
-    const float heightDiff = MainScroller->Range().y;
-    const float distanceFromBottom = heightDiff * pos;
-    const bool scroll = distanceFromBottom < kFollowDistance;
-    LoggingVM::Log("ChatTab", "ScrollToBottom pos={} heightDiff={} distanceFromBottom={} scroll={}", pos, heightDiff,
-                   distanceFromBottom, LoggingVM::Bool(scroll));
-    if (scroll) {
-        MainScroller->ScrollToBottom();
-    }
+    _follow.Later(*this, MainScroller, false);
 }
 
 void ChatTab::AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool soundOnNewMessage) {

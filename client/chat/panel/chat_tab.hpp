@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "client/chat/panel/chat_scroll.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/games/game_message.hpp"
@@ -65,7 +66,6 @@ public:
 
 private:
     void Build() override;
-    void DoScrollToBottom();
 
     StackRef _stack;
     Chat& _parent;
@@ -73,7 +73,7 @@ private:
     engine::Color _color;
     engine::Color _contrastColor;
     engine::Handle<ChatInputField> _inputCleaner;
-    bool _pendingScrollToBottom = false;
+    ChatScrollFollow _follow;
     bool _waitingForLink = false;
 };
 

@@ -1,7 +1,7 @@
 #include "client/idle/map/kelv_map_view.hpp"
 
 #include "client/map/view/map_camera.hpp"
-#include "client/map/view/map_input.hpp"
+#include "client/map/view/map_in_scene.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/ui/navigation/scene.hpp"
@@ -19,23 +19,7 @@ constexpr float kBonusLinkCharWidth = 0.7f;
 }  // namespace
 
 KelvMapView::KelvMapView(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
-    Object& world = Object::Create("LiveWorldRoot");
-    scene.SetWorldRoot(world);
-    Camera& camera = *scene.WorldCameraOpt();
-    camera.Set(&CameraSettings::Background, kSeaColor);
-    MapRenderRoot& root = world.Add<MapRenderRoot>(camera, std::move(stack), kBonusLinkCharWidth);
-    _root = root;
-    area.Add<MapInput>(root);
-    scene.ReserveChanged.Add(root, [this] {
-        if (_root) {
-            _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
-        }
-    });
-    scene.SceneActivatedEvent.Add(Both(root, root.VM()), [this](SceneAnimation animation) {
-        if (_root->VM().IsLoaded()) {
-            _root->MapCamera().SceneActivated(EnumName(animation));
-        }
-    });
+    _root = ShowMapInScene(area, scene, std::move(stack), "LiveWorldRoot", kBonusLinkCharWidth);
 }
 
 KelvMapView::~KelvMapView() {

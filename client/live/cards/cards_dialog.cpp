@@ -114,9 +114,7 @@ void CardsDialog::Close() {
 }
 
 void CardsDialog::ClosePlayCardDialogIfOpen() {
-    if (const Handle<PlayCardDialog> open = std::exchange(_playCardDialogOpt, {})) {
-        open->Close();
-    }
+    PlayCardDialog::CloseOpen(_playCardDialogOpt);
 }
 
 void CardsDialog::CloseIfNothingIsPlayable() {
@@ -127,16 +125,26 @@ void CardsDialog::CloseIfNothingIsPlayable() {
 }
 
 PlayCardDialog* CardsDialog::LaunchPlayCardsDialog(CardStackBig& cardStack) {
-    ClosePlayCardDialogIfOpen();
-    Live& live = _cards.Screen();
-    PlayCardDialog& dialog = MakeDialog<PlayCardDialog>(live.GenericContainer(), live.Stack(), _cards, cardStack);
-    _playCardDialogOpt = dialog;
-    dialog.StartDialog();
-    dialog.PlaceBeside(cardStack);
-    return &dialog;
+    return &PlayCardDialog::OpenBeside(_cards, cardStack, _playCardDialogOpt);
 }
 
 // The play-card dialog.
+
+PlayCardDialog& PlayCardDialog::OpenBeside(CardsPanel& cards, CardStackBig& cardStack, Handle<PlayCardDialog>& open) {
+    CloseOpen(open);
+    Live& live = cards.Screen();
+    PlayCardDialog& dialog = MakeDialog<PlayCardDialog>(live.GenericContainer(), live.Stack(), cards, cardStack);
+    open = dialog;
+    dialog.StartDialog();
+    dialog.PlaceBeside(cardStack);
+    return dialog;
+}
+
+void PlayCardDialog::CloseOpen(Handle<PlayCardDialog>& open) {
+    if (const Handle<PlayCardDialog> shown = std::exchange(open, {})) {
+        shown->Close();
+    }
+}
 
 PlayCardDialog::PlayCardDialog(StackRef stack, CardsPanel& cards, CardStackBig& cardStack)
     : Dialog(stack), _cards(cards), _stackBig(cardStack) {

@@ -39,6 +39,10 @@ public:
 
     PlayCardDialog(StackRef stack, CardsPanel& cards, CardStackBig& cardStack);
 
+    /// Each cards dialog keeps at most one open, in `open`: this closes it and opens the next beside the big view.
+    static PlayCardDialog& OpenBeside(CardsPanel& cards, CardStackBig& cardStack, engine::Handle<PlayCardDialog>& open);
+    static void CloseOpen(engine::Handle<PlayCardDialog>& open);
+
     engine::ButtonRef PlayCardBtn;
     engine::ButtonRef DiscardCardBtn;
     engine::ButtonRef DiscardAllBtn;

@@ -88,19 +88,11 @@ void ReceivedCardsDialog::Close() {
 }
 
 void ReceivedCardsDialog::ClosePlayCardDialogIfOpen() {
-    if (const Handle<PlayCardDialog> open = std::exchange(_playCardDialogOpt, {})) {
-        open->Close();
-    }
+    PlayCardDialog::CloseOpen(_playCardDialogOpt);
 }
 
 PlayCardDialog* ReceivedCardsDialog::LaunchPlayCardDialog(CardStackBig& cardStack) {
-    ClosePlayCardDialogIfOpen();
-    Live& live = _cards.Screen();
-    PlayCardDialog& dialog = MakeDialog<PlayCardDialog>(live.GenericContainer(), live.Stack(), _cards, cardStack);
-    _playCardDialogOpt = dialog;
-    dialog.StartDialog();
-    dialog.PlaceBeside(cardStack);
-    return &dialog;
+    return &PlayCardDialog::OpenBeside(_cards, cardStack, _playCardDialogOpt);
 }
 
 }  // namespace quorvel

@@ -110,18 +110,12 @@ std::string ClanManagementDetailsScene::IconIntro() {
 void ClanManagementDetailsScene::ChangeImage(bool icon) {
     const auto& request = icon ? Message::StoreClanIconAsync : Message::StoreClanImageAsync;
     const auto upload = Bind([this, icon, &request](Bytes image, Action done) {
-        request(SignIn::AuthOpt(), FitWithin(std::move(image), icon ? Clan::IconSize : ClanData::ImageSize, icon),
-                WaitDialogVM::During(
-                    Stack(), icon ? "Uploading icon..." : "Uploading image...",
-                    icon ? "StoreClanIcon" : "StoreClanImage", Bind([this, done](const Reply<>& reply) {
-                        if (ImageChooserScene* chooser = GenericContainer().GetInChildren<ImageChooserScene>();
-                            reply.Error && chooser && chooser->HandleError(reply)) {
-                            return;
-                        }
-                        reply.ThrowIfError();
-                        done();
-                        Close();
-                    })));
+        request(
+            SignIn::AuthOpt(), FitWithin(std::move(image), icon ? Clan::IconSize : ClanData::ImageSize, icon),
+            WaitDialogVM::During(Stack(), icon ? "Uploading icon..." : "Uploading image...",
+                                 icon ? "StoreClanIcon" : "StoreClanImage", Bind([this, done](const Reply<>& reply) {
+                                     ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { Close(); });
+                                 })));
     });
     std::function<void(Action)> remove;
     if (icon ? _data.Clan.HasIcon() : _data.ClanData.HasImage()) {
@@ -130,9 +124,7 @@ void ClanManagementDetailsScene::ChangeImage(bool icon) {
                     WaitDialogVM::During(Stack(), icon ? "Deleting icon..." : "Deleting image...",
                                          icon ? "StoreClanIcon" : "StoreClanImage",
                                          Bind([this, done](const Reply<>& reply) {
-                                             reply.ThrowIfError();
-                                             done();
-                                             Close();
+                                             ImageChooserScene::Answered(reply, nullptr, done, [this] { Close(); });
                                          })));
         });
     }

@@ -154,14 +154,7 @@ void ClanManagementInvitePlayersScene::ShowFriends(std::vector<PlayerInfo> frien
                                     Bind([this](std::span<const PlayerInfo> page) {
                                         FriendsContainer->DestroyChildren();
                                         for (const PlayerInfo& player : page) {
-                                            CreateInviteRow(*FriendsContainer, player.PlayerID,
-                                                            PlayerInfo2{.Name = player.Name,
-                                                                        .Tag = player.Tag,
-                                                                        .ProfileToken = player.ProfileToken,
-                                                                        .Reserved = player.Reserved,
-                                                                        .Level = player.Level,
-                                                                        .ClanOpt = player.ClanOpt,
-                                                                        .ColorOpt = player.Color});
+                                            CreateInviteRow(*FriendsContainer, player.PlayerID, RowInfo(player));
                                         }
                                     }),
                                     false, true);
@@ -172,14 +165,7 @@ void ClanManagementInvitePlayersScene::SearchClicked() {
                                    Bind([this](const std::vector<PlayerSearchResult>& results) {
                                        SearchResults->DestroyChildren();
                                        for (const PlayerSearchResult& result : results) {
-                                           CreateInviteRow(*SearchResults, result.PlayerID,
-                                                           PlayerInfo2{.Name = result.Name,
-                                                                       .Tag = result.Tag,
-                                                                       .ProfileToken = result.ProfileToken,
-                                                                       .Reserved = result.Reserved,
-                                                                       .Level = result.Level,
-                                                                       .ClanOpt = result.ClanOpt,
-                                                                       .ColorOpt = result.Color});
+                                           CreateInviteRow(*SearchResults, result.PlayerID, RowInfo(result));
                                        }
                                    }));
 }

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "client/map/view/army_number_atlas.hpp"
-#include "client/map/view/map_input.hpp"
+#include "client/map/view/map_in_scene.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/ui/navigation/scene.hpp"
@@ -27,25 +27,8 @@ namespace quorvel {
 using namespace engine;
 
 ScenarioMap::ScenarioMap(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
-    Object& world = Object::Create("World");
-    scene.SetWorldRoot(world);
-    Camera& camera = *scene.WorldCameraOpt();
-    camera.Set(&CameraSettings::Background, kSeaColor);
-    MapRenderRoot& root = world.Add<MapRenderRoot>(camera, std::move(stack));
-    _root = root;
-    area.Add<MapInput>(root);
-    scene.ReserveChanged.Add(root, [this] {
-        if (!_root) {
-            return;
-        }
-        // Later changes of the panel leave the camera where the player put it.
-        _root->MapCamera().SetReservedSpace(_scene.ReservedSpace);
-    });
-    scene.SceneActivatedEvent.Add(Both(root, root.VM()), [this](SceneAnimation animation) {
-        if (_root->VM().IsLoaded()) {
-            _root->MapCamera().SceneActivated(EnumName(animation));
-        }
-    });
+    // Changes of the panel leave the camera where the player put it.
+    _root = ShowMapInScene(area, scene, std::move(stack));
 }
 
 ScenarioMap::~ScenarioMap() {
@@ -75,11 +58,7 @@ void ScenarioMap::Load(std::shared_ptr<const MapDetails> map,
 }
 
 std::optional<Vector2> ScenarioMap::ScreenPointOf(TerritoryIDType territoryID) const {
-    if (!_root || !_root->VM().IsLoaded()) {
-        return std::nullopt;
-    }
-    const PointVM middle = _root->VM().MiddlePointOf(territoryID);
-    return _root->MapCamera().MapToScreen({middle.X / 100, -middle.Y / 100, 0});
+    return quorvel::ScreenPointOf(_root.Get(), territoryID);
 }
 
 void ScenarioMap::Paint(const CustomScenarioTerritory& entry) const {

@@ -340,26 +340,19 @@ void TournamentInvitePlayersScene::Init(std::shared_ptr<Tournament> tourn, std::
     auto watch = std::make_shared<Stopwatch>();
     Message::GetFriendsAsync(
         SignIn::AuthOpt(),
-        WaitDialogVM::During(stack, "Getting friends...", "GetFriends",
-                             [stack, tourn, watch](Reply<std::optional<GetFriendsReturn>> reply) {
-                                 const GetFriendsReturn& got = reply.Require();
-                                 ServerTimeVM::GotServerTime(got.ServerTime, *watch);
-                                 std::vector<PlayerInfo> friends = got.Players;
-                                 std::ranges::stable_sort(friends, std::greater<>(), &PlayerInfo::TimesPlayedWithYou);
-                                 std::vector<PlayerData> candidates;
-                                 for (const PlayerInfo& f : friends) {
-                                     candidates.push_back({f.PlayerID,
-                                                           PlayerInfo2{.Name = f.Name,
-                                                                       .Tag = f.Tag,
-                                                                       .ProfileToken = f.ProfileToken,
-                                                                       .Reserved = f.Reserved,
-                                                                       .Level = f.Level,
-                                                                       .ClanOpt = f.ClanOpt,
-                                                                       .ColorOpt = f.Color},
-                                                           f.CanJoinTournaments.value_or(true)});
-                                 }
-                                 FinishInit(stack, tourn, std::nullopt, std::move(candidates));
-                             }));
+        WaitDialogVM::During(
+            stack, "Getting friends...", "GetFriends",
+            [stack, tourn, watch](Reply<std::optional<GetFriendsReturn>> reply) {
+                const GetFriendsReturn& got = reply.Require();
+                ServerTimeVM::GotServerTime(got.ServerTime, *watch);
+                std::vector<PlayerInfo> friends = got.Players;
+                std::ranges::stable_sort(friends, std::greater<>(), &PlayerInfo::TimesPlayedWithYou);
+                std::vector<PlayerData> candidates;
+                for (const PlayerInfo& f : friends) {
+                    candidates.push_back({f.PlayerID, RowInfo(f), f.CanJoinTournaments.value_or(true)});
+                }
+                FinishInit(stack, tourn, std::nullopt, std::move(candidates));
+            }));
 }
 
 void TournamentInvitePlayersScene::FinishInit(StackRef stack, std::shared_ptr<Tournament> tourn,
@@ -427,27 +420,19 @@ void TournamentInviteSearchScene::Build() {
 }
 
 void TournamentInviteSearchScene::SearchClicked() {
-    ManagePlayersVM::SearchPlayers(Stack(), PlayerNameInput->Text(),
-                                   Bind([this](const std::vector<PlayerSearchResult>& results) {
-                                       PlayersOuterContainer->SetActive(true);
-                                       PlayersContainer->DestroyChildren();
-                                       if (results.empty()) {
-                                           EmptyState("search", "No players matched your search.")
-                                               .Named("NoPlayersLabel")
-                                               .AddTo(*PlayersContainer);
-                                       }
-                                       for (const PlayerSearchResult& r : results) {
-                                           AddInvitePlayer(*this, _tourn, *PlayersContainer, r.PlayerID,
-                                                           PlayerInfo2{.Name = r.Name,
-                                                                       .Tag = r.Tag,
-                                                                       .ProfileToken = r.ProfileToken,
-                                                                       .Reserved = r.Reserved,
-                                                                       .Level = r.Level,
-                                                                       .ClanOpt = r.ClanOpt,
-                                                                       .ColorOpt = r.Color},
-                                                           r.CanJoinTournaments);
-                                       }
-                                   }));
+    ManagePlayersVM::SearchPlayers(
+        Stack(), PlayerNameInput->Text(), Bind([this](const std::vector<PlayerSearchResult>& results) {
+            PlayersOuterContainer->SetActive(true);
+            PlayersContainer->DestroyChildren();
+            if (results.empty()) {
+                EmptyState("search", "No players matched your search.")
+                    .Named("NoPlayersLabel")
+                    .AddTo(*PlayersContainer);
+            }
+            for (const PlayerSearchResult& r : results) {
+                AddInvitePlayer(*this, _tourn, *PlayersContainer, r.PlayerID, RowInfo(r), r.CanJoinTournaments);
+            }
+        }));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "shared/foundation/time/date_time.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/game/game_player.hpp"
+#include "shared/model/game/player_info2.hpp"
 
 namespace quorvel {
 
@@ -88,6 +89,10 @@ struct PlayerSearchResult {
         io("Tag", Tag);
     }
 };
+
+/// What a row of players says of a friend or of a search result.
+PlayerInfo2 RowInfo(const PlayerInfo& player);
+PlayerInfo2 RowInfo(const PlayerSearchResult& player);
 
 struct PlayerSearchReturn {
     std::vector<PlayerSearchResult> Results;

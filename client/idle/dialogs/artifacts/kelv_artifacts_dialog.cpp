@@ -310,16 +310,7 @@ void KelvDraggableArtifactCard::OnEndDrag(const PointerEvent&) {
     const int s = *_isEquippedArtifact;
     Logging::Log(kCardArea, "Unequipping artifact in {}", s);
     DropPlaceholder();
-    const std::optional<std::string> message = player.TryEquipArtifact(s, nullptr, p);
-    Owner().Destroy();
-    if (message) {
-        AlertVM::DoPopup(dialog.Root().Stack(), *message);
-        dialog.LoadAll();
-        return;
-    }
-    Audio::Play("Audio_KelvEquipArtifact");
-    dialog.EquipChanged({_art->ID});
-    KelvPlayerVM::Save("UnequipArtifact", false);
+    Dropped(player.TryEquipArtifact(s, nullptr, p), {_art->ID}, "UnequipArtifact");
 }
 
 void KelvDraggableArtifactCard::EndDragOverSlot(int slot) {
@@ -333,16 +324,22 @@ void KelvDraggableArtifactCard::EndDragOverSlot(int slot) {
         Owner().Require<LayoutElement>().SetIgnoreLayout(false);
         return;
     }
-    const std::optional<std::string> message = player.TryEquipArtifact(slot, _art);
+    Dropped(player.TryEquipArtifact(slot, _art), {_art->ID, existing->ID}, "EquippedArtifact");
+}
+
+void KelvDraggableArtifactCard::Dropped(const std::optional<std::string>& refusal,
+                                        const std::vector<KelvArtifactID>& changed, const char* saveReason) {
+    KelvArtifactsDialog& dialog = *_dialog;
+    // The dialog draws the cards again from the player, whether the move was made or refused.
     Owner().Destroy();
-    if (message) {
-        AlertVM::DoPopup(dialog.Root().Stack(), *message);
+    if (refusal) {
+        AlertVM::DoPopup(dialog.Root().Stack(), *refusal);
         dialog.LoadAll();
         return;
     }
     Audio::Play("Audio_KelvEquipArtifact");
-    dialog.EquipChanged({_art->ID, existing->ID});
-    KelvPlayerVM::Save("EquippedArtifact", false);
+    dialog.EquipChanged(changed);
+    KelvPlayerVM::Save(saveReason, false);
 }
 
 void KelvDraggableArtifactCard::UpdateUnequippedOrder() {

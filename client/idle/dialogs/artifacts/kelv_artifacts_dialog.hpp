@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "client/ui/dialogs/dialog.hpp"
@@ -77,6 +78,9 @@ private:
     std::optional<int> SlotUnder() const;
     bool OverGrid() const;
     void DropPlaceholder();
+    /// After a drop that equipped or unequipped: the refusal, if any, is shown; otherwise the move is saved.
+    void Dropped(const std::optional<std::string>& refusal, const std::vector<KelvArtifactID>& changed,
+                 const char* saveReason);
 
     std::shared_ptr<KelvArtifact> _art;
     std::optional<int> _isEquippedArtifact;

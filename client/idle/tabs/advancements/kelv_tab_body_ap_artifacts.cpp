@@ -14,6 +14,7 @@
 #include "client/idle/session/powers/targets/kelv_power_targets.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
+#include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/account/coins/purchase_dialog.hpp"
@@ -62,17 +63,6 @@ int DigCost(const KelvPlayerActiveDigSite& dig) {
 
 std::string DigKey(const KelvPlayerActiveDigSite& dig) {
     return dig.LocationAndLevel + "@" + dig.DigCompleteAt.Serialize();
-}
-
-template <class Asset>
-std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player) {
-    std::vector<std::shared_ptr<Asset>> owned;
-    for (const auto& [id, asset] : player.AssetsOwned) {
-        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
-            owned.push_back(std::move(typed));
-        }
-    }
-    return owned;
 }
 
 const std::string kHelp =
@@ -180,7 +170,7 @@ void PlaceFieldHospital(const ArtifactUse& use) {
 void InspireMercenaries(const ArtifactUse& use) {
     KelvSessionPlayer& player = use.Player();
     std::vector<Node> options;
-    for (const auto& camp : Owned<KelvAssetMercenaryCamp>(player)) {
+    for (const auto& camp : OwnedAssets<KelvAssetMercenaryCamp>(player)) {
         options.push_back(PromptFromList::CreateButton(
             Text::Armies(Large::FormatNumber(camp->NumArmiesLeft, true, 2, 0, false)) + " available for " +
                 Text::Money(Large::FormatNumber(camp->ActualCostPerArmy(player), false, 2, 0, false)) + " each",

@@ -7,6 +7,7 @@
 #include "client/idle/dialogs/artifacts/kelv_panel_text.hpp"
 #include "client/idle/dialogs/camps/kelv_camp_dialogs.hpp"
 #include "client/idle/tabs/panel_kit/kelv_asset_rows.hpp"
+#include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
@@ -44,18 +45,6 @@ struct RowDialogs {
 
 RowDialogs& Dialogs() {
     return RunState<RowDialogs>();
-}
-
-template <class Asset>
-std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, auto orderKey) {
-    std::vector<std::shared_ptr<Asset>> owned;
-    for (const auto& [id, asset] : player.AssetsOwned) {
-        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
-            owned.push_back(std::move(typed));
-        }
-    }
-    std::ranges::stable_sort(owned, {}, orderKey);
-    return owned;
 }
 
 double StatisticsValue(const KelvPanelHost& root) {
@@ -116,15 +105,15 @@ void KelvTabBodyArmyCamps::ResetToSession() {
     MercenaryCampsContainer->DestroyChildren();
     HospitalsContainer->DestroyChildren();
     const KelvSessionPlayer& player = _root.SessionPlayer();
-    for (const auto& camp : Owned<KelvAssetArmyCamp>(player, &KelvAssetArmyCamp::CampIndex)) {
+    for (const auto& camp : OwnedAssets<KelvAssetArmyCamp>(player, &KelvAssetArmyCamp::CampIndex)) {
         NewArmyCampAdded(camp, true);
     }
     MercenaryCampsContainerContainer->SetActive(false);
-    for (const auto& camp : Owned<KelvAssetMercenaryCamp>(player, &KelvAssetMercenaryCamp::CostPerArmy)) {
+    for (const auto& camp : OwnedAssets<KelvAssetMercenaryCamp>(player, &KelvAssetMercenaryCamp::CostPerArmy)) {
         NewMercenaryCampAdded(camp, true);
     }
     HospitalsContainerContainer->SetActive(false);
-    for (const auto& hospital : Owned<KelvAssetHospital>(player, &KelvAssetHospital::HospitalIndex)) {
+    for (const auto& hospital : OwnedAssets<KelvAssetHospital>(player, &KelvAssetHospital::HospitalIndex)) {
         NewHospitalAdded(hospital, true);
     }
 }
@@ -181,7 +170,8 @@ void KelvTabBodyArmyCamps::NewArmyCampAdded(const std::shared_ptr<KelvAssetArmyC
     auto& row = CreateView<KelvTabBodyArmyCampRow>(ArmyCampsContainer.Get(), _root, camp);
     _armyCamps.emplace(camp->ID, row);
     if (!initialLoad) {
-        MoveToOrder(row, Owned<KelvAssetArmyCamp>(_root.SessionPlayer(), &KelvAssetArmyCamp::CampIndex), camp->ID);
+        MoveToOrder(row, OwnedAssets<KelvAssetArmyCamp>(_root.SessionPlayer(), &KelvAssetArmyCamp::CampIndex),
+                    camp->ID);
     }
 }
 
@@ -193,7 +183,8 @@ void KelvTabBodyArmyCamps::NewMercenaryCampAdded(const std::shared_ptr<KelvAsset
     auto& row = CreateView<KelvTabBodyMercenaryCampRow>(MercenaryCampsContainer.Get(), _root, camp);
     _mercCamps.emplace(camp->ID, row);
     if (!initialLoad) {
-        MoveToOrder(row, Owned<KelvAssetMercenaryCamp>(_root.SessionPlayer(), &KelvAssetMercenaryCamp::CostPerArmy),
+        MoveToOrder(row,
+                    OwnedAssets<KelvAssetMercenaryCamp>(_root.SessionPlayer(), &KelvAssetMercenaryCamp::CostPerArmy),
                     camp->ID);
     }
     MercenaryCampsContainerContainer->SetActive(true);
@@ -206,7 +197,7 @@ void KelvTabBodyArmyCamps::NewHospitalAdded(const std::shared_ptr<KelvAssetHospi
     auto& row = CreateView<KelvTabBodyHospitalRow>(HospitalsContainer.Get(), _root, hospital);
     _hospitals.emplace(hospital->ID, row);
     if (!initialLoad) {
-        MoveToOrder(row, Owned<KelvAssetHospital>(_root.SessionPlayer(), &KelvAssetHospital::HospitalIndex),
+        MoveToOrder(row, OwnedAssets<KelvAssetHospital>(_root.SessionPlayer(), &KelvAssetHospital::HospitalIndex),
                     hospital->ID);
     }
     HospitalsContainerContainer->SetActive(true);

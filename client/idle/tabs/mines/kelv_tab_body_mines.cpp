@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/idle/tabs/panel_kit/kelv_asset_rows.hpp"
+#include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -26,15 +27,8 @@ namespace {
 constexpr float kMineUpgradeWidth = 104;
 constexpr float kMineFigureWidth = 92;
 
-std::vector<KelvAssetMine*> OwnedMines(const KelvSessionPlayer& sp) {
-    std::vector<KelvAssetMine*> mines;
-    for (const auto& [id, asset] : sp.AssetsOwned) {
-        if (auto* mine = dynamic_cast<KelvAssetMine*>(asset.get())) {
-            mines.push_back(mine);
-        }
-    }
-    std::ranges::stable_sort(mines, {}, &KelvAssetMine::MineIndex);
-    return mines;
+std::vector<std::shared_ptr<KelvAssetMine>> OwnedMines(const KelvSessionPlayer& sp) {
+    return OwnedAssets<KelvAssetMine>(sp, &KelvAssetMine::MineIndex);
 }
 
 double Statistics(const KelvPanelHost& root) {
@@ -80,7 +74,7 @@ void KelvTabBodyMines::Build() {
 void KelvTabBodyMines::ResetToSession() {
     _existing.clear();
     MinesContainer->DestroyChildren();
-    for (KelvAssetMine* mine : OwnedMines(_root.SessionPlayer())) {
+    for (const auto& mine : OwnedMines(_root.SessionPlayer())) {
         NewMineAdded(*mine, true);
     }
     Refresh();
@@ -244,7 +238,7 @@ void KelvMineStatsDialog::Build() {
     DialogWindow("Mine production", Caption("What all your mines dig each second, and how many mines dig it."),
                  Grid(160).As(Rows));
     std::vector<KelvResourceType> types;
-    for (const KelvAssetMine* mine : OwnedMines(_root.SessionPlayer())) {
+    for (const auto& mine : OwnedMines(_root.SessionPlayer())) {
         for (const auto& [type, share] : mine->Resources) {
             if (std::ranges::find(types, type) == types.end()) {
                 types.push_back(type);
@@ -266,7 +260,7 @@ void KelvMineStatsDialog::Refresh() {
     Dictionary<KelvResourceType, double> total;
     Dictionary<KelvResourceType, int> count;
     const KelvSessionPlayer& sp = _root.SessionPlayer();
-    for (const KelvAssetMine* mine : OwnedMines(sp)) {
+    for (const auto& mine : OwnedMines(sp)) {
         for (const auto& [type, share] : mine->Resources) {
             total[type] += mine->ResourcesPerSec(sp, type, std::nullopt, false);
             count[type] += 1;

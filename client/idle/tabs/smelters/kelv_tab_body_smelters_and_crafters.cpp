@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "client/idle/tabs/panel_kit/kelv_asset_rows.hpp"
+#include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_host.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -44,15 +45,8 @@ SmelterSlots& Slots() {
     return RunState<SmelterSlots>();
 }
 
-std::vector<KelvAssetSmelterOrCrafter*> Owned(const KelvSessionPlayer& sp) {
-    std::vector<KelvAssetSmelterOrCrafter*> assets;
-    for (const auto& [id, asset] : sp.AssetsOwned) {
-        if (auto* one = dynamic_cast<KelvAssetSmelterOrCrafter*>(asset.get())) {
-            assets.push_back(one);
-        }
-    }
-    std::ranges::stable_sort(assets, {}, &KelvAssetSmelterOrCrafter::SmelterOrCrafterIndex);
-    return assets;
+std::vector<std::shared_ptr<KelvAssetSmelterOrCrafter>> Owned(const KelvSessionPlayer& sp) {
+    return OwnedAssets<KelvAssetSmelterOrCrafter>(sp, &KelvAssetSmelterOrCrafter::SmelterOrCrafterIndex);
 }
 
 std::vector<KelvResourceType> SortedTypes(const Dictionary<KelvResourceType, double>& amounts) {
@@ -102,7 +96,7 @@ void KelvTabBodySmeltersAndCrafters::ResetToSession() {
     _existing.clear();
     SmeltersContainer->DestroyChildren();
     CraftersContainer->DestroyChildren();
-    for (KelvAssetSmelterOrCrafter* asset : Owned(_root.SessionPlayer())) {
+    for (const auto& asset : Owned(_root.SessionPlayer())) {
         NewSmelterOrCrafterAdded(*asset, true);
     }
     Refresh();
@@ -370,7 +364,7 @@ void KelvRecipeStatsDialog::Build() {
 Dictionary<std::string, std::vector<std::string>> KelvRecipeStatsDialog::Data(const KelvPanelHost& root) {
     const KelvSessionPlayer& sp = root.SessionPlayer();
     Dictionary<KelvResourceType, int> inProgress;
-    for (const KelvAssetSmelterOrCrafter* asset : Owned(sp)) {
+    for (const auto& asset : Owned(sp)) {
         if (asset->Producing && asset->TicksSmelted > 0) {
             inProgress[*asset->Producing] += 1;
         }

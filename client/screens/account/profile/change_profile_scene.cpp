@@ -160,13 +160,7 @@ void ChangeProfileScene::Build() {
                 SignIn::AuthOpt(), std::move(image),
                 WaitDialogVM::During(
                     Stack(), "Uploading image...", "StoreProfileImage", Bind([this, done](const Reply<>& reply) {
-                        if (ImageChooserScene* chooser = GenericContainer().GetInChildren<ImageChooserScene>();
-                            reply.Error && chooser && chooser->HandleError(reply)) {
-                            return;
-                        }
-                        reply.ThrowIfError();
-                        done();
-                        Close();
+                        ImageChooserScene::Answered(reply, &GenericContainer(), done, [this] { Close(); });
                     })));
         });
         std::function<void(Action)> remove;
@@ -175,9 +169,8 @@ void ChangeProfileScene::Build() {
                 Message::StoreProfileImageAsync(SignIn::AuthOpt(), std::nullopt,
                                                 WaitDialogVM::During(Stack(), "Deleting image...", "StoreProfileImage",
                                                                      Bind([this, done](const Reply<>& reply) {
-                                                                         reply.ThrowIfError();
-                                                                         done();
-                                                                         Close();
+                                                                         ImageChooserScene::Answered(
+                                                                             reply, nullptr, done, [this] { Close(); });
                                                                      })));
             });
         }
@@ -261,6 +254,16 @@ void ImageChooserScene::Chosen(Bytes image) {
         return;
     }
     _upload(std::move(image), Bind([this] { Close(); }));
+}
+
+void ImageChooserScene::Answered(const Reply<>& reply, Object* chooserIn, const Action& done, const Action& after) {
+    if (ImageChooserScene* chooser = chooserIn ? chooserIn->GetInChildren<ImageChooserScene>() : nullptr;
+        reply.Error && chooser && chooser->HandleError(reply)) {
+        return;
+    }
+    reply.ThrowIfError();
+    done();
+    after();
 }
 
 bool ImageChooserScene::HandleError(const Reply<>& reply) {

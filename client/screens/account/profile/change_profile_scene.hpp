@@ -49,6 +49,9 @@ public:
 
     /// The chooser explains the errors it knows; false for any other.
     bool HandleError(const Reply<>& reply);
+    /// The reply to an upload, or to a deletion without `chooserIn`: an error that the chooser open in `chooserIn`
+    /// explains keeps it open, any other is thrown, and a success runs `done` and then `after`.
+    static void Answered(const Reply<>& reply, engine::Object* chooserIn, const Action& done, const Action& after);
     /// Refuses what is too big or empty before anything is sent.
     void Chosen(Bytes image);
 

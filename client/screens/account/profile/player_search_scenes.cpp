@@ -144,13 +144,7 @@ void PlayerSearchScene::SearchClicked() {
                         .Named("PlayerRow")
                         .OnClick([stack = StackRef(Stack()), id = result.PlayerID] { Open::FullProfile(stack, id); })
                         .AddTo(*ResultsContainer);
-                    const PlayerInfo2 info{.Name = result.Name,
-                                           .Tag = result.Tag,
-                                           .ProfileToken = result.ProfileToken,
-                                           .Reserved = result.Reserved,
-                                           .Level = result.Level,
-                                           .ClanOpt = result.ClanOpt,
-                                           .ColorOpt = result.Color};
+                    const PlayerInfo2 info = RowInfo(result);
                     MiniProfile::AddAll(
                         Stack(), result.PlayerID, &info, *row,
                         {.IncludeTag = true, .GenericContainerOpt = &GenericContainer(), .AllowWrapping = true});

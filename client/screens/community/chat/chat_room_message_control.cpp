@@ -1,13 +1,10 @@
 #include "client/screens/community/chat/chat_room_message_control.hpp"
 
-#include <algorithm>
-
+#include "client/chat/messages/chat_bubble.hpp"
 #include "client/chat/messages/chat_message_text.hpp"
 #include "client/chat/profile/mini_profile.hpp"
-#include "client/platform/application/device.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
-#include "client/ui/animation/tween.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -20,7 +17,6 @@
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
-#include "shared/foundation/text/regex.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -52,13 +48,6 @@ std::int64_t ClanRequestID(const std::string& url) {
     return SharedUtility::ParseLong(url.substr(start, end - start));
 }
 
-/// Censored, with tabs as blanks, and never read as markup.
-std::string LiteralPiece(std::string_view text) {
-    std::string piece = Utility::Censor(text);
-    std::ranges::replace(piece, '\t', ' ');
-    return RichTextUtility::Literal(piece);
-}
-
 /// A link that came with a message opens only our own screens and web pages.
 bool IsSafeLink(StackRef stack, const std::string& url) {
     const std::string lower = ToLower(url);
@@ -86,14 +75,12 @@ ChatRoomMessageControl::ChatRoomMessageControl(StackRef stack, ChatRoomMessage m
     : _stack(stack), _msg(std::move(msg)), _genericContainer(genericContainer), _isModerator(isModerator) {}
 
 void ChatRoomMessageControl::Build() {
-    Content(Column(Row(Line(PlayerName).Bold().MaxLines(1).Grow()).As(LeftCol),
-                   Column(Paragraph(Message), SecondaryButton(ViewBtn, "View").Small().Hidden())
-                       .Gap(Theme::kTightGap)
-                       .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
-                       .Radius(Theme::kPanelRadius)
-                       .Background(Theme::kRaised)
-                       .As(BubbleImage))
-                .Gap(Theme::kTightGap));
+    Content(
+        Column(Row(Line(PlayerName).Bold().MaxLines(1).Grow()).As(LeftCol),
+               ChatBubble::Panel(
+                   Column(Paragraph(Message), SecondaryButton(ViewBtn, "View").Small().Hidden()).Gap(Theme::kTightGap),
+                   BubbleImage))
+            .Gap(Theme::kTightGap));
     Owner().Add<LongTapDetector>([this] { LongTapped(); });
     LeftCol->Add<ClickEventTrigger>([this] { OnPointerClick(); });
     if (_msg.FromPlayerInfo) {
@@ -109,9 +96,7 @@ void ChatRoomMessageControl::Build() {
         Message->SetText("<b><i>" + Message->Text() + "</i></b>");
     }
     if (_msg.FromPlayerInfo && _msg.FromPlayerInfo->ColorOpt) {
-        const GameColor color = *_msg.FromPlayerInfo->ColorOpt;
-        BubbleImage->SetColor(Utility::ColorFromGameColor(color));
-        Message->SetColor(Utility::TextOnGameColor(color));
+        ChatBubble::Paint(*BubbleImage, *Message, *_msg.FromPlayerInfo->ColorOpt);
     }
     if (SignIn::IsSignedIn() && _msg.Url && ContainsText(*_msg.Url, kClanRequestMarker)) {
         ViewBtn->Owner().SetActive(true);
@@ -136,28 +121,8 @@ void ChatRoomMessageControl::FillRequestClicked() {
 }
 
 void ChatRoomMessageControl::SetMessageText(const ChatRoomMessage& msg) {
-    // Every piece of the sender's text, between and around its addresses, is censored and literal; only the links
-    // that are made here are markup.
-    const std::optional<GameColor> color = msg.FromPlayerInfo ? msg.FromPlayerInfo->ColorOpt : std::nullopt;
-    const std::string linkPrefix = ZkUtility::RichTextLinkPrefix(ChatMessageText::LinkColor(color));
-    std::string markup;
-    std::vector<ExternalRichTextLink::Link> links;
-    std::size_t position = 0;
-    for (const RegexMatch& address : SharedUtility::AutoLinksRegex().Matches(msg.Message)) {
-        const std::size_t begin = address.Begin(2);
-        const std::size_t end = address.End(3);
-        markup += LiteralPiece(std::string_view(msg.Message).substr(position, begin - position));
-        const std::string url(std::string_view(msg.Message).substr(begin, end - begin));
-        markup += linkPrefix + LiteralPiece(url) + std::string(ZkUtility::RichTextLinkPostfix);
-        links.push_back(ExternalRichTextLink::Link::Create(_stack, url));
-        position = end;
-    }
-    markup += LiteralPiece(std::string_view(msg.Message).substr(position));
-    Message->SetText(markup);
-    if (!links.empty()) {
-        auto* existing = Message->Owner().Get<ExternalRichTextLink>();
-        (existing ? *existing : Message->Owner().Add<ExternalRichTextLink>()).Links = std::move(links);
-    }
+    ChatMessageText::Addresses(_stack, msg.Message, msg.FromPlayerInfo ? msg.FromPlayerInfo->ColorOpt : std::nullopt)
+        .ShowOn(*Message);
 }
 
 void ChatRoomMessageControl::MarkDeleted() {
@@ -170,18 +135,8 @@ void ChatRoomMessageControl::MarkDeleted() {
 
 void ChatRoomMessageControl::LongTapped() {
     LoggingVM::Log("ChatRoomMessagecontrol", "LongTapped");
-    if (!_copyTweenOpt) {
-        _copyTweenOpt = std::make_shared<TweenRunnerZk>();
-    }
-    const Color from = BubbleImage->GetColor();
-    _copyTweenOpt->StartTween(ColorTweenZk(0.3f, EaseType::ReturnLinear, ColorTweenMode::RGB, from, kWhite,
-                                           [bubble = BubbleImage](const Color& color) {
-                                               if (bubble) {
-                                                   bubble->SetColor(color);
-                                               }
-                                           }),
-                              this, true);
-    Utility::CopyToClipboard(_msg.Message);
+    // A room's text mentions nothing on a map: the reader reads it as it was sent.
+    _copy.Copy(*this, BubbleImage, _msg.Message);
     _lastLongTapped = TimeZk::UtcNow();
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "client/chat/messages/chat_bubble.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/time/date_time.hpp"
@@ -14,7 +15,6 @@
 namespace quorvel {
 
 class MiniProfileVM;
-class TweenRunnerZk;
 
 /// One message of a chat room: the sender's name, the text in a bubble of the sender's colour with its web addresses
 /// as links, and a button for a link that came with it. A long press copies the text; a click on the name opens the
@@ -47,7 +47,7 @@ private:
     engine::ObjectRef _genericContainer;
     bool _isModerator;
     std::optional<DateTime> _lastLongTapped;
-    std::shared_ptr<TweenRunnerZk> _copyTweenOpt;
+    ChatBubbleCopy _copy;
 };
 
 /// The card of a message's sender, with the way to their full profile and, for a moderator, a time-out.

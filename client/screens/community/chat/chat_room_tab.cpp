@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/chat/messages/chat_input_field.hpp"
+#include "client/chat/panel/chat_scroll.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/platform/network/sockets.hpp"
@@ -30,9 +31,6 @@ using namespace engine;
 
 namespace {
 
-/// A reader who has scrolled up further than this stays where they are when a message arrives.
-constexpr float kFollowDistance = 90;
-
 bool IsIgnoredInBackground(const ServerException& error) {
     return error.ErrorType == ErrorTypes::CouldNotConnect || error.ErrorType == ErrorTypes::PermissionDenied ||
            error.IsResultOfHeavyServerLoad();
@@ -56,18 +54,12 @@ void ChatRoomTab::Build() {
                        .GrowHeight()
                        .As(MainScroller),
                    PrimaryButton(SignUpBtn, "Choose a name to chat").Hug(Placement::Center),
-                   Row(TextField(SendChatText, _placeholderText).Grow(), IconButton(SendChatButton, "send"))
-                       .Gap(Theme::kItemGap)
-                       .Padding(Theme::kItemGap)
+                   ChatSendRow(
+                       SendChatText, SendChatButton, _placeholderText, [this] { SendChatClicked(); },
+                       [this] { EnterPressed(); })
                        .As(SendChatContainer))
                 .Gap(Theme::kTightGap)
                 .GrowHeight());
-    SendChatButton->Clicked.Add(*this, [this] { SendChatClicked(); });
-    PmqExtenz::OnEnter(*SendChatText, [this] {
-        if (!Utility::ShiftDown()) {
-            SendChatClicked();
-        }
-    });
     const bool nameless = SignIn::SignedOutOrSignedInNameless();
     SignUpBtn->Owner().SetActive(nameless);
     SendChatContainer->SetActive(!nameless);
@@ -283,6 +275,12 @@ bool ChatRoomTab::SendChatClicked() {
     return true;
 }
 
+void ChatRoomTab::EnterPressed() {
+    if (!Utility::ShiftDown()) {
+        SendChatClicked();
+    }
+}
+
 void ChatRoomTab::SignUpClicked() {
     StackRef stack = _stack;
     ChatRoom::ForceCloseIfOpen(stack);
@@ -304,38 +302,14 @@ void ChatRoomTab::ShowJoinAClan() {
 }
 
 void ChatRoomTab::ScrollToBottom(bool force) {
-    if (force) {
-        _scrollForce = true;
-    } else {
+    if (!force) {
         ImmediateScrollToBottomIfNearBottom();
     }
-    if (_pendingScrollToBottom) {
-        return;
-    }
-    _pendingScrollToBottom = true;
-    TimerVM::Delay("ChatTab.ScrollToBottom", 0, Bind([this] {
-                       _pendingScrollToBottom = false;
-                       if (!MainScroller) {
-                           return;
-                       }
-                       if (std::exchange(_scrollForce, false)) {
-                           MainScroller->ScrollToBottom();
-                       } else {
-                           ImmediateScrollToBottomIfNearBottom();
-                       }
-                   }));
+    _follow.Later(*this, MainScroller, force);
 }
 
 void ChatRoomTab::ImmediateScrollToBottomIfNearBottom() {
-    const float pos = MainScroller->NormalizedPosition().y;
-    const float heightDiff = MainScroller->Range().y;
-    const float distanceFromBottom = heightDiff * pos;
-    const bool scroll = distanceFromBottom < kFollowDistance;
-    LoggingVM::Log("ChatTab", "ScrollToBottom pos={} heightDiff={} distanceFromBottom={} scroll={}", pos, heightDiff,
-                   distanceFromBottom, LoggingVM::Bool(scroll));
-    if (scroll) {
-        MainScroller->ScrollToBottom();
-    }
+    ChatScrollFollow::IfNearBottom(*MainScroller);
 }
 
 void ChatRoomTab::PostLoadScrollToBottom() {

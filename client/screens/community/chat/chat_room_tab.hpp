@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "client/chat/panel/chat_scroll.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/viewmodels/facades/scene_stack_vm.hpp"
 
@@ -39,6 +40,8 @@ public:
     /// False for a message that is already shown or that this player should not see.
     bool AddChat(const ChatRoomMessage& message);
     bool SendChatClicked();
+    /// Sends, unless Shift is held.
+    void EnterPressed();
 
     void ScrollToBottom(bool force);
     void PostLoadScrollToBottom();
@@ -71,8 +74,7 @@ private:
     bool _wantsToBeSubscribed = false;
     bool _loaded = false;
     bool _loading = false;
-    bool _pendingScrollToBottom = false;
-    bool _scrollForce = false;
+    ChatScrollFollow _follow;
 };
 
 }  // namespace quorvel

@@ -291,21 +291,8 @@ void Designer3dSettingsDialog::UploadTextureImageClicked() {
 }
 
 void Designer3dSettingsDialog::TextureImagePicked(Bytes bytes) {
-    if (bytes.size() > static_cast<std::size_t>(MapDesignMetadata::MaxByteArraySize)) {
-        AlertVM::DoPopup(Stack(),
-                         "Please pick an image that's less than " +
-                             SharedUtility::ToCommaString(MapDesignMetadata::MaxByteArraySize) + " bytes",
-                         k3dPopupFontSize);
-        return;
-    }
-    // The size is read from the header first, so a picture too large to hold is never decoded.
-    const std::optional<Vector2Int> claimed = EncodedImageSize(bytes);
-    if (claimed && (claimed->x > MapDesignMetadata::MaxTextureSize || claimed->y > MapDesignMetadata::MaxTextureSize)) {
-        AlertVM::DoPopup(Stack(),
-                         fmt::format("Texture images cannot be greater than {} pixels in either dimension.  The image "
-                                     "you uploaded is {}x{}",
-                                     MapDesignMetadata::MaxTextureSize, claimed->x, claimed->y),
-                         k3dPopupFontSize);
+    std::optional<Vector2Int> claimed;
+    if (!FitsTheMap(bytes, "Texture", MapDesignMetadata::MaxTextureSize, claimed)) {
         return;
     }
     if (!claimed || !TryParseImage(bytes)) {
@@ -333,6 +320,28 @@ Material* Designer3dSettingsDialog::ThreeDObjectMaterialOpt() const {
     return objects ? objects->ThreeDObjectMaterial().get() : nullptr;
 }
 
+bool Designer3dSettingsDialog::FitsTheMap(const Bytes& bytes, std::string_view kind, int maxSide,
+                                          std::optional<Vector2Int>& claimed) {
+    if (bytes.size() > static_cast<std::size_t>(MapDesignMetadata::MaxByteArraySize)) {
+        AlertVM::DoPopup(Stack(),
+                         "Please pick an image that's less than " +
+                             SharedUtility::ToCommaString(MapDesignMetadata::MaxByteArraySize) + " bytes",
+                         k3dPopupFontSize);
+        return false;
+    }
+    // The size is read from the header first, so a picture too large to hold is never decoded.
+    claimed = EncodedImageSize(bytes);
+    if (claimed && (claimed->x > maxSide || claimed->y > maxSide)) {
+        AlertVM::DoPopup(Stack(),
+                         fmt::format("{} images cannot be greater than {} pixels in either dimension.  The image you "
+                                     "uploaded is {}x{}",
+                                     kind, maxSide, claimed->x, claimed->y),
+                         k3dPopupFontSize);
+        return false;
+    }
+    return true;
+}
+
 std::optional<Vector2Int> Designer3dSettingsDialog::TryParseImage(const Bytes& bytes) {
     const std::optional<Bitmap> image = Bitmap::Decode(bytes);
     if (!image) {
@@ -343,20 +352,8 @@ std::optional<Vector2Int> Designer3dSettingsDialog::TryParseImage(const Bytes& b
 }
 
 void Designer3dSettingsDialog::HeightmapPicked(const HeightmapEdit& section, Bytes bytes) {
-    if (bytes.size() > static_cast<std::size_t>(MapDesignMetadata::MaxByteArraySize)) {
-        AlertVM::DoPopup(Stack(),
-                         "Please pick an image that's less than " +
-                             SharedUtility::ToCommaString(MapDesignMetadata::MaxByteArraySize) + " bytes",
-                         k3dPopupFontSize);
-        return;
-    }
-    const std::optional<Vector2Int> claimed = EncodedImageSize(bytes);
-    if (claimed && (claimed->x > kMaxHeightmapSide || claimed->y > kMaxHeightmapSide)) {
-        AlertVM::DoPopup(Stack(),
-                         fmt::format("Heightmap images cannot be greater than {} pixels in either dimension.  The "
-                                     "image you uploaded is {}x{}",
-                                     kMaxHeightmapSide, claimed->x, claimed->y),
-                         k3dPopupFontSize);
+    std::optional<Vector2Int> claimed;
+    if (!FitsTheMap(bytes, "Heightmap", kMaxHeightmapSide, claimed)) {
         return;
     }
     const std::optional<Bitmap> image =

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/math/vector.hpp"
@@ -66,6 +67,9 @@ public:
     void ClearTextureImageClicked();
     /// The picture's width and height, or none when it does not decode.
     static std::optional<engine::Vector2Int> TryParseImage(const Bytes& bytes);
+    /// Refuses, with the reason, a picture of more bytes than a map keeps or wider or taller than `maxSide`;
+    /// `claimed` is the size that its header gives, where it gives one. `kind` begins the reason.
+    bool FitsTheMap(const Bytes& bytes, std::string_view kind, int maxSide, std::optional<engine::Vector2Int>& claimed);
 
     /// One heightmap section of the dialog.
     struct HeightmapEdit {

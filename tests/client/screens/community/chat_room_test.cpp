@@ -13,6 +13,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
@@ -132,6 +133,26 @@ TEST_F(ChatRoomScreen, ALinkThatCameWithAMessageOpensOnlyWebPagesAndOurScreens) 
         }
     }
     EXPECT_THAT(shown, ElementsAre(true, false, false));
+}
+
+TEST_F(ChatRoomScreen, ALongPressCopiesTheTextAsSentFlashesTheBubbleAndHoldsBackTheSendersCard) {
+    ChatRoomMessage said = Said(1, 2, "<b>typed</b> and https://a.example/x, then");
+    said.FromPlayerInfo->ColorOpt = GameColor::FromIndex(3);
+    ChatRoomTab& tab = Open({said});
+    ChatRoomMessageControl& bubble = Bubble(tab, 1);
+    const engine::Color own = bubble.BubbleImage->GetColor();
+
+    Ui.LongPress(*bubble.Message);
+    Settle();
+    EXPECT_EQ(engine::Clipboard::Text(), "<b>typed</b> and https://a.example/x, then");
+    Advance(400);
+    EXPECT_EQ(bubble.BubbleImage->GetColor(), own) << "the flash ends on the bubble's own colour";
+
+    Click(bubble.LeftCol);
+    EXPECT_EQ(Showing<ChatRoomPlayerPopup>(), nullptr) << "the click that ends a long press opens no card";
+    Skip(TimeSpan::FromSeconds(3));
+    Click(bubble.LeftCol);
+    EXPECT_NE(Showing<ChatRoomPlayerPopup>(), nullptr);
 }
 
 TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {

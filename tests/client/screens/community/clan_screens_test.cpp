@@ -311,5 +311,31 @@ TEST_F(ClanScreens, TheImageChooserLooksAtTheSizeBeforeReading) {
     EXPECT_THAT(uploaded, ElementsAre(3'000'000U));
 }
 
+TEST_F(ClanScreens, AnImageReplyKeepsTheChooserOpenOnlyForWhatItExplainsAndClosesAfterASuccess) {
+    SignInAs(1, "Ada");
+    ImageChooserScene& chooser = Show<ImageChooserScene>(
+        "Pick Image", "Intro", 3'000'000, [](Bytes, Action) {}, std::function<void(Action)>());
+    engine::Object* shownIn = chooser.Owner().Parent();
+    std::vector<std::string> ran;
+    const Action done = [&ran] { ran.emplace_back("done"); };
+    const Action after = [&ran] { ran.emplace_back("after"); };
+
+    ImageChooserScene::Answered(Reply<>{}, shownIn, done, after);
+    EXPECT_THAT(ran, ElementsAre("done", "after"));
+
+    ran.clear();
+    ImageChooserScene::Answered(Reply<>{ServerException(ErrorTypes::ImageTooBig)}, shownIn, done, after);
+    EXPECT_EQ(AlertText(), "Sorry, that image is too big.  Try uploading an image 3 MB or smaller");
+    EXPECT_TRUE(ran.empty());
+    Click("Okay");
+
+    // A deletion has no chooser to explain its error, and an error the chooser does not know is thrown on.
+    for (engine::Object* in : {static_cast<engine::Object*>(nullptr), shownIn}) {
+        const ErrorTypes type = in ? ErrorTypes::PermissionDenied : ErrorTypes::ImageTooBig;
+        EXPECT_THROW(ImageChooserScene::Answered(Reply<>{ServerException(type)}, in, done, after), ServerException);
+    }
+    EXPECT_TRUE(ran.empty());
+}
+
 }  // namespace
 }  // namespace quorvel

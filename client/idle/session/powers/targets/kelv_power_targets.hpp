@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/idle/tabs/panel_kit/kelv_owned_assets.hpp"
 #include "engine/ui/node.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 
@@ -37,17 +38,7 @@ void OpenTargetList(KelvPanelHost& root, const std::string& header, std::vector<
 /// The session player's assets of one kind, in the order of their index when one is given.
 template <class Asset>
 std::vector<std::shared_ptr<Asset>> Owned(const KelvSessionPlayer& player, int Asset::*index = nullptr) {
-    std::vector<std::shared_ptr<Asset>> owned;
-    for (const auto& [id, asset] : player.AssetsOwned) {
-        if (auto typed = std::dynamic_pointer_cast<Asset>(asset)) {
-            owned.push_back(std::move(typed));
-        }
-    }
-    if (index) {
-        std::stable_sort(owned.begin(), owned.end(),
-                         [index](const auto& a, const auto& b) { return *a.*index < *b.*index; });
-    }
-    return owned;
+    return index ? OwnedAssets<Asset>(player, index) : OwnedAssets<Asset>(player);
 }
 
 /// The same for the markets, each with the resources it offers; with no market owned the player is told so and no

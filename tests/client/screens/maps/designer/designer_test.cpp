@@ -720,7 +720,9 @@ TEST_F(Designer, PicturesAreMeasuredBeforeTheyAreDecoded) {
     putBigEndian(20, 60'000);
     putBigEndian(29, Crc32(std::span(huge).subspan(12, 17)));
     dialog.HeightmapPicked(dialog.TerrainSection(), huge);
-    EXPECT_THAT(AlertText().value(), HasSubstr("The image you uploaded is 60000x60000"));
+    EXPECT_EQ(AlertText(),
+              "Heightmap images cannot be greater than 4096 pixels in either dimension.  The image you uploaded is "
+              "60000x60000");
     EXPECT_FALSE(designer.Metadata.TerrainHeightmapOpt.has_value());
 }
 
