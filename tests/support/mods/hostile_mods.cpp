@@ -108,10 +108,11 @@ end)",
 }
 
 double HostileModSeconds() {
-    // The guard, and one step of the interpreter on top that no check can cut short. The longest is a table's rehash
-    // of keys that all collide, which compares each long key with every other: AddressSanitizer checks each byte of
-    // those comparisons, and on a busy machine such a step was seen to take ten seconds there, and without the
-    // sanitizers 2.06 s on a quiet one.
+    // The guard, and one step of the interpreter on top that no check can cut short. The longest was a table's
+    // rehash of keys that all collide, which compares each long key with every other: AddressSanitizer checks each
+    // byte of those comparisons, and on a busy machine such a step was seen to take ten seconds there, and without
+    // the sanitizers 2.06 s on a quiet one. Comparisons of long texts now stop at the deadline, but the walk of the
+    // keys that fall together is still made whole.
     constexpr double kLongestStep = mods::LuaScript::RealTimeScale > 1 ? 40.0 : 4.0;
     return std::chrono::duration<double>(mods::LuaScript::WallClockGuard).count() + kLongestStep;
 }
