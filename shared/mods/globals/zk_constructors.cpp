@@ -168,9 +168,8 @@ void AddUnitConstructors(Dictionary<std::string, Constructors>& table) {
     table["Armies"] = {{{"Create", 2, [](LuaScript& script, Args args) {
                              const int count = Int(args, 0);
                              ProxyCopies copies(script, "SpecialUnit");
-                             SpecialUnitList units = ListArg<SpecialUnitPtr>(args, 1, [&](const LuaValue& unit) {
-                                 return copies.Take<SpecialUnit>(unit);
-                             });
+                             SpecialUnitList units = ListArg<SpecialUnitPtr>(
+                                 args, 1, [&](const LuaValue& unit) { return copies.Take<SpecialUnit>(unit); });
                              return ModProxyRO(Armies(count, std::move(units)), script);
                          }}}};
     table["Commander"] = UnitConstructors<Commander>();
@@ -218,9 +217,10 @@ void AddValueConstructors(Dictionary<std::string, Constructors>& table) {
                                 // Each standing keeps its modifications, and each explanation of income shows them.
                                 if (const int length = Utf16Length(mod.Message);
                                     length > GameOrder::kMaxMessageLength) {
-                                    Throw(fmt::format("An income modification's message may be at most {} characters "
-                                                      "long, and is {}",
-                                                      GameOrder::kMaxMessageLength, length));
+                                    Throw(
+                                        fmt::format("An income modification's message may be at most {} characters "
+                                                    "long, and is {}",
+                                                    GameOrder::kMaxMessageLength, length));
                                 }
                                 if (!IsNil(Arg(args, 3))) {
                                     mod.BonusID = Id<BonusIDType>(args, 3);
@@ -267,10 +267,8 @@ void AddOrderConstructors(Dictionary<std::string, Constructors>& table) {
                   Throw("instancesCreated cannot be nil");
               }
               ProxyCopies copies(script, "CardInstance");
-              std::vector<quorvel::CardInstance> cards =
-                  ImportFromLua_List<quorvel::CardInstance>(Arg(args, 1), [&](const LuaValue& card) {
-                      return *copies.Take<quorvel::CardInstance>(card);
-                  });
+              std::vector<quorvel::CardInstance> cards = ImportFromLua_List<quorvel::CardInstance>(
+                  Arg(args, 1), [&](const LuaValue& card) { return *copies.Take<quorvel::CardInstance>(card); });
               auto pieces = IntegerTable<CardIDType>(args, 2).value_or(Dictionary<CardIDType, int>());
               return Order(script, GameOrderReceiveCard::CreateForMod(SettingsOf(script), player, std::move(cards),
                                                                       std::move(pieces)));

@@ -23,10 +23,11 @@ std::size_t CopiedSize(const IncomeMod& mod) {
 void ProxyCopies::Add(std::size_t bytes) {
     _copied += bytes;
     if (_copied > LuaScript::MostCopiedBytes) {
-        Throw(fmt::format("The list of {} is too large for the game to take: copying it would take more than the {} MB "
-                          "that the game copies of a mod's value (an object that the list holds many times is copied "
-                          "as many times)",
-                          _kind, LuaScript::MostCopiedBytes >> 20));
+        Throw(
+            fmt::format("The list of {} is too large for the game to take: copying it would take more than the {} MB "
+                        "that the game copies of a mod's value (an object that the list holds many times is copied "
+                        "as many times)",
+                        _kind, LuaScript::MostCopiedBytes >> 20));
     }
     _script.ChargeCopy(bytes);
 }

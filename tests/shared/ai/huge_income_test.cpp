@@ -19,7 +19,8 @@ TEST_P(HugeIncome, IsPlacedAsOneNumberATerritory) {
     const GameZk game = GameBuilder(MapBuilder::Line(6)).Player(1).AI(2);
     GameStanding standing = StandingBuilder(game).Own(1, {1, 2, 3}, 5).Own(2, {4, 5, 6}, 5);
     constexpr int kGiven = 2'000'000'000;
-    standing.AddIncomeMods(std::vector<IncomeMod>{{.PlayerID = Pid(1), .Mod = kGiven}, {.PlayerID = Pid(2), .Mod = kGiven}});
+    standing.AddIncomeMods(
+        std::vector<IncomeMod>{{.PlayerID = Pid(1), .Mod = kGiven}, {.PlayerID = Pid(2), .Mod = kGiven}});
     for (const int seat : {1, 2}) {
         BotView view{.Game = game,
                      .Settings = game.LinkedSettings(),

@@ -268,9 +268,8 @@ TEST(SearchBotTasks, DefendAgainstAHugeIncomeAsAgainstAnyOther) {
     MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &position.T(3), 30),
                                            DeploymentType::Conservative);
     // The income is taken off what the cautious guess adds, so the defence fits at every step.
-    EXPECT_FALSE(DefendTerritoryTask::CalculateDefendTerritoryTask(bot, position.T(2), 10, false,
-                                                                   DeploymentType::Normal,
-                                                                   DeploymentType::Conservative));
+    EXPECT_FALSE(DefendTerritoryTask::CalculateDefendTerritoryTask(
+        bot, position.T(2), 10, false, DeploymentType::Normal, DeploymentType::Conservative));
 }
 
 TEST(SearchBotValues, AttackValueGrowsOnEveryPassWithoutWrapping) {
