@@ -7,6 +7,7 @@
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/exceptions.hpp"
+#include "shared/foundation/core/random.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 #include "tests/fuzz/fuzz_input.hpp"
@@ -15,6 +16,15 @@
 using namespace quorvel;
 
 namespace {
+
+/// The seed of the bots' play of one input, drawn from its bytes, so that an input that finds a fault finds it again.
+std::uint64_t SeedOf(std::string_view body) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char byte : body) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    }
+    return hash;
+}
 
 /// The map of the saves that the tests make; a save of any other map is refused before it is checked.
 const std::shared_ptr<const MapDetails>& Map() {
@@ -27,6 +37,7 @@ const std::shared_ptr<const MapDetails>& Map() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body = fuzz::Text(data, size);
+    const ScopedRandomSeed seed(SeedOf(body));
     std::optional<ServerGameSP> game;
     // Damage is refused with an error of the game's own, never one of its assertions, which would be a fault.
     try {

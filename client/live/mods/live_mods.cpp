@@ -7,6 +7,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/screens/settings_view/full_settings.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_global.hpp"
 #include "client/ui/mods/mod_ui.hpp"
@@ -506,6 +507,11 @@ void LiveMods::RunHook(const Mod& mod, ModHook hook, engine::Object* containerOp
     } catch (const std::exception& error) {
         if (!IsModsFault(*script, error)) {
             throw;
+        }
+        // What fails of a mod's settings shows in the mod's own block of the settings, and the other mods still show.
+        if (containerOpt && hook == ModHook::Client_PresentSettingsUI) {
+            ShowModSettingsFailed(*containerOpt, mod.Name, error);
+            return;
         }
         ShowModError(_root.Stack(), error, vm.Links.GameID, mod.ID);
     }

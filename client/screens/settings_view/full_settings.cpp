@@ -238,6 +238,14 @@ std::string ModSettingsFailedText(const std::string& modName, const std::excepti
     return text;
 }
 
+void ShowModSettingsFailed(Object& container, const std::string& modName, const std::exception& error) {
+    ReplaceChildren(container);
+    Paragraph(RichTextUtility::Literal(ModSettingsFailedText(modName, error)))
+        .Tint(Theme::kDanger)
+        .Named("ModSettingsFailed")
+        .AddTo(container);
+}
+
 std::shared_ptr<LuaScriptHost> ModScriptOutsideGame(const Mod& mod) {
     return std::make_shared<LuaScriptHost>(mods::LuaScriptOptions{
         .LinePrinted = [modID = mod.ID](const std::string& line) { LocalHost::ModLogHandler(modID, line); },
@@ -277,11 +285,7 @@ ModSettingsPresenter ScriptedModSettings(StackRef stack, Object& genericContaine
             if (!script->IsInterpreterError(error)) {
                 throw;
             }
-            ReplaceChildren(container);
-            Paragraph(RichTextUtility::Literal(ModSettingsFailedText(mod.Name, error)))
-                .Tint(Theme::kDanger)
-                .Named("ModSettingsFailed")
-                .AddTo(container);
+            ShowModSettingsFailed(container, mod.Name, error);
         }
     };
 }

@@ -33,6 +33,8 @@ ModSettingsPresenter ScriptedModSettings(StackRef stack, engine::Object& generic
 std::shared_ptr<LuaScriptHost> ModScriptOutsideGame(const Mod& mod);
 /// The text of a block whose mod's code failed: the mod, the interpreter's message and where the script was.
 std::string ModSettingsFailedText(const std::string& modName, const std::exception& error);
+/// Puts that text in place of whatever the mod had built in its block.
+void ShowModSettingsFailed(engine::Object& container, const std::string& modName, const std::exception& error);
 
 /// Every setting of a game or tournament that applies, read-only, by section, with the ones the player asked to be
 /// warned of repeated at the top, the game's link, the scenario of each player and a block for each mod.

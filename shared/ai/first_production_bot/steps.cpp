@@ -17,6 +17,9 @@ namespace {
 using namespace SharedUtility;
 using RandomUtility::Random;
 
+/// More defenders than this are placed a twentieth at a time.
+constexpr int kMostDefendersPlacedSingly = 1000;
+
 struct PossibleAttack {
     TerritoryIDType From;
     TerritoryIDType To;
@@ -183,8 +186,14 @@ void DefendAttack(const Seat& bot, TakePlayingTurnContainer& turn) {
     }
     const int incomeToUse = turn.IncomeTracker().RemainingUndeployed();
     int attackBudget = incomeToUse / 2;
-    for (int defense = incomeToUse - attackBudget; defense > 0; --defense) {
-        turn.TryDeploy(Random(attacks).From, 1);
+    // An army at a time to a border drawn at random; a large defence a twentieth at a time, so that the draws are few
+    // however many armies there are.
+    const int defense = incomeToUse - attackBudget;
+    const int chunk = defense > kMostDefendersPlacedSingly ? defense / 20 : 1;
+    for (int left = defense; left > 0;) {
+        const int armies = std::min(left, chunk);
+        turn.TryDeploy(Random(attacks).From, armies);
+        left -= armies;
     }
 
     for (const auto [from, to] : attacks) {

@@ -136,7 +136,9 @@ void DefendAttack::DoDefense(int armies) {
     }
 }
 
-// An army at a time to each border of at least average importance.
+// An army at a time to each border of at least average importance, in rounds. More armies than are placed singly
+// are shared out between the borders a round at a time, each border taking as large a share as it can, so that the
+// rounds are few however many armies there are.
 DefendAttack::Tally DefendAttack::DefendInRounds(int armies) {
     auto defenses = OrderByDescending(_weightedMoves, &PossibleAttack::DefenseImportance);
     const double average = Sum(defenses, &PossibleAttack::DefenseImportance) / Count(defenses);
@@ -145,10 +147,15 @@ DefendAttack::Tally DefendAttack::DefendInRounds(int armies) {
     Tally tally;
     for (int before = 0; armies > 0 && armies != before;) {
         before = armies;
+        const int borders = std::max(1, static_cast<int>(defenses.size()));
+        const int share = armies > kMostPlacedSingly ? std::max(1, armies / borders) : 1;
         for (const PossibleAttack& defense : defenses) {
-            if (armies > 0 && _orders.TryDeploy(defense.From, 1)) {
-                ++tally[defense.From];
-                --armies;
+            for (int step = std::min(share, armies); step >= 1; step /= 2) {
+                if (_orders.TryDeploy(defense.From, step)) {
+                    tally[defense.From] += step;
+                    armies -= step;
+                    break;
+                }
             }
         }
     }

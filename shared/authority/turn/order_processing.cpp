@@ -69,7 +69,7 @@ bool TurnAdvance::ProcessOrder(const OrderPtr& order) {
     if (_settings.HasMods()) {
         return ProcessOrderWithMods(order);
     }
-    const ServerOrder::Resolution resolution = ServerOrder::CreateResult(*order, _game, _standing, _usedArmies, Fast());
+    const ServerOrder::Resolution resolution = Resolve(*order);
     DoOrder(order, resolution);
     return Counts(*resolution.Result);
 }
@@ -100,7 +100,7 @@ bool TurnAdvance::ProcessOrderWithMods(const OrderPtr& order) {
         return false;
     }
 
-    ServerOrder::Resolution resolution = ServerOrder::CreateResult(*order, _game, _standing, _usedArmies, Fast());
+    ServerOrder::Resolution resolution = Resolve(*order);
     const auto collected = std::make_shared<ModRequests>();
     const auto skip = [collected, nesting = _modNesting](ModOrderControl control) {
         // A skipped order is told of in an event, which passes through the mods in its turn.
@@ -141,6 +141,16 @@ AddModOrder TurnAdvance::OrderCollector(std::shared_ptr<ModRequests> requests) c
     };
 }
 
+ServerOrder::Resolution TurnAdvance::Resolve(const GameOrder& order) {
+    ServerOrder::Resolution resolution = ServerOrder::CreateResult(order, _game, _standing, _usedArmies, Fast());
+    // The armies have had their turn once it is known what they do, even if a mod then skips the order.
+    if (order.Is<GameOrderAttackTransfer>()) {
+        _usedArmies.MarkUsed(order.As<GameOrderAttackTransfer>().From, resolution.TurnedBack);
+    }
+    _usedArmies.Record(order, *resolution.Result);
+    return resolution;
+}
+
 void TurnAdvance::DoOrder(const OrderPtr& order, const ServerOrder::Resolution& resolution) {
     if (std::optional<std::string> obstacle = Obstacle(*order)) {
         Report(order->PlayerID, std::move(*obstacle));
@@ -153,9 +163,7 @@ void TurnAdvance::DoOrder(const OrderPtr& order, const ServerOrder::Resolution& 
     const auto* move = order->TryAs<GameOrderAttackTransfer>();
     if (move) {
         NoteCapture(*move);
-        _usedArmies.MarkUsed(move->From, resolution.TurnedBack);
     }
-    _usedArmies.Record(*order);
     Pay(*order);
 
     Breadcrumb::Set("ProcessOrder 2");

@@ -64,6 +64,8 @@ private:
     void Report(PlayerIDType playerID, std::string message);
     bool ProcessOrderWithMods(const OrderPtr& order);
     AddModOrder OrderCollector(std::shared_ptr<ModRequests> requests) const;
+    /// Works out what the order does, and marks the armies that it takes as used.
+    ServerOrder::Resolution Resolve(const GameOrder& order);
     void DoOrder(const OrderPtr& order, const ServerOrder::Resolution& resolution);
     /// Why the order cannot be carried out, if it cannot.
     std::optional<std::string> Obstacle(const GameOrder& order) const;

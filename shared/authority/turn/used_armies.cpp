@@ -16,17 +16,19 @@ void UsedArmies::MarkUsed(TerritoryIDType territoryID, const Armies& armies) {
     used = used.Add(armies);
 }
 
-void UsedArmies::Record(const GameOrder& order) {
+void UsedArmies::Record(const GameOrder& order, const GameOrderResult& orderResult) {
     if (const auto* airlift = order.TryAs<GameOrderPlayCardAirlift>()) {
-        MarkUsed(airlift->ToTerritoryID, airlift->Result().GetArmiesAirlifted());
+        MarkUsed(airlift->ToTerritoryID, orderResult.As<GameOrderPlayCardAirliftResult>().GetArmiesAirlifted());
         return;
     }
     const auto* move = order.TryAs<GameOrderAttackTransfer>();
-    if (!move || move->Result()->IsNullified()) {
+    if (!move) {
         return;
     }
-
-    const GameOrderAttackTransferResult& result = *move->Result();
+    const auto& result = orderResult.As<GameOrderAttackTransferResult>();
+    if (result.IsNullified()) {
+        return;
+    }
     if (!result.IsAttack) {
         MarkUsed(move->To, result.ActualArmies);
         return;

@@ -15,8 +15,9 @@ public:
     Armies Available(const TerritoryStanding& territory) const;
 
     void MarkUsed(TerritoryIDType territoryID, const Armies& armies);
-    /// Marks the armies that a resolved order moved.
-    void Record(const GameOrder& order);
+    /// Marks the armies that an order's result takes, as soon as the result is worked out: what a mod then skips or
+    /// changes does not give them back.
+    void Record(const GameOrder& order, const GameOrderResult& result);
 
 private:
     const GameSettings& _settings;

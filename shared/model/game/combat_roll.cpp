@@ -1,5 +1,6 @@
 #include "shared/model/game/combat_roll.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/foundation/core/random.hpp"
@@ -9,11 +10,36 @@
 namespace quorvel {
 namespace {
 
+/// More armies than this throw their dice together: a battle of an event's billions of armies would otherwise take a
+/// draw for each, and hold the turn for minutes.
+constexpr int kArmiesRolledOneByOne = 100'000;
+
+double DrawPercentage(bool fast) {
+    return fast ? RandomUtility::RandomPercentageFast() : RandomUtility::RandomPercentage();
+}
+
+/// The hits of so many armies, drawn from the normal curve that their count follows: its mean and spread are those of
+/// a die for each army. Twelve draws, less six, make the standard normal draw, by sums alone, so that it comes out the
+/// same on every device.
+int CountHitsTogether(int numArmies, double killPercent, bool fast) {
+    const double chance = killPercent >= 1 ? 1.0 : killPercent > 0 ? killPercent : 0.0;
+    double normal = -6;
+    for (int draw = 0; draw < 12; ++draw) {
+        normal += DrawPercentage(fast);
+    }
+    const double mean = numArmies * chance;
+    const double hits = std::round(mean + normal * std::sqrt(mean * (1 - chance)));
+    return static_cast<int>(std::clamp(hits, 0.0, static_cast<double>(numArmies)));
+}
+
 /// Throws a die for every army.
 int CountHits(int numArmies, double killPercent, bool fast) {
+    if (numArmies > kArmiesRolledOneByOne) {
+        return CountHitsTogether(numArmies, killPercent, fast);
+    }
     int hits = 0;
     for (int army = 0; army < numArmies; ++army) {
-        hits += (fast ? RandomUtility::RandomPercentageFast() : RandomUtility::RandomPercentage()) <= killPercent;
+        hits += DrawPercentage(fast) <= killPercent;
     }
     return hits;
 }

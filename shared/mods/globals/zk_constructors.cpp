@@ -1,11 +1,11 @@
 #include <type_traits>
-#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "shared/authority/game/server_game.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/model/cards/player_cards.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -81,38 +81,11 @@ std::vector<T> ListArg(Args args, std::size_t index, Read read) {
     return IsNil(value) ? std::vector<T>() : ImportFromLua_List<T>(value, read);
 }
 
-/// Copies of the objects behind a list of proxies. The copies are charged to the mod by their size, however often the
-/// list names one object, and all of them together are bounded as a value that the game copies.
-template <class T>
-std::size_t CopiedSize(const T& object) {
-    if constexpr (std::is_same_v<T, IncomeMod>) {
-        return sizeof(IncomeMod) + object.Message.size();
-    } else {
-        return SerializeBinaryHelper(object).size();
-    }
-}
-
+/// Copies of the objects behind a list of proxies, charged and bounded as the game copies them.
 template <class T>
 std::vector<T> CopiedProxies(LuaScript& script, Args args, std::size_t index, std::string_view kind) {
-    std::unordered_map<const T*, std::size_t> sizes;
-    std::size_t copied = 0;
-    return ListArg<T>(args, index, [&](const LuaValue& element) {
-        const std::shared_ptr<T> object = RequiredProxyObject<T>(script, element, kind);
-        auto [size, measured] = sizes.try_emplace(object.get(), 0);
-        if (measured) {
-            size->second = CopiedSize(*object);
-        }
-        copied += size->second;
-        if (copied > LuaScript::MostCopiedBytes) {
-            Throw(
-                fmt::format("The list of {} is too large for the game to take: copying it would take more than the "
-                            "{} MB that the game copies of a mod's value (an object that the list holds many times "
-                            "is copied as many times)",
-                            kind, LuaScript::MostCopiedBytes >> 20));
-        }
-        script.ChargeCopy(size->second);
-        return *object;
-    });
+    ProxyCopies copies(script, kind);
+    return ListArg<T>(args, index, [&](const LuaValue& element) { return *copies.Take<T>(element); });
 }
 
 template <class K>
@@ -194,9 +167,9 @@ void AddCardInstanceConstructors(Dictionary<std::string, Constructors>& table) {
 void AddUnitConstructors(Dictionary<std::string, Constructors>& table) {
     table["Armies"] = {{{"Create", 2, [](LuaScript& script, Args args) {
                              const int count = Int(args, 0);
-                             SpecialUnitList units = ListArg<SpecialUnitPtr>(args, 1, [&](const LuaValue& unit) {
-                                 return RequiredProxyObject<SpecialUnit>(script, unit, "SpecialUnit");
-                             });
+                             ProxyCopies copies(script, "SpecialUnit");
+                             SpecialUnitList units = ListArg<SpecialUnitPtr>(
+                                 args, 1, [&](const LuaValue& unit) { return copies.Take<SpecialUnit>(unit); });
                              return ModProxyRO(Armies(count, std::move(units)), script);
                          }}}};
     table["Commander"] = UnitConstructors<Commander>();
@@ -241,6 +214,14 @@ void AddValueConstructors(Dictionary<std::string, Constructors>& table) {
     table["IncomeMod"] = {{{"Create", 4, [](LuaScript& script, Args args) {
                                 IncomeMod mod{.PlayerID = Id<PlayerIDType>(args, 0), .Mod = Int(args, 1)};
                                 mod.Message = Text(args, 2).value_or("");
+                                // Each standing keeps its modifications, and each explanation of income shows them.
+                                if (const int length = Utf16Length(mod.Message);
+                                    length > GameOrder::kMaxMessageLength) {
+                                    Throw(
+                                        fmt::format("An income modification's message may be at most {} characters "
+                                                    "long, and is {}",
+                                                    GameOrder::kMaxMessageLength, length));
+                                }
                                 if (!IsNil(Arg(args, 3))) {
                                     mod.BonusID = Id<BonusIDType>(args, 3);
                                 }
@@ -285,10 +266,9 @@ void AddOrderConstructors(Dictionary<std::string, Constructors>& table) {
               if (IsNil(Arg(args, 1))) {
                   Throw("instancesCreated cannot be nil");
               }
-              std::vector<quorvel::CardInstance> cards =
-                  ImportFromLua_List<quorvel::CardInstance>(Arg(args, 1), [&](const LuaValue& card) {
-                      return *RequiredProxyObject<quorvel::CardInstance>(script, card, "CardInstance");
-                  });
+              ProxyCopies copies(script, "CardInstance");
+              std::vector<quorvel::CardInstance> cards = ImportFromLua_List<quorvel::CardInstance>(
+                  Arg(args, 1), [&](const LuaValue& card) { return *copies.Take<quorvel::CardInstance>(card); });
               auto pieces = IntegerTable<CardIDType>(args, 2).value_or(Dictionary<CardIDType, int>());
               return Order(script, GameOrderReceiveCard::CreateForMod(SettingsOf(script), player, std::move(cards),
                                                                       std::move(pieces)));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -318,4 +320,37 @@ std::int64_t TextWork(std::size_t bytes) {
     return static_cast<std::int64_t>(bytes) / kBytesPerInstruction;
 }
 
+std::string_view NumberWord(double number) {
+    if (std::isnan(number)) {
+        return "nan";
+    }
+    if (std::isinf(number)) {
+        return number > 0 ? "inf" : "-inf";
+    }
+    return {};
+}
+
 }  // namespace quorvel::mods
+
+// The interpreter's archive calls this in place of sprintf (cmake/dependencies.cmake). Every number that the
+// interpreter makes a text of goes through its own format here, and is written as the C library writes it, but for
+// NaN and the infinities, which are the same words everywhere. Any other format, string.format's, is the C library's.
+extern "C" int QuorvelLuaSprintf(char* out, const char* format, ...) {
+    std::va_list arguments;
+    va_start(arguments, format);
+    int written = 0;
+    if (std::strcmp(format, LUA_NUMBER_FMT) == 0) {
+        const double number = va_arg(arguments, double);
+        if (const std::string_view word = quorvel::mods::NumberWord(number); !word.empty()) {
+            word.copy(out, word.size());
+            out[word.size()] = '\0';
+            written = static_cast<int>(word.size());
+        } else {
+            written = std::snprintf(out, LUAI_MAXNUMBER2STR, LUA_NUMBER_FMT, number);
+        }
+    } else {
+        written = std::vsprintf(out, format, arguments);
+    }
+    va_end(arguments);
+    return written;
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string_view>
 
 struct lua_State;
 
@@ -53,6 +54,10 @@ std::int64_t CheckedInteger(lua_State* state, int index);
 /// Makes every NaN among a call's arguments the one NaN without a sign, which C prints as "nan" on every device,
 /// where the sign of the NaN that an operation makes depends on the processor.
 void OneNaN(lua_State* state);
+
+/// How a mod sees NaN and the infinities written: "nan", "inf" and "-inf", on every device and whatever the sign of
+/// the NaN. Empty for every other number.
+std::string_view NumberWord(double number);
 
 /// Charges the work of a text of this many bytes that is read or made in C.
 std::int64_t TextWork(std::size_t bytes);

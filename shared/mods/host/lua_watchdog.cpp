@@ -1,15 +1,22 @@
 #include "shared/mods/host/lua_watchdog.hpp"
 
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include <lua.hpp>
 
 namespace quorvel::mods {
 namespace {
+
+/// The flag of the run that this thread is in, which the interpreter's comparisons of texts look at.
+thread_local std::atomic<bool>* t_watchedRunPassed = nullptr;
+/// Comparisons shorter than this cost less than the look at the flag would save.
+constexpr std::size_t kLongComparison = 256;
 
 class Watcher {
 public:
@@ -94,10 +101,25 @@ private:
 }  // namespace
 
 LuaWatchdog::Watch::Watch(lua_State* state, Clock::time_point deadline, std::atomic<bool>& passed, Hook hook)
-    : _ticket(Watcher::Instance().Add({state, deadline, &passed, hook})) {}
+    : _ticket(Watcher::Instance().Add({state, deadline, &passed, hook})),
+      _outer(std::exchange(t_watchedRunPassed, &passed)) {}
 
 LuaWatchdog::Watch::~Watch() {
     Watcher::Instance().Remove(_ticket);
+    t_watchedRunPassed = _outer;
 }
 
 }  // namespace quorvel::mods
+
+// The interpreter's archive calls this in place of memcmp (cmake/dependencies.cmake), to see whether two long texts
+// are equal or where one is found in another. Once the run's deadline has passed, a long comparison answers at once
+// that the texts differ: the run ends at its next instruction, and whatever that instruction made is thrown away with
+// it, since a mod cannot catch the error.
+extern "C" int QuorvelLuaMemcmp(const void* a, const void* b, std::size_t bytes) {
+    using quorvel::mods::kLongComparison;
+    using quorvel::mods::t_watchedRunPassed;
+    if (bytes >= kLongComparison && t_watchedRunPassed && t_watchedRunPassed->load(std::memory_order_relaxed)) {
+        return 1;
+    }
+    return std::memcmp(a, b, bytes);
+}

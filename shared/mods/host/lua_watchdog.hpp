@@ -14,6 +14,10 @@ namespace quorvel::mods {
 /// fire at the very next instruction, which the interpreter allows from any thread. The count hook alone looks at
 /// the clock only every so many instructions, and one instruction of C work may take long.
 ///
+/// One instruction may also compare long texts for long: a table whose long keys all fall into one slot is rehashed in
+/// one, comparing each key with every other. Once its deadline has passed, a run's comparisons of long texts answer
+/// at once (`QuorvelLuaMemcmp`), so that the instruction ends soon and the run with it.
+///
 /// Deadlines are on the real clock, whatever clock the game is shown: they guard the device's time, not the game's.
 class LuaWatchdog {
 public:
@@ -30,6 +34,8 @@ public:
 
     private:
         std::uint64_t _ticket;
+        /// The run that this one is nested in, on this thread.
+        std::atomic<bool>* _outer;
     };
 };
 

@@ -84,11 +84,10 @@ const ProxyKeys<PlayerCards>& PlayerCardsKeys() {
                 if (IsNil(value)) {
                     throw std::invalid_argument("WholeCards cannot be nil");
                 }
+                ProxyCopies copies(context.Script, "CardInstance");
                 auto whole = ImportFromLua_Dictionary<CardInstanceIDType, CardInstance>(
                     value, [](const LuaValue& key) { return CardInstanceIDType(FromLua<Guid>(key)); },
-                    [&](const LuaValue& card) {
-                        return *RequiredProxyObject<CardInstance>(context.Script, card, "CardInstance");
-                    });
+                    [&](const LuaValue& card) { return *copies.Take<CardInstance>(card); });
                 P::ValidateModSet_WholeCards(GameOf(context), whole);
                 ReplaceContainer(context, cards.WholeCards, std::move(whole));
             });

@@ -406,9 +406,9 @@ const OrderKeys<GameOrderEvent>& EventKeys() {
                            order.MetadataOpt = RemoveMetadataEntry(order.MetadataOpt, "IncomeMods");
                            return;
                        }
-                       order.SetIncomeMods(ImportFromLua_List<IncomeMod>(value, [&](const LuaValue& element) {
-                           return *RequiredProxyObject<IncomeMod>(context.Script, element, "IncomeMod");
-                       }));
+                       ProxyCopies copies(context.Script, "IncomeMod");
+                       order.SetIncomeMods(ImportFromLua_List<IncomeMod>(
+                           value, [&](const LuaValue& element) { return *copies.Take<IncomeMod>(element); }));
                    })
             .Write("AddResourceOpt",
                    [](O& order, const LuaValue& value, ProxyContext& context) {
@@ -515,9 +515,9 @@ const ProxyKeys<TerritoryModification>& TerritoryModificationKeys() {
                        // The list is never absent: nil empties it.
                        SpecialUnitList units;
                        if (!IsNil(value)) {
-                           units = ImportFromLua_List<SpecialUnitPtr>(value, [&](const LuaValue& element) {
-                               return RequiredProxyObject<SpecialUnit>(context.Script, element, "SpecialUnit");
-                           });
+                           ProxyCopies copies(context.Script, "SpecialUnit");
+                           units = ImportFromLua_List<SpecialUnitPtr>(
+                               value, [&](const LuaValue& element) { return copies.Take<SpecialUnit>(element); });
                        }
                        T::ValidateModSet_AddSpecialUnits(units);
                        mod.AddSpecialUnits = std::move(units);

@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/foundation/records/fields.hpp"
 #include "shared/model/mods/script_error.hpp"
@@ -25,6 +27,10 @@ class GameZk;
 
 // Every proxy kind is a table of keys over this one mechanism. A row reads a member, and a writable row converts,
 // checks and stores a value; the meta keys, the key lists and the errors come from here alone.
+namespace quorvel {
+struct IncomeMod;
+}
+
 namespace quorvel::mods {
 
 /// What a row is read or written for.
@@ -176,6 +182,41 @@ std::shared_ptr<T> RequiredProxyObject(LuaScript& script, const LuaValue& value,
     }
     return object;
 }
+
+/// The bytes of the game's copy of an object that a mod hands over in a list, as the object is stored.
+template <class T>
+std::size_t CopiedSize(const T& object) {
+    return SerializeBinaryHelper(object).size();
+}
+std::size_t CopiedSize(const IncomeMod& mod);
+
+/// What the game copies of the objects that one list or table of proxies names. Each entry is charged to the mod by
+/// the size of its object's copy, however often the list names one object, and the copies of one list together may
+/// take at most `LuaScript::MostCopiedBytes`.
+class ProxyCopies {
+public:
+    ProxyCopies(LuaScript& script, std::string_view kind) : _script(script), _kind(kind) {}
+
+    /// The object behind an entry, which must be there.
+    template <class T>
+    std::shared_ptr<T> Take(const LuaValue& element) {
+        std::shared_ptr<T> object = RequiredProxyObject<T>(_script, element, _kind);
+        auto [size, measured] = _sizes.try_emplace(object.get(), 0);
+        if (measured) {
+            size->second = CopiedSize(*object);
+        }
+        Add(size->second);
+        return object;
+    }
+
+private:
+    void Add(std::size_t bytes);
+
+    LuaScript& _script;
+    std::string _kind;
+    std::unordered_map<const void*, std::size_t> _sizes;
+    std::size_t _copied = 0;
+};
 
 /// Where the fields that Lua has a form for stand in a record's list.
 struct LuaFieldPlaces : field::Looking {

@@ -228,9 +228,9 @@ const ProxyKeys<CustomScenarioTerritory>& ScenarioTerritoryKeys() {
                 // A territory always has a list; nil empties it.
                 std::vector<std::shared_ptr<const SpecialUnit>> units;
                 if (!IsNil(value)) {
-                    units = ImportFromLua_List<std::shared_ptr<const SpecialUnit>>(value, [&](const LuaValue& unit) {
-                        return RequiredProxyObject<SpecialUnit>(context.Script, unit, "SpecialUnit");
-                    });
+                    ProxyCopies copies(context.Script, "SpecialUnit");
+                    units = ImportFromLua_List<std::shared_ptr<const SpecialUnit>>(
+                        value, [&](const LuaValue& unit) { return copies.Take<SpecialUnit>(unit); });
                 }
                 territory.SpecialUnits = std::move(units);
             });
@@ -623,10 +623,10 @@ const ProxyKeys<GS>& SettingsKeys() {
         writers["Cards"] = [](GS& settings, const LuaValue& value, ProxyContext& context) {
             CardGames cards;
             if (!IsNil(value)) {
+                ProxyCopies copies(context.Script, "CardGame");
                 for (auto& [id, card] : ImportFromLua_Dictionary<CardIDType, std::shared_ptr<CardGame>>(
-                         value, IntegerKey<CardIDType>, [&](const LuaValue& element) {
-                             return RequiredProxyObject<CardGame>(context.Script, element, "CardGame");
-                         })) {
+                         value, IntegerKey<CardIDType>,
+                         [&](const LuaValue& element) { return copies.Take<CardGame>(element); })) {
                     // Card rules read each entry as the kind of its key.
                     if (card->ID != id) {
                         Throw(fmt::format("Cards has the settings of card {} under the key {}", card->ID, id));

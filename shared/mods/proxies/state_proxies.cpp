@@ -159,10 +159,10 @@ const ProxyKeys<GameStanding>& StandingKeys() {
                 if (IsNil(value)) {
                     throw std::invalid_argument("Cards cannot be nil");
                 }
+                ProxyCopies copies(context.Script, "PlayerCards");
                 auto cards = ImportFromLua_Dictionary<PlayerIDType, PlayerCards>(
-                    value, IntegerKey<PlayerIDType>, [&](const LuaValue& element) {
-                        return *RequiredProxyObject<PlayerCards>(context.Script, element, "PlayerCards");
-                    });
+                    value, IntegerKey<PlayerIDType>,
+                    [&](const LuaValue& element) { return *copies.Take<PlayerCards>(element); });
                 S::ValidateModSet_Cards(GameOf(context), cards);
                 ReplaceContainer(context, standing.Cards, std::move(cards));
             });

@@ -73,6 +73,16 @@ void CheckPlayers(const ServerGameSP& game) {
     }
 }
 
+/// The dice work with the kill rates and the luck that a game can be made with: beyond them, kills of many armies
+/// run past what a number holds, in whatever battle first meets them.
+void CheckCombat(const GameSettings& settings) {
+    const auto isRate = [](double value) { return value >= 0 && value <= 1; };
+    Require(isRate(settings.OffenseKillRate) && isRate(settings.DefenseKillRate),
+            fmt::format("its armies kill {} and {} of their opponents", settings.OffenseKillRate,
+                        settings.DefenseKillRate));
+    Require(isRate(settings.LuckModifier), fmt::format("its luck counts {} times", settings.LuckModifier));
+}
+
 void CheckStanding(const ServerGameSP& game, const GameStanding* standing, std::string_view what, bool picking) {
     if (!standing) {
         return;
@@ -172,6 +182,7 @@ void CheckSavedGame(const ServerGameSP& game) {
         throw Damage(*damage);
     }
     CheckPlayers(game);
+    CheckCombat(game.Settings());
     CheckStanding(game, game.DistributionStanding.get(), "standing of the picks", true);
     CheckStanding(game, game.TurnZeroStanding.get(), "first standing", state == GameState::DistributingTerritories);
     CheckStanding(game, game.PreviousTurnStanding.get(), "standing before the last turn", false);

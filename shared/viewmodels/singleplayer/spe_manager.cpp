@@ -136,6 +136,14 @@ void OfferAdvert(const LocalGamePtr& game, const GotGame& cont) {
     }
 }
 
+void LaunchWithModsLoaded(StackRef stack, const LocalGamePtr& game) {
+    Assert::Fatal(SPEIdentity::IsSinglePlayer(game->Game.ID), "Not single player game ID");
+    // The tab may have closed while the game was being fetched.
+    if (stack) {
+        SPEVM::Installed().LaunchGame(stack, game);
+    }
+}
+
 void PrepareGame(StackRef stack, const GameTemplate& level, const GotGame& cont) {
     constexpr const char* kMessage = "Preparing game...";
     const auto gotMap = [=](const MapPtr& map) {
@@ -256,7 +264,8 @@ void GetLevel(StackRef stack, TemplateIDType levelID, std::function<void(const G
 }
 
 void StartLevelWithoutSaveCheck(StackRef stack, const GameTemplate& level) {
-    CreateLevelWithoutSaveCheck(stack, level, [stack](LocalGamePtr game) { StartGame(stack, std::move(game)); });
+    // The level's mods are in the cache already: making the game fetched them.
+    CreateLevelWithoutSaveCheck(stack, level, [stack](LocalGamePtr game) { LaunchWithModsLoaded(stack, game); });
 }
 
 void CreateLevelWithoutSaveCheck(StackRef stack, const GameTemplate& level, GotGame cont) {
@@ -282,13 +291,7 @@ void LoadModsIntoCache(StackRef stack, std::vector<ModIDType> modIDs, Action suc
 }
 
 void StartGame(StackRef stack, LocalGamePtr game) {
-    Assert::Fatal(SPEIdentity::IsSinglePlayer(game->Game.ID), "Not single player game ID");
-    LoadModsIntoCache(stack, ModsOf(game->Settings()), [=] {
-        // The tab may have closed while the game was being fetched.
-        if (stack) {
-            SPEVM::Installed().LaunchGame(stack, game);
-        }
-    });
+    LoadModsIntoCache(stack, ModsOf(game->Settings()), [=] { LaunchWithModsLoaded(stack, game); });
 }
 
 void ResumeSavedGame(StackRef stack, const SavedSPEGame& saved, Action contOpt) {

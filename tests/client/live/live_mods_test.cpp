@@ -471,6 +471,23 @@ TEST_F(AModdedGame, ShowsWhatTheModSaysOfItsSettingsInTheGamesSettings) {
     EXPECT_NE(Showing<SettingsDialog>(), nullptr);
 }
 
+TEST_F(AModdedGame, SettingsThatFailToShowSayWhyInTheModsOwnBlock) {
+    Live& live = Open();
+    Mod failing = live.VM()->Links.Mods.at(ModID);
+    ModCodeFiles files = failing.CodeFiles();
+    files["Client_PresentSettingsUI.lua"] = {
+        .Code = "function Client_PresentSettingsUI(root) UI.CreateLabel(root).SetText('Half') error('No fires') end"};
+    failing.SetCodeFiles(files);
+    engine::Object& block = engine::Blank("Mod block").AddTo(live.GenericContainer());
+    Mods(live).RunHook(failing, ModHook::Client_PresentSettingsUI, &block);
+    Settle();
+    EXPECT_EQ(Showing<ModErrorDialog>(), nullptr);
+    EXPECT_EQ(block.ChildCount(), 1);
+    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Sorry, the mod \"{}\" failed.  Error: ", failing.Name)));
+    EXPECT_TRUE(Ui.HasTextContaining("No fires"));
+    EXPECT_FALSE(Ui.HasTextContaining("Half"));
+}
+
 TEST_F(AModdedGame, AddsToADialogOfTheScreenAndMayCloseIt) {
     Live& live = Open();
     bool closed = false;

@@ -260,6 +260,18 @@ TEST(SearchBotTasks, DefendOnlyWhereTheDefenceCanBeAffordedButIsNeeded) {
     EXPECT_TRUE(hopeless->Orders.empty());
 }
 
+// An opponent whose bonus gives it two billion armies a turn is met as any other, not a step for each of them.
+TEST(SearchBotTasks, DefendAgainstAHugeIncomeAsAgainstAnyOther) {
+    const GameZk game = TwoPlayers(MapBuilder::Line(4).Bonus(1, 2'000'000'000, {4}));
+    Position position(game, StandingBuilder(game).Own(1, {1, 2}, 2).Own(2, {3, 4}, 12));
+    BotMain& bot = position.Init();
+    MovesCommitter::CommittPlaceArmiesMove(std::make_shared<BotOrderDeploy>(Pid(2), &position.T(3), 30),
+                                           DeploymentType::Conservative);
+    // The income is taken off what the cautious guess adds, so the defence fits at every step.
+    EXPECT_FALSE(DefendTerritoryTask::CalculateDefendTerritoryTask(
+        bot, position.T(2), 10, false, DeploymentType::Normal, DeploymentType::Conservative));
+}
+
 TEST(SearchBotValues, AttackValueGrowsOnEveryPassWithoutWrapping) {
     const GameZk game = TwoPlayers(MapBuilder::Line(3).Bonus(1, 5, {3}));
     Position position(game, StandingBuilder(game).Own(1, {2}, 3).Own(2, {3}, 3));

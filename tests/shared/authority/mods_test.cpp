@@ -38,7 +38,9 @@ struct Mods : testing::Test {
     }
 };
 
-TEST_F(Mods, ASkippedCaptureLeavesTheDefendersFreeToMove) {
+// The armies that the capture would have met are marked as soon as its battle is worked out, so that they cannot
+// move on though the capture never happens.
+TEST_F(Mods, ASkippedCaptureStillHoldsTheDefendersBack) {
     OnAttackByOne([](const OrderHookArguments& call) {
         call.AddOrder(GameOrderEvent(Pid(0), "always"), false);
         call.AddOrder(GameOrderEvent(Pid(0), "unless skipped"), true);
@@ -46,12 +48,14 @@ TEST_F(Mods, ASkippedCaptureLeavesTheDefendersFreeToMove) {
     });
     const GameTurn& turn = PlayTurn(Game, {Move(1, 1, 2, 20), Move(2, 2, 3, 5)});
     EXPECT_THAT(EventMessages(turn), ElementsAre("Mod skipped attack/transfer order", "always"));
-    EXPECT_EQ(Shown(Game), "1:20 2:0 2:10 2:5");
+    EXPECT_EQ(Shown(Game), "1:20 2:5 2:5 2:5");
 }
 
 TEST_F(Mods, AChangedResultIsMadePossibleAgain) {
     const std::tuple<int, int, const char*> changes[] = {
-        {99, 0, "1:0 1:20 2:5 2:5"}, {99, 99, "1:0 2:0 2:5 2:5"}, {1, 2, "1:18 2:0 2:9 2:5"}};
+        {99, 0, "1:0 1:20 2:5 2:5"}, {99, 99, "1:0 2:0 2:5 2:5"}, {1, 2, "1:18 2:4 2:5 2:5"}};
+    // The armies are marked from the battle as it was fought, before the mod changed it: the defenders who survive
+    // the changed one still cannot move.
     for (const auto& change : changes) {
         Game = Host({});
         OnAttackByOne([&](const OrderHookArguments& call) {

@@ -285,26 +285,35 @@ TEST(HostileMods, TheTextsOfAModsUnitAreBounded) {
 }
 
 TEST(HostileMods, AListThatNamesOneObjectManyTimesIsCopiedAsManyTimes) {
-    // Each modification holds 4 units with 100,000 characters of data; 1,000 mentions of it are copies of 400 MB.
-    LuaMod mod("Server_AdvanceTurn.lua", R"(
-function Server_AdvanceTurn_Start(game, addOrder)
-    local change = Zk.TerritoryModification.Create(1)
-    local units = {}
-    for i = 1, 4 do
-        local b = Zk.CustomSpecialUnitBuilder.Create(1)
-        b.ModData = string.rep('x', 100000)
-        units[i] = b.Build()
-    end
-    change.AddSpecialUnits = units
-    local changes = {}
-    for i = 1, 1000 do changes[i] = change end
-    Zk.GameOrderEvent.Create(1, 'copies', nil, changes)
-end)");
-    ServerGameSP game = Hosted();
-    const std::optional<std::string> report = TurnFailure(game);
-    ASSERT_TRUE(report);
-    EXPECT_THAT(*report, HasSubstr("The list of TerritoryModification is too large for the game to take"));
-    EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:13:"));
+    // A unit with 100,000 characters of data, named 1,000 times, is 100 MB of copies; so are 1,000 mentions of a
+    // modification that holds 4 such units 250 times over.
+    const char* const units =
+        "local b = Zk.CustomSpecialUnitBuilder.Create(1) b.ModData = string.rep('x', 100000) local unit = b.Build() "
+        "local units = {} for i = 1, 1000 do units[i] = unit end ";
+    const std::pair<std::string, const char*> cases[] = {
+        {"local change = Zk.TerritoryModification.Create(1) change.AddSpecialUnits = {unit, unit, unit, unit} "
+         "local changes = {} for i = 1, 1000 do changes[i] = change end "
+         "Zk.GameOrderEvent.Create(1, 'copies', nil, changes)",
+         "The list of TerritoryModification is too large for the game to take"},
+        {"Zk.Armies.Create(1, units)", "The list of SpecialUnit is too large for the game to take"},
+        {"Zk.TerritoryModification.Create(1).AddSpecialUnits = units",
+         "The list of SpecialUnit is too large for the game to take"},
+        // Modifications of income of the longest message, 2^17 times: 74 MB.
+        {"local m = Zk.IncomeMod.Create(1, 1, string.rep('x', 512)) local mods = {} "
+         "for i = 1, 2^17 do mods[i] = m end Zk.GameOrderEvent.Create(1, 'x', nil, nil).IncomeMods = mods",
+         "The list of IncomeMod is too large for the game to take"},
+        {"Zk.IncomeMod.Create(1, 1, string.rep('x', 513))",
+         "An income modification's message may be at most 512 characters long, and is 513"},
+    };
+    for (const auto& [code, message] : cases) {
+        LuaMod mod("Server_AdvanceTurn.lua",
+                   ("function Server_AdvanceTurn_Start(game, addOrder)\n" + (units + code) + "\nend").c_str());
+        ServerGameSP game = Hosted();
+        const std::optional<std::string> report = TurnFailure(game);
+        ASSERT_TRUE(report) << code;
+        EXPECT_THAT(*report, HasSubstr(message)) << code;
+        EXPECT_THAT(*report, HasSubstr("Server_AdvanceTurn.lua:2:")) << code;
+    }
 }
 
 TEST(HostileMods, EveryRefusalNamesTheModItsLineAndTheHook) {

@@ -62,9 +62,21 @@ TEST(LuaSandbox, OffersOnlyTheListedGlobals) {
 TEST(LuaSandbox, NumbersThatAreNotNumbersPrintAlikeWhateverTheirSign) {
     Sandbox sandbox;
     // The processor gives 0/0 a sign that C prints as "-nan" on some devices and "nan" on others.
-    EXPECT_EQ(sandbox.Print("0/0, -(0/0), tostring(0/0), tostring(-(0/0))"), "nan\tnan\tnan\tnan");
-    EXPECT_EQ(sandbox.Print("string.format('%g %s %5.1f', 0/0, 0/0, -(0/0))"), "nan nan   nan");
-    EXPECT_EQ(sandbox.Print("1/0, -1/0, tostring(-1/0)"), "inf\t-inf\t-inf");
+    const std::pair<const char*, const char*> cases[] = {
+        {"0/0, -(0/0), 1/0, -1/0", "nan\tnan\tinf\t-inf"},
+        {"tostring(0/0), tostring(-(0/0)), tostring(-1/0)", "nan\tnan\t-inf"},
+        {"0/0 .. '', -(0/0) .. '', 'x' .. 0/0, 1/0 .. ',' .. -1/0", "nan\tnan\txnan\tinf,-inf"},
+        {"#(0/0 .. ''), (-(0/0) .. '') == 'nan'", "3\ttrue"},
+        {"table.concat({0/0, -(0/0), 1/0, -1/0}, ',')", "nan,nan,inf,-inf"},
+        {"string.upper(0/0), ('x'):rep(2, -(0/0))", "NAN\txnanx"},
+        {"string.format('%g %s %5.1f %e', 0/0, 0/0, -(0/0), 0/0)", "nan nan   nan nan"},
+        {"string.format('%s %g', 1/0, -1/0)", "inf -inf"},
+        // Other numbers are written as before.
+        {"1.5 .. '', 2^63 .. '', -0.1 .. ''", "1.5\t9.2233720368548e+18\t-0.1"},
+    };
+    for (const auto& [expression, printed] : cases) {
+        EXPECT_EQ(sandbox.Print(expression), printed) << expression;
+    }
 }
 
 TEST(LuaSandbox, UnicodeGivesCodePointsCountedByCharacter) {

@@ -59,6 +59,11 @@ const std::vector<HostileMod>& EveryKindOfHostileMod() {
                  "for a = 65, 90 do for b = 65, 90 do for c = 65, 90 do for d = 65, 90 do n = n + 1 "
                  "t[x .. string.char(a, b) .. 'x' .. string.char(c, d) .. 'x'] = n end end end end",
                  std::string(kTimedOut)),
+        // Long keys that fall together and differ only at their end, grown until the time is up: each rehash compares
+        // every key with every other, whole, in one instruction, as long as it took to grow the table that far.
+        AtTheEnd("local t, n = {}, 0 local x = string.rep('x', 2^16) "
+                 "while true do n = n + 1 t[x .. string.char(n % 256, math.floor(n / 256) % 256) .. 'x'] = n end",
+                 std::string(kTimedOut)),
         // Kept, such a table is made again from the stored data at every read.
         AtTheEnd("local t = {} for j = 0, 14999 do t[2^52 - 1 + j * 16383] = true end "
                  "Mod.PublicGameData = t local kept = Mod.PublicGameData",
@@ -103,10 +108,11 @@ end)",
 }
 
 double HostileModSeconds() {
-    // The guard, and one step of the interpreter on top that no check can cut short. The longest is a table's rehash
-    // of keys that all collide, which compares each long key with every other: AddressSanitizer checks each byte of
-    // those comparisons, and on a busy machine such a step was seen to take ten seconds there, and without the
-    // sanitizers 2.06 s on a quiet one.
+    // The guard, and one step of the interpreter on top that no check can cut short. The longest was a table's
+    // rehash of keys that all collide, which compares each long key with every other: AddressSanitizer checks each
+    // byte of those comparisons, and on a busy machine such a step was seen to take ten seconds there, and without
+    // the sanitizers 2.06 s on a quiet one. Comparisons of long texts now stop at the deadline, but the walk of the
+    // keys that fall together is still made whole.
     constexpr double kLongestStep = mods::LuaScript::RealTimeScale > 1 ? 40.0 : 4.0;
     return std::chrono::duration<double>(mods::LuaScript::WallClockGuard).count() + kLongestStep;
 }

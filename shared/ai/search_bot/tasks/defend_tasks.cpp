@@ -87,17 +87,29 @@ MovesPtr DefendTerritoryTask::CalculateDefendTerritoryTask(BotMain& state, BotTe
         return nullptr;
     }
     // Grows the assumed opponent deployment until the defence no longer fits: the last plan that did is the answer.
-    // One that fits at every step needs no answer, and one that fits at none is given up.
-    MovesPtr previous;
-    for (int step = 0; step < maxIncome; ++step) {
-        MovesPtr plan = CalculateDefendTerritoryMoves(state, territoryToDefend, maxDeployment, useBackgroundArmies,
-                                                      step, lower, upper);
-        if (!plan) {
-            return step == 0 ? std::make_shared<Moves>() : previous;
-        }
-        previous = std::move(plan);
+    // One that fits at every step needs no answer, and one that fits at none is given up. A step more never needs
+    // less defence, so the first one that does not fit is found by halving, however large the opponents' income.
+    const auto planAt = [&](int step) {
+        return CalculateDefendTerritoryMoves(state, territoryToDefend, maxDeployment, useBackgroundArmies, step, lower,
+                                             upper);
+    };
+    MovesPtr fitting = planAt(0);
+    if (!fitting) {
+        return std::make_shared<Moves>();
     }
-    return nullptr;
+    // Every step up to `fits` fits, and none from `fails` on, if it is below `maxIncome`.
+    int fits = 0;
+    int fails = maxIncome;
+    while (fails - fits > 1) {
+        const int middle = fits + (fails - fits) / 2;
+        if (MovesPtr plan = planAt(middle)) {
+            fits = middle;
+            fitting = std::move(plan);
+        } else {
+            fails = middle;
+        }
+    }
+    return fails == maxIncome ? nullptr : fitting;
 }
 
 MovesPtr DefendTerritoriesTask::CalculateDefendTerritoriesTask(BotMain& state, const TerritoryRefs& territoriesToDefend,

@@ -262,6 +262,24 @@ TEST(CombatRoll, LuckBlendsTheDiceWithTheExpectedKills) {
     }
 }
 
+TEST(CombatRoll, BillionsOfArmiesThrowTheirDiceTogether) {
+    const ScopedRandomSeed seed(3);
+    // Two billion armies at 60%: the hits have a spread of about 22,000 around 1.2 billion.
+    constexpr int kArmies = 2'000'000'000;
+    for (int roll = 0; roll < 20; ++roll) {
+        EXPECT_NEAR(GameZk::Roll(kArmies, 0.6, 1, RoundingModeEnum::StraightRound), 1.2e9, 6 * 22'000);
+    }
+    EXPECT_EQ(GameZk::Roll(kArmies, 1.5, 1, RoundingModeEnum::StraightRound), kArmies);
+    EXPECT_EQ(GameZk::Roll(kArmies, 0, 1, RoundingModeEnum::StraightRound), 0);
+    EXPECT_EQ(GameZk::Roll(kArmies, std::nan(""), 1, RoundingModeEnum::StraightRound), 0);
+    // The same dice give the same battle.
+    const auto twice = [] {
+        const ScopedRandomSeed again(9);
+        return GameZk::Roll(kArmies, 0.7, 0.5, RoundingModeEnum::WeightedRandom, true);
+    };
+    EXPECT_EQ(twice(), twice());
+}
+
 TEST(CombatRoll, TheChanceOfSuccessCountsMutualDestructionAsFailure) {
     const ScopedRandomSeed seed(1);
     using RollSimulator::PercentChanceOfSuccess;

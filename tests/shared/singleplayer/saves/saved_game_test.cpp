@@ -242,6 +242,11 @@ TEST_F(SavedGame, DamageIsAnErrorThatSaysWhatIsWrong) {
          "This saved game is damaged: it holds no orders for the coming turn"},
         {R"(CyclicMoveOrder="2;7")", R"(CyclicMoveOrder="2;2")",
          "This saved game is damaged: its move order names player"},
+        // Rates that no game is made with, which the first battle of many armies cannot count.
+        {R"(DefenseKillRate="0.75")", R"(DefenseKillRate="5.7")",
+         "This saved game is damaged: its armies kill 0.30000000000000004 and 5.7 of their opponents"},
+        {R"(OffenseKillRate="0.30000000000000004")", R"(OffenseKillRate="-1")", "its armies kill -1 and 0.75"},
+        {R"(LuckModifier="0.16")", R"(LuckModifier="5")", "This saved game is damaged: its luck counts 5 times"},
     };
     for (const auto& [from, to, message] : cases) {
         const std::string body = Edited(kBody, from, to);

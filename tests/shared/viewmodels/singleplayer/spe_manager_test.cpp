@@ -16,6 +16,7 @@
 #include "shared/viewmodels/singleplayer/saved_spe.hpp"
 #include "shared/viewmodels/singleplayer/spe_message.hpp"
 #include "tests/shared/viewmodels/singleplayer/level_fixture.hpp"
+#include "tests/support/authority/local_game.hpp"
 
 namespace quorvel::test {
 namespace {
@@ -139,6 +140,26 @@ TEST_F(LocalGames, ModsInDevelopmentRunOnlyForTheirAuthorAndOnlyWithCode) {
         }
     }
     EXPECT_EQ(LocalHost::Current().ModCache.at(ModIDType(3))->CodeFiles().size(), 1u);
+}
+
+TEST_F(LocalGames, ALevelWithModsAsksForThemOnce) {
+    const FakeMod mod;
+    GameTemplate level = Level(kFirst);
+    FakeMod::AddTo(level);
+    SPEManager::StartLevelWithoutSaveCheck(Stack, level);
+    EXPECT_THAT(Server.Pending(), ElementsAre(MessageType::GetModsByID));
+    Server.Take(Message::GetModsByIDAsync).Answer(std::vector{FakeMod::Record()});
+    Advance(1);
+    ASSERT_TRUE(Game);
+    EXPECT_TRUE(Game->Settings().Mods.contains(FakeMod::kID));
+    EXPECT_THAT(Server.Pending(), IsEmpty());
+
+    // A saved game is started again with what the server now holds of its mods.
+    SPEManager::StartGame(Stack, std::exchange(Game, nullptr));
+    EXPECT_FALSE(Game);
+    Server.Take(Message::GetModsByIDAsync).Answer(std::vector{FakeMod::Record()});
+    EXPECT_TRUE(Game);
+    EXPECT_THAT(Server.Pending(), IsEmpty());
 }
 
 TEST_F(LocalGames, ACommunityLevelIsMadeByNameAndPublishedByBeatingIt) {
