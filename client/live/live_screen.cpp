@@ -46,6 +46,7 @@
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
+#include "engine/layout/layout_group.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/scene/stage.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
@@ -150,7 +151,10 @@ void Live::Build() {
                            // As wide as a dialog in the middle of a wide screen, and the whole width of a narrow
                            // one, so that a window made narrower keeps the panel whole.
                            Row(Embed<CurrentStatusContainer>(CurrentStatus).Grow().MaxWidth(Theme::kMediumDialogWidth))
-                               .Align(Alignment::MiddleCenter))
+                               .Align(Alignment::MiddleCenter)
+                               .As(CurrentStatusRow),
+                           // The chat drawer's bar keeps clear of the open right column, which runs down beside it.
+                           Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
                         .Gap(Theme::kItemGap)
                         .Stretched(),
                     Row(Spacer(), Embed<RightColumnManager>(RightColumn)
@@ -158,8 +162,7 @@ void Live::Build() {
                                       .PlaceVertically(Placement::Stretch))
                         .Stretched()
                         .As(RightColumnArea))
-                .GrowHeight(),
-            Blank("ChatBarSpace").Height(LiveChat::kCollapsedHeight - Theme::kItemGap).Hidden(!hasChat))
+                .GrowHeight())
             .Gap(Theme::kItemGap)
             .Padding(Theme::kItemGap)
             .Stretched(),
@@ -1127,6 +1130,19 @@ void Live::KeepTheRightColumnClearOfTheFoot() {
     // The panels' tabs hang off the column's left edge.
     const float left =
         std::min(column.X, RightColumn->OrdersListCollapseButton->Owner().RectTransform().ScreenRect().X);
+    // Where the status panel in the middle would reach beneath the column but fits whole beside it, it moves into
+    // the middle of the room to the column's left, and the column keeps the height of the screen.
+    const float scale = UIScale::CanvasScale();
+    const Rect statusRow = CurrentStatusRow->RectTransform().ScreenRect();
+    const float beside = std::max(0.f, (statusRow.XMax() - left) / scale + Theme::kItemGap);
+    const float middleLeft = statusRow.Center().x - Theme::kMediumDialogWidth * scale / 2;
+    const bool reachesBeneath = middleLeft + Theme::kMediumDialogWidth * scale > left;
+    const bool fitsBeside = statusRow.Width / scale - beside >= Theme::kMediumDialogWidth;
+    const float rightPadding = RightColumn->Owner().IsActiveInHierarchy() && reachesBeneath && fitsBeside ? beside : 0;
+    LayoutGroup& statusLayout = CurrentStatusRow->Require<LayoutGroup>();
+    if (std::abs(statusLayout.Settings().Padding.Right - rightPadding) > 0.5f) {
+        statusLayout.SetPadding(Insets{.Right = rightPadding});
+    }
     float beneath = 0;
     for (const Object* foot : {&CardsStrip->Owner(), &CurrentStatus->Owner()}) {
         const Rect rect = foot->RectTransform().ScreenRect();
@@ -1134,7 +1150,7 @@ void Live::KeepTheRightColumnClearOfTheFoot() {
             beneath = std::max(beneath, rect.YMax() - room.Y);
         }
     }
-    const float bottom = beneath > 0 ? beneath / UIScale::CanvasScale() + Theme::kItemGap : 0;
+    const float bottom = beneath > 0 ? beneath / scale + Theme::kItemGap : 0;
     engine::RectTransform& area = RightColumnArea->RectTransform();
     if (std::abs(area.OffsetMin().y - bottom) > 0.5f) {
         area.SetOffsetMin({area.OffsetMin().x, bottom});

@@ -94,6 +94,8 @@ public:
     engine::ObjectRef TopRightPlaceholder;
     /// The status area at the foot of the map, and the panel of each state in it.
     engine::Handle<CurrentStatusContainer> CurrentStatus;
+    /// The row that places the status panel: in the middle of the screen, or of the room beside the right column.
+    engine::ObjectRef CurrentStatusRow;
     engine::Handle<quorvel::BuildingTurnCurrentStatus> BuildingTurnCurrentStatus;
     engine::Handle<quorvel::WatchingLatestTurnCurrentStatus> WatchingLatestTurnCurrentStatus;
     engine::Handle<quorvel::HistoryCurrentStatus> HistoryCurrentStatus;

@@ -1,12 +1,17 @@
+#include <cstdlib>
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/live/colors/local_colors_persistence.hpp"
+#include "client/live/column/players_list_panel.hpp"
 #include "client/live/column/right_column_manager.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
 #include "client/screens/account/profile/report_player_scene.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/games/game_details.hpp"
@@ -14,6 +19,7 @@
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
+#include "shared/protocol/requests/turn_requests.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/nudge_boot_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -331,6 +337,76 @@ TEST_F(PlayersPanel, AGameThatEndsWhileItIsLeftLeavesNoWaitBehind) {
     Settle();
     EXPECT_EQ(WaitText(), std::nullopt);
 }
+
+/// The game at the desktop's size, a small laptop's and the phone's: the note on whom it waits for reads whole, and the
+/// history's panel leaves the orders their rows.
+struct PlayersPanelAtEachSize : PlayersPanel, testing::WithParamInterface<engine::ScreenInfo> {
+    PlayersPanelAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(PlayersPanelAtEachSize, TheWaitingNoteReadsWholeAndTheHistoryLeavesTheOrdersTheirRows) {
+    Game.Open();
+    Click("Not now");
+    Live& live = Game.Screen();
+    RightColumnManager& column = *live.RightColumn;
+    // The status panel slides in.
+    Ui.Advance(TimeSpan::FromSeconds(0.6));
+    Settle();
+    if (!column.PlayersListExpanded()) {
+        Click(column.PlayersListCollapseButton);
+        Ui.Advance(TimeSpan::FromSeconds(0.6));
+        Settle();
+    }
+    const std::string size = fmt::format("{}x{}", GetParam().Size.x, GetParam().Size.y);
+    const auto shot = [&](const std::string& what) {
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("live-{}-{}.png", what, size));
+        }
+    };
+    // The history of quiet turns, each from the same standing.
+    Game.Server.On(Message::GetGameStandingsAuthenticatedAsync, [this](const auto&, const auto&,
+                                                                       const std::optional<std::vector<int>>& numbers) {
+        return std::optional(std::vector<std::optional<GameStanding>>(numbers.value().size(), Game.Standing));
+    });
+    Game.Server.On(Message::GetTurnsAuthenticatedAsync,
+                   [](const auto&, const auto&, const std::optional<std::vector<int>>& numbers) {
+                       std::vector<std::optional<GameTurn>> turns;
+                       for (const int number : numbers.value()) {
+                           turns.emplace_back(GameTurn{.TurnNumber = number});
+                       }
+                       return std::optional(std::move(turns));
+                   });
+    shot("players");
+    EXPECT_TRUE(Ui.HasTextContaining("* = we are waiting for this player to submit orders."));
+    // Whole in sight, not scrolled half out of the list.
+    const Rect note = column.PlayersListContent->WaitTextContainer->RectTransform().ScreenRect();
+    const Rect players = column.PlayersList->RectTransform().ScreenRect();
+    EXPECT_GE(note.Y, players.Y) << size << ": the note on whom the game waits for reads whole";
+    EXPECT_LE(note.YMax(), players.YMax()) << size << ": the note on whom the game waits for reads whole";
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size << ", the players open";
+
+    Press(KeyCode::LeftArrow);
+    Game.Answer();
+    Ui.WaitUntil([this] { return Game.VM().IsIn(LiveStateKind::History) && !WaitText(); });
+    Ui.Advance(TimeSpan::FromSeconds(0.6));
+    Settle();
+    if (!column.OrdersListExpanded()) {
+        Click(column.OrdersListCollapseButton);
+        Ui.Advance(TimeSpan::FromSeconds(0.6));
+        Settle();
+    }
+    shot("history");
+    const float ordersHeight = column.OrdersList->RectTransform().ScreenRect().Height / UIScale::CanvasScale();
+    EXPECT_GE(ordersHeight, 140.f) << size << ": the orders in the history keep room for a few rows";
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size << ", in the history";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlayersPanelAtEachSize,
+                         testing::Values(test::kDesktopScreen, engine::ScreenInfo{.Size = {1024, 768}},
+                                         test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return fmt::format("{}x{}", info.param.Size.x, info.param.Size.y);
+                         });
 
 }  // namespace
 }  // namespace quorvel
