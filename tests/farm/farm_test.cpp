@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <ranges>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -15,6 +18,7 @@
 #include "server/templates/template_store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -110,6 +114,13 @@ public:
     /// Stops the server as an operator does and starts it again with these options besides the farm's.
     void Restart(int server, const std::string& options) {
         RunCommand(fmt::format("{} restart {} {} {}", Script(), _folder.string(), server, options));
+    }
+
+    /// Runs a statement on the database, as an operator's tool would.
+    void Execute(const std::string& sql, const std::vector<server::SqlValue>& values = {}) {
+        server::Store store(
+            server::StoreLocation::Postgres(RunCommand(fmt::format("{} database {}", Script(), _folder.string()))));
+        store.Write([&](server::Transaction& db) { db.Execute(sql, values); });
     }
 
     /// The single number that a query of the database gives.
@@ -539,41 +550,97 @@ std::string LoggedSince(const std::filesystem::path& folder, std::vector<std::ui
     return logged;
 }
 
-// PostgreSQL stops and starts again: every process serves again within seconds, and the jobs that one of them runs
-// at a time (the games' timers, every second, first among them) run again on new connections rather than failing
-// on the ones that the database dropped.
+// PostgreSQL stops and starts again, twice: every process serves again within seconds, and the jobs that one of them
+// runs at a time (the games' timers, every second, first among them) run again on new connections rather than failing
+// on the ones that the database dropped. The second time the players' sockets are open: they open again while the
+// database is away and once it is back, and the pushes between the processes reach them again.
 TEST(Farm, ServesAndRunsItsJobsAgainAfterTheDatabaseRestarts) {
     if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
         GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
     }
     const TempDir folder;
     Farm farm(folder.Path());
-    Player first(farm.Port, 0);
-    first.SignUp();
-    farm.Do("restart-database", 5);
-    const auto restarted = Clock::now();
+    for (int server = 1; server <= 3; ++server) {
+        WriteMap(folder.Path() / fmt::format("s{}", server) / "files", GridMap(kGridTerritories));
+    }
+    // Four players in two games, whom the balancer deals out to the three processes in turn.
+    std::vector<std::unique_ptr<Player>> players;
+    for (int n = 0; n < 4; ++n) {
+        players.push_back(std::make_unique<Player>(farm.Port, n));
+        players.back()->SignUp();
+    }
+    players[0]->Host(*players[1]);
+    players[2]->Host(*players[3]);
+    std::vector<std::uintmax_t> lengths(3, 0);
     // A new player each time, whose address may not be taken by a try that was kept and not answered.
-    int next = 1;
-    for (bool served = false; !served;) {
-        ASSERT_LT(Clock::now() - restarted, kServedAgainWithin) << "nobody was served after the restart";
-        try {
-            Player(farm.Port, next++).SignUp();
-            served = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int next = static_cast<int>(players.size());
+    const auto restartTheDatabase = [&] {
+        farm.Do("restart-database", 5);
+        const auto restarted = Clock::now();
+        std::string refused;
+        for (bool served = false; !served;) {
+            ASSERT_LT(Clock::now() - restarted, kServedAgainWithin)
+                << "nobody was served after the restart: " << refused;
+            try {
+                Player(farm.Port, next++).SignUp();
+                served = true;
+            } catch (const std::exception& error) {
+                refused = error.what();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        // Each dropped connection fails the one use that meets it; what comes after is served. A job runs while its
+        // lease is renewed, every second: a process that could no longer renew one would leave the job to nobody.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        LoggedSince(folder.Path(), lengths);
+        const std::map<std::string, std::int64_t> leased = farm.Leases();
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const std::map<std::string, std::int64_t> renewed = farm.Leases();
+        EXPECT_FALSE(leased.empty());
+        for (const auto& [job, expires] : leased) {
+            EXPECT_GT(renewed.at(job), expires) << job << " is no longer renewed";
+        }
+        const std::string logged = LoggedSince(folder.Path(), lengths);
+        EXPECT_THAT(logged, testing::Not(testing::HasSubstr("failed"))) << logged;
+    };
+
+    // The games' timers come due as the database is back: the process that holds their lease reads and writes the
+    // games on the connections that it pooled before the restart, which the database dropped. Nothing else uses
+    // them first: the players are quiet.
+    farm.Execute("UPDATE game_wakes SET wake = ?", {(TimeZk::Now() + TimeSpan::FromSeconds(8)).Ticks()});
+    restartTheDatabase();
+    if (testing::Test::HasFatalFailure()) {
+        return;
+    }
+
+    // The pushes go between the processes: a line said reaches every player's socket, whichever process holds it. A
+    // socket that a restart closed opens again by itself, so lines are said until each has heard one of them.
+    for (auto& player : players) {
+        player->Listen();
+    }
+    const auto everyoneHearsALine = [&](const std::string& what) {
+        std::vector<std::string> said;
+        const auto heardOne = [&](Player& player) {
+            const Player::Heard heard = player.Hearing();
+            return std::ranges::any_of(said, [&](const std::string& line) { return heard.Lines.contains(line); });
+        };
+        for (const auto since = Clock::now();
+             !std::ranges::all_of(players, [&](const auto& player) { return heardOne(*player); });) {
+            ASSERT_LT(Clock::now() - since, kServedAgainWithin) << "the pushes did not reach every player " << what;
+            said.push_back(
+                players[said.size() % players.size()]->Say(fmt::format("{} {}", what, said.size())).first.Text);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    };
+    for (const auto& step : std::vector<std::function<void()>>{
+             [&] { everyoneHearsALine("before"); }, restartTheDatabase, [&] { everyoneHearsALine("after"); }}) {
+        step();
+        if (testing::Test::HasFatalFailure()) {
+            return;
         }
     }
-    // Each dropped connection fails the one use that meets it; what comes after is served. A job runs while its
-    // lease is renewed, every second: a process that could no longer renew one would leave the job to nobody.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    std::vector<std::uintmax_t> lengths(3, 0);
-    LoggedSince(folder.Path(), lengths);
-    const std::map<std::string, std::int64_t> leased = farm.Leases();
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const std::map<std::string, std::int64_t> renewed = farm.Leases();
-    EXPECT_FALSE(leased.empty());
-    for (const auto& [job, expires] : leased) {
-        EXPECT_GT(renewed.at(job), expires) << job << " is no longer renewed";
+    for (auto& player : players) {
+        player->StopListening();
     }
     const std::string logged = LoggedSince(folder.Path(), lengths);
     EXPECT_THAT(logged, testing::Not(testing::HasSubstr("failed"))) << logged;
