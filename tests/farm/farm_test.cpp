@@ -20,6 +20,7 @@
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -111,9 +112,12 @@ public:
         RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server));
     }
 
-    /// Stops the server as an operator does and starts it again with these options besides the farm's.
-    void Restart(int server, const std::string& options) {
-        RunCommand(fmt::format("{} restart {} {} {}", Script(), _folder.string(), server, options));
+    /// Stops the server as an operator does and starts it again with these options besides the farm's, as the
+    /// program given, or the farm's own.
+    void Restart(int server, const std::string& options, const std::filesystem::path& program = {}) {
+        RunCommand(fmt::format("{}{} restart {} {} {}",
+                               program.empty() ? std::string() : fmt::format("QUORVEL_SERVER={} ", program.string()),
+                               Script(), _folder.string(), server, options));
     }
 
     /// Runs a statement on the database, as an operator's tool would.
@@ -155,6 +159,25 @@ public:
         _login = EncodedAuth(email, reply.Require().AuthToken);
         ID = reply.Require().PlayerInstance.value().ID;
         _cookie = email + "|" + reply.Require().AuthToken;
+    }
+
+    /// Changes the account's time zone, which writes its record, and signs in again, which reads it back: the zone
+    /// read, or nothing when either was not answered.
+    std::optional<int> MoveTimezone(int zone) {
+        const std::optional<Bytes> changed = Post(RequestFrame(Message::ChangeTimezoneAsync, 6, _login, zone));
+        if (!changed || ReadReply<void>(*changed).Error) {
+            return std::nullopt;
+        }
+        const std::optional<Bytes> signedIn = Post(RequestFrame(Message::SignInAsync, 7, _login, false, false, false,
+                                                                Platform::Tests, std::optional<PlayerIDType>()));
+        if (!signedIn) {
+            return std::nullopt;
+        }
+        const Reply<std::optional<SignInReturn>> reply = ReadReply<std::optional<SignInReturn>>(*signedIn);
+        if (reply.Error || !reply.Value || !reply.Value->PlayerInstance) {
+            return std::nullopt;
+        }
+        return reply.Value->PlayerInstance->Timezone;
     }
 
     /// Makes a game of this player and the other on the grid map, which the other accepts, so that it starts.
@@ -482,6 +505,10 @@ TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
                 ++matches;
             }
         }
+        for (int n = 0; n < kPlayers; ++n) {
+            const int zone = 60 * round + n;
+            EXPECT_EQ(players[n]->MoveTimezone(zone), zone) << "player " << n << "'s account in round " << round;
+        }
         for (int pair = 0; pair < kPlayers / 2; ++pair) {
             const int turn = round + 1;
             if (players[2 * pair]->GameOver || players[2 * pair + 1]->GameOver) {
@@ -649,7 +676,9 @@ TEST(Farm, ServesAndRunsItsJobsAgainAfterTheDatabaseRestarts) {
 // A release that adds a field to a stored record goes onto the farm one process at a time while players chat and
 // play: until the last process of the old release stops, every process writes the records as the old one reads
 // them, so that no process is handed a record that it cannot read, and nothing acknowledged is lost. The new
-// processes stand in for such a release by reading one version more than this build (`--records-version`).
+// processes are such a release: this build with one field more in an account's record (tests/farm/next_server),
+// reading and writing one version more than this build (`--records-version`). Every player's account is written and
+// read back in each round, by whichever process serves it.
 TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesNothing) {
     if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
         GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
@@ -685,10 +714,15 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
     for (int round = 0; round < kUpgradeRounds; ++round) {
         // Servers 1, 2 and 3 are upgraded in rounds 1, 3 and 5, one after another.
         if (round % 2 == 1 && round <= 5) {
-            farm.Restart(round / 2 + 1, fmt::format("--records-version {}", kNew));
+            farm.Restart(round / 2 + 1, fmt::format("--records-version {}", kNew),
+                         BuildDir() / "bin/quorvel-server-next");
         }
         for (int n = 0; n < kPlayers; ++n) {
             acknowledged.push_back(players[n]->Say(fmt::format("round {} player {}", round, n)).first);
+        }
+        for (int n = 0; n < kPlayers; ++n) {
+            const int zone = 60 * round + n;
+            EXPECT_EQ(players[n]->MoveTimezone(zone), zone) << "player " << n << "'s account in round " << round;
         }
         for (int pair = 0; pair < kPlayers / 2; ++pair) {
             const int turn = round + 1;
@@ -707,6 +741,16 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
     }
 
     EXPECT_EQ(newest(), kNew) << "the farm went on writing the old version once every process was new";
+    EXPECT_EQ(farm.Number(fmt::format("SELECT count(*) FROM accounts WHERE version = {}", kNew)), kPlayers)
+        << "every account was written again once every process was new";
+    // Each holds the field that the new release added, the name a second time after the first.
+    EXPECT_EQ(
+        farm.Number(fmt::format(
+            "SELECT count(*) FROM (SELECT record, convert_to(name, 'UTF8') AS n FROM accounts WHERE version = {}) "
+            "AS a WHERE position(n IN substring(record FROM position(n IN record) + length(n))) > 0",
+            kNew)),
+        kPlayers)
+        << "the accounts were written without the new field";
     EXPECT_EQ(farm.Number("SELECT min(reads) FROM record_readers"), kNew);
     for (int pair = 0; pair < kPlayers / 2; ++pair) {
         EXPECT_GT(turnsAcknowledged[pair], 5) << "game of pair " << pair;
