@@ -22,6 +22,7 @@
 #include "shared/protocol/tournaments/tournament.hpp"
 #include "tests/server/games/game_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 
@@ -152,6 +153,9 @@ TEST_F(KeptRelease, TheFirstReleasesDatabaseOpensWithNothingLost) {
 // the upgrade it writes them as the kept release reads them, which may still serve beside it; once that release's
 // word is gone, an account written again keeps the field, and reads back whole.
 TEST(KeptReleaseNext, TheFirstReleasesDatabaseOpensInABuildWithAFieldAdded) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "the kept database is SQLite's, which the program opens only when no other is named";
+    }
     const TempDir data;
     std::filesystem::copy_file(KeptDatabase("208"), data.Path() / "quorvel.db");
     const int next = Serializer::CurrentVersion + 1;
