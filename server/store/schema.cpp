@@ -1012,13 +1012,14 @@ const std::vector<Migration>& SchemaMigrations() {
         )",
          UnmarkedReaders},
         // The tables whose look-alike keys are to be made again by the server, a few rows at a time, and the last
-        // row of each that has new ones (`RefoldLookAlikeKeys`).
+        // row of each that has new ones (`RefoldLookAlikeKeys`). A new database has none to make.
         {36, R"(
             CREATE TABLE look_alike_refolds (
                 name TEXT PRIMARY KEY,
                 after INTEGER NOT NULL
             );
-            INSERT INTO look_alike_refolds (name, after) VALUES ('accounts', 0), ('clans', 0);
+            INSERT INTO look_alike_refolds (name, after) SELECT 'accounts', 0 WHERE EXISTS (SELECT 1 FROM accounts);
+            INSERT INTO look_alike_refolds (name, after) SELECT 'clans', 0 WHERE EXISTS (SELECT 1 FROM clans);
         )"},
     };
     return kSteps;
