@@ -8,7 +8,7 @@
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/paths.hpp"
 
-// The look-alike part of class 8 of issue 43: a name or an address that only looks like one taken, in another script
+// A name or an address that only looks like one taken, in another script
 // or with a letter that looks like another, does not pass as new. The keys are ICU's skeletons.
 
 namespace quorvel::test {
