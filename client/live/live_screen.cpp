@@ -449,6 +449,9 @@ void Live::MapLoaded() {
     if (MapRenderRoot* root = _map->RenderRootOpt()) {
         // Bonus links are worth gold in a commerce game, and their hover text says so.
         root->CommerceGame = _options.Links->Settings->CommerceGame();
+        // A click that no territory takes goes to the game: on a helper arrow it orders the attack along it, and
+        // elsewhere, as on the sea, it deselects.
+        root->UnhandledClickAtOpt = _vm->Bind([this](PointVM position) { _vm->UnhandledClick(position); });
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
         // While starting territories are picked, the picking bar's own inspect step describes what is selected, and

@@ -1,5 +1,6 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/rating_asks.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -186,7 +187,10 @@ void AddNoticeHandlers(HandlerTable& table) {
     table.OnRead(Message::AnalyticsAnonAsync,
                  [](Guest&, const std::string&, const std::string&) { return std::optional<std::string>(); });
     table.On(Message::PalaAsync, Pala);
-    table.On(Message::RatingAskAsync, [](Caller&, Platform, RatingAskResult, const std::optional<int>&) {});
+    table.On(Message::RatingAskAsync,
+             [](Caller& who, Platform platform, RatingAskResult result, const std::optional<int>& stars) {
+                 RecordRatingAnswer(who.Db, who.ID, platform, result, stars, TimeZk::UtcNow());
+             });
 }
 
 }  // namespace quorvel::server

@@ -977,7 +977,7 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX sign_in_network_delays_by_last ON sign_in_network_delays (last);
         )"},
         // The look-alike keys fold compatibility forms and drop invisible characters first (`LookAlikeKey`). The
-        // keys were made again here in one transaction, which held the database for many seconds: step 36 has them
+        // keys were made again here in one transaction, which held the database for many seconds: step 39 has them
         // made in small batches while the server serves.
         {34, ""},
         // The version that wrote each record kept in its binary form, by which it is read: the record and listing
@@ -1011,9 +1011,31 @@ const std::vector<Migration>& SchemaMigrations() {
             );
         )",
          UnmarkedReaders},
+        // The seasons of the coin leaderboard that each player shows on their profile, and the coins won, by when,
+        // that a season's standings sum.
+        {37, R"(
+            CREATE TABLE coin_leaderboard_shown (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                season INTEGER NOT NULL,
+                PRIMARY KEY (account, season)
+            ) WITHOUT ROWID;
+            CREATE INDEX coin_ledger_by_kind ON coin_ledger (kind, at);
+        )"},
+        // How each player left the dialogs that ask them to rate the game, by which they are asked again or not.
+        {38, R"(
+            CREATE TABLE rating_asks (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                platform INTEGER NOT NULL,
+                result INTEGER NOT NULL,
+                stars INTEGER,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX rating_asks_by_account ON rating_asks (account, at);
+        )"},
         // The tables whose look-alike keys are to be made again by the server, a few rows at a time, and the last
         // row of each that has new ones (`RefoldLookAlikeKeys`). A new database has none to make.
-        {36, R"(
+        {39, R"(
             CREATE TABLE look_alike_refolds (
                 name TEXT PRIMARY KEY,
                 after INTEGER NOT NULL

@@ -50,9 +50,11 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The sign-in and the account with the begin and the savepoints, its update, the mail with the release, the
     // commit.
     EXPECT_LE(taken[0], 4);
-    // The sign-in with the begin, 10 more statements of the profile (of a player who made and favours no map), whether
-    // a game of the player's has ended (the record's past games), and the mail in a read of its own.
-    EXPECT_LE(taken[1], 13);
+    // The sign-in with the begin, 10 more statements of the profile (of a player who made and favours no map), its
+    // games in progress, favourite games and tournaments and coin-leaderboard seasons shown in one, the levels it
+    // published, its single-player progress, whether a game of the player's has ended (the record's past games), and
+    // the mail in a read of its own.
+    EXPECT_LE(taken[1], 16);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
     EXPECT_LE(taken[2], 6);
 }
