@@ -19,7 +19,11 @@ constexpr int kFirstSeasonYear = 2026;
 /// Rows read around a player at most: a tie of more players than this at one count shows only some of them.
 constexpr int kMostRowsAround = 50;
 
+/// Season 0 holds all that came before the first; a game's end on a clock set back before then reads it too.
 DateTime CoinSeasonStart(int season) {
+    if (season < 1) {
+        return DateTime::MinValue;
+    }
     const int months = season - 1;
     return DateTime::Utc({.Year = kFirstSeasonYear + months / 12, .Month = months % 12 + 1});
 }

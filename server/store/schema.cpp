@@ -977,7 +977,7 @@ const std::vector<Migration>& SchemaMigrations() {
             CREATE INDEX sign_in_network_delays_by_last ON sign_in_network_delays (last);
         )"},
         // The look-alike keys fold compatibility forms and drop invisible characters first (`LookAlikeKey`). The
-        // keys were made again here in one transaction, which held the database for many seconds: step 39 has them
+        // keys were made again here in one transaction, which held the database for many seconds: step 40 has them
         // made in small batches while the server serves.
         {34, ""},
         // The version that wrote each record kept in its binary form, by which it is read: the record and listing
@@ -1033,9 +1033,24 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX rating_asks_by_account ON rating_asks (account, at);
         )"},
+        // Players' reports of other players, in general, of a game or of a post, for the operator to read
+        // (`PlayerReports`); by reporter and time, for the bound on how many one player files.
+        {39, R"(
+            CREATE TABLE player_reports (
+                id INTEGER PRIMARY KEY,
+                reporter INTEGER NOT NULL,
+                reported INTEGER NOT NULL,
+                game INTEGER,
+                discussion INTEGER,
+                post INTEGER,
+                reason TEXT NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX player_reports_by_reporter ON player_reports (reporter, at);
+        )"},
         // The tables whose look-alike keys are to be made again by the server, a few rows at a time, and the last
         // row of each that has new ones (`RefoldLookAlikeKeys`). A new database has none to make.
-        {39, R"(
+        {40, R"(
             CREATE TABLE look_alike_refolds (
                 name TEXT PRIMARY KEY,
                 after INTEGER NOT NULL

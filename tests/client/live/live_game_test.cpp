@@ -540,6 +540,26 @@ TEST_F(LiveGame, LeftAloneWakesTheLoopOnceASecond) {
     EXPECT_LE(wakes.size(), 7u) << testing::PrintToString(wakes);
 }
 
+// A level's intro left open used to wake the loop ten times a second, its initial zoom asking every 100 ms whether
+// the balloons had ended: it wakes no more often than the level behind it, and the zoom still comes once it closes.
+TEST_F(LiveGame, AnIntroLeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsIt) {
+    SPEManager::StartLevel(Stack(), BuiltInTemplate::First);
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    Settle();
+    ASSERT_TRUE(VM().BalloonsActive()) << "the intro";
+    Ui.WaitUntil([this] { return Ui.Has("Play"); });
+    Ui.Advance(TimeSpan::FromSeconds(2));
+    const auto wakes = Ui.WakesOver(TimeSpan::FromSeconds(6));
+    EXPECT_LE(wakes.size(), 7u) << testing::PrintToString(wakes);
+
+    MapCamera& camera = Showing<Live>()->Map().RenderRootOpt()->MapCamera();
+    const float before = camera.Distance();
+    Click("Play");
+    Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+    Ui.Advance(TimeSpan::FromSeconds(3));
+    EXPECT_LT(camera.Distance(), before) << "the camera came down to the player's territories";
+}
+
 TEST_F(LiveGame, TheMapDraggedPastItsEdgeResistsAndSpringsBack) {
     Live& live = OpenLevel();
     Ui.Advance(TimeSpan::FromSeconds(2));

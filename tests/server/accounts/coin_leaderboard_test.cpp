@@ -42,6 +42,11 @@ TEST_F(CoinLeaderboardTest, SeasonsAreMonthsFromJanuary2026) {
     EXPECT_EQ(season.EndDate, DateTime::Utc({.Year = 2027, .Month = 2, .Day = 1}));
     EXPECT_TRUE(season.IsFinished);
     EXPECT_FALSE(CoinLeaderboards::Season(13, In(2027, 1, 31)).IsFinished);
+    // Before the first season, on a clock set back, is the season before it, which has no start.
+    const CoinLeaderboard before = CoinLeaderboards::Season(0, In(2020, 5));
+    EXPECT_EQ(before.StartDate, DateTime::MinValue);
+    EXPECT_EQ(before.EndDate, DateTime::Utc({.Year = 2026, .Month = 1, .Day = 1}));
+    EXPECT_FALSE(before.IsFinished);
 }
 
 TEST_F(CoinLeaderboardTest, APlayersSeasonsAreRankedOnceOverAndShownOnTheProfileWhenChosen) {
