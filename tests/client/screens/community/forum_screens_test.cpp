@@ -13,6 +13,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
@@ -98,6 +99,37 @@ TEST_F(ForumScreens, AReplyGoesToTheLastPageAndATooLongOneKeepsItsText) {
     // The 21st post is on the second page.
     const auto call = Server.Take(Message::GetDiscussionAsync);
     EXPECT_EQ(std::get<2>(call.Arguments), 20);
+}
+
+TEST_F(ForumScreens, TheReplyFormAndANewReplyAreScrolledIntoSight) {
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        DiscussionForClient page = Thread(DiscussionType::PublicForum, 20, TimeZk::UtcNow());
+        page.Discussion.Posts.assign(20, {.CreatedBy = Pid(2), .ID = 1, .Text = "a post\nof\nfour\nlines"});
+        DiscussionScene::Open(Stack(), DiscussionIDType(5), PublicForum{.ID = 11, .Name = "Help"}, 0);
+        Server.Take(Message::GetDiscussionAsync).Answer(std::optional(page));
+        Settle();
+        DiscussionScene& scene = Shown<DiscussionScene>();
+        auto* scroll = scene.ReplyContainer->GetInParents<engine::ScrollView>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->Range().y, 0);
+        EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 1) << "a thread opens at its top";
+
+        Click(scene.ReplyBtn);
+        Settle();
+        EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 0);
+        EXPECT_TRUE(scene.ReplyInputField->HasFocus());
+        scene.ReplyInputField->SetText("me too");
+        Click(scene.SubmitReplyBtn);
+        Server.Take(Message::CreatePostAsync).Answer();
+        Settle();
+        scroll->ScrollToTop();
+        Server.Take(Message::GetDiscussionAsync).Answer(std::optional(page));
+        Settle();
+        EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 0) << "the new post is in sight";
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
 }
 
 TEST_F(ForumScreens, AnOldThreadTakesNoReply) {
