@@ -217,7 +217,14 @@ ServerCore::ServerCore(ServerOptions options)
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     if (Db.OnPostgres()) {
-        Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log);
+        // Each process sends its own pushes, so there is no lease to let go: the health check says so for as long
+        // as they cannot go out, and the load balancer sends the players elsewhere.
+        Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log, [this](bool failed) {
+            if (NoteJobStep(std::string(kPushesJob), failed, false)) {
+                Log("The pushes for other processes have failed for {} s",
+                    std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count());
+            }
+        });
         Sockets.RelayTo(
             [this](const SocketHub::PushTarget& target, const Bytes& frame) { Relay->Publish(target, frame); });
         Sockets.RelayEndsTo([this](PlayerIDType player) { Relay->PublishEnd(player); });
@@ -257,7 +264,7 @@ std::vector<ServerCore::FailingJob> ServerCore::FailingJobs() const {
     return failing;
 }
 
-bool ServerCore::NoteJobStep(const std::string& job, bool failed) {
+bool ServerCore::NoteJobStep(const std::string& job, bool failed, bool leased) {
     const std::scoped_lock lock(_jobsMutex);
     if (!failed) {
         _failingJobs.erase(job);
@@ -272,7 +279,8 @@ bool ServerCore::NoteJobStep(const std::string& job, bool failed) {
     if (failures.ReportedUntil || now - failures.Since < Options.JobFailingTooLong) {
         return false;
     }
-    failures.ReportedUntil = now + Options.JobFailingTooLong;
+    // A job without a lease is not taken up by another process meanwhile: it is told until it succeeds.
+    failures.ReportedUntil = leased ? now + Options.JobFailingTooLong : std::chrono::steady_clock::time_point::max();
     return true;
 }
 
