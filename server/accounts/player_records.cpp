@@ -28,7 +28,11 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     if (db.Integer("SELECT 1 FROM games_played WHERE account = ? LIMIT 1", {std::int64_t{player.ID.GetValue()}})) {
         player.Flags.Enable(PlayerFlags::FinishedAMultiPlayerGame);
     }
-    // Birthdays of the account count as achievements.
+    AddBirthdays(player);
+    return player;
+}
+
+void AddBirthdays(Player& player) {
     const double years = (TimeZk::UtcNow() - player.Created).TotalDays() / kDaysPerYear;
     if (years >= 1) {
         player.Achievements.Enable(AchievementEnum::OneYearOld);
@@ -36,7 +40,6 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     if (years >= 2) {
         player.Achievements.Enable(AchievementEnum::TwoYearsOld);
     }
-    return player;
 }
 
 PlayerInfo InfoOf(const Account& account) {

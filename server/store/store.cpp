@@ -153,6 +153,12 @@ std::optional<std::int64_t> Transaction::Integer(std::string_view sql, const std
     return statement.getColumn(0).getInt64();
 }
 
+void Transaction::Ahead(std::string_view sql, const std::vector<SqlValue>& values) {
+    if (_postgres) {
+        _postgres->Ahead(sql, values);
+    }
+}
+
 void Transaction::Script(std::string_view sql) {
     if (_postgres) {
         _postgres->Script(SchemaForPostgres(sql));

@@ -168,6 +168,10 @@ public:
     int Execute(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// The single value of a query's first row, if it has a row.
     std::optional<std::int64_t> Integer(std::string_view sql, const std::vector<SqlValue>& values = {});
+    /// Tells the store of a read that a later `Query` of the same text and values will make: on PostgreSQL, inside
+    /// a read, it goes to the database in one round trip with the next statement sent, so that reads that do not
+    /// wait for each other's rows wait once for all of them. Elsewhere, and on SQLite, it does nothing.
+    void Ahead(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// Runs statements separated by semicolons. On PostgreSQL, SQLite's words for the schema become PostgreSQL's.
     void Script(std::string_view sql);
     std::int64_t LastInsertRowID() const;
