@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -351,6 +352,8 @@ namespace {
 
 /// The transaction that this thread is writing in, for a write made from inside another.
 thread_local Transaction* tWriting = nullptr;
+/// The read that this thread runs in, for a read of what every reply carries made at its end (`Store::ReadLatest`).
+thread_local Transaction* tReading = nullptr;
 /// What the writes that this thread asks for check first (`Store::Fence`).
 thread_local const std::function<void(Transaction&)>* tFence = nullptr;
 
@@ -464,6 +467,16 @@ Store::Fence::~Fence() {
 
 Transaction* Store::WritingHere() {
     return tWriting;
+}
+
+Transaction* Store::ReadingHere() {
+    return tReading;
+}
+
+Store::ReadMark::ReadMark(Transaction& transaction) : _before(std::exchange(tReading, &transaction)) {}
+
+Store::ReadMark::~ReadMark() {
+    tReading = _before;
 }
 
 void Store::RunWrite(const std::function<void(Transaction&)>& work) {

@@ -222,16 +222,23 @@ public:
     template <class F>
     auto Read(F&& work) {
         Lease lease(*this, false);
-        return lease.Run(work);
+        auto marked = [&](Transaction& transaction) {
+            const ReadMark here(transaction);
+            return work(transaction);
+        };
+        return lease.Run(marked);
     }
 
     /// The same, but inside a write on this thread in the write's own transaction, which sees what the writes before
-    /// it have done, rather than in a view of its own: for what every reply reads, which the store's writer would
-    /// otherwise pay a transaction for at each write.
+    /// it have done, rather than in a view of its own, and inside a read on this thread in the read's: for what every
+    /// reply reads, which would otherwise cost a transaction of its own for each write and each read.
     template <class F>
     auto ReadLatest(F&& work) {
         if (Transaction* writing = WritingHere()) {
             return work(*writing);
+        }
+        if (Transaction* reading = ReadingHere()) {
+            return work(*reading);
         }
         return Read(work);
     }
@@ -361,6 +368,19 @@ private:
     std::deque<WriteJob*>& QueueOf(Weight weight);
     /// The transaction that this thread is writing in, if any.
     static Transaction* WritingHere();
+    /// The read that this thread runs in, if it runs in one.
+    static Transaction* ReadingHere();
+    /// Marks the read that this thread runs in while it lives, for `ReadingHere`.
+    class ReadMark {
+    public:
+        explicit ReadMark(Transaction& transaction);
+        ~ReadMark();
+        ReadMark(const ReadMark&) = delete;
+        ReadMark& operator=(const ReadMark&) = delete;
+
+    private:
+        Transaction* _before;
+    };
     /// Commits what is queued, batch after batch, until the store closes.
     void WriteInTurn();
     /// The next write for a commit that holds `taken` writes and began at `began`: a short one first, then one that

@@ -63,7 +63,7 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // commit.
     EXPECT_LE(taken[0], 4);
     // The sign-in with the begin; the profile's statements, which wait for none of each other's rows, all together
-    // with the account's; and the mail in a read of its own.
+    // with the account's; and the mail at the end of the same read.
     EXPECT_LE(taken[1], 3);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
     EXPECT_LE(taken[2], 6);
