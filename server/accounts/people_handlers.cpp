@@ -57,16 +57,16 @@ constexpr std::string_view kFriendsSql =
     "WITH played AS (SELECT o.account AS id, COUNT(*) AS games FROM game_members m JOIN game_members o "
     "ON o.game = m.game AND o.account <> m.account WHERE m.account = ? GROUP BY o.account "
     "ORDER BY games DESC, o.account LIMIT ?), "
-    "listed AS (SELECT favourite AS id, 0 AS part, added AS first_key, favourite AS second_key "
-    "FROM favourite_players WHERE account = ? "
-    "UNION ALL SELECT p.id, 1, -p.games, p.id FROM played p "
+    "listed AS (SELECT f.favourite AS id, COALESCE((SELECT p.games FROM played p WHERE p.id = f.favourite), 0) "
+    "AS games, 0 AS part, f.added AS first_key, f.favourite AS second_key FROM favourite_players f "
+    "WHERE f.account = ? "
+    "UNION ALL SELECT p.id, p.games, 1, -p.games, p.id FROM played p "
     "WHERE NOT EXISTS (SELECT 1 FROM favourite_players f WHERE f.account = ? AND f.favourite = p.id) "
     "AND NOT EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = ? AND b.blocked = p.id) "
     "AND NOT EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = p.id AND b.blocked = ?)) "
-    "SELECT COALESCE(p.games, 0), a.email, a.password_hash, a.deleted, a.record, a.version, c.id, c.name, "
-    "c.icon_incre FROM listed l JOIN accounts a ON a.id = l.id LEFT JOIN played p ON p.id = l.id "
-    "LEFT JOIN clan_members cm ON cm.account = l.id LEFT JOIN clans c ON c.id = cm.clan "
-    "ORDER BY l.part, l.first_key, l.second_key";
+    "SELECT l.games, a.email, a.password_hash, a.deleted, a.record, a.version, c.id, c.name, c.icon_incre "
+    "FROM listed l JOIN accounts a ON a.id = l.id LEFT JOIN clan_members cm ON cm.account = l.id "
+    "LEFT JOIN clans c ON c.id = cm.clan ORDER BY l.part, l.first_key, l.second_key";
 
 std::optional<GetFriendsReturn> GetFriends(Caller& who) {
     GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
