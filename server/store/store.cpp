@@ -498,11 +498,12 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
         return;
     }
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
-    WriteJob job{tFence ? Fenced(work) : work};
+    std::condition_variable woken;
+    WriteJob job{.Work = tFence ? Fenced(work) : work, .Woken = &woken};
     std::unique_lock lock(_queueMutex);
     _short.push_back(&job);
     _queued.notify_one();
-    _committed.wait(lock, [&] { return job.Done; });
+    woken.wait(lock, [&] { return job.Done; });
     if (job.Error) {
         std::rethrow_exception(job.Error);
     }
@@ -762,6 +763,10 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         for (std::size_t i = from; i < to; ++i) {
             batch[i]->Error = everyone ? everyone : batch[i]->Error;
             batch[i]->Done = true;
+            // Told under the lock, which its owner must take again before it returns and its job is gone.
+            if (batch[i]->Woken) {
+                batch[i]->Woken->notify_one();
+            }
         }
         _committed.notify_all();
     };

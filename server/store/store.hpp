@@ -357,6 +357,9 @@ private:
         std::function<void(std::exception_ptr)> Then;
         std::exception_ptr Error;
         bool Done = false;
+        /// What the write's owner waits on, when it waits: each is woken alone, once its own write is done, rather
+        /// than every owner at each commit.
+        std::condition_variable* Woken = nullptr;
         Weight Of = Weight::Short;
         /// The game whose row it saves, if known before it runs.
         std::optional<std::int64_t> Game;
@@ -454,6 +457,7 @@ private:
     /// wait at once. Nobody hands the connection over, and a request that writes holds no thread while it waits.
     std::mutex _queueMutex;
     std::condition_variable _queued;
+    /// Each commit's end, for `Drain`; a write's owner waits on its own (`WriteJob::Woken`).
     std::condition_variable _committed;
     std::deque<WriteJob*> _short;
     std::deque<WriteJob*> _playingTurns;
