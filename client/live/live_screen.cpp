@@ -100,6 +100,8 @@ namespace {
 
 constexpr double kSinglePlayerTickSeconds = 0.75;
 constexpr double kLeastSecondsBetweenUserRefreshes = 1.0;
+/// A socket that comes back within this is a blink, of which the player is not told.
+constexpr double kOfflineNoticeAfterSeconds = 3.0;
 
 std::string GameName(const GameLinks& links) {
     std::string name = links.Settings ? links.Settings->Name : std::string();
@@ -177,7 +179,13 @@ Node Live::TopBar() {
                        Wrap().Gap(Theme::kTightGap).Named("SettingsIcons").As(SettingsIconsContainer).OnClick([this] {
                            OpenViewGameSettingsDialog();
                        }),
-                       Caption({CycleLabel, ""}).As(CycleBadge))
+                       Caption({CycleLabel, ""}).As(CycleBadge),
+                       Row(Glyph("cloud_off", Theme::kSwatchSize).Tint(Theme::kWarning),
+                           Caption("Offline. Retrying…").Tint(Theme::kWarning))
+                           .Gap(Theme::kTightGap)
+                           .Named("OfflineNotice")
+                           .As(OfflineNotice)
+                           .Hidden())
                        .Gap(Theme::kTightGap)
                        .Share(),
                    Badge({GoldStarLabel, ""}, Tone::Warning),
@@ -449,6 +457,9 @@ void Live::MapLoaded() {
     if (MapRenderRoot* root = _map->RenderRootOpt()) {
         // Bonus links are worth gold in a commerce game, and their hover text says so.
         root->CommerceGame = _options.Links->Settings->CommerceGame();
+        // A click that no territory takes goes to the game: on a helper arrow it orders the attack along it, and
+        // elsewhere, as on the sea, it deselects.
+        root->UnhandledClickAtOpt = _vm->Bind([this](PointVM position) { _vm->UnhandledClick(position); });
         _inspector = std::make_unique<LiveInspector>(*this);
         _vm->SelectedInfo.SelectionChanged.Add(*_vm, [this] { _inspector->SelectionChanged(); });
         // While starting territories are picked, the picking bar's own inspect step describes what is selected, and
@@ -499,6 +510,7 @@ void Live::EndInitialLoad() {
     if (!_options.Links->Settings->SinglePlayer) {
         PmqExtenz::StartInterval(*this, 1.0, _vm->Token().While([this] {
             UpdateClock();
+            UpdateConnection();
             return true;
         }));
         UpdateClock();
@@ -566,6 +578,22 @@ void Live::UpdateClock() {
     }
 }
 
+// A game with others is played through the server: once the socket has been down for a few seconds the player is
+// told, rather than learning of it only when a commit fails.
+void Live::UpdateConnection() {
+    const bool down = Sockets::WantsToBeConnected() && !Sockets::IsConnected();
+    const double now = TimeZk::Monotonic().TotalSeconds();
+    if (!down) {
+        _disconnectedSince.reset();
+    } else if (!_disconnectedSince) {
+        _disconnectedSince = now;
+    }
+    const bool shown = _disconnectedSince && now - *_disconnectedSince >= kOfflineNoticeAfterSeconds;
+    if (OfflineNotice->IsActiveSelf() != shown) {
+        OfflineNotice->SetActive(shown);
+    }
+}
+
 bool Live::UpdateFirstTurnTimer() {
     const GameLinks& links = *_options.Links;
     const GamePlayer* us = links.Us();
@@ -600,7 +628,10 @@ void Live::CheckStartInitialZoom() {
         TimerVM::Delay(std::move(name), 100, _vm->Bind([this] { CheckStartInitialZoom(); }));
     };
     if (_vm->BalloonsActive()) {
-        return retry("CheckStartInitialZoom balloon-DontPauseTests");
+        // Balloons end only in a frame that runs anyway, for a click or a turn's events: the check comes back in the
+        // first frame after they end, rather than waking the screen ten times a second while one is read.
+        _initialZoomWaitsForBalloons = true;
+        return;
     }
     if (!links.LatestStandingOpt()) {
         return retry("CheckStartInitialZoom NLC-DontPauseTests");
@@ -1111,6 +1142,10 @@ void Live::KeepTheRightColumnClearOfTheFoot() {
 }
 
 void Live::LateUpdate() {
+    if (_initialZoomWaitsForBalloons && _vm && !_vm->BalloonsActive()) {
+        _initialZoomWaitsForBalloons = false;
+        CheckStartInitialZoom();
+    }
     const Rect area = MapArea->RectTransform().ScreenRect();
     if (area.IsEmpty()) {
         return;

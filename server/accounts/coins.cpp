@@ -4,6 +4,7 @@
 
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_options.hpp"
@@ -163,11 +164,11 @@ void AddCoinHandlers(HandlerTable& table) {
         return std::optional(prize);
     });
 
-    // No seasons are held on this server, so there is nothing to show or hide.
     table.OnRead(Message::GetCoinLeaderboardStatsAsync,
-                 [](Caller&) { return std::optional(std::vector<CoinLeaderboardPlayer>()); });
-    table.On(Message::SetCoinLeaderboardShowOnProfileAsync,
-             [](Caller&, int, bool) { throw ServerException(ErrorTypes::CoinLeaderboardPlayerKeyNotFound); });
+                 [](Caller& who) { return std::optional(CoinLeaderboards(who.Db).StatsOf(who.ID, TimeZk::UtcNow())); });
+    table.On(Message::SetCoinLeaderboardShowOnProfileAsync, [](Caller& who, int season, bool show) {
+        CoinLeaderboards(who.Db).ShowOnProfile(who.ID, season, show, TimeZk::UtcNow());
+    });
 }
 
 }  // namespace quorvel::server

@@ -28,6 +28,8 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     if (db.Integer("SELECT 1 FROM games_played WHERE account = ? LIMIT 1", {std::int64_t{player.ID.GetValue()}})) {
         player.Flags.Enable(PlayerFlags::FinishedAMultiPlayerGame);
     }
+    // The maps that a level unlocks stay unlocked: the record counts the highest level reached for them.
+    player.LevelForMapUnlocks = std::max(player.LevelForMapUnlocks, player.Level);
     AddBirthdays(player);
     return player;
 }

@@ -4,6 +4,8 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/accounts/profile_lists.hpp"
+#include "server/community/clans/clans.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/maps/map_handlers.hpp"
@@ -29,7 +31,6 @@ constexpr int kLongestLink = 500;
 constexpr int kLongestBio = 4000;
 constexpr std::size_t kLargestImage = 3'000'000;
 constexpr int kWidestImage = 4096;
-constexpr std::size_t kMostFavourites = 10;
 
 struct ProfileText {
     std::optional<std::string> Bio, Tagline, Link;
@@ -83,6 +84,7 @@ void ReadFullProfileAhead(Transaction& db, PlayerIDType player, std::optional<Pl
     ReadPlayStatisticsAhead(db, player);
     Ladders(db).StatsAhead(player);
     ReadMapsOnProfileAhead(db, player);
+    ReadProfileListsAhead(db, player);
     if (reader && *reader != player) {
         db.Ahead(kBlockedSql, {Id(*reader), Id(player)});
         db.Ahead(kFavouriteSql, {Id(*reader), Id(player)});
@@ -139,6 +141,8 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
     MapsOnProfile maps = MapsOnProfileOf(who.Request.Server.Options, db, playerID);
     profile.CreatedMaps = std::move(maps.Created);
     profile.FavoritedMaps = std::move(maps.Favourites);
+    profile.ClanOpt = Clans(db).ClanOf(player);
+    AddProfileLists(who.Request, db, player, profile);
     profile.AchievementsUnlocked = Earned(player);
     std::vector<Achievement> earned;
     for (const AchievementEnum value : profile.AchievementsUnlocked) {
@@ -168,7 +172,9 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
 std::optional<CommonGamesReturn> GetCommonGames(Caller& who, PlayerIDType playerID) {
     Require(playerID != who.ID, ErrorTypes::CommonGamesWithSelf);
     const Account other = Shown(who.Db, playerID);
-    return CommonGamesReturn{.PlayerName = other.Player.Name.value_or(""), .ProfileToken = other.Player.ProfileToken};
+    return CommonGamesReturn{.CommonGames = CommonGamesOf(who.Db, who.ID, playerID),
+                             .PlayerName = other.Player.Name.value_or(""),
+                             .ProfileToken = other.Player.ProfileToken};
 }
 
 std::optional<std::string> Limited(const std::optional<std::string>& text, int longest) {
@@ -245,47 +251,6 @@ void StoreProfileImage(Caller& who, const std::optional<CheckedImage>& image) {
     }
 }
 
-// Games and tournaments are the other features' to name; until one is known here, none can be a favourite.
-
-std::optional<std::string> GameName(Transaction&, GameIDType) {
-    return std::nullopt;
-}
-
-std::optional<GetFavoriteGamesReturn> GetFavoriteGames(Caller& who) {
-    GetFavoriteGamesReturn reply;
-    Rows rows = who.Db.Query("SELECT game FROM favourite_games WHERE account = ?", {std::int64_t{who.ID.GetValue()}});
-    while (rows.executeStep()) {
-        const GameIDType game(rows.getColumn(0).getInt());
-        if (const auto name = GameName(who.Db, game)) {
-            reply.AllGames.emplace(game, *name);
-            reply.FavoriteGames.insert(game);
-        }
-    }
-    return reply;
-}
-
-void SetFavoriteGame(Caller& who, GameIDType game, bool set) {
-    const std::vector<SqlValue> key{std::int64_t{who.ID.GetValue()}, std::int64_t{game.GetValue()}};
-    if (!set) {
-        who.Db.Execute("DELETE FROM favourite_games WHERE account = ? AND game = ?", key);
-        return;
-    }
-    Require(GameName(who.Db, game).has_value(), ErrorTypes::ServerGameKeyNotFound);
-    Require(*who.Db.Integer("SELECT COUNT(*) FROM favourite_games WHERE account = ?", {key[0]}) <
-                static_cast<std::int64_t>(kMostFavourites),
-            ErrorTypes::TooManyFavoriteGames);
-    who.Db.Execute("INSERT OR IGNORE INTO favourite_games (account, game) VALUES (?, ?)", key);
-}
-
-void SetFavoriteTournament(Caller& who, int tournament, bool set) {
-    if (!set) {
-        who.Db.Execute("DELETE FROM favourite_tournaments WHERE account = ? AND tournament = ?",
-                       {std::int64_t{who.ID.GetValue()}, std::int64_t{tournament}});
-        return;
-    }
-    throw ServerException(ErrorTypes::TournamentKeyNotFound);
-}
-
 std::optional<GetAchievementsReturn> GetAchievements(Guest& guest, PlayerIDType playerID) {
     Player player = Shown(guest.Db, playerID).Player;
     AddBirthdays(player);
@@ -333,11 +298,14 @@ void AddProfileHandlers(HandlerTable& table) {
                         },
                         StoreProfileImage);
                 });
-    table.OnRead(Message::GetFavoriteGamesAsync, GetFavoriteGames);
-    table.On(Message::SetFavoriteGameAsync, SetFavoriteGame);
+    table.OnRead(Message::GetFavoriteGamesAsync,
+                 [](Caller& who) { return std::optional(FavouriteGameChoices(who.Db, who.ID)); });
+    table.On(Message::SetFavoriteGameAsync,
+             [](Caller& who, GameIDType game, bool set) { SetFavouriteGame(who.Db, who.ID, game, set); });
     table.OnRead(Message::GetFavoriteTournamentsAsync,
-                 [](Caller&) { return std::optional(GetFavoriteTournamentsReturn()); });
-    table.On(Message::SetFavoriteTournamentAsync, SetFavoriteTournament);
+                 [](Caller& who) { return std::optional(FavouriteTournamentChoices(who.Request, who.Db, who.ID)); });
+    table.On(Message::SetFavoriteTournamentAsync,
+             [](Caller& who, int tournament, bool set) { SetFavouriteTournament(who.Db, who.ID, tournament, set); });
     table.OnRead(Message::GetLadderStatsAsync,
                  [](Caller& who) { return std::optional(Ladders(who.Db).StatsOf(who.ID)); });
     table.On(Message::SetLadderShowOnProfileAsync,

@@ -4,6 +4,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/password_guard.hpp"
 #include "server/accounts/player_records.hpp"
+#include "server/accounts/rating_asks.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
@@ -220,6 +221,8 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
         }
         if (getToast) {
             reply.Toasts = UnseenToasts(db, account.ID());
+            // Only a sign-in that shows notices may open the rating dialog; a refresh of the player does not.
+            reply.RatingAsk = ShouldAskForRating(db, account.ID(), TimeZk::UtcNow());
         }
         return std::optional(std::move(reply));
     });

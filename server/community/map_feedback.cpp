@@ -1,6 +1,9 @@
 #include "server/community/map_feedback.hpp"
 
+#include "server/accounts/accounts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_handlers.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -61,6 +64,26 @@ void RateMap(Caller& who, MapFamilyIDType family, int numStars) {
     Require(numStars >= 1 && numStars <= 5, ErrorTypes::ArgumentError);
     Require(MapReviewInfo::MayRate(who.ID, CreatorOf(who, family)), ErrorTypes::PermissionDenied);
     SetOwn(who, family, "stars", std::int64_t{numStars});
+    // Rating more and more maps earns achievements.
+    const std::int64_t rated = who.Db
+                                   .Integer("SELECT COUNT(*) FROM map_feedback WHERE account = ? AND stars IS NOT NULL",
+                                            {std::int64_t{who.ID.GetValue()}})
+                                   .value_or(0);
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    bool earned = false;
+    for (const auto& [needed, achievement] :
+         {std::pair{1, AchievementEnum::Rated1Map}, std::pair{10, AchievementEnum::Rated10Maps},
+          std::pair{20, AchievementEnum::Rated20Maps}, std::pair{50, AchievementEnum::Rated50Maps},
+          std::pair{100, AchievementEnum::Rated100Maps}, std::pair{200, AchievementEnum::Rated200Maps},
+          std::pair{500, AchievementEnum::Rated500Maps}}) {
+        if (rated >= needed) {
+            earned |= EarnAchievement(who.Db, account, achievement, std::nullopt);
+        }
+    }
+    if (earned) {
+        accounts.Save(account);
+    }
 }
 
 void SetMapReview(Caller& who, MapFamilyIDType family, const std::string& review) {
@@ -97,6 +120,21 @@ void FindReviewHelpful(Caller& who, MapFamilyIDType family, PlayerIDType reviewe
 }
 
 }  // namespace
+
+int StarsGiven(const ServerOptions& options, Transaction& db, PlayerIDType player, MapIDType map) {
+    std::shared_ptr<const MapDetails> details;
+    try {
+        details = AnyMap(options, db, map);
+    } catch (const ServerException& e) {
+        if (e.ErrorType != ErrorTypes::ServerMapKeyNotFound) {
+            throw;
+        }
+        return 0;
+    }
+    return static_cast<int>(db.Integer("SELECT stars FROM map_feedback WHERE family = ? AND account = ?",
+                                       {std::int64_t{details->FamilyID.GetValue()}, std::int64_t{player.GetValue()}})
+                                .value_or(0));
+}
 
 void AddMapFeedbackHandlers(HandlerTable& table) {
     table.On(Message::RateMapAsync, RateMap);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <ranges>
 
+#include "server/accounts/accounts.hpp"
+#include "server/accounts/toasts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/levels/level_progress.hpp"
 #include "server/net/handler_table.hpp"
@@ -64,9 +67,11 @@ std::optional<GetSPEDataReturn> GetSPEData(Caller& who,
                                            const std::optional<std::vector<TemplateIDType>>& templateIDsOpt) {
     Require(!templateIDsOpt || templateIDsOpt->size() <= kMostLevelsAsked, ErrorTypes::ArgumentError);
     LevelProgress progress(who.Db);
+    // With the notices that wait, such as the points of an achievement that a win just earned.
     return GetSPEDataReturn{.SPEData = templateIDsOpt
                                            ? progress.Of(who.ID, std::span<const TemplateIDType>(*templateIDsOpt))
-                                           : progress.Of(who.ID)};
+                                           : progress.Of(who.ID),
+                            .Toasts = UnseenToasts(who.Db, who.ID)};
 }
 
 std::vector<std::string> SplitTokens(const std::optional<std::string>& text) {
@@ -152,6 +157,44 @@ RecordSPEReturnType TopScoreOf(const LevelStats& before, const LevelResults& res
     return wasWon ? RecordSPEReturnType::None : RecordSPEReturnType::FirstWin;
 }
 
+/// The achievements of single-player wins: the three challenges, the tutorial won quickly, and a gold star on every
+/// level of the path that has one.
+void AwardLevelAchievements(Caller& who, TemplateIDType levelID, int numTurns, LevelProgress& progress) {
+    std::vector<AchievementEnum> earned;
+    if (levelID == BuiltInTemplate::SP4) {
+        earned.push_back(AchievementEnum::WinEuropeChallenge);
+    } else if (levelID == BuiltInTemplate::C1) {
+        earned.push_back(AchievementEnum::WinCrazyChallenge);
+    } else if (levelID == BuiltInTemplate::C2) {
+        earned.push_back(AchievementEnum::WinInsaneChallenge);
+    } else if (levelID == BuiltInTemplate::Tutorial && numTurns <= 3) {
+        earned.push_back(AchievementEnum::TutorialInThreeTurns);
+    }
+    if (LevelProgression::PositionOf(levelID) && LevelProgression::GoldStar(levelID) > 0) {
+        const SPEData data = progress.Of(who.ID);
+        const bool allGold = std::ranges::all_of(LevelProgression::Levels(), [&](TemplateIDType level) {
+            const auto results = data.Results.find(level);
+            return LevelProgression::GoldStar(level) <= 0 ||
+                   (results != data.Results.end() && LevelProgression::IsGoldStar(results->second));
+        });
+        if (allGold) {
+            earned.push_back(AchievementEnum::GetAllGoldStars);
+        }
+    }
+    if (earned.empty()) {
+        return;
+    }
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    bool changed = false;
+    for (const AchievementEnum achievement : earned) {
+        changed |= EarnAchievement(who.Db, account, achievement, std::nullopt);
+    }
+    if (changed) {
+        accounts.Save(account);
+    }
+}
+
 std::optional<RecordSPEReturn> RecordSPE(Caller& who, TemplateIDType levelID, int numTurns, RecordSPEType type,
                                          const std::optional<std::string>& gameTokenOpt) {
     Require(type >= RecordSPEType::Attempt && type <= RecordSPEType::LegacyTurn, ErrorTypes::ArgumentError);
@@ -180,6 +223,9 @@ std::optional<RecordSPEReturn> RecordSPE(Caller& who, TemplateIDType levelID, in
             results.RecordedWins = JoinTokens(wins);
         }
         progress.Save(results);
+    }
+    if (counted && type == RecordSPEType::Win) {
+        AwardLevelAchievements(who, levelID, numTurns, progress);
     }
     const bool ended = type == RecordSPEType::Win || type == RecordSPEType::Loss;
     return RecordSPEReturn{.EndGameData = EndGameWindowDataSPE{.IsLevel = true, .LevelResultsOpt = results},

@@ -4,6 +4,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/toasts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
@@ -13,6 +14,26 @@
 
 namespace quorvel::server {
 namespace {
+
+/// A global rating of each hundred up to a thousand earns an achievement; the achievements run in that order.
+void EarnRatingAchievements(Transaction& db, PlayerIDType player,
+                            const Dictionary<std::string, TrueSkillRating>& ratings) {
+    const auto global = ratings.find(std::string(QuickmatchRatingCategory::Global));
+    if (global == ratings.end()) {
+        return;
+    }
+    Accounts accounts(db);
+    Account account = accounts.Get(player);
+    bool changed = false;
+    for (int hundreds = 1; hundreds <= 10 && global->second.Rating >= 100.0 * hundreds; ++hundreds) {
+        const auto achievement =
+            static_cast<AchievementEnum>(static_cast<int>(AchievementEnum::QuickmatchGlobalRate100) + hundreds - 1);
+        changed |= EarnAchievement(db, account, achievement, std::nullopt);
+    }
+    if (changed) {
+        accounts.Save(account);
+    }
+}
 
 std::optional<QuickmatchPlayerSettings> Record(Transaction& db, PlayerIDType player) {
     Rows rows = db.Query("SELECT record, version FROM quickmatch_players WHERE account = ?", {Id(player)});
@@ -141,6 +162,7 @@ void SettleQuickmatchGame(Transaction& db, const HostedGame& game, const std::ve
         }
         seat.Settings.VotesUnlocked =
             std::max(seat.Settings.VotesUnlocked, Reached(wins, Quickmatch::MaxVotes, Quickmatch::NumWinsToUnlockVote));
+        EarnRatingAchievements(db, seat.Of.ID(), seat.Ratings);
         const StoredRecord stored = Stored(db, seat.Settings);
         db.Execute("UPDATE quickmatch_players SET record = ?, version = ? WHERE account = ?",
                    {stored.Record, stored.Version, Id(seat.Of.ID())});

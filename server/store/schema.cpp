@@ -1009,6 +1009,43 @@ const std::vector<Migration>& SchemaMigrations() {
             );
         )",
          UnmarkedReaders},
+        // The seasons of the coin leaderboard that each player shows on their profile, and the coins won, by when,
+        // that a season's standings sum.
+        {37, R"(
+            CREATE TABLE coin_leaderboard_shown (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                season INTEGER NOT NULL,
+                PRIMARY KEY (account, season)
+            ) WITHOUT ROWID;
+            CREATE INDEX coin_ledger_by_kind ON coin_ledger (kind, at);
+        )"},
+        // How each player left the dialogs that ask them to rate the game, by which they are asked again or not.
+        {38, R"(
+            CREATE TABLE rating_asks (
+                id INTEGER PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                platform INTEGER NOT NULL,
+                result INTEGER NOT NULL,
+                stars INTEGER,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX rating_asks_by_account ON rating_asks (account, at);
+        )"},
+        // Players' reports of other players, in general, of a game or of a post, for the operator to read
+        // (`PlayerReports`); by reporter and time, for the bound on how many one player files.
+        {39, R"(
+            CREATE TABLE player_reports (
+                id INTEGER PRIMARY KEY,
+                reporter INTEGER NOT NULL,
+                reported INTEGER NOT NULL,
+                game INTEGER,
+                discussion INTEGER,
+                post INTEGER,
+                reason TEXT NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX player_reports_by_reporter ON player_reports (reporter, at);
+        )"},
     };
     return kSteps;
 }

@@ -479,6 +479,21 @@ void KelvBattlePanel::NotifyDirty() {
 
 // A player's row.
 
+namespace {
+
+/// A row's picture is painted as the map paints its player: one's own land in the map's colour, another player's in
+/// the colour of her profile, never in one's own.
+GameColor BattleRowColor(const KelvBattlePlayer& player, bool self) {
+    const GameColor ours = KelvSessionScene::OurColor();
+    if (self) {
+        return ours;
+    }
+    const GameColor theirs = player.PlayerInfo.ColorOpt.value_or(GameColor{});
+    return theirs == ours ? GameColor::BaseColors().back() : theirs;
+}
+
+}  // namespace
+
 void KelvBattlePanelPlayer::Build() {
     const bool self = _bp.PlayerID == SignIn::PlayerIDOrNegativeOne();
     Content(Column(Overlay(Picture(BaseImage).Stretched(), Picture(ImageOverlay).Stretched().Hidden())
@@ -495,7 +510,7 @@ void KelvBattlePanelPlayer::Build() {
                 .Clickable(OpenBtn)
                 .Named("BattlePlayer_" + std::to_string(_bp.PlayerID.GetValue()))
                 .As(Frame));
-    _color = Rgba(Utility::ColorFromGameColor(_bp.PlayerInfo.ColorOpt.value_or(GameColor{})));
+    _color = Rgba(Utility::ColorFromGameColor(BattleRowColor(_bp, self)));
     LoadBaseline(_root.Session->Map().ID, BaseImage->Bind([this](const Bytes& bytes) {
         if (auto bitmap = Bitmap::Decode(bytes)) {
             BaseImage->SetTexture(std::make_shared<Texture>(std::move(*bitmap)));

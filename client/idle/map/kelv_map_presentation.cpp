@@ -100,7 +100,7 @@ std::string KelvSessionScene::ArmiesText() const {
     return ArmiesCounterText(_impl->ShownArmies, SessionPlayer->Stats.ArmiesPerSecond);
 }
 
-GameColor KelvSessionSceneSteps::OurColor() {
+GameColor KelvSessionScene::OurColor() {
     if (const Player* player = SignIn::CurrentPlayerOpt(); player && player->DefaultColor) {
         return *player->DefaultColor;
     }
@@ -195,7 +195,7 @@ void KelvSessionSceneSteps::UpdateTerritoryVM(KelvSessionScene& scene, Territory
     const bool arenaOpen = reward.Arena && !session.ArenasCompleted.contains(reward.Arena->ID);
     const bool showPower = visible && PowerIsVisible(scene, reward.Power, loc);
 
-    const GameColor ourColor = OurColor();
+    const GameColor ourColor = KelvSessionScene::OurColor();
     SvgObjectFill fill;
     if (other) {
         fill = SvgObjectFill::FromGameColor(other->OpponentColor(ourColor));

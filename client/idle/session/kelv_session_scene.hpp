@@ -22,6 +22,7 @@ namespace quorvel {
 
 enum class KelvAPType : std::int32_t;
 class KelvAsset;
+struct GameColor;
 class KelvAssetMercenaryCamp;
 class KelvBalloon;
 struct KelvRecipe;
@@ -75,6 +76,8 @@ public:
 
     static constexpr int CanAffordColor = 13158600;
     static constexpr int CantAffordColor = 8947848;
+    /// What the map paints the player's own territories in, and the battle panel her row's picture.
+    static GameColor OurColor();
 
     // What the panels, dialogs and battle widgets read.
     std::shared_ptr<KelvSession> Session;
@@ -242,6 +245,13 @@ public:
     void PopMortarTimeWarpBalloon();
     /// A one-line notice that fades, when an automatic behaviour of the player acts.
     void AutoFired(PlayerIDType player, KelvAPType type, const std::string& message);
+    /// A one-line notice centred just above the tab panel, clear of the counters and of the map's middle, that fades
+    /// after that many milliseconds; it takes the place of the one before.
+    void ShowNotice(const std::string& message, int timeoutMs);
+    /// Puts the notice away at once.
+    void HideNotice();
+    /// The notice's text while one is up.
+    std::optional<std::string> NoticeText() const;
     /// Claims a finished dig, if any, and starts the next at the location.
     void AutoDig(const KelvDigSite& digSite, const std::string& location, double secondsBehind);
 

@@ -105,7 +105,6 @@ struct KelvSessionSceneSteps {
                             const std::string& location);
     static std::optional<StructureType> GetIcon(const KelvCache* cache, const KelvAsset* asset, bool showPower,
                                                 bool hasArena, bool showDigSite, bool hasAttack);
-    static GameColor OurColor();
 };
 
 }  // namespace quorvel

@@ -9,7 +9,6 @@
 #include "client/idle/utility/kelv_utility.hpp"
 #include "client/screens/account/top_right_control.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
-#include "client/ui/notifications/banner_notification.hpp"
 #include "engine/scene/handle.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -33,6 +32,7 @@
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -93,45 +93,48 @@ void ShowInTurn(engine::Handle<KelvSessionScene> alive, std::shared_ptr<std::vec
     dialog.OnClose.Add(dialog, [alive, gifts, next] { ShowInTurn(alive, gifts, next + 1); });
 }
 
-/// How far a manual sync has come, for its banner.
+/// How far a manual sync has come, for its notice.
 struct SyncProgress {
     enum class Step { Checking, Uploading, Saved, Brought, Ended };
     Step Now = Step::Checking;
-    /// When it reached its outcome, which the banner shows a little longer.
-    std::optional<TimeSpan> EndedAt;
 
-    void Reach(Step outcome) {
-        Now = outcome;
-        EndedAt = TimeZk::Monotonic();
-    }
+    void Reach(Step outcome) { Now = outcome; }
 };
 
-constexpr double kSyncOutcomeSeconds = 3;
+constexpr int kSyncOutcomeMs = 3000;
+/// Long enough for any check and upload; the outcome's notice takes its place sooner.
+constexpr int kSyncUnderWayMs = 60000;
+constexpr int kSyncPollMs = 250;
 
-/// A banner that says the sync works and then how it ended; a failure has its popup instead.
-void ShowSyncProgress(KelvSessionScene& scene, engine::Handle<KelvSessionScene> alive,
-                      std::shared_ptr<SyncProgress> progress) {
-    BannerNotification::Launch(
-        scene.Stack(), TimeSpan::FromSeconds(0.25),
-        [alive = std::move(alive), progress = std::move(progress)]() -> std::optional<std::string> {
-            using Step = SyncProgress::Step;
-            // A check that ended without asking for the upload brought the server's copy instead.
-            if (progress->Now == Step::Checking && (!alive || !alive.Get()->CheckingRevision())) {
-                progress->Reach(Step::Brought);
-            }
-            if (progress->EndedAt &&
-                TimeZk::Monotonic() - *progress->EndedAt > TimeSpan::FromSeconds(kSyncOutcomeSeconds)) {
-                return std::nullopt;
-            }
-            switch (progress->Now) {
-                case Step::Checking:
-                case Step::Uploading: return "Syncing your progress...";
-                case Step::Saved: return "Your progress is saved on the server";
-                case Step::Brought: return "Your progress was brought from the server";
-                case Step::Ended: return std::nullopt;
-            }
-            return std::nullopt;
-        });
+/// Says that the sync works and then how it ended, in the screen's notice above the tab panel, where it covers
+/// neither the counters nor the map's middle; a failure has its popup instead.
+void ShowSyncProgress(engine::Handle<KelvSessionScene> alive, std::shared_ptr<SyncProgress> progress,
+                      std::optional<SyncProgress::Step> shown = std::nullopt) {
+    if (!alive) {
+        return;
+    }
+    KelvSessionScene& scene = *alive.Get();
+    using Step = SyncProgress::Step;
+    // A check that ended without asking for the upload brought the server's copy instead.
+    if (progress->Now == Step::Checking && !scene.CheckingRevision()) {
+        progress->Reach(Step::Brought);
+    }
+    const Step now = progress->Now == Step::Uploading ? Step::Checking : progress->Now;
+    if (now != shown) {
+        switch (now) {
+            case Step::Checking:
+            case Step::Uploading: scene.ShowNotice("Syncing your progress...", kSyncUnderWayMs); break;
+            case Step::Saved: scene.ShowNotice("Your progress is saved on the server", kSyncOutcomeMs); break;
+            case Step::Brought: scene.ShowNotice("Your progress was brought from the server", kSyncOutcomeMs); break;
+            case Step::Ended: scene.HideNotice(); break;
+        }
+    }
+    if (now == Step::Checking) {
+        TimerVM::Delay("KelvSessionSync.Progress", kSyncPollMs,
+                       [alive = std::move(alive), progress = std::move(progress), now] {
+                           ShowSyncProgress(alive, progress, now);
+                       });
+    }
 }
 
 }  // namespace
@@ -279,7 +282,7 @@ void Sync(KelvSessionScene& scene) {
         false);
     // Once the check is under way, or the upload after it.
     if (scene.CheckingRevision() || progress->Now == SyncProgress::Step::Uploading) {
-        ShowSyncProgress(scene, alive, progress);
+        ShowSyncProgress(alive, progress);
     }
 }
 

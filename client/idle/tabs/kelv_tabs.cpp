@@ -12,6 +12,7 @@
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/layout_element.hpp"
@@ -52,15 +53,26 @@ struct TabsState {
     std::optional<float> ForceOpenSize;
 };
 
-/// A tab button, with its selected marker beneath and, for the tabs that count upgrades, a red number.
+/// A narrow bar's tab shows its icon over this short name, in place of the two side by side.
+constexpr float kStackedNameSize = 11;
+
+/// A tab button, with its selected marker beneath and, for the tabs that count upgrades, a red number. Its name shows
+/// beside its icon where the bar has room, and its short name beneath it where it has not.
 Node TabCell(ButtonRef& button, ObjectRef& selected, ObjectRef& bar, std::string icon, std::string label,
-             ObjectRef* numberContainer = nullptr, LabelRef* number = nullptr) {
-    Node cell = Column(TabButton(button, std::move(label)).WithIcon(icon), Blank("Selected")
-                                                                               .Height(kSelectedMarkerHeight)
-                                                                               .Background(Theme::kAccent)
-                                                                               .Radius(Theme::kSmallRadius)
-                                                                               .Hidden()
-                                                                               .As(selected))
+             std::string shortLabel, ObjectRef* numberContainer = nullptr, LabelRef* number = nullptr) {
+    const Node tab = TabButton(button, std::move(label)).WithIcon(icon);
+    Column(Glyph(icon), Caption(std::move(shortLabel)).FontSize(kStackedNameSize).MaxLines(1))
+        .Gap(0)
+        .Centered()
+        .Named("Stacked")
+        .Hidden()
+        .AddTo(tab.Get());
+    Node cell = Column(tab, Blank("Selected")
+                                .Height(kSelectedMarkerHeight)
+                                .Background(Theme::kAccent)
+                                .Radius(Theme::kSmallRadius)
+                                .Hidden()
+                                .As(selected))
                     .Gap(0);
     if (numberContainer) {
         cell = Overlay(cell, Row(Caption(*number, "0").FontSize(Theme::kBadgeType.Size).Bold().Tint(Theme::kOnDanger))
@@ -87,17 +99,19 @@ std::optional<float>& KelvTabs::ForceOpenSize() {
 
 void KelvTabs::Build() {
     Node buttons =
-        Row(TabCell(ArmyCampsBtn, ArmyCampsBtnSelected, ArmyCampsBar, "fort", "Camps", &ArmyCampNumberContainer,
-                    &ArmyCampNumber),
-            TabCell(MinesBtn, MinesBtnSelected, MinesBar, "hardware", "Mines", &MinesNumberContainer, &MinesNumber),
-            TabCell(ResourcesOreBtn, ResourcesOreBtnSelected, ResourcesOreBar, "landscape", "Ore"),
-            TabCell(ResourcesItemsBtn, ResourcesItemsBtnSelected, ResourcesItemsBar, "inventory_2", "Items"),
-            TabCell(SmeltersBtn, SmeltersBtnSelected, SmeltersBar, "local_fire_department", "Smelters"),
-            TabCell(TechTreeBtn, TechTreeBtnSelected, TechTreeBar, "account_tree", "Techs", &TechTreeNumberContainer,
-                    &TechTreeNumber),
-            TabCell(IAPBtn, IAPBtnSelected, IAPBar, "bolt", "Powers"),
-            TabCell(APBtn, APBtnSelected, APBar, "auto_awesome", "Advancements", &APNumberContainer, &APNumber),
-            TabCell(DebugBtn, DebugBtnSelected, DebugBar, "bug_report", "Debug"), Spacer(),
+        Row(TabCell(ArmyCampsBtn, ArmyCampsBtnSelected, ArmyCampsBar, "fort", "Camps", "Camps",
+                    &ArmyCampNumberContainer, &ArmyCampNumber),
+            TabCell(MinesBtn, MinesBtnSelected, MinesBar, "hardware", "Mines", "Mines", &MinesNumberContainer,
+                    &MinesNumber),
+            TabCell(ResourcesOreBtn, ResourcesOreBtnSelected, ResourcesOreBar, "landscape", "Ore", "Ore"),
+            TabCell(ResourcesItemsBtn, ResourcesItemsBtnSelected, ResourcesItemsBar, "inventory_2", "Items", "Items"),
+            TabCell(SmeltersBtn, SmeltersBtnSelected, SmeltersBar, "local_fire_department", "Smelters", "Smelt"),
+            TabCell(TechTreeBtn, TechTreeBtnSelected, TechTreeBar, "account_tree", "Techs", "Techs",
+                    &TechTreeNumberContainer, &TechTreeNumber),
+            TabCell(IAPBtn, IAPBtnSelected, IAPBar, "bolt", "Powers", "Powers"),
+            TabCell(APBtn, APBtnSelected, APBar, "auto_awesome", "Advancements", "Advance", &APNumberContainer,
+                    &APNumber),
+            TabCell(DebugBtn, DebugBtnSelected, DebugBar, "bug_report", "Debug", "Debug"), Spacer(),
             IconButton(CloseTabsBtn, "expand_more"))
             .Gap(Theme::kTightGap)
             .Padding(Theme::kItemGap, 0)
@@ -161,19 +175,26 @@ void KelvTabs::Init(StackRef stack, KelvSessionScene& root) {
 }
 
 void KelvTabs::ShowLabelsForScreen() {
-    // A phone held upright, or any window as narrow, has room for the icons alone, and the window may become one or
-    // stop being one at any time.
+    // A phone held upright, or any window as narrow, has room for each icon over its short name alone, and the
+    // window may become one or stop being one at any time.
     const float width = static_cast<float>(Owner().Stage().Screen().Size.x) / UIScale::CanvasScale();
-    const bool labels = !Utility::IsPhonePortrait() && width >= kLeastWidthForLabels;
+    const bool beside = !Utility::IsPhonePortrait() && width >= kLeastWidthForLabels;
     for (int index = ArmyCampsTabIndex; index < TabCount; ++index) {
         if (Button* button = ButtonOf(index)) {
-            if (Label* label = button->Owner().GetInChildren<Label>()) {
-                label->Owner().SetActive(labels);
+            for (Object* part : button->Owner().Children()) {
+                if (part->Name() == "Stacked") {
+                    part->SetActive(!beside);
+                } else if (part->Get<Label>() || part->Get<Icon>()) {
+                    part->SetActive(beside);
+                }
             }
-            // Icons alone keep every tab and the close button on one line, however many tabs the level shows.
-            Node(button->Owner()).Padding(labels ? Theme::kControlPadding : Theme::kItemGap, Theme::kItemGap);
+            // Stacked, every tab and the close button keep to one line, however many tabs the level shows.
+            Node(button->Owner())
+                .Padding(beside ? Theme::kControlPadding : Theme::kDenseGap,
+                         beside ? Theme::kItemGap : Theme::kTightGap);
         }
     }
+    Node(*TabButtonsRow).Gap(beside ? Theme::kTightGap : 0);
 }
 
 void KelvTabs::RefreshVisibility() {

@@ -181,6 +181,35 @@ void WritePlain(Bitmap& atlas, const PixelRect& cell, const std::vector<float>& 
     }
 }
 
+/// A foot under the 1, as wide as most of a 0 and two thirds as thick as its stem, on the baseline `bottom`: every
+/// digit takes a whole cell, and a bare stem there reads as a gap, "2 1K" for "21K".
+void AddFoot(std::vector<float>& ink, const PixelRect& cell, int bottom) {
+    const int middle = std::clamp(bottom + cell.Height / 3, 0, cell.Height - 1);
+    int stem = 0;
+    float centre = 0;
+    for (int x = 0; x < cell.Width; ++x) {
+        if (ink[static_cast<std::size_t>(middle * cell.Width + x)] > 0.5f) {
+            ++stem;
+            centre += static_cast<float>(x);
+        }
+    }
+    if (stem == 0) {
+        return;
+    }
+    centre /= static_cast<float>(stem);
+    // A 0 spans about three quarters of its cell.
+    const float half = static_cast<float>(cell.Width) * 0.3f;
+    const int thick = std::max(1, stem * 2 / 3);
+    for (int y = std::max(bottom, 0); y < std::min(bottom + thick, cell.Height); ++y) {
+        for (int x = 0; x < cell.Width; ++x) {
+            // Half a pixel of coverage at each end keeps its edges as smooth as the font's.
+            const float cover = std::clamp(half + 0.5f - std::abs(static_cast<float>(x) - centre), 0.f, 1.f);
+            float& pixel = ink[static_cast<std::size_t>(y * cell.Width + x)];
+            pixel = std::max(pixel, cover);
+        }
+    }
+}
+
 /// The glyph on a common baseline near the bottom of its cell, and centred across it.
 void WriteGlyph(Bitmap& atlas, const PixelRect& cell, char32_t character) {
     std::string markup;
@@ -201,6 +230,9 @@ void WriteGlyph(Bitmap& atlas, const PixelRect& cell, char32_t character) {
                     ink[static_cast<std::size_t>(cy * cell.Width + cx)] = pixels.At(x, y).A / 255.f;
                 }
             }
+        }
+        if (character == U'1') {
+            AddFoot(ink, cell, bottom);
         }
     }
     WritePlain(atlas, cell, ink, radius);

@@ -177,20 +177,45 @@ std::unique_ptr<ISpriteView> MapRenderRoot::Track(std::unique_ptr<View> view) {
     return view;
 }
 
+namespace {
+
+/// What the arrows and the boxes on them need of the map.
+ArrowStage StageForArrows(MapRenderRoot& map) {
+    return {.EndDepth = [&map](TerritoryIDType id) { return map.ArrowRestingZ(id); },
+            .Eye = [&map] { return map.MapCamera().Camera().Transform().Position(); },
+            .ThreeD = [&map] { return map.Is3d(); }};
+}
+
+}  // namespace
+
+bool MapRenderRoot::Is3d() const {
+    return _vision && _vision->VisionType() == MapVisionType::ThreeD;
+}
+
+float MapRenderRoot::ArrowRestingZ(TerritoryIDType territory) const {
+    if (!Is3d()) {
+        return 0;
+    }
+    const auto found = _vm->Territories().find(territory);
+    Assert::Fatal(found != _vm->Territories().end(), "No terr {}", territory);
+    // The layers of a 3D map lie at -0.12, and a territory's body rises from there toward the camera.
+    return -0.12f + static_cast<const VantorCustomVisionSprite&>(found->second->DrawSprite).SvgObject().LowestZ;
+}
+
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(BasicArrowVM& arrow) {
-    return Track(MakeArrowView(arrow, *_overlays));
+    return Track(MakeArrowView(arrow, *_overlays, StageForArrows(*this)));
 }
 
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(ArmiesInBox& box) {
-    return Track(MakeBoxView(box, *_overlays));
+    return Track(MakeBoxView(box, *_overlays, StageForArrows(*this)));
 }
 
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(StringInBox& box) {
-    return Track(MakeBoxView(box, *_overlays));
+    return Track(MakeBoxView(box, *_overlays, StageForArrows(*this)));
 }
 
 std::unique_ptr<ISpriteView> MapRenderRoot::CreateView(PickStar& star) {
-    return Track(MakeStarView(star, *_overlays));
+    return Track(MakeStarView(star, *_overlays, StageForArrows(*this)));
 }
 
 void MapRenderRoot::HighlightTerritories(const std::vector<TerritoryIDType>& territories, float seconds) {
@@ -572,6 +597,9 @@ void MapRenderRoot::Click(Vector2 screen, ModifierKeys keys) {
         if (nearest && std::ranges::find(offered, nearest) == offered.end() && nearest->InvokeClick(keys)) {
             return;
         }
+    }
+    if (world && UnhandledClickAtOpt) {
+        UnhandledClickAtOpt({world->x * kSvgUnitsPerWorldUnit, -world->y * kSvgUnitsPerWorldUnit});
     }
     if (UnhandledClickOpt) {
         UnhandledClickOpt(keys);

@@ -100,6 +100,9 @@ public:
 
     /// A click that no territory, bonus link or overlay claimed, such as one on the sea.
     std::function<void(ModifierKeys)> UnhandledClickOpt;
+    /// The same, told where on the drawing the click fell, for a view that tests its own sprites there. It goes
+    /// first, and then `UnhandledClickOpt`.
+    std::function<void(PointVM)> UnhandledClickAtOpt;
     /// Whenever the view lets go of the territories it highlighted, a new highlight replacing them included.
     std::function<void()> DeHighlightTerritoriesOpt;
 
@@ -111,6 +114,11 @@ public:
     SvgObjectVM* Hovered() const { return _hovered; }
     /// The object under the pointer has changed.
     engine::Event<SvgObjectVM*> HoverChanged;
+
+    /// Whether the map loaded is a 3D one.
+    bool Is3d() const;
+    /// Where an arrow's end rests on this territory: on the map, or on top of the territory's body on a 3D one.
+    float ArrowRestingZ(TerritoryIDType territory) const;
 
     // IMapView.
     void LoadComplete() override;

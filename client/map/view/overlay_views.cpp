@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "client/map/view/basic_arrow_builder.hpp"
 #include "client/map/view/map_materials.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/shapes.hpp"
@@ -13,6 +14,7 @@
 #include "engine/ui/theme.hpp"
 #include "engine/world/mesh_renderer.hpp"
 #include "engine/world/world_text.hpp"
+#include "shared/foundation/bytes/colors.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
 
@@ -23,6 +25,15 @@ using namespace engine;
 namespace {
 
 constexpr float kSvgToWorld = 0.01f;
+/// Where a box of armies lies that stands on no arrow, and a box of text or a star, on a 3D map: in front of its
+/// tallest bodies.
+constexpr float kArmiesBoxZ3d = -0.167f;
+constexpr float kTextAndStarZ3d = -0.222f;
+/// A box that stands on an arrow lies this far in front of the arrow's top face.
+constexpr float kBoxOverArrow = 0.005f;
+/// A box that shows over another one on the same arrow, such as the attackers' losses over the attack's number,
+/// lies this much further in front.
+constexpr float kBoxOverBox = 0.005f;
 /// How far from a territory's middle its army number reaches, in glyph widths.
 constexpr float kNumberClearance = 0.9f;
 /// An em of one world unit; the object's scale sizes it.
@@ -89,10 +100,25 @@ MeshRenderer& AddMesh(Object& parent, const char* name) {
     return Object::Create(name, &parent).Add<MeshRenderer>(std::make_shared<Mesh>(name), MapMaterials::Overlay());
 }
 
+/// An arrow's colour, as the territories are drawn, at the arrow's opacity: half of it is 127 of 255.
+Color32 ArrowColor(int rgb, float alpha) {
+    Color32 color = Utility::Calm(Utility::ColorFromInt32(rgb)).ToBytes();
+    color.A = static_cast<std::uint8_t>(255 * std::clamp(alpha, 0.f, 1.f));
+    return color;
+}
+
+/// The depths of an arrow's arc at its two ends, in the arrow's own units.
+std::pair<float, float> ArcEnds(const BasicArrowVM& arrow, const ArrowStage& stage) {
+    return {stage.EndDepth(arrow.From), stage.EndDepth(arrow.To)};
+}
+
 class ArrowView final : public OverlayView {
 public:
-    ArrowView(BasicArrowVM& arrow, engine::Object& parent)
-        : OverlayView(parent, "Arrow"), _arrow(arrow), _renderer(AddMesh(Root(), "ArrowMesh")) {
+    ArrowView(BasicArrowVM& arrow, engine::Object& parent, const ArrowStage& stage)
+        : OverlayView(parent, "Arrow"),
+          _arrow(arrow),
+          _stage(stage),
+          _renderer(Root().Add<MeshRenderer>(nullptr, MapMaterials::Overlay())) {
         Changed();
     }
 
@@ -104,39 +130,39 @@ public:
 
     void Changed() override {
         const ArrowShape& shape = _arrow.Shape();
-        Shape mesh;
-        if (shape.FullLength > 0 && shape.HeadWidth > 0) {
-            const ArrowPath& path = _arrow.Path;
-            const Vector2 along(std::cos(path.Angle), -std::sin(path.Angle));
-            const Vector2 across(-along.y, along.x);
-            const Vector2 origin(ToWorld(path.Origin));
-            const auto at = [&](float distance, float side) {
-                return origin + along * (distance * kSvgToWorld) + across * (side * kSvgToWorld);
-            };
-            // The arrow keeps clear of the army numbers at both of its ends, where an arrow long enough allows.
-            const float clear = _charWidth * kNumberClearance / kSvgToWorld;
-            const bool roomy = shape.FullLength > 2 * clear + shape.HeadLength;
-            const float start = roomy ? std::max(shape.Offset, clear) : shape.Offset;
-            const float reach = roomy ? shape.FullLength - clear : shape.FullLength;
-            const float head = std::min(shape.TailLength + shape.HeadLength, reach);
-            const float neck = std::max(start, std::min(shape.TailLength, head - shape.HeadLength));
-            const float tail = shape.TailWidth / 2;
-            const float wide = shape.HeadWidth / 2;
-            _outline = {at(start, -tail), at(neck, -tail), at(neck, -wide), at(head, 0),
-                        at(neck, wide),   at(neck, tail),  at(start, tail)};
-            _drawn = Span{start, head};
-            const Color32 fill = WithAlpha(_arrow.FillColor(), _arrow.GetAlpha());
-            const Color32 rim = WithAlpha(_arrow.StrokeColor(), _arrow.GetAlpha() * 0.85f);
-            const std::array<Vector2, 4> body{_outline[0], _outline[1], _outline[5], _outline[6]};
-            const std::array<Vector2, 3> point{_outline[2], _outline[3], _outline[4]};
-            mesh.Rim(_outline, shape.HeadWidth * kSvgToWorld * 0.12f, rim, 0);
-            mesh.Fan(body, fill, 0);
-            mesh.Fan(point, fill, 0);
-        } else {
-            _outline.clear();
+        if (shape.FullLength <= 0 || shape.HeadWidth <= 0) {
             _drawn.reset();
+            _renderer->SetEnabled(false);
+            return;
         }
-        mesh.MoveInto(*_renderer->Mesh());
+        const ArrowPath& path = _arrow.Path;
+        Root().Transform().SetLocalPosition(ToWorld(path.Origin, ArrowZ));
+        Root().Transform().SetLocalRotation(EulerRotation({0, 0, -glm::degrees(path.Angle)}));
+        // The arrow keeps clear of the army numbers at both of its ends, where an arrow long enough allows.
+        const float clear = _charWidth * kNumberClearance / kSvgToWorld;
+        const bool roomy = shape.FullLength > 2 * clear + shape.HeadLength;
+        const float start = roomy ? std::max(shape.Offset, clear) : shape.Offset;
+        const float reach = roomy ? shape.FullLength - clear : shape.FullLength;
+        const float head = std::min(shape.TailLength + shape.HeadLength, reach);
+        const float neck = std::max(start, std::min(shape.TailLength, head - shape.HeadLength));
+        _drawn = Span{start, head};
+
+        const auto [startingZ, endingZ] = ArcEnds(_arrow, _stage);
+        const Measurements measured{start,     neck,   head, shape.TailWidth, shape.HeadWidth, shape.FullLength,
+                                    startingZ, endingZ};
+        const bool reshaped = measured != _measured;
+        _measured = measured;
+        _builder.Set(start * kSvgToWorld, neck * kSvgToWorld, shape.TailWidth * kSvgToWorld,
+                     shape.HeadWidth * kSvgToWorld, (head - neck) * kSvgToWorld, shape.FullLength * kSvgToWorld,
+                     ArrowColor(_arrow.FillColor(), _arrow.GetAlpha()),
+                     ArrowColor(_arrow.StrokeColor(), _arrow.GetAlpha()), startingZ, endingZ);
+        _builder.RotationInRadians = -path.Angle;
+        const bool made = _builder.Mesh() != nullptr;
+        _builder.Build(reshaped, true);
+        if (!made) {
+            _renderer->SetMesh(_builder.Mesh());
+        }
+        _renderer->SetEnabled(true);
     }
 
     bool HitTest(PointVM point) const override {
@@ -145,12 +171,8 @@ public:
         }
         // A band as wide as the tail from where the arrow starts to its tip: the head's wings beside the tail take
         // no click, so that a neighbour's number or territory beside the head is not covered by them.
-        const ArrowPath& path = _arrow.Path;
-        const float dx = point.X - path.Origin.X;
-        const float dy = point.Y - path.Origin.Y;
-        const float along = dx * std::cos(path.Angle) + dy * std::sin(path.Angle);
-        const float across = -dx * std::sin(path.Angle) + dy * std::cos(path.Angle);
-        return along >= _drawn->Start && along <= _drawn->Tip && std::abs(across) < _arrow.Shape().TailWidth / 2;
+        const Vector2 local = Local(OnArc(point));
+        return local.x >= _drawn->Start && local.x <= _drawn->Tip && std::abs(local.y) < _arrow.Shape().TailWidth / 2;
     }
 
     int SetRenderQueue(int first) override {
@@ -164,24 +186,80 @@ private:
         float Start;
         float Tip;
     };
+    /// A point along the arrow and across it, in the drawing's units, with y down as the drawing has it.
+    Vector2 Local(PointVM point) const {
+        const ArrowPath& path = _arrow.Path;
+        const float dx = point.X - path.Origin.X;
+        const float dy = point.Y - path.Origin.Y;
+        return {dx * std::cos(path.Angle) + dy * std::sin(path.Angle),
+                -dx * std::sin(path.Angle) + dy * std::cos(path.Angle)};
+    }
+
+    /// The point of the map that is seen under the arrow's top face where the map shows `point`: the ray from the
+    /// camera through it meets the arc before the map, nearer the camera's side.
+    PointVM OnArc(PointVM point) const {
+        if (!_stage.Eye) {
+            return point;
+        }
+        const Vector3 eye = _stage.Eye();
+        const Vector3 ray = ToWorld(point) - eye;
+        if (std::abs(ray.z) < 1e-6f) {
+            return point;
+        }
+        // The arc changes height slowly along the arrow, so that a few steps settle where the ray meets it.
+        PointVM found = point;
+        for (int step = 0; step < 4; ++step) {
+            const float z = ArrowZ + BasicArrowBuilder::CalcZ(_builder.FullLength, Local(found).x * kSvgToWorld, true,
+                                                              _builder.StartingZ, _builder.EndingZ);
+            const Vector3 at = eye + ray * ((z - eye.z) / ray.z);
+            found = {at.x / kSvgToWorld, -at.y / kSvgToWorld};
+        }
+        return found;
+    }
+
+    /// What the mesh's positions were made from.
+    struct Measurements {
+        float Start, Neck, Tip, TailWidth, HeadWidth, FullLength, StartingZ, EndingZ;
+
+        bool operator==(const Measurements&) const = default;
+    };
 
     BasicArrowVM& _arrow;
+    ArrowStage _stage;
     Handle<MeshRenderer> _renderer;
-    std::vector<Vector2> _outline;
+    BasicArrowBuilder _builder;
     std::optional<Span> _drawn;
+    std::optional<Measurements> _measured;
     float _charWidth = 0;
 };
+
+/// The rim of a box of armies: light grey round the darkest colours, which a dark rim would lose in the sea, and
+/// dark round the others.
+int ArmiesRimOn(int fill) {
+    const int light = GameColor::ForegroundColorOrZero(fill);
+    return light != 0 ? light : Utility::MapColorOf(kDarkOnLight);
+}
+
+/// The rim of a box of text: white or black, whichever reads better on it.
+int TextRimOn(int fill) {
+    return SharedUtility::GetContrastColor(fill);
+}
 
 /// A rounded box with a line of text, standing over a point of the map.
 class BoxView final : public OverlayView {
 public:
     BoxView(OverlaySprite& sprite, std::function<std::string()> text, int fontSize, int shrinkBy,
-            const BasicArrowVM* alongArrowOpt, engine::Object& parent)
+            const BasicArrowVM* alongArrowOpt, bool onTopOfAnotherBox, int (*rimOn)(int fill), float z3d,
+            ArrowStage stage, engine::Object& parent)
         : OverlayView(parent, "Box"),
           _sprite(sprite),
+          _rimOn(rimOn),
+          _z3d(z3d),
+          _stage(std::move(stage)),
           _text(std::move(text)),
           _fontSize(static_cast<float>(std::max(fontSize - shrinkBy, 4))),
           _alongArrowOpt(alongArrowOpt),
+          _onTopOfAnotherBox(onTopOfAnotherBox),
           _box(AddMesh(Root(), "BoxMesh")) {
         _label = engine::Object::Create("BoxText", &Root()).Add<WorldText>(kUnitText, kWhite);
         Changed();
@@ -197,11 +275,18 @@ public:
         const std::string text = _text();
         _label->SetText(text);
         _label->SetColor(TextOn(_sprite.FillColor()).WithAlpha(_sprite.GetAlpha()));
-        PointVM position = _sprite.GetPosition();
+        const PointVM position = _sprite.GetPosition();
+        float z = _stage.ThreeD && _stage.ThreeD() ? _z3d : -0.02f;
         if (_alongArrowOpt) {
-            position = _alongArrowOpt->Path.PointAt(_alongArrowOpt->Path.Length / 2);
+            // On the arrow's top face where the box is, and a box that shows over another one a little in front.
+            const BasicArrowVM& arrow = *_alongArrowOpt;
+            const auto [startingZ, endingZ] = ArcEnds(arrow, _stage);
+            const float distance = PointVM::Distance(arrow.Path.Origin, position);
+            z = ArrowZ - kBoxOverArrow - (_onTopOfAnotherBox ? kBoxOverBox : 0) +
+                BasicArrowBuilder::CalcZ(arrow.Shape().FullLength * kSvgToWorld, distance * kSvgToWorld, true,
+                                         startingZ, endingZ);
         }
-        Root().Transform().SetLocalPosition(ToWorld(position, -0.02f));
+        Root().Transform().SetLocalPosition(ToWorld(position, z));
 
         // The text is as large as the army numbers, for its font size of 12.
         const float em = _charWidth * 1.2f * _fontSize / 12;
@@ -215,7 +300,7 @@ public:
             outline.emplace_back(corner);
         }
         Shape mesh;
-        mesh.Rim(outline, height * 0.12f, WithAlpha(Utility::MapColorOf(kDarkOnLight), _sprite.GetAlpha() * 0.8f), 0);
+        mesh.Rim(outline, height * 0.12f, WithAlpha(_rimOn(_sprite.FillColor()), _sprite.GetAlpha() * 0.8f), 0);
         mesh.Fan(outline, WithAlpha(_sprite.FillColor(), _sprite.GetAlpha()), 0);
         mesh.MoveInto(*_box->Mesh());
     }
@@ -230,18 +315,25 @@ public:
 
 private:
     OverlaySprite& _sprite;
+    int (*_rimOn)(int fill);
+    float _z3d;
+    ArrowStage _stage;
     std::function<std::string()> _text;
     float _fontSize;
     float _charWidth = 0.1f;
     const BasicArrowVM* _alongArrowOpt;
+    bool _onTopOfAnotherBox;
     Handle<MeshRenderer> _box;
     Handle<WorldText> _label;
 };
 
 class StarView final : public OverlayView {
 public:
-    StarView(PickStar& star, engine::Object& parent)
-        : OverlayView(parent, "PickStar"), _star(star), _renderer(AddMesh(Root(), "StarMesh")) {
+    StarView(PickStar& star, engine::Object& parent, std::function<bool()> threeD)
+        : OverlayView(parent, "PickStar"),
+          _star(star),
+          _threeD(std::move(threeD)),
+          _renderer(AddMesh(Root(), "StarMesh")) {
         _label = engine::Object::Create("StarText", &Root()).Add<WorldText>(kUnitText, kWhite);
         Changed();
     }
@@ -253,7 +345,8 @@ public:
     }
 
     void Changed() override {
-        Root().Transform().SetLocalPosition(ToWorld(_star.GetPosition(), -0.03f));
+        Root().Transform().SetLocalPosition(
+            ToWorld(_star.GetPosition(), _threeD && _threeD() ? kTextAndStarZ3d : -0.03f));
         // A star of scale 1 is three glyphs across, so that its number fits.
         const float unit = _charWidth * 1.5f / PickStar::OuterRadius * _star.Scale;
         _label->Transform().SetLocalScale({unit * 14, unit * 14, 1});
@@ -293,6 +386,7 @@ public:
 private:
     float _charWidth = 0.1f;
     PickStar& _star;
+    std::function<bool()> _threeD;
     Handle<MeshRenderer> _renderer;
     Handle<WorldText> _label;
 };
@@ -307,26 +401,28 @@ OverlayView::~OverlayView() {
     }
 }
 
-std::unique_ptr<OverlayView> MakeArrowView(BasicArrowVM& arrow, engine::Object& parent) {
-    return std::make_unique<ArrowView>(arrow, parent);
+std::unique_ptr<OverlayView> MakeArrowView(BasicArrowVM& arrow, engine::Object& parent, const ArrowStage& stage) {
+    return std::make_unique<ArrowView>(arrow, parent, stage);
 }
 
-std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& parent) {
+std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& parent, const ArrowStage& stage) {
     const auto text = [&box] {
         const auto& shows = box.Shows;
         const std::string armies = shows.Armies.Fogged() ? "?" : fmt::format("{}", shows.Armies.NumArmies());
         return shows.PrefixText + armies + shows.SuffixText;
     };
-    return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt, parent);
+    return std::make_unique<BoxView>(box, text, box.FontSize, box.ShrinkBy, box.ShownAlongThisArrowOpt,
+                                     box.OnTopOfAnotherBox, ArmiesRimOn, kArmiesBoxZ3d, stage, parent);
 }
 
-std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent) {
+std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent, const ArrowStage& stage) {
     return std::make_unique<BoxView>(
-        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, parent);
+        box, [&box] { return box.Text; }, box.FontSize, box.ShrinkBy, nullptr, false, TextRimOn, kTextAndStarZ3d, stage,
+        parent);
 }
 
-std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent) {
-    return std::make_unique<StarView>(star, parent);
+std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent, const ArrowStage& stage) {
+    return std::make_unique<StarView>(star, parent, stage.ThreeD);
 }
 
 }  // namespace quorvel

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
+#include "engine/math/vector.hpp"
 #include "engine/ui/refs.hpp"
 #include "shared/viewmodels/map/map_view.hpp"
 
@@ -30,9 +32,26 @@ private:
     engine::ObjectRef _object;
 };
 
-std::unique_ptr<OverlayView> MakeArrowView(BasicArrowVM& arrow, engine::Object& parent);
-std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& parent);
-std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent);
-std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent);
+/// An arrow lies this far in front of the map, in world units, and its arc rises from there.
+inline constexpr float ArrowZ = -0.05f;
+
+/// What an arrow needs of the map that it stands over.
+struct ArrowStage {
+    /// The depth, in world units, at which an arrow's end rests on a territory: on the map for a flat one, and on
+    /// top of the territory's body for a 3D one.
+    std::function<float(TerritoryIDType)> EndDepth;
+    /// Where the camera is in the world. A point of the map that a click names is traced back toward it onto the
+    /// arrow's arc, where the arrow is seen.
+    std::function<engine::Vector3()> Eye;
+    /// Whether the map is a 3D one, whose bodies rise toward the camera: boxes and stars that stand on no arrow lie
+    /// in front of them. Flat without it.
+    std::function<bool()> ThreeD;
+};
+
+std::unique_ptr<OverlayView> MakeArrowView(BasicArrowVM& arrow, engine::Object& parent, const ArrowStage& stage);
+/// A box shown along an arrow stands on the arrow's arc.
+std::unique_ptr<OverlayView> MakeBoxView(ArmiesInBox& box, engine::Object& parent, const ArrowStage& stage);
+std::unique_ptr<OverlayView> MakeBoxView(StringInBox& box, engine::Object& parent, const ArrowStage& stage);
+std::unique_ptr<OverlayView> MakeStarView(PickStar& star, engine::Object& parent, const ArrowStage& stage);
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/ladders/ladders.hpp"
@@ -16,6 +17,9 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/protocol/achievements/achievement_list.hpp"
+#include "shared/protocol/achievements/achievement_table.hpp"
+#include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
 namespace quorvel::server {
@@ -27,6 +31,8 @@ constexpr int kPointsPerLevelOfTheDefeated = 50;
 /// Each time the same player was beaten in this span halves what beating them again is worth.
 constexpr TimeSpan kDiminishingSpan = TimeSpan::FromDays(7);
 constexpr TimeSpan kRecentPointsSpan = TimeSpan::FromDays(30);
+/// The top of a season's coin leaderboard whose ranks earn an achievement.
+constexpr int kCoinLeaderboardTop = 50;
 /// The share of boots on a profile is of the player's latest games, this many.
 constexpr int kBootsCounted = 100;
 
@@ -125,6 +131,121 @@ void AwardPoints(Transaction& db, const HostedGame& game, const std::vector<cons
     }
 }
 
+/// What an achievement's reward adds to the player's level.
+int PointsOfReward(AchievementReward reward) {
+    switch (reward) {
+        case AchievementReward::Trophy: return 0;
+        case AchievementReward::VeryHigh: return 1000;
+        case AchievementReward::High: return 500;
+        case AchievementReward::Normal: return 250;
+        case AchievementReward::Low: return 100;
+    }
+    return 0;
+}
+
+/// The seats of the game that were in it as it was played, humans and AIs alike.
+int PlayersInGame(const HostedGame& game) {
+    return static_cast<int>(std::ranges::count_if(
+        Values(game.Game.Players), [](const GamePlayer& seat) { return !ZkUtility::RemovedAtLobby(seat.State); }));
+}
+
+/// The achievements that a winner of the game earns by winning it: by how many ranked games they have won, by the
+/// kind of game, and by whom they beat.
+std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& game, const GamePlayer& winner,
+                                             const std::vector<const GamePlayer*>& humans, const Account& account) {
+    std::vector<AchievementEnum> earned;
+    const GameSettings& settings = game.Settings();
+    const PlayerIDType id = *winner.PlayerID;
+    if (settings.RankedGame) {
+        const std::int64_t wins =
+            db.Integer("SELECT COALESCE(SUM(wins), 0) FROM ranked_results WHERE account = ?", {Id(id)}).value_or(0);
+        for (const auto& [needed, achievement] :
+             {std::pair{1, AchievementEnum::Win1Game}, std::pair{10, AchievementEnum::Win10Games},
+              std::pair{100, AchievementEnum::Win100Games}, std::pair{1000, AchievementEnum::Win1000Games},
+              std::pair{10000, AchievementEnum::Win10000Games}}) {
+            if (wins >= needed) {
+                earned.push_back(achievement);
+            }
+        }
+    }
+    const bool teams =
+        std::ranges::any_of(Values(game.Game.Players), [](const GamePlayer& seat) { return seat.Team != NoTeam; });
+    const int players = PlayersInGame(game);
+    if (teams) {
+        earned.push_back(AchievementEnum::WinTeamGame);
+    } else {
+        for (const auto& [needed, achievement] :
+             {std::pair{5, AchievementEnum::Win5FFA}, std::pair{10, AchievementEnum::Win10FFA},
+              std::pair{15, AchievementEnum::Win15FFA}, std::pair{20, AchievementEnum::Win20FFA},
+              std::pair{30, AchievementEnum::Win30FFA}, std::pair{40, AchievementEnum::Win40FFA}}) {
+            if (players >= needed) {
+                earned.push_back(achievement);
+            }
+        }
+    }
+    if (settings.TournamentID) {
+        earned.push_back(AchievementEnum::WinTournamentGame);
+    }
+    if (game.CoinPrize > 0 && !teams) {
+        earned.push_back(players == 2 ? AchievementEnum::Win1v1CoinGame : AchievementEnum::WinFFACoinGame);
+    }
+    if (const auto realTime = db.Integer("SELECT real_time FROM quickmatch_games WHERE game = ?", {Id(game.Game.ID)})) {
+        earned.push_back(*realTime != 0 ? AchievementEnum::QuickmatchWinRT : AchievementEnum::QuickmatchWinMD);
+    }
+    if (settings.LadderID) {
+        switch (static_cast<LadderEnum>(settings.LadderID->GetValue())) {
+            case LadderEnum::OneVersusOne: earned.push_back(AchievementEnum::Win1v1LadderGame); break;
+            case LadderEnum::TwoVersusTwo: earned.push_back(AchievementEnum::Win2v2LadderGame); break;
+            case LadderEnum::Seasonal: earned.push_back(AchievementEnum::WinSeasonalLadderGame); break;
+            case LadderEnum::RealTime: earned.push_back(AchievementEnum::WinRealTimeLadderGame); break;
+            case LadderEnum::ThreeVersusThree: break;
+        }
+    }
+    // Whom they beat: a player of a level, one they brought to the game or who brought them, one who is viral.
+    Accounts accounts(db);
+    for (const GamePlayer* loser : humans) {
+        if (loser->State == GamePlayerState::Won || (winner.Team != NoTeam && loser->Team == winner.Team)) {
+            continue;
+        }
+        const std::optional<Account> beaten = accounts.Find(*loser->PlayerID);
+        if (!beaten) {
+            continue;
+        }
+        for (const auto& [achievement, level] : AchievementList::LevelEnums()) {
+            if (level == beaten->Player.Level) {
+                earned.push_back(achievement);
+            }
+        }
+        if (beaten->Player.InvitedBy == id) {
+            earned.push_back(AchievementEnum::RuthlessTrainer);
+        }
+        if (account.Player.InvitedBy == beaten->ID()) {
+            earned.push_back(AchievementEnum::MasterApprentice);
+        }
+        if (beaten->Player.Achievements.IsEnabled(AchievementEnum::Viral)) {
+            earned.push_back(AchievementEnum::Viral);
+        }
+    }
+    return earned;
+}
+
+void AwardAchievements(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    Accounts accounts(db);
+    for (const GamePlayer* winner : humans) {
+        if (winner->State != GamePlayerState::Won) {
+            continue;
+        }
+        Account account = accounts.Get(*winner->PlayerID);
+        bool changed = false;
+        for (const AchievementEnum achievement : EarnedByWinning(db, game, *winner, humans, account)) {
+            changed |= EarnAchievement(db, account, achievement, game.Game.ID);
+        }
+        if (changed) {
+            accounts.Save(account);
+        }
+    }
+}
+
 /// The prize goes to the accounts that won, in equal shares; what does not divide goes to the first of them.
 void PayPrize(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
     if (game.CoinPrize <= 0) {
@@ -145,6 +266,15 @@ void PayPrize(Transaction& db, const HostedGame& game, const std::vector<const G
         Coins(db).Grant(winners[i], coins, CoinMovement::Victory);
         db.Execute("INSERT INTO game_coins (game, account, coins) VALUES (?, ?, ?)",
                    {Id(game.Game.ID), Id(winners[i]), std::int64_t{coins}});
+        // Coins won may bring the winner into the top of the season's coin leaderboard.
+        if (const std::optional<int> rank = CoinLeaderboards(db).RankNow(winners[i], TimeZk::UtcNow());
+            rank && *rank <= kCoinLeaderboardTop) {
+            Accounts accounts(db);
+            Account account = accounts.Get(winners[i]);
+            if (EarnAchievement(db, account, AchievementEnum::RankedOnCoinLeaderboard, game.Game.ID)) {
+                accounts.Save(account);
+            }
+        }
     }
 }
 
@@ -208,6 +338,115 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     RecordPlayed(db, game, humans);
     SettleQuickmatchGame(db, game, humans);
     Ladders(db).RecordGame(game, humans);
+    AwardAchievements(db, game, humans);
+}
+
+namespace {
+
+/// What a player holds as a turn ends: armies in all, the largest stack, and territories of 40 or more.
+struct TurnHolding {
+    std::int64_t Armies = 0;
+    int Largest = 0;
+    int Territories = 0;
+    int Dense = 0;
+};
+
+Dictionary<PlayerIDType, TurnHolding> TurnHoldingsIn(const GameStanding& standing) {
+    Dictionary<PlayerIDType, TurnHolding> held;
+    for (const TerritoryStanding& territory : Values(standing.Territories)) {
+        if (territory.IsNeutral() || territory.NumArmies.Fogged()) {
+            continue;
+        }
+        TurnHolding& holding = held[territory.OwnerPlayerID];
+        const int armies = territory.NumArmies.ArmiesOrZero();
+        holding.Armies += armies;
+        holding.Largest = std::max(holding.Largest, armies);
+        ++holding.Territories;
+        holding.Dense += armies >= 40 ? 1 : 0;
+    }
+    return held;
+}
+
+HashSet<AchievementEnum> EarnedByTurnHolding(const TurnHolding& holding) {
+    HashSet<AchievementEnum> earned;
+    for (const auto& [needed, total, stack] :
+         {std::tuple{100, AchievementEnum::Armies100, AchievementEnum::StackOf100},
+          std::tuple{200, AchievementEnum::Armies200, AchievementEnum::StackOf200},
+          std::tuple{1000, AchievementEnum::Armies1000, AchievementEnum::StackOf1000}}) {
+        if (holding.Armies >= needed) {
+            earned.insert(total);
+        }
+        if (holding.Largest >= needed) {
+            earned.insert(stack);
+        }
+    }
+    if (holding.Territories >= 10 && holding.Dense * 5 >= holding.Territories * 4) {
+        earned.insert(AchievementEnum::Dense);
+    }
+    return earned;
+}
+
+}  // namespace
+
+/// Only what the turn has newly reached is looked at, so that a player who holds as much turn after turn costs
+/// nothing: what the turn before reached was awarded then.
+void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
+    if (!game.LatestTurnStanding) {
+        return;
+    }
+    const Dictionary<PlayerIDType, TurnHolding> now = TurnHoldingsIn(*game.LatestTurnStanding);
+    const Dictionary<PlayerIDType, TurnHolding> before = game.PreviousTurnStanding
+                                                             ? TurnHoldingsIn(*game.PreviousTurnStanding)
+                                                             : Dictionary<PlayerIDType, TurnHolding>();
+    Accounts accounts(db);
+    for (const GamePlayer* seat : HumansWhoPlayed(game)) {
+        const auto found = now.find(*seat->PlayerID);
+        if (seat->State != GamePlayerState::Playing || found == now.end()) {
+            continue;
+        }
+        HashSet<AchievementEnum> earned = EarnedByTurnHolding(found->second);
+        if (const auto had = before.find(*seat->PlayerID); had != before.end()) {
+            for (const AchievementEnum reached : EarnedByTurnHolding(had->second)) {
+                earned.erase(reached);
+            }
+        }
+        if (earned.empty()) {
+            continue;
+        }
+        Account account = accounts.Get(*seat->PlayerID);
+        bool changed = false;
+        for (const AchievementEnum achievement : earned) {
+            changed |= EarnAchievement(db, account, achievement, game.Game.ID);
+        }
+        if (changed) {
+            accounts.Save(account);
+        }
+    }
+}
+
+bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievement, std::optional<GameIDType> game) {
+    if (!account.Player.Achievements.Enable(achievement)) {
+        return false;
+    }
+    const Achievement* row = AchievementList::TryFromEnum(achievement);
+    const int points = row ? PointsOfReward(row->RewardCategory) : 0;
+    if (points <= 0) {
+        return true;
+    }
+    const DateTime now = TimeZk::UtcNow();
+    PointsAwarded award{.Date = now,
+                        .GameID = game,
+                        .Metadata = {PointsAwardedMetadataAchievement{.Achievement = achievement}},
+                        .NumPoints = points,
+                        .PlayerID = account.ID()};
+    db.Execute("INSERT INTO points_awarded (account, game, points, award, at) VALUES (?, ?, ?, x'', ?)",
+               {Id(award.PlayerID), game ? SqlValue(Id(*game)) : SqlValue(nullptr), std::int64_t{points}, Ticks(now)});
+    award.ID = db.LastInsertRowID();
+    const StoredRecord stored = Stored(db, award);
+    db.Execute("UPDATE points_awarded SET award = ?, version = ? WHERE id = ?",
+               {stored.Record, stored.Version, award.ID});
+    AddPoints(db, account, award);
+    return true;
 }
 
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader) {

@@ -1,18 +1,28 @@
 #pragma once
 
+#include "server/accounts/accounts.hpp"
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/store/store.hpp"
+#include "shared/protocol/achievements/achievement_enum.hpp"
 #include "shared/protocol/games/end_game_records.hpp"
 #include "shared/protocol/players/profile.hpp"
 
-// What the end of a game gives its players: points for each opponent beaten, the coin prize, and a line of their
-// ranked record.
+// What the end of a game gives its players: points for each opponent beaten, the coin prize, a line of their ranked
+// record, and the achievements that it earned them.
 
 namespace quorvel::server {
 
 /// Gives what a finished game gives, once: the first save of the finished game settles it in the same
 /// transaction, and every later save finds it settled. Nothing happens for a game still played.
 void SettleGameEnd(Transaction& db, const HostedGame& game);
+
+/// Earns the human players of a game that has just played a turn the achievements of what they hold at its end:
+/// armies in all, a stack, and most of their territories densely held.
+void AwardTurnAchievements(Transaction& db, const HostedGame& game);
+
+/// Earns the player the achievement, once, with the points of its reward, which tell them of it; false when they had
+/// it already. The account is saved by the caller.
+bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievement, std::optional<GameIDType> game);
 
 /// What the end-of-game window shows the reader of what the game gave them.
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader);

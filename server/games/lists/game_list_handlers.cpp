@@ -1,8 +1,12 @@
+#include <algorithm>
+
 #include "server/accounts/accounts.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
+#include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/games/store/game_rows.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/store/stored_records.hpp"
 #include "server/tournaments/tournaments.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 
@@ -11,9 +15,44 @@
 namespace quorvel::server {
 namespace {
 
-/// Listing one's games also seats the invitations that were sent to one's address before one had an account.
+/// The open games looked at for one to offer: the newest few that wait for players.
+constexpr int kOpenGamesLookedAt = 5;
+
+/// The newest open game that the player may join: one that they are not in, whose host does not block them and
+/// whose open seats they meet the prerequisites of.
+std::optional<GameInfo> OfferedOpenGame(Caller& who, GameStore& store, const Account& account) {
+    Rows rows = who.Db.Query(
+        fmt::format("SELECT g.id, g.listing, g.version FROM games g WHERE g.state = ? AND g.open_seats > 0 AND "
+                    "NOT EXISTS (SELECT 1 FROM game_members m WHERE m.game = g.id AND m.account = ?) AND NOT EXISTS "
+                    "(SELECT 1 FROM blocked_players b WHERE b.account = g.creator AND b.blocked = ?) "
+                    "ORDER BY g.created DESC, g.id DESC LIMIT {}",
+                    kOpenGamesLookedAt),
+        {std::int64_t{static_cast<int>(GameState::WaitingForPlayers)}, Id(who.ID), Id(who.ID)});
+    std::vector<std::pair<GameIDType, GameInfo>> open;
+    while (rows.executeStep()) {
+        open.emplace_back(GameIDType(rows.getColumn(0).getInt()),
+                          FromStored<GameInfo>(who.Db, rows.getColumn(1).getSpan(), rows.getColumn(2)));
+    }
+    std::optional<SeatCandidate> candidate;
+    for (auto& [id, info] : open) {
+        const std::vector<OpenSeatPrerequisite> demanded = store.Load(id).Settings().OpenSeatPrerequisites;
+        if (!demanded.empty()) {
+            if (!candidate) {
+                candidate = CandidateOf(who.Db, account.Player);
+            }
+            if (!std::ranges::all_of(demanded, [&](const auto& demand) { return Meets(*candidate, demand); })) {
+                continue;
+            }
+        }
+        return std::move(info);
+    }
+    return std::nullopt;
+}
+
+/// Listing one's games also seats the invitations that were sent to one's address before one had an account. The
+/// main menu, which asks for the open tournament, is offered an open game and an open tournament to join.
 std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, bool setAsDefault, int offset, bool,
-                                        bool) {
+                                        bool getOpenTournament) {
     Accounts accounts(who.Db);
     Account account = accounts.Get(who.ID);
     if (setAsDefault) {
@@ -27,7 +66,10 @@ std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, boo
     if (games) {
         Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
         games->TournamentInvitesWaiting = tournaments.InvitesWaiting(who.ID);
-        games->OpenTournamentOpt = tournaments.Featured(who.ID);
+        if (getOpenTournament) {
+            games->OpenTournamentOpt = tournaments.Featured(who.ID);
+            games->OpenGameOpt = OfferedOpenGame(who, store, account);
+        }
     }
     return games;
 }

@@ -1,10 +1,14 @@
+#include <algorithm>
+
 #include "server/accounts/coins.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/games/auto/auto_games.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/coin_games.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
+#include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/authority/setup/server_game_validate.hpp"
@@ -40,6 +44,15 @@ struct LobbyChange {
     }
 };
 
+/// Making a first game of one's own earns an achievement; it belongs to no game's end.
+void NoteGameCreated(Caller& who) {
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    if (EarnAchievement(who.Db, account, AchievementEnum::CreatedGame, std::nullopt)) {
+        accounts.Save(account);
+    }
+}
+
 std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<PlayerInvite>& invites,
                                            int atStartDivideIntoTeamsOf, const GameStartSettings& settings) {
     GameStore store(who.Request.Server, who.Db);
@@ -47,6 +60,7 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
         CreateHostedGame(store, Accounts(who.Db).Get(who.ID), invites, atStartDivideIntoTeamsOf, settings);
     PayForCoinGame(who.Db, game);
     store.Save(game);
+    NoteGameCreated(who);
     TellNewlyInvited(who.Request, game, {});
     return CreateGameReturn{.GameID = game.Game.ID};
 }
@@ -63,6 +77,7 @@ std::optional<CreateGameReturn> CreateMegaGame(Caller& who, int numPlayers, int 
     game.CoinCreationFee = cost;
     Coins(who.Db).Spend(who.ID, cost, fmt::format("Mega game {}", game.Game.ID));
     store.Save(game);
+    NoteGameCreated(who);
     return CreateGameReturn{.GameID = game.Game.ID};
 }
 
@@ -96,6 +111,14 @@ bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, 
     PayEntryFee(who.Db, lobby.Game, who.ID);
     StartIfFull(lobby.Game);
     lobby.Save(who);
+    // A host whose invitation a player accepts earns an achievement, in the games that players make themselves.
+    if (lobby.Game.Creator != who.ID && !lobby.Game.Settings().IsTournamentLadderQuickmatchOrClanWar()) {
+        Accounts accounts(who.Db);
+        if (std::optional<Account> host = accounts.Find(lobby.Game.Creator);
+            host && !host->Deleted && EarnAchievement(who.Db, *host, AchievementEnum::Invited1Friend, std::nullopt)) {
+            accounts.Save(*host);
+        }
+    }
     return EndVacation(who);
 }
 
@@ -127,7 +150,14 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
         Require(taken < *limit, ErrorTypes::NoOpenSeatsAvailableMatchingTeamAndSlot);
         byCode = true;
     }
+    Require(!who.Db.Integer("SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?",
+                            {Id(lobby.Game.Creator), Id(who.ID)}),
+            ErrorTypes::Blacklisted);
     const Account account = Accounts(who.Db).Get(who.ID);
+    // What the creator demands is of those who take the open seats; a code is an invitation.
+    if (const auto& demanded = lobby.Game.Settings().OpenSeatPrerequisites; !byCode && !demanded.empty()) {
+        RequireMeets(CandidateOf(who.Db, account.Player), demanded);
+    }
     GamePlayer& seat = game.AddPlayer(
         GamePlayer::Create(0, who.ID, game, team, true, false, byCode ? game.RandomUnfilledSlot() : open->Slot));
     if (!byCode) {
@@ -175,13 +205,61 @@ bool DeclineGame(Caller& who, GameIDType gameID, bool) {
     return removed > 0;
 }
 
+/// The open seats that make every team of those who accepted as large as the largest: of random teams of the size
+/// that the game divides its players into, or of the fixed teams that they were invited to.
+std::vector<GameOpenSeat> SeatsToEvenTeams(const GameZk& game, int divideInto) {
+    std::vector<GameOpenSeat> seats;
+    const std::vector<const GamePlayer*> playing = game.PlayingPlayers();
+    if (divideInto > 0) {
+        const int spare = static_cast<int>(playing.size()) % divideInto;
+        for (int i = 0; spare > 0 && i < divideInto - spare; ++i) {
+            seats.push_back({.Team = NoTeam});
+        }
+    } else {
+        Dictionary<TeamIDType, int> sizes;
+        for (const GamePlayer* seat : playing) {
+            if (seat->Team != NoTeam) {
+                ++sizes[seat->Team];
+            }
+        }
+        const int largest = sizes.empty() ? 0 : std::ranges::max(Values(sizes));
+        for (const auto& [team, size] : sizes) {
+            for (int i = size; i < largest; ++i) {
+                seats.push_back({.Team = team});
+            }
+        }
+    }
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        seats[i].OpenSeatID = static_cast<int>(i) + 1;
+    }
+    return seats;
+}
+
+/// The host starts the game with those who have accepted: the open seats go, and so do the invitations not yet
+/// answered. Should the teams then be uneven, open seats are added to even them out, and the game starts once they
+/// fill; the answer is then false.
 bool StartGame(Caller& who, GameIDType gameID, bool) {
     LobbyChange lobby(who, gameID);
     lobby.RequireHost(who);
-    Require(lobby.Game.Game.PlayingPlayers().size() >= 2, ErrorTypes::CannotStart);
-    lobby.Game.Start();
+    GameZk& game = lobby.Game.Game;
+    Require(game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
+    const int divideInto = lobby.Game.Settings().AtStartDivideIntoTeamsOf;
+    const auto accepted = static_cast<int>(game.PlayingPlayers().size());
+    Require(accepted >= std::max(2, 2 * divideInto), ErrorTypes::CannotStart);
+    std::vector<GameOpenSeat> evening = SeatsToEvenTeams(game, divideInto);
+    if (evening.empty()) {
+        lobby.Game.Start();
+        lobby.Save(who);
+        return true;
+    }
+    for (GamePlayer& seat : Values(game.Players)) {
+        if (seat.State == GamePlayerState::Invited) {
+            seat.State = GamePlayerState::Declined;
+        }
+    }
+    game.OpenSeats = std::move(evening);
     lobby.Save(who);
-    return true;
+    return false;
 }
 
 /// Codes are short enough to type, and too many to guess.

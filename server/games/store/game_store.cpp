@@ -100,6 +100,7 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
     const GameIDType gameID = game.Game.ID;
     // The last stored turn is written again if a mod amended it between turns; left as it was, it is not, since
     // on PostgreSQL its row rewritten would meet every other commit that read that game's turns.
+    const bool turnPlayed = game.StoredTurns < std::ssize(game.Turns);
     const bool lastAmended = game.StoredTurns > 0 && game.StoredTurns <= std::ssize(game.Turns) &&
                              game.Turns[static_cast<std::size_t>(game.StoredTurns - 1)] != game.StoredLastTurn;
     for (int number = lastAmended ? game.StoredTurns - 1 : game.StoredTurns; number < std::ssize(game.Turns);
@@ -130,6 +131,9 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
         }
     }
     GameRows(_db).Put(row);
+    if (turnPlayed) {
+        AwardTurnAchievements(_db, game);
+    }
     SettleGameEnd(_db, game);
 }
 

@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include "server/accounts/coin_leaderboard.hpp"
+#include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/chat/game_chat.hpp"
 #include "server/games/end/game_results.hpp"
@@ -5,6 +9,7 @@
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
+#include "server/levels/level_progress.hpp"
 #include "server/maps/map_handlers.hpp"
 #include "server/maps/map_readers.hpp"
 #include "server/maps/map_store.hpp"
@@ -13,8 +18,11 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/maps/map_info.hpp"
+#include "shared/protocol/players/profile.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -155,11 +163,22 @@ std::optional<EndGameWindowData> GetEndGameWindowData(Caller& who, GameIDType ga
         seat.SeenEndGameWindow = true;
         store.Save(game);
     }
-    return EndOfGameFor(who.Db, gameID, who.ID);
+    EndGameWindowData data = EndOfGameFor(who.Db, gameID, who.ID);
+    data.MyMapRating = StarsGiven(who.Request.Server.Options, who.Db, who.ID, game.Settings().MapID);
+    // A game played for coins shows where the coins that the reader won this season put them.
+    if (game.CoinPrize > 0) {
+        data.LeaderboardOpt = CoinLeaderboards(who.Db).AroundPlayer(who.ID, TimeZk::UtcNow());
+    }
+    return data;
 }
 
-std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller&, MapIDType, std::optional<TemplateIDType> level) {
-    return EndGameWindowDataSPE{.IsLevel = level.has_value()};
+/// A game on the device: the player's rating of its map, and, for a level, their results on it as the server keeps
+/// them.
+std::optional<EndGameWindowDataSPE> GetEndGameWindowDataSPE(Caller& who, MapIDType map,
+                                                            std::optional<TemplateIDType> level) {
+    return EndGameWindowDataSPE{.IsLevel = level.has_value(),
+                                .LevelResultsOpt = level ? LevelProgress(who.Db).Find(who.ID, *level) : std::nullopt,
+                                .MyMapRating = StarsGiven(who.Request.Server.Options, who.Db, who.ID, map)};
 }
 
 /// A failure goes to the mod's author among the reports of their mod, with the game that it broke.
@@ -171,7 +190,10 @@ void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType m
 
 /// The games that wait for players to fill their open seats, but for the reader's own.
 std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
-    GetOpenGamesResult reply;
+    // The reader's boot rate beside the games, as the percentage that a game's boot prerequisite is judged by.
+    FullProfileData played;
+    AddPlayStatistics(who.Db, who.ID, played);
+    GetOpenGamesResult reply{.BootPercentage = RoundHalfAway(played.BootPercentageInt / 100.0)};
     Rows rows = who.Db.Query(
         "SELECT g.listing, g.version FROM games g WHERE g.state = ? AND g.open_seats > 0 AND NOT EXISTS "
         "(SELECT 1 FROM game_members m WHERE m.game = g.id AND m.account = ?) AND NOT EXISTS "
@@ -182,6 +204,31 @@ std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
         reply.Games.push_back(server::FromStored<GameInfo>(who.Db, rows.getColumn(0).getSpan(), rows.getColumn(1)));
     }
     return reply;
+}
+
+/// The same maps, each with what the reader said of its family: their stars and whether it is a favourite, by which
+/// the browser filters and sorts.
+std::optional<std::vector<MapInfo>> GetMapsAuthenticated(Caller& who) {
+    Guest guest{who.Request, who.Db};
+    std::optional<std::vector<MapInfo>> maps = GetMaps(guest);
+    Dictionary<MapFamilyIDType, std::pair<int, bool>> said;
+    Rows rows = who.Db.Query(
+        "SELECT family, COALESCE(stars, 0), favorite FROM map_feedback WHERE account = ? AND (stars > 0 OR favorite <> "
+        "0)",
+        {Id(who.ID)});
+    while (rows.executeStep()) {
+        said.emplace(MapFamilyIDType(rows.getColumn(0).getInt()),
+                     std::pair{rows.getColumn(1).getInt(), rows.getColumn(2).getInt() != 0});
+    }
+    if (maps && !said.empty()) {
+        for (MapInfo& map : *maps) {
+            if (const auto found = said.find(map.FamilyID); found != said.end()) {
+                map.MyRating = static_cast<std::uint8_t>(std::clamp(found->second.first, 0, 5));
+                map.IsFavorited = found->second.second;
+            }
+        }
+    }
+    return maps;
 }
 
 /// The game of an automatic series that is open now; when the last one has just filled, the next is made.
@@ -216,10 +263,7 @@ void AddGameViewHandlers(HandlerTable& table) {
     table.OnRead(Message::GetGameSettingsAsync, GetGameSettings);
     table.OnRead(Message::GetMapDetailsAsync, GetMapDetails);
     table.OnRead(Message::GetMapsAsync, GetMaps);
-    table.OnRead(Message::GetMapsAuthenticatedAsync, [](Caller& who) {
-        Guest guest{who.Request, who.Db};
-        return GetMaps(guest);
-    });
+    table.OnRead(Message::GetMapsAuthenticatedAsync, GetMapsAuthenticated);
     table.On(Message::GetEndGameWindowDataAsync, GetEndGameWindowData);
     table.OnRead(Message::GetEndGameWindowDataSPEAsync, GetEndGameWindowDataSPE);
     table.On(Message::ReportModFailureAsync, ReportModFailure);

@@ -26,6 +26,7 @@
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/notifications/tooltip.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -478,6 +479,25 @@ struct ANewIdlePlayersJourney : AnIdlePlayerInABattle, testing::WithParamInterfa
         return steps;
     }
 
+    /// The territory holding an attack that lies fewest steps from the player's land.
+    static std::optional<TerritoryIDType> NearestAttack(const KelvSessionScene& scene) {
+        std::optional<TerritoryIDType> nearest;
+        int best = std::numeric_limits<int>::max();
+        for (const auto& [id, reward] : scene.Session->Level().TerritoryReward) {
+            if (!reward.Attack || scene.SessionPlayer->Owns(id)) {
+                continue;
+            }
+            const Dictionary<TerritoryIDType, int> steps = StepsFrom(scene.Session->Map(), id);
+            for (const TerritoryIDType owned : scene.SessionPlayer->TerritoriesOwned()) {
+                if (const auto found = steps.find(owned); found != steps.end() && found->second < best) {
+                    best = found->second;
+                    nearest = id;
+                }
+            }
+        }
+        return nearest;
+    }
+
     /// Opens the ore page, chooses the first ore and sells it, as the lesson's balloon points at each in turn.
     void SellOreByClicks(KelvSessionScene& scene) {
         Click(scene.Tabs->ResourcesOreBtn);
@@ -684,6 +704,22 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     Game().Advance(1000);
     ASSERT_TRUE(panel.Expanded());
     See("battle-conquest");
+    // Her row paints her land in the colour that the map paints it.
+    {
+        const engine::Color ours = Utility::ColorFromGameColor(KelvSessionScene::OurColor());
+        const auto byte = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255 + 0.5f); };
+        int mine = 0;
+        for (const KelvBattlePanelPlayer* row : panel.Owner().GetAllInChildren<KelvBattlePanelPlayer>()) {
+            if (row->BP().PlayerID != SignIn::PlayerIDOrNegativeOne()) {
+                continue;
+            }
+            const std::vector<std::uint8_t>& rgba = row->Painted();
+            for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+                mine += rgba[i] == byte(ours.R) && rgba[i + 1] == byte(ours.G) && rgba[i + 2] == byte(ours.B) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(mine, 0) << "her row's picture holds none of the map's colour for her land";
+    }
 
     // A page of the tabs beside the open column: none of its buttons lies under the column.
     Click(battle.Tabs->ArmyCampsBtn);
@@ -701,10 +737,21 @@ TEST_P(ANewIdlePlayersJourney, PlaysTheTutorialAndABattleByClicksAndSeesNoneOfTh
     }
     ASSERT_TRUE(panel.Expanded());
 
-    // An attack in hand is offered while the rival plays, and used on the rival.
+    // The player heads for the nearest territory that holds an attack and takes it by taps; the attack it gives is
+    // offered while the rival plays, and used on the rival.
     KelvBattleTopLeft& corner = *battle.BattleTopLeft->GetInChildren<KelvBattleTopLeft>();
     EXPECT_FALSE(corner.AttackBtn->IsInteractable()) << "no attack in hand yet";
-    battle.SessionPlayer->AttacksOpt = std::vector<KelvBattleAttack>{KelvBattleAttack::RandomTerritories};
+    EXPECT_TRUE(corner.AttackHintLabel->Owner().IsActiveInHierarchy()) << "the corner says where attacks are won";
+    const std::optional<TerritoryIDType> holder = NearestAttack(battle);
+    ASSERT_TRUE(holder.has_value()) << "the battle's map holds no attack";
+    for (int taps = 0; taps < 12 && !battle.SessionPlayer->Owns(*holder); ++taps) {
+        Game().Advance(1000);
+        if (!TakeByTap(battle, holder)) {
+            break;
+        }
+    }
+    ASSERT_TRUE(battle.SessionPlayer->Owns(*holder)) << "the attack's territory " << holder->ToString();
+    ASSERT_TRUE(battle.SessionPlayer->AttacksOpt && !battle.SessionPlayer->AttacksOpt->empty());
     Game().Ui.WaitUntil([&] { return corner.IsActionAllowed() && corner.AttackBtn->IsInteractable(); },
                         TimeSpan::FromSeconds(30));
     EXPECT_TRUE(corner.AttackBtn->Text().starts_with("Attack: ")) << corner.AttackBtn->Text();

@@ -32,6 +32,7 @@
 #include "shared/protocol/idle/kelv_sync_records.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/screenshots.hpp"
 
 namespace quorvel {
 namespace {
@@ -440,28 +441,38 @@ TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOn
     }
 }
 
-// The manual sync of the account menu says that it works, and then that the progress is on the server.
-TEST_F(AnIdlePlayer, SeesTheManualSyncAtWorkAndItsOutcome) {
+// The manual sync of the account menu says that it works, and then that the progress is on the server, at both sizes
+// clear of the counters, which a banner from the top of the window covered on a phone.
+TEST_F(AnIdlePlayer, SeesTheManualSyncAtWorkAndItsOutcomeClearOfTheCounters) {
     Start();
     SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     KelvSessionScene& level = OpenIdle();
-    Game().Advance(2000);
-    const std::optional<std::string> before = ServerToken();
-    Click(Game().Shown<TopRightControl>().TopRightBtn);
-    Click("Sync");
-    ASSERT_NE(BannerNotification::ActiveOpt(), nullptr) << "the sync says at once that it works";
-    EXPECT_EQ(BannerNotification::ActiveOpt()->MainLabel->PlainText(), "Syncing your progress...");
-    Game().Ui.WaitUntil(
-        [&] {
-            return BannerNotification::ActiveOpt() &&
-                   BannerNotification::ActiveOpt()->MainLabel->PlainText() == "Your progress is saved on the server";
-        },
-        TimeSpan::FromSeconds(20));
-    EXPECT_NE(ServerToken(), before) << "uploaded";
-    Look("idle-synced");
-    Game().Advance(5000);
-    EXPECT_EQ(BannerNotification::ActiveOpt(), nullptr) << "the banner goes";
-    EXPECT_FALSE(level.TickingStopped());
+    for (const test::LookSize& size : test::kBothSizes) {
+        SCOPED_TRACE(size.Name);
+        Game().Ui.Resize(size.Screen);
+        Game().Advance(2000);
+        const std::optional<std::string> before = ServerToken();
+        Click(Game().Shown<TopRightControl>().TopRightBtn);
+        Click("Sync");
+        EXPECT_EQ(level.NoticeText(), "Syncing your progress...") << "the sync says at once that it works";
+        Game().Ui.WaitUntil([&] { return level.NoticeText() == "Your progress is saved on the server"; },
+                            TimeSpan::FromSeconds(20));
+        EXPECT_NE(ServerToken(), before) << "uploaded";
+        const engine::Label* notice = nullptr;
+        for (const engine::Label* label : level.AutoTooltipContainer->GetAllInChildren<engine::Label>()) {
+            notice = label->PlainText() == "Your progress is saved on the server" ? label : notice;
+        }
+        ASSERT_NE(notice, nullptr);
+        const engine::Rect shown = notice->Owner().RectTransform().ScreenRect();
+        for (const engine::LabelRef& counter : {level.MoneyLabel, level.ArmiesLabel}) {
+            EXPECT_FALSE(shown.Overlaps(counter->Owner().RectTransform().ScreenRect())) << counter->PlainText();
+        }
+        EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+        test::SaveAsShown(Game(), "idle-synced");
+        Game().Advance(5000);
+        EXPECT_EQ(level.NoticeText(), std::nullopt) << "the notice goes";
+        EXPECT_FALSE(level.TickingStopped());
+    }
 }
 
 }  // namespace

@@ -27,7 +27,9 @@
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/map/view/army_numbers.hpp"
+#include "client/map/view/basic_arrow_builder.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/overlay_views.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -66,6 +68,7 @@
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/map/overlays.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
@@ -535,6 +538,26 @@ TEST_F(LiveGame, LeftAloneWakesTheLoopOnceASecond) {
     Ui.Advance(TimeSpan::FromSeconds(2));
     const auto wakes = Ui.WakesOver(TimeSpan::FromSeconds(6));
     EXPECT_LE(wakes.size(), 7u) << testing::PrintToString(wakes);
+}
+
+// A level's intro left open used to wake the loop ten times a second, its initial zoom asking every 100 ms whether
+// the balloons had ended: it wakes no more often than the level behind it, and the zoom still comes once it closes.
+TEST_F(LiveGame, AnIntroLeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsIt) {
+    SPEManager::StartLevel(Stack(), BuiltInTemplate::First);
+    Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
+    Settle();
+    ASSERT_TRUE(VM().BalloonsActive()) << "the intro";
+    Ui.WaitUntil([this] { return Ui.Has("Play"); });
+    Ui.Advance(TimeSpan::FromSeconds(2));
+    const auto wakes = Ui.WakesOver(TimeSpan::FromSeconds(6));
+    EXPECT_LE(wakes.size(), 7u) << testing::PrintToString(wakes);
+
+    MapCamera& camera = Showing<Live>()->Map().RenderRootOpt()->MapCamera();
+    const float before = camera.Distance();
+    Click("Play");
+    Ui.WaitUntil([this] { return !VM().BalloonsActive(); });
+    Ui.Advance(TimeSpan::FromSeconds(3));
+    EXPECT_LT(camera.Distance(), before) << "the camera came down to the player's territories";
 }
 
 TEST_F(LiveGame, TheMapDraggedPastItsEdgeResistsAndSpringsBack) {
@@ -1316,6 +1339,98 @@ TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     EXPECT_EQ(dialog->HighlightText->PlainText(), fmt::format("{} armies are sure to take it", *marked));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
+
+/// The helper arrows of the attack phase, at each size.
+struct HelperArrows : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    HelperArrows() : LiveGame(GetParam()) {}
+
+    /// The arrow that the phase shows from one territory to another, on the map.
+    const BasicArrowVM* ArrowBetween(TerritoryIDType from, TerritoryIDType to) const {
+        std::vector<const SpriteVM*> sprites{&VM().MapRender.LayersRoot};
+        while (!sprites.empty()) {
+            const SpriteVM* sprite = sprites.back();
+            sprites.pop_back();
+            if (const auto* arrow = dynamic_cast<const BasicArrowVM*>(sprite);
+                arrow && arrow->From == from && arrow->To == to) {
+                return arrow;
+            }
+            sprites.insert(sprites.end(), sprite->Children().begin(), sprite->Children().end());
+        }
+        return nullptr;
+    }
+};
+
+TEST_P(HelperArrows, ATargetsArrowTakesAClickWhereItIsDrawnAndOpensTheAttack) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    Settle();
+    const BasicArrowVM* arrow = ArrowBetween(ours, neutral);
+    ASSERT_NE(arrow, nullptr);
+    // Where the arrow's tail is seen, standing on its arc, near the source: the map below that point is the source or
+    // the sea, where a click that missed the arrow would open nothing.
+    MapRenderRoot& root = *Screen()->Map().RenderRootOpt();
+    const ArrowShape& shape = arrow->Shape();
+    const Bitmap shot = Ui.Screenshot();
+    std::optional<Vector2> seenOpt;
+    for (float share = 0.2f; share < 0.6f && !seenOpt; share += 0.05f) {
+        const float along = shape.FullLength * share;
+        const PointVM onPath = arrow->Path.PointAt(along);
+        const float height = ArrowZ + BasicArrowBuilder::CalcZ(shape.FullLength / 100, along / 100, true, 0, 0);
+        const Vector2 seen = root.MapCamera().MapToScreen({onPath.X / 100, -onPath.Y / 100, height});
+        const TerritorySvgObjectVM* below = root.TerritoryAtScreenPoint(seen);
+        const Color32 pixel = shot.At(static_cast<int>(seen.x), static_cast<int>(seen.y));
+        if ((!below || below->TerritoryID != neutral) && pixel.R > 2 * pixel.G && pixel.R > 2 * pixel.B) {
+            seenOpt = seen;
+        }
+    }
+    ASSERT_TRUE(seenOpt) << "the red arrow is drawn short of the target somewhere along its tail";
+    const Vector2 seen = *seenOpt;
+    Ui.ClickAt(seen);
+    Settle();
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->VM().FromTS().ID, ours);
+    EXPECT_EQ(dialog->VM().ToTS().ID, neutral);
+}
+
+TEST_P(HelperArrows, AClickOnTheSeaPutsThemAway) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    Settle();
+    ASSERT_NE(ArrowBetween(ours, neutral), nullptr);
+    // A point of open sea in the middle of the screen, clear of every arrow.
+    MapRenderRoot& root = *Screen()->Map().RenderRootOpt();
+    const Vector2 size(Ui.Offscreen().Screen().Size);
+    std::optional<Vector2> seaOpt;
+    for (float y = 0.35f; y < 0.65f && !seaOpt; y += 0.03f) {
+        for (float x = 0.3f; x < 0.7f && !seaOpt; x += 0.03f) {
+            const Vector2 point = size * Vector2(x, y);
+            const Vector2 world = root.MapCamera().ScreenToMap(point).value();
+            const PointVM onMap{world.x * 100, -world.y * 100};
+            const auto& links = VM().MapRender.Territories().at(ours)->Details().ConnectedTo;
+            const bool onAnArrow = std::ranges::any_of(links, [&](const auto& link) {
+                const BasicArrowVM* arrow = ArrowBetween(ours, link.first);
+                return arrow && arrow->HitTest(onMap);
+            });
+            if (!root.TerritoryAtScreenPoint(point) && !onAnArrow) {
+                seaOpt = point;
+            }
+        }
+    }
+    ASSERT_TRUE(seaOpt);
+    Ui.ClickAt(*seaOpt);
+    Settle();
+    EXPECT_EQ(ArrowBetween(ours, neutral), nullptr);
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, HelperArrows, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 /// The attack dialog of a territory with nothing to send, at each size.
 struct NothingToSend : LiveGame, testing::WithParamInterface<ScreenInfo> {

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/grid_map.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
 #include "tests/server/community/map_files.hpp"
 #include "tests/server/server_fixture.hpp"
 
@@ -74,6 +76,27 @@ TEST_F(MapFeedback, PlayersRateAndReviewAMapFamilyAndOnlyItsCreatorAnswers) {
                            {std::int64_t{Cat.ID.GetValue()}});
     }),
               2);
+}
+
+TEST_F(MapFeedback, ASignedInPlayersMapListCarriesTheirOwnRatingAndFavouriteOfEachFamily) {
+    EXPECT_FALSE(Client->Ask(Message::RateMapAsync, Bob.Login(), kFamily, 4).Error);
+    EXPECT_FALSE(Client->Ask(Message::SetMapFavoriteAsync, Bob.Login(), kFamily, true).Error);
+    const auto mine = [&](const Account& who) {
+        const auto maps = Client->Ask(Message::GetMapsAuthenticatedAsync, who.Login()).Require();
+        const auto grid = std::ranges::find(maps, kMap, &MapInfo::MapID);
+        EXPECT_NE(grid, maps.end());
+        return grid == maps.end() ? MapInfo() : *grid;
+    };
+    EXPECT_EQ(mine(Bob).MyRating, 4);
+    EXPECT_TRUE(Core().Db.Read([&](server::Transaction& db) {
+        return server::Accounts(db).Get(Bob.ID).Player.Achievements.IsEnabled(AchievementEnum::Rated1Map);
+    })) << "a first rating earns its achievement";
+    EXPECT_TRUE(mine(Bob).IsFavorited);
+    EXPECT_EQ(mine(Cat).MyRating, 0);
+    EXPECT_FALSE(mine(Cat).IsFavorited);
+    const auto anyone = Client->Ask(Message::GetMapsAsync).Require();
+    ASSERT_FALSE(anyone.empty());
+    EXPECT_EQ(anyone[0].MyRating, 0);
 }
 
 }  // namespace

@@ -123,5 +123,26 @@ TEST_F(MapOfTheWeek, TheMostVotedCandidateOfAWeekIsTheMapOfTheNext) {
     EXPECT_TRUE(Client->Ask(Message::GetMapOfTheWeekDataAsync, Auth(), 0).Is(ErrorTypes::MotwKeyNotFound));
 }
 
+TEST_F(MapOfTheWeek, TheCommunityTabShowsTheMapsPublishedLastNewestFirst) {
+    const MapFamilyIDType old = Published(Cat, "Old Isles", DateTime::Utc({.Year = 2025, .Month = 12, .Day = 1}));
+    const MapFamilyIDType isles = Published(Ann, "Dozen Isles", TimeZk::UtcNow());
+    // A map still in development is not shown.
+    Core().Db.Write([&](server::Transaction& db) {
+        server::DesignedMaps maps(db);
+        MapFamily family{.Name = "Draft", .CreatedBy = Bob.ID};
+        family.ID = maps.CreateFamily(family);
+        server::DesignedMap map;
+        map.Details.FamilyID = family.ID;
+        map.Details.FamilyForClient = family;
+        maps.Create(map);
+    });
+    const std::vector<MapInfo2> shown = Client->Ask(Message::GetCommunityTabAsync, Auth()).Require().NewMaps;
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown[0].FamID, isles);
+    EXPECT_EQ(shown[0].MapName, "Dozen Isles");
+    EXPECT_EQ(shown[0].CreatedBy, "Ann");
+    EXPECT_EQ(shown[1].FamID, old);
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -1,13 +1,18 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/store/game_store.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
@@ -26,6 +31,20 @@ class GameEnd : public GamesTest {
 protected:
     const Account Ann = MakeAccount("ann@example.org", "Ann");
     const Account Bob = MakeAccount("bob@example.org", "Bob");
+
+    /// Both have made games before and seen their invitations accepted, so that making one here earns them no points
+    /// beside those of its end.
+    GameEnd() {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            for (const Account* who : {&Ann, &Bob}) {
+                server::Account account = accounts.Get(who->ID);
+                account.Player.Achievements.Enable(AchievementEnum::CreatedGame);
+                account.Player.Achievements.Enable(AchievementEnum::Invited1Friend);
+                accounts.Save(account);
+            }
+        });
+    }
 
     static GameStartSettings Ranked() {
         GameStartSettings settings = Rules();
@@ -82,7 +101,8 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     const GameIDType game = WonByAnn();
 
     const EndGameWindowData won = Window(Ann, game);
-    ASSERT_THAT(won.PointsEarned, SizeIs(1));
+    // The win, then the achievement of a first ranked win, which is worth 100 of its own.
+    ASSERT_THAT(won.PointsEarned, SizeIs(2));
     const PointsAwarded& award = won.PointsEarned[0];
     // Beating a player of level 1 is worth 1,000 and 50 for the level.
     EXPECT_EQ(award.NumPoints, 1050);
@@ -93,22 +113,35 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     EXPECT_EQ(from->PlayerName, "Bob");
     EXPECT_EQ(from->DiminishedFactor, 1.0F);
     ASSERT_NE(won.PointAwardFromGameWinOpt(), nullptr);
+    ASSERT_THAT(won.AchievementsEarned(), SizeIs(1));
+    EXPECT_EQ(won.AchievementsEarned()[0].NumPoints, 100);
+    EXPECT_EQ(won.AchievementsEarned()[0].Find<PointsAwardedMetadataAchievement>()->Achievement,
+              AchievementEnum::Win1Game);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win1Game));
     EXPECT_THAT(Window(Bob, game).PointsEarned, IsEmpty());
 
     EXPECT_EQ(Record(Ann).Level, 2);
-    EXPECT_EQ(Record(Ann).PointsThisLevel, 950);
-    EXPECT_EQ(Record(Ann).PointsInLast30Days, 1050);
+    EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
+    EXPECT_EQ(Client
+                  ->Ask(Message::SignInAsync, Ann.Login(), false, false, false, Platform::Tests,
+                        std::optional<PlayerIDType>())
+                  .Require()
+                  .PlayerInstance->LevelForMapUnlocks,
+              2)
+        << "the maps of the level reached stay unlocked on every device";
+    EXPECT_EQ(Record(Ann).PointsInLast30Days, 1050 + 100);
     const Toasts toasts = ToastsOf(Ann);
     EXPECT_EQ(toasts.Level, 2);
-    ASSERT_THAT(toasts.UnseenToasts, SizeIs(2));
+    ASSERT_THAT(toasts.UnseenToasts, SizeIs(3));
     EXPECT_EQ(std::get<ToastDataPointAward>(*toasts.UnseenToasts[0].Data).Award.NumPoints, 1050);
     EXPECT_EQ(std::get<ToastDataLevelUp>(*toasts.UnseenToasts[1].Data).NewLevel, 2);
+    EXPECT_EQ(std::get<ToastDataPointAward>(*toasts.UnseenToasts[2].Data).Award.NumPoints, 100);
     ASSERT_FALSE(
         Client->Ask(Message::AcknowledgeToastAsync, Bob.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
-    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(2)) << "only Ann may put Ann's toasts away";
+    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(3)) << "only Ann may put Ann's toasts away";
     ASSERT_FALSE(
         Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), std::vector{toasts.UnseenToasts[0].ID}).Error);
-    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(1));
+    EXPECT_THAT(ToastsOf(Ann).UnseenToasts, SizeIs(2));
 
     // Saving the finished game again, after a restart as well, gives nothing more.
     Restart();
@@ -117,8 +150,8 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
         server::HostedGame stored = store.Load(game);
         store.Save(stored);
     });
-    EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
-    EXPECT_EQ(Record(Ann).PointsThisLevel, 950);
+    EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(2));
+    EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
 }
 
 TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinner) {
@@ -126,8 +159,11 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
     const int before = Core().Db.Read([&](server::Transaction& db) { return server::Coins(db).Balance(Ann.ID); });
     const GameIDType again = WonByAnn(40);
     const EndGameWindowData won = Window(Ann, again);
-    ASSERT_THAT(won.PointsEarned, SizeIs(1));
+    // The win, and the achievement of a 1v1 won for coins; the first ranked win earned its achievement before.
+    ASSERT_THAT(won.PointsEarned, SizeIs(2));
     EXPECT_EQ(won.PointsEarned[0].NumPoints, 525);
+    EXPECT_EQ(won.PointsEarned[1].Find<PointsAwardedMetadataAchievement>()->Achievement,
+              AchievementEnum::Win1v1CoinGame);
     EXPECT_EQ(won.PointsEarned[0].Find<PointsAwardedMetadataFromPlayer>()->DiminishedFactor, 0.5F);
     EXPECT_EQ(won.CoinsEarned, 40);
     EXPECT_EQ(Window(Bob, again).CoinsEarned, 0);
@@ -140,7 +176,7 @@ TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinn
     const auto profile = [&](const Account& who) {
         return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require();
     };
-    EXPECT_EQ(profile(Ann).PointsInLast30Days, 1050 + 525);
+    EXPECT_EQ(profile(Ann).PointsInLast30Days, 1050 + 100 + 525 + 500);
     EXPECT_EQ(profile(Ann).Level, Record(Ann).Level);
     EXPECT_EQ(profile(Bob).PointsInLast30Days, 0);
     const auto signedIn = [&](const Account& who) {
@@ -292,6 +328,140 @@ TEST_F(GameEnd, APracticeGameOrOneWithoutAnEndKeepsNoRankedRecord) {
     ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
     EXPECT_EQ(RankedJson(Ann), "[]");
     EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(1));
+}
+
+TEST_F(GameEnd, WinnersEarnTheAchievementsOfTheKindOfGameAndOfWhomTheyBeat) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account ann = accounts.Get(Ann.ID);
+        ann.Player.InvitedBy = Bob.ID;
+        accounts.Save(ann);
+        server::Account bob = accounts.Get(Bob.ID);
+        bob.Player.Level = 7;
+        accounts.Save(bob);
+    });
+    const GameIDType game = Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(cat, TeamIDType(0)),
+                                         InviteOf(Bob, TeamIDType(1)), InviteOf(dan, TeamIDType(1))});
+    for (const Account* who : {&cat, &Bob, &dan}) {
+        Accept(*who, game);
+    }
+    for (const Account* who : {&Bob, &dan}) {
+        ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, who->Login(), game, true, false).Error);
+    }
+    ASSERT_EQ(StateOf(Ann, game), GameState::Finished);
+
+    const struct {
+        const Account* Who;
+        AchievementEnum Achievement;
+        bool Earned;
+    } cases[] = {
+        {&Ann, AchievementEnum::WinTeamGame, true},
+        {&cat, AchievementEnum::WinTeamGame, true},
+        {&Ann, AchievementEnum::DefeatLevel7, true},
+        {&Ann, AchievementEnum::MasterApprentice, true},
+        {&cat, AchievementEnum::MasterApprentice, false},
+        {&Bob, AchievementEnum::RuthlessTrainer, false},
+        // The rules are practice ones, and the game no FFA.
+        {&Ann, AchievementEnum::Win1Game, false},
+        {&Ann, AchievementEnum::Win5FFA, false},
+        {&Bob, AchievementEnum::WinTeamGame, false},
+    };
+    for (const auto& [who, achievement, earned] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
+        EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
+    }
+    EXPECT_THAT(Window(Ann, game).AchievementsEarned(), SizeIs(3));
+}
+
+TEST_F(GameEnd, WhatAPlayerHoldsAsATurnEndsEarnsTheAchievementsOfArmiesAndStacksOnce) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
+    Accept(Bob, game);
+    const auto settle = [&](bool sameAsBefore) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            ASSERT_TRUE(stored.LatestTurnStanding);
+            for (TerritoryStanding& territory : quorvel::Values(stored.LatestTurnStanding->Territories)) {
+                if (territory.OwnerPlayerID == Ann.ID) {
+                    territory.NumArmies = Armies(1000);
+                    break;
+                }
+            }
+            stored.PreviousTurnStanding =
+                sameAsBefore ? std::make_shared<const GameStanding>(*stored.LatestTurnStanding) : nullptr;
+            server::AwardTurnAchievements(db, stored);
+        });
+    };
+    settle(false);
+    for (const AchievementEnum achievement :
+         {AchievementEnum::StackOf100, AchievementEnum::StackOf200, AchievementEnum::StackOf1000,
+          AchievementEnum::Armies100, AchievementEnum::Armies200, AchievementEnum::Armies1000}) {
+        SCOPED_TRACE(static_cast<int>(achievement));
+        EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(achievement));
+        EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(achievement));
+    }
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Dense)) << "too few territories";
+    const int points = Record(Ann).PointsThisLevel;
+    EXPECT_GT(points, 0);
+    // Held as much as the turn before: nothing new, and nothing is earned twice.
+    settle(true);
+    settle(false);
+    EXPECT_EQ(Record(Ann).PointsThisLevel, points);
+}
+
+TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {
+    EXPECT_FALSE(Window(Ann, WonByAnn()).LeaderboardOpt);
+    const GameIDType paid = WonByAnn(150);
+    const std::optional<CoinLeaderboardData> board = Window(Ann, paid).LeaderboardOpt;
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->Data.ID, server::CoinLeaderboards::SeasonAt(TimeZk::UtcNow()));
+    ASSERT_EQ(board->Players.size(), 1U);
+    EXPECT_EQ(board->Players[0].PlayerName, "Ann");
+    EXPECT_EQ(board->Players[0].CoinsWon, 150);
+    EXPECT_EQ(board->Players[0].Rank, 1);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::RankedOnCoinLeaderboard))
+        << "the coins won put Ann in the top of the season";
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::RankedOnCoinLeaderboard));
+    // The loser learns how far they are from a rank.
+    const std::optional<CoinLeaderboardData> bobs = Window(Bob, paid).LeaderboardOpt;
+    ASSERT_TRUE(bobs);
+    ASSERT_EQ(bobs->Players.size(), 1U);
+    EXPECT_EQ(bobs->Players[0].CoinsWon, 0);
+    EXPECT_FALSE(bobs->Players[0].Rank);
+}
+
+TEST_F(GameEnd, TheWindowsAtTheEndShowThePlayersRatingOfTheMapAndTheirResultsOnTheLevel) {
+    const GameIDType game = WonByAnn();
+    EXPECT_EQ(Window(Ann, game).MyMapRating, 0);
+    // The test's map is not among those that players rate through the server's list, so the stars go in directly.
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO map_feedback (family, account, stars) VALUES (?, ?, 4)",
+                   {std::int64_t{Map->FamilyID.GetValue()}, std::int64_t{Ann.ID.GetValue()}});
+    });
+    EXPECT_EQ(Window(Ann, game).MyMapRating, 4);
+    EXPECT_EQ(Window(Bob, game).MyMapRating, 0) << "only the reader's own rating";
+
+    const TemplateIDType level = BuiltInTemplate::PathLevel::All().front().ID;
+    const auto spe = [&](std::optional<TemplateIDType> levelOpt) {
+        return Client->Ask(Message::GetEndGameWindowDataSPEAsync, Ann.Login(), Map->ID, levelOpt).Require();
+    };
+    EXPECT_EQ(spe(std::nullopt).MyMapRating, 4);
+    EXPECT_FALSE(spe(std::nullopt).IsLevel);
+    EXPECT_FALSE(spe(level).LevelResultsOpt) << "a level not yet played has no results";
+    ASSERT_FALSE(
+        Client->Ask(Message::RecordSPEAsync, Ann.Login(), level, 9, RecordSPEType::Win, std::optional<std::string>())
+            .Error);
+    const EndGameWindowDataSPE played = spe(level);
+    EXPECT_TRUE(played.IsLevel);
+    ASSERT_TRUE(played.LevelResultsOpt);
+    EXPECT_EQ(played.LevelResultsOpt->WinCount, 1);
+    // A map that the server does not know has no rating rather than an error.
+    EXPECT_EQ(Client->Ask(Message::GetEndGameWindowDataSPEAsync, Ann.Login(), MapIDType(987654), std::optional(level))
+                  .Require()
+                  .MyMapRating,
+              0);
 }
 
 }  // namespace

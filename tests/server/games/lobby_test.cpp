@@ -1,12 +1,15 @@
 #include <chrono>
+#include <functional>
 
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/lobby/seat_prerequisites.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -51,6 +54,13 @@ protected:
 TEST_F(Lobby, AGameWaitsForItsInviteesAndStartsWhenTheLastAccepts) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), AI()});
     EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    const auto created = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who.ID).Player.Achievements.IsEnabled(AchievementEnum::CreatedGame);
+        });
+    };
+    EXPECT_TRUE(created(Ann)) << "a first game of one's own earns its achievement";
+    EXPECT_FALSE(created(Bob));
     EXPECT_THAT(States(game),
                 ElementsAre(GamePlayerState::Playing, GamePlayerState::Invited, GamePlayerState::Playing));
     EXPECT_THAT(YourTurn(Bob), ElementsAre(game.GetValue()));
@@ -61,6 +71,9 @@ TEST_F(Lobby, AGameWaitsForItsInviteesAndStartsWhenTheLastAccepts) {
                         NotInGame);
 
     Accept(Bob, game);
+    EXPECT_TRUE(Core().Db.Read([&](server::Transaction& db) {
+        return server::Accounts(db).Get(Ann.ID).Player.Achievements.IsEnabled(AchievementEnum::Invited1Friend);
+    })) << "the host's invitation was accepted";
     EXPECT_SERVER_ERROR(Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, Cat.Login(), game), NotInGame);
     EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
     EXPECT_THAT(States(game),
@@ -153,6 +166,112 @@ TEST_F(Lobby, OpenSeatsAreTakenByTeamAndTheFullGameStarts) {
     EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Cat.Login(), game, std::optional<GameColor>(),
                                     TeamIDType(0), std::optional<SlotType>(), false),
                         InvalidGameState);
+}
+
+TEST_F(Lobby, AnOpenSeatIsTakenOnlyByAPlayerWhoMeetsWhatTheHostDemands) {
+    using ID = OpenSeatPrerequisiteEnum;
+    const auto change = [&](const Account& who, const std::function<void(Player&)>& edit) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            edit(account.Player);
+            accounts.Save(account);
+        });
+    };
+    change(Ann, [](Player& player) { player.Flags.Enable(PlayerFlags::CanUseOpenSeatPrerequisites); });
+    GameStartSettings settings = Rules();
+    settings.OpenSeatPrerequisites = {OpenSeatPrerequisite::MinMax(ID::Level, 5, std::nullopt),
+                                      OpenSeatPrerequisite::MinMax(ID::NumberOfGamesIn, std::nullopt, 3)};
+    const GameIDType game = Create(
+        Ann, {InviteOf(Ann, TeamIDType(0)), Open(TeamIDType(0)), AI(TeamIDType(1)), AI(TeamIDType(1))}, settings);
+    const auto take = [&](const Account& who) {
+        return Client->Ask(Message::AcceptOpenSeatAsync, who.Login(), game, std::optional<GameColor>(), TeamIDType(0),
+                           std::optional<SlotType>(), false);
+    };
+    const auto refused = take(Bob);
+    ASSERT_TRUE(refused.Error);
+    EXPECT_EQ(refused.Error->ErrorType, ErrorTypes::DoNotMeetPrerequisite);
+    EXPECT_THAT(refused.Error->ExtraInfo.value_or(""), testing::HasSubstr(R"("Player's level" must be at least 5.)"));
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    EXPECT_FALSE(Details(Ann, game).Players.contains(Bob.ID));
+
+    const auto offered = [&](const Account& who) {
+        return Client->Ask(Message::GetMyGamesAsync, who.Login(), MyGamesFilters(), false, 0, true, true)
+            .Require()
+            .OpenGameOpt;
+    };
+    EXPECT_FALSE(offered(Bob)) << "the menu offers no game that the player may not join";
+    change(Bob, [](Player& player) { player.Level = 5; });
+    ASSERT_TRUE(offered(Bob));
+    EXPECT_EQ(offered(Bob)->GameID, game);
+    EXPECT_FALSE(offered(Ann)) << "nor one that they are in";
+    ASSERT_FALSE(take(Bob).Error);
+    EXPECT_EQ(StateOf(Bob, game), GameState::Playing);
+}
+
+TEST_F(Lobby, APrerequisiteIsMetWithinItsBoundsAndAWinRateThatIsNotKnownMeetsNoMinimum) {
+    using ID = OpenSeatPrerequisiteEnum;
+    server::SeatCandidate candidate;
+    candidate.Data.Level = 10;
+    candidate.Data.BootPercentage = 20;
+    candidate.WinPercentages[ID::Ranked1v1WinPercent] = 60;
+    const struct {
+        OpenSeatPrerequisite Demand;
+        bool Met;
+    } cases[] = {
+        {OpenSeatPrerequisite::MinMax(ID::Level, 10, 10), true},
+        {OpenSeatPrerequisite::MinMax(ID::Level, 11, std::nullopt), false},
+        {OpenSeatPrerequisite::MinMax(ID::Level, std::nullopt, 9), false},
+        {OpenSeatPrerequisite::Max(ID::BootPercentage, 20), true},
+        {OpenSeatPrerequisite::Max(ID::BootPercentage, 19), false},
+        {OpenSeatPrerequisite::Min(ID::Ranked1v1WinPercent, 60), true},
+        {OpenSeatPrerequisite::Min(ID::Ranked2v2WinPercent, 0), false},
+        {{.PrerequisiteID = ID::VantorOnly}, true},
+        {{.PrerequisiteID = static_cast<ID>(999)}, false},
+    };
+    for (const auto& [demand, met] : cases) {
+        SCOPED_TRACE(static_cast<int>(demand.PrerequisiteID));
+        EXPECT_EQ(server::Meets(candidate, demand), met);
+    }
+}
+
+TEST_F(Lobby, StartingEarlyLeavesOutThoseWhoHaveNotAcceptedAndEvensOutTheTeamsWithOpenSeats) {
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const GameIDType game = Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(Cat, TeamIDType(0)),
+                                         InviteOf(Bob, TeamIDType(1)), InviteOf(dan, TeamIDType(1))});
+    Accept(Cat, game);
+    Accept(Bob, game);
+    // Dan never answers: two against one until a seat is added to Bob's team.
+    EXPECT_FALSE(Client->Ask(Message::StartGameAsync, Ann.Login(), game, false).Require());
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    const GameZk waiting = Details(Ann, game);
+    EXPECT_EQ(waiting.Players.at(dan.ID).State, GamePlayerState::Declined);
+    ASSERT_EQ(waiting.OpenSeats.size(), 1U);
+    EXPECT_EQ(waiting.OpenSeats[0].Team, TeamIDType(1));
+
+    ASSERT_FALSE(Client
+                     ->Ask(Message::AcceptOpenSeatAsync, eve.Login(), game, std::optional<GameColor>(), TeamIDType(1),
+                           std::optional<SlotType>(), false)
+                     .Error);
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing) << "the game starts once the added seats fill";
+
+    // With even teams it starts at once; with too few who accepted it does not start at all.
+    const GameIDType even =
+        Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(1)), InviteOf(Cat, TeamIDType(1))});
+    EXPECT_SERVER_ERROR(Client->Ask(Message::StartGameAsync, Ann.Login(), even, false), CannotStart);
+    Accept(Bob, even);
+    EXPECT_TRUE(Client->Ask(Message::StartGameAsync, Ann.Login(), even, false).Require());
+    EXPECT_EQ(StateOf(Ann, even), GameState::Playing);
+}
+
+TEST_F(Lobby, APlayerWhomTheHostBlockedTakesNoOpenSeatEvenWithTheGamesNumber) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), Open()});
+    ASSERT_FALSE(Client->Ask(Message::AddToBlackListAsync, Ann.Login(), Bob.ID).Error);
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Bob.Login(), game, std::optional<GameColor>(), NoTeam,
+                                    std::optional<SlotType>(), false),
+                        Blacklisted);
+    EXPECT_THAT(States(game), ElementsAre(GamePlayerState::Playing));
 }
 
 TEST_F(Lobby, OnlyTheHostChangesInvitesStartsOrDeletesAndTheHostCannotLeave) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_template.hpp"
@@ -100,6 +101,32 @@ TEST_F(PathLevels, AreListedWithTheCommunitysLevelsByHowTheyArePlayedAndLiked) {
                 testing::UnorderedElementsAre(kJerusalem, kFarLand));
     EXPECT_THAT(Ids(Client->Ask(Message::GetLikedLevelsAsync, Bob.Login()).Require()),
                 testing::ElementsAre(kJerusalem));
+}
+
+TEST_F(PathLevels, WinningTheChallengesAndTheTutorialQuicklyEarnsTheirAchievements) {
+    const auto win = [&](const Account& who, TemplateIDType level, int turns) {
+        const auto reply = Client->Ask(Message::RecordSPEAsync, who.Login(), level, turns, RecordSPEType::Win,
+                                       std::optional<std::string>());
+        ASSERT_FALSE(reply.Error) << reply.Error->what();
+    };
+    const auto has = [&](const Account& who, AchievementEnum achievement) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who.ID).Player.Achievements.IsEnabled(achievement);
+        });
+    };
+    win(Ann, BuiltInTemplate::SP4, 20);
+    win(Ann, BuiltInTemplate::Tutorial, 3);
+    win(Bob, BuiltInTemplate::Tutorial, 4);
+    EXPECT_TRUE(has(Ann, AchievementEnum::WinEuropeChallenge));
+    EXPECT_FALSE(has(Ann, AchievementEnum::WinCrazyChallenge));
+    EXPECT_TRUE(has(Ann, AchievementEnum::TutorialInThreeTurns));
+    EXPECT_FALSE(has(Bob, AchievementEnum::TutorialInThreeTurns)) << "four turns are too many";
+    EXPECT_FALSE(has(Ann, AchievementEnum::GetAllGoldStars)) << "most of the path is still to play";
+    // The points that they earned wait as notices, which the player's progress brings along.
+    auto progress = Client->Ask(Message::GetSPEDataAsync, Ann.Login(), std::optional<std::vector<TemplateIDType>>());
+    const GetSPEDataReturn reply = progress.Require();
+    ASSERT_TRUE(reply.Toasts);
+    EXPECT_EQ(reply.Toasts->UnseenToasts.size(), 2U);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/games/store/game_store.hpp"
@@ -239,6 +240,18 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
     EXPECT_THAT(ann.RatingsDict(),
                 ElementsAre(Key("Global"), Key("RT"), Key("1v1"), Key(QuickmatchRatingCategory::Template(First))));
     EXPECT_GT(ann.RatingsDict().at("Global").Rating, SettingsOf(Bob).RatingsDict().at("Global").Rating);
+    // The win and the global rating reached earn their achievements.
+    const Player annsRecord =
+        Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(Ann.ID).Player; });
+    EXPECT_TRUE(annsRecord.Achievements.IsEnabled(AchievementEnum::QuickmatchWinRT) ||
+                annsRecord.Achievements.IsEnabled(AchievementEnum::QuickmatchWinMD));
+    const double global = ann.RatingsDict().at("Global").Rating;
+    for (int hundreds = 1; hundreds <= 10; ++hundreds) {
+        SCOPED_TRACE(hundreds);
+        EXPECT_EQ(annsRecord.Achievements.IsEnabled(static_cast<AchievementEnum>(
+                      static_cast<int>(AchievementEnum::QuickmatchGlobalRate100) + hundreds - 1)),
+                  global >= 100.0 * hundreds);
+    }
 
     const QuickmatchLeaderboard board =
         Client->Ask(Message::GetQuickmatchLeaderboardsAsync, std::string("Global"), 0, 50).Require();

@@ -126,13 +126,13 @@ TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner)
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const int id = Create(ann, TournamentType::SingleElimination, 2, true);
     // The menu suggests the open tournament to those who have not joined it.
-    const auto suggested = Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, false, false);
+    const auto suggested = Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, true, true);
     ASSERT_TRUE(suggested.Value.value().OpenTournamentOpt);
     EXPECT_EQ(suggested.Value->OpenTournamentOpt->TournamentID, id);
     for (const Account& who : {bob, cat, dan}) {
         Join(who, id);
     }
-    EXPECT_FALSE(Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, false, false)
+    EXPECT_FALSE(Client->Ask(Message::GetMyGamesAsync, bob.Login(), MyGamesFilters(), false, 0, true, true)
                      .Value.value()
                      .OpenTournamentOpt);
     EXPECT_SERVER_ERROR(Client->Ask(Message::JoinTournamentAsync, bob.Login(), id, NoTeam, false),

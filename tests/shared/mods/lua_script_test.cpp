@@ -264,7 +264,7 @@ TEST(LuaSandbox, DrawsRandomNumbersInTheAskedRange) {
     sandbox.Run(
         "for i = 1, 200 do local r = math.random(6) assert(r >= 1 and r <= 6 and r == math.floor(r)) "
         "assert(math.random(3, 3) == 3) assert(math.random(2.9) <= 2) local p = math.random() "
-        "assert(p >= 0 and p < 1) end");
+        "assert(p >= 0 and p < 1) assert(math.random(0) == 1) end");
     EXPECT_THAT(ErrorOf(sandbox, "math.random(nil, 3)"), HasSubstr("Expected integer, got null"));
 }
 

@@ -5,6 +5,7 @@
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/mods/proxies/order_proxies.hpp"
+#include "shared/mods/proxies/settings_proxies.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
 #include "shared/mods/proxies/unit_proxies.hpp"
 #include "tests/support/authority/local_game.hpp"
@@ -31,12 +32,15 @@ struct WriteChecks {
     LuaScript Script{{.LinePrinted = [this](const std::string& line) { Printed.push_back(line); }, .Token = Token}};
     std::shared_ptr<GameStanding> Standing = std::make_shared<GameStanding>(*Game.LatestTurnStanding);
     std::shared_ptr<GameOrderAttackTransferResult> Result = std::make_shared<GameOrderAttackTransferResult>();
+    std::shared_ptr<GameSettings> Settings = std::make_shared<GameSettings>(Game.Settings());
     int Runs = 0;
 
     WriteChecks() {
         Token->Map = &Game.Map();
         Script.RegisterGlobalObject("s", ModProxyRW(Standing, Script));
         Script.RegisterGlobalObject("r", ModProxyRW(Result, Script));
+        Script.RegisterGlobalObject("g", ModProxyRW(Settings, Script));
+        Script.RegisterGlobalObject("ro", ModProxyRO(std::shared_ptr<const GameSettings>(Settings), Script));
     }
 
     /// What the code raised, or what it printed when it raised nothing.
@@ -115,6 +119,45 @@ TEST(ModWriteChecks, RefuseWhatTheGameCannotHoldAndKeepWhatItCan) {
     for (const auto& [code, expected] : cases) {
         EXPECT_THAT(checks.Run(code), HasSubstr(expected)) << code;
     }
+}
+
+// The settings that a mod may rewrite while a game is being created, and how each kind of value takes nil.
+TEST(ModWriteChecks, SettingsTakeEachKindOfValueAsTheGameStoresIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"g.DirectBootTime = 120 print(g.DirectBootTime .. ' ' .. g.ForceJoinTime)", "120 300"},
+        {"g.DirectBootTime = 'soon'", "Cannot take a string as a number of seconds"},
+        {"g.MaxCardsHold = nil", "Int32 cannot be nil"},
+        {"g.MultiAttack = nil", "Boolean cannot be nil"},
+        {"g.LuckModifier = nil", "Double cannot be nil"},
+        {"g.InitialBank = nil", "TimeSpan cannot be nil"},
+        {"g.MoveOrder = nil", "Byte cannot be nil"},
+        {"g.FogLevel = 9", "9 is not a valid FogLevel"},
+        {"g.FogLevel = 4 print(tostring(g.FogLevel) .. ' ' .. tostring(g.HasAnySortOfFog))", "4 true"},
+        {"g.ArmyCap = 2 g.ArmyCap = nil print(g.ArmyCap)", "nil"},
+        {"g.Name = 5 print(type(g.Name) .. ' ' .. g.Name)", "string 5"},
+        {"g.CommerceArmyCostMultiplier = 2 print(g.CommerceGame)", "true"},
+        {"g.CommerceArmyCostMultiplier = nil print(g.CommerceGame)", "false"},
+        {"g.OffenseKillRate = 0.6 g.DefenseKillRate = 0.7 print(g.KillRatesAreModified)", "false"},
+        {"g.OverriddenBonuses = {[1] = 5} print(g.OverriddenBonuses['1'] .. ' ' .. g.OverriddenBonuses[1])", "5 5"},
+        {"g.OverriddenBonuses = {[1] = 5} print(g.OverriddenBonuses[2])", "nil"},
+        {"print(g.OverriddenBonuses.x)", "expected Integer"},
+        {"g.OverriddenBonuses = 5", "Expected table, found number"},
+        {"g.Cards[2].Duration = 7 print(g.Cards['2'].Duration)", "7"},
+        {"g.CustomScenario = {}", "Passed table does not contain a proxy ID"},
+        {"g.MapID = 3", "Key MapID is not writable on GameSettings"},
+        {"print(g.Mods)", "Key Mods does not exist for reading on GameSettings"},
+        {"print(g.name)", "Key name does not exist for reading on GameSettings"},
+        {"ro.Name = 'x'", "GameSettings is not writable (attempted to write to Name)"},
+        {"ro.Cards[2].Duration = 3", "CardGameSpy is not writable (attempted to write to Duration)"},
+        {"print(tostring(ro.readonly) .. tostring(g.readonly) .. #ro.writableKeys .. ' ' .. #g.readableKeys)",
+         "truefalse49 83"},
+    };
+    WriteChecks checks;
+    for (const auto& [code, expected] : cases) {
+        EXPECT_THAT(checks.Run(code), HasSubstr(expected)) << code;
+    }
+    EXPECT_EQ(checks.Settings->DirectBootTime, TimeSpan::FromSeconds(120));
+    EXPECT_EQ(checks.Settings->FogLevel, GameFogLevel::Foggy);
 }
 
 }  // namespace

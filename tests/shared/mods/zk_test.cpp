@@ -53,8 +53,9 @@ TEST(Zk, PublishesTheGamesEnumerationsAndIds) {
         {"Zk.TurnPhase.ToString(50), Zk.TurnPhase.ToString(7)", "Attacks\t7"},
         {"Zk.ModOrderControl.SkipAndSupressSkippedMessage, Zk.CancelClickIntercept", "2\t303030"},
         {"Zk.CardID.Reinforcement, Zk.CardID.Bomb, Zk.CardID.EmergencyBlockade, Zk.PlayerID.Neutral", "1\t13\t3\t0"},
-        {"Zk.IsVersionOrHigher('v5.23'), Zk.IsVersionOrHigher('5.23.0'), Zk.IsVersionOrHigher('5.23.1')",
-         "true\ttrue\tfalse"},
+        {"Zk.IsVersionOrHigher('v5.23'), Zk.IsVersionOrHigher('5.23.0'), Zk.IsVersionOrHigher('5.23.1'), "
+         "Zk.IsVersionOrHigher('5.23.0.1')",
+         "true\ttrue\tfalse\tfalse"},
         {"Zk.GameState == Zk.GameState, (function() local t = Zk.GameState t.Playing = 9 return Zk.GameState.Playing "
          "end)()",
          "false\t3"},

@@ -19,6 +19,7 @@
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/playing_status.hpp"
+#include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/ui/ui.hpp"
@@ -74,14 +75,19 @@ void LevelPlayer::PlayPastTheIntro() {
 
 void LevelPlayer::ClickOn(TerritoryIDType id) {
     App.Settle();
-    // As a player would pan to it, the camera goes to a territory that is out of sight or under a panel.
+    // A flight of the camera under way, such as the zoom to the player's territories after the intro, ends first: a
+    // player aims at where the territory comes to rest.
+    MapCamera& camera = Screen().Map().RenderRootOpt()->MapCamera();
+    App.Ui.WaitUntil([&camera] { return !camera.IsMoving(); });
+    // As a player would pan to it, the camera brings a territory that is out of sight or under a panel or a dialog
+    // to the middle of the map.
     const Vector2 point = Screen().Map().ScreenPointOf(id).value();
     const Object* hit = HitTest(point);
     if (!hit || hit->Name() != "MapArea") {
         const PointVM middle = VM().MapRender.MiddlePointOf(id);
         bool arrived = false;
-        VM().MapRender.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
-                                 [&arrived] { arrived = true; });
+        camera.AnimateTo({middle.X - 50, middle.Y - 50, middle.X + 50, middle.Y + 50},
+                         {.AnimateEvenIfAlreadyOnScreen = true}, [&arrived] { arrived = true; });
         App.Ui.WaitUntil([&arrived] { return arrived; });
     }
     App.Ui.ClickAt(Screen().Map().ScreenPointOf(id).value());
@@ -168,6 +174,8 @@ void LevelPlayer::DeployOn(TerritoryIDType id, int armies) {
     for (int clicks = 0; DeployedOn(id) < armies && clicks < 4 * armies; ++clicks) {
         ClickOn(id);
         if (DeploymentSlider* slider = Screen().Entry().Slider()) {
+            // A notice of points won, which closes by itself, may lie over the box: the player waits for it to go.
+            App.Ui.WaitUntil([this] { return !App.Ui.Has("ToastDialog"); });
             App.Fill(slider->ArmiesBox, fmt::format("{}", armies));
             App.Click(slider->DoneBtn);
         }

@@ -84,12 +84,12 @@ SampleGame& MapStage::PaintSample(bool withOverlays) {
     return *Game;
 }
 
-Vector2 MapStage::ScreenPointOf(PointVM svgPoint) const {
-    return Map.MapCamera().MapToScreen({svgPoint.X / 100, -svgPoint.Y / 100, 0});
+Vector2 MapStage::ScreenPointOf(PointVM svgPoint, float z) const {
+    return Map.MapCamera().MapToScreen({svgPoint.X / 100, -svgPoint.Y / 100, z});
 }
 
-Color32 MapStage::PixelAt(PointVM svgPoint) {
-    const Vector2 point = ScreenPointOf(svgPoint);
+Color32 MapStage::PixelAt(PointVM svgPoint, float z) {
+    const Vector2 point = ScreenPointOf(svgPoint, z);
     return Ui.Screenshot().At(static_cast<int>(point.x), static_cast<int>(point.y));
 }
 
@@ -195,6 +195,7 @@ std::unique_ptr<SampleGame> PaintSampleGame(MapRenderVM& map, bool withOverlays)
                     auto box = std::make_unique<ArmiesInBox>(
                         map, ArmiesInBox::Content{"", Armies(5 + 3 * arrows), ""},
                         ArmiesInBox::Style{.FontSize = 13, .FillColor = color, .ShownAlongThisArrowOpt = &arrowRef});
+                    box->SetPosition(path.PointAt((18 + path.Length - 14) / 2));
                     map.ArmiesLayer.AddChild(*box);
                     game->Overlays.push_back(std::move(arrow));
                     game->Overlays.push_back(std::move(box));

@@ -37,9 +37,9 @@ public:
     /// `PaintSampleGame`, kept here.
     SampleGame& PaintSample(bool withOverlays = true);
     /// Where the point of the drawing is on the screen, in pixels from the bottom left, as the driver's pointer takes
-    /// it.
-    engine::Vector2 ScreenPointOf(PointVM svgPoint) const;
-    engine::Color32 PixelAt(PointVM svgPoint);
+    /// it; raised to the depth `z` in world units, such as an arrow's.
+    engine::Vector2 ScreenPointOf(PointVM svgPoint, float z = 0) const;
+    engine::Color32 PixelAt(PointVM svgPoint, float z = 0);
 };
 
 /// Colours a map as a game some turns in: six players' regions grown from their capitals, neutral land, fog

@@ -248,6 +248,46 @@ TEST_F(IdleLevels, ArenasStandOnEveryLevelAfterTheTutorialOnTheOpenDuel) {
     }
 }
 
+/// A battle's Attack is won by taking the territory that holds one: each battle holds its row's attacks in order along
+/// the way, the first where the cache nearest the start would lie, each alone there so that the map shows it.
+TEST_F(IdleLevels, EachBattleHoldsItsRowsAttacksAlongTheWayFromTheNearestCache) {
+    for (const LevelRecipe& row : TheRecipes().Levels) {
+        if (!row.Battle) {
+            EXPECT_THAT(row.Attacks, IsEmpty()) << row.Key();
+            continue;
+        }
+        SCOPED_TRACE(row.Key());
+        ASSERT_GE(row.Attacks.size(), 4u);
+        const auto level = KelvLevelSerialization::Deserialize(ReadText(BattleLevelFile(test::SourceDir(), row.ID)));
+        // The same level without its attacks has a cache of money and armies wherever this one has an attack.
+        LevelRecipe withoutAttacks = row;
+        withoutAttacks.Attacks.clear();
+        const auto plain =
+            KelvLevelSerialization::Deserialize(MakeLevelDocument(withoutAttacks, TheRecipes(), *Maps().Find(row.Map)));
+        std::vector<KelvBattleAttack> held;
+        std::optional<TerritoryIDType> firstCache, firstAttack;
+        for (const TerritoryIDType terrID : level->TerritoryOrder) {
+            const KelvReward& reward = level->TerritoryReward.at(terrID);
+            const KelvReward& before = plain->TerritoryReward.at(terrID);
+            const bool moneyCache = before.Cache && before.Cache->Money > 0 && !before.Asset;
+            if (moneyCache && !level->StartingTerritories.contains(terrID) && !firstCache) {
+                firstCache = terrID;
+            }
+            if (reward.Attack) {
+                EXPECT_TRUE(moneyCache) << terrID.GetValue();
+                EXPECT_TRUE(!reward.Cache && !reward.Asset && !reward.Recipe && !reward.Power && !reward.Arena &&
+                            !reward.DigSite)
+                    << "alone on " << terrID.GetValue() << ": " << reward.ToString();
+                EXPECT_FALSE(level->StartingTerritories.contains(terrID));
+                held.push_back(*reward.Attack);
+                firstAttack = firstAttack.value_or(terrID);
+            }
+        }
+        EXPECT_EQ(held, row.Attacks);
+        EXPECT_EQ(firstAttack, firstCache);
+    }
+}
+
 TEST_F(IdleLevels, LevelTwoStartsOnOneTerritory) {
     EXPECT_EQ(Find("l2").Level->StartingTerritories.size(), 1u);
 }

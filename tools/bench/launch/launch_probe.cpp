@@ -76,7 +76,9 @@
 // With --settle SECONDS the idle time begins that long after the screen became usable, once its opening animations
 // (a camera's flight, a highlight) are over.
 //
-// Usage: quorvel-launch [--list-levels] [--bare [--tick]] [--idle-level] [--level ID [--back [--again]]]
+// With --keep-intro the level's intro is left open, and the idle time is taken with it over the map.
+//
+// Usage: quorvel-launch [--list-levels] [--bare [--tick]] [--idle-level] [--level ID [--back [--again] | --keep-intro]]
 //                       [--idle SECONDS] [--settle SECONDS] [--data-dir DIR] [--no-teardown] [--smaps FILE]
 namespace quorvel {
 namespace {
@@ -95,6 +97,8 @@ struct Arguments {
     std::optional<TemplateIDType> Level;
     bool Back = false;
     bool Again = false;
+    /// The level's intro is left open over the map, as a player who has not read it yet leaves it.
+    bool KeepIntro = false;
     bool NoTeardown = false;
     double IdleSeconds = 10;
     /// How long the screen is left after it became usable before the idle time begins, so that its opening
@@ -317,8 +321,8 @@ bool IdleLevelIsUsable() {
 /// passed; usable once the game has loaded, and then once the main menu is back.
 class LevelVisit {
 public:
-    LevelVisit(TemplateIDType level, bool back, bool again, double idleSeconds)
-        : _level(level), _back(back), _again(again), _idleSeconds(idleSeconds) {}
+    LevelVisit(TemplateIDType level, bool back, bool again, bool keepIntro, double idleSeconds)
+        : _level(level), _back(back), _again(again), _keepIntro(keepIntro), _idleSeconds(idleSeconds) {}
 
     /// Once the idle time has begun, the intro is no longer looked for: its search walks every object of the level
     /// and would be the largest part of what the idle time measures.
@@ -356,7 +360,7 @@ public:
                 }
                 return false;
             case Phase::InLevel:
-                if (!measuring) {
+                if (!measuring && !_keepIntro) {
                     CloseTheIntro();
                 }
                 if (!_back) {
@@ -484,6 +488,7 @@ private:
     TemplateIDType _level;
     bool _back;
     bool _again;
+    bool _keepIntro;
     bool _secondVisit = false;
     double _idleSeconds;
     Phase _phase = Phase::Menu;
@@ -502,7 +507,7 @@ int RunGame(const Arguments& arguments, Watch& watch) {
     const Application application(options, SettingsFile::Load(options.Settings));
     std::optional<LevelVisit> visit;
     if (arguments.Level) {
-        visit.emplace(*arguments.Level, arguments.Back, arguments.Again, arguments.IdleSeconds);
+        visit.emplace(*arguments.Level, arguments.Back, arguments.Again, arguments.KeepIntro, arguments.IdleSeconds);
     }
     loop.FrameStarted.Add([&] {
         const bool usable = visit                 ? visit->Usable(watch.IsMeasuring())
@@ -564,6 +569,8 @@ Arguments Parse(const std::vector<std::string>& words) {
             arguments.Back = true;
         } else if (words[at] == "--again") {
             arguments.Again = true;
+        } else if (words[at] == "--keep-intro") {
+            arguments.KeepIntro = true;
         } else if (words[at] == "--list-levels") {
             arguments.ListLevels = true;
         } else if (words[at] == "--bare") {
@@ -581,7 +588,7 @@ Arguments Parse(const std::vector<std::string>& words) {
         } else {
             throw std::runtime_error(
                 "usage: quorvel-launch [--list-levels] [--bare [--tick]] [--idle-level] "
-                "[--level ID [--back [--again]]] [--idle SECONDS] [--settle SECONDS] [--data-dir DIR] "
+                "[--level ID [--back [--again] | --keep-intro]] [--idle SECONDS] [--settle SECONDS] [--data-dir DIR] "
                 "[--no-teardown] [--smaps FILE]");
         }
     }

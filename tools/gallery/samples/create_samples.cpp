@@ -15,6 +15,7 @@
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_color.hpp"
+#include "shared/model/game/game_enums.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/create_mode.hpp"
@@ -240,6 +241,26 @@ const Sample kMultiPlayerGame("create/multi-player-game", [](Driver& ui) {
 });
 
 /// A multi-player game whose players join by a code, scrolled down to its players.
+/// The end of the settings, where the game can be made pure skill, and the changes that would take.
+const Sample kPureSkill("create/pure-skill", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
+    CreateGame& screen = client.Shown<CreateGame>();
+    screen.Owner().RequireInChildren<engine::ScrollView>().SetNormalizedPosition(engine::kVertical, 0.0f);
+    client.Settle();
+});
+
+const Sample kPureSkillChanges("create/pure-skill-changes", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.LuckModifier = 0.15;
+    settings.RoundingMode = RoundingModeEnum::WeightedRandom;
+    OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, &settings);
+    client.Click(client.Shown<CreateGame>().MakePureSkillBtn);
+});
+
 const Sample kInviteByCode("create/invite-by-code", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     client.SignInAs(7).CachedAvailableCoins = 1200;

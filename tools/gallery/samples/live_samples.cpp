@@ -79,6 +79,17 @@ const Sample kAttack("live/attack-transfer-dialog", [](Driver& ui) {
     ClickOn(game, to);
 });
 
+// A source chosen in the attack phase: its helper arrows point to each neighbour, red to others' territories.
+const Sample kHelperArrows("live/helper-arrows", [](Driver& ui) {
+    TestApp& game = OpenLevel(ui);
+    const auto [from, to] = Front(Screen(game));
+    for (int army = 0; army < 5; ++army) {
+        ClickOn(game, from);
+    }
+    game.Click("Attack/Transfer");
+    ClickOn(game, from);
+});
+
 engine::Node CardRow(float height) {
     const engine::Node cards = engine::Wrap().Gap(engine::Theme::kGroupGap);
     for (const CardType& type : CardType::All()) {

@@ -4,6 +4,7 @@
 #include "client/map/view/magnifying_buttons.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/protocol/map_design/map_design_metadata.hpp"
+#include "shared/viewmodels/map/overlays.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tools/gallery/sample.hpp"
@@ -59,6 +60,36 @@ const Sample kHighlight3d("map/castle-3d-highlight", [](test::Driver& ui) {
     stage.Map.HighlightTerritories(game.OwnedByFirst, 2);
     stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(game.OwnedByFirst), {}, true);
 });
+
+// Close enough to the orders' arrows to see them stand off the map as slabs, with their numbers on their arcs.
+void ShowArrows(test::Driver& ui, int mapID, MapVisionType type) {
+    auto& stage =
+        ui.Keep<test::MapStage>(ui, test::PackagedMap(MapIDType(mapID)), test::PackagedVision(MapIDType(mapID), type));
+    const test::SampleGame& game = stage.PaintSample();
+    std::vector<TerritoryIDType> ends;
+    for (const auto& overlay : game.Overlays) {
+        if (const auto* arrow = dynamic_cast<const BasicArrowVM*>(overlay.get())) {
+            ends.insert(ends.end(), {arrow->From, arrow->To});
+        }
+    }
+    // A deploy's number on a territory of the player's and a pick's star on another, standing on no arrow.
+    const auto spare = std::ranges::find_if(
+        game.OwnedByFirst, [&](TerritoryIDType id) { return std::ranges::find(ends, id) == ends.end(); });
+    if (spare != game.OwnedByFirst.end()) {
+        MapRenderVM& map = stage.VM();
+        auto& deploy = ui.Keep<ArmiesInBox>(map, ArmiesInBox::Content{"+", Armies(5), ""},
+                                            ArmiesInBox::Style{.FontSize = 11, .FillColor = 0x3C7DC4});
+        // Above the territory's own number, as a deploy shows.
+        const PointVM middle = map.MiddlePointOf(*spare);
+        deploy.SetPosition({middle.X, middle.Y - 22});
+        map.ArmiesLayer.AddChild(deploy);
+        ends.push_back(*spare);
+    }
+    stage.Map.MapCamera().AnimateTo(stage.Map.GetBoundsWorld(ends), {}, true);
+}
+
+const Sample kArrows("map/arrows", [](test::Driver& ui) { ShowArrows(ui, 34519, MapVisionType::UCustom); });
+const Sample kArrows3d("map/arrows-3d", [](test::Driver& ui) { ShowArrows(ui, 11704, MapVisionType::ThreeD); });
 
 // Fully zoomed out beside a docked panel, with the zoom buttons of a desktop.
 const Sample kBesidePanel("map/beside-panel", [](test::Driver& ui) {

@@ -119,6 +119,7 @@ public:
         if (_recipe.Challenge) {
             _level->TerritoryReward[_order.back()].Asset = Camp(0);
         }
+        Attacks();
         Bonuses();
         Prices();
         Techs();
@@ -397,6 +398,29 @@ private:
             }
         }
         return site;
+    }
+
+    /// Each attack of the row takes the place of a cache of money and armies, alone there so that the map shows it: the
+    /// first at the cache nearest the start, so that a player holds one early, the rest at even steps along the way.
+    void Attacks() {
+        if (_recipe.Attacks.empty()) {
+            return;
+        }
+        std::vector<TerritoryIDType> caches;
+        for (std::size_t position = 1; position < _order.size(); ++position) {
+            const KelvReward& reward = _level->TerritoryReward.at(_order[position]);
+            if (reward.Cache && reward.Cache->Resources.empty() && !reward.Asset) {
+                caches.push_back(_order[position]);
+            }
+        }
+        const std::size_t attacks = _recipe.Attacks.size();
+        Assert::Fatal(caches.size() >= attacks, "{} holds {} attacks and only {} caches", _recipe.Key(), attacks,
+                      caches.size());
+        for (std::size_t i = 0; i < attacks; ++i) {
+            KelvReward& reward = _level->TerritoryReward.at(caches[i * caches.size() / attacks]);
+            reward.Cache.reset();
+            reward.Attack = _recipe.Attacks[i];
+        }
     }
 
     void Bonuses() {

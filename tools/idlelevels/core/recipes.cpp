@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "tools/idlelevels/core/map_json.hpp"
 
@@ -123,6 +124,15 @@ Recipes ReadRecipes(const std::filesystem::path& assets) {
         Assert::Fatal(level.Ores >= 1 && level.Ores <= 23, "{} digs {} ores", level.Key(), level.Ores);
         level.Scale = GetDoubleOrThrow(row, "scale");
         Assert::Fatal(level.Scale > 0, "{} has no scale", level.Key());
+        if (FindMember(row, "attacks")) {
+            // Only a battle has someone to send an attack to.
+            Assert::Fatal(level.Battle, "{} is no battle and holds attacks", level.Key());
+            for (const JsonValue& name : GetArrayOrThrow(row, "attacks")) {
+                const auto attack = ParseEnumName<KelvBattleAttack>(name.get<std::string>());
+                Assert::Fatal(attack.has_value(), "{} holds the attack {}, which is none", level.Key(), name.dump());
+                level.Attacks.push_back(*attack);
+            }
+        }
         recipes.Levels.push_back(level);
     }
     return recipes;

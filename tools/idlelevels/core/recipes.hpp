@@ -7,6 +7,7 @@
 
 #include "shared/foundation/core/containers.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
+#include "shared/protocol/idle/kelv_battle_attack.hpp"
 
 namespace quorvel::idlelevels {
 
@@ -45,6 +46,8 @@ struct LevelRecipe {
     int Ores = 1;
     /// Every amount that the level asks for is multiplied by it: the level lasts about that many times longer.
     double Scale = 1;
+    /// A battle's attacks, one to a territory along the way, in this order from the start.
+    std::vector<KelvBattleAttack> Attacks;
 
     std::string Key() const { return (Challenge ? "c" : Battle ? "b" : "l") + std::to_string(ID); }
 };

@@ -404,7 +404,7 @@ void KelvSessionScene::DoTerritoryConquerAnimation(const std::vector<TerritoryID
     }));
     Object* world = GetScene() ? GetScene()->WorldRoot().Get() : nullptr;
     if (conqueror && world) {
-        const GameColor ours = KelvSessionSceneSteps::OurColor();
+        const GameColor ours = KelvSessionScene::OurColor();
         GameColor color = ours;
         if (*conqueror != KelvSession::LocalPlayerID) {
             const auto other = Session->Players.find(*conqueror);

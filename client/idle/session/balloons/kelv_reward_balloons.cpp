@@ -80,6 +80,17 @@ std::optional<Vector2> TopOf(const ButtonRef& button) {
     return Vector2(screen.X + screen.Width / 2, screen.YMax());
 }
 
+/// Where a balloon's arrow points, and the tab button there: opening that tab shows what the balloon tells of, and
+/// puts the balloon away rather than leaving it over the page.
+struct BalloonTarget {
+    std::optional<Vector2> Point;
+    ButtonRef Tab;
+};
+
+BalloonTarget AtTab(const ButtonRef& button) {
+    return {TopOf(button), button};
+}
+
 std::optional<Vector2> BottomOf(Object* object) {
     if (!object || !object->IsActiveInHierarchy()) {
         return std::nullopt;
@@ -143,15 +154,18 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
     const bool fade = FadeBalloons();
     // The tab that the reward has just made appear takes its place in the bar first, so the arrow finds it.
     ForceLayoutPass();
-    auto open = [&](const StoredOption& flag, std::optional<Vector2> point, KelvBalloon::Arrow arrow,
+    auto open = [&](const StoredOption& flag, const BalloonTarget& target, KelvBalloon::Arrow arrow,
                     std::function<Node()> icon, const std::string& header, const std::string& message,
                     std::function<void(Object&)> rows = {}) {
         if (!flag.Get()) {
             return;
         }
-        RewardBalloon(*this).Init(
-            fade, point, arrow, std::move(icon), header, prefix + message, std::move(rows),
+        KelvBalloon& balloon = RewardBalloon(*this).Init(
+            fade, target.Point, arrow, std::move(icon), header, prefix + message, std::move(rows),
             [this] { PostCreateOrDismissBalloon(); }, true);
+        if (target.Point && target.Tab) {
+            target.Tab->Clicked.Add(balloon, [&balloon] { balloon.Close(); });
+        }
         PostCreateOrDismissBalloon();
     };
     const std::string recipeSentence =
@@ -164,7 +178,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
     };
 
     if (auto* mine = dynamic_cast<KelvAssetMine*>(asset.get())) {
-        open(ConfigurationVM::KelvBalloonMine, TopOf(Tabs->MinesBtn), KelvBalloon::Arrow::LeftDown,
+        open(ConfigurationVM::KelvBalloonMine, AtTab(Tabs->MinesBtn), KelvBalloon::Arrow::LeftDown,
              AtlasIcon(StructureType::Mine), title,
              "You acquired " + acquired("a mine") +
                  "!  It produces the following resources and can be upgraded to produce more:" + recipeSentence,
@@ -176,30 +190,30 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
                  }
              });
     } else if (auto* camp = dynamic_cast<KelvAssetArmyCamp*>(asset.get())) {
-        open(ConfigurationVM::KelvBalloonArmyCamp, TopOf(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
+        open(ConfigurationVM::KelvBalloonArmyCamp, AtTab(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
              AtlasIcon(StructureType::ArmyCamp), title,
              "You acquired " + acquired("an army camp") + "!  It produces ₳" + Money(camp->ArmiesPerSecond(sp, 0)) +
                  " per second and can be upgraded to produce more." + recipeSentence);
     } else if (auto* smelter = dynamic_cast<KelvAssetSmelterOrCrafter*>(asset.get())) {
         if (smelter->IsSmelter) {
-            open(ConfigurationVM::KelvBalloonSmelterCrafter, TopOf(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,
+            open(ConfigurationVM::KelvBalloonSmelterCrafter, AtTab(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,
                  AtlasIcon(StructureType::Smelter), "Smelter",
                  "You acquired a smelter!  It converts ores into metal bars that you can sell or use on upgrading "
                  "technologies." +
                      recipeSentence);
         } else {
-            open(ConfigurationVM::KelvBalloonSmelterCrafter, TopOf(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,
+            open(ConfigurationVM::KelvBalloonSmelterCrafter, AtTab(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,
                  AtlasIcon(StructureType::Crafter), "Crafter",
                  "You acquired a crafter!  It creates items that you can sell or use on upgrading technologies." +
                      recipeSentence);
         }
     } else if (auto* mercs = dynamic_cast<KelvAssetMercenaryCamp*>(asset.get())) {
-        open(ConfigurationVM::KelvBalloonMercenaryCamp, TopOf(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
+        open(ConfigurationVM::KelvBalloonMercenaryCamp, AtTab(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
              AtlasIcon(StructureType::MercenaryCamp), "Mercenary Camp",
              "You found a mercenary camp!  Here you can purchase armies (₳) for ￦" +
                  Money(mercs->ActualCostPerArmy(sp)) + " each");
     } else if (auto* market = dynamic_cast<KelvAssetMarket*>(asset.get())) {
-        open(ConfigurationVM::KelvBalloonMarket, TopOf(Tabs->ResourcesItemsBtn), KelvBalloon::Arrow::MidDown,
+        open(ConfigurationVM::KelvBalloonMarket, AtTab(Tabs->ResourcesItemsBtn), KelvBalloon::Arrow::MidDown,
              AtlasIcon(StructureType::Market), "Market",
              "You found a market!  Here you can purchase the items listed below:", [this, market](Object& additional) {
                  for (const KelvResourceType type : market->ResourceTypesAvailable()) {
@@ -210,7 +224,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
              });
     } else if (auto* hospital = dynamic_cast<KelvAssetHospital*>(asset.get())) {
         const double saved = hospital->ArmiesSaved(sp, false, std::nullopt);
-        open(ConfigurationVM::KelvBalloonHospital, TopOf(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
+        open(ConfigurationVM::KelvBalloonHospital, AtTab(Tabs->ArmyCampsBtn), KelvBalloon::Arrow::LeftDown,
              AtlasIcon(StructureType::Hospital), "Hospital",
              "You found a hospital!  When conquering territories within 4 spaces of this hospital you'll retain ₳" +
                  Money(saved * 2) + " armies and ₳" + Money(saved) +
@@ -219,7 +233,7 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
         Assert::Fatal(false, "asset {}", EnumName(asset->Kind()));
     } else if (recipeOpt) {
         const KelvRecipe& recipe = *recipeOpt;
-        open(ConfigurationVM::KelvBalloonRecipe, TopOf(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,
+        open(ConfigurationVM::KelvBalloonRecipe, AtTab(Tabs->SmeltersBtn), KelvBalloon::Arrow::MidDown,
              AtlasIcon(StructureType::Recipe), "Recipe: " + ProductName(recipe),
              "You acquired the " + ProductName(recipe) + " recipe for your " +
                  (recipe.IsSmelted ? "smelters" : "crafters") + "!",
@@ -238,8 +252,9 @@ void KelvSessionScene::CreateBalloon(const std::shared_ptr<KelvAsset>& assetOpt,
         }
     } else if (attackOpt) {
         Object* attackBtn = BattleTopLeft ? BattleTopLeft->Find("AttackBtn") : nullptr;
-        open(ConfigurationVM::KelvBalloonBattleAttack, BottomOf(attackBtn), KelvBalloon::Arrow::TopLeftUp,
-             AtlasIcon(StructureType::Attack), "Attack: " + std::string(KelvBattleAttackData::GetString(*attackOpt)),
+        open(ConfigurationVM::KelvBalloonBattleAttack, BalloonTarget{BottomOf(attackBtn), {}},
+             KelvBalloon::Arrow::TopLeftUp, AtlasIcon(StructureType::Attack),
+             "Attack: " + std::string(KelvBattleAttackData::GetString(*attackOpt)),
              "You found an attack you can launch at another player!  This will " +
                  KelvBattleAttackData::Description(*attackOpt, false) +
                  ".  Click this button to launch it at your selected target.  You can change your target in the "
@@ -385,10 +400,15 @@ void KelvSessionScene::AutoFired(PlayerIDType player, KelvAPType type, const std
         !Session->ChallengeLevelID) {
         Audio::Play("Audio_KelvAuto");
     }
-    if (_impl->AutoTooltip) {
-        _impl->AutoTooltip->Destroy();
+    ShowNotice(message, kAutoNoticeMs);
+    if (IsBattle()) {
+        MarkDirty("AutoFired");
     }
-    FadeOutTooltip& notice = FadeOutTooltip::Create(Stack(), *AutoTooltipContainer, nullptr, message, kAutoNoticeMs);
+}
+
+void KelvSessionScene::ShowNotice(const std::string& message, int timeoutMs) {
+    HideNotice();
+    FadeOutTooltip& notice = FadeOutTooltip::Create(Stack(), *AutoTooltipContainer, nullptr, message, timeoutMs);
     // It stands centred just above the tab panel, clear of the map's middle where balloons open.
     ForceLayoutPass();
     engine::RectTransform& rect = notice.Owner().RectTransform();
@@ -402,9 +422,20 @@ void KelvSessionScene::AutoFired(PlayerIDType player, KelvAPType type, const std
          0});
     Utility::ClampToCanvas(notice.Owner(), false);
     _impl->AutoTooltip = ObjectRef(notice.Owner());
-    if (IsBattle()) {
-        MarkDirty("AutoFired");
+}
+
+void KelvSessionScene::HideNotice() {
+    if (_impl->AutoTooltip) {
+        _impl->AutoTooltip->Destroy();
     }
+}
+
+std::optional<std::string> KelvSessionScene::NoticeText() const {
+    const FadeOutTooltip* notice = _impl->AutoTooltip ? _impl->AutoTooltip->Get<FadeOutTooltip>() : nullptr;
+    if (!notice || !notice->Label) {
+        return std::nullopt;
+    }
+    return notice->Label->PlainText();
 }
 
 void KelvSessionScene::AutoDig(const KelvDigSite&, const std::string& location, double secondsBehind) {

@@ -68,7 +68,7 @@ void KelvTabBodyAP::Build() {
                    .Hidden(),
                Section("Advancements",
                        CardPanel(
-                           Line(APHaveLabel), Caption(NumAvailableLine),
+                           Paragraph(APHaveLabel).Tint(Theme::kStrongText), Caption(NumAvailableLine),
                            Wrap(SecondaryButton(StatsBtn, "Level statistics").Small().WithIcon("query_stats").Hidden(),
                                 Row(SecondaryButton(ResetSpentAPBtn, "Reset spent AP").Small().WithIcon("restart_alt"),
                                     Caption(ResetSpentAPCostLabel))

@@ -244,43 +244,52 @@ void Strike(const ArtifactUse& use, bool triple) {
         [](const ArtifactUse& u, TerritoryIDType terr) { u.Art->ActivateOnTerritory(u.Player(), terr); });
 }
 
-/// Supercharged for some minutes, or upgraded at a discount, which lists only what the player can pay.
-void BoostArmyCamp(const ArtifactUse& use, bool supercharge) {
-    const std::string header =
-        supercharge
-            ? "Which army camp would you like to supercharge for " + ZkUtility::FormatFloat(use.Value, 2) + " minutes?"
-            : "Which army camp would you like to upgrade at a " + use.Percent() + "% discount?";
-    std::function<bool(const KelvAssetArmyCamp&)> listed;
-    if (!supercharge) {
-        listed = [use](const KelvAssetArmyCamp& camp) { return use.Affordable(camp); };
-    }
-    KelvUsePower::SelectArmyCamp(
-        use.Root, header, !supercharge, true,
-        [use, supercharge](KelvAssetArmyCamp& camp) {
-            use.Act(
-                supercharge ? "ArmyCampArtifact" : "ArmyCampUpgArt",
-                [&camp](const ArtifactUse& u) { u.Art->ActivateOnArmyCamp(u.Player(), camp); },
-                [&camp](const ArtifactUse& u) { u.Root.HighlightArmyCamp(camp); });
-        },
-        std::move(listed));
-}
+/// What a boost of an army camp and of a mine differ in: the asset's name, its chooser, the actions' ids and what the
+/// artifact does to it.
+template <class Asset>
+struct BoostedAsset {
+    const char* Noun;
+    const char* SuperchargeAction;
+    const char* UpgradeAction;
+    void (*Select)(KelvPanelHost&, const std::string&, bool, bool, std::function<void(Asset&)>,
+                   std::function<bool(const Asset&)>);
+    void (KelvArtifact::*Activate)(KelvSessionPlayer&, Asset&);
+    void (KelvPanelHost::*Highlight)(Asset&);
+};
 
-void BoostMine(const ArtifactUse& use, bool supercharge) {
+const BoostedAsset<KelvAssetArmyCamp> kBoostedCamp{"army camp",
+                                                   "ArmyCampArtifact",
+                                                   "ArmyCampUpgArt",
+                                                   KelvUsePower::SelectArmyCamp,
+                                                   &KelvArtifact::ActivateOnArmyCamp,
+                                                   &KelvPanelHost::HighlightArmyCamp};
+const BoostedAsset<KelvAssetMine> kBoostedMine{"mine",
+                                               "MineArtifact",
+                                               "UpgradeMineArtifact",
+                                               KelvUsePower::SelectMine,
+                                               &KelvArtifact::ActivateOnMine,
+                                               &KelvPanelHost::HighlightMine};
+
+/// An army camp or a mine supercharged for some minutes, or upgraded at a discount, which lists only what the player
+/// can pay.
+template <class Asset>
+void Boost(const ArtifactUse& use, bool supercharge, const BoostedAsset<Asset>& kind) {
+    const std::string noun = kind.Noun;
     const std::string header =
-        supercharge
-            ? "Which mine would you like to supercharge for " + ZkUtility::FormatFloat(use.Value, 2) + " minutes?"
-            : "Which mine would you like to upgrade at a " + use.Percent() + "% discount?";
-    std::function<bool(const KelvAssetMine&)> listed;
+        supercharge ? "Which " + noun + " would you like to supercharge for " + ZkUtility::FormatFloat(use.Value, 2) +
+                          " minutes?"
+                    : "Which " + noun + " would you like to upgrade at a " + use.Percent() + "% discount?";
+    std::function<bool(const Asset&)> listed;
     if (!supercharge) {
-        listed = [use](const KelvAssetMine& mine) { return use.Affordable(mine); };
+        listed = [use](const Asset& asset) { return use.Affordable(asset); };
     }
-    KelvUsePower::SelectMine(
+    kind.Select(
         use.Root, header, !supercharge, true,
-        [use, supercharge](KelvAssetMine& mine) {
+        [use, supercharge, &kind](Asset& asset) {
             use.Act(
-                supercharge ? "MineArtifact" : "UpgradeMineArtifact",
-                [&mine](const ArtifactUse& u) { u.Art->ActivateOnMine(u.Player(), mine); },
-                [&mine](const ArtifactUse& u) { u.Root.HighlightMine(mine); });
+                supercharge ? kind.SuperchargeAction : kind.UpgradeAction,
+                [&asset, &kind](const ArtifactUse& u) { ((*u.Art).*kind.Activate)(u.Player(), asset); },
+                [&asset, &kind](const ArtifactUse& u) { (u.Root.*kind.Highlight)(asset); });
         },
         std::move(listed));
 }
@@ -316,10 +325,10 @@ constexpr Activation kActivations[] = {
     {ID::Active_RevealTerritories, RevealTerritories},
     {ID::Active_TripleStrike, [](const ArtifactUse& use) { Strike(use, true); }},
     {ID::Active_QuadrupleStrike, [](const ArtifactUse& use) { Strike(use, false); }},
-    {ID::Active_SuperchargeArmyCampByMinutes, [](const ArtifactUse& use) { BoostArmyCamp(use, true); }},
-    {ID::Active_UpgradeArmyCampForDiscount, [](const ArtifactUse& use) { BoostArmyCamp(use, false); }},
-    {ID::Active_SuperchargeMineByMinutes, [](const ArtifactUse& use) { BoostMine(use, true); }},
-    {ID::Active_UpgradeMineForDiscount, [](const ArtifactUse& use) { BoostMine(use, false); }},
+    {ID::Active_SuperchargeArmyCampByMinutes, [](const ArtifactUse& use) { Boost(use, true, kBoostedCamp); }},
+    {ID::Active_UpgradeArmyCampForDiscount, [](const ArtifactUse& use) { Boost(use, false, kBoostedCamp); }},
+    {ID::Active_SuperchargeMineByMinutes, [](const ArtifactUse& use) { Boost(use, true, kBoostedMine); }},
+    {ID::Active_UpgradeMineForDiscount, [](const ArtifactUse& use) { Boost(use, false, kBoostedMine); }},
     {ID::Active_UpgradeHospitalForDiscount, UpgradeHospital},
 };
 

@@ -22,6 +22,10 @@ using namespace engine;
 
 namespace {
 
+/// Wide enough for a cost such as "￦123K", and for a rate such as "12.3K/s" beside its ore.
+constexpr float kMineUpgradeWidth = 104;
+constexpr float kMineFigureWidth = 92;
+
 std::vector<KelvAssetMine*> OwnedMines(const KelvSessionPlayer& sp) {
     std::vector<KelvAssetMine*> mines;
     for (const auto& [id, asset] : sp.AssetsOwned) {
@@ -135,16 +139,20 @@ void KelvTabBodyMines::StatsClicked() {
 KelvTabBodyMineRow::KelvTabBodyMineRow(KelvPanelHost& root, KelvAssetMine& mine) : _root(root), _mine(mine) {}
 
 void KelvTabBodyMineRow::Build() {
+    // What changes while the row is looked at (the rates, the supercharge's countdown, the cost) changes inside
+    // places of their own, so that the row's buttons stay under the pointer.
     Content(Row(KelvPanelKit::StructureGlyph(StructureType::Mine, Theme::kRowPictureSize),
-                Column(Line(NameLabel, KelvPanelKit::AssetName(_root, _mine)), Caption(LevelLabel))
+                Column(Line(NameLabel, KelvPanelKit::AssetName(_root, _mine)),
+                       Row(Caption(LevelLabel), Row(Glyph("bolt", Theme::kCaptionType.Size).Tint(Theme::kPrize),
+                                                    Caption(SuperchargedLabel).MaxLines(1))
+                                                    .Gap(Theme::kDenseGap)
+                                                    .As(SuperchargedImage))
+                           .Gap(Theme::kItemGap))
                     .Gap(Theme::kTightGap)
                     .Grow(),
-                Wrap().Gap(Theme::kItemGap).As(ResourcesContainer).Grow(2),
-                Row(Glyph("bolt").Tint(Theme::kPrize), Caption(SuperchargedLabel))
-                    .Gap(Theme::kTightGap)
-                    .As(SuperchargedImage),
-                IconButton(UpgradeInfo, "info"), SecondaryButton(DoublerButton, "Double").Small(),
-                KelvPanelKit::SpendButton(UpgradeBtn).Small().Named("UpgradeBtn"))
+                Wrap().Gap(Theme::kItemGap).As(ResourcesContainer).Grow(2), IconButton(UpgradeInfo, "info"),
+                SecondaryButton(DoublerButton, "Double").Small(),
+                KelvPanelKit::SpendButton(UpgradeBtn).Small().MinWidth(kMineUpgradeWidth).Named("UpgradeBtn"))
                 .Gap(Theme::kItemGap)
                 .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
                 .Radius(Theme::kPanelRadius)
@@ -221,8 +229,8 @@ std::function<void()> KelvTabBodyMineRow::CreateResourceLabel(KelvPanelHost& roo
     };
     LabelRef label;
     Append(parent, {KelvPanelKit::ResourceFigure(root, type, label, [rate, type] {
-               return ZkUtility::FormatFloat(rate(), 2) + " " + KelvResource::Get(type).Name + " per second";
-           })});
+                        return ZkUtility::FormatFloat(rate(), 2) + " " + KelvResource::Get(type).Name + " per second";
+                    }).MinWidth(kMineFigureWidth)});
     return [label, rate] {
         if (label) {
             label->SetText(LargeNumberFormatter::FormatNumber(rate(), false, 2, 0, false) + "/s");

@@ -21,6 +21,7 @@
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"
@@ -41,6 +42,8 @@
 #include "shared/viewmodels/create/create_coins.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/main_screen_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/special_settings.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -290,7 +293,9 @@ Node CreateGame::SettingsSection() {
                  .As(PrereqsContainer)
                  .Hidden(!multiPlayer),
              SummaryRow("style", "Cards", CardsLabel, ChangeCardsBtn, CardIcons),
-             SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn, ModIcons).As(ModsContainer).Hidden(level)));
+             SummaryRow("extension", "Mods", ModsLabel, ChangeModsBtn, ModIcons).As(ModsContainer).Hidden(level),
+             ListRow(IconTile("psychology"), Titled("Pure skill", {PureSkillLabel, ""}).Grow(),
+                     SecondaryButton(MakePureSkillBtn, "Make pure skill").Small())));
 }
 
 void CreateGame::ListenToNameAndMessage() {
@@ -348,6 +353,14 @@ void CreateGame::ListenToSettingsRows() {
         button->Clicked.Add([this, category] { OpenSettingsPage(category); });
     }
     ViewMapBtn->Clicked.Add([this] { Open::MapPreview(Stack(), BuildingSettings->MapID); });
+
+    _pureSkillPage = std::make_unique<CustomizeSettingsScreenVM>(*_createVM);
+    for (SettingVM* setting : _pureSkillPage->CreatePage(CreateSettingInfoCategory::PureSkill)) {
+        _pureSkill = dynamic_cast<PureSkillSettingVM*>(setting);
+    }
+    Assert::Fatal(_pureSkill, "The create-settings table has no pure-skill row");
+    _pureSkill->InitVMI(Bind([this] { RefreshPureSkill(); }));
+    MakePureSkillBtn->Clicked.Add([this] { MakePureSkillClicked(); });
 }
 
 void CreateGame::RefreshAll() {
@@ -360,7 +373,36 @@ void CreateGame::RefreshAll() {
     PrereqsLabel->SetText(Literal(CreateGameRows::Prerequisites(settings)));
     CardsLabel->SetText(Literal(CreateGameRows::Cards(settings)));
     RefreshMods();
+    _pureSkill->Populate(settings);
     RefreshHeaderRowIcons();
+}
+
+void CreateGame::RefreshPureSkill() {
+    const bool canChange = !_pureSkill->ChangesDescription.empty();
+    if (_pureSkill->IsPureSkill()) {
+        PureSkillLabel->SetText("Yes: nothing is left to chance, and the players' moves alone decide the game");
+    } else if (!canChange) {
+        PureSkillLabel->SetText(SharedUtility::JoinStrings(_pureSkill->Obstacles, " "));
+    } else {
+        PureSkillLabel->SetText("No: luck or the way the game is dealt has a say");
+    }
+    MakePureSkillBtn->Owner().SetActive(canChange);
+}
+
+void CreateGame::MakePureSkillClicked() {
+    const std::string message =
+        "To make the game pure skill, these settings change:\n\n" + Literal(_pureSkill->ChangesDescription);
+    AlertVM::DoPrompt(Stack(), message, {"Make it pure skill", "Cancel"}, Bind([this](int button) {
+                          if (button != 0) {
+                              return;
+                          }
+                          _pureSkill->MakePureSkill();
+                          SetDirty(true);
+                          RefreshAll();
+                          if (!_pureSkill->Obstacles.empty()) {
+                              AlertVM::DoPopup(Stack(), SharedUtility::JoinStrings(_pureSkill->Obstacles, "\n"));
+                          }
+                      }));
 }
 
 void CreateGame::RefreshHeaderRowIcons() {

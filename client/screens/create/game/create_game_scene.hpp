@@ -15,7 +15,9 @@ namespace quorvel {
 enum class CreateMode;
 enum class CreateSettingInfoCategory;
 class CreateVM;
+class CustomizeSettingsScreenVM;
 class MainScreenVM;
+class PureSkillSettingVM;
 class GameTemplate;
 struct GameTemplateInfo;
 struct CustomScenario;
@@ -97,6 +99,8 @@ public:
     engine::LabelRef CardsLabel;
     engine::ObjectRef ModsContainer;
     engine::LabelRef ModsLabel;
+    engine::LabelRef PureSkillLabel;
+    engine::ButtonRef MakePureSkillBtn;
 
     CreateVM& Create() const { return *_createVM; }
     void RefreshAll();
@@ -129,6 +133,9 @@ private:
     void FreeToggleChanged();
     void NewTemplateLoaded();
     void RefreshMods();
+    void RefreshPureSkill();
+    /// Lists what it takes to make the game pure skill, and makes it so once the player agrees.
+    void MakePureSkillClicked();
     void RefreshHeaderRowIcons();
     void RefreshMap();
     void TeamsClicked(std::optional<std::string> randomOnlyReason = std::nullopt);
@@ -156,6 +163,9 @@ private:
     /// Runs the create: the rules, the compliance of the settings, the teams and invites, then the start.
     std::unique_ptr<MainScreenVM> _mainVM;
     std::shared_ptr<const MapDetails> _map;
+    /// Holds the view-model that works out what would make the settings pure skill.
+    std::unique_ptr<CustomizeSettingsScreenVM> _pureSkillPage;
+    PureSkillSettingVM* _pureSkill = nullptr;
     bool _editTemplateMode;
     bool _entryFeeBeenUncheckedBefore = false;
     /// While a loaded template is copied into the coin boxes, which must not count as a change.

@@ -229,6 +229,7 @@ void PureSkillSettingVM::Refresh() {
     const auto map = MapDetailsCacheManager::GetSynchronous(settings.MapID);
     auto plan = std::make_shared<PureSkillPlan>(quorvel::MakePureSkill(settings, *map));
     ChangesDescription = plan->Description();
+    Obstacles = plan->Obstacles;
     MakePureSkill = [plan, get = _settings] { plan->MakeChanges(get()); };
     if (_refresh) {
         _refresh();

@@ -163,8 +163,13 @@ public:
     void Refresh();
 
     std::string ChangesDescription;
+    /// What no change of the rules mends, such as mods, a sentence each; the game stays short of pure skill.
+    std::vector<std::string> Obstacles;
     /// Applies the changes to the settings that were shown.
     std::function<void()> MakePureSkill;
+
+    /// Nothing to change and nothing in the way.
+    bool IsPureSkill() const { return ChangesDescription.empty() && Obstacles.empty(); }
 
 private:
     std::function<GameTemplate&()> _settings;

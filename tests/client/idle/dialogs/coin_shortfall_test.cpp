@@ -36,8 +36,11 @@ struct AVictory : testing::Test, test::IdleLevelOpener {
         SignIn::DoSignIn(ada, EncodedAuth("ada@example.com", "token-1"));
     }
 
+    /// Signed in, the Idle mode first fetches the player's data, which this server answers.
+    test::FakeServer* IdleDataServer() { return SignIn::IsSignedIn() ? &Server : nullptr; }
+
     KelvVictoryDialog& Won() {
-        KelvSessionScene& scene = OpenLaterLevel(2);
+        KelvSessionScene& scene = OpenLaterLevel(2, IdleDataServer());
         scene.WinLevel();
         Settle();
         KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
@@ -105,7 +108,7 @@ struct ThePowersTab : AVictory {
 // Coins granted while a level was open used to show as "0 coins" here until something else read the account.
 TEST_F(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
     SignInWith(0);
-    KelvSessionScene& scene = OpenLaterLevel(3);
+    KelvSessionScene& scene = OpenLaterLevel(3, &Server);
     Click(scene.Tabs->IAPBtn);
     KelvTabBodyIAP& page = Shown<KelvTabBodyIAP>();
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 0 coins");

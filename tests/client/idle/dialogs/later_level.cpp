@@ -5,14 +5,16 @@
 #include "engine/controls/button.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "tests/support/app/idle_opening.hpp"
 
 namespace quorvel::test {
 
-KelvSessionScene& IdleLevelOpener::OpenLevelOne() {
+KelvSessionScene& IdleLevelOpener::OpenLevelOne(FakeServer* server) {
+    if (server) {
+        return OpenIdleLevelOne(*this, *server);
+    }
     Click(Shown<MainMenuScene>().KelvBtn);
-    // Signed in, the level opens once the fetch of the player's Idle data has given up on a server that no test
-    // answers, some seconds of real time, and later still under the sanitizers.
-    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(60));
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
     Settle();
     return Shown<KelvSessionScene>();
 }
@@ -27,8 +29,8 @@ KelvSessionScene& IdleLevelOpener::Show(const std::shared_ptr<KelvSession>& sess
     return Shown<KelvSessionScene>();
 }
 
-KelvSessionScene& IdleLevelOpener::OpenLaterLevel(int levelID) {
-    const KelvSessionScene& first = OpenLevelOne();
+KelvSessionScene& IdleLevelOpener::OpenLaterLevel(int levelID, FakeServer* server) {
+    const KelvSessionScene& first = OpenLevelOne(server);
     const int home = first.SessionPlayer->TerritoriesOwned().begin()->GetValue();
     IdleLevelBuilder builder(first.Session->Map());
     builder.ID(levelID).Start(home);

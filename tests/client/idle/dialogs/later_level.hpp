@@ -9,16 +9,19 @@
 
 namespace quorvel::test {
 
+class FakeServer;
+
 /// Opens the Idle mode's first level by the main menu, and levels of the tests' own on its map.
 struct IdleLevelOpener : TestApp {
-    KelvSessionScene& OpenLevelOne();
+    /// A signed-in player's level opens once her Idle data has been fetched: give the server that answers it.
+    KelvSessionScene& OpenLevelOne(FakeServer* server = nullptr);
 
     /// Shows the session in place of what is on screen, once it is laid out.
     KelvSessionScene& Show(const std::shared_ptr<KelvSession>& session);
 
     /// A level of the given id on the first level's map, with nothing but an army camp on its start, half a second
     /// after it opened.
-    KelvSessionScene& OpenLaterLevel(int levelID);
+    KelvSessionScene& OpenLaterLevel(int levelID, FakeServer* server = nullptr);
 
     BuiltIdleLevel Built;
 };

@@ -23,6 +23,7 @@
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -221,14 +222,23 @@ TEST_F(AnIdleNewcomer, LaysItsTopBarOutForThePhoneWhenTheWindowShrinksAndBackWhe
     EXPECT_FLOAT_EQ(rect(*scene.Owner().Find("TopBar")).Height, desktopHeight);
 }
 
-// The tab buttons show their names beside their icons on a desktop and the icons alone on a phone held upright, on
-// one line either way, whichever size the window had when the level opened.
-TEST_F(AnIdleNewcomer, ShowsTheTabButtonsAsIconsOnAPhoneAndWithTheirNamesOnADesktopAfterEachResize) {
+// The tab buttons show their names beside their icons on a desktop and their short names beneath them on a phone held
+// upright, on one line either way, whichever size the window had when the level opened.
+TEST_F(AnIdleNewcomer, ShowsTheTabButtonsNamesBesideTheirIconsOnADesktopAndBeneathOnAPhoneAfterEachResize) {
     KelvSessionScene& scene = OpenLevelOne();
     const KelvTabs& tabs = *scene.Tabs;
     const auto named = [&] {
-        const Label* label = tabs.ArmyCampsBtn->Owner().GetInChildren<Label>();
-        return label && label->Owner().IsActiveInHierarchy();
+        for (const Object* part : tabs.APBtn->Owner().Children()) {
+            if (const Label* label = part->Get<Label>()) {
+                return part->IsActiveInHierarchy() && label->Text() == "Advancements";
+            }
+        }
+        return false;
+    };
+    const auto stacked = [&] {
+        const Object* under = tabs.APBtn->Owner().Find("Stacked");
+        return under && under->IsActiveInHierarchy() && under->RequireInChildren<Label>().Text() == "Advance" &&
+               under->GetInChildren<Icon>() != nullptr;
     };
     const auto oneLine = [&] {
         const auto centre = [](const Button& button) { return button.Owner().RectTransform().ScreenRect().Center().y; };
@@ -236,17 +246,20 @@ TEST_F(AnIdleNewcomer, ShowsTheTabButtonsAsIconsOnAPhoneAndWithTheirNamesOnADesk
     };
     ASSERT_TRUE(tabs.APBar->IsActiveSelf());
     EXPECT_TRUE(named());
+    EXPECT_FALSE(stacked());
     EXPECT_TRUE(oneLine());
 
     Ui.Resize(test::kPhoneScreen);
     Settle();
-    EXPECT_FALSE(named()) << "icons alone";
+    EXPECT_FALSE(named());
+    EXPECT_TRUE(stacked()) << "the icon over its short name";
     EXPECT_TRUE(oneLine());
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 
     Ui.Resize(test::kDesktopScreen);
     Settle();
     EXPECT_TRUE(named());
+    EXPECT_FALSE(stacked());
     EXPECT_TRUE(oneLine());
 }
 

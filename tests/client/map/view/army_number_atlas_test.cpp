@@ -74,6 +74,27 @@ TEST(ArmyNumberAtlas, GlyphsHaveInkInsideAnOutline) {
     EXPECT_EQ(corner.G, 0);
 }
 
+// Every digit takes a whole cell, and a bare stem there read as a gap, "2 1K" for "21K": the 1 stands on a foot nearly
+// as wide as a 0.
+TEST(ArmyNumberAtlas, TheOneStandsOnAFootThatFillsItsCell) {
+    Driver ui;
+    const auto widestRow = [](const Coords& digit) {
+        float widest = 0;
+        for (float v = 0; v < 1; v += 0.01f) {
+            float first = 2, last = -1;
+            for (float u = 0; u < 1; u += 0.005f) {
+                if (AtlasAt(digit, u, v).R > 128) {
+                    first = std::min(first, u);
+                    last = std::max(last, u);
+                }
+            }
+            widest = std::max(widest, last - first);
+        }
+        return widest;
+    };
+    EXPECT_GT(widestRow(Coords::GetForChar(U'1')), 0.7f * widestRow(Coords::GetForChar(U'0')));
+}
+
 TEST(ArmyNumberAtlas, TheMoneySignIsDrawnOnceANumberShowsIt) {
     Driver ui;
     // Its cell, taken from the layout so as not to ask for the sign.

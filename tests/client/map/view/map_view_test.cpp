@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "client/map/view/army_numbers.hpp"
+#include "client/map/view/basic_arrow_builder.hpp"
 #include "client/map/view/magnifying_buttons.hpp"
 #include "client/map/view/map_camera.hpp"
+#include "client/map/view/overlay_views.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/tessellation/map_tessellation.hpp"
@@ -431,34 +433,101 @@ TEST_F(MapView, HoveringFollowsTheMapAsItMovesUnderAStillPointer) {
     EXPECT_THAT(over, testing::ElementsAre(5, 6));
 }
 
-TEST_F(MapView, ArrowsAndBoxesDrawOverTheMap) {
+TEST_F(MapView, ArrowsStandOffTheMapOnAnArcAndTakeClicksWhereTheyAreSeen) {
     const ArrowPath path = ArrowPath::Between(Centre(2), Centre(3));
     BasicArrowVM arrow(stage.VM(), path, kRed, TerritoryIDType(2), TerritoryIDType(3));
     arrow.DrawBasicArrow(0, path.Length);
     stage.VM().ArmiesLayer.AddChild(arrow);
     ui.Step();
-    EXPECT_TRUE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
-    EXPECT_TRUE(arrow.HitTest(path.PointAt(path.Length * 0.4f)));
-    EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(path.Length * 0.4f), 0, 25)));
-    // Only a band as wide as the tail takes a click, up to the tip: not the head's wings, nor behind the start.
     const ArrowShape& shape = arrow.Shape();
+    // The arrow's top face, in world units: it rises toward the camera between its ends, highest halfway.
+    const auto height = [&](float distance) {
+        return ArrowZ + BasicArrowBuilder::CalcZ(shape.FullLength / 100, distance / 100, true, 0, 0);
+    };
+    ASSERT_LT(height(path.Length / 2), height(path.Length * 0.1f) - 0.04f);
+    // The top face takes the light by its slope along the arc, so it is the arrow's red, lighter or darker.
+    const auto seen = [&](float distance, float across = 0) {
+        const Color32 pixel = stage.PixelAt(Offset(path.PointAt(distance), 0, across), height(distance));
+        return pixel.R > 100 && pixel.R > 2 * pixel.G && pixel.R > 2 * pixel.B;
+    };
+    // Where a click on the arrow's top face at that place lands on the map.
+    const auto clickOn = [&](float distance, float across = 0) {
+        const Vector2 screen = stage.ScreenPointOf(Offset(path.PointAt(distance), 0, across), height(distance));
+        const Vector2 world = stage.Map.MapCamera().ScreenToMap(screen).value();
+        return PointVM{world.x * 100, -world.y * 100};
+    };
+
+    EXPECT_TRUE(seen(path.Length * 0.3f));
+    EXPECT_TRUE(arrow.HitTest(clickOn(path.Length * 0.3f)));
+    EXPECT_FALSE(arrow.HitTest(clickOn(path.Length * 0.3f, 25)));
+    // Seen from the camera the raised arrow lies off the map point below it, and a click takes it where it is seen,
+    // to its edges.
+    const PointVM edge = clickOn(path.Length * 0.3f, shape.TailWidth * 0.45f);
+    const PointVM below = Offset(path.PointAt(path.Length * 0.3f), 0, shape.TailWidth * 0.45f);
+    ASSERT_GT(std::hypot(edge.X - below.X, edge.Y - below.Y), shape.TailWidth * 0.1f);
+    EXPECT_TRUE(arrow.HitTest(edge));
+    EXPECT_TRUE(arrow.HitTest(clickOn(path.Length * 0.3f, -shape.TailWidth * 0.45f)));
+
+    // Only a band as wide as the tail takes a click, up to the tip: not the head's wings, nor behind the start.
     ASSERT_GT(shape.HeadWidth, shape.TailWidth * 1.5f);
-    float tip = path.Length * 0.4f;
-    while (tip < path.Length && Near(stage.PixelAt(path.PointAt(tip + 1)), Drawn(kRed))) {
+    float tip = path.Length * 0.7f;
+    while (tip < path.Length && seen(tip + 1)) {
         ++tip;
     }
     const float neck = tip - shape.HeadLength * 0.85f;
     const float wing = (shape.TailWidth / 2 + shape.HeadWidth / 2) / 2;
-    EXPECT_TRUE(Near(stage.PixelAt(Offset(path.PointAt(neck), 0, wing)), Drawn(kRed))) << "a wing is drawn there";
-    EXPECT_FALSE(arrow.HitTest(Offset(path.PointAt(neck), 0, wing)));
-    EXPECT_TRUE(arrow.HitTest(path.PointAt(neck)));
-    EXPECT_TRUE(arrow.HitTest(path.PointAt(tip - 2)));
-    EXPECT_FALSE(arrow.HitTest(path.PointAt(tip + 4)));
-    EXPECT_FALSE(arrow.HitTest(path.PointAt(-3)));
+    const PointVM wingPoint = Offset(path.PointAt(neck), 0, wing);
+    EXPECT_FALSE(Near(stage.PixelAt(wingPoint, height(neck)), 0xFFFFFF)) << "a wing is drawn over the map there";
+    EXPECT_FALSE(arrow.HitTest(clickOn(neck, wing)));
+    EXPECT_TRUE(arrow.HitTest(clickOn(neck)));
+    EXPECT_TRUE(arrow.HitTest(clickOn(tip - 2)));
+    EXPECT_FALSE(arrow.HitTest(clickOn(tip + 6)));
+    EXPECT_FALSE(arrow.HitTest(clickOn(-3)));
+
+    // A box of the arrow's armies stands on its arc where it is put, as the armies lost at its tip do.
+    ArmiesInBox box(stage.VM(), {.Armies = Armies(7)}, {.FillColor = kBlue, .ShownAlongThisArrowOpt = &arrow});
+    box.SetPosition(path.PointAt(path.Length * 0.75f));
+    stage.VM().ArmiesLayer.AddChild(box);
+    ui.Step();
+    const engine::Object* boxObject = stage.Map.Owner().Find("Box");
+    ASSERT_NE(boxObject, nullptr);
+    const engine::Vector3 placed = boxObject->Transform().Position();
+    EXPECT_NEAR(placed.x * 100, path.PointAt(path.Length * 0.75f).X, 0.01f);
+    EXPECT_NEAR(-placed.y * 100, path.PointAt(path.Length * 0.75f).Y, 0.01f);
+    EXPECT_NEAR(placed.z, height(path.Length * 0.75f), 0.01f);
+    EXPECT_LT(placed.z, height(path.Length * 0.75f)) << "in front of the arrow";
+
+    // Half the opacity is 127 of 255, in the fill and the outline alike.
+    arrow.SetAlpha(0.5f);
+    ui.Step();
+    const engine::Object* arrowObject = stage.Map.Owner().Find("Arrow");
+    ASSERT_NE(arrowObject, nullptr);
+    EXPECT_TRUE(std::ranges::all_of(arrowObject->Get<engine::MeshRenderer>()->Mesh()->Colors(),
+                                    [](Color32 color) { return color.A == 127; }));
 
     arrow.SetAlpha(0);
     ui.Step();
-    EXPECT_FALSE(Near(stage.PixelAt(path.PointAt(path.Length * 0.4f)), Drawn(kRed)));
+    EXPECT_FALSE(seen(path.Length * 0.3f));
+}
+
+TEST_F(MapView, ABoxOfArmiesKeepsARimThatShowsOnTheDarkestColours) {
+    struct Case {
+        int Fill;
+        bool LightRim;
+    };
+    for (const Case c : {Case{0x100C08, true}, Case{0x4169E1, true}, Case{0xFFFF00, false}, Case{kRed, false}}) {
+        ArmiesInBox box(stage.VM(), {.Armies = Armies(3)}, {.FillColor = c.Fill});
+        box.SetPosition(Centre(2));
+        stage.VM().ArmiesLayer.AddChild(box);
+        ui.Step();
+        const engine::Object* mesh = stage.Map.Owner().Find("BoxMesh");
+        ASSERT_NE(mesh, nullptr);
+        // The rim's vertices come first.
+        const Color32 rim = mesh->Get<engine::MeshRenderer>()->Mesh()->Colors().front();
+        EXPECT_EQ(rim.R + rim.G + rim.B > 3 * 150, c.LightRim) << fmt::format("{:06X}", c.Fill);
+        stage.VM().ArmiesLayer.RemoveChild(box);
+        ui.Step();
+    }
 }
 
 TEST(MapClicks, GoFrontToBackUntilAnObjectTakesThemAndPassOverLinksThatShowNothing) {

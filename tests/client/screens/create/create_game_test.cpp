@@ -41,6 +41,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/game_template_info.hpp"
+#include "shared/model/settings/pure_skill.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -50,6 +51,7 @@
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
@@ -853,6 +855,56 @@ TEST_P(CardsAtEachSize, ACardShowsItsPictureAndItsChevronTurnsAsItsNumbersOpenAn
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
+struct PureSkillAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
+    PureSkillAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(PureSkillAtEachSize, TheChangesThatMakeTheGamePureSkillAreListedAndMadeOnlyOnceAgreed) {
+    GameTemplate chosen = Default().Clone();
+    chosen.LuckModifier = 0.2;
+    chosen.MoveOrder = MoveOrderEnum::Cycle;
+    chosen.Mods.clear();
+    CreateGame& screen = OpenCustomGame(&chosen);
+    EXPECT_THAT(screen.PureSkillLabel->Text(), testing::StartsWith("No"));
+    ASSERT_TRUE(screen.MakePureSkillBtn->Owner().IsActiveInHierarchy());
+
+    Click(screen.MakePureSkillBtn);
+    EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("Luck modifier will be set to 0"));
+    EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("Move order will be set to No Luck Cyclic"));
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+    Click("Cancel");
+    EXPECT_EQ(screen.BuildingSettings->LuckModifier, 0.2) << "nothing changes until the player agrees";
+    EXPECT_FALSE(screen.TemplateCustomized);
+
+    Click(screen.MakePureSkillBtn);
+    Click("Make it pure skill");
+    const GameTemplate& made = *screen.BuildingSettings;
+    EXPECT_EQ(made.LuckModifier, 0);
+    EXPECT_EQ(made.MoveOrder, MoveOrderEnum::NoLuckCycle);
+    EXPECT_FALSE(made.AutomaticTerritoryDistribution);
+    EXPECT_TRUE(IsPureSkill(made, *MapDetailsCacheManager::GetSynchronous(made.MapID)));
+    EXPECT_EQ(AlertText(), std::nullopt);
+    EXPECT_THAT(screen.PureSkillLabel->Text(), testing::StartsWith("Yes"));
+    EXPECT_FALSE(screen.MakePureSkillBtn->Owner().IsActiveInHierarchy());
+    EXPECT_TRUE(screen.TemplateCustomized);
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PureSkillAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
+TEST_F(CustomGame, WhatNoRuleMendsIsToldOnceTheRulesAreMadePureSkill) {
+    GameTemplate withMod = Default().Clone();
+    withMod.Mods[ModIDType(12)] = ModGame{.ModID = ModIDType(12)};
+    CreateGame& screen = OpenCustomGame(&withMod);
+    Click(screen.MakePureSkillBtn);
+    Click("Make it pure skill");
+    EXPECT_EQ(AlertText(), "A game with mods cannot be pure skill.  Remove the mods to make it one.");
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(screen.PureSkillLabel->Text(), "A game with mods cannot be pure skill.  Remove the mods to make it one.");
+    EXPECT_FALSE(screen.MakePureSkillBtn->Owner().IsActiveInHierarchy()) << "no change of the rules is left to offer";
+}
 
 TEST_F(SettingsPages, AnEmptiedPiecesBoxBlocksThePageEvenForACardThatIsOff) {
     CreateGame& screen = OpenCustomGame();

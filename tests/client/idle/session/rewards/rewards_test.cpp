@@ -161,6 +161,24 @@ TEST_F(AConquestsReward, AMineWithARecipeShowsOneMineBalloonPointingAtTheMinesTa
     EXPECT_TRUE(scene.Balloons().empty());
 }
 
+// A balloon that points at a tab used to stay where the tab was once its page opened, over the page's buttons: opening
+// that tab puts it away, and opening another leaves it up.
+TEST_F(AConquestsReward, OpeningTheTabThatABalloonPointsAtPutsTheBalloonAway) {
+    KelvSessionScene& scene = Open();
+    auto mine = std::make_shared<KelvAssetMine>();
+    mine->ID = "Copper Hill";
+    mine->Resources[KelvResourceType::Copper] = 1;
+    Conquer(scene, Holding(scene, KelvReward{.Asset = mine}));
+    ASSERT_NE(Titled(scene, "Mine: Copper Hill"), nullptr);
+
+    Click(scene.Tabs->ArmyCampsBtn);
+    Settle();
+    EXPECT_NE(Titled(scene, "Mine: Copper Hill"), nullptr) << "another tab";
+    Click(scene.Tabs->MinesBtn);
+    Settle();
+    EXPECT_EQ(Titled(scene, "Mine: Copper Hill"), nullptr);
+}
+
 // A mortar that came with a recipe used to stop the screen on "asset Mortar": the recipe's balloon shows instead,
 // and the mortar's own dialog opens as for a mortar alone.
 TEST_F(AConquestsReward, AMortarWithARecipeShowsTheRecipeBalloonAndTheMortarDialog) {

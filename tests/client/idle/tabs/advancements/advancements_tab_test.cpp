@@ -216,6 +216,45 @@ TEST_F(AdvancementsTab, ADiscountUpgradeListsOnlyTheCampsThePlayerCanPayFor) {
     EXPECT_TRUE(art->IsCoolingDown());
 }
 
+// Each boost of an army camp or a mine asks of its own kind, runs its own action and shows the asset it changed.
+TEST_F(AdvancementsTab, EachCampAndMineBoostAsksOfItsKindAndActsOnTheChosenOne) {
+    struct Boost {
+        ID Artifact;
+        std::string Header, Row, Action, Highlight;
+    };
+    const Boost boosts[] = {
+        {ID::Active_SuperchargeArmyCampByMinutes, "Which army camp would you like to supercharge for ", "Camp A",
+         "ArmyCampArtifact", "HighlightArmyCamp Camp A"},
+        {ID::Active_UpgradeArmyCampForDiscount, "Which army camp would you like to upgrade at a ", "Camp B",
+         "ArmyCampUpgArt", "HighlightArmyCamp Camp B"},
+        {ID::Active_SuperchargeMineByMinutes, "Which mine would you like to supercharge for ", "Mine", "MineArtifact",
+         "HighlightMine Mine"},
+        {ID::Active_UpgradeMineForDiscount, "Which mine would you like to upgrade at a ", "Mine", "UpgradeMineArtifact",
+         "HighlightMine Mine"},
+    };
+    Root->Own({2, 3, 4, 5, 6, 7});
+    Root->SessionPlayer().Money = 1000;
+    for (const Boost& boost : boosts) {
+        SCOPED_TRACE(boost.Action);
+        Root->Actions.clear();
+        Root->Asked.clear();
+        Player().EquippedArtifacts.clear();
+        Player().PadEquippedArtifacts();
+        const auto art = Equipped(0, boost.Artifact, R::Poor);
+        KelvTabBodyAP& tab = ShowTab();
+        Click(tab.Slots()[0]->ActivateBtn);
+        EXPECT_TRUE(Ui.HasTextContaining(boost.Header));
+        Button* row = RowNamed(Shown<PromptFromList>(), boost.Row);
+        ASSERT_NE(row, nullptr);
+        Click(*row);
+        EXPECT_THAT(Root->Actions, ElementsAre(boost.Action));
+        EXPECT_THAT(Root->Asked, testing::Contains(boost.Highlight));
+        EXPECT_TRUE(art->IsCoolingDown());
+        tab.Owner().Destroy();
+        Settle();
+    }
+}
+
 TEST_F(AdvancementsTab, ADiscountedHospitalUpgradeListsOnlyWhatThePlayerCanPayAndSaysWhatItSaves) {
     Root->Own({2, 3});
     const auto art = Equipped(0, ID::Active_UpgradeHospitalForDiscount, R::Poor);

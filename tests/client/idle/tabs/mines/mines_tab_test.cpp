@@ -75,6 +75,40 @@ TEST_F(MinesTab, TheDoublerMovesFromMineToMine) {
     EXPECT_FALSE(b.DoublerButton->IsInteractable());
 }
 
+// The rows' buttons used to move under the pointer as a supercharge counted down, its text beside them growing and
+// shrinking, and as the upgrade's cost changed its width: at both sizes they keep their places, and the rows theirs.
+TEST_F(MinesTab, TheRowsAndTheirButtonsStayPutAsTheirTextsChange) {
+    for (const engine::ScreenInfo& screen : {kDesktopScreen, kPhoneScreen}) {
+        Client.Ui.Resize(screen);
+        auto& tab = ShowBody<KelvTabBodyMines>();
+        ASSERT_GE(tab.Rows().size(), 2u);
+        KelvTabBodyMineRow& first = *tab.Rows().begin()->second;
+        const KelvTabBodyMineRow& second = *std::next(tab.Rows().begin())->second;
+        const auto places = [&] {
+            Client.Settle();
+            return std::vector{first.UpgradeBtn->Owner().RectTransform().ScreenRect(),
+                               first.UpgradeInfo->Owner().RectTransform().ScreenRect(),
+                               second.Owner().RectTransform().ScreenRect()};
+        };
+        KelvAssetMine& mine = first.Mine();
+        mine.SuperchargedUntil = SP().Session().Age + 3599;
+        tab.Refresh();
+        const auto before = places();
+        EXPECT_TRUE(first.SuperchargedLabel->Owner().IsActiveInHierarchy());
+        for (const double left : {61.0, 5.0}) {
+            mine.SuperchargedUntil = SP().Session().Age + left;
+            tab.Refresh();
+            EXPECT_EQ(places(), before) << first.SuperchargedLabel->Text();
+        }
+        mine.MineLevel += 6;
+        tab.Refresh();
+        EXPECT_EQ(places(), before) << first.UpgradeBtn->Text();
+        EXPECT_THAT(Client.Ui.LayoutProblems(), testing::IsEmpty());
+        mine.MineLevel -= 6;
+        mine.SuperchargedUntil.reset();
+    }
+}
+
 // A mine lost and taken again goes from the list and comes back where the list would have put it: by its index,
 // whatever order it came in.
 TEST_F(MinesTab, AMineLostLeavesAndOneTakenLaterStandsInTheOrderOfItsIndex) {
