@@ -235,22 +235,39 @@ std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, Play
     return common;
 }
 
+namespace {
+
+constexpr std::string_view kProfileListsSql =
+    "SELECT 0, g.id, g.name, g.listing, g.version FROM game_members m JOIN games g ON g.id = m.game "
+    "WHERE m.account = ? AND m.state = ? AND g.state IN (?, ?) "
+    "UNION ALL SELECT 1, g.id, g.name, NULL, NULL FROM favourite_games f JOIN games g ON g.id = f.game "
+    "WHERE f.account = ? "
+    "UNION ALL SELECT 2, f.tournament, NULL, NULL, NULL FROM favourite_tournaments f WHERE f.account = ? "
+    "UNION ALL SELECT 3, s.season, NULL, NULL, NULL FROM coin_leaderboard_shown s WHERE s.account = ? "
+    "ORDER BY 1, 2 DESC";
+
+std::vector<SqlValue> ProfileListsValues(PlayerIDType id) {
+    return {Id(id),
+            std::int64_t{static_cast<int>(GamePlayerState::Playing)},
+            std::int64_t{static_cast<int>(GameState::Playing)},
+            std::int64_t{static_cast<int>(GameState::DistributingTerritories)},
+            Id(id),
+            Id(id),
+            Id(id)};
+}
+
+}  // namespace
+
+void ReadProfileListsAhead(Transaction& db, PlayerIDType player) {
+    db.Ahead(kProfileListsSql, ProfileListsValues(player));
+}
+
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile) {
     const PlayerIDType id = player.ID;
     // The games in progress, the favourite games and tournaments and the coin-leaderboard seasons shown, in one
     // statement: a profile is read often, and on PostgreSQL each statement is a round trip.
     enum ListedKind : int { kInProgress, kFavouriteGame, kFavouriteTournament, kSeasonShown };
-    Rows rows = db.Query(
-        "SELECT 0, g.id, g.name, g.listing, g.version FROM game_members m JOIN games g ON g.id = m.game "
-        "WHERE m.account = ? AND m.state = ? AND g.state IN (?, ?) "
-        "UNION ALL SELECT 1, g.id, g.name, NULL, NULL FROM favourite_games f JOIN games g ON g.id = f.game "
-        "WHERE f.account = ? "
-        "UNION ALL SELECT 2, f.tournament, NULL, NULL, NULL FROM favourite_tournaments f WHERE f.account = ? "
-        "UNION ALL SELECT 3, s.season, NULL, NULL, NULL FROM coin_leaderboard_shown s WHERE s.account = ? "
-        "ORDER BY 1, 2 DESC",
-        {Id(id), std::int64_t{static_cast<int>(GamePlayerState::Playing)},
-         std::int64_t{static_cast<int>(GameState::Playing)},
-         std::int64_t{static_cast<int>(GameState::DistributingTerritories)}, Id(id), Id(id), Id(id)});
+    Rows rows = db.Query(kProfileListsSql, ProfileListsValues(id));
     std::vector<int> tournamentIDs;
     HashSet<int> seasonsShown;
     while (rows.executeStep()) {
