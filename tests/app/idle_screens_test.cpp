@@ -2,8 +2,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
@@ -243,6 +245,33 @@ struct IdleScreens : testing::Test, test::TestApp {
         Rest();
     }
 };
+
+// A new player goes from the main menu's button straight into the first level: the Idle menu, which waits beneath it,
+// is never the screen that shows, not even for the frames in which the level loads, and it is there once the level
+// closes.
+TEST_F(IdleScreens, ANewPlayerGoesStraightIntoTheFirstLevelWithTheMenuBeneath) {
+    Settle();
+    // Without settling, so that every frame from the tap on is looked at.
+    Ui.Click(Shown<MainMenuScene>().KelvBtn);
+    std::vector<std::string> shown;
+    Ui.WaitUntil([&] {
+        if (shown.empty() || shown.back() != SceneName()) {
+            shown.push_back(SceneName());
+        }
+        return Showing<KelvMainMenu>() != nullptr || Showing<KelvSessionScene>() != nullptr;
+    });
+    EXPECT_EQ(Showing<KelvMainMenu>(), nullptr) << fmt::format("{}", fmt::join(shown, ", "));
+    Rest();
+    ASSERT_NE(Showing<KelvSessionScene>(), nullptr);
+    EXPECT_EQ(Showing<KelvMainMenu>(), nullptr);
+    ASSERT_EQ(Stack().EntriesOf<KelvMainMenuSceneInfo>().size(), 1u);
+
+    Scene().Tutorial()->AbortIfRunning();
+    Scene().DismissAllBalloons();
+    Click(Scene().CloseBtn);
+    Rest();
+    EXPECT_NE(Showing<KelvMainMenu>(), nullptr) << SceneName();
+}
 
 TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     // Early: the first level as the main menu's button opens it, with its tutorial, and nothing bought.
