@@ -16,6 +16,8 @@ using namespace engine;
 namespace {
 /// Bonus names on the Idle map are short, so their boxes can be narrower than the main game's.
 constexpr float kBonusLinkCharWidth = 0.7f;
+/// A territory's cost and the icon of what it holds stay within the territory, however small it is.
+constexpr bool kFitTerritoryNumbers = true;
 }  // namespace
 
 KelvMapView::KelvMapView(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
@@ -23,7 +25,7 @@ KelvMapView::KelvMapView(Object& area, Scene& scene, StackRef stack) : _scene(sc
     scene.SetWorldRoot(world);
     Camera& camera = *scene.WorldCameraOpt();
     camera.Set(&CameraSettings::Background, kSeaColor);
-    MapRenderRoot& root = world.Add<MapRenderRoot>(camera, std::move(stack), kBonusLinkCharWidth);
+    MapRenderRoot& root = world.Add<MapRenderRoot>(camera, std::move(stack), kBonusLinkCharWidth, kFitTerritoryNumbers);
     _root = root;
     area.Add<MapInput>(root);
     scene.ReserveChanged.Add(root, [this] {
