@@ -13,6 +13,7 @@
 #include "client/screens/account/profile/achievements_scene.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/account/profile/player_search_scenes.hpp"
+#include "client/screens/account/profile/report_player_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_flow.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
@@ -73,6 +74,7 @@ void WireAccount() {
     Open::DeleteAccount.Fill(Pushes<DeleteAccountScene>);
     Open::Help.Fill(Pushes<HelpScene>);
     Open::FullProfile.Fill(FullProfileScene::Open);
+    Open::ReportPlayer.Fill(ReportPlayerScene::Open);
     // Asked for, so it opens even when no advert is ready.
     Open::CoinWheel.Fill([](StackRef stack) { CoinWheelDialog::CheckLaunch(stack, std::nullopt, true, true); });
     AppController::Installed().EveryMinute.Add(

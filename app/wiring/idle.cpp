@@ -228,6 +228,9 @@ void WireIdle() {
         if (const auto size = DebugWords::After("OpenSize_")) {
             KelvTabs::ForceOpenSize() = static_cast<float>(SharedUtility::TryParseDouble(*size).value_or(300));
         }
+        if (const auto pace = DebugWords::After("SleepBetweenRefreshes_")) {
+            KelvBattleWaitingScene::SleepBetweenRefreshes() = SharedUtility::ParseIntOr(*pace, 3000);
+        }
     });
     KelvMainMenuChallenges::Install();
     KelvMainMenuBattles::Install();

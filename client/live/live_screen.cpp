@@ -100,6 +100,8 @@ namespace {
 
 constexpr double kSinglePlayerTickSeconds = 0.75;
 constexpr double kLeastSecondsBetweenUserRefreshes = 1.0;
+/// A socket that comes back within this is a blink, of which the player is not told.
+constexpr double kOfflineNoticeAfterSeconds = 3.0;
 
 std::string GameName(const GameLinks& links) {
     std::string name = links.Settings ? links.Settings->Name : std::string();
@@ -177,7 +179,13 @@ Node Live::TopBar() {
                        Wrap().Gap(Theme::kTightGap).Named("SettingsIcons").As(SettingsIconsContainer).OnClick([this] {
                            OpenViewGameSettingsDialog();
                        }),
-                       Caption({CycleLabel, ""}).As(CycleBadge))
+                       Caption({CycleLabel, ""}).As(CycleBadge),
+                       Row(Glyph("cloud_off", Theme::kSwatchSize).Tint(Theme::kWarning),
+                           Caption("Offline. Retrying…").Tint(Theme::kWarning))
+                           .Gap(Theme::kTightGap)
+                           .Named("OfflineNotice")
+                           .As(OfflineNotice)
+                           .Hidden())
                        .Gap(Theme::kTightGap)
                        .Share(),
                    Badge({GoldStarLabel, ""}, Tone::Warning),
@@ -502,6 +510,7 @@ void Live::EndInitialLoad() {
     if (!_options.Links->Settings->SinglePlayer) {
         PmqExtenz::StartInterval(*this, 1.0, _vm->Token().While([this] {
             UpdateClock();
+            UpdateConnection();
             return true;
         }));
         UpdateClock();
@@ -566,6 +575,22 @@ void Live::UpdateClock() {
         // Spread out, so that the players of a game do not all ask the server at the same moment.
         TimerVM::Delay("Clock.ClockHitZero", RandomUtility::RandomNumberBetween(500, 1500),
                        _vm->Bind([this] { _vm->Refresh(RefreshSource::ClockHitZero); }));
+    }
+}
+
+// A game with others is played through the server: once the socket has been down for a few seconds the player is
+// told, rather than learning of it only when a commit fails.
+void Live::UpdateConnection() {
+    const bool down = Sockets::WantsToBeConnected() && !Sockets::IsConnected();
+    const double now = TimeZk::Monotonic().TotalSeconds();
+    if (!down) {
+        _disconnectedSince.reset();
+    } else if (!_disconnectedSince) {
+        _disconnectedSince = now;
+    }
+    const bool shown = _disconnectedSince && now - *_disconnectedSince >= kOfflineNoticeAfterSeconds;
+    if (OfflineNotice->IsActiveSelf() != shown) {
+        OfflineNotice->SetActive(shown);
     }
 }
 

@@ -73,6 +73,8 @@ public:
     engine::LabelRef GameNameLabel;
     engine::ObjectRef TopBarPanel;
     engine::ObjectRef CycleBadge;
+    /// Shown while the server cannot be reached.
+    engine::ObjectRef OfflineNotice;
     /// A level's target: within how many turns a win earns the gold star.
     engine::LabelRef GoldStarLabel;
     /// The game's setting icons under its name; a click opens its settings.
@@ -205,6 +207,7 @@ private:
     void StateChanged();
     void RefreshCB(const RefreshChanges& changes);
     void UpdateClock();
+    void UpdateConnection();
     bool UpdateFirstTurnTimer();
     void HighlightCloseInArena();
     bool SinglePlayerRefresh();
@@ -233,6 +236,8 @@ private:
     BonusIntercept _interceptNextBonusLinkClickOpt;
     std::optional<double> _lastUserRefresh;
     bool _loaded = false;
+    /// When the socket went down, on the monotonic clock, while it stays down.
+    std::optional<double> _disconnectedSince;
     bool _startedInitialZoomTimer = false;
     /// The initial zoom waits for the tutorial's balloons to end.
     bool _initialZoomWaitsForBalloons = false;

@@ -224,7 +224,7 @@ void AppController::InitServices() {
         App().EatenErrors.push_back(std::current_exception());
     }
     AdsManager::Init();
-    CoinSales::Init();
+    CoinSales::Init(nullptr, [] { return SignIn::IsSignedIn() && AdsManager::RewardedInterstitialsSupported(); });
     Logging::Log("VMManager", "Done starting");
 }
 

@@ -33,7 +33,7 @@ public:
     void Refresh() {
         const ScenePtr& scene = Controller.ActiveScene();
         const bool isActive = &Controller == SceneControllers::LastOpt();
-        _nameLabel->SetText(scene ? scene->Name() : "");
+        _nameLabel->SetText(scene ? scene->Title() : "");
         _nameLabel->SetColor(isActive ? Theme::kStrongText : Theme::kMutedText);
         _activeImage->SetActive(isActive);
         _closeBtn->SetActive(SceneControllers::All().size() > 1);

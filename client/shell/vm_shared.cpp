@@ -144,6 +144,8 @@ void GenericDown(const std::string& payload) {
             RichTextUtility::Literal(fmt::format("Mail from {}: {}", JsonValueUtility::GetStringOrThrow(notice, "From"),
                                                  JsonValueUtility::GetStringOrThrow(notice, "Subject"))),
             kNoticeSeconds);
+    } else if (command == "ClanChanged") {
+        App().ClanChanged.Raise(JsonValueUtility::GetIntOrThrow(notice, "ClanID"));
     } else if (command == "DiscussionUpdated") {
         if (const auto& refresh = PushNotifications::Installed().RefreshOpenDiscussion) {
             refresh(DiscussionIDType(JsonValueUtility::GetIntOrThrow(notice, "DiscussionID")));

@@ -245,8 +245,10 @@ Node Segmented(Out<TabStrip> member, const std::vector<std::string>& titles) {
     const Node well = Row().Named("Segmented").Gap(2).Padding(Theme::kTightGap).Background(Theme::kSunken).Grow(0);
     return MakeStrip(member, well.Border(Theme::kBorder).Radius(Theme::kControlRadius + 2), titles,
                      [](std::string title) {
+                         // The chosen segment is in the accent, so that the pointer's lighter veil over another
+                         // never reads as a second choice.
                          return Node(Selecting({kClear, Theme::kMutedText},
-                                               {Theme::kRaised, Theme::kStrongText, Theme::kBorder}, std::move(title)))
+                                               {Theme::kAccentVeil, Theme::kAccent, Theme::kAccent}, std::move(title)))
                              .Small()
                              .Grow();
                      });

@@ -1,5 +1,6 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/player_reports.hpp"
 #include "server/accounts/rating_asks.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/net/handler_table.hpp"
@@ -13,7 +14,7 @@
 #include "shared/protocol/requests/report_requests.hpp"
 
 // What reaches a player besides games, and what players tell the server: notification choices, push devices, in-app
-// notifications, toasts, bug reports and page hits.
+// notifications, toasts, bug reports, reports of players and page hits.
 
 namespace quorvel::server {
 namespace {
@@ -180,6 +181,12 @@ void AddNoticeHandlers(HandlerTable& table) {
     table.On(Message::AcknowledgeToastAsync,
              [](Caller& who, const std::vector<std::int64_t>& ids) { AcknowledgeToasts(who.Db, who.ID, ids); });
     table.On(Message::ReportBugAsync, ReportBug);
+    table.On(Message::ReportPlayerAsync, [](Caller& who, PlayerIDType reported, const std::optional<GameIDType>& game,
+                                            const std::optional<DiscussionIDType>& discussion,
+                                            const std::optional<int>& post, const std::string& reason) {
+        const std::int64_t id = PlayerReports(who.Db).File(who.ID, reported, game, discussion, post, reason);
+        who.Request.Server.Log("Report {} of player {} received", id, reported.GetValue());
+    });
     table.On(Message::ReportClientExceptionAsync, ReportClientException);
     // Page hits are not kept, and no command is sent back.
     table.OnRead(Message::AnalyticsAsync,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/game_access.hpp"
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/store/game_store.hpp"
@@ -20,6 +21,7 @@
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -624,6 +626,15 @@ std::optional<GameIDType> Ladders::MakeGame(ServerCore& core, AfterCommitActions
             }
         }
         _db.Execute("RELEASE ladder_game");
+        // Its players hear of it at once on every device, where their lists of games and the ladder's page catch up.
+        for (const auto& seats : players) {
+            for (const PlayerIDType player : seats) {
+                after.push_back(
+                    [&core, player, frame = Message::HandleGameUpdated.Frame(id, false, true, std::nullopt)] {
+                        core.Sockets.Push(MyGamesChannel(player), frame);
+                    });
+            }
+        }
         return id;
     } catch (const std::exception& error) {
         _db.Execute("ROLLBACK TO ladder_game");

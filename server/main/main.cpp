@@ -101,6 +101,10 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return RemovePost(store, WholeNumber(v[0]), WholeNumber(v[1]));
             });
+        add("--reports", {"COUNT"}, "list the newest reports that players filed of other players",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return ListReports(store, WholeNumber(v[0]));
+            });
         add("--remove-map", {"MAP"}, "take a map that a player designed out of every list, with its drawing",
             [](Store& store, const ServerOptions& options, const std::vector<std::string>& v) {
                 return RemoveMap(store, options, WholeNumber(v[0]));

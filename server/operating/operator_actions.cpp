@@ -10,6 +10,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/player_reports.hpp"
 #include "server/community/forums/discussions.hpp"
 #include "server/maps/map_files.hpp"
 #include "server/maps/map_store.hpp"
@@ -32,6 +33,7 @@ constexpr std::array kRights{
 
 constexpr int kLongestSuspensionDays = 3650;
 constexpr int kMostCoinsGranted = 1'000'000;
+constexpr int kMostReportsListed = 1000;
 constexpr int kMostCoinsHeld = 1'000'000'000;
 constexpr std::size_t kLongestReason = 2000;
 
@@ -162,6 +164,53 @@ std::string RemovePost(Store& store, int thread, int post) {
             Refuse(fmt::format("thread {} has no post {}", thread, post));
         }
         return fmt::format("Post {} of thread {} is removed", post, thread);
+    });
+}
+
+namespace {
+
+/// A player's text on one line of the operator's terminal: no line breaks, and no control characters that the
+/// terminal would act on.
+std::string OnOneLine(std::string text) {
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ListReports(Store& store, int count) {
+    if (count < 1 || count > kMostReportsListed) {
+        Refuse(fmt::format("list from 1 to {} reports at a time", kMostReportsListed));
+    }
+    return store.Read([&](Transaction& db) {
+        const std::vector<PlayerReport> reports = PlayerReports(db).Newest(count);
+        if (reports.empty()) {
+            return std::string("No player has reported another");
+        }
+        Accounts accounts(db);
+        const auto name = [&](PlayerIDType id) {
+            const std::optional<Account> found = accounts.Find(id);
+            return found ? Who(*found) : fmt::format("player {}, since deleted", id);
+        };
+        std::string lines;
+        for (const PlayerReport& report : reports) {
+            std::string about;
+            if (report.Game) {
+                about = fmt::format(" in game {}", *report.Game);
+            } else if (report.Discussion) {
+                about = fmt::format(" for post {} of thread {}", *report.Post, *report.Discussion);
+            }
+            const DateTime at = report.At;
+            lines += fmt::format("{}Report {}, {:04}-{:02}-{:02} {:02}:{:02} UTC: {} reports {}{}: {}",
+                                 lines.empty() ? "" : "\n", report.ID, at.Year(), at.Month(), at.Day(), at.Hour(),
+                                 at.Minute(), OnOneLine(name(report.Reporter)), OnOneLine(name(report.Reported)), about,
+                                 OnOneLine(report.Reason));
+        }
+        return lines;
     });
 }
 

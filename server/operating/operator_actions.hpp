@@ -43,6 +43,8 @@ std::string GrantCoins(Store& store, std::string_view account, int coins);
 std::string NameCreator(Store& store, std::string_view account);
 
 std::string RemovePost(Store& store, int thread, int post);
+/// The newest reports that players filed of other players, one a line, newest first.
+std::string ListReports(Store& store, int count);
 /// A map that a player designed leaves every list and can be chosen for no game; its drawing goes, so that nobody
 /// sees it any longer. Only the operator or a map admin can bring it back.
 std::string RemoveMap(Store& store, const ServerOptions& options, int map);

@@ -1031,6 +1031,21 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX rating_asks_by_account ON rating_asks (account, at);
         )"},
+        // Players' reports of other players, in general, of a game or of a post, for the operator to read
+        // (`PlayerReports`); by reporter and time, for the bound on how many one player files.
+        {39, R"(
+            CREATE TABLE player_reports (
+                id INTEGER PRIMARY KEY,
+                reporter INTEGER NOT NULL,
+                reported INTEGER NOT NULL,
+                game INTEGER,
+                discussion INTEGER,
+                post INTEGER,
+                reason TEXT NOT NULL,
+                at INTEGER NOT NULL
+            );
+            CREATE INDEX player_reports_by_reporter ON player_reports (reporter, at);
+        )"},
     };
     return kSteps;
 }

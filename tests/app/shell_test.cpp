@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/idle/battles/kelv_battle_menu.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
@@ -445,6 +447,27 @@ TEST_F(TheGame, LetsTheDebugMenuRaiseTheLargestInterfaceScale) {
         EXPECT_FLOAT_EQ(largest(), expected) << words;
     }
     EXPECT_NE(usual, 4.f);
+}
+
+TEST_F(TheGame, LetsTheDebugMenuSetTheIdlePanelsHeightAndTheBattlePollsPace) {
+    EXPECT_FALSE(KelvTabs::ForceOpenSize());
+    EXPECT_EQ(KelvBattleWaitingScene::SleepBetweenRefreshes(), 3000);
+    struct Case {
+        const char* Words;
+        float OpenSize;
+        int Pace;
+    };
+    // A word that names no number takes the usual value; a word left out keeps what an earlier one set.
+    for (const Case& typed :
+         {Case{"OpenSize_250.5,SleepBetweenRefreshes_500", 250.5f, 500},
+          Case{"OpenSize_tall,SleepBetweenRefreshes_soon", 300, 3000}, Case{"SleepBetweenRefreshes_1200", 300, 1200}}) {
+        Press(KeyCode::E, kCtrlShift);
+        Fill(Showing<DebugMenu>()->DebugBox, typed.Words);
+        Click("Close");
+        ASSERT_TRUE(KelvTabs::ForceOpenSize()) << typed.Words;
+        EXPECT_FLOAT_EQ(*KelvTabs::ForceOpenSize(), typed.OpenSize) << typed.Words;
+        EXPECT_EQ(KelvBattleWaitingScene::SleepBetweenRefreshes(), typed.Pace) << typed.Words;
+    }
 }
 
 TEST_F(TheGame, GivesTheScaleBackToTheScreenWhenTheDebugMenuResetsIt) {

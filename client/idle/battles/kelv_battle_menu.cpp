@@ -17,6 +17,7 @@
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
@@ -62,6 +63,10 @@ std::optional<std::string>& NoBattleStringCache() {
 std::string Channel(int battleID) {
     return "KelvBattle_" + std::to_string(battleID);
 }
+
+struct WaitingPace {
+    int SleepBetweenRefreshes = 3000;
+};
 
 bool HasAutoConquer(const KelvPlayer& player) {
     return player.AP.contains(KelvAPType::AutoConquer) || player.AP.contains(KelvAPType::AutoConquerAdvanced);
@@ -171,6 +176,10 @@ void KelvMainMenuBattles::JoinClicked() {
 KelvBattleWaitingScene::KelvBattleWaitingScene(StackRef stack, int battleID)
     : Screen(std::move(stack), "Idle Battle Waiting"), _battleID(battleID) {}
 
+int& KelvBattleWaitingScene::SleepBetweenRefreshes() {
+    return RunState<WaitingPace>().SleepBetweenRefreshes;
+}
+
 void KelvBattleWaitingScene::Open(StackRef stack, int battleID) {
     PushScreen<KelvBattleWaitingScene>(stack, battleID);
 }
@@ -266,7 +275,7 @@ void KelvBattleWaitingScene::Waited(const Reply<std::optional<KelvBattleWaitingF
         return Leave("Sorry, this battle started without you.  Please try again");
     }
     if (!battle->StartDate) {
-        TimerVM::Delay("KelvBattleWaitingScene3-DontPauseTests", SleepBetweenRefreshes, Bind([this] { Go(); }));
+        TimerVM::Delay("KelvBattleWaitingScene3-DontPauseTests", SleepBetweenRefreshes(), Bind([this] { Go(); }));
         return;
     }
     std::shared_ptr<const KelvLevel> level = KelvLevelSerialization::Deserialize(

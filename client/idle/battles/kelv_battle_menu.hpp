@@ -53,8 +53,9 @@ public:
     void Go();
     void CancelClicked();
 
-    /// Milliseconds between two questions whether the battle started.
-    static constexpr int SleepBetweenRefreshes = 3000;
+    /// Milliseconds between two questions whether the battle started: 3000, unless a developer asked for another
+    /// pace in the debug menu.
+    static int& SleepBetweenRefreshes();
 
 private:
     void Build() override;

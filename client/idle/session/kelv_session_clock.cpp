@@ -12,6 +12,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/kelv_tab_body.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/application/app_state.hpp"
@@ -402,12 +403,18 @@ void KelvSessionScene::CheckSignupNag() {
 }
 
 void KelvSessionScene::CheckAutoPlay() {
+    if (MapRender && DebugWords::Has("DisableZoomModifier")) {
+        MapRender->VM().DisableZoomModifier = true;
+    }
     if (!DebugBodyOpt || !DebugBodyOpt->DebugAutoPlay()) {
         return;
     }
     Log("Session: {}", Session->ToString());
     KelvAutoPlay::AutoPlay(*SessionPlayer, {.LogOpt = [](const std::string& message) { Log("AutoPlay: {}", message); },
                                             .AllowConquering = !DebugWords::Has("NoConquer")});
+    if (const std::optional<std::string> fake = DebugWords::After("FakeConquer_")) {
+        KelvAutoPlay::FakeConquer(*SessionPlayer, SharedUtility::ParseIntOr(*fake, 1));
+    }
 }
 
 bool KelvSessionScene::TellsOfTimeAway() const {
@@ -464,11 +471,6 @@ void KelvSessionScene::AppPausedOrExited(bool exited, bool paused, bool resumed,
         KelvPersistence::ForceSaveIfDirty(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(),
                                           "POE-" + source);
     }
-}
-
-void KelvSessionScene::SignupNag() {
-    AlertVM::DoPopup(Stack(),
-                     "Sign up for a Quorvel account to ensure you don't lose your progress if you lose this device");
 }
 
 void KelvSessionScene::TimeWarpAnimation() {

@@ -12,6 +12,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/scheduling/routines.hpp"
 #include "client/platform/services/audio.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/scene/object.hpp"
@@ -124,6 +125,21 @@ void KelvSessionSceneSteps::EndInitialLoad(KelvSessionScene& scene) {
         const auto cont = std::move(impl.Cont);
         impl.Cont = {};
         cont(scene.GetScene());
+    }
+    const std::optional<KelvLevelIDType>& levelID = scene.Session->LevelID;
+    if (!scene.IsBattle() && !scene.ReadOnly() && !KelvSessionScene::Recording() && scene.PersistInIndex && levelID &&
+        levelID->GetValue() != 1 && scene.TopRightPlaceholder) {
+        // Trying the 3D map opens this level again, drawn the new way.
+        const engine::Handle<KelvSessionScene> alive(scene);
+        Try3dDialog::CheckShow(
+            scene.Stack(), scene.Session->Map(), *scene.TopRightPlaceholder, scene.GenericContainer(), [alive] {
+                if (alive && alive->GetScene()) {
+                    KelvSessionScene& shown = *alive.Get();
+                    StackOf(shown.Stack())
+                        .Swap(shown.GetScene(), std::make_shared<KelvSessionSceneInfo>(shown.Stack(), shown.Session,
+                                                                                       shown.PersistInIndex));
+                }
+            });
     }
 }
 

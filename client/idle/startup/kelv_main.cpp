@@ -6,6 +6,7 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/exceptions.hpp"
@@ -311,7 +312,13 @@ void InstallPersistence(std::function<StackRef()> stack, std::function<SessionRe
     hooks.MarkStoreDirty = [] { Store::SetIsDirty(true); };
     hooks.DeleteStore = [] { Store::DeleteAll(); };
     hooks.StoreDebugString = [] { return Store::FullDebugString(); };
-    hooks.LogForKelvUpdate = []() -> std::optional<Bytes> { return std::nullopt; };
+    // An account that support asked to follow sends the device's recent log with its uploads.
+    hooks.LogForKelvUpdate = []() -> std::optional<Bytes> {
+        if (!SignIn::HasFlag(PlayerFlags::KelvIncludeLogInUpdates)) {
+            return std::nullopt;
+        }
+        return CompressionUtility::CompressString(Logging::GetBuffer());
+    };
     hooks.Send = [](KelvPersistence::Upload upload, MessageReply<std::optional<KelvUpdateReturn>> reply) {
         Message::KelvUpdateAsync(SignIn::AuthOpt(), std::move(upload.CurrentRevTokens), std::move(upload.NewRevToken),
                                  std::move(upload.KelvPlayerCompressed), std::move(upload.Sessions), upload.PlayerIDOpt,

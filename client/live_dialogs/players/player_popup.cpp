@@ -9,7 +9,6 @@
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/image_utility.hpp"
-#include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -19,7 +18,6 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
-#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_player.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/orders/card_plays.hpp"
@@ -172,8 +170,7 @@ void PlayerPopup::Build() {
         _playerID, _root,
         PlayerPopupVM::Callbacks{
             .SetPMEnabled = [this](bool enabled) { PrivateMessageBtn->Owner().SetActive(enabled); },
-            // The server keeps no page to report a player on, which the button would open: it is left out.
-            .SetReportEnabled = [this](bool) { ReportBtn->Owner().SetActive(false); },
+            .SetReportEnabled = [this](bool enabled) { ReportBtn->Owner().SetActive(enabled); },
             .SetTeammatesButton =
                 [this](bool visible, bool enabled) {
                     ViewTeammateOrdersBtn->Owner().SetActive(visible);
@@ -228,6 +225,13 @@ void PlayerPopup::WireButtons() {
         Open::FullProfile(Stack(), _playerID);
         CloseDialog();
     });
+    // A report is filed on the server that hosts the game, which knows both players by their sign-in.
+    ReportBtn->Clicked.Add(alive, [this] {
+        const GamePlayer* gp = SharedUtility::GetValueOrNull(_root.Links.GameDetails().Players, _playerID);
+        Open::ReportPlayer(Stack(), _playerID, gp ? gp->DisplayName(nullptr, false) : std::string(),
+                           {.Game = _root.Links.GameID, .Description = _root.Links.Settings->Name});
+        CloseDialog();
+    });
 }
 
 void PlayerPopup::Msg_LiveRefresh() {
@@ -248,12 +252,6 @@ void PlayerPopup::Msg_LiveRefresh() {
 
     Breadcrumb::Set("PlayerPopup.LiveRefresh.3");
     const std::optional<Profile>& profile = _miniVM->Profile();
-    if (profile && !_reportLinked && ReportBtn->Owner().IsActiveSelf()) {
-        _reportLinked = true;
-        ReportBtn->Owner().Add<ExternalLinkButton>().Init(
-            "/Report?p=" + ZkUtility::ProfileToken(profile->Token, _playerID) +
-            "&GameID=" + std::to_string(_root.Links.GameID.GetValue()));
-    }
 
     Breadcrumb::Set("PlayerPopup.LiveRefresh.4");
     if (gp.Surrendered && gp.State == GamePlayerState::Playing) {

@@ -63,7 +63,6 @@ private:
     std::unique_ptr<PlayerPopupVM> _vm;
     std::unique_ptr<MiniProfileVM> _miniVM;
     std::optional<std::string> _surrenderDetails;
-    bool _reportLinked = false;
 };
 
 /// Picks the words of a nudge to a slow player.

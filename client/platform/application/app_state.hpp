@@ -45,6 +45,8 @@ struct AppState {
     /// The player turned out to be in no clan while this device knew one: screens that offer a member's actions
     /// take them away.
     engine::Event<> ClanLeft;
+    /// The server told that a clan's page changed: who is in it, their titles and rights, whether it is open.
+    engine::Event<int /*clanID*/> ClanChanged;
 
     /// Runs from the end of start-up.
     std::optional<Stopwatch> SinceStarted;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "client/platform/openers/opener.hpp"
@@ -23,6 +24,18 @@ inline constexpr Opener<> Suspended{"The page on your account's suspension"};
 inline constexpr Opener<> Settings{"The settings screen"};
 
 inline constexpr Opener<PlayerIDType> FullProfile{"The player's profile"};
+
+/// What a report of a player is about besides the player: a game that both play, or a post of theirs.
+struct ReportedPlace {
+    std::optional<GameIDType> Game;
+    std::optional<DiscussionIDType> Thread;
+    std::optional<int> Post;
+    /// Shown to the reporter: the game's name or the thread's subject, as it was written.
+    std::string Description;
+};
+
+/// Lets the signed-in player tell the server's operator of another player.
+inline constexpr Opener<PlayerIDType, std::string /*name*/, ReportedPlace> ReportPlayer{"Reporting a player"};
 
 inline constexpr Opener<> PlayerSearch{"Searching for players"};
 

@@ -42,7 +42,7 @@ Bytes FitWithin(Bytes image, std::pair<int, int> most, bool png) {
 // The details.
 
 ClanManagementDetailsScene::ClanManagementDetailsScene(StackRef stack, ClanForClient data)
-    : Screen(stack, "Edit Clan"), _data(std::move(data)) {}
+    : Screen(stack, "Clan Management Details", "Edit Clan"), _data(std::move(data)) {}
 
 void ClanManagementDetailsScene::Open(StackRef stack) {
     const Player* player = SignIn::CurrentPlayerOpt();
@@ -143,7 +143,7 @@ void ClanManagementDetailsScene::ChangeImage(bool icon) {
 // Open or closed.
 
 ClanManagementOpen::ClanManagementOpen(StackRef stack, ClanIDType clanID)
-    : Screen(stack, "Open or Close the Clan"), _clanID(clanID) {}
+    : Screen(stack, "Clan Management Open", "Open or Close the Clan"), _clanID(clanID) {}
 
 void ClanManagementOpen::Open(StackRef stack, ClanIDType clanID) {
     auto& scene = MakeScreen<ClanManagementOpen>(stack, clanID);

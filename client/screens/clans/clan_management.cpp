@@ -100,7 +100,7 @@ void ClanManagementScene::AddPlayer(Object& who, PlayerIDType player, const Play
 // Inviting.
 
 ClanManagementInvitePlayersScene::ClanManagementInvitePlayersScene(StackRef stack)
-    : ClanManagementScene(stack, "Invite Players") {}
+    : ClanManagementScene(stack, "Clan Management Invite Players", "Invite Players") {}
 
 void ClanManagementInvitePlayersScene::Open(StackRef stack) {
     Load<ClanManagementInvitePlayersScene>(stack, [](ClanManagementInvitePlayersScene& scene) {
@@ -222,7 +222,7 @@ void ClanManagementInvitePlayersScene::CreateInviteRow(Object& parent, PlayerIDT
 // Pending invitations.
 
 ClanManagementPendingInvitesScene::ClanManagementPendingInvitesScene(StackRef stack)
-    : ClanManagementScene(stack, "Pending Invites") {}
+    : ClanManagementScene(stack, "Clan Management Pending Invites", "Pending Invites") {}
 
 void ClanManagementPendingInvitesScene::Open(StackRef stack) {
     Load<ClanManagementPendingInvitesScene>(stack, [](ClanManagementPendingInvitesScene& scene) {
@@ -263,7 +263,7 @@ void ClanManagementPendingInvitesScene::CreateRow(PlayerIDType pid) {
 // Removing.
 
 ClanManagementRemovePlayersScene::ClanManagementRemovePlayersScene(StackRef stack)
-    : ClanManagementScene(stack, "Remove Players") {}
+    : ClanManagementScene(stack, "Clan Management Remove Players", "Remove Players") {}
 
 void ClanManagementRemovePlayersScene::LastManagerPopup(StackRef stack) {
     AlertVM::DoPopup(stack,
@@ -337,7 +337,7 @@ void ClanManagementRemovePlayersScene::CreateRow(PlayerIDType pid, TimeSpan inac
 // Managers.
 
 ClanManagementManagersScene::ClanManagementManagersScene(StackRef stack)
-    : ClanManagementScene(stack, "Clan Managers") {}
+    : ClanManagementScene(stack, "Clan Management Managers", "Clan Managers") {}
 
 void ClanManagementManagersScene::Open(StackRef stack) {
     Load<ClanManagementManagersScene>(stack, [](ClanManagementManagersScene& scene) {
@@ -422,7 +422,7 @@ void ClanManagementManagersScene::CreateNonManager(Object& parent, PlayerIDType 
 // Titles.
 
 ClanManagementSetTitlesScene::ClanManagementSetTitlesScene(StackRef stack)
-    : ClanManagementScene(stack, "Member Titles") {}
+    : ClanManagementScene(stack, "Clan Management Set Titles", "Member Titles") {}
 
 void ClanManagementSetTitlesScene::Open(StackRef stack) {
     Load<ClanManagementSetTitlesScene>(stack, [](ClanManagementSetTitlesScene& scene) {

@@ -137,6 +137,17 @@ void ClanScene::GetClan(Action contOpt) {
                                                })));
 }
 
+void ClanScene::GetClanQuietly() {
+    Message::GetClanAsync(SignIn::AuthOpt(), ClanID, Bind([this](Reply<std::optional<ClanForClient>> reply) {
+                              if (reply.Error || !reply.Value) {
+                                  return;
+                              }
+                              Data = std::move(*reply.Value);
+                              ForgetClanIfRemoved();
+                              Refreshed();
+                          }));
+}
+
 // A member removed by a manager learns it from the member list, and the device forgets the clan.
 void ClanScene::ForgetClanIfRemoved() {
     if (IsMember() && std::ranges::find(Data.PlayerIDs, *SignIn::PlayerIDOrNull()) == Data.PlayerIDs.end()) {
@@ -264,6 +275,13 @@ void ClanScene::FinishInit() {
     EditClanBtn->Clicked.Add(*this, [this] { ClanManagementDetailsScene::Open(Stack()); });
     OpenOrCloseClanBtn->Clicked.Add(*this, [this] { ClanManagementOpen::Open(Stack(), ClanID); });
     App().ClanLeft.Add(*this, [this] { Refreshed(); });
+    // Members who join or leave, new titles and managers, and the clan's opening show while the page is open.
+    _following = std::make_unique<SocketSubscription>(fmt::format("Clan_{}", ClanID));
+    App().ClanChanged.Add(*this, [this](int changed) {
+        if (changed == ClanID.GetValue()) {
+            GetClanQuietly();
+        }
+    });
     GetScene()->SetName("Clan: " + Data.Clan.Name);
     _pushed = true;
     Push();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/ui/navigation/screen.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/clans/clan.hpp"
@@ -38,6 +40,8 @@ public:
     static void Open(StackRef stack, ClanIDType clanID, std::optional<ClanForClient> dataOpt);
 
     void GetClan(Action contOpt);
+    /// The same without a wait, for news that the socket brought.
+    void GetClanQuietly();
     /// Fills every label, section and list from `Data`.
     void Refreshed();
     void ForgetClanIfRemoved();
@@ -73,6 +77,7 @@ private:
     engine::Handle<Paging> _paging;
     std::vector<PlayerIDType> _sortedMembers;
     bool _pushed = false;
+    std::unique_ptr<SocketSubscription> _following;
 };
 
 }  // namespace quorvel

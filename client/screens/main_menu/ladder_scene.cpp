@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -90,7 +91,18 @@ void LadderScene::Build() {
                    .Gap(Theme::kGroupGap));
     JoinBtn->Clicked.Add(*this, [this] { JoinClicked(); });
     LeaveBtn->Clicked.Add(*this, [this] { LeaveClicked(); });
+    // A game that the ladder made for the player is told at once: its page lists it without being opened again.
+    App().MyGamesChanged.Add(*this, [this] { ReloadQuietly(); });
     Show();
+}
+
+void LadderScene::ReloadQuietly() {
+    Message::GetLadderAsync(SignIn::AuthOpt(), _page.LadderID, Bind([this](PageReply reply) {
+                                if (!reply.Error && reply.Value) {
+                                    _page = std::move(*reply.Value);
+                                    Show();
+                                }
+                            }));
 }
 
 void LadderScene::Show() {

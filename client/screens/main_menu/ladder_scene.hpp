@@ -32,6 +32,8 @@ public:
 private:
     void Build() override;
     void Show();
+    /// The page again, without a wait: for news that came on its own.
+    void ReloadQuietly();
 
     LadderPage _page;
 };

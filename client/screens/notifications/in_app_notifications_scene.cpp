@@ -32,7 +32,9 @@ constexpr float kRowButtonWidth = 80;
 
 InAppNotificationScene::InAppNotificationScene(StackRef stack, InAppNotification notification,
                                                std::function<void()> postDelete)
-    : Screen(stack, "Notification"), _notification(std::move(notification)), _postDelete(std::move(postDelete)) {}
+    : Screen(stack, "In App Notification", "Notification"),
+      _notification(std::move(notification)),
+      _postDelete(std::move(postDelete)) {}
 
 // A notification's link is the server's text, so it opens only as a screen of the game or a web page: any other
 // kind of address never reaches the system.
@@ -83,7 +85,8 @@ void InAppNotificationScene::DeleteClicked() {
                              })));
 }
 
-InAppNotificationsScene::InAppNotificationsScene(StackRef stack) : Screen(stack, "Notifications") {}
+InAppNotificationsScene::InAppNotificationsScene(StackRef stack)
+    : Screen(stack, "In App Notifications", "Notifications") {}
 
 void InAppNotificationsScene::Open(StackRef stack) {
     InAppNotificationsScene& screen = MakeScreen<InAppNotificationsScene>(stack);

@@ -42,7 +42,7 @@ int AvailableCoins() {
 }  // namespace
 
 QuickmatchScene::QuickmatchScene(StackRef stack, GetQuickmatchSettingsReturn loaded)
-    : Screen(stack, "Quick-match"), _loaded(std::move(loaded)) {}
+    : Screen(stack, "Quickmatch", "Quick-match"), _loaded(std::move(loaded)) {}
 
 void QuickmatchScene::Open(StackRef stack) {
     Message::GetQuickmatchSettingsAsync(

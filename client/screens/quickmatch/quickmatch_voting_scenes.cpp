@@ -38,7 +38,7 @@ GameTemplateInfo Unnamed(TemplateIDType id) {
 // The list.
 
 QuickmatchVotingScene::QuickmatchVotingScene(StackRef stack, GetQuickmatchTemplatesReturn loaded)
-    : Screen(stack, "Vote on templates"), _loaded(std::move(loaded)) {}
+    : Screen(stack, "Quickmatch Voting", "Vote on templates"), _loaded(std::move(loaded)) {}
 
 void QuickmatchVotingScene::Open(StackRef stack) {
     Message::GetQuickmatchTemplatesAsync(
@@ -145,7 +145,7 @@ QuickmatchVotingTemplateScene::QuickmatchVotingTemplateScene(StackRef stack, Qui
                                                              GameTemplateInfo shown,
                                                              std::optional<QuickmatchTemplateVote> vote,
                                                              QuickmatchVotingScene& parent)
-    : Screen(stack, "Vote on a template"),
+    : Screen(stack, "Quickmatch Voting Template", "Vote on a template"),
       _qmTemplate(std::move(qmTemplate)),
       _template(std::move(shown)),
       _voteOpt(std::move(vote)),
@@ -247,7 +247,7 @@ void QuickmatchVotingTemplateScene::Close() {
 
 QuickmatchProposeScene::QuickmatchProposeScene(StackRef stack, std::vector<GameTemplateInfo> templates,
                                                QuickmatchVotingScene& parent)
-    : Screen(stack, "Propose a template"), _templates(std::move(templates)), _parent(parent) {}
+    : Screen(stack, "Quickmatch Propose", "Propose a template"), _templates(std::move(templates)), _parent(parent) {}
 
 void QuickmatchProposeScene::Open(StackRef stack, QuickmatchVotingScene& parent) {
     Message::GetTemplatesAsync(

@@ -50,7 +50,7 @@ QuickmatchWaitingScene::QuickmatchWaitingScene(StackRef stack,
                                                std::optional<Dictionary<std::string, TrueSkillRating>> ratingsOpt,
                                                std::vector<GameTemplateInfo> templates, int requestID,
                                                bool showUncheckInfo, Callbacks callbacks)
-    : Screen(stack, "Quick-match"),
+    : Screen(stack, "Quickmatch Waiting", "Quick-match"),
       _ratingsOpt(std::move(ratingsOpt)),
       _templates(std::move(templates)),
       _requestID(requestID),

@@ -565,7 +565,7 @@ void TournamentBracketScene::CenterCameraOnGame(const VisualizeSEDE::GameBox& bo
 // One team of a round robin.
 
 TournamentRRTeamScene::TournamentRRTeamScene(StackRef stack, Tournament tourn, TournamentUtility::TournamentTeam team)
-    : Screen(stack, "Team"), _tourn(std::move(tourn)), _team(std::move(team)) {}
+    : Screen(stack, "Tournament Round Robin Team", "Team"), _tourn(std::move(tourn)), _team(std::move(team)) {}
 
 void TournamentRRTeamScene::Build() {
     ObjectRef players, games;

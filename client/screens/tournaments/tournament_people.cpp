@@ -234,7 +234,7 @@ void AddInvitePlayer(Screen& screen, const std::shared_ptr<Tournament>& tourn, O
 }  // namespace
 
 TournamentForwardInvitesScene::TournamentForwardInvitesScene(StackRef stack, std::shared_ptr<Tournament> tourn)
-    : Screen(stack, "Invite players"), _tourn(std::move(tourn)) {}
+    : Screen(stack, "Tournament Forward Invites", "Invite players"), _tourn(std::move(tourn)) {}
 
 void TournamentForwardInvitesScene::Build() {
     ScreenPage(Column(Paragraph("Invite more players to this tournament."),
@@ -263,7 +263,7 @@ void TournamentForwardInvitesScene::SearchClicked() {
 }
 
 TournamentInviteFromClanScene::TournamentInviteFromClanScene(StackRef stack, std::shared_ptr<Tournament> tourn)
-    : Screen(stack, "Invite from a clan"), _tourn(std::move(tourn)) {}
+    : Screen(stack, "Tournament Invite From Clan", "Invite from a clan"), _tourn(std::move(tourn)) {}
 
 void TournamentInviteFromClanScene::Init(std::shared_ptr<Tournament> tourn, StackRef stack) {
     TournamentInviteFromClanScene* scene = PushScreen<TournamentInviteFromClanScene>(stack, std::move(tourn));
@@ -302,7 +302,7 @@ void TournamentInviteFromClanScene::Show(const std::vector<Clan>& clans) {
 
 TournamentInvitePlayersScene::TournamentInvitePlayersScene(StackRef stack, std::shared_ptr<Tournament> tourn,
                                                            std::optional<Clan> clan, std::vector<PlayerData> candidates)
-    : Screen(stack, "Invite to the tournament"),
+    : Screen(stack, "Tournament Invite Players", "Invite to the tournament"),
       _tourn(std::move(tourn)),
       _clan(std::move(clan)),
       _candidates(std::move(candidates)) {}
@@ -413,7 +413,7 @@ void TournamentInvitePlayersScene::SortClicked() {
 }
 
 TournamentInviteSearchScene::TournamentInviteSearchScene(StackRef stack, std::shared_ptr<Tournament> tourn)
-    : Screen(stack, "Find players"), _tourn(std::move(tourn)) {}
+    : Screen(stack, "Tournament Invite Search", "Find players"), _tourn(std::move(tourn)) {}
 
 void TournamentInviteSearchScene::Build() {
     ScreenPage(Column(Row(SearchField(PlayerNameInput, "Player's name").Grow().Named("PlayerNameInput"),

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/rect.hpp"
@@ -52,9 +53,12 @@ public:
     engine::Event<SceneAnimation> SceneActivatedEvent;
     engine::Event<> SceneDeactivatedEvent;
 
-    /// Shown on the scene's tab.
+    /// Shown on the scene's tab, unless it has a title.
     const std::string& Name() const { return _name; }
     void SetName(std::string name);
+    /// What a player reads on the tab: the title where the name is not in a player's words.
+    const std::string& Title() const { return _title.empty() ? _name : _title; }
+    void SetTitle(std::string title) { _title = std::move(title); }
 
     const engine::ObjectRef& WorldRoot() const { return _worldRoot; }
     engine::Camera* WorldCameraOpt() const;
@@ -76,6 +80,7 @@ public:
 
 private:
     std::string _name;
+    std::string _title;
     engine::ObjectRef _worldRoot;
     engine::ObjectRef _worldCamera;
 };

@@ -9,7 +9,10 @@ namespace quorvel {
 
 using namespace engine;
 
-Screen::Screen(StackRef stack, std::string name) : _stack(StackOf(stack)), _name(std::move(name)) {}
+Screen::Screen(StackRef stack, std::string name) : Screen(stack, name, name) {}
+
+Screen::Screen(StackRef stack, std::string name, std::string title)
+    : _stack(StackOf(stack)), _name(std::move(name)), _title(std::move(title)) {}
 
 void Screen::Push() {
     _stack.PushNonSerialized(_scene);
@@ -35,6 +38,9 @@ void Screen::AddHotkey(Hotkey hotkey) {
 
 void Screen::OnAttach() {
     _scene = std::make_shared<Scene>(_stack, _name, &Owner());
+    if (_title != _name) {
+        _scene->SetTitle(_title);
+    }
     _scene->SceneActivatedEvent.Add(*this, [this](SceneAnimation anim) { SceneActivated(anim); });
     _scene->SceneDeactivatedEvent.Add(*this, [this] { SceneDeactivated(); });
     try {

@@ -30,17 +30,19 @@ public:
 protected:
     /// The name is the title of the page, and shows on the tab.
     Screen(StackRef stack, std::string name);
+    /// A scene whose name is not in a player's words: the page shows `title` instead.
+    Screen(StackRef stack, std::string name, std::string title);
 
     /// A `Page` with the screen's name and the back arrow.
     template <engine::NodeLike... Children>
     engine::Node ScreenPage(Children&&... children) {
-        return Page(_name, CloseBtn, children...);
+        return Page(_title, CloseBtn, children...);
     }
 
     /// The same for a `FixedPage`.
     template <engine::NodeLike... Children>
     engine::Node FixedScreenPage(Children&&... children) {
-        return FixedPage(_name, CloseBtn, children...);
+        return FixedPage(_title, CloseBtn, children...);
     }
 
     /// The account button, for the page's `HeaderTools`.
@@ -57,6 +59,7 @@ protected:
 private:
     SceneStack& _stack;
     std::string _name;
+    std::string _title;
     ScenePtr _scene;
 };
 

@@ -65,7 +65,18 @@ Color Utility::Calm(const Color& color) {
     const Color grey{lightness, lightness, lightness, color.A};
     const Color toward = Lerp(color, grey, kTowardLightness * purity);
     const float keep = 1 - kDarker * purity;
-    return {toward.R * keep, toward.G * keep, toward.B * keep, color.A};
+    const Color calmed{toward.R * keep, toward.G * keep, toward.B * keep, color.A};
+    // A vivid colour that this leaves very dark, pure blue above all, would sink into the dark sea and the panels: it
+    // is lifted toward white until it reads, keeping its hue. A dark grey or black has no hue to lose, and stays.
+    constexpr float kLeastVividLightness = 0.2f;
+    constexpr float kVivid = 0.5f;
+    const float calmedLightness = 0.2126f * calmed.R + 0.7152f * calmed.G + 0.0722f * calmed.B;
+    if (purity < kVivid || calmedLightness >= kLeastVividLightness) {
+        return calmed;
+    }
+    const float lift = (kLeastVividLightness - calmedLightness) / (1 - calmedLightness);
+    const Color lifted = Lerp(calmed, Color{1, 1, 1, color.A}, lift);
+    return {lifted.R, lifted.G, lifted.B, color.A};
 }
 
 Color Utility::ColorFromInt32(int rgb, int alpha) {

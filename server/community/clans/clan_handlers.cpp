@@ -10,6 +10,7 @@
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/net/socket_hub.hpp"
 #include "server/store/upload_slots.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -19,6 +20,7 @@
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -28,6 +30,29 @@ constexpr TimeSpan kBetweenClanRequests = TimeSpan::FromHours(4);
 constexpr int kLongestClanRequestMessage = 200;
 /// More than any session could ask for, so that a request is a number a clanmate can sensibly give.
 constexpr double kLargestClanRequest = 1e15;
+
+/// The socket channel of a clan's page, which anyone looking at it follows: its members, counts, titles and state.
+constexpr std::string_view kClanChannel = "Clan_";
+
+/// Those who look at the clan's page hear that it changed, once the change is kept.
+void TellClanChanged(Caller& who, ClanIDType clan) {
+    who.Request.AfterCommit.push_back([&core = who.Request.Server, clan,
+                                       frame = Message::HandleGenericDown.Frame(fmt::format(
+                                           R"({{"command":"ClanChanged","ClanID":{}}})", clan.GetValue()))] {
+        core.Sockets.Push(fmt::format("{}{}", kClanChannel, clan.GetValue()), frame);
+    });
+}
+
+/// The change that `change` makes to the caller's own clan, told to its page. The clan is read first, since a member
+/// who leaves has none after; a caller in no clan is refused by the change itself, as before.
+template <class Change>
+void InCallersClan(Caller& who, Change change) {
+    const std::optional<ClanPlayerInfo> clan = Clans(who.Db).ClanOf(who.ID);
+    change();
+    if (clan) {
+        TellClanChanged(who, clan->ClanID);
+    }
+}
 
 void StoreImage(Caller& who, const std::optional<CheckedImage>& image, bool icon) {
     const Clans::StoredImage stored = Clans(who.Db).StoreImage(who.ID, image.has_value(), icon);
@@ -147,6 +172,15 @@ std::optional<KelvGetClanRequestsReturn> GetClanRequests(Caller& who) {
 
 void AddClanHandlers(ServerCore& core) {
     HandlerTable& table = core.Handlers;
+    // A clan's page is public, so anyone may follow one that exists.
+    core.Sockets.Allow(std::string(kClanChannel),
+                       [](Transaction& db, std::optional<PlayerIDType>, const std::string& channel) {
+                           const std::optional<int> id = SocketHub::ChannelNumber(channel, kClanChannel);
+                           if (!id || !Clans(db).ForClient(ClanIDType(*id), std::nullopt)) {
+                               return std::optional(ErrorTypes::PermissionDenied);
+                           }
+                           return std::optional<ErrorTypes>();
+                       });
     table.OnRead(Message::GetClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).All()); });
     table.OnRead(Message::GetOpenClansAsync, [](Guest& guest) { return std::optional(Clans(guest.Db).Open()); });
     // Anyone may read a clan's page; a signed-in member reads its pending invitations too.
@@ -158,7 +192,7 @@ void AddClanHandlers(ServerCore& core) {
     });
     table.On(Message::UpdateClanAsync,
              [](Caller& who, const std::string& bio, const std::string& tagline, const std::string& link) {
-                 Clans(who.Db).Update(who.ID, bio, tagline, link);
+                 InCallersClan(who, [&] { Clans(who.Db).Update(who.ID, bio, tagline, link); });
              });
     table.On(Message::InviteToClanAsync, [](Caller& who, PlayerIDType player) {
         const Clan clan = Clans(who.Db).Invite(who.ID, player);
@@ -169,19 +203,22 @@ void AddClanHandlers(ServerCore& core) {
                 {"Url", fmt::format("/Clans/?ID={}", clan.ID.GetValue())},
                 {"UrlText", "View the clan"}});
     });
-    table.On(Message::AcceptClanInviteAsync,
-             [](Caller& who, ClanIDType clan) { Clans(who.Db).AcceptInvite(who.ID, clan); });
+    table.On(Message::AcceptClanInviteAsync, [](Caller& who, ClanIDType clan) {
+        Clans(who.Db).AcceptInvite(who.ID, clan);
+        TellClanChanged(who, clan);
+    });
     table.On(Message::RejectClanInviteAsync,
              [](Caller& who, ClanIDType clan) { Clans(who.Db).RejectInvite(who.ID, clan); });
     table.On(Message::RevokeClanInviteAsync,
              [](Caller& who, PlayerIDType player) { Clans(who.Db).RevokeInvite(who.ID, player); });
-    table.On(Message::RemoveFromClanAsync,
-             [](Caller& who, PlayerIDType player) { Clans(who.Db).Remove(who.ID, player); });
+    table.On(Message::RemoveFromClanAsync, [](Caller& who, PlayerIDType player) {
+        InCallersClan(who, [&] { Clans(who.Db).Remove(who.ID, player); });
+    });
     table.On(Message::SetClanTitleAsync, [](Caller& who, PlayerIDType player, const std::string& title) {
-        Clans(who.Db).SetTitle(who.ID, player, title);
+        InCallersClan(who, [&] { Clans(who.Db).SetTitle(who.ID, player, title); });
     });
     table.On(Message::SetClanManagerAsync, [](Caller& who, PlayerIDType player, bool isManager) {
-        Clans(who.Db).SetManager(who.ID, player, isManager);
+        InCallersClan(who, [&] { Clans(who.Db).SetManager(who.ID, player, isManager); });
     });
     // Pictures are decoded and encoded again outside the store's writer, a few at a time.
     const auto pictures = std::make_shared<UploadSlots>();
@@ -195,10 +232,18 @@ void AddClanHandlers(ServerCore& core) {
                     [&](Caller& who, const std::optional<CheckedImage>& checked) { StoreImage(who, checked, icon); });
             });
     }
-    table.On(Message::RecoverClanAsync, [](Caller& who, ClanIDType clan) { Clans(who.Db).Recover(who.ID, clan); });
-    table.On(Message::SetClanOpenAsync,
-             [](Caller& who, ClanIDType clan, bool open) { Clans(who.Db).SetOpen(who.ID, clan, open); });
-    table.On(Message::JoinOpenClanAsync, [](Caller& who, ClanIDType clan) { Clans(who.Db).JoinOpen(who.ID, clan); });
+    table.On(Message::RecoverClanAsync, [](Caller& who, ClanIDType clan) {
+        Clans(who.Db).Recover(who.ID, clan);
+        TellClanChanged(who, clan);
+    });
+    table.On(Message::SetClanOpenAsync, [](Caller& who, ClanIDType clan, bool open) {
+        Clans(who.Db).SetOpen(who.ID, clan, open);
+        TellClanChanged(who, clan);
+    });
+    table.On(Message::JoinOpenClanAsync, [](Caller& who, ClanIDType clan) {
+        Clans(who.Db).JoinOpen(who.ID, clan);
+        TellClanChanged(who, clan);
+    });
     table.OnRead(Message::GetClanForumThreadsAsync, [](Caller& who, int offset, int perPage) {
         const ClanIDType clan = Clans(who.Db).ClanOfMember(who.ID);
         return std::optional(Discussions(who.Db).ClanForumThreads(who.ID, clan, offset, perPage));

@@ -252,6 +252,18 @@ void Discussions::DeleteMail(PlayerIDType player, DiscussionIDType discussion) {
     _db.Execute("DELETE FROM discussions WHERE id = ?", {Id(discussion)});
 }
 
+std::optional<PlayerIDType> Discussions::AuthorOf(std::optional<PlayerIDType> reader, DiscussionIDType discussion,
+                                                  int post) {
+    const std::optional<Row> row = Find(discussion);
+    if (!row || !MayRead(reader, *row)) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> author =
+        _db.Integer("SELECT author FROM discussion_posts WHERE discussion = ? AND number = ?",
+                    {Id(discussion), std::int64_t{post}});
+    return author ? std::optional(PlayerIDType(static_cast<int>(*author))) : std::nullopt;
+}
+
 bool Discussions::RemovePost(DiscussionIDType discussion, int post) {
     const int changed = _db.Execute(
         "UPDATE discussion_posts SET text = ?, edited = ?, visibility = ? WHERE discussion = ? AND number = ?",

@@ -61,6 +61,9 @@ public:
     /// thread's numbering stays. False when there is no such post.
     bool RemovePost(DiscussionIDType discussion, int post);
 
+    /// Who wrote a post that the reader may read; absent when there is no such post or the reader may not read it.
+    std::optional<PlayerIDType> AuthorOf(std::optional<PlayerIDType> reader, DiscussionIDType discussion, int post);
+
     /// What a removed post says.
     static constexpr std::string_view kRemovedText = ForumRights::kRemovedPostText;
 

@@ -57,6 +57,27 @@ bool Accepts(const Options& options, TerritoryIDType terrID) {
     return !options.ShouldConquerOpt || options.ShouldConquerOpt(terrID);
 }
 
+/// The starting territories, grown by their neighbours for as long as the player owns all of them: the area that
+/// the player has filled, and the first territories beyond it.
+HashSet<TerritoryIDType> Reach(const KelvSessionPlayer& sp) {
+    HashSet<TerritoryIDType> reach = sp.Level().StartingTerritories;
+    for (;;) {
+        if (!std::ranges::all_of(reach, [&](TerritoryIDType t) { return sp.Owns(t); })) {
+            return reach;
+        }
+        const std::size_t before = reach.size();
+        const std::vector<TerritoryIDType> inside(reach.begin(), reach.end());
+        for (const TerritoryIDType t : inside) {
+            for (const auto& [neighbour, connection] : sp.Map().Territory(t).ConnectedTo) {
+                reach.insert(neighbour);
+            }
+        }
+        if (reach.size() == before) {
+            return reach;
+        }
+    }
+}
+
 void Conquering(KelvSessionPlayer& sp, const Options& options) {
     const KelvLevel& level = sp.Level();
     KelvSession& session = sp.Session();
@@ -85,23 +106,7 @@ void Conquering(KelvSessionPlayer& sp, const Options& options) {
                 }
             }
         } else {
-            HashSet<TerritoryIDType> reach = level.StartingTerritories;
-            for (;;) {
-                if (!std::ranges::all_of(reach, [&](TerritoryIDType t) { return sp.Owns(t); })) {
-                    break;
-                }
-                const std::size_t before = reach.size();
-                const std::vector<TerritoryIDType> inside(reach.begin(), reach.end());
-                for (const TerritoryIDType t : inside) {
-                    for (const auto& [neighbour, connection] : sp.Map().Territory(t).ConnectedTo) {
-                        reach.insert(neighbour);
-                    }
-                }
-                if (reach.size() == before) {
-                    break;
-                }
-            }
-            for (const TerritoryIDType t : reach) {
+            for (const TerritoryIDType t : Reach(sp)) {
                 if (sp.CanConquer(t, false)) {
                     candidates.push_back(t);
                 }
@@ -231,6 +236,22 @@ std::vector<std::shared_ptr<const KelvTech>> BuyTechs(KelvSessionPlayer& sp, con
 }
 
 }  // namespace
+
+void FakeConquer(KelvSessionPlayer& sp, int times) {
+    for (int i = 0; i < times; ++i) {
+        std::vector<TerritoryIDType> candidates;
+        for (const TerritoryIDType t : Reach(sp)) {
+            if (sp.CanConquer(t, true)) {
+                candidates.push_back(t);
+            }
+        }
+        if (!candidates.empty()) {
+            // In order, so that the session's own random numbers pick the same territory on every run.
+            std::ranges::sort(candidates);
+            sp.ConquerTerritory(RandomUtility::Random(candidates, sp.Session().Random()), false, 1);
+        }
+    }
+}
 
 void AutoPlay(KelvSessionPlayer& sp, const Options& options) {
     if (options.AllowConquering) {

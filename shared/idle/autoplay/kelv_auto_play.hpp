@@ -28,6 +28,8 @@ struct Options {
 };
 
 void AutoPlay(KelvSessionPlayer& sessionPlayer, const Options& options = {});
+/// For developers: as many times as asked, conquers for free one territory at the edge of the player's area.
+void FakeConquer(KelvSessionPlayer& sessionPlayer, int times);
 void AutoPlaySmeltersAndSell(KelvSessionPlayer& sessionPlayer,
                              const std::vector<std::shared_ptr<const KelvTech>>& unownedTechs);
 

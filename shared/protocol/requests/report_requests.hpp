@@ -28,6 +28,12 @@ inline constexpr Request<void(std::optional<std::string> replyToEmail, std::opti
                               std::optional<std::string> nonBucketedInfoOpt)>
     ReportBugAsync{MessageType::ReportBug};
 
+/// A player tells the server's operator of another player: of their conduct in general, in a game that both play, or
+/// in a post (a thread and the post's number in it) that the reporter can read.
+inline constexpr Request<void(Auth, PlayerIDType reported, std::optional<GameIDType>, std::optional<DiscussionIDType>,
+                              std::optional<int> post, std::string reason)>
+    ReportPlayerAsync{MessageType::ReportPlayer};
+
 /// How the prompt to rate the app ended.
 inline constexpr OneWayRequest<void(Auth, Platform, RatingAskResult, std::optional<int> stars)> RatingAskAsync{
     MessageType::RatingAsk};

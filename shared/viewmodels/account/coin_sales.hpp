@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,11 +20,12 @@ public:
 };
 
 /// Coins for money. Without a seller, which is how the game ships, none can be bought: players win them in coin
-/// games, in tournaments and on the coin wheel, and the server's operator grants them, so a player who lacks coins is
-/// told so rather than sent to buy them.
+/// games, in tournaments and, where the device can turn it, on the coin wheel, and the server's operator grants them,
+/// so a player who lacks coins is told so rather than sent to buy them.
 namespace CoinSales {
 
-void Init(std::shared_ptr<ICoinSeller> sellerOpt = nullptr);
+/// `wheelOfferedOpt` says whether this device offers the coin wheel; without it, it does not.
+void Init(std::shared_ptr<ICoinSeller> sellerOpt = nullptr, std::function<bool()> wheelOfferedOpt = nullptr);
 bool Available();
 
 /// The message that tells a player of a coin shortfall, which ends by asking them to buy or deposit coins, as it

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -9,6 +10,7 @@
 #include "client/screens/account/editors/account_editors.hpp"
 #include "client/screens/account/help/help_scenes.hpp"
 #include "client/screens/account/profile/player_search_scenes.hpp"
+#include "client/screens/account/profile/report_player_scene.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/account/sign_in/warning_scenes.hpp"
@@ -140,8 +142,13 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("help");
     Click("Contact us");
     Look("contact");
+    // Without a wiki page on it, the game says how a player is reported.
+    Click("Report a player");
+    EXPECT_THAT(Game().AlertText().value_or(""), testing::HasSubstr("choose Report"));
+    Click("Okay");
     Click("Report a bug");
-    ASSERT_EQ(Game().SceneName(), "Your name and color");
+    ASSERT_EQ(Game().SceneName(), "Prompt for Name and Color");
+    EXPECT_EQ(Game().SceneTitle(), "Your name and color");
     Game().Fill(Game().Shown<PromptForNameAndColorScene>().NameBox, "Ada Screens");
     Look("name-prompt");
     Click("Continue");
@@ -187,6 +194,20 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     ViewFullProfileOfTheFoundPlayer();
     ASSERT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens"));
     Look("full-profile");
+    // A report of the player reaches the operator, whom the game names as its only reader.
+    Click("Report");
+    ASSERT_THAT(Game().SceneTitle(),
+                testing::AllOf(testing::StartsWith("Report "), testing::HasSubstr("Brannoc Screens")));
+    Game().Fill(Game().Shown<ReportPlayerScene>().ReasonBox, "Rude words in every game");
+    Look("report-player");
+    Click("Send report");
+    EXPECT_EQ(Game().AlertText(), "Thank you. The server's operator will look at your report.");
+    Click("Okay");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens")) << "back on the profile";
+    const std::optional<std::int64_t> reported = Server->Core().Db.Read([](server::Transaction& db) {
+        return db.Integer("SELECT reported FROM player_reports WHERE reason = 'Rude words in every game'");
+    });
+    EXPECT_TRUE(reported.has_value());
     Click("Games in common");
     Look("common-games");
     BackToMenu();
@@ -225,7 +246,10 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     BackToMenu();
     ConfigurationVM::SetAutomatedTest(true);
     OpenAccountMenu("Settings");
-    Click("Spin");
+    // Once a minute the device offers a spin that waits by itself, which may come first.
+    if (!Game().Showing<CoinWheelDialog>()) {
+        Click("Spin");
+    }
     Look("coin-wheel");
     Click(Game().Shown<CoinWheelDialog>().SpinBtn);
     Click("Wheel");

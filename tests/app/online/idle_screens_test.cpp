@@ -12,12 +12,17 @@
 #include "client/idle/tabs/debug/kelv_tab_body_debug.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
+#include "client/map/view/map_render_root.hpp"
+#include "client/platform/application/debug_switches.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
+#include "engine/controls/toggle.hpp"
 #include "engine/scene/object.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/game_server.hpp"
@@ -112,8 +117,9 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Click(debug.DebugIdleTimeDialog);
     Look("idle-online-idle-time");
     CloseDialogs();
+    // A balloon points where it was made, so the reminder is closed and made again at each size.
     Click(debug.TestNag);
-    Look("idle-online-sign-up-nag");
+    Look("idle-online-sign-up-nag", [&] { Click(debug.TestNag); });
     CloseDialogs();
     Click(scene.Tabs->CloseTabsBtn);
 
@@ -194,6 +200,84 @@ TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("You won!"); }, TimeSpan::FromSeconds(20));
     Look("idle-online-coin-wheel-result");
     Click("Okay");
+}
+
+TEST_F(IdleScreens, OffersTheThreeDMapFromTheSecondLevelOnAndOpensTheLevelAgainDrawnSo) {
+    Start();
+    SignUp("Tia Threed", "tia@idle-threed.example", "Idle-Threed-4410");
+    SignIn::CurrentPlayer().Level = Try3dDialog::kLeastLevel;
+    ASSERT_TRUE(Shell().MapsAreFlat());
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    KelvSessionScene& first = Game().Shown<KelvSessionScene>();
+    first.Tutorial()->AbortIfRunning();
+    first.DismissAllBalloons();
+    Game().Advance(Try3dDialog::kDelayMilliseconds + 500);
+    EXPECT_EQ(Game().Showing<Try3dDialog>(), nullptr) << "the first level teaches the game, flat";
+
+    Click(first.CloseBtn);
+    ASSERT_NE(Game().Showing<KelvMainMenu>(), nullptr);
+    KelvMainMenu& menu = Game().Shown<KelvMainMenu>();
+    KelvPlayer& player = KelvPlayerVM::Current();
+    player.Levels[KelvLevelIDType(1)].TimesWon = 1;
+    player.HighestLevelWon = KelvLevelIDType(1);
+    KelvPlayerVM::Save("screens", true);
+    menu.Refresh();
+    Await();
+    Click(menu.Levels->LevelButtons().at(2));
+    Click(Game().Shown<KelvLevelOnPathDialog>().PlayResumeBtn);
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown->Session->LevelID == KelvLevelIDType(2);
+        },
+        TimeSpan::FromSeconds(30));
+    Await();
+    KelvSessionScene& second = Game().Shown<KelvSessionScene>();
+    const std::shared_ptr<KelvSession> session = second.Session;
+    second.DismissAllBalloons();
+    Game().Ui.WaitUntil([&] { return Game().Showing<Try3dDialog>() != nullptr; }, TimeSpan::FromSeconds(10));
+    Look("idle-online-try-3d");
+    Click(Game().Shown<Try3dDialog>().OkayBtn);
+    EXPECT_FALSE(Shell().MapsAreFlat());
+    Game().Ui.WaitUntil(
+        [&] {
+            const KelvSessionScene* shown = Game().Showing<KelvSessionScene>();
+            return shown && shown != &second;
+        },
+        TimeSpan::FromSeconds(30));
+    EXPECT_EQ(Game().Shown<KelvSessionScene>().Session, session) << "the same level, opened again";
+}
+
+TEST_F(IdleScreens, TheDevelopersAutoPlayTakesTheFreeConquestsThatTheirWordsAsk) {
+    Start();
+    SignUp("Ada Autoplay", "ada@idle-autoplay.example", "Idle-Autoplay-7731");
+    SignIn::CurrentPlayer().Flags.Enable(PlayerFlags::KelvDebugMode);
+    // Without conquests of its own, what the automatic player takes is only what the words ask for.
+    DebugWords::Set("NoConquer,FakeConquer_2,DisableZoomModifier");
+    Click(Game().Shown<MainMenuScene>().KelvBtn);
+    Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    KelvSessionScene& scene = Game().Shown<KelvSessionScene>();
+    scene.Tutorial()->AbortIfRunning();
+    scene.DismissAllBalloons();
+    Click(scene.Tabs->DebugBtn);
+    Game().Advance(400);
+    KelvTabBodyDebug& debug = ShowingIn<KelvTabBodyDebug>(scene);
+    EXPECT_TRUE(scene.MapRender->VM().DisableZoomModifier);
+
+    const std::size_t before = scene.SessionPlayer->TerritoriesOwned().size();
+    Game().Advance(1000);
+    EXPECT_EQ(scene.SessionPlayer->TerritoriesOwned().size(), before) << "nothing while the automatic player rests";
+    Click(debug.DebugAutoPlayToggle);
+    ASSERT_TRUE(debug.DebugAutoPlayToggle->IsOn());
+    const double armies = scene.SessionPlayer->Armies;
+    Game().Advance(1000);
+    const std::size_t after = scene.SessionPlayer->TerritoriesOwned().size();
+    EXPECT_GE(after, before + 2);
+    EXPECT_EQ((after - before) % 2, 0u) << "two at each step";
+    EXPECT_GE(scene.SessionPlayer->Armies, armies) << "for free";
 }
 
 }  // namespace

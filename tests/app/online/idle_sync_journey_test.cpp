@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifacts_dialog.hpp"
+#include "client/idle/session/balloons/kelv_balloon.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
@@ -258,9 +259,18 @@ TEST_F(AnIdlePlayer, WhoEarnedMuchSignedOutIsGivenASilentAccountThatKeepsTheProg
     const double age = level.Session->Age;
     Game().Advance(2000);
     EXPECT_GT(level.Session->Age, age);
-    EXPECT_EQ(Game().AlertText(),
+    // The reminder is a balloon beneath the account button, with which the player signs up.
+    KelvBalloon* nag = nullptr;
+    for (KelvBalloon* each : level.GenericContainer().GetAllInChildren<KelvBalloon>()) {
+        if (each->Header->Text() == "Sign Up") {
+            nag = each;
+        }
+    }
+    ASSERT_NE(nag, nullptr);
+    EXPECT_EQ(nag->Label->Text(),
               "Sign up for a Quorvel account to ensure you don't lose your progress if you lose this device");
-    Back();
+    EXPECT_EQ(nag->ShownArrow(), KelvBalloon::Arrow::TopRightUp);
+    Click(nag->CloseBtn);
     LeaveIdle();
     EXPECT_TRUE(ServerToken()) << "the progress is on the server";
 }

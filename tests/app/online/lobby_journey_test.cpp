@@ -118,7 +118,7 @@ TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
     // The notifications and the community levels.
     Open::InAppNotifications(Game().Stack());
     Await();
-    EXPECT_EQ(Game().SceneName(), "Notifications");
+    EXPECT_EQ(Game().SceneTitle(), "Notifications");
     Back();
     Open::CommunityLevels(Game().Stack());
     Await();

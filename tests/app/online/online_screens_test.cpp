@@ -178,7 +178,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("multi-player-empty");
     Click("AccountBtn");
     Click("NotificationsBtn");
-    EXPECT_EQ(Game().SceneName(), "Notifications");
+    EXPECT_EQ(Game().SceneTitle(), "Notifications");
     Look("notifications-empty");
     BackToMenu();
     Click("Multi-player");
@@ -336,7 +336,7 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     });
     Click("AccountBtn");
     Click("NotificationsBtn");
-    EXPECT_EQ(Game().SceneName(), "Notifications");
+    EXPECT_EQ(Game().SceneTitle(), "Notifications");
     AwaitText("Your turn, please!");
     Look("notifications");
 }
@@ -521,7 +521,7 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     Look("map-of-the-week-voted");
     Back();
     Click("All weeks");
-    ASSERT_EQ(Game().SceneName(), "Maps of the week");
+    ASSERT_EQ(Game().SceneTitle(), "Maps of the week");
     AwaitText("TBD");
     Look("maps-of-the-week");
     Click("View");

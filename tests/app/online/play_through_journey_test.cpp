@@ -10,6 +10,7 @@
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/platform/network/sockets.hpp"
 #include "client/screens/account/profile/full_profile_scene.hpp"
 #include "client/screens/account/sign_in/sign_up_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
@@ -686,6 +687,40 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     ASSERT_FALSE(wire.Ask(Message::SendOrdersAsync, adas, game, orders, second.TurnNumber + 1, false, false).Error);
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Your turn for"); }, TimeSpan::FromSeconds(20));
     Look("play-through-turn-begins-list");
+}
+
+// A server that goes away while a game is open is told in the game at once, not first when a commit fails.
+TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
+    SignUpOnADevice("Cassia");
+    const PlayerIDType cassia = SignIn::CurrentPlayer().ID;
+    test::PostClient wire(Server->Port());
+    const SignUpReturn made =
+        *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
+                  std::string(kPlayThroughPassword), std::optional<std::string>(), Platform::Tests,
+                  std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    const PlayerIDType ada = made.PlayerInstance->ID;
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", ada), true);
+    settings.Name = "Outage";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
+                                            {.InviteString = fmt::format("{}", cassia)}};
+    const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
+    wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require();
+    JoinTheInvitation("Outage");
+    EnterTheGame();
+    Live& live = Game().Shown<Live>();
+    Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(live.OfflineNotice->IsActiveInHierarchy());
+
+    Server->Stop();
+    Game().Ui.WaitUntil(
+        [&] {
+            Game().Advance(1000);
+            return live.OfflineNotice->IsActiveInHierarchy();
+        },
+        TimeSpan::FromSeconds(60));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Offline. Retrying"));
+    Look("play-through-offline");
 }
 
 }  // namespace

@@ -439,7 +439,8 @@ TEST_F(ATournament, ARoundRobinIsShownAsACircleOfItsGames) {
     Look("tournaments-bracket-round-robin");
     Click("TeamRow");
     Await();
-    EXPECT_EQ(Game().SceneName(), "Team");
+    EXPECT_EQ(Game().SceneName(), "Tournament Round Robin Team");
+    EXPECT_EQ(Game().SceneTitle(), "Team");
     EXPECT_TRUE(Game().Ui.HasTextContaining("vs "));
     Look("tournaments-round-robin-team");
 }

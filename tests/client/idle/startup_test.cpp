@@ -4,6 +4,8 @@
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/utility/kelv_utility.hpp"
+#include "client/platform/logging/logging.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -13,6 +15,7 @@
 #include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/sync/kelv_persistence.hpp"
+#include "shared/protocol/players/player_flags.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -27,6 +30,7 @@ namespace {
 
 namespace Store = KelvLocalStoragePersistence;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 class IdleStartup : public IdleDevice {
@@ -242,6 +246,26 @@ TEST_F(IdleRetrieve, AChangeMarksTheStoreAndAnUploadCarriesTheLevelsInProgress) 
     upload.Answer(KelvUpdateReturn{.ServerTime = TimeZk::UtcNow() + TimeSpan::FromMinutes(90)});
     ASSERT_TRUE(ServerTimeVM::Available());
     EXPECT_NEAR(ServerTimeVM::OffsetMS(), 90 * 60'000, 1'000);
+    KelvPersistence::SetHooks({});
+}
+
+TEST_F(IdleRetrieve, AnUploadCarriesTheDevicesLogOnlyForAnAccountThatAsksForIt) {
+    KelvMain::InstallPersistence([this] { return StackRef(Stack); });
+    KelvPlayerVM::Create();
+    KelvPlayerVM::Save("Test", false);
+    Logging::Log("IdleRetrieveTest", "a line that support wants to read");
+    const auto uploadedLog = [this] {
+        KelvPersistence::ForceSave(nullptr, std::nullopt, {}, "Test");
+        auto upload = Server.Take(Message::KelvUpdateAsync);
+        std::optional<Bytes> log = std::get<9>(upload.Arguments);
+        upload.Answer(KelvUpdateReturn{.ServerTime = TimeZk::UtcNow()});
+        return log;
+    };
+    EXPECT_EQ(uploadedLog(), std::nullopt);
+    SignIn::CurrentPlayer().Flags.Enable(PlayerFlags::KelvIncludeLogInUpdates);
+    const std::optional<Bytes> log = uploadedLog();
+    ASSERT_TRUE(log);
+    EXPECT_THAT(CompressionUtility::DecompressString(*log), HasSubstr("a line that support wants to read"));
     KelvPersistence::SetHooks({});
 }
 

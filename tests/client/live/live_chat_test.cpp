@@ -149,6 +149,17 @@ TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
     Advance(500);
     EXPECT_TRUE(drawer.IsOpen());
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
+    auto opened = Server.Take(Message::RegisterChatViewAsync);
+    EXPECT_EQ(std::get<2>(opened.Arguments), 3);
+    opened.Answer();
+    Settle();
+
+    // A line that comes while the drawer is open is read as it arrives, and the server hears so, or the games list
+    // would call it unread.
+    live.VM()->GotNewChat(std::vector<GameMessage>{Said(4, other, "now")}, false);
+    Settle();
+    EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
+    EXPECT_EQ(std::get<2>(Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
 }
 
 TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationIsOpened) {

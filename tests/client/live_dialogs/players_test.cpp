@@ -6,12 +6,14 @@
 #include "client/live/live_screen.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/live_dialogs/players/players_panel.hpp"
+#include "client/screens/account/profile/report_player_scene.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/nudge_boot_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
@@ -157,6 +159,30 @@ TEST_F(PlayersPanel, NudgesASlowPlayerWithTheChosenWords) {
     Settle();
     EXPECT_THAT(PlayersSummaryVM::Of(Game.VM())->NudgeBoot()->Find(PlayerIDType(9))->NudgeText,
                 testing::StartsWith("Player was nudged "));
+}
+
+// A player of the game is reported from the popup, with the game, to the server's operator.
+TEST_F(PlayersPanel, ReportsAnotherPlayerWithTheGame) {
+    OpenPanel();
+    PlayerPopup& popup = OpenPopupOf(9);
+    ASSERT_TRUE(popup.ReportBtn->Owner().IsActiveSelf());
+    Click(popup.ReportBtn);
+    ReportPlayerScene& report = Shown<ReportPlayerScene>();
+    Click(report.SendBtn);
+    EXPECT_THAT(AlertText().value_or(""), testing::StartsWith("Please say what happened"));
+    Click("Okay");
+    Fill(report.ReasonBox, "  Threats in the chat  ");
+    Click(report.SendBtn);
+    const auto sent = Game.Server.Take(Message::ReportPlayerAsync);
+    EXPECT_EQ(std::get<1>(sent.Arguments), PlayerIDType(9));
+    EXPECT_EQ(std::get<2>(sent.Arguments), test::OnlineGame::kGameID);
+    EXPECT_FALSE(std::get<3>(sent.Arguments).has_value());
+    EXPECT_EQ(std::get<5>(sent.Arguments), "Threats in the chat");
+    sent.Answer();
+    Settle();
+    EXPECT_EQ(AlertText(), "Thank you. The server's operator will look at your report.");
+    Click("Okay");
+    EXPECT_EQ(Showing<ReportPlayerScene>(), nullptr);
 }
 
 TEST_F(PlayersPanel, ANudgeThatCameTooLateSaysSo) {

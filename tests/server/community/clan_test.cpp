@@ -8,6 +8,7 @@
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/idle_requests.hpp"
@@ -247,6 +248,31 @@ TEST_F(Clans, AnOpenClanIsJoinedByAnyoneTheCreatorHasNotBlocked) {
     EXPECT_FALSE(Page(Auth(), clan).Clan.OpenUntil.has_value());
     EXPECT_TRUE(
         Client->Ask(Message::SetClanOpenAsync, ann.Login(), ClanIDType(77), true).Is(ErrorTypes::MustBeClanManager));
+}
+
+// Anyone looking at a clan's page follows it, and hears when someone joins or leaves it or its managers change it.
+TEST_F(Clans, ItsPageIsToldOfWhoJoinsAndLeaves) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const ClanIDType clan = Found(ann, "Wolves");
+    SocketClient onlooker(Port(), eve.Cookie());
+    ASSERT_TRUE(onlooker.Ask(Message::SubscribeAsync, std::vector{fmt::format("Clan_{}", clan)}).Value->empty());
+    EXPECT_TRUE(onlooker.Ask(Message::SubscribeAsync, std::vector<std::string>{"Clan_77"}).Value->contains("Clan_77"))
+        << "no such clan";
+    const auto toldOfIt = [&] {
+        const std::optional<nlohmann::json> pushed = NextGenericDown(onlooker);
+        return pushed && pushed->at("command") == "ClanChanged" && pushed->at("ClanID") == clan.GetValue();
+    };
+    ASSERT_FALSE(Client->Ask(Message::SetClanOpenAsync, ann.Login(), clan, true).Error);
+    EXPECT_TRUE(toldOfIt()) << "opened";
+    ASSERT_FALSE(Client->Ask(Message::JoinOpenClanAsync, bob.Login(), clan).Error);
+    EXPECT_TRUE(toldOfIt()) << "joined";
+    ASSERT_FALSE(Client->Ask(Message::SetClanTitleAsync, ann.Login(), bob.ID, std::string("Scout")).Error);
+    EXPECT_TRUE(toldOfIt()) << "titled";
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromClanAsync, bob.Login(), bob.ID).Error);
+    EXPECT_TRUE(toldOfIt()) << "left";
+    EXPECT_FALSE(NextGenericDown(onlooker, std::chrono::milliseconds(300))) << "nothing more";
 }
 
 TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {

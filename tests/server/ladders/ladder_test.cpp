@@ -9,12 +9,15 @@
 #include "server/net/server_core.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/messaging/message_frame.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/ladder_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
 namespace quorvel::test {
@@ -103,10 +106,18 @@ TEST_F(LaddersTest, TheServerPairsTwoPlayersWhoJoinedTheOneVersusOneLadderAndThe
     PlayOnGrid(kOneVersusOne);
     Join(ann, kOneVersusOne);
     EXPECT_THAT(PageFor(ann, kOneVersusOne).Games, SizeIs(0));  // nobody to play yet
+    SocketClient annsDevice(Port(), ann.Cookie());
+    ASSERT_TRUE(annsDevice.Ask(Message::SubscribeAsync, std::vector{fmt::format("MyGames.{}", ann.ID)}).Value->empty());
     Join(bob, kOneVersusOne);
 
     const LadderPage made = PageFor(ann, kOneVersusOne);
     ASSERT_THAT(made.Games, SizeIs(1));
+    // The first to join, who waits with the ladder's page open, hears of the game at once.
+    std::optional<Bytes> told;
+    do {
+        told = annsDevice.NextPush();
+    } while (told && OpenedFrame(*told).Header.Type != MessageType::GameUpdated);
+    EXPECT_TRUE(told) << "no word of the game";
     EXPECT_THAT(Pairings(made), ElementsAre(ElementsAre("Ann", "Bob")));
     EXPECT_FALSE(made.Games[0].Game.FinishedOn);
     EXPECT_TRUE(made.Joined());

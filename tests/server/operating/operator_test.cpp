@@ -1,4 +1,5 @@
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include <SQLiteCpp/Database.h>
@@ -6,6 +7,8 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/player_reports.hpp"
+#include "server/games/store/game_rows.hpp"
 #include "server/store/row_ids.hpp"
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -15,7 +18,9 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
+#include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
@@ -179,6 +184,67 @@ TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {
     EXPECT_EQ(
         Client->Ask(Message::GetDiscussionAsync, Bob.Login(), mail, 0, 20, true).Require().Discussion.Posts[0].Text,
         "This post was removed by the server's operator.");
+}
+
+// A player reports another of what the reporter could see, and the operator reads the reports with the program.
+TEST_F(Operator, ReadsWhatPlayersReportOfOthersInAGameAPostOrInGeneral) {
+    EXPECT_EQ(Do({"--reports", "10"}), "No player has reported another\n");
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const DiscussionIDType mail = Client
+                                      ->Ask(Message::CreatePrivateDiscussionAsync, Ann.Login(), std::string("Hi"),
+                                            std::vector<PlayerIDType>{Bob.ID}, std::string("Something rude"))
+                                      .Require();
+    const GameIDType game(1'000'001);
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameRow row{.Listing = {.GameID = game, .Name = "Shared", .State = GameState::Playing},
+                            .Creator = Ann.ID,
+                            .Created = TimeZk::UtcNow()};
+        row.Members = {{.Account = Ann.ID, .State = GamePlayerState::Playing},
+                       {.Account = Bob.ID, .State = GamePlayerState::Playing}};
+        server::GameRows(db).Put(row);
+    });
+    const auto report = [&](const Account& by, PlayerIDType of, std::optional<GameIDType> in,
+                            std::optional<DiscussionIDType> thread, std::optional<int> post, std::string reason) {
+        return Client->Ask(Message::ReportPlayerAsync, by.Login(), of, in, thread, post, std::move(reason));
+    };
+    // Only what the reporter could see, of someone else, with a reason.
+    EXPECT_SERVER_ERROR(report(Bob, Bob.ID, {}, {}, {}, "Me"), ArgumentError);
+    EXPECT_SERVER_ERROR(report(Bob, Ann.ID, {}, {}, {}, "   "), ArgumentError);
+    EXPECT_SERVER_ERROR(report(Bob, PlayerIDType(999'999), {}, {}, {}, "Nobody"), ServerPlayerKeyNotFound);
+    EXPECT_SERVER_ERROR(report(cat, Ann.ID, game, {}, {}, "Not my game"), NotInGame);
+    EXPECT_SERVER_ERROR(report(cat, Ann.ID, {}, mail, 1, "Not my mail"), ArgumentError);
+    EXPECT_SERVER_ERROR(report(Bob, cat.ID, {}, mail, 1, "Not her post"), ArgumentError);
+    EXPECT_SERVER_ERROR(report(Bob, Ann.ID, {}, mail, {}, "No post"), ArgumentError);
+    EXPECT_SERVER_ERROR(report(Bob, Ann.ID, {}, {}, {}, std::string(1001, 'x')), StringTooLong);
+
+    ASSERT_FALSE(report(Bob, Ann.ID, {}, mail, 1, "Rude mail").Error);
+    ASSERT_FALSE(report(Bob, Ann.ID, game, {}, {}, "Insults in <b>chat</b>").Error);
+    ASSERT_FALSE(report(cat, Bob.ID, {}, {}, {}, "Spam\n\x1b[2Jand more").Error);
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> split;
+        std::istringstream text(Do({"--reports", "2"}));
+        for (std::string line; std::getline(text, line);) {
+            split.push_back(line);
+        }
+        return split;
+    }();
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_THAT(lines[0], testing::EndsWith(fmt::format("Cat (player {}) reports Bob (player {}): Spam  [2Jand more",
+                                                        cat.ID, Bob.ID)));
+    EXPECT_THAT(lines[1], testing::EndsWith(fmt::format("Bob (player {}) reports Ann (player {}) in game {}: Insults "
+                                                        "in <b>chat</b>",
+                                                        Bob.ID, Ann.ID, game)));
+    EXPECT_THAT(Do({"--reports", "3"}), HasSubstr(fmt::format("reports Ann (player {}) for post 1 of thread {}: Rude "
+                                                              "mail",
+                                                              Ann.ID, mail)));
+    EXPECT_EQ(Run({"--reports", "0"}).Status, 1);
+
+    // One player files only so many in a day.
+    for (int i = 1; i < server::PlayerReports::kMostPerDay; ++i) {
+        ASSERT_FALSE(report(cat, Bob.ID, {}, {}, {}, fmt::format("Spam {}", i)).Error) << i;
+    }
+    EXPECT_SERVER_ERROR(report(cat, Bob.ID, {}, {}, {}, "Once more"), DenialOfService);
+    EXPECT_FALSE(report(Bob, cat.ID, {}, {}, {}, "Reports of me").Error) << "the bound is the reporter's";
 }
 
 TEST_F(Operator, RemovesADesignedMapFromUseAndItsDesignerCannotBringItBack) {

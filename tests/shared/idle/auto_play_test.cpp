@@ -51,6 +51,21 @@ TEST_F(IdleAutoPlay, WithoutConqueringItStillBuysAndPlans) {
     EXPECT_EQ(sp.TerritoriesOwned().size(), 3);
 }
 
+TEST_F(IdleAutoPlay, FakeConquestsTakeTheEdgeOfThePlayersAreaForFreeOneAtATime) {
+    IdleLevelBuilder builder(MapBuilder::Line(5));
+    builder.Start(1);
+    auto session = builder.Build().Start(*player);
+    KelvSessionPlayer& sp = session->SP();
+    sp.Armies = 3;
+    KelvAutoPlay::FakeConquer(sp, 2);
+    EXPECT_EQ(sp.TerritoriesOwned(),
+              (HashSet<TerritoryIDType>{TerritoryIDType(1), TerritoryIDType(2), TerritoryIDType(3)}))
+        << "each conquest borders the area that the one before it grew";
+    EXPECT_EQ(sp.Armies, 3) << "and costs nothing";
+    KelvAutoPlay::FakeConquer(sp, 5);
+    EXPECT_EQ(sp.TerritoriesOwned().size(), 5) << "the rest of the line, and then nothing is left to take";
+}
+
 TEST_F(IdleAutoPlay, TheTuneWeightsReadAsTheTableGivesThem) {
     const AutoConquerTuneWeights& weights = AutoConquerTuneWeights::Shared();
     EXPECT_EQ(weights.IsJointStrike(), 85865.80753);

@@ -58,6 +58,11 @@ std::string ClientDriver::SceneName() const {
     return scene ? scene->Name() : "";
 }
 
+std::string ClientDriver::SceneTitle() const {
+    const ScenePtr& scene = Controller().ActiveScene();
+    return scene ? scene->Title() : "";
+}
+
 std::optional<std::string> ClientDriver::AlertText() const {
     const auto& alert = Controller().ActiveAlertOpt;
     return alert ? std::optional(alert->Text->PlainText()) : std::nullopt;

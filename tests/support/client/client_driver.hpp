@@ -77,6 +77,8 @@ public:
 
     /// The name of the scene that is showing.
     std::string SceneName() const;
+    /// What the top scene's tab and page say to a player.
+    std::string SceneTitle() const;
     /// The open alert's message, without its tags.
     std::optional<std::string> AlertText() const;
     /// The wait dialog's message, while it is up.

@@ -18,6 +18,7 @@
 #include "client/ui/utility/assets.hpp"
 #include "client/ui/utility/idle_pictures.hpp"
 #include "client/ui/utility/placement.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/layout/fitters.hpp"
@@ -44,6 +45,7 @@
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/protocol/achievements/achievement_enum.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 
 namespace quorvel {
@@ -377,6 +379,30 @@ void KelvSessionScene::PopDigStartedBalloon() {
             false, TopOf(Tabs->APBtn), KelvBalloon::Arrow::RightDown, AtlasIcon(StructureType::DigSite), "Dig Started",
             "Excavation has begun!  You can view the status of your dig on the Advancements tab", {},
             [this] { PostCreateOrDismissBalloon(); }, true);
+    PostCreateOrDismissBalloon();
+}
+
+void KelvSessionScene::SignupNag() {
+    AnalyticsVM::Track("KelvSessionScene/SignupNag");
+    // At the account button, where signing up begins, from just beneath the top bar, which stands over balloons.
+    Object* button = Owner().Find("AccountBtn");
+    // Its head, the first picture of the button, which on a narrow screen is not where the button's middle is.
+    Icon* head = button ? button->GetInChildren<Icon>() : nullptr;
+    std::optional<Vector2> account = BottomOf(head ? &head->Owner() : button);
+    if (const std::optional<Vector2> bar = BottomOf(Owner().Find("TopBar")); account && bar) {
+        account->y = std::min(account->y, bar->y);
+    }
+    KelvBalloon::Create(GenericContainer(), Stack())
+        .Init(
+            false, account, account ? KelvBalloon::Arrow::TopRightUp : KelvBalloon::Arrow::None,
+            [] {
+                return Glyph("account_circle", kBalloonIcon)
+                    .Size(kBalloonIcon)
+                    .Tint(Theme::kOnBalloon)
+                    .Named("HeadImg");
+            },
+            "Sign Up", "Sign up for a Quorvel account to ensure you don't lose your progress if you lose this device",
+            {}, [this] { PostCreateOrDismissBalloon(); }, true);
     PostCreateOrDismissBalloon();
 }
 

@@ -42,6 +42,13 @@ Node LinkRow(ButtonRef& member, std::string icon, TextSource title, TextSource s
     return NavigationRow(member, std::move(icon), std::move(title), std::move(subtitle));
 }
 
+/// Where a server keeps no wiki page on reporting, the game says it itself.
+constexpr std::string_view kHowToReport =
+    "To report a player who breaks the rules, open their profile with a click on their name and choose Report. In a "
+    "game, the players panel has a Report for each of the other players, and every post of the forums or of mail "
+    "has a flag beside its votes. Only the server's operator reads reports, and the player is not told who sent "
+    "one.";
+
 /// Without an address to write to, the button is the only way.
 std::string ContactText(const std::string& supportEmail) {
     const std::string text = "For anything else, you can contact the Quorvel creator with this button, or e-mail ";
@@ -161,7 +168,11 @@ void ContactScene::Build() {
     if (!deployment.SuggestionsPage.empty()) {
         LinkTo(*SuggestionsBtn, deployment.SuggestionsPage);
     }
-    LinkTo(*ReportPlayersHelpBtn, ZkUtility::WikiURL("Report"));
+    if (const std::string wiki = ZkUtility::WikiURL("Report"); !wiki.empty()) {
+        LinkTo(*ReportPlayersHelpBtn, wiki);
+    } else {
+        ReportPlayersHelpBtn->Clicked.Add(*this, [this] { AlertVM::DoPopup(Stack(), std::string(kHowToReport)); });
+    }
     ForumBtn->Clicked.Add(*this, [this] { Open::Forums(Stack()); });
     ReportBugBtn->Clicked.Add(*this, [this] { ReportBugClicked(); });
     MailTobrinBtn->Clicked.Add(*this, [this] {

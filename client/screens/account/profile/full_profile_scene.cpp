@@ -176,8 +176,7 @@ void FullProfileScene::Opened() {
     FriendBtn->Clicked.Add(*this, [this] { FriendBtnClicked(); });
     MailBtn->Clicked.Add(*this, [this] { MailBtnClicked(); });
     BlacklistBtn->Clicked.Add(*this, [this] { BlacklistBtnClicked(); });
-    // The server keeps no page to report a player on: the button that would open it is left out.
-    ReportBtn->Owner().SetActive(false);
+    ReportBtn->Clicked.Add(*this, [this] { Open::ReportPlayer(Stack(), PlayerID, Data.NameOpt.value_or(""), {}); });
     AchievementsShowAllBtn->Clicked.Add(*this, [this] { AchievementsScene::Open(Stack(), PlayerID); });
     CommonGamesBtn->Clicked.Add(*this, [this] { CommonGamesScene::Open(Stack(), PlayerID); });
     GetScene()->SetName("Full Profile: " + Data.NameOpt.value_or(""));

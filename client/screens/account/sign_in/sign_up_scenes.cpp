@@ -181,7 +181,7 @@ void SignUpNagScene::Build() {
 
 PromptForNameAndColorScene::PromptForNameAndColorScene(StackRef stack, std::string forAnalytics,
                                                        std::string messageIfLoginRequired, Action postSubmit)
-    : Screen(stack, "Your name and color"),
+    : Screen(stack, "Prompt for Name and Color", "Your name and color"),
       _forAnalytics(std::move(forAnalytics)),
       _messageIfLoginRequired(std::move(messageIfLoginRequired)),
       _postSubmit(std::move(postSubmit)) {}

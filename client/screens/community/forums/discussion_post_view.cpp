@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/platform/openers/account.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/links.hpp"
@@ -75,7 +77,8 @@ DiscussionPostView::Thread DiscussionPostView::Thread::Of(const DiscussionForCli
     const auto author = data.PlayerMetadata.find(post.CreatedBy);
     return {.ID = data.Discussion.ID,
             .Standing = ThreadStanding::Of(data.Discussion),
-            .Author = author == data.PlayerMetadata.end() ? std::nullopt : std::optional(author->second)};
+            .Author = author == data.PlayerMetadata.end() ? std::nullopt : std::optional(author->second),
+            .Subject = data.Discussion.Subject};
 }
 
 DiscussionPostView::DiscussionPostView(StackRef stack, DiscussionPost post, Thread thread)
@@ -87,7 +90,7 @@ void DiscussionPostView::Build() {
                Column(Column().Gap(Theme::kTightGap).As(PostBody),
                       Row(Caption(EditedLabel), Spacer(), Caption({VotesLabel, ""}).Named("VotesLabel"),
                           IconButton(VoteUpBtn, "thumb_up"), IconButton(VoteDownBtn, "thumb_down"),
-                          IconButton(EditBtn, "edit"))
+                          IconButton(EditBtn, "edit"), IconButton(ReportBtn, "flag").Named("ReportPostBtn"))
                           .Gap(Theme::kItemGap))
                    .Gap(Theme::kItemGap)
                    .As(NonEditContainer),
@@ -119,6 +122,13 @@ void DiscussionPostView::Build() {
         Line("Posted by (unknown)").AddTo(*CreatorRow);
     }
     EditBtn->Owner().SetActive(MayEdit());
+    // Another player's post may be reported to the server's operator, unless the operator has removed it already.
+    ReportBtn->Owner().SetActive(us && *us != _post.CreatedBy && _post.Text != ForumRights::kRemovedPostText);
+    Utility::SetTooltip(ReportBtn->Owner(), "Report this post");
+    ReportBtn->Clicked.Add(*this, [this] {
+        Open::ReportPlayer(_stack, _post.CreatedBy, _thread.Author ? _thread.Author->Name : std::string(),
+                           {.Thread = _thread.ID, .Post = _post.ID, .Description = _thread.Subject});
+    });
     EditInputField->SetText(_post.Text);
     EditBtn->Clicked.Add(*this, [this] { EditClicked(); });
     CancelEditBtn->Clicked.Add(*this, [this] { CancelEditClicked(); });

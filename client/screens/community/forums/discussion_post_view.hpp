@@ -18,6 +18,7 @@ public:
         DiscussionIDType ID;
         ThreadStanding Standing;
         std::optional<PlayerInfo2> Author;
+        std::string Subject;
 
         static Thread Of(const DiscussionForClient& data, const DiscussionPost& post);
     };
@@ -27,7 +28,7 @@ public:
     engine::ObjectRef CreatorRow, PostBody, NonEditContainer, EditContainer;
     engine::LabelRef PostDate, EditedLabel, VotesLabel;
     engine::PanelRef HighlightImage;
-    engine::ButtonRef VoteUpBtn, VoteDownBtn, EditBtn, SubmitEditBtn, CancelEditBtn;
+    engine::ButtonRef VoteUpBtn, VoteDownBtn, EditBtn, ReportBtn, SubmitEditBtn, CancelEditBtn;
     engine::InputFieldRef EditInputField;
 
     const DiscussionPost& Shown() const { return _post; }

@@ -8,6 +8,7 @@
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/bbcode.hpp"
@@ -241,6 +242,14 @@ void DiscussionScene::ReplyClicked() {
         AlertVM::DoPopup(Stack(), _cannotReplyReason->Reason);
     } else {
         ReplyContainer->SetActive(true);
+        ReplyInputField->Focus();
+        ScrollToEnd();
+    }
+}
+
+void DiscussionScene::ScrollToEnd() {
+    if (engine::ScrollView* page = PostsContainer->GetInParents<engine::ScrollView>()) {
+        page->ScrollToBottom();
     }
 }
 
@@ -289,7 +298,8 @@ void DiscussionScene::SubmitReplyClicked() {
                 reply.ThrowIfError();
                 ReplyContainer->SetActive(false);
                 ReplyInputField->SetText("");
-                Refresh(((posts + 1 + kPerPage - 1) / kPerPage - 1) * kPerPage, {});
+                // The new post is the last of its page.
+                Refresh(((posts + 1 + kPerPage - 1) / kPerPage - 1) * kPerPage, Bind([this] { ScrollToEnd(); }));
             })));
 }
 

@@ -45,6 +45,8 @@ private:
     void Build() override;
     void Init2(std::optional<PublicForum> forumOpt);
     void AddPost(DiscussionPost& post);
+    /// To the end of the page, where the reply form and the newest post are.
+    void ScrollToEnd();
     static std::vector<engine::Handle<DiscussionScene>>& OpenThreads();
 
     DiscussionIDType _discussionID;

@@ -159,7 +159,7 @@ void MapOfTheWeekScene::Build() {
 }
 
 MapOfTheWeeksScene::MapOfTheWeeksScene(StackRef stack, std::vector<MapOfTheWeekInfo> weeks)
-    : Screen(stack, "Maps of the week"), _weeks(std::move(weeks)) {
+    : Screen(stack, "Map Of The Weeks", "Maps of the week"), _weeks(std::move(weeks)) {
     std::ranges::stable_sort(_weeks, std::greater<>(), &MapOfTheWeekInfo::WeekNumber);
 }
 

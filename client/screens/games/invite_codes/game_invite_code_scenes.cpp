@@ -52,7 +52,7 @@ void GameInviteCodeScene::Submit() {
 }
 
 GameInviteCodeWaitScene::GameInviteCodeWaitScene(StackRef stack, GameInviteCode code)
-    : Screen(stack, "Invite code"), _code(std::move(code)) {}
+    : Screen(stack, "Game Invite Code Wait", "Invite code"), _code(std::move(code)) {}
 
 void GameInviteCodeWaitScene::Build() {
     ScreenPage(CardPanel(Row(BusyIndicator(Theme::kFeatureIconSize),

@@ -245,6 +245,11 @@ void GameChatVM::GotNewMessages(const std::vector<GameMessage>& messages, bool a
         if (!(_callbacks.PublicChatIsOpen() && _callbacks.TeamChatIsOpen())) {
             _callbacks.RefreshChatButtonHighlight();
         }
+        // Lines that arrived on an open side were read there: the server hears so, or the games list would mark
+        // them unread until the chat is opened again.
+        if (addToBottom && _links->Us()) {
+            RegisterChatView();
+        }
     }
     _publicChat->DoneLoadingMessages();
     _teamChat->DoneLoadingMessages();

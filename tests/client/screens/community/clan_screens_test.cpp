@@ -8,6 +8,7 @@
 #include "client/screens/clans/clan_lists.hpp"
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/clans/clan_scene.hpp"
+#include "client/shell/vm_shared.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -16,6 +17,7 @@
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -93,6 +95,23 @@ TEST_F(ClanScreens, ThePageShowsEachViewerWhatTheyMayDo) {
     ClanScene& asManager = OpenPage(clan);
     EXPECT_FALSE(Showing(*asManager.RecoverClanSection));
     EXPECT_TRUE(Showing(*asManager.ManagerSection));
+}
+
+// An open page follows its clan: the server's word that it changed brings its members and count up to date.
+TEST_F(ClanScreens, AnOpenPageFollowsWhoJoinsWithoutARefresh) {
+    VMShared::Init();
+    ClanScene& page = OpenPage(AClan(1));
+    EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Clan_7"));
+    Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ClanChanged","ClanID":8})"));
+    Settle();
+    EXPECT_THAT(Server.Pending(), testing::Not(testing::Contains(MessageType::GetClan))) << "another clan";
+    Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ClanChanged","ClanID":7})"));
+    Settle();
+    Server.Take(Message::GetClanAsync).Answer(std::optional(AClan(2)));
+    Settle();
+    EXPECT_EQ(page.NumMembersLabel->PlainText(), "2 members");
+    EXPECT_TRUE(Ui.HasTextContaining("P2"));
+    EXPECT_FALSE(WaitText()) << "no wait for news that came by itself";
 }
 
 TEST_F(ClanScreens, TypedTextsStayLiteralAndLinksGetAScheme) {

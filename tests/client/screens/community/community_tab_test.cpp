@@ -7,6 +7,7 @@
 #include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
 #include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/shell/links/parse_url.hpp"
+#include "client/shell/vm_shared.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/tab_strip.hpp"
@@ -20,6 +21,7 @@
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/ladder_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -117,6 +119,19 @@ TEST_F(MapsOfTheWeek, TheLadderLinkOpensTheLadderWhereThePlayerJoinsWithTheGames
     EXPECT_EQ(screen.JoinBtn->Text(), "Save");
     EXPECT_EQ(screen.GamesAtOnce->Value(), 1);
     EXPECT_THAT(LadderScene::StandingText(screen.Page()), testing::HasSubstr("ranked once your first game"));
+
+    // The game that the ladder makes once an opponent joins is told by the socket, and the open page lists it.
+    EXPECT_TRUE(Ui.HasTextContaining("No games yet"));
+    VMShared::Init();
+    Server.Push(Message::HandleGameUpdated, GameIDType(77), false, true,
+                std::optional<Dictionary<PlayerIDType, TeammateOrders>>());
+    Settle();
+    page.Games.push_back({.Game = {.GameID = GameIDType(77)}, .Teams = {ann, *page.MyTeam}});
+    page.TeamNames[LadderTeamIDType(9)] = "Ada";
+    Server.Take(Message::GetLadderAsync).Answer(std::optional(page));
+    Settle();
+    EXPECT_FALSE(Ui.HasTextContaining("No games yet"));
+    EXPECT_TRUE(Ui.Has("LadderGame"));
 }
 
 TEST_F(MapsOfTheWeek, OfflineTheCommunityTabSaysSoAndAsksNothing) {

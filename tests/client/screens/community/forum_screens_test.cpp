@@ -1,6 +1,9 @@
+#include <tuple>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/openers/account.hpp"
 #include "client/screens/community/forums/discussion_post_view.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
@@ -10,6 +13,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/controls/scroll_view.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
@@ -95,6 +99,37 @@ TEST_F(ForumScreens, AReplyGoesToTheLastPageAndATooLongOneKeepsItsText) {
     // The 21st post is on the second page.
     const auto call = Server.Take(Message::GetDiscussionAsync);
     EXPECT_EQ(std::get<2>(call.Arguments), 20);
+}
+
+TEST_F(ForumScreens, TheReplyFormAndANewReplyAreScrolledIntoSight) {
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        DiscussionForClient page = Thread(DiscussionType::PublicForum, 20, TimeZk::UtcNow());
+        page.Discussion.Posts.assign(20, {.CreatedBy = Pid(2), .ID = 1, .Text = "a post\nof\nfour\nlines"});
+        DiscussionScene::Open(Stack(), DiscussionIDType(5), PublicForum{.ID = 11, .Name = "Help"}, 0);
+        Server.Take(Message::GetDiscussionAsync).Answer(std::optional(page));
+        Settle();
+        DiscussionScene& scene = Shown<DiscussionScene>();
+        auto* scroll = scene.ReplyContainer->GetInParents<engine::ScrollView>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_GT(scroll->Range().y, 0);
+        EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 1) << "a thread opens at its top";
+
+        Click(scene.ReplyBtn);
+        Settle();
+        EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 0);
+        EXPECT_TRUE(scene.ReplyInputField->HasFocus());
+        scene.ReplyInputField->SetText("me too");
+        Click(scene.SubmitReplyBtn);
+        Server.Take(Message::CreatePostAsync).Answer();
+        Settle();
+        scroll->ScrollToTop();
+        Server.Take(Message::GetDiscussionAsync).Answer(std::optional(page));
+        Settle();
+        EXPECT_FLOAT_EQ(scroll->NormalizedPosition().y, 0) << "the new post is in sight";
+        Press(engine::KeyCode::Escape);
+        Settle();
+    }
 }
 
 TEST_F(ForumScreens, AnOldThreadTakesNoReply) {
@@ -208,6 +243,34 @@ TEST_F(ForumScreens, EveryPostShowsItsVotesAndOnlyOthersPostsTakeOurs) {
     Server.Take(Message::ForumVoteAsync).Answer();
     Settle();
     EXPECT_EQ(posts[0]->VotesLabel->PlainText(), "2 up, 2 down");
+}
+
+// Another player's post carries a flag that reports it, with its thread and number, to the server's operator; one's
+// own post and one that the operator removed carry none.
+TEST_F(ForumScreens, OthersPostsAreReportedWithTheirThreadAndNumber) {
+    DiscussionForClient data = Thread(DiscussionType::PublicForum, 3, TimeZk::UtcNow());
+    data.Discussion.Subject = "Strategy";
+    data.PlayerMetadata[Pid(2)] = {.Name = "Brannoc"};
+    data.Discussion.Posts.push_back({.CreatedBy = Pid(1), .ID = 2, .Text = "mine"});
+    data.Discussion.Posts.push_back({.CreatedBy = Pid(2), .ID = 3, .Text = std::string(ForumRights::kRemovedPostText)});
+    std::optional<std::tuple<PlayerIDType, std::string, Open::ReportedPlace>> reported;
+    Open::ReportPlayer.Fill([&](StackRef, PlayerIDType player, std::string name, Open::ReportedPlace place) {
+        reported.emplace(player, std::move(name), std::move(place));
+    });
+    DiscussionScene& scene = OpenThread(*this, data);
+    const std::vector<DiscussionPostView*> posts = Posts(scene);
+    ASSERT_EQ(posts.size(), 3u);
+    EXPECT_FALSE(posts[1]->ReportBtn->Owner().IsActiveSelf()) << "one's own";
+    EXPECT_FALSE(posts[2]->ReportBtn->Owner().IsActiveSelf()) << "removed already";
+    Click(posts[0]->ReportBtn);
+    ASSERT_TRUE(reported.has_value());
+    const auto& [player, name, place] = *reported;
+    EXPECT_EQ(player, Pid(2));
+    EXPECT_EQ(name, "Brannoc");
+    EXPECT_EQ(place.Thread, DiscussionIDType(5));
+    EXPECT_EQ(place.Post, 1);
+    EXPECT_EQ(place.Description, "Strategy");
+    EXPECT_FALSE(place.Game.has_value());
 }
 
 TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {

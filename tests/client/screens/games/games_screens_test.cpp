@@ -225,7 +225,7 @@ TEST_F(Games, AnInviteCodeWaitsForItsGamePollingEveryThreeSecondsUntilItExists) 
     EXPECT_EQ(std::get<1>(call.Arguments), "QX7-91");
     call.Answer(std::optional(GameInviteCode{.Code = "QX7-91"}));
     Settle();
-    EXPECT_EQ(SceneName(), "Invite code");
+    EXPECT_EQ(SceneTitle(), "Invite code");
     EXPECT_TRUE(Ui.HasTextContaining("Code: QX7-91"));
     Advance(2000);
     EXPECT_THAT(Server.Pending(), IsEmpty());
@@ -264,7 +264,7 @@ TEST_F(Games, ADeletedInviteCodeEndsTheWait) {
     Settle();
     EXPECT_EQ(AlertText(), "Sorry, this code has been deleted.");
     Click("Okay");
-    EXPECT_NE(SceneName(), "Invite code");
+    EXPECT_NE(SceneTitle(), "Invite code");
 }
 
 TEST(TemplatesUnlocked, TheHeaderCountsTheTemplates) {

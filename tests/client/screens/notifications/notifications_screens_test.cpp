@@ -71,7 +71,7 @@ TEST_F(Notifications, TheListShowsTheNewestFirstPagesByThirtyAndClearsTheUnreadF
     MessageExtrasVM::Get().ExtrasReceived({.UnreadMailOpt = UnreadMailCheckResults{.HasUnreadMail = true}});
     ASSERT_TRUE(MessageExtrasVM::Get().UnreadMailFlag);
     OpenList({.Notifications = {Notice(1, 5), Notice(2, 1), Notice(3, 3)}, .Total = 65});
-    EXPECT_EQ(SceneName(), "Notifications");
+    EXPECT_EQ(SceneTitle(), "Notifications");
     EXPECT_THAT(Subjects(), ElementsAre(RichTextUtility::Literal("Notice 2"), RichTextUtility::Literal("Notice 3"),
                                         RichTextUtility::Literal("Notice 1")));
     EXPECT_FALSE(MessageExtrasVM::Get().UnreadMailFlag);
@@ -125,7 +125,7 @@ TEST_F(Notifications, DeletingFromTheNoticeClosesItAndItsRow) {
     Click(Shown<InAppNotificationScene>().DeleteButton);
     Server.Take(Message::DeleteInAppNotificationAsync).Answer();
     Settle();
-    EXPECT_EQ(SceneName(), "Notifications");
+    EXPECT_EQ(SceneTitle(), "Notifications");
     EXPECT_THAT(Subjects(), IsEmpty());
 }
 

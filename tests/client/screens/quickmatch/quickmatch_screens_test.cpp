@@ -199,8 +199,9 @@ TEST_F(QuickmatchScreens, ACancelInTimeClosesTheWaitAndOneTooLateTakesThePlayerT
     Settle();
     EXPECT_EQ(got, GameIDType(5));
     EXPECT_FALSE(cancelled);
-    EXPECT_THAT(Log,
-                HasSubstr("Loading scene for pending swap us=Quick-match (QuickmatchWaitingScene) swapFor=GameRoot"))
+    EXPECT_THAT(
+        Log,
+        HasSubstr("Loading scene for pending swap us=Quickmatch Waiting (QuickmatchWaitingScene) swapFor=GameRoot"))
         << "The game takes the waiting screen's place";
     EXPECT_THAT(Log, HasSubstr("GameRoot: Create 5"));
 }

@@ -153,6 +153,24 @@ TEST_F(UtilityTest, TextOnAPlayersColourReadsOnItAsDrawn) {
     EXPECT_EQ(Utility::TextOnGameColor(GameColor{2}), Utility::ColorFromInt32(0xCCCCCC)) << "purple";
 }
 
+// Every player's colour reads on the dark map as the map draws it: a vivid one that would be near black there, as
+// blue, is lifted and keeps its hue; black and the greys keep theirs.
+TEST_F(UtilityTest, AVividColourThatWouldSinkIntoTheDarkMapIsLiftedAndKeepsItsHue) {
+    const auto lightness = [](const engine::Color& c) { return 0.2126f * c.R + 0.7152f * c.G + 0.0722f * c.B; };
+    const engine::Color blue = Utility::Calm(Utility::ColorFromInt32(0x0000ff));
+    EXPECT_GE(lightness(blue), 0.199f);
+    EXPECT_GT(blue.B, 2 * std::max(blue.R, blue.G)) << "still blue";
+    for (const GameColor color : GameColor::AllColors()) {
+        const engine::Color raw = Utility::ColorFromInt32(color.IntColor());
+        const float purity = std::max({raw.R, raw.G, raw.B}) - std::min({raw.R, raw.G, raw.B});
+        if (purity >= 0.5f) {
+            EXPECT_GE(lightness(Utility::ColorFromGameColor(color)), 0.199f) << color.Name();
+        }
+    }
+    const engine::Color black = Utility::Calm(Utility::ColorFromInt32(0x100C08));
+    EXPECT_LT(lightness(black), 0.06f) << "black stays black";
+}
+
 TEST_F(UtilityTest, DeviceAndDeveloperSettingsAreStored) {
     const auto bucket = LocalStorageVM::SharedBucket();
     const std::string token = Utility::DeviceToken();

@@ -160,7 +160,7 @@ std::vector<Probe> EveryProbe() {
         SkipLevelAsync, LikeLevelAsync, GetSavedGameAsync, GetLevelDetailsAsync, GetLevelsAsync, GetRandomLevelAsync,
         AcceptRulesAsync, PalaAsync, RateMapAsync, SetMapReviewAsync, RespondToMapReviewAsync, SetMapFavoriteAsync,
         SetMapShowOnProfileAsync, FindReviewHelpfulAsync, StartGameAsync, GetSuspensionDataAsync, PlayerSearchAsync,
-        PlayerSearchByIDAsync, ReportBugAsync, AcknowledgeWarningAsync, GetFullProfileAsync, GetCommonGamesAsync,
+        PlayerSearchByIDAsync, ReportBugAsync, ReportPlayerAsync, AcknowledgeWarningAsync, GetFullProfileAsync, GetCommonGamesAsync,
         AcknowledgeToastAsync, GetAchievementsAsync, GetForumsAsync, CreateForumThreadAsync,
         CreatePrivateDiscussionAsync, SearchPrivateDiscussionsAsync, CreatePostAsync, EditPostAsync,
         GetDiscussionAsync, GetForumThreadsAsync, GetPrivateMessagesAsync, ForumVoteAsync, GetClansAsync,
@@ -242,7 +242,7 @@ TEST_F(EveryRequest, HasItsOwnMessageType) {
     std::multiset<MessageType> known{
         AcceptOpenAutoGame,     CheckAutoBoot,        CheckStartTournament,     GetGeneralInviteToken, ProcessToken,
         EmailVerificationBegin, EmailVerificationEnd, ChangeOpenGamePreference, ResetPassword,         CreateMap,
-        EnableMapDevelopment,   ReportPlayer,         CreatePrivateNotes,       GetPrivateNotes,       GetClanInvites};
+        EnableMapDevelopment,   CreatePrivateNotes,   GetPrivateNotes,          GetClanInvites};
     known.insert(kPushed.begin(), kPushed.end());
     for (const Probe& probe : EveryProbe()) {
         known.insert(probe.Type);

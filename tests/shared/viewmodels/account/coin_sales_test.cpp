@@ -25,8 +25,8 @@ struct CountingSeller : ICoinSeller {
 };
 
 constexpr std::string_view kNoSeller =
-    "Coins cannot be bought on this server, since no payment provider is set up.  Win them in coin games, in "
-    "tournaments and on the coin wheel, or ask the server's operator.";
+    "Coins cannot be bought on this server, since no payment provider is set up.  Win them in coin games and in "
+    "tournaments that have prizes, or ask the server's operator.";
 
 TEST_F(CoinShortfall, WithoutASellerSaysWhereCoinsComeFromInPlaceOfAskingToBuyThem) {
     CoinSales::Init();
@@ -41,6 +41,18 @@ TEST_F(CoinShortfall, WithoutASellerSaysWhereCoinsComeFromInPlaceOfAskingToBuyTh
     CoinSales::TellShortfall(Stack, sorry + "Please purchase coins first.");
     EXPECT_THAT(Popups, ElementsAre(sorry + std::string(kNoSeller)));
     EXPECT_THAT(Prompts, IsEmpty());
+}
+
+// The coin wheel is named only on a device that turns it.
+TEST_F(CoinShortfall, NamesTheCoinWheelOnlyWhereTheDeviceOffersIt) {
+    bool offered = false;
+    CoinSales::Init(nullptr, [&offered] { return offered; });
+    const std::string sorry = "Sorry, you don't have enough coins.  Please purchase coins first.";
+    EXPECT_THAT(CoinSales::Explain(sorry), testing::Not(testing::HasSubstr("wheel")));
+    offered = true;
+    EXPECT_THAT(CoinSales::Explain(sorry),
+                testing::EndsWith("Win them in coin games, in tournaments and on the coin wheel, or ask the server's "
+                                  "operator."));
 }
 
 TEST_F(CoinShortfall, WithASellerAsksToBuyAndOffersThemOnlyWhenChosen) {

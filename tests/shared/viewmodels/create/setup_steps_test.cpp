@@ -136,7 +136,7 @@ TEST_F(Steps, CoinsMustMeetTheServersMinimumUnlessTheCreatorAddsEnough) {
     EXPECT_THAT(Popups,
                 ElementsAre(fmt::format("You have {} coins, yet this tournament will cost {} coins to create.  "
                                         "Coins cannot be bought on this server, since no payment provider is set "
-                                        "up.  Win them in coin games, in tournaments and on the coin wheel, or ask "
+                                        "up.  Win them in coin games and in tournaments that have prizes, or ask "
                                         "the server's operator.",
                                         SharedUtility::ToCommaString(cost - 1), SharedUtility::ToCommaString(cost))));
     submit();
