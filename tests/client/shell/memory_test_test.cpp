@@ -57,7 +57,8 @@ struct MemoryTestGames : testing::Test, test::TestClient {
         const auto fetch = Server.Take(Message::GetModsByIDAsync);
         EXPECT_EQ(std::get<1>(fetch.Arguments), std::vector{kMod});
         Mod mod = Mod::Create(kMod, PlayerIDType(7), "Memory", std::string("published"));
-        mod.SetCodeFiles({{"Server_AdvanceTurn.lua", {.Code = "function Server_AdvanceTurn_End(game, addNewOrder) end"}}});
+        mod.SetCodeFiles(
+            {{"Server_AdvanceTurn.lua", {.Code = "function Server_AdvanceTurn_End(game, addNewOrder) end"}}});
         fetch.Answer(std::vector{std::move(mod)});
         Settle();
     }
