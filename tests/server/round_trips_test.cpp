@@ -62,10 +62,10 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The sign-in and the account with the begin and the savepoints, its update, the mail with the release, the
     // commit.
     EXPECT_LE(taken[0], 4);
-    // The sign-in with the begin; the profile's statements that wait for none of each other's rows, its lists of
-    // games and favourites among them, all together with the account's; two more of its lists' reads, each alone;
-    // and the mail at the end of the same read.
-    EXPECT_LE(taken[1], 5);
+    // The sign-in with the begin; every statement of the profile together with the account's, since none waits for
+    // another's rows (its lists, the levels it published, its coin-leaderboard seasons and its single-player progress
+    // among them); and the mail at the end of the same read.
+    EXPECT_LE(taken[1], 3);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
     EXPECT_LE(taken[2], 6);
     // The sign-in with the begin, the friends with their accounts and clans in one statement, the mail.
