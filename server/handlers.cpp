@@ -1,4 +1,5 @@
 #include "server/accounts/account_handlers.hpp"
+#include "server/accounts/look_alikes.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/community_tab.hpp"
 #include "server/community/map_feedback.hpp"
@@ -26,6 +27,7 @@ namespace quorvel::server {
 void AddHandlers(ServerCore& core) {
     AddConnectionHandlers(core.Handlers);
     AddSignInHandlers(core.Handlers);
+    StartRefoldingLookAlikeKeys(core);
     AddAccountSettingsHandlers(core.Handlers);
     AddAccountSecurityHandlers(core.Handlers);
     AddPeopleHandlers(core.Handlers);

@@ -47,6 +47,10 @@ bool IsMenu(const SceneInfo& entry) {
     return dynamic_cast<const KelvMainMenuSceneInfo*>(&entry) != nullptr;
 }
 
+bool HoldsMenu(const StackRef& stack) {
+    return std::ranges::any_of(StackOf(stack).Entries(), [](const auto& entry) { return IsMenu(*entry); });
+}
+
 /// The stack that runs the Idle mode: the one that holds its main menu, else the first tab's.
 StackRef IdleStack() {
     const std::vector<SceneController*> controllers = SceneControllers::All();
@@ -100,11 +104,20 @@ void WireIdle() {
         return !found.EntriesOf<KelvMainMenuSceneInfo>().empty() || !found.EntriesOf<KelvSessionSceneInfo>().empty();
     };
     Open::Kelv.Fill([](StackRef stack) {
-        const auto& entries = StackOf(stack).Entries();
-        if (std::ranges::none_of(entries, [](const auto& entry) { return IsMenu(*entry); })) {
+        if (HoldsMenu(stack)) {
+            if (const auto& pop = KelvUtility::GetScenes().PopToMainMenu) {
+                pop(stack);
+            }
+        } else if (KelvPlayerVM::Exists()) {
             StackOf(stack).Push(std::make_shared<KelvMainMenuSceneInfo>(stack, true));
-        } else if (const auto& pop = KelvUtility::GetScenes().PopToMainMenu) {
-            pop(stack);
+        } else {
+            // A new player goes straight into the level that the start-up opens, which puts the menu beneath it
+            // unseen; the menu slides in only when there is no level to open.
+            KelvMain::KelvStartup(stack, [stack] {
+                if (TryStackOf(stack) && !HoldsMenu(stack) && !KelvUtility::LevelStarting()) {
+                    StackOf(stack).Push(std::make_shared<KelvMainMenuSceneInfo>(stack));
+                }
+            });
         }
     });
     // The Idle app is the Idle mode alone: its menu is the bottom of every tab.
@@ -118,6 +131,10 @@ void WireIdle() {
     KelvUtility::SetScenes({
         .PushSession =
             [](StackRef stack, std::shared_ptr<KelvSession> session, std::optional<int> index) {
+                // Pushed together, only the level is shown; the menu waits beneath it for the level to close.
+                if (!HoldsMenu(stack)) {
+                    StackOf(stack).Push(std::make_shared<KelvMainMenuSceneInfo>(stack));
+                }
                 StackOf(stack).Push(std::make_shared<KelvSessionSceneInfo>(stack, std::move(session), index));
             },
         .PopToMainMenu =

@@ -43,9 +43,16 @@ Account Accounts::FromColumns(const Transaction& db, const Column& email, const 
             .Player = FromStored<Player>(db, record.getSpan(), version)};
 }
 
+namespace {
+
+std::string AccountsWhere(std::string_view where) {
+    return fmt::format("SELECT email, password_hash, deleted, record, version FROM accounts WHERE {}", where);
+}
+
+}  // namespace
+
 std::vector<Account> Accounts::LoadAll(std::string_view where, const std::vector<SqlValue>& values) {
-    Rows rows = _db.Query(
-        fmt::format("SELECT email, password_hash, deleted, record, version FROM accounts WHERE {}", where), values);
+    Rows rows = _db.Query(AccountsWhere(where), values);
     std::vector<Account> accounts;
     while (rows.executeStep()) {
         accounts.push_back(FromColumns(_db, rows.getColumn(0), rows.getColumn(1), rows.getColumn(2), rows.getColumn(3),
@@ -61,6 +68,10 @@ std::optional<Account> Accounts::Load(std::string_view where, const std::vector<
 
 std::optional<Account> Accounts::Find(PlayerIDType id) {
     return Load("id = ?", {std::int64_t{id.GetValue()}});
+}
+
+void Accounts::FindAhead(PlayerIDType id) {
+    _db.Ahead(AccountsWhere("id = ?"), {std::int64_t{id.GetValue()}});
 }
 
 Account Accounts::Get(PlayerIDType id) {

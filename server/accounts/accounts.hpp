@@ -40,6 +40,8 @@ public:
     explicit Accounts(Transaction& db) : _db(db) {}
 
     std::optional<Account> Find(PlayerIDType id);
+    /// Sends the read of `Find` ahead (`Transaction::Ahead`).
+    void FindAhead(PlayerIDType id);
     /// Throws `ServerException(ServerPlayerKeyNotFound)`.
     Account Get(PlayerIDType id);
     /// The caller's own account: the one that its sign-in read with the token, the first time that it is asked for,

@@ -59,11 +59,21 @@ CoinLeaderboard CoinLeaderboards::Season(int season, DateTime now) {
                            .StartDate = CoinSeasonStart(season)};
 }
 
+namespace {
+
+constexpr std::string_view kCoinsWonSql =
+    "SELECT at, coins FROM coin_ledger WHERE account = ? AND kind = ? ORDER BY at";
+
+std::vector<SqlValue> CoinsWonValues(PlayerIDType player) {
+    return {Id(player), std::int64_t{static_cast<int>(CoinMovement::Victory)}};
+}
+
+}  // namespace
+
 std::vector<std::pair<int, int>> CoinLeaderboards::WonBySeason(PlayerIDType player, DateTime now) {
     const int current = SeasonAt(now);
     std::vector<std::pair<int, int>> won;
-    Rows rows = _db.Query("SELECT at, coins FROM coin_ledger WHERE account = ? AND kind = ? ORDER BY at",
-                          {Id(player), std::int64_t{static_cast<int>(CoinMovement::Victory)}});
+    Rows rows = _db.Query(kCoinsWonSql, CoinsWonValues(player));
     while (rows.executeStep()) {
         const int season = SeasonAt(DateTime(rows.getColumn(0).getInt64(), DateTimeKind::Utc));
         if (season < 1 || season > current) {
@@ -126,6 +136,10 @@ std::vector<CoinLeaderboardPlayerOnProfile> CoinLeaderboards::ShownOnProfile(Pla
         shown.insert(rows.getColumn(0).getInt());
     }
     return ShownOnProfile(player, shown, now);
+}
+
+void CoinLeaderboards::ShownOnProfileAhead(PlayerIDType player) {
+    _db.Ahead(kCoinsWonSql, CoinsWonValues(player));
 }
 
 std::vector<CoinLeaderboardPlayerOnProfile> CoinLeaderboards::ShownOnProfile(PlayerIDType player,

@@ -33,6 +33,9 @@ public:
     /// The same, of the seasons that the caller read from `coin_leaderboard_shown` already.
     std::vector<CoinLeaderboardPlayerOnProfile> ShownOnProfile(PlayerIDType player, const HashSet<int>& shown,
                                                                DateTime now);
+    /// Sends the read of the coins won that `ShownOnProfile` makes ahead (`Transaction::Ahead`); each season's rank
+    /// waits for its coins, and is read after.
+    void ShownOnProfileAhead(PlayerIDType player);
     /// The player's rank in the season of `now`, if they have one.
     std::optional<int> RankNow(PlayerIDType player, DateTime now);
     /// The season of `now` with the player's row and those ranked within one of theirs.

@@ -1,12 +1,20 @@
 #include "server/accounts/look_alikes.hpp"
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
 
+#include <fmt/format.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 #include <unicode/ustring.h>
+
+#include "server/net/server_core.hpp"
+#include "server/store/store.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -73,6 +81,62 @@ std::string LookAlikeKey(std::string_view text) {
     std::string utf8;
     key.toUTF8String(utf8);
     return utf8;
+}
+
+bool RefoldLookAlikeKeys(Transaction& db, int most) {
+    Rows next = db.Query("SELECT name, after FROM look_alike_refolds ORDER BY name LIMIT 1");
+    if (!next.executeStep()) {
+        return false;
+    }
+    const std::string table = next.getColumn(0).getString();
+    const std::int64_t after = next.getColumn(1).getInt64();
+    const bool accounts = table == "accounts";
+    if (!accounts && table != "clans") {
+        db.Execute("DELETE FROM look_alike_refolds WHERE name = ?", {table});
+        return true;
+    }
+    std::vector<std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::string>>> rows;
+    {
+        Rows found = db.Query(accounts ? "SELECT id, name, email FROM accounts WHERE id > ? ORDER BY id LIMIT ?"
+                                       : "SELECT id, name, NULL FROM clans WHERE id > ? ORDER BY id LIMIT ?",
+                              {after, std::int64_t{most}});
+        const auto text = [&](int column) {
+            return found.getColumn(column).isNull() ? std::nullopt : std::optional(found.getColumn(column).getString());
+        };
+        while (found.executeStep()) {
+            rows.emplace_back(found.getColumn(0).getInt64(), text(1), text(2));
+        }
+    }
+    const auto key = [](const std::optional<std::string>& text) {
+        return text ? SqlValue(LookAlikeKey(*text)) : SqlValue(nullptr);
+    };
+    for (const auto& [id, name, email] : rows) {
+        if (accounts) {
+            db.Execute("UPDATE accounts SET name_skeleton = ?, email_skeleton = ? WHERE id = ?",
+                       {key(name), key(email), id});
+        } else {
+            db.Execute("UPDATE clans SET name_skeleton = ? WHERE id = ?", {key(name), id});
+        }
+    }
+    if (static_cast<int>(rows.size()) < most) {
+        db.Execute("DELETE FROM look_alike_refolds WHERE name = ?", {table});
+    } else {
+        db.Execute("UPDATE look_alike_refolds SET after = ? WHERE name = ?", {std::get<0>(rows.back()), table});
+    }
+    return true;
+}
+
+void StartRefoldingLookAlikeKeys(ServerCore& core) {
+    // Some tens of milliseconds of the writer's on PostgreSQL, less on SQLite, a few times a second: a database of
+    // 200,000 accounts has new keys within a few minutes.
+    constexpr int kRowsAtOnce = 500;
+    constexpr std::chrono::milliseconds kEvery{250};
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    core.Every("look-alike keys", kEvery, "The look-alike keys could not be made again", [&core, done] {
+        if (!*done && !core.Db.Write([](Transaction& db) { return RefoldLookAlikeKeys(db, kRowsAtOnce); })) {
+            *done = true;
+        }
+    });
 }
 
 }  // namespace quorvel::server

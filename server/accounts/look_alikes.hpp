@@ -15,4 +15,16 @@ namespace quorvel::server {
 /// no UTF-8 is its own key. The keys are stored: a change to them is a step of the schema that makes them again.
 std::string LookAlikeKey(std::string_view text);
 
+class ServerCore;
+class Transaction;
+
+/// Makes the stored keys of up to `most` accounts or clans again, after the last row whose keys were made again, as
+/// `look_alike_refolds` says; false once every row of both has new ones. A row written meanwhile has new keys
+/// already, and one made again keeps them.
+bool RefoldLookAlikeKeys(Transaction& db, int most);
+
+/// Has one process of the database make the keys again (`RefoldLookAlikeKeys`) a small batch at a time, so that
+/// neither the store's writer nor any row is held for long, until none is left.
+void StartRefoldingLookAlikeKeys(ServerCore& core);
+
 }  // namespace quorvel::server

@@ -7,8 +7,6 @@
 #include "server/net/handler_table.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
-#include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/core/containers.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -42,15 +40,6 @@ bool Blocks(Transaction& db, PlayerIDType player, PlayerIDType other) {
         .has_value();
 }
 
-std::vector<PlayerIDType> Column(Transaction& db, std::string_view sql, const std::vector<SqlValue>& values) {
-    std::vector<PlayerIDType> ids;
-    Rows rows = db.Query(sql, values);
-    while (rows.executeStep()) {
-        ids.emplace_back(rows.getColumn(0).getInt());
-    }
-    return ids;
-}
-
 /// Players' clans change apart from their listings, so they are looked up as they are shown, from the members of
 /// clans rather than from each player's whole record.
 void AddClans(Transaction& db, PlayerSearchReturn& reply) {
@@ -60,40 +49,41 @@ void AddClans(Transaction& db, PlayerSearchReturn& reply) {
     }
 }
 
-/// How many games each other player has shared with the player, among those who shared the most.
-Dictionary<PlayerIDType, int> PlayedWith(Transaction& db, PlayerIDType player) {
-    Dictionary<PlayerIDType, int> counts;
-    Rows rows = db.Query(
-        "SELECT o.account, COUNT(*) AS games FROM game_members m JOIN game_members o ON o.game = m.game "
-        "AND o.account <> m.account WHERE m.account = ? GROUP BY o.account ORDER BY games DESC, o.account LIMIT ?",
-        {std::int64_t{player.GetValue()}, std::int64_t{kMostPlayedWith}});
-    while (rows.executeStep()) {
-        counts.emplace(PlayerIDType(rows.getColumn(0).getInt()), rows.getColumn(1).getInt());
-    }
-    return counts;
-}
+/// The invite list in the order added, then the players one has shared the most games with, those of the most
+/// first, less those on the invite list and those whom either blocks; each with the games shared and its clan, which
+/// is looked up from the members of clans as a search's is. One statement, so that a list of a hundred players costs
+/// one round trip to the database rather than four hundred.
+constexpr std::string_view kFriendsSql =
+    "WITH played AS (SELECT o.account AS id, COUNT(*) AS games FROM game_members m JOIN game_members o "
+    "ON o.game = m.game AND o.account <> m.account WHERE m.account = ? GROUP BY o.account "
+    "ORDER BY games DESC, o.account LIMIT ?), "
+    "listed AS (SELECT f.favourite AS id, COALESCE((SELECT p.games FROM played p WHERE p.id = f.favourite), 0) "
+    "AS games, 0 AS part, f.added AS first_key, f.favourite AS second_key FROM favourite_players f "
+    "WHERE f.account = ? "
+    "UNION ALL SELECT p.id, p.games, 1, -p.games, p.id FROM played p "
+    "WHERE NOT EXISTS (SELECT 1 FROM favourite_players f WHERE f.account = ? AND f.favourite = p.id) "
+    "AND NOT EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = ? AND b.blocked = p.id) "
+    "AND NOT EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = p.id AND b.blocked = ?)) "
+    "SELECT l.games, a.email, a.password_hash, a.deleted, a.record, a.version, c.id, c.name, c.icon_incre "
+    "FROM listed l JOIN accounts a ON a.id = l.id LEFT JOIN clan_members cm ON cm.account = l.id "
+    "LEFT JOIN clans c ON c.id = cm.clan ORDER BY l.part, l.first_key, l.second_key";
 
-/// The invite list, then the players one has shared games with, each with the number of games shared; nobody whom
-/// either blocks.
 std::optional<GetFriendsReturn> GetFriends(Caller& who) {
     GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
-    Accounts accounts(who.Db);
-    const Dictionary<PlayerIDType, int> playedWith = PlayedWith(who.Db, who.ID);
-    std::vector<PlayerIDType> friends =
-        Column(who.Db, "SELECT favourite FROM favourite_players WHERE account = ? ORDER BY added, favourite",
-               {std::int64_t{who.ID.GetValue()}});
-    for (const PlayerIDType id : Keys(playedWith)) {
-        if (std::ranges::find(friends, id) == friends.end() && !Blocks(who.Db, who.ID, id) &&
-            !Blocks(who.Db, id, who.ID)) {
-            friends.push_back(id);
+    const std::int64_t me = Id(who.ID);
+    Rows rows = who.Db.Query(kFriendsSql, {me, std::int64_t{kMostPlayedWith}, me, me, me, me});
+    while (rows.executeStep()) {
+        const Account account = Accounts::FromColumns(who.Db, rows.getColumn(1), rows.getColumn(2), rows.getColumn(3),
+                                                      rows.getColumn(4), rows.getColumn(5));
+        if (account.Deleted) {
+            continue;
         }
-    }
-    for (const PlayerIDType id : friends) {
-        if (const std::optional<Account> friendAccount = accounts.Find(id); friendAccount && !friendAccount->Deleted) {
-            PlayerInfo& info = reply.Players.emplace_back(InfoOf(*friendAccount));
-            info.ClanOpt = Clans(who.Db).ClanOf(friendAccount->Player);
-            const auto shared = playedWith.find(id);
-            info.TimesPlayedWithYou = shared == playedWith.end() ? 0 : shared->second;
+        PlayerInfo& info = reply.Players.emplace_back(InfoOf(account));
+        info.TimesPlayedWithYou = rows.getColumn(0).getInt();
+        if (!rows.getColumn(6).isNull()) {
+            info.ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(rows.getColumn(6).getInt()),
+                                          .Name = rows.getColumn(7).getString(),
+                                          .IconIncre = rows.getColumn(8).getInt()};
         }
     }
     return reply;

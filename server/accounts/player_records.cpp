@@ -30,7 +30,11 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     }
     // The maps that a level unlocks stay unlocked: the record counts the highest level reached for them.
     player.LevelForMapUnlocks = std::max(player.LevelForMapUnlocks, player.Level);
-    // Birthdays of the account count as achievements.
+    AddBirthdays(player);
+    return player;
+}
+
+void AddBirthdays(Player& player) {
     const double years = (TimeZk::UtcNow() - player.Created).TotalDays() / kDaysPerYear;
     if (years >= 1) {
         player.Achievements.Enable(AchievementEnum::OneYearOld);
@@ -38,7 +42,6 @@ Player PlayerRecord(Transaction& db, const Account& account) {
     if (years >= 2) {
         player.Achievements.Enable(AchievementEnum::TwoYearsOld);
     }
-    return player;
 }
 
 PlayerInfo InfoOf(const Account& account) {

@@ -17,6 +17,9 @@ inline constexpr int kPrivateTournamentsOfEveryone = 5;
 /// The account's player record as the client gets it, with what other tables hold filled in and the rights that
 /// this server gives every player.
 Player PlayerRecord(Transaction& db, const Account& account);
+/// Enables the achievements that the account's age gives, its birthdays: what others see of a player's
+/// achievements is the stored ones and these, which need no read.
+void AddBirthdays(Player& player);
 
 /// What lists of players show of one.
 PlayerInfo InfoOf(const Account& account);

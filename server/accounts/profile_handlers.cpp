@@ -36,8 +36,14 @@ struct ProfileText {
     std::optional<std::string> Bio, Tagline, Link;
 };
 
+constexpr std::string_view kProfileTextSql = "SELECT bio, tagline, link FROM profiles WHERE account = ?";
+constexpr std::string_view kPastNamesSql =
+    "SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC";
+constexpr std::string_view kBlockedSql = "SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?";
+constexpr std::string_view kFavouriteSql = "SELECT 1 FROM favourite_players WHERE account = ? AND favourite = ?";
+
 ProfileText LoadProfileText(Transaction& db, PlayerIDType player) {
-    Rows row = db.Query("SELECT bio, tagline, link FROM profiles WHERE account = ?", {std::int64_t{player.GetValue()}});
+    Rows row = db.Query(kProfileTextSql, {Id(player)});
     ProfileText text;
     if (row.executeStep()) {
         const auto read = [&](int column) {
@@ -66,11 +72,24 @@ std::vector<AchievementEnum> Earned(const Player& player) {
     return earned;
 }
 
-bool OnList(Transaction& db, std::string_view table, std::string_view column, PlayerIDType owner, PlayerIDType other) {
-    return db
-        .Integer(fmt::format("SELECT 1 FROM {} WHERE account = ? AND {} = ?", table, column),
-                 {std::int64_t{owner.GetValue()}, std::int64_t{other.GetValue()}})
-        .has_value();
+bool OnList(Transaction& db, std::string_view sql, PlayerIDType owner, PlayerIDType other) {
+    return db.Integer(sql, {Id(owner), Id(other)}).has_value();
+}
+
+/// Every read of a full profile that waits for no other's rows, sent together: on PostgreSQL they cost one round
+/// trip between them.
+void ReadFullProfileAhead(Transaction& db, PlayerIDType player, std::optional<PlayerIDType> reader) {
+    Accounts(db).FindAhead(player);
+    db.Ahead(kProfileTextSql, {Id(player)});
+    ReadPlayStatisticsAhead(db, player);
+    Ladders(db).StatsAhead(player);
+    ReadMapsOnProfileAhead(db, player);
+    ReadProfileListsAhead(db, player);
+    if (reader && *reader != player) {
+        db.Ahead(kBlockedSql, {Id(*reader), Id(player)});
+        db.Ahead(kFavouriteSql, {Id(*reader), Id(player)});
+    }
+    db.Ahead(kPastNamesSql, {Id(player)});
 }
 
 std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
@@ -91,8 +110,11 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
     Transaction& db = who.Db;
     const PlayerIDType playerID = AccountMeant(db, named);
     const std::optional<PlayerIDType> reader = who.ID;
+    ReadFullProfileAhead(db, playerID, reader);
     const Account account = Shown(db, playerID);
-    const Player player = PlayerRecord(db, account);
+    // The profile shows none of what the rest of the player's own record reads: its coins and its past games.
+    Player player = account.Player;
+    AddBirthdays(player);
     const ProfileText text = LoadProfileText(db, playerID);
 
     FullProfileData profile{.Bio = text.Bio,
@@ -136,11 +158,10 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
         }
     }
     if (reader && *reader != playerID) {
-        profile.IsOnBlackList = OnList(db, "blocked_players", "blocked", *reader, playerID);
-        profile.IsOnInviteList = OnList(db, "favourite_players", "favourite", *reader, playerID);
+        profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
+        profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
     }
-    Rows names = db.Query("SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC",
-                          {std::int64_t{playerID.GetValue()}});
+    Rows names = db.Query(kPastNamesSql, {Id(playerID)});
     while (names.executeStep()) {
         profile.PastNames.push_back(
             {.DateAbandoned = DateTime(names.getColumn(1).getInt64(), DateTimeKind::Utc), .Name = names.getColumn(0)});
@@ -231,7 +252,8 @@ void StoreProfileImage(Caller& who, const std::optional<CheckedImage>& image) {
 }
 
 std::optional<GetAchievementsReturn> GetAchievements(Guest& guest, PlayerIDType playerID) {
-    const Player player = PlayerRecord(guest.Db, Shown(guest.Db, playerID));
+    Player player = Shown(guest.Db, playerID).Player;
+    AddBirthdays(player);
     return GetAchievementsReturn{.Achievements = Earned(player),
                                  .InvitedByHasValue = player.InvitedBy.has_value(),
                                  .Name = player.Name.value_or("")};

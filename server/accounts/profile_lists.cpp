@@ -89,21 +89,40 @@ std::optional<TournamentLine> TournamentLineOf(Tournaments& tournaments, int tou
     }
 }
 
+/// The player's published levels, newest first, and those of them that someone beat: neither read waits for the
+/// other's rows.
+constexpr std::string_view kPublishedByPlayer = "owner = ? AND category = ? AND level_state = ?";
+
+std::string LevelsCreatedCondition() {
+    return fmt::format("{} ORDER BY published DESC, id DESC LIMIT {}", kPublishedByPlayer, kMostLevelsShown);
+}
+
+std::string LevelsBeatenSql() {
+    return fmt::format(
+        "SELECT DISTINCT level FROM level_results WHERE wins > 0 AND level IN "
+        "(SELECT id FROM templates WHERE {})",
+        kPublishedByPlayer);
+}
+
+std::vector<SqlValue> LevelsCreatedValues(PlayerIDType player) {
+    return {Id(player), std::int64_t{static_cast<int>(TemplateCategoryType::SinglePlayerLevel)},
+            std::int64_t{static_cast<int>(SinglePlayerLevelState::Public)}};
+}
+
+void ReadLevelsCreatedAhead(Transaction& db, PlayerIDType player) {
+    const std::vector<SqlValue> mine = LevelsCreatedValues(player);
+    Templates(db).WhereAhead(LevelsCreatedCondition(), mine);
+    db.Ahead(LevelsBeatenSql(), mine);
+}
+
 void AddLevelsCreated(Transaction& db, PlayerIDType player, FullProfileData& profile) {
-    const std::vector<SqlValue> mine{Id(player),
-                                     std::int64_t{static_cast<int>(TemplateCategoryType::SinglePlayerLevel)},
-                                     std::int64_t{static_cast<int>(SinglePlayerLevelState::Public)}};
-    constexpr std::string_view kPublishedByPlayer = "owner = ? AND category = ? AND level_state = ?";
-    const auto levels = Templates(db).Where(
-        fmt::format("{} ORDER BY published DESC, id DESC LIMIT {}", kPublishedByPlayer, kMostLevelsShown), mine);
+    const std::vector<SqlValue> mine = LevelsCreatedValues(player);
+    const auto levels = Templates(db).Where(LevelsCreatedCondition(), mine);
     if (levels.empty()) {
         return;
     }
     HashSet<TemplateIDType> beaten;
-    Rows won = db.Query(fmt::format("SELECT DISTINCT level FROM level_results WHERE wins > 0 AND level IN "
-                                    "(SELECT id FROM templates WHERE {})",
-                                    kPublishedByPlayer),
-                        mine);
+    Rows won = db.Query(LevelsBeatenSql(), mine);
     while (won.executeStep()) {
         beaten.insert(TemplateIDType(won.getColumn(0).getInt()));
     }
@@ -235,22 +254,46 @@ std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, Play
     return common;
 }
 
+namespace {
+
+constexpr std::string_view kProfileListsSql =
+    "SELECT 0, g.id, g.name, g.listing, g.version FROM game_members m JOIN games g ON g.id = m.game "
+    "WHERE m.account = ? AND m.state = ? AND g.state IN (?, ?) "
+    "UNION ALL SELECT 1, g.id, g.name, NULL, NULL FROM favourite_games f JOIN games g ON g.id = f.game "
+    "WHERE f.account = ? "
+    "UNION ALL SELECT 2, f.tournament, NULL, NULL, NULL FROM favourite_tournaments f WHERE f.account = ? "
+    "UNION ALL SELECT 3, s.season, NULL, NULL, NULL FROM coin_leaderboard_shown s WHERE s.account = ? "
+    "ORDER BY 1, 2 DESC";
+
+std::vector<SqlValue> ProfileListsValues(PlayerIDType id) {
+    return {Id(id),
+            std::int64_t{static_cast<int>(GamePlayerState::Playing)},
+            std::int64_t{static_cast<int>(GameState::Playing)},
+            std::int64_t{static_cast<int>(GameState::DistributingTerritories)},
+            Id(id),
+            Id(id),
+            Id(id)};
+}
+
+}  // namespace
+
+void ReadProfileListsAhead(Transaction& db, PlayerIDType player) {
+    db.Ahead(kProfileListsSql, ProfileListsValues(player));
+    ReadLevelsCreatedAhead(db, player);
+    // The coins won are read only for a player who shows a season, which the lists' statement tells, and the
+    // single-player progress only for one who shows it, which the account tells; both of those go in the same round
+    // trip, so these are sent for every player: one who shows neither costs the database their rows, and the
+    // profile no round trip.
+    CoinLeaderboards(db).ShownOnProfileAhead(player);
+    LevelProgress(db).OfAhead(player);
+}
+
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile) {
     const PlayerIDType id = player.ID;
     // The games in progress, the favourite games and tournaments and the coin-leaderboard seasons shown, in one
     // statement: a profile is read often, and on PostgreSQL each statement is a round trip.
     enum ListedKind : int { kInProgress, kFavouriteGame, kFavouriteTournament, kSeasonShown };
-    Rows rows = db.Query(
-        "SELECT 0, g.id, g.name, g.listing, g.version FROM game_members m JOIN games g ON g.id = m.game "
-        "WHERE m.account = ? AND m.state = ? AND g.state IN (?, ?) "
-        "UNION ALL SELECT 1, g.id, g.name, NULL, NULL FROM favourite_games f JOIN games g ON g.id = f.game "
-        "WHERE f.account = ? "
-        "UNION ALL SELECT 2, f.tournament, NULL, NULL, NULL FROM favourite_tournaments f WHERE f.account = ? "
-        "UNION ALL SELECT 3, s.season, NULL, NULL, NULL FROM coin_leaderboard_shown s WHERE s.account = ? "
-        "ORDER BY 1, 2 DESC",
-        {Id(id), std::int64_t{static_cast<int>(GamePlayerState::Playing)},
-         std::int64_t{static_cast<int>(GameState::Playing)},
-         std::int64_t{static_cast<int>(GameState::DistributingTerritories)}, Id(id), Id(id), Id(id)});
+    Rows rows = db.Query(kProfileListsSql, ProfileListsValues(id));
     std::vector<int> tournamentIDs;
     HashSet<int> seasonsShown;
     while (rows.executeStep()) {

@@ -32,5 +32,7 @@ std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, Play
 /// Fills the profile's favourites, games in progress, levels made and, when its player shows it, their
 /// single-player progress.
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile);
+/// Sends the reads of `AddProfileLists` that wait for none of each other's rows ahead (`Transaction::Ahead`).
+void ReadProfileListsAhead(Transaction& db, PlayerIDType player);
 
 }  // namespace quorvel::server

@@ -353,12 +353,21 @@ void Ladders::Rank(LadderIDType ladder, int season) {
 
 // What players read.
 
+namespace {
+
+constexpr std::string_view kLadderStatsSql =
+    "SELECT ladder, season, record, show_on_profile, version FROM ladder_teams WHERE account = ? ORDER BY ladder, "
+    "season";
+
+}  // namespace
+
+void Ladders::StatsAhead(PlayerIDType player) {
+    _db.Ahead(kLadderStatsSql, {Id(player)});
+}
+
 std::vector<LadderStat> Ladders::StatsOf(PlayerIDType player) {
     std::vector<LadderStat> stats;
-    Rows rows = _db.Query(
-        "SELECT ladder, season, record, show_on_profile, version FROM ladder_teams WHERE account = ? ORDER BY ladder, "
-        "season",
-        {Id(player)});
+    Rows rows = _db.Query(kLadderStatsSql, {Id(player)});
     while (rows.executeStep()) {
         stats.push_back({.LadderID = LadderIDType(rows.getColumn(0).getInt()),
                          .SeasonNumber = rows.getColumn(1).getInt(),

@@ -46,6 +46,8 @@ public:
 
     /// The player's teams, ladder by ladder.
     std::vector<LadderStat> StatsOf(PlayerIDType player);
+    /// Sends the read of `StatsOf` ahead (`Transaction::Ahead`).
+    void StatsAhead(PlayerIDType player);
     /// Throws `LadderTeamKeyNotFound` for a team that is not the player's.
     void ShowOnProfile(PlayerIDType player, LadderTeamIDType team, bool show);
     /// The teams that the player shows on the profile.

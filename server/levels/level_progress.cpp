@@ -14,11 +14,22 @@ LevelResults ReadRecord(const Transaction& db, Rows& rows, int column) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kEveryLevelResultSql =
+    "SELECT record, version FROM level_results WHERE account = ? ORDER BY rowid";
+
+}  // namespace
+
+void LevelProgress::OfAhead(PlayerIDType player) {
+    _db.Ahead(kEveryLevelResultSql, {std::int64_t{player.GetValue()}});
+}
+
 SPEData LevelProgress::Of(PlayerIDType player, std::optional<std::span<const TemplateIDType>> levels) {
     SPEData data{.PlayerID = player};
     const std::int64_t account = player.GetValue();
     if (!levels) {
-        Rows rows = _db.Query("SELECT record, version FROM level_results WHERE account = ? ORDER BY rowid", {account});
+        Rows rows = _db.Query(kEveryLevelResultSql, {account});
         while (rows.executeStep()) {
             LevelResults results = ReadRecord(_db, rows, 0);
             data.Results.insert_or_assign(results.TemplateID, std::move(results));

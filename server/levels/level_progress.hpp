@@ -16,6 +16,8 @@ public:
 
     /// The player's results, of every level or of those asked for, in the order in which they were first played.
     SPEData Of(PlayerIDType player, std::optional<std::span<const TemplateIDType>> levels = std::nullopt);
+    /// Sends the read of `Of` of every level ahead (`Transaction::Ahead`).
+    void OfAhead(PlayerIDType player);
     std::optional<LevelResults> Find(PlayerIDType player, TemplateIDType level);
     /// Keeps the record as it is, under its own level and player.
     void Save(const LevelResults& results);

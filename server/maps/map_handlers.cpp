@@ -426,6 +426,18 @@ std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transacti
     return std::make_shared<const MapDetails>(std::move(designed->Details));
 }
 
+namespace {
+
+constexpr std::string_view kFavouritesOnProfileSql =
+    "SELECT family FROM map_feedback WHERE account = ? AND favorite <> 0 AND show_on_profile <> 0 ORDER BY family";
+
+}  // namespace
+
+void ReadMapsOnProfileAhead(Transaction& db, PlayerIDType player) {
+    DesignedMaps(db).FamiliesOfAhead(player);
+    db.Ahead(kFavouritesOnProfileSql, {Id(player)});
+}
+
 MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, PlayerIDType player) {
     // A family's newest public version: the last of its designed ones in the order they were made, or else the
     // last of the packed maps. Both are read only for a player who made or favours a map, which most have not.
@@ -463,9 +475,7 @@ MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, Pla
             shown.Created.push_back(std::move(*map));
         }
     }
-    Rows rows = db.Query(
-        "SELECT family FROM map_feedback WHERE account = ? AND favorite <> 0 AND show_on_profile <> 0 ORDER BY family",
-        {std::int64_t{player.GetValue()}});
+    Rows rows = db.Query(kFavouritesOnProfileSql, {Id(player)});
     while (rows.executeStep()) {
         if (std::optional<MapInfo2> map = line(MapFamilyIDType(rows.getColumn(0).getInt()))) {
             shown.Favourites.push_back(std::move(*map));

@@ -31,5 +31,7 @@ struct MapsOnProfile {
     std::vector<MapInfo2> Favourites;
 };
 MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, PlayerIDType player);
+/// Sends the first reads of `MapsOnProfileOf` ahead (`Transaction::Ahead`): those that every profile makes.
+void ReadMapsOnProfileAhead(Transaction& db, PlayerIDType player);
 
 }  // namespace quorvel::server

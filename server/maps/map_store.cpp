@@ -99,9 +99,18 @@ MapFamily DesignedMaps::OwnFamily(MapFamilyIDType id, PlayerIDType designer) {
     return std::move(*family);
 }
 
+namespace {
+
+constexpr std::string_view kFamiliesOfSql = "SELECT record, version FROM map_families WHERE creator = ? ORDER BY id";
+
+}  // namespace
+
+void DesignedMaps::FamiliesOfAhead(PlayerIDType designer) {
+    _db.Ahead(kFamiliesOfSql, {Id(designer)});
+}
+
 std::vector<MapFamily> DesignedMaps::FamiliesOf(PlayerIDType designer) {
-    Rows rows = _db.Query("SELECT record, version FROM map_families WHERE creator = ? ORDER BY id",
-                          {std::int64_t{designer.GetValue()}});
+    Rows rows = _db.Query(kFamiliesOfSql, {Id(designer)});
     std::vector<MapFamily> families;
     while (rows.executeStep()) {
         families.push_back(FamilyOf(_db, rows));

@@ -39,6 +39,8 @@ public:
     /// The family, which must be the designer's. Throws `MapFamilyKeyNotFound` for another's.
     MapFamily OwnFamily(MapFamilyIDType id, PlayerIDType designer);
     std::vector<MapFamily> FamiliesOf(PlayerIDType designer);
+    /// Sends the read of `FamiliesOf` ahead (`Transaction::Ahead`).
+    void FamiliesOfAhead(PlayerIDType designer);
     /// The families with a version that asks to be made public, for those who look after the maps.
     std::vector<MapFamily> FamiliesAwaitingReview();
     /// Gives the family the next id, which it returns.

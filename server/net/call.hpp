@@ -71,6 +71,9 @@ struct Call {
     WorkedAhead* Ahead = nullptr;
     /// What the message has paid, kept across the tries of its commit.
     Spent* Paid = nullptr;
+    /// Run at the end of each read that the message makes, inside it, once its work is done: the reply's extras are
+    /// read there rather than in a read of their own.
+    std::function<void()> AtReadsEnd;
 
     /// Called just before a password is hashed or checked.
     void BeforeHashing() const;

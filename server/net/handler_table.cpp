@@ -59,7 +59,12 @@ void HandlerTable::RunInTransaction(Call& call, bool writing, BinaryIO* reply,
             work(db);
         });
     } else {
-        call.Server.Db.Read(work);
+        call.Server.Db.Read([&](Transaction& db) {
+            work(db);
+            if (call.AtReadsEnd) {
+                call.AtReadsEnd();
+            }
+        });
     }
 }
 

@@ -289,7 +289,15 @@ void HttpConnection::Route(Request request) {
     if (file) {
         body.open(file->c_str(), beast::file_mode::scan, error);
     }
-    if (!file || error || !_core.MayServe(*file, Std(request[http::field::cookie]))) {
+    bool mayServe = false;
+    try {
+        // Some files are served only to those whom the database names.
+        mayServe = file && !error && _core.MayServe(*file, Std(request[http::field::cookie]));
+    } catch (const std::exception& failure) {
+        _core.Log("File {} could not be served: {}", Std(request.target()), failure.what());
+        return Busy("The server cannot serve this file now; try again in a few seconds", kBusyRetry);
+    }
+    if (!mayServe) {
         return Write(TextResponse(request, http::status::not_found, "Not found"));
     }
     http::response<http::file_body> response{http::status::ok, request.version()};
@@ -388,7 +396,16 @@ void HttpConnection::Upgrade(Request request) {
         return Write(TextResponse(request, http::status::not_found, "Not found"));
     }
     std::string session(path.substr(kSocket.size()));
-    const std::optional<PlayerIDType> player = SocketPlayer(_core, Std(request[http::field::cookie]));
+    // Read on this connection's thread, which nothing above catches on: while the database is out of reach, as when
+    // it restarts and every client opens its socket again, the socket is refused for a moment rather than ending
+    // the process.
+    std::optional<PlayerIDType> player;
+    try {
+        player = SocketPlayer(_core, Std(request[http::field::cookie]));
+    } catch (const std::exception& error) {
+        _core.Log("A socket from {} could not be opened: {}", _address, error.what());
+        return Busy("The server cannot open sockets now; try again in a few seconds", kBusyRetry);
+    }
     _stream.expires_never();
     std::make_shared<SocketConnection>(_core, std::move(_stream), _address, std::move(_place), std::move(session),
                                        player)

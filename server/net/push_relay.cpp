@@ -132,8 +132,13 @@ std::optional<PushRelay::Notice> PushRelay::Read(std::string_view payload) {
     return notice;
 }
 
-PushRelay::PushRelay(std::string database, SocketHub& sockets, std::function<void(const std::string&)> log)
-    : _database(std::move(database)), _sockets(sockets), _log(std::move(log)), _origin(RandomToken(8)) {
+PushRelay::PushRelay(std::string database, SocketHub& sockets, std::function<void(const std::string&)> log,
+                     std::function<void(bool failed)> sent)
+    : _database(std::move(database)),
+      _sockets(sockets),
+      _log(std::move(log)),
+      _sent(std::move(sent)),
+      _origin(RandomToken(8)) {
     _publisher = std::jthread([this](const std::stop_token& stop) { Publishing(stop); });
     _listener = std::jthread([this](const std::stop_token& stop) { Hearing(stop); });
 }
@@ -207,6 +212,9 @@ void PushRelay::Publishing(const std::stop_token& stop) {
             if (!SendSome(connection.get(), channel)) {
                 throw std::runtime_error(PQerrorMessage(connection.get()));
             }
+            if (_sent) {
+                _sent(false);
+            }
             if (const auto now = std::chrono::steady_clock::now(); now - lastSweep > std::chrono::minutes(1)) {
                 lastSweep = now;
                 Run(connection.get(), fmt::format("DELETE FROM push_frames WHERE made < now() - interval '{} minutes'",
@@ -215,6 +223,9 @@ void PushRelay::Publishing(const std::stop_token& stop) {
         } catch (const std::exception& error) {
             Log(fmt::format("Pushes for other processes wait: {}", error.what()));
             connection.reset();
+            if (_sent) {
+                _sent(true);
+            }
             if (Pause(stop, kRetryAfter)) {
                 return;
             }

@@ -40,8 +40,10 @@ public:
     static constexpr std::size_t kMostWaiting = 65'536;
 
     /// `database` is libpq's connection string of the store's database. Starts both connections at once, and goes on
-    /// trying while the database is out of reach.
-    PushRelay(std::string database, SocketHub& sockets, std::function<void(const std::string&)> log);
+    /// trying while the database is out of reach. `sent` is told of each try to send what waits, and whether it
+    /// failed, so that pushes that cannot go out for long are seen as a failing job is.
+    PushRelay(std::string database, SocketHub& sockets, std::function<void(const std::string&)> log,
+              std::function<void(bool failed)> sent = {});
     /// Sends what still waits, if the database answers within a few seconds, and stops.
     ~PushRelay();
     PushRelay(const PushRelay&) = delete;
@@ -90,6 +92,7 @@ private:
     const std::string _database;
     SocketHub& _sockets;
     const std::function<void(const std::string&)> _log;
+    const std::function<void(bool failed)> _sent;
     /// Who this process is among those that share the database, new at every start.
     const std::string _origin;
 

@@ -120,15 +120,22 @@ public:
         call.WorkingAhead = WorkingAhead;
         call.Ahead = Ahead;
         call.Paid = Paid ? Paid : &_paid;
+        if (!WorkingAhead) {
+            call.AtReadsEnd = [&] { _extras = Extras(context, call.SignedIn); };
+        }
+        _extras.reset();
         // The reply's extras come before its answer, but what they say may depend on who asked, which is known
         // once the handler has checked the login: the answer is written first, and put after them.
         BinaryIO answer = BinaryIO::Writer(context.Header.Version);
         try {
             _core.Handlers.Handle(call, arguments, answer);
         } catch (const HashingDeferred&) {
+            _extras.reset();
             Deferred = true;
             return std::nullopt;
         } catch (...) {
+            // A failure's reply carries the extras of nobody signed in, made with it.
+            _extras.reset();
             const std::exception_ptr error = std::current_exception();
             if (IsExpected(error) || WorkingAhead) {
                 // What goes wrong ahead of the commit is met again at the commit, and told there.
@@ -158,13 +165,11 @@ public:
     }
 
     std::optional<MessageExtrasDown> MakeExtrasDown(const HandleMessageContext& context) override {
-        MessageExtrasDown extras;
-        for (const ServerCore::ExtrasWriter& write : _core.ExtrasDown) {
-            write(context, _signedIn, extras);
+        if (_extras) {
+            // Made at the end of the message's read, inside it.
+            return *std::exchange(_extras, std::nullopt);
         }
-        const bool any = extras.EligibleForClanWarTimeslot || extras.ServerInfo || extras.UnreadClanChatOpt ||
-                         extras.UnreadGlobalChatOpt || extras.UnreadMailOpt;
-        return any ? std::optional(std::move(extras)) : std::nullopt;
+        return Extras(context, _signedIn);
     }
 
     bool MessageIsOneWay(const FrameHeader& header) const override {
@@ -172,6 +177,17 @@ public:
     }
 
 private:
+    std::optional<MessageExtrasDown> Extras(const HandleMessageContext& context,
+                                            std::optional<PlayerIDType> signedIn) const {
+        MessageExtrasDown extras;
+        for (const ServerCore::ExtrasWriter& write : _core.ExtrasDown) {
+            write(context, signedIn, extras);
+        }
+        const bool any = extras.EligibleForClanWarTimeslot || extras.ServerInfo || extras.UnreadClanChatOpt ||
+                         extras.UnreadGlobalChatOpt || extras.UnreadMailOpt;
+        return any ? std::optional(std::move(extras)) : std::nullopt;
+    }
+
     ServerCore& _core;
     const Origin& _from;
     /// Inside a commit that is still to come, what follows the commit waits for it.
@@ -180,6 +196,8 @@ private:
     std::optional<PlayerIDType> _signedIn;
     /// What the message has paid, when no earlier try of its commit keeps it.
     Spent _paid;
+    /// The reply's extras, once the message's read has made them at its end.
+    std::optional<std::optional<MessageExtrasDown>> _extras;
 };
 
 }  // namespace
@@ -217,7 +235,14 @@ ServerCore::ServerCore(ServerOptions options)
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
     if (Db.OnPostgres()) {
-        Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log);
+        // Each process sends its own pushes, so there is no lease to let go: the health check says so for as long
+        // as they cannot go out, and the load balancer sends the players elsewhere.
+        Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log, [this](bool failed) {
+            if (NoteJobStep(std::string(kPushesJob), failed, false)) {
+                Log("The pushes for other processes have failed for {} s",
+                    std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count());
+            }
+        });
         Sockets.RelayTo(
             [this](const SocketHub::PushTarget& target, const Bytes& frame) { Relay->Publish(target, frame); });
         Sockets.RelayEndsTo([this](PlayerIDType player) { Relay->PublishEnd(player); });
@@ -257,7 +282,7 @@ std::vector<ServerCore::FailingJob> ServerCore::FailingJobs() const {
     return failing;
 }
 
-bool ServerCore::NoteJobStep(const std::string& job, bool failed) {
+bool ServerCore::NoteJobStep(const std::string& job, bool failed, bool leased) {
     const std::scoped_lock lock(_jobsMutex);
     if (!failed) {
         _failingJobs.erase(job);
@@ -272,7 +297,8 @@ bool ServerCore::NoteJobStep(const std::string& job, bool failed) {
     if (failures.ReportedUntil || now - failures.Since < Options.JobFailingTooLong) {
         return false;
     }
-    failures.ReportedUntil = now + Options.JobFailingTooLong;
+    // A job without a lease is not taken up by another process meanwhile: it is told until it succeeds.
+    failures.ReportedUntil = leased ? now + Options.JobFailingTooLong : std::chrono::steady_clock::time_point::max();
     return true;
 }
 

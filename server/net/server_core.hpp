@@ -90,14 +90,17 @@ public:
     /// Why this process is not healthy, in the words of `/health`, or nothing while it is.
     std::optional<std::string> HealthProblem() const;
 
-    /// A job of `Every` whose every step has failed for at least `ServerOptions::JobFailingTooLong`, and for how
-    /// long, counted from the first of those failures.
+    /// The job of sending this process's pushes to the others (`PushRelay`), which every process runs for itself.
+    static constexpr std::string_view kPushesJob = "pushes";
+    /// A job of `Every`, or the pushes, whose every step has failed for at least `ServerOptions::JobFailingTooLong`,
+    /// and for how long, counted from the first of those failures.
     struct FailingJob {
         std::string Job;
         std::chrono::milliseconds For{};
     };
     /// The jobs that fail so, from the one that crossed the bound until a step of it succeeds again or, once its
-    /// lease was let go, for `JobFailingTooLong` more, in which time this process does not take the job back.
+    /// lease was let go, for `JobFailingTooLong` more, in which time this process does not take the job back. The
+    /// pushes, which have no lease, are told until a try to send them succeeds.
     std::vector<FailingJob> FailingJobs() const;
 
     /// Queues work that hashes a password in its sender's turn (`HashingQueue`). When the queue refuses it, returns
@@ -210,8 +213,8 @@ private:
     void RunAfterCommit();
 
     /// Records that a step of `job` failed or, when `failed` is false, succeeded; returns whether the job has now
-    /// failed for too long, and is to be let go.
-    bool NoteJobStep(const std::string& job, bool failed);
+    /// failed for too long, and is to be let go when it is `leased`.
+    bool NoteJobStep(const std::string& job, bool failed, bool leased = true);
     /// Since when each job that fails has failed, and, once it has failed for too long, until when that is reported.
     struct JobFailures {
         std::chrono::steady_clock::time_point Since;

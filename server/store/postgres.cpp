@@ -166,6 +166,7 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(PQcon
 }
 
 PostgresSession::~PostgresSession() {
+    DropAhead();
     PQfinish(_connection);
 }
 
@@ -244,13 +245,30 @@ const PostgresSession::Prepared& PostgresSession::Prepare(std::string_view key) 
     return _prepared.emplace(std::string(key), std::move(prepared)).first->second;
 }
 
-std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const std::vector<SqlValue>& values) {
-    std::string key(sql);
-    key.push_back('\0');
-    std::vector<std::string> texts(values.size());
-    std::vector<const char*> pointers(values.size());
-    std::vector<int> lengths(values.size());
-    std::vector<int> formats(values.size());
+std::vector<const char*> PostgresSession::Bound::Pointers() const {
+    std::vector<const char*> pointers(Texts.size());
+    for (std::size_t i = 0; i < Texts.size(); ++i) {
+        pointers[i] = Texts[i] ? Texts[i]->data() : nullptr;
+    }
+    return pointers;
+}
+
+std::string PostgresSession::Bound::Match() const {
+    std::string match = Key;
+    for (const std::optional<std::string>& text : Texts) {
+        // Each value's length before it, so that no two lists of values read alike.
+        match.push_back('\0');
+        match += text ? fmt::format("{}:{}", text->size(), *text) : std::string("-");
+    }
+    return match;
+}
+
+PostgresSession::Bound PostgresSession::Bind(std::string_view sql, const std::vector<SqlValue>& values) {
+    Bound bound{.Key = std::string(sql),
+                .Texts = std::vector<std::optional<std::string>>(values.size()),
+                .Lengths = std::vector<int>(values.size()),
+                .Formats = std::vector<int>(values.size())};
+    bound.Key.push_back('\0');
     for (std::size_t i = 0; i < values.size(); ++i) {
         char type = 't';
         std::visit(
@@ -259,25 +277,60 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
                     type = 'n';
                 } else if constexpr (std::is_same_v<T, Bytes>) {
                     type = 'b';
-                    texts[i].assign(reinterpret_cast<const char*>(held.data()), held.size());
-                    formats[i] = 1;
+                    bound.Texts[i].emplace(reinterpret_cast<const char*>(held.data()), held.size());
+                    bound.Formats[i] = 1;
                 } else if constexpr (std::is_same_v<T, std::int64_t>) {
                     type = 'i';
-                    texts[i] = std::to_string(held);
+                    bound.Texts[i] = std::to_string(held);
                 } else if constexpr (std::is_same_v<T, double>) {
                     type = 'r';
-                    texts[i] = fmt::format("{}", held);
+                    bound.Texts[i] = fmt::format("{}", held);
                 } else {
-                    texts[i] = held;
+                    bound.Texts[i] = held;
                 }
-                if (type != 'n') {
-                    pointers[i] = texts[i].data();
-                    lengths[i] = static_cast<int>(texts[i].size());
+                if (bound.Texts[i]) {
+                    bound.Lengths[i] = static_cast<int>(bound.Texts[i]->size());
                 }
             },
             values[i]);
-        key.push_back(type);
+        bound.Key.push_back(type);
     }
+    return bound;
+}
+
+bool PostgresSession::Reading() const {
+    return _reading ||
+           (!_waiting.empty() && _waiting.front().starts_with("BEGIN") && _waiting.front().ends_with("READ ONLY"));
+}
+
+void PostgresSession::DropAhead() {
+    _ahead.clear();
+    for (auto& [match, result] : _aheadRows) {
+        PQclear(result);
+    }
+    _aheadRows.clear();
+}
+
+void PostgresSession::Ahead(std::string_view sql, const std::vector<SqlValue>& values) {
+    if (!Reading()) {
+        return;
+    }
+    Bound bound = Bind(sql, values);
+    const Prepared& prepared = Prepare(bound.Key);
+    if (ControlsTransaction(prepared.Statement.Sql) || prepared.Statement.ReturnsInsertedRow ||
+        prepared.Statement.Values != static_cast<int>(values.size())) {
+        return;
+    }
+    std::string match = bound.Match();
+    _ahead.push_back({std::move(match), &prepared, std::move(bound)});
+}
+
+std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const std::vector<SqlValue>& values) {
+    const Bound bound = Bind(sql, values);
+    const std::string& key = bound.Key;
+    const std::vector<const char*> pointers = bound.Pointers();
+    const std::vector<int>& lengths = bound.Lengths;
+    const std::vector<int>& formats = bound.Formats;
     const Prepared& prepared = Prepare(key);
     const std::string& text = prepared.Statement.Sql;
     if (text.starts_with("BEGIN")) {
@@ -289,6 +342,15 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
             fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values, text));
     }
     TakeCommitsAnswer();
+    if (!_aheadRows.empty() && !ControlsTransaction(text)) {
+        const std::string match = bound.Match();
+        if (const auto found = std::ranges::find(_aheadRows, match, &std::pair<std::string, pg_result*>::first);
+            found != _aheadRows.end()) {
+            pg_result* result = found->second;
+            _aheadRows.erase(found);
+            return std::make_unique<PostgresRows>(result);
+        }
+    }
     const auto nothing = [this] {
         return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
     };
@@ -327,6 +389,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     const bool ends = text == "COMMIT" || text == "ROLLBACK";
     if (ends) {
         _savepoints.clear();
+        DropAhead();
     }
     if (ends && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
         // The transaction ran no statement, and so was never begun.
@@ -356,7 +419,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         _reading = false;
     }
     pg_result* result = nullptr;
-    if (!_waiting.empty()) {
+    if (!_waiting.empty() || !_ahead.empty()) {
         result = AfterWaiting(prepared, pointers, lengths, formats);
     } else if (ControlsTransaction(text)) {
         CountRoundTrip();
@@ -392,11 +455,18 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
 pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
                                          const std::vector<int>& lengths, const std::vector<int>& formats) {
     const std::vector<std::string> waiting = std::exchange(_waiting, {});
+    const std::vector<ReadAhead> ahead = std::exchange(_ahead, {});
     const std::string& text = prepared.Statement.Sql;
     CountRoundTrip();
     bool sent = PQenterPipelineMode(_connection) == 1;
     for (const std::string& sql : waiting) {
         sent = sent && PQsendQueryParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    }
+    for (const ReadAhead& read : ahead) {
+        const std::vector<const char*> values = read.Values.Pointers();
+        sent =
+            sent && PQsendQueryPrepared(_connection, read.Statement->Name.c_str(), static_cast<int>(values.size()),
+                                        values.data(), read.Values.Lengths.data(), read.Values.Formats.data(), 0) == 1;
     }
     sent = sent && (ControlsTransaction(text)
                         ? PQsendQueryParams(_connection, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
@@ -411,13 +481,21 @@ pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::ve
     pg_result* failure = nullptr;
     std::string_view failed;
     pg_result* last = nullptr;
-    for (std::size_t i = 0; i <= waiting.size(); ++i) {
+    const std::size_t before = waiting.size() + ahead.size();
+    for (std::size_t i = 0; i <= before; ++i) {
+        bool kept = false;
         while (pg_result* got = PQgetResult(_connection)) {
             if (!failure && PQresultStatus(got) == PGRES_FATAL_ERROR) {
                 failure = got;
-                failed = i < waiting.size() ? std::string_view(waiting[i]) : std::string_view(text);
-            } else if (i == waiting.size() && !last && !failure) {
+                failed = i < waiting.size() ? std::string_view(waiting[i])
+                         : i < before       ? std::string_view(ahead[i - waiting.size()].Statement->Statement.Sql)
+                                            : std::string_view(text);
+            } else if (i == before && !last && !failure) {
                 last = got;
+            } else if (i >= waiting.size() && i < before && !kept && !failure &&
+                       PQresultStatus(got) == PGRES_TUPLES_OK) {
+                kept = true;
+                _aheadRows.emplace_back(ahead[i - waiting.size()].Match, got);
             } else {
                 PQclear(got);
             }

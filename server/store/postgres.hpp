@@ -72,6 +72,11 @@ public:
 
     /// Runs a statement of the server's SQL with its values; its rows are read from what this returns.
     std::unique_ptr<PostgresRows> Run(std::string_view sql, const std::vector<SqlValue>& values);
+    /// Sends a read with the next statement that is sent, in one pipeline, for a later `Run` of the same statement
+    /// with the same values to take its rows from without a round trip of its own. Only inside a read transaction,
+    /// where nothing that the transaction does between could change the rows; elsewhere it does nothing, and the
+    /// read runs when it is asked for.
+    void Ahead(std::string_view sql, const std::vector<SqlValue>& values);
     /// Runs statements separated by semicolons, in PostgreSQL's own SQL, that bind nothing.
     void Script(const std::string& sql);
     std::int64_t LastInsertRowID() const { return _lastInsert; }
@@ -93,6 +98,27 @@ private:
         std::string Name;
         PostgresStatement Statement;
     };
+    /// A statement's values as libpq sends them, and the key of its prepared statement: its text and a letter for
+    /// each value's type.
+    struct Bound {
+        std::string Key;
+        std::vector<std::optional<std::string>> Texts;
+        std::vector<int> Lengths;
+        std::vector<int> Formats;
+        std::vector<const char*> Pointers() const;
+        /// The key and every value, byte for byte: what a read sent ahead is matched by.
+        std::string Match() const;
+    };
+    struct ReadAhead {
+        std::string Match;
+        const Prepared* Statement;
+        Bound Values;
+    };
+    static Bound Bind(std::string_view sql, const std::vector<SqlValue>& values);
+    /// Whether the transaction that runs, or is about to begin, only reads.
+    bool Reading() const;
+    /// Forgets the reads sent ahead, and the rows of those not yet taken.
+    void DropAhead();
     const Prepared& Prepare(std::string_view sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
     [[noreturn]] void Fail(pg_result* result, std::string_view sql);
@@ -126,6 +152,10 @@ private:
     /// The savepoints of the transaction, innermost last: whether each shares the one before it, begun with nothing
     /// run between them, as a write inside a write is. One that shares is never sent, nor its release.
     std::vector<bool> _savepoints;
+    /// Reads to send with the next statement (`Ahead`), and the rows of those sent and not yet taken, each by its
+    /// match; both end with the transaction.
+    std::vector<ReadAhead> _ahead;
+    std::vector<std::pair<std::string, pg_result*>> _aheadRows;
     int _subtransactions = 0;
     std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.

@@ -976,8 +976,10 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             CREATE INDEX sign_in_network_delays_by_last ON sign_in_network_delays (last);
         )"},
-        // The look-alike keys fold compatibility forms and drop invisible characters first (`LookAlikeKey`).
-        {34, "", FillLookAlikeKeys},
+        // The look-alike keys fold compatibility forms and drop invisible characters first (`LookAlikeKey`). The
+        // keys were made again here in one transaction, which held the database for many seconds: step 40 has them
+        // made in small batches while the server serves.
+        {34, ""},
         // The version that wrote each record kept in its binary form, by which it is read: the record and listing
         // of an account and of a game, a game's turn, a tournament, a template, a mod, a player's results of a
         // level, a toast, points awarded, an Idle gift, session and battle, a player's quick-match settings, a
@@ -1045,6 +1047,16 @@ const std::vector<Migration>& SchemaMigrations() {
                 at INTEGER NOT NULL
             );
             CREATE INDEX player_reports_by_reporter ON player_reports (reporter, at);
+        )"},
+        // The tables whose look-alike keys are to be made again by the server, a few rows at a time, and the last
+        // row of each that has new ones (`RefoldLookAlikeKeys`). A new database has none to make.
+        {40, R"(
+            CREATE TABLE look_alike_refolds (
+                name TEXT PRIMARY KEY,
+                after INTEGER NOT NULL
+            );
+            INSERT INTO look_alike_refolds (name, after) SELECT 'accounts', 0 WHERE EXISTS (SELECT 1 FROM accounts);
+            INSERT INTO look_alike_refolds (name, after) SELECT 'clans', 0 WHERE EXISTS (SELECT 1 FROM clans);
         )"},
     };
     return kSteps;

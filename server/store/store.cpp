@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -151,6 +152,12 @@ std::optional<std::int64_t> Transaction::Integer(std::string_view sql, const std
         return std::nullopt;
     }
     return statement.getColumn(0).getInt64();
+}
+
+void Transaction::Ahead(std::string_view sql, const std::vector<SqlValue>& values) {
+    if (_postgres) {
+        _postgres->Ahead(sql, values);
+    }
 }
 
 void Transaction::Script(std::string_view sql) {
@@ -345,6 +352,8 @@ namespace {
 
 /// The transaction that this thread is writing in, for a write made from inside another.
 thread_local Transaction* tWriting = nullptr;
+/// The read that this thread runs in, for a read of what every reply carries made at its end (`Store::ReadLatest`).
+thread_local Transaction* tReading = nullptr;
 /// What the writes that this thread asks for check first (`Store::Fence`).
 thread_local const std::function<void(Transaction&)>* tFence = nullptr;
 
@@ -460,6 +469,16 @@ Transaction* Store::WritingHere() {
     return tWriting;
 }
 
+Transaction* Store::ReadingHere() {
+    return tReading;
+}
+
+Store::ReadMark::ReadMark(Transaction& transaction) : _before(std::exchange(tReading, &transaction)) {}
+
+Store::ReadMark::~ReadMark() {
+    tReading = _before;
+}
+
 void Store::RunWrite(const std::function<void(Transaction&)>& work) {
     if (tWriting) {
         std::exception_ptr error;
@@ -479,11 +498,12 @@ void Store::RunWrite(const std::function<void(Transaction&)>& work) {
         return;
     }
     Assert::Fatal(_writer.get_id() != std::this_thread::get_id(), "A write waited for the store's own writer");
-    WriteJob job{tFence ? Fenced(work) : work};
+    std::condition_variable woken;
+    WriteJob job{.Work = tFence ? Fenced(work) : work, .Woken = &woken};
     std::unique_lock lock(_queueMutex);
     _short.push_back(&job);
     _queued.notify_one();
-    _committed.wait(lock, [&] { return job.Done; });
+    woken.wait(lock, [&] { return job.Done; });
     if (job.Error) {
         std::rethrow_exception(job.Error);
     }
@@ -743,6 +763,10 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         for (std::size_t i = from; i < to; ++i) {
             batch[i]->Error = everyone ? everyone : batch[i]->Error;
             batch[i]->Done = true;
+            // Told under the lock, which its owner must take again before it returns and its job is gone.
+            if (batch[i]->Woken) {
+                batch[i]->Woken->notify_one();
+            }
         }
         _committed.notify_all();
     };

@@ -168,6 +168,10 @@ public:
     int Execute(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// The single value of a query's first row, if it has a row.
     std::optional<std::int64_t> Integer(std::string_view sql, const std::vector<SqlValue>& values = {});
+    /// Tells the store of a read that a later `Query` of the same text and values will make: on PostgreSQL, inside
+    /// a read, it goes to the database in one round trip with the next statement sent, so that reads that do not
+    /// wait for each other's rows wait once for all of them. Elsewhere, and on SQLite, it does nothing.
+    void Ahead(std::string_view sql, const std::vector<SqlValue>& values = {});
     /// Runs statements separated by semicolons. On PostgreSQL, SQLite's words for the schema become PostgreSQL's.
     void Script(std::string_view sql);
     std::int64_t LastInsertRowID() const;
@@ -218,16 +222,23 @@ public:
     template <class F>
     auto Read(F&& work) {
         Lease lease(*this, false);
-        return lease.Run(work);
+        auto marked = [&](Transaction& transaction) {
+            const ReadMark here(transaction);
+            return work(transaction);
+        };
+        return lease.Run(marked);
     }
 
     /// The same, but inside a write on this thread in the write's own transaction, which sees what the writes before
-    /// it have done, rather than in a view of its own: for what every reply reads, which the store's writer would
-    /// otherwise pay a transaction for at each write.
+    /// it have done, rather than in a view of its own, and inside a read on this thread in the read's: for what every
+    /// reply reads, which would otherwise cost a transaction of its own for each write and each read.
     template <class F>
     auto ReadLatest(F&& work) {
         if (Transaction* writing = WritingHere()) {
             return work(*writing);
+        }
+        if (Transaction* reading = ReadingHere()) {
+            return work(*reading);
         }
         return Read(work);
     }
@@ -346,6 +357,9 @@ private:
         std::function<void(std::exception_ptr)> Then;
         std::exception_ptr Error;
         bool Done = false;
+        /// What the write's owner waits on, when it waits: each is woken alone, once its own write is done, rather
+        /// than every owner at each commit.
+        std::condition_variable* Woken = nullptr;
         Weight Of = Weight::Short;
         /// The game whose row it saves, if known before it runs.
         std::optional<std::int64_t> Game;
@@ -357,6 +371,19 @@ private:
     std::deque<WriteJob*>& QueueOf(Weight weight);
     /// The transaction that this thread is writing in, if any.
     static Transaction* WritingHere();
+    /// The read that this thread runs in, if it runs in one.
+    static Transaction* ReadingHere();
+    /// Marks the read that this thread runs in while it lives, for `ReadingHere`.
+    class ReadMark {
+    public:
+        explicit ReadMark(Transaction& transaction);
+        ~ReadMark();
+        ReadMark(const ReadMark&) = delete;
+        ReadMark& operator=(const ReadMark&) = delete;
+
+    private:
+        Transaction* _before;
+    };
     /// Commits what is queued, batch after batch, until the store closes.
     void WriteInTurn();
     /// The next write for a commit that holds `taken` writes and began at `began`: a short one first, then one that
@@ -430,6 +457,7 @@ private:
     /// wait at once. Nobody hands the connection over, and a request that writes holds no thread while it waits.
     std::mutex _queueMutex;
     std::condition_variable _queued;
+    /// Each commit's end, for `Drain`; a write's owner waits on its own (`WriteJob::Woken`).
     std::condition_variable _committed;
     std::deque<WriteJob*> _short;
     std::deque<WriteJob*> _playingTurns;

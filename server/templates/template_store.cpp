@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::string_view kColumns = "record, version";
 
+std::string TemplatesWhere(std::string_view condition) {
+    return fmt::format("SELECT {} FROM templates WHERE {}", kColumns, condition);
+}
+
 std::shared_ptr<const GameTemplate> ReadRecord(const Transaction& db, Rows& rows) {
     auto gameTemplate = std::make_shared<GameTemplate>();
     ReadStored(db, rows.getColumn(0).getSpan(), rows.getColumn(1), *gameTemplate);
@@ -92,9 +96,13 @@ void Templates::Delete(TemplateIDType id) {
     _db.Execute("DELETE FROM templates WHERE id = ?", {std::int64_t{id.GetValue()}});
 }
 
+void Templates::WhereAhead(std::string_view condition, const std::vector<SqlValue>& values) {
+    _db.Ahead(TemplatesWhere(condition), values);
+}
+
 std::vector<std::shared_ptr<const GameTemplate>> Templates::Where(std::string_view condition,
                                                                   const std::vector<SqlValue>& values) {
-    Rows rows = _db.Query(fmt::format("SELECT {} FROM templates WHERE {}", kColumns, condition), values);
+    Rows rows = _db.Query(TemplatesWhere(condition), values);
     std::vector<std::shared_ptr<const GameTemplate>> found;
     while (rows.executeStep()) {
         found.push_back(ReadRecord(_db, rows));

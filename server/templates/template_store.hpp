@@ -35,6 +35,8 @@ public:
     /// The stored templates that an SQL condition over the table picks, in the order that it gives.
     std::vector<std::shared_ptr<const GameTemplate>> Where(std::string_view condition,
                                                            const std::vector<SqlValue>& values = {});
+    /// Sends the read of `Where` ahead (`Transaction::Ahead`).
+    void WhereAhead(std::string_view condition, const std::vector<SqlValue>& values = {});
 
 private:
     Transaction& _db;

@@ -2,8 +2,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
@@ -25,8 +27,11 @@
 #include "client/idle/tabs/resources/kelv_tab_body_resources.hpp"
 #include "client/idle/tabs/smelters/kelv_tab_body_smelters_and_crafters.hpp"
 #include "client/idle/tabs/tech_tree/kelv_tab_body_tech_tree.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
+#include "client/map/view/army_numbers.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/map/view/svg_object_manager.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/dialog.hpp"
 #include "engine/canvas/label.hpp"
@@ -243,6 +248,82 @@ struct IdleScreens : testing::Test, test::TestApp {
         Rest();
     }
 };
+
+// A new player goes from the main menu's button straight into the first level: the Idle menu, which waits beneath it,
+// is never the screen that shows, not even for the frames in which the level loads, and it is there once the level
+// closes.
+TEST_F(IdleScreens, ANewPlayerGoesStraightIntoTheFirstLevelWithTheMenuBeneath) {
+    Settle();
+    // Without settling, so that every frame from the tap on is looked at.
+    Ui.Click(Shown<MainMenuScene>().KelvBtn);
+    std::vector<std::string> shown;
+    Ui.WaitUntil([&] {
+        if (shown.empty() || shown.back() != SceneName()) {
+            shown.push_back(SceneName());
+        }
+        return Showing<KelvMainMenu>() != nullptr || Showing<KelvSessionScene>() != nullptr;
+    });
+    EXPECT_EQ(Showing<KelvMainMenu>(), nullptr) << fmt::format("{}", fmt::join(shown, ", "));
+    Rest();
+    ASSERT_NE(Showing<KelvSessionScene>(), nullptr);
+    EXPECT_EQ(Showing<KelvMainMenu>(), nullptr);
+    ASSERT_EQ(Stack().EntriesOf<KelvMainMenuSceneInfo>().size(), 1u);
+
+    Scene().Tutorial()->AbortIfRunning();
+    Scene().DismissAllBalloons();
+    Click(Scene().CloseBtn);
+    Rest();
+    EXPECT_NE(Showing<KelvMainMenu>(), nullptr) << SceneName();
+}
+
+// On a later level's map of small islands, a territory's cost and the icon of what it holds are drawn within the
+// territory's bounds at either size, where the main game's size would spill over its edges.
+TEST_F(IdleScreens, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
+    const KelvSessionScene* first = &test::OpenIdleLevelOne(*this);
+    constexpr std::size_t kIslandsLevel = 14;
+    KelvUtility::StartLevelWithoutOverwriteCheck(StackRef(), KelvLevelInfo::Path(false).at(kIslandsLevel), 1, false);
+    Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = Showing<KelvSessionScene>();
+        return shown && shown != first;
+    });
+    Rest();
+    Advance(6000);
+    const auto check = [this] {
+        Rest();
+        const MapRenderRoot& map = *Scene().MapRender;
+        int fitted = 0;
+        for (const auto& mesh : map.ArmyNumbers()->TerritoryNumbers().Meshes()) {
+            const auto& vertices = mesh->Mesh()->Vertices();
+            for (const ArmyNumberMeshObject& number : mesh->Objects()) {
+                if (number.CurrentlyDisplaying.TotalItems() == 0 || number.CurrentlyDisplaying.Alpha == 0) {
+                    continue;
+                }
+                float low = 1e9f;
+                float high = -1e9f;
+                const int end = number.VertexStart + number.CurrentlyDisplaying.VerticesNeeded();
+                for (int v = number.VertexStart; v < end; ++v) {
+                    low = std::min(low, vertices[static_cast<std::size_t>(v)].x);
+                    high = std::max(high, vertices[static_cast<std::size_t>(v)].x);
+                }
+                const SVGObject& territory = map.Objects()->ObjectFromKey(number.ID).Object;
+                const float charWidth = map.ArmyNumbers()->CurrentCharWidth();
+                if (number.FittedCharWidth(number.CurrentlyDisplaying, charWidth) >
+                    charWidth * ArmyNumberMeshObject::kLeastFittedShare) {
+                    EXPECT_GE(low, territory.center.x - territory.size.x / 2) << number.ID;
+                    EXPECT_LE(high, territory.center.x + territory.size.x / 2) << number.ID;
+                }
+                fitted += number.FittedCharWidth(number.CurrentlyDisplaying, charWidth) < charWidth ? 1 : 0;
+            }
+        }
+        EXPECT_GT(fitted, 0) << "no territory here is small enough to shrink its label";
+    };
+    Look("small-territories");
+    for (const test::LookSize& size : test::kBothSizes) {
+        Ui.Resize(size.Screen);
+        check();
+    }
+    Ui.Resize(test::kDesktopScreen);
+}
 
 TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     // Early: the first level as the main menu's button opens it, with its tutorial, and nothing bought.

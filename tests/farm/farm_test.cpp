@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <ranges>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -15,7 +18,9 @@
 #include "server/templates/template_store.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -107,9 +112,19 @@ public:
         RunCommand(fmt::format("{} {} {} {}", Script(), what, _folder.string(), server));
     }
 
-    /// Stops the server as an operator does and starts it again with these options besides the farm's.
-    void Restart(int server, const std::string& options) {
-        RunCommand(fmt::format("{} restart {} {} {}", Script(), _folder.string(), server, options));
+    /// Stops the server as an operator does and starts it again with these options besides the farm's, as the
+    /// program given, or the farm's own.
+    void Restart(int server, const std::string& options, const std::filesystem::path& program = {}) {
+        RunCommand(fmt::format("{}{} restart {} {} {}",
+                               program.empty() ? std::string() : fmt::format("QUORVEL_SERVER={} ", program.string()),
+                               Script(), _folder.string(), server, options));
+    }
+
+    /// Runs a statement on the database, as an operator's tool would.
+    void Execute(const std::string& sql, const std::vector<server::SqlValue>& values = {}) {
+        server::Store store(
+            server::StoreLocation::Postgres(RunCommand(fmt::format("{} database {}", Script(), _folder.string()))));
+        store.Write([&](server::Transaction& db) { db.Execute(sql, values); });
     }
 
     /// The single number that a query of the database gives.
@@ -144,6 +159,25 @@ public:
         _login = EncodedAuth(email, reply.Require().AuthToken);
         ID = reply.Require().PlayerInstance.value().ID;
         _cookie = email + "|" + reply.Require().AuthToken;
+    }
+
+    /// Changes the account's time zone, which writes its record, and signs in again, which reads it back: the zone
+    /// read, or nothing when either was not answered.
+    std::optional<int> MoveTimezone(int zone) {
+        const std::optional<Bytes> changed = Post(RequestFrame(Message::ChangeTimezoneAsync, 6, _login, zone));
+        if (!changed || ReadReply<void>(*changed).Error) {
+            return std::nullopt;
+        }
+        const std::optional<Bytes> signedIn = Post(RequestFrame(Message::SignInAsync, 7, _login, false, false, false,
+                                                                Platform::Tests, std::optional<PlayerIDType>()));
+        if (!signedIn) {
+            return std::nullopt;
+        }
+        const Reply<std::optional<SignInReturn>> reply = ReadReply<std::optional<SignInReturn>>(*signedIn);
+        if (reply.Error || !reply.Value || !reply.Value->PlayerInstance) {
+            return std::nullopt;
+        }
+        return reply.Value->PlayerInstance->Timezone;
     }
 
     /// Makes a game of this player and the other on the grid map, which the other accepts, so that it starts.
@@ -471,6 +505,10 @@ TEST(Farm, PlayersChatAndPlayThroughAKillAndACutAndLoseNothingAcknowledged) {
                 ++matches;
             }
         }
+        for (int n = 0; n < kPlayers; ++n) {
+            const int zone = 60 * round + n;
+            EXPECT_EQ(players[n]->MoveTimezone(zone), zone) << "player " << n << "'s account in round " << round;
+        }
         for (int pair = 0; pair < kPlayers / 2; ++pair) {
             const int turn = round + 1;
             if (players[2 * pair]->GameOver || players[2 * pair + 1]->GameOver) {
@@ -539,41 +577,97 @@ std::string LoggedSince(const std::filesystem::path& folder, std::vector<std::ui
     return logged;
 }
 
-// PostgreSQL stops and starts again: every process serves again within seconds, and the jobs that one of them runs
-// at a time (the games' timers, every second, first among them) run again on new connections rather than failing
-// on the ones that the database dropped.
+// PostgreSQL stops and starts again, twice: every process serves again within seconds, and the jobs that one of them
+// runs at a time (the games' timers, every second, first among them) run again on new connections rather than failing
+// on the ones that the database dropped. The second time the players' sockets are open: they open again while the
+// database is away and once it is back, and the pushes between the processes reach them again.
 TEST(Farm, ServesAndRunsItsJobsAgainAfterTheDatabaseRestarts) {
     if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
         GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
     }
     const TempDir folder;
     Farm farm(folder.Path());
-    Player first(farm.Port, 0);
-    first.SignUp();
-    farm.Do("restart-database", 5);
-    const auto restarted = Clock::now();
+    for (int server = 1; server <= 3; ++server) {
+        WriteMap(folder.Path() / fmt::format("s{}", server) / "files", GridMap(kGridTerritories));
+    }
+    // Four players in two games, whom the balancer deals out to the three processes in turn.
+    std::vector<std::unique_ptr<Player>> players;
+    for (int n = 0; n < 4; ++n) {
+        players.push_back(std::make_unique<Player>(farm.Port, n));
+        players.back()->SignUp();
+    }
+    players[0]->Host(*players[1]);
+    players[2]->Host(*players[3]);
+    std::vector<std::uintmax_t> lengths(3, 0);
     // A new player each time, whose address may not be taken by a try that was kept and not answered.
-    int next = 1;
-    for (bool served = false; !served;) {
-        ASSERT_LT(Clock::now() - restarted, kServedAgainWithin) << "nobody was served after the restart";
-        try {
-            Player(farm.Port, next++).SignUp();
-            served = true;
-        } catch (const std::exception&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    int next = static_cast<int>(players.size());
+    const auto restartTheDatabase = [&] {
+        farm.Do("restart-database", 5);
+        const auto restarted = Clock::now();
+        std::string refused;
+        for (bool served = false; !served;) {
+            ASSERT_LT(Clock::now() - restarted, kServedAgainWithin)
+                << "nobody was served after the restart: " << refused;
+            try {
+                Player(farm.Port, next++).SignUp();
+                served = true;
+            } catch (const std::exception& error) {
+                refused = error.what();
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+        }
+        // Each dropped connection fails the one use that meets it; what comes after is served. A job runs while its
+        // lease is renewed, every second: a process that could no longer renew one would leave the job to nobody.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        LoggedSince(folder.Path(), lengths);
+        const std::map<std::string, std::int64_t> leased = farm.Leases();
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        const std::map<std::string, std::int64_t> renewed = farm.Leases();
+        EXPECT_FALSE(leased.empty());
+        for (const auto& [job, expires] : leased) {
+            EXPECT_GT(renewed.at(job), expires) << job << " is no longer renewed";
+        }
+        const std::string logged = LoggedSince(folder.Path(), lengths);
+        EXPECT_THAT(logged, testing::Not(testing::HasSubstr("failed"))) << logged;
+    };
+
+    // The games' timers come due as the database is back: the process that holds their lease reads and writes the
+    // games on the connections that it pooled before the restart, which the database dropped. Nothing else uses
+    // them first: the players are quiet.
+    farm.Execute("UPDATE game_wakes SET wake = ?", {(TimeZk::Now() + TimeSpan::FromSeconds(8)).Ticks()});
+    restartTheDatabase();
+    if (testing::Test::HasFatalFailure()) {
+        return;
+    }
+
+    // The pushes go between the processes: a line said reaches every player's socket, whichever process holds it. A
+    // socket that a restart closed opens again by itself, so lines are said until each has heard one of them.
+    for (auto& player : players) {
+        player->Listen();
+    }
+    const auto everyoneHearsALine = [&](const std::string& what) {
+        std::vector<std::string> said;
+        const auto heardOne = [&](Player& player) {
+            const Player::Heard heard = player.Hearing();
+            return std::ranges::any_of(said, [&](const std::string& line) { return heard.Lines.contains(line); });
+        };
+        for (const auto since = Clock::now();
+             !std::ranges::all_of(players, [&](const auto& player) { return heardOne(*player); });) {
+            ASSERT_LT(Clock::now() - since, kServedAgainWithin) << "the pushes did not reach every player " << what;
+            said.push_back(
+                players[said.size() % players.size()]->Say(fmt::format("{} {}", what, said.size())).first.Text);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    };
+    for (const auto& step : std::vector<std::function<void()>>{
+             [&] { everyoneHearsALine("before"); }, restartTheDatabase, [&] { everyoneHearsALine("after"); }}) {
+        step();
+        if (testing::Test::HasFatalFailure()) {
+            return;
         }
     }
-    // Each dropped connection fails the one use that meets it; what comes after is served. A job runs while its
-    // lease is renewed, every second: a process that could no longer renew one would leave the job to nobody.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    std::vector<std::uintmax_t> lengths(3, 0);
-    LoggedSince(folder.Path(), lengths);
-    const std::map<std::string, std::int64_t> leased = farm.Leases();
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    const std::map<std::string, std::int64_t> renewed = farm.Leases();
-    EXPECT_FALSE(leased.empty());
-    for (const auto& [job, expires] : leased) {
-        EXPECT_GT(renewed.at(job), expires) << job << " is no longer renewed";
+    for (auto& player : players) {
+        player->StopListening();
     }
     const std::string logged = LoggedSince(folder.Path(), lengths);
     EXPECT_THAT(logged, testing::Not(testing::HasSubstr("failed"))) << logged;
@@ -582,7 +676,9 @@ TEST(Farm, ServesAndRunsItsJobsAgainAfterTheDatabaseRestarts) {
 // A release that adds a field to a stored record goes onto the farm one process at a time while players chat and
 // play: until the last process of the old release stops, every process writes the records as the old one reads
 // them, so that no process is handed a record that it cannot read, and nothing acknowledged is lost. The new
-// processes stand in for such a release by reading one version more than this build (`--records-version`).
+// processes are such a release: this build with one field more in an account's record (tests/farm/next_server),
+// reading and writing one version more than this build (`--records-version`). Every player's account is written and
+// read back in each round, by whichever process serves it.
 TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesNothing) {
     if (const int can = std::system(fmt::format("{} can >/dev/null 2>&1", Farm::Script()).c_str()); can != 0) {
         GTEST_SKIP() << "No farm can be made here: " << RunCommand(Farm::Script() + " can || true");
@@ -618,10 +714,15 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
     for (int round = 0; round < kUpgradeRounds; ++round) {
         // Servers 1, 2 and 3 are upgraded in rounds 1, 3 and 5, one after another.
         if (round % 2 == 1 && round <= 5) {
-            farm.Restart(round / 2 + 1, fmt::format("--records-version {}", kNew));
+            farm.Restart(round / 2 + 1, fmt::format("--records-version {}", kNew),
+                         BuildDir() / "bin/quorvel-server-next");
         }
         for (int n = 0; n < kPlayers; ++n) {
             acknowledged.push_back(players[n]->Say(fmt::format("round {} player {}", round, n)).first);
+        }
+        for (int n = 0; n < kPlayers; ++n) {
+            const int zone = 60 * round + n;
+            EXPECT_EQ(players[n]->MoveTimezone(zone), zone) << "player " << n << "'s account in round " << round;
         }
         for (int pair = 0; pair < kPlayers / 2; ++pair) {
             const int turn = round + 1;
@@ -640,6 +741,16 @@ TEST(Farm, UpgradedOneProcessAtATimeAcrossANewVersionOfTheRecordsUnderLoadLosesN
     }
 
     EXPECT_EQ(newest(), kNew) << "the farm went on writing the old version once every process was new";
+    EXPECT_EQ(farm.Number(fmt::format("SELECT count(*) FROM accounts WHERE version = {}", kNew)), kPlayers)
+        << "every account was written again once every process was new";
+    // Each holds the field that the new release added, the name a second time after the first.
+    EXPECT_EQ(
+        farm.Number(fmt::format(
+            "SELECT count(*) FROM (SELECT record, convert_to(name, 'UTF8') AS n FROM accounts WHERE version = {}) "
+            "AS a WHERE position(n IN substring(record FROM position(n IN record) + length(n))) > 0",
+            kNew)),
+        kPlayers)
+        << "the accounts were written without the new field";
     EXPECT_EQ(farm.Number("SELECT min(reads) FROM record_readers"), kNew);
     for (int pair = 0; pair < kPlayers / 2; ++pair) {
         EXPECT_GT(turnsAcknowledged[pair], 5) << "game of pair " << pair;

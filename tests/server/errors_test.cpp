@@ -9,7 +9,7 @@
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/test_database.hpp"
 
-// The first half of class 9 of issue 43: an exception that a handler did not expect is logged with the request's
+// An exception that a handler did not expect is logged with the request's
 // kind and a ticket, and the client is told the ticket alone, never the exception's words.
 
 namespace quorvel::test {

@@ -6,8 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include "server/net/server_core.hpp"
 #include "server/store/leases.hpp"
 #include "server/store/store.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/test_database.hpp"
 
@@ -86,6 +88,49 @@ TEST_F(JobHealth, AJobThatKeepsFailingIsToldAtHealthAndItsLeaseGoesToAnotherProc
     Failing = false;
     other.GiveBack();
     EXPECT_TRUE(Within(5s, [&] { return Attempts > attempts && Core().FailingJobs().empty(); }));
+    EXPECT_EQ(Health(), "200 Serving");
+}
+
+// Each process sends its own pushes to the others, so no lease goes: while they cannot go out, `/health` says so
+// for as long as that lasts, and the balancer sends the players elsewhere.
+TEST_F(JobHealth, PushesThatCannotGoOutToTheOtherProcessesAreToldUntilTheyDo) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "pushes go between processes only on PostgreSQL";
+    }
+    Failing = false;
+    // Longer than a notice holds, so that it goes through the table of long pushes, which a test can make refuse it.
+    const Bytes longPush = Message::HandleGenericDown.Frame(std::string(30'000, 'x'));
+    // The relay makes the table as it first sends a push.
+    const auto framesKept = [&]() -> std::int64_t {
+        try {
+            return Core().Db.Read(
+                [](server::Transaction& db) { return *db.Integer("SELECT COUNT(*) FROM push_frames"); });
+        } catch (const std::exception&) {
+            return -1;
+        }
+    };
+    const auto refusing = [&](bool refuse) {
+        Core().Db.Write([refuse](server::Transaction& db) {
+            db.Execute(refuse ? "ALTER TABLE push_frames ADD CONSTRAINT refused_by_test CHECK (frame = '') NOT VALID"
+                              : "ALTER TABLE push_frames DROP CONSTRAINT refused_by_test");
+        });
+    };
+    Core().Sockets.Push("ChatRoom_0", longPush);
+    ASSERT_TRUE(Within(5s, [&] { return framesKept() == 1; })) << "the first push never went out";
+    ASSERT_TRUE(Within(5s, [&] { return Core().FailingJobs().empty(); }));
+
+    refusing(true);
+    Core().Sockets.Push("ChatRoom_0", longPush);
+    ASSERT_TRUE(Within(kTooLong + 5s, [&] { return !Core().FailingJobs().empty(); }));
+    EXPECT_EQ(Core().FailingJobs().at(0).Job, server::ServerCore::kPushesJob);
+    EXPECT_THAT(Health(), testing::StartsWith("503 Jobs fail: pushes for "));
+    // Past the time for which a job whose lease went is told, since nobody else sends them.
+    std::this_thread::sleep_for(kTooLong + 500ms);
+    EXPECT_THAT(Health(), testing::StartsWith("503 Jobs fail: pushes for "));
+
+    // The push that waited goes out once it can, and ends the failure.
+    refusing(false);
+    EXPECT_TRUE(Within(5s, [&] { return framesKept() == 2 && Core().FailingJobs().empty(); }));
     EXPECT_EQ(Health(), "200 Serving");
 }
 

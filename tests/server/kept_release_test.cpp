@@ -6,18 +6,25 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/operating/operator_actions.hpp"
+#include "server/store/record_versions.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/mod_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
 #include "tests/server/games/game_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
 
 // A database written by an earlier release, kept in the tree, must open in every later one with nothing lost.
 // `QUORVEL_KEEP_RELEASE=DIR` has the first test write such a database anew, with the build at hand, into DIR.
@@ -139,6 +146,61 @@ TEST_F(KeptRelease, TheFirstReleasesDatabaseOpensWithNothingLost) {
     auto mods = Client->Ask(Message::GetModInfosAsync, ann.Login(), false, true, std::vector<ModIDType>());
     ASSERT_EQ(mods.Require().size(), 1U);
     EXPECT_EQ(mods.Value->at(0).Name, "Kept mod");
+}
+
+// The build that stands for the next release, with one field more in an account's record (tests/farm/next_server),
+// opens the kept database too: its accounts, kept before the field was, sign in with its default. For a day after
+// the upgrade it writes them as the kept release reads them, which may still serve beside it; once that release's
+// word is gone, an account written again keeps the field, and reads back whole.
+TEST(KeptReleaseNext, TheFirstReleasesDatabaseOpensInABuildWithAFieldAdded) {
+    if (OnPostgres()) {
+        GTEST_SKIP() << "the kept database is SQLite's, which the program opens only when no other is named";
+    }
+    const TempDir data;
+    std::filesystem::copy_file(KeptDatabase("208"), data.Path() / "quorvel.db");
+    const int next = Serializer::CurrentVersion + 1;
+    const auto versionOf = [&](const char* email) {
+        SQLite::Database db((data.Path() / "quorvel.db").string());
+        SQLite::Statement query(db, "SELECT version FROM accounts WHERE email = ?");
+        query.bind(1, email);
+        return query.executeStep() ? query.getColumn(0).getInt() : -1;
+    };
+    for (const int zone : {180, -60}) {
+        ServerProcess server(data.Path(), {"--no-rate-limits", "--records-version", std::to_string(next)},
+                             BuildDir() / "bin/quorvel-server-next");
+        PostClient client(server.Port());
+        const auto signIn = [&](const char* email) {
+            return client
+                .Ask(Message::SignInAsync, Auth(EncodedAuth(email, kKeptPassword)), false, false, false,
+                     Platform::Tests, std::optional<PlayerIDType>())
+                .Value.value_or(SignInReturn{});
+        };
+        const SignInReturn ann = signIn("ann@example.org");
+        ASSERT_TRUE(ann.PlayerInstance) << "a kept account did not sign in";
+        EXPECT_EQ(ann.PlayerInstance->Name, "Ann");
+        EXPECT_FALSE(
+            client.Ask(Message::ChangeTimezoneAsync, Auth(EncodedAuth("ann@example.org", ann.Token)), zone).Error);
+        const SignInReturn again = signIn("ann@example.org");
+        ASSERT_TRUE(again.PlayerInstance) << zone;
+        EXPECT_EQ(again.PlayerInstance->Timezone, zone);
+        EXPECT_EQ(again.PlayerInstance->Name, "Ann");
+        EXPECT_EQ(signIn("bob@example.org").PlayerInstance.value_or(Player{}).Name, "Bob");
+        EXPECT_TRUE(server.Stop());
+        if (zone == 180) {
+            EXPECT_EQ(versionOf("ann@example.org"), server::RecordVersions::kUnmarked);
+            // As a day after the upgrade.
+            SQLite::Database db((data.Path() / "quorvel.db").string(), SQLite::OPEN_READWRITE);
+            db.exec("DELETE FROM record_readers");
+        }
+    }
+    EXPECT_EQ(versionOf("ann@example.org"), next);
+    EXPECT_EQ(versionOf("bob@example.org"), server::RecordVersions::kUnmarked);
+    // The field that the build added, the name a second time after the first.
+    SQLite::Database db((data.Path() / "quorvel.db").string());
+    EXPECT_EQ(db.execAndGet("SELECT instr(substr(record, instr(record, 'Ann') + 3), 'Ann') > 0 FROM accounts "
+                            "WHERE email = 'ann@example.org'")
+                  .getInt(),
+              1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/test_database.hpp"
@@ -23,7 +24,8 @@ std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
 
 // A process on PostgreSQL waits for each round trip to the database in turn, so a request pays for every statement
 // sent alone. A transaction's begin, a write's savepoints and their release read and write nothing: they go with
-// the statement after them, or with the commit, which ends them all; a read's commit is not waited for. The
+// the statement after them, or with the commit, which ends them all; a read's commit is not waited for, and its
+// statements that wait for none of each other's rows go together (`Transaction::Ahead`). The
 // statements themselves are the requests' own, each counted here: the sign-in (the token, the account's name and
 // its suspension, in one, and on a write the whole account with them), then a change of time zone writes the
 // account's record; a post reads the account and the room's time-outs and adds the message; and each request asks
@@ -33,6 +35,10 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
         GTEST_SKIP() << "SQLite's statements make no round trips";
     }
     const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), cat.ID).Error);
     SocketClient socket(Port(), ann.Cookie());
     const auto requests = [&](int minutes) {
         return std::array{
@@ -40,8 +46,14 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
                          [&] { EXPECT_FALSE(socket.Ask(Message::ChangeTimezoneAsync, ann.Login(), minutes).Error); }),
             RoundTripsOf(Core(),
                          [&] { EXPECT_FALSE(socket.Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Error); }),
+            RoundTripsOf(
+                Core(),
+                [&] {
+                    EXPECT_FALSE(
+                        socket.Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, std::string("hello")).Error);
+                }),
             RoundTripsOf(Core(), [&] {
-                EXPECT_FALSE(socket.Ask(Message::SendChatRoomMessageAsync, ann.Login(), 0, std::string("hello")).Error);
+                EXPECT_EQ(socket.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size(), 2U);
             })};
     };
     // The first time, each connection also prepares the statements.
@@ -50,13 +62,14 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The sign-in and the account with the begin and the savepoints, its update, the mail with the release, the
     // commit.
     EXPECT_LE(taken[0], 4);
-    // The sign-in with the begin, 10 more statements of the profile (of a player who made and favours no map), its
-    // games in progress, favourite games and tournaments and coin-leaderboard seasons shown in one, the levels it
-    // published, its single-player progress, whether a game of the player's has ended (the record's past games), and
-    // the mail in a read of its own.
-    EXPECT_LE(taken[1], 16);
+    // The sign-in with the begin; every statement of the profile together with the account's, since none waits for
+    // another's rows (its lists, the levels it published, its coin-leaderboard seasons and its single-player progress
+    // among them); and the mail at the end of the same read.
+    EXPECT_LE(taken[1], 3);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
     EXPECT_LE(taken[2], 6);
+    // The sign-in with the begin, the friends with their accounts and clans in one statement, the mail.
+    EXPECT_LE(taken[3], 3);
 }
 
 }  // namespace

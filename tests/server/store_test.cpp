@@ -655,6 +655,43 @@ TEST(Store, AReadSeesOneStateThroughoutAndTheNextReadOnItsConnectionWhatWasCommi
     EXPECT_EQ(Count(store), 3);
 }
 
+// Reads sent ahead go with the next statement, and each is taken once, by the same statement with the same values;
+// inside a write, whose own statements could change their rows, nothing is sent ahead.
+TEST(Store, AReadSentAheadGivesItsRowsToTheSameStatementWithTheSameValuesOnce) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    store.Write([](Transaction& w) { w.Execute("INSERT INTO things (id, name) VALUES (1, 'ann'), (2, 'bob')"); });
+    constexpr std::string_view kNamed = "SELECT name FROM things WHERE id = ?";
+    const auto named = [&](Transaction& t, std::int64_t id) {
+        Rows rows = t.Query(kNamed, {id});
+        return rows.executeStep() ? rows.getColumn(0).getString() : std::string("none");
+    };
+    // Each statement is prepared on the connection the first time.
+    store.Read([&](Transaction& t) {
+        t.Integer("SELECT COUNT(*) FROM things");
+        named(t, 1);
+    });
+    const std::int64_t before = store.RoundTrips();
+    store.Read([&](Transaction& t) {
+        t.Ahead(kNamed, {std::int64_t{1}});
+        t.Ahead(kNamed, {std::int64_t{2}});
+        EXPECT_EQ(*t.Integer("SELECT COUNT(*) FROM things"), 2);
+        EXPECT_EQ(named(t, 2), "bob");
+        EXPECT_EQ(named(t, 1), "ann");
+        EXPECT_EQ(named(t, 1), "ann") << "asked again, it runs again";
+        EXPECT_EQ(named(t, 3), "none");
+    });
+    if (store.OnPostgres()) {
+        // The count with both reads, then the second "ann" and the absent one.
+        EXPECT_EQ(store.RoundTrips() - before, 3);
+    }
+    store.Write([&](Transaction& w) {
+        w.Ahead(kNamed, {std::int64_t{1}});
+        w.Execute("UPDATE things SET name = 'cat' WHERE id = 1");
+        EXPECT_EQ(named(w, 1), "cat");
+    });
+}
+
 TEST(Store, AReadCannotWrite) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);

@@ -4,12 +4,12 @@
 // signed-in sockets, every socket from an address of its own as players' are, so that the balancer spreads them.
 //
 // At each size every socket of the crowd sends at once, round after round: the floor, an empty Socket.IO round trip;
-// a write (a change of time zone); a read (the player's full profile); the commit of its turn in a game of two, of
-// which the second commit resolves the turn; and a post to its chat room of fifty, which every other socket of the
-// room hears pushed, from whichever process it is on. Each round of a request is taken in turn with a round of the
-// floor, so that both meet the same moment of a shared machine, and its 99th percentile is given in floors. The
-// sockets held are those that stayed open and answered through every round. The database is made afresh for each
-// store and each farm, and gathers its statistics once the first size's rounds have warmed it up.
+// a write (a change of time zone); a read (the player's full profile); the friends list; the commit of its turn in a
+// game of two, of which the second commit resolves the turn; and a post to its chat room of fifty, which every other
+// socket of the room hears pushed, from whichever process it is on. Each round of a request is taken in turn with a
+// round of the floor, so that both meet the same moment of a shared machine, and its 99th percentile is given in
+// floors. The sockets held are those that stayed open and answered through every round. The database is made afresh for
+// each store and each farm, and gathers its statistics once the first size's rounds have warmed it up.
 
 #include <algorithm>
 #include <array>
@@ -55,6 +55,7 @@
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/chat_room_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
+#include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
@@ -97,7 +98,7 @@ const std::vector<std::string> kCrowdOptions{
     "--no-auto-games", "--no-rate-limits",           "--connections-per-address",
     "1000000",         "--socket-frames-per-second", "1000000"};
 
-enum class Kind { Floor, Write, Read, Turn, Chat };
+enum class Kind { Floor, Write, Read, Friends, Turn, Chat };
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
@@ -676,6 +677,7 @@ private:
                 return Frame(test::RequestFrame(Message::ChangeTimezoneAsync, number, member.Login, round % 600));
             case Kind::Read:
                 return Frame(test::RequestFrame(Message::GetFullProfileAsync, number, member.Login, member.ID));
+            case Kind::Friends: return Frame(test::RequestFrame(Message::GetFriendsAsync, number, member.Login));
             case Kind::Turn:
                 return Frame(test::RequestFrame(Message::SendOrdersAsync, number, member.Login, member.Game,
                                                 member.Orders, member.Turn, false, false));
@@ -928,7 +930,7 @@ Crowd& CrowdOn(const std::string& target, const std::function<std::unique_ptr<Se
 /// counters. The first round of each warms up the sockets and the servers' connections and statements, and is left
 /// out.
 void Measure(benchmark::State& state, Crowd& crowd, int count) {
-    constexpr std::array kMeasured{Kind::Write, Kind::Read, Kind::Turn, Kind::Chat};
+    constexpr std::array kMeasured{Kind::Write, Kind::Read, Kind::Friends, Kind::Turn, Kind::Chat};
     for (const Kind kind : kMeasured) {
         crowd.Round(count, Kind::Floor);
         crowd.Round(count, kind);
@@ -977,8 +979,9 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
     int refused = 0;
     int unanswered = 0;
     std::map<std::string, int> refusals;
-    for (const auto& [kind, name] : {std::pair{Kind::Write, "write"}, std::pair{Kind::Read, "read"},
-                                     std::pair{Kind::Turn, "commit"}, std::pair{Kind::Chat, "post"}}) {
+    for (const auto& [kind, name] :
+         {std::pair{Kind::Write, "write"}, std::pair{Kind::Read, "read"}, std::pair{Kind::Friends, "friends_list"},
+          std::pair{Kind::Turn, "commit"}, std::pair{Kind::Chat, "post"}}) {
         const std::vector<double> answers = all(kind, false);
         const double p99 = Percentile(answers, 0.99);
         state.counters[fmt::format("{}_p99_ms", name)] = p99;

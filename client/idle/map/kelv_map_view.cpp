@@ -16,10 +16,12 @@ using namespace engine;
 namespace {
 /// Bonus names on the Idle map are short, so their boxes can be narrower than the main game's.
 constexpr float kBonusLinkCharWidth = 0.7f;
+/// A territory's cost and the icon of what it holds stay within the territory, however small it is.
+constexpr bool kFitTerritoryNumbers = true;
 }  // namespace
 
 KelvMapView::KelvMapView(Object& area, Scene& scene, StackRef stack) : _scene(scene) {
-    _root = ShowMapInScene(area, scene, std::move(stack), "LiveWorldRoot", kBonusLinkCharWidth);
+    _root = ShowMapInScene(area, scene, std::move(stack), "LiveWorldRoot", kBonusLinkCharWidth, kFitTerritoryNumbers);
 }
 
 KelvMapView::~KelvMapView() {

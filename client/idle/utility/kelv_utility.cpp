@@ -33,6 +33,8 @@ namespace {
 struct UtilityState {
     Scenes _scenes;
     bool _dismissedSkipLevelWarning = false;
+    /// Levels whose files are being fetched so that they start.
+    int _levelsStarting = 0;
 };
 
 UtilityState& St() {
@@ -47,6 +49,10 @@ void SetScenes(Scenes scenes) {
 
 const Scenes& GetScenes() {
     return St()._scenes;
+}
+
+bool LevelStarting() {
+    return St()._levelsStarting > 0;
 }
 
 std::string OldLevelUrl(const std::string& name) {
@@ -128,7 +134,9 @@ void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level,
 
 void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave,
                                      std::function<void()> beforeStart) {
+    ++St()._levelsStarting;
     Fetch(stack, level, [stack, slot, forceSave, beforeStart](auto fetchedLevel, auto map) {
+        --St()._levelsStarting;
         if (beforeStart) {
             beforeStart();
         }

@@ -33,6 +33,8 @@ struct Scenes {
 };
 void SetScenes(Scenes scenes);
 const Scenes& GetScenes();
+/// A level is being fetched to start, and pushes its session screen once it is in hand.
+bool LevelStarting();
 
 /// Where an older revision of a built-in level is kept: `name` is the level ID and its revision joined by "_".
 std::string OldLevelUrl(const std::string& name);

@@ -77,9 +77,10 @@ Color32 Pulsed(Color32 color, std::int64_t step) {
 }
 
 /// Lays out the quads of a number around `at`: `quad(index, left, right, top, bottom, z)` for each glyph or icon,
-/// and `space(index)` for a space, which draws nothing.
+/// and `space(index)` for a space, which draws nothing. Its two lines are as far apart as at `lineWidth`, which is
+/// `w` unless the number was shrunk to fit, when its lines keep their places.
 template <class Quad, class Space>
-void LayOutQuads(const ArmyString& string, Vector3 at, float w, Quad&& quad, Space&& space) {
+void LayOutQuads(const ArmyString& string, Vector3 at, float w, float lineWidth, Quad&& quad, Space&& space) {
     const auto& items = string.Items();
     const float gap = ArmyNumberMeshObject::SpaceBetweenCharsDigitsAndCities;
     const float iconGap = ArmyNumberMeshObject::SpaceBetweenCharsIcons(w);
@@ -96,7 +97,7 @@ void LayOutQuads(const ArmyString& string, Vector3 at, float w, Quad&& quad, Spa
     w1 = firstLine > 0 ? w1 - (items[static_cast<std::size_t>(firstLine - 1)].IsIcon ? iconGap : gap) : 0;
     w2 = secondLine > 0 ? w2 - (items.back().IsIcon ? iconGap : gap) : 0;
 
-    const float h = secondLine > string.NumCities() ? w : 0.8f * w;
+    const float h = secondLine > string.NumCities() ? lineWidth : 0.8f * lineWidth;
     const bool twoLines = w1 > 0 && w2 > 0;
     float z = at.z;
     float m = 0;
@@ -216,12 +217,14 @@ Vector2 ArmyNumberMeshObject::Size(float charWidth) const {
     return {items * charWidth + SpaceBetweenCharsDigitsAndCities * std::max(items - 1, 0.f), height};
 }
 
-Rect ArmyNumberMeshObject::Box(float charWidth) const {
+namespace {
+
+Rect LaidOutBox(const ArmyString& string, float charWidth, float lineWidth) {
     Vector2 low(0);
     Vector2 high(0);
     bool any = false;
     LayOutQuads(
-        Latest(), Vector3(0), charWidth,
+        string, Vector3(0), charWidth, lineWidth,
         [&](int, float left, float right, float top, float bottom, float) {
             low = any ? glm::min(low, Vector2(left, bottom)) : Vector2(left, bottom);
             high = any ? glm::max(high, Vector2(right, top)) : Vector2(right, top);
@@ -229,6 +232,29 @@ Rect ArmyNumberMeshObject::Box(float charWidth) const {
         },
         [](int) {});
     return Rect::FromMinMax(low, high);
+}
+
+}  // namespace
+
+Rect ArmyNumberMeshObject::Box(float charWidth) const {
+    return LaidOutBox(Latest(), FittedCharWidth(Latest(), charWidth), charWidth);
+}
+
+float ArmyNumberMeshObject::FittedCharWidth(const ArmyString& string, float charWidth) const {
+    if (MaxWidth <= 0) {
+        return charWidth;
+    }
+    // The gaps between items do not scale with the base width, so a few steps bring it within the limit.
+    constexpr int kFittingSteps = 6;
+    float fitted = charWidth;
+    for (int step = 0; step < kFittingSteps; ++step) {
+        const float width = LaidOutBox(string, fitted, charWidth).Width;
+        if (width <= MaxWidth) {
+            break;
+        }
+        fitted *= MaxWidth / width;
+    }
+    return std::max(fitted, charWidth * kLeastFittedShare);
 }
 
 bool ArmyNumberMesh::Spread(float charWidth) {
@@ -399,7 +425,7 @@ void ArmyNumberMesh::WriteVertices(const ArmyNumberMeshObject& number, float w) 
     const Vector3 at(number.DrawnAt(), number.MiddlePoint.z);
     const auto first = [&number](int i) { return static_cast<std::size_t>(number.VertexStart + 4 * i); };
     LayOutQuads(
-        number.CurrentlyDisplaying, at, w,
+        number.CurrentlyDisplaying, at, number.FittedCharWidth(number.CurrentlyDisplaying, w), w,
         [&](int i, float left, float right, float top, float bottom, float z) {
             const std::size_t v = first(i);
             _verts[v] = {left, top, z};
@@ -536,6 +562,7 @@ std::vector<ArmyNumberMeshObject> ArmyNumbers::Latest() const {
     for (const auto& mesh : _meshes) {
         for (const ArmyNumberMeshObject& number : mesh->Objects()) {
             numbers.push_back({number.ID, number.MiddlePoint, number.Latest()});
+            numbers.back().MaxWidth = number.MaxWidth;
         }
     }
     return numbers;
@@ -594,11 +621,12 @@ bool ArmyNumbers::IsAnimating() const {
 }
 
 ArmyNumberManager::ArmyNumberManager(const MapRenderVM& map, const SvgObjectManager& objects, engine::Object& container,
-                                     float charWidth, float bonusLinkCharWidthModifier)
+                                     float charWidth, float bonusLinkCharWidthModifier, bool fitTerritoryNumbers)
     : _map(map),
       _objects(objects),
       _container(Object::Create("ArmyNumberContainer", &container)),
-      _bonusLinkCharWidthModifier(bonusLinkCharWidthModifier) {
+      _bonusLinkCharWidthModifier(bonusLinkCharWidthModifier),
+      _fitTerritoryNumbers(fitTerritoryNumbers) {
     LoadAll(charWidth);
 }
 
@@ -658,6 +686,15 @@ void ArmyNumberManager::LoadAll(float charWidth) {
              SvgObjectManager::SvgPositionToPosition({found->second.MiddlePoint().X, found->second.MiddlePoint().Y},
                                                      _objects.MapAverageZ() - 0.005f),
              SpriteDisplay(*territory)});
+        if (_fitTerritoryNumbers) {
+            // Centred on its middle point, the number may reach as far on each side as the nearer edge of the
+            // territory's bounds, less a margin that keeps it off the border.
+            constexpr float kShareOfRoom = 0.9f;
+            const float x = territories.back().MiddlePoint.x;
+            const float left = object.center.x - object.size.x / 2;
+            const float right = object.center.x + object.size.x / 2;
+            territories.back().MaxWidth = std::max(2 * std::min(x - left, right - x) * kShareOfRoom, 0.001f);
+        }
     }
     _bonusLinkNumbers =
         std::make_unique<ArmyNumbers>("BonusLinkNumbers", *_container, charWidth * _bonusLinkCharWidthModifier,
@@ -714,6 +751,7 @@ void ArmyNumberManager::Separate(std::span<const std::string> ids, engine::Objec
         }
         const ArmyNumberMeshObject& number = _territoryNumbers->Get(id);
         copies.push_back({number.ID, number.MiddlePoint, number.Latest().CloneWithAlpha(1)});
+        copies.back().MaxWidth = number.MaxWidth;
         _territoryNumbers->SetAlpha(id, 0);
         _separatedIDs.push_back(id);
     }

@@ -83,12 +83,19 @@ struct ArmyNumberMeshObject {
     int VertexStart = -1;
     /// How far it is drawn from its middle point, so that it does not lie over another number.
     engine::Vector2 Nudge{0};
+    /// The widest it may be drawn, in the mesh's space, so that it stays within its territory; 0 for no limit.
+    float MaxWidth = 0;
 
     const ArmyString& Latest() const { return ToDisplayOpt ? *ToDisplayOpt : CurrentlyDisplaying; }
     /// The box that the number fills, for a base width.
     engine::Vector2 Size(float charWidth) const;
     /// The box that its glyphs and icons fill as drawn, around its middle point before any nudge.
     engine::Rect Box(float charWidth) const;
+    /// The base width that `string` is drawn at in this number: `charWidth`, or less where that would make it wider
+    /// than `MaxWidth`, though never below `kLeastFittedShare` of it.
+    float FittedCharWidth(const ArmyString& string, float charWidth) const;
+    /// Shrunk further than this a number no longer reads, and may as well spill over its territory's edge.
+    static constexpr float kLeastFittedShare = 0.6f;
     engine::Vector2 DrawnAt() const { return engine::Vector2(MiddlePoint) + Nudge; }
     static float SpaceBetweenCharsIcons(float charWidth) { return -0.909091f * charWidth + 0.054545f; }
 };
@@ -185,8 +192,9 @@ public:
     static constexpr float MinCharWidth = 0.052f;
     static constexpr float MaxCharWidth = 0.25f;
 
+    /// `fitTerritoryNumbers` draws each territory's number smaller where it would be wider than the territory.
     ArmyNumberManager(const MapRenderVM& map, const SvgObjectManager& objects, engine::Object& container,
-                      float charWidth, float bonusLinkCharWidthModifier = 1);
+                      float charWidth, float bonusLinkCharWidthModifier = 1, bool fitTerritoryNumbers = false);
     ~ArmyNumberManager();
 
     /// Of a camera at this z, looking at the map.
@@ -203,6 +211,8 @@ public:
     /// The boxes of every number that shows anything, where they are drawn, in the map's space.
     std::vector<engine::Rect> DrawnBoxes() const;
 
+    /// The base width of the last frame's numbers.
+    float CurrentCharWidth() const { return _charWidth; }
     ArmyNumbers& TerritoryNumbers() const { return *_territoryNumbers; }
     ArmyNumbers& BonusLinkNumbers() const { return *_bonusLinkNumbers; }
     ArmyNumbers* SeparatedTerritoriesOpt() const { return _separated.get(); }
@@ -214,6 +224,7 @@ private:
     const SvgObjectManager& _objects;
     engine::ObjectRef _container;
     float _bonusLinkCharWidthModifier;
+    bool _fitTerritoryNumbers;
     float _charWidth = MinCharWidth;
     std::unique_ptr<ArmyNumbers> _territoryNumbers;
     std::unique_ptr<ArmyNumbers> _bonusLinkNumbers;

@@ -14,12 +14,13 @@ namespace quorvel {
 using namespace engine;
 
 MapRenderRoot& ShowMapInScene(Object& area, Scene& scene, StackRef stack, const std::string& worldName,
-                              float bonusLinkCharWidthModifier) {
+                              float bonusLinkCharWidthModifier, bool fitTerritoryNumbers) {
     Object& world = Object::Create(worldName);
     scene.SetWorldRoot(world);
     Camera& camera = *scene.WorldCameraOpt();
     camera.Set(&CameraSettings::Background, kSeaColor);
-    MapRenderRoot& root = world.Add<MapRenderRoot>(camera, std::move(stack), bonusLinkCharWidthModifier);
+    MapRenderRoot& root =
+        world.Add<MapRenderRoot>(camera, std::move(stack), bonusLinkCharWidthModifier, fitTerritoryNumbers);
     area.Add<MapInput>(root);
     scene.ReserveChanged.Add(root, [&root, &scene] { root.MapCamera().SetReservedSpace(scene.ReservedSpace); });
     scene.SceneActivatedEvent.Add(Both(root, root.VM()), [&root](SceneAnimation animation) {

@@ -61,10 +61,12 @@ constexpr Color kSelectionGlow = Theme::kMapSelectionGlow;
 
 }  // namespace
 
-MapRenderRoot::MapRenderRoot(engine::Camera& camera, StackRef stack, float bonusLinkCharWidthModifier)
+MapRenderRoot::MapRenderRoot(engine::Camera& camera, StackRef stack, float bonusLinkCharWidthModifier,
+                             bool fitTerritoryNumbers)
     : _vm(std::make_unique<MapRenderVM>(stack, *this)),
       _camera(std::make_unique<quorvel::MapCamera>(camera)),
-      _bonusLinkCharWidthModifier(bonusLinkCharWidthModifier) {}
+      _bonusLinkCharWidthModifier(bonusLinkCharWidthModifier),
+      _fitTerritoryNumbers(fitTerritoryNumbers) {}
 
 MapRenderRoot::~MapRenderRoot() = default;
 
@@ -105,7 +107,7 @@ void MapRenderRoot::LoadComplete() {
     _camera->ZoomToFit();
     _armyNumbers = std::make_unique<ArmyNumberManager>(
         *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
-        _bonusLinkCharWidthModifier);
+        _bonusLinkCharWidthModifier, _fitTerritoryNumbers);
     _overlays = Object::Create("Overlays", _rootContainer.Get());
 }
 

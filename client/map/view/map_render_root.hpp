@@ -40,7 +40,9 @@ struct SvgObjectMeshObject;
 /// Clicks and hovering reach the view-models' listeners through a `MapInput` on the interface, beneath the panels.
 class MapRenderRoot final : public engine::Component, public IMapView {
 public:
-    MapRenderRoot(engine::Camera& camera, StackRef stack = {}, float bonusLinkCharWidthModifier = 1);
+    /// `fitTerritoryNumbers` shrinks a territory's number that would be wider than the territory.
+    MapRenderRoot(engine::Camera& camera, StackRef stack = {}, float bonusLinkCharWidthModifier = 1,
+                  bool fitTerritoryNumbers = false);
     ~MapRenderRoot() override;
 
     MapRenderVM& VM() { return *_vm; }
@@ -196,6 +198,7 @@ private:
     std::unique_ptr<MapRenderVM> _vm;
     std::unique_ptr<quorvel::MapCamera> _camera;
     float _bonusLinkCharWidthModifier;
+    bool _fitTerritoryNumbers;
     engine::ObjectRef _rootContainer;
     engine::ObjectRef _overlays;
     engine::ObjectRef _selectionGlow;

@@ -13,6 +13,7 @@
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/model/accounts/account_checks.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -100,6 +101,11 @@ void CreateClanScene::Build() {
 }
 
 void CreateClanScene::SubmitClicked() {
+    // As typed: trimming makes some invisible characters spaces.
+    if (const auto problem = ZkUtility::UserNameCharactersProblem(NameBox->Text())) {
+        AlertVM::DoPopup(Stack(), std::string(*problem));
+        return;
+    }
     const std::string name = Trim(NameBox->Text());
     if (name.empty()) {
         AlertVM::DoPopup(Stack(), "You must enter a name");
@@ -122,9 +128,11 @@ void CreateClanScene::SubmitClicked() {
                             return;
                         }
                         if (reply.Is(ErrorTypes::ArgumentError)) {
-                            AlertVM::DoPopup(Stack(),
-                                             "Another clan already has that name.  Please choose "
-                                             "another one.");
+                            // A name whose characters are refused comes back saying which.
+                            const std::string said = reply.Error->ExtraInfo.value_or("");
+                            AlertVM::DoPopup(Stack(), !said.empty() ? said
+                                                                    : "Another clan already has that name.  Please "
+                                                                      "choose another one.");
                             return;
                         }
                         reply.ThrowIfError();

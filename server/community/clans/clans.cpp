@@ -11,6 +11,7 @@
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/accounts/account_checks.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -176,6 +177,11 @@ void Clans::AddCredit(PlayerIDType player) {
 ClanIDType Clans::Create(PlayerIDType creatorID, const std::string& typed) {
     Account creator = Accounts(_db).Get(creatorID);
     Require(creator.Player.Name.has_value() && CanCreate(creatorID), ErrorTypes::PermissionDenied);
+    // As sent, before trimming, which makes some invisible characters spaces: a clan's name passes for another's
+    // by the same characters as a player's.
+    if (const auto problem = ZkUtility::UserNameCharactersProblem(typed)) {
+        throw ServerException(ErrorTypes::ArgumentError, std::string(*problem));
+    }
     const std::string name = Limited(typed, kLongestName);
     Require(!name.empty(), ErrorTypes::ArgumentError);
     // A name that only looks like another clan's is taken too (`LookAlikeKey`).

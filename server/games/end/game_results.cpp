@@ -463,14 +463,34 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
     return data;
 }
 
+namespace {
+
+// What a profile reads of the games played; `ReadPlayStatisticsAhead` sends them ahead.
+constexpr std::string_view kPlayTotalsSql =
+    "SELECT COUNT(*), COALESCE(SUM(real_time), 0), COALESCE(SUM(booted), 0), "
+    "(SELECT COUNT(*) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished DESC LIMIT ?)), "
+    "(SELECT COALESCE(SUM(booted), 0) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished "
+    "DESC LIMIT ?)) FROM games_played WHERE account = ?";
+constexpr std::string_view kQuickmatchRatingsSql =
+    "SELECT category, rating FROM quickmatch_ratings WHERE account = ? ORDER BY category";
+constexpr std::string_view kRankedResultsSql =
+    "SELECT team_size, teams, wins, games FROM ranked_results WHERE account = ? ORDER BY team_size, teams";
+
+std::vector<SqlValue> PlayTotalsValues(PlayerIDType player) {
+    return {Id(player), std::int64_t{kBootsCounted}, Id(player), std::int64_t{kBootsCounted}, Id(player)};
+}
+
+}  // namespace
+
+void ReadPlayStatisticsAhead(Transaction& db, PlayerIDType player) {
+    db.Ahead(kPlayTotalsSql, PlayTotalsValues(player));
+    db.Ahead(kQuickmatchRatingsSql, {Id(player)});
+    db.Ahead(kRankedResultsSql, {Id(player)});
+}
+
 void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& profile) {
     // The totals, and the boots of the last games, in one statement.
-    Rows totals = db.Query(
-        "SELECT COUNT(*), COALESCE(SUM(real_time), 0), COALESCE(SUM(booted), 0), "
-        "(SELECT COUNT(*) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished DESC LIMIT ?)), "
-        "(SELECT COALESCE(SUM(booted), 0) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished "
-        "DESC LIMIT ?)) FROM games_played WHERE account = ?",
-        {Id(player), std::int64_t{kBootsCounted}, Id(player), std::int64_t{kBootsCounted}, Id(player)});
+    Rows totals = db.Query(kPlayTotalsSql, PlayTotalsValues(player));
     totals.executeStep();
     profile.NumberOfMPGames = totals.getColumn(0).getInt();
     profile.NumberOfRealTimeGamesCompleted = totals.getColumn(1).getInt();
@@ -479,8 +499,7 @@ void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& pr
     // In hundredths of a percent, rounded half away from zero.
     profile.BootPercentageInt =
         counted == 0 ? 0 : RoundHalfAway(10'000.0 * totals.getColumn(4).getDouble() / static_cast<double>(counted));
-    Rows ratings =
-        db.Query("SELECT category, rating FROM quickmatch_ratings WHERE account = ? ORDER BY category", {Id(player)});
+    Rows ratings = db.Query(kQuickmatchRatingsSql, {Id(player)});
     while (ratings.executeStep()) {
         if (!profile.QuickmatchRatingsOpt) {
             profile.QuickmatchRatingsOpt.emplace();
@@ -491,9 +510,7 @@ void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& pr
 
 std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-    Rows found =
-        db.Query("SELECT team_size, teams, wins, games FROM ranked_results WHERE account = ? ORDER BY team_size, teams",
-                 {Id(player)});
+    Rows found = db.Query(kRankedResultsSql, {Id(player)});
     while (found.executeStep()) {
         rows.push_back({{"TeamSize", found.getColumn(0).getInt()},
                         {"NumTeams", found.getColumn(1).getInt()},

@@ -31,6 +31,9 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
 /// quick-match ratings: boots are counted over all games and, as a share, over the latest hundred.
 void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& profile);
 
+/// Sends the reads of `AddPlayStatistics` and `RankedRecordJson` ahead (`Transaction::Ahead`).
+void ReadPlayStatisticsAhead(Transaction& db, PlayerIDType player);
+
 /// The ranked record that a profile shows, as the profile's JSON: a row for each shape of game played.
 std::string RankedRecordJson(Transaction& db, PlayerIDType player);
 

@@ -1,9 +1,13 @@
 #include "shared/protocol/players/player.hpp"
 
+#include <optional>
+#include <type_traits>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/json/json_value.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
@@ -267,6 +271,18 @@ void Player::Fields(IO& io) {
     io("TournamentLimit", TournamentLimit, Lenient);
     io("VantorWebGL", VantorWebGL, NoXml);
     io("VacationYear", VacationYear, Lenient);
+#ifdef QUORVEL_RECORDS_NEXT
+    // The server that the upgrade tests put in place of the next release, which adds a field to the stored record:
+    // the name again, checked as it is read, so that a record that this build wrote and did not read back whole is
+    // seen. Records of the versions before it take its default, and are not checked.
+    if constexpr (std::is_same_v<IO, BinaryIO>) {
+        std::optional<std::string> nameAgain = io.IsReading() ? std::nullopt : Name;
+        io("NameAgain", nameAgain, Since(Serializer::CurrentVersion + 1));
+        if (io.IsReading() && io.Version() > Serializer::CurrentVersion && nameAgain != Name) {
+            throw FormatError("The account's record does not read back as it was written");
+        }
+    }
+#endif
 }
 
 template void Player::Fields(BinaryIO&);

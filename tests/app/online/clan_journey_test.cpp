@@ -91,6 +91,10 @@ TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     Click("Buy");
     ASSERT_EQ(Game().SceneName(), "Create Clan");
     Dismiss("Now choose your clan's name");
+    // A name that would pass for another clan's is refused before anything is asked, saying why.
+    Game().Fill(Game().Shown<CreateClanScene>().NameBox, "Wol\u202Eves");
+    Click("Create clan");
+    Dismiss("may not hold invisible characters or characters that change the direction");
     Game().Fill(Game().Shown<CreateClanScene>().NameBox, "  <b>Wolves</b> [url]x[/url]  ");
     Click("Create clan");
     Confirm("can never be changed");

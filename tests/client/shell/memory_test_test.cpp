@@ -51,17 +51,15 @@ struct MemoryTestGames : testing::Test, test::TestClient {
         SPEVM::Init({.LaunchGame = [this](StackRef, LocalGamePtr game) { Launched.push_back(std::move(game)); }});
     }
 
-    /// The mod, as the server would give it, each time that it is asked for: to make the game and to open it.
+    /// The mod, as the server would give it, once: the game opens with what making it fetched.
     void AnswerTheMod() {
-        for (int fetches = 0; fetches < 2; ++fetches) {
-            Advance(100);
-            const auto fetch = Server.Take(Message::GetModsByIDAsync);
-            EXPECT_EQ(std::get<1>(fetch.Arguments), std::vector{kMod});
-            Mod mod = Mod::Create(kMod, PlayerIDType(7), "Memory", std::string("published"));
-            mod.SetCodeFiles(
-                {{"Server_AdvanceTurn.lua", {.Code = "function Server_AdvanceTurn_End(game, addNewOrder) end"}}});
-            fetch.Answer(std::vector{std::move(mod)});
-        }
+        Advance(100);
+        const auto fetch = Server.Take(Message::GetModsByIDAsync);
+        EXPECT_EQ(std::get<1>(fetch.Arguments), std::vector{kMod});
+        Mod mod = Mod::Create(kMod, PlayerIDType(7), "Memory", std::string("published"));
+        mod.SetCodeFiles(
+            {{"Server_AdvanceTurn.lua", {.Code = "function Server_AdvanceTurn_End(game, addNewOrder) end"}}});
+        fetch.Answer(std::vector{std::move(mod)});
         Settle();
     }
 

@@ -18,7 +18,7 @@
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 
-// Class 4 of issue 43: whatever may be repeated at will has a budget of its key, and what is over it is refused
+// Whatever may be repeated at will has a budget of its key, and what is over it is refused
 // before it costs anything, with "Too many attempts; try again in N s". Time is moved by hand, never slept.
 
 namespace quorvel::test {

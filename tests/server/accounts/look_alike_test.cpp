@@ -5,8 +5,10 @@
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/server/server_fixture.hpp"
+#include "tests/support/game_server/test_database.hpp"
+#include "tests/support/paths.hpp"
 
-// The look-alike part of class 8 of issue 43: a name or an address that only looks like one taken, in another script
+// A name or an address that only looks like one taken, in another script
 // or with a letter that looks like another, does not pass as new. The keys are ICU's skeletons.
 
 namespace quorvel::test {
@@ -101,6 +103,81 @@ TEST_F(LookAlikeAccounts, ANameWithInvisibleOrDirectionCharactersOrStackedMarksI
     for (const std::string name : {"Nguy\u1EC5n", "Zo\u00EB", "Jos\u0065\u0301", "Star\u2B50\uFE0F"}) {
         EXPECT_FALSE(signUp(name).Error) << name;
     }
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// An upgrade whose keys are made anew rewrites no row as the schema is brought up to date, and the server then makes
+// them a batch at a time, so that no commit holds the store's writer or the rows for long: every key is new at the
+// end, the full-width name's too, and the walk stops.
+TEST(LookAlikeKeys, AreMadeAgainInSmallBatchesOnALargeDatabaseAfterItsUpgrade) {
+    constexpr int kAccounts = 20'000;
+    constexpr int kClans = 2'000;
+    constexpr int kBatch = 500;
+    constexpr std::int64_t kFullWidth = 7;
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    std::vector<server::Migration> before;
+    for (const server::Migration& step : server::SchemaMigrations()) {
+        if (step.Version < 34) {
+            before.push_back(step);
+        }
+    }
+    {
+        server::Store old(TestStore(file), before);
+        old.Write([&](server::Transaction& db) {
+            const Bytes record(100, 7);
+            for (std::int64_t id = 1; id <= kAccounts; ++id) {
+                db.Execute(
+                    "INSERT INTO accounts (id, silent, created, record, name, email, name_skeleton, email_skeleton) "
+                    "VALUES (?, 0, 0, ?, ?, ?, 'old', 'old')",
+                    {id, record, id == kFullWidth ? std::string("\uFF21\uFF4E\uFF4E") : fmt::format("Player {}", id),
+                     fmt::format("player{}@example.org", id)});
+            }
+            for (std::int64_t id = 1; id <= kClans; ++id) {
+                db.Execute(
+                    "INSERT INTO clans (id, name, name_key, created_by, created, name_skeleton) "
+                    "VALUES (?, ?, ?, ?, 0, 'old')",
+                    {id, fmt::format("Clan {}", id), fmt::format("clan {}", id), id});
+            }
+        });
+    }
+    server::Store store(TestStore(file));
+    const auto oldKeys = [&] {
+        return store.Read([](server::Transaction& db) {
+            return *db.Integer("SELECT count(*) FROM accounts WHERE name_skeleton = 'old' OR email_skeleton = 'old'") +
+                   *db.Integer("SELECT count(*) FROM clans WHERE name_skeleton = 'old'");
+        });
+    };
+    ASSERT_EQ(oldKeys(), kAccounts + kClans) << "the schema's steps made keys themselves";
+
+    const auto refold = [&] {
+        return store.Write([](server::Transaction& db) { return server::RefoldLookAlikeKeys(db, kBatch); });
+    };
+    int batches = 0;
+    std::int64_t left = oldKeys();
+    while (refold()) {
+        const std::int64_t now = oldKeys();
+        EXPECT_LE(left - now, kBatch) << "one batch made more keys than it may";
+        left = now;
+        ASSERT_LT(++batches, 2 * (kAccounts + kClans) / kBatch) << "the walk does not end";
+    }
+    EXPECT_EQ(oldKeys(), 0);
+    EXPECT_GE(batches, (kAccounts + kClans) / kBatch);
+    store.Read([&](server::Transaction& db) {
+        EXPECT_EQ(db.Integer("SELECT count(*) FROM look_alike_refolds"), 0);
+        server::Rows rows = db.Query("SELECT name_skeleton, email_skeleton FROM accounts WHERE id = ?", {kFullWidth});
+        ASSERT_TRUE(rows.executeStep());
+        EXPECT_EQ(rows.getColumn(0).getString(), server::LookAlikeKey("Ann"));
+        EXPECT_EQ(rows.getColumn(1).getString(), server::LookAlikeKey("player7@example.org"));
+        EXPECT_EQ(db.Integer("SELECT count(*) FROM clans WHERE name_skeleton = ?", {server::LookAlikeKey("Clan 12")}),
+                  1);
+    });
+    EXPECT_FALSE(refold());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
 
-// Class 5 of issue 43: a login token lasts while it is used, and no longer than a year; the server ends it when the
+// A login token lasts while it is used, and no longer than a year; the server ends it when the
 // player signs out; and what would take the account from its owner takes the password, not a token.
 
 namespace quorvel::test {

@@ -88,6 +88,16 @@ TEST_F(Clans, AClanIsBoughtFoundedAndShownToAnyone) {
         EXPECT_TRUE(Client->Ask(Message::CreateClanAsync, bob.Login(), name, std::optional<std::string>()).Is(error))
             << name;
     }
+    // Characters that would let a name pass for another's are refused by the players' names' rule, saying which.
+    for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+             {"Fo\u200Dxes", "invisible characters"},              // a zero-width joiner
+             {"Fox\u2060es", "invisible characters"},              // a word joiner
+             {"Fox\u202Ees", "change the direction of the text"},  // a right-to-left override
+             {"Fo\u0301\u0301\u0301\u0301\u0301xes", "more than 4 accents or marks"}}) {
+        const auto refused = Client->Ask(Message::CreateClanAsync, bob.Login(), name, std::optional<std::string>());
+        ASSERT_TRUE(refused.Is(ErrorTypes::ArgumentError)) << name;
+        EXPECT_THAT(refused.Error->ExtraInfo.value_or(""), testing::HasSubstr(said)) << name;
+    }
     EXPECT_TRUE(Client->Ask(Message::CanCreateClanAsync, bob.Login()).Value);  // a refused name costs nothing
 
     // Every clan is listed; the client leaves out those without points.

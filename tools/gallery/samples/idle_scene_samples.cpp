@@ -3,12 +3,14 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
 #include "client/idle/tabs/kelv_tabs.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/idle/levels/kelv_level_info.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -38,6 +40,20 @@ KelvSessionScene& OpenLevelOne(TestApp& game) {
 }
 
 const Sample kSession("idle/session", [](Driver& ui) { OpenLevelOne(ui.Keep<TestApp>(ui)); });
+
+// A later level of the path, whose map has many small territories, each labelled with its cost and what it holds.
+const Sample kSessionSmallTerritories("idle/session-small-territories", [](Driver& ui) {
+    TestApp& game = ui.Keep<TestApp>(ui);
+    const KelvSessionScene* first = &OpenTheFirstLevel(game);
+    constexpr std::size_t kIslandsLevel = 14;
+    KelvUtility::StartLevelWithoutOverwriteCheck(StackRef(), KelvLevelInfo::Path(false).at(kIslandsLevel), 1, false);
+    game.Ui.WaitUntil([&] {
+        const KelvSessionScene* shown = game.Showing<KelvSessionScene>();
+        return shown && shown != first;
+    });
+    game.Settle();
+    game.Advance(6000);
+});
 
 const Sample kSessionPanel("idle/session-panel", [](Driver& ui) {
     TestApp& game = ui.Keep<TestApp>(ui);

@@ -15,13 +15,14 @@ ArmyString Figure(std::string text) {
     return {std::nullopt, std::move(text), std::nullopt, nullptr, 0, {255, 255, 255, 255}, false, 1};
 }
 
-/// The box that a number's quads fill, from the mesh as drawn.
-engine::Rect DrawnBox(const ArmyNumberMesh& mesh, const std::string& id) {
+/// The box that a number's quads fill, from the mesh as drawn: all of them, or the items from `first` to `last`.
+engine::Rect DrawnBox(const ArmyNumberMesh& mesh, const std::string& id, int first = 0, int last = -1) {
     const ArmyNumberMeshObject& number = mesh.Get(id);
     const auto& vertices = mesh.Mesh()->Vertices();
     Vector2 low(1e9f);
     Vector2 high(-1e9f);
-    for (int v = number.VertexStart; v < number.VertexStart + number.CurrentlyDisplaying.VerticesNeeded(); ++v) {
+    const int end = last < 0 ? number.CurrentlyDisplaying.VerticesNeeded() : 4 * (last + 1);
+    for (int v = number.VertexStart + 4 * first; v < number.VertexStart + end; ++v) {
         low = glm::min(low, Vector2(vertices[static_cast<std::size_t>(v)]));
         high = glm::max(high, Vector2(vertices[static_cast<std::size_t>(v)]));
     }
@@ -51,6 +52,50 @@ TEST(ArmyNumberMesh, DrawsNumbersThatWouldOverlapApartAndLeavesALoneOneOnItsMidd
     mesh.Change("nearer", ArmyString());
     ASSERT_TRUE(mesh.LateUpdate(kWidth));
     EXPECT_NEAR(DrawnBox(mesh, "near").Center().y, 0, 1e-3f);
+    parent.Destroy();
+}
+
+// A number may be given the room that its territory leaves: wider than that it is drawn smaller, on the same middle
+// and with its icon line where it was, though never so small that it no longer reads. Without a limit, as on the main
+// game's maps, nothing changes.
+TEST(ArmyNumberMesh, ShrinksANumberToTheRoomItIsGivenAndNoFurtherThanItReads) {
+    Driver ui;
+    engine::Object& parent = engine::Object::Create("Numbers");
+    constexpr float kWidth = 0.1f;
+    auto mine = std::make_shared<StructureCounts>();
+    (*mine)[StructureType::Mine] = 1;
+    const ArmyString withIcon(std::nullopt, "716K", std::nullopt, mine, 0, {255, 255, 255, 255}, false, 1);
+    std::vector<ArmyNumberMeshObject> numbers = {{"free", Vector3(0, 0, 0), withIcon},
+                                                 {"roomy", Vector3(10, 0, 0), withIcon},
+                                                 {"narrow", Vector3(20, 0, 0), withIcon},
+                                                 {"tiny", Vector3(30, 0, 0), withIcon}};
+    const float natural = numbers[0].Box(kWidth).Width;
+    numbers[1].MaxWidth = natural * 2;
+    numbers[2].MaxWidth = natural * 0.75f;
+    numbers[3].MaxWidth = natural * 0.1f;
+    ArmyNumberMesh mesh("Numbers", parent, kWidth, 0, std::move(numbers));
+    ASSERT_TRUE(mesh.LateUpdate(kWidth));
+
+    const engine::Rect free = DrawnBox(mesh, "free");
+    EXPECT_NEAR(free.Width, natural, 1e-4f);
+    EXPECT_NEAR(DrawnBox(mesh, "roomy").Width, natural, 1e-4f);
+    const engine::Rect narrow = DrawnBox(mesh, "narrow");
+    EXPECT_LE(narrow.Width, natural * 0.75f + 1e-4f);
+    EXPECT_GT(narrow.Width, natural * 0.65f);
+    EXPECT_NEAR(narrow.Center().x, 20 + free.Center().x, kWidth / 20);
+    const engine::Rect tiny = DrawnBox(mesh, "tiny");
+    EXPECT_GT(tiny.Width, natural * 0.5f);
+    EXPECT_NEAR(mesh.Get("tiny").Box(kWidth).Width, tiny.Width, 1e-4f);
+
+    // Each line stays on the height it has when not shrunk, so the smaller text comes no nearer the icon.
+    const auto textOverIcon = [&](const char* id) {
+        return DrawnBox(mesh, id, 0, 3).Min().y - DrawnBox(mesh, id, 4, 4).Max().y;
+    };
+    for (const char* id : {"narrow", "tiny"}) {
+        EXPECT_GT(textOverIcon(id), textOverIcon("free")) << id;
+        EXPECT_NEAR(DrawnBox(mesh, id, 0, 3).Center().y, DrawnBox(mesh, "free", 0, 3).Center().y, 1e-4f) << id;
+        EXPECT_NEAR(DrawnBox(mesh, id, 4, 4).Center().y, DrawnBox(mesh, "free", 4, 4).Center().y, 1e-4f) << id;
+    }
     parent.Destroy();
 }
 
