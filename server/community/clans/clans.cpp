@@ -16,7 +16,8 @@
 namespace quorvel::server {
 namespace {
 
-DateTime Utc(std::int64_t ticks) {
+/// A time as the clans' rows keep it, in ticks of UTC.
+DateTime ClanRowTime(std::int64_t ticks) {
     return DateTime(ticks, DateTimeKind::Utc);
 }
 
@@ -36,10 +37,10 @@ Clan ReadClan(Rows& rows) {
     clan.ID = ClanIDType(rows.getColumn(0).getInt());
     clan.Name = rows.getColumn(1).getString();
     clan.CreatedBy = PlayerIDType(rows.getColumn(2).getInt());
-    clan.CreatedDate = Utc(rows.getColumn(3).getInt64());
+    clan.CreatedDate = ClanRowTime(rows.getColumn(3).getInt64());
     clan.IconIncre = rows.getColumn(4).getInt();
     if (!rows.getColumn(5).isNull() && rows.getColumn(5).getInt64() > TimeZk::UtcNow().Ticks()) {
-        clan.OpenUntil = Utc(rows.getColumn(5).getInt64());
+        clan.OpenUntil = ClanRowTime(rows.getColumn(5).getInt64());
     }
     if (!rows.getColumn(6).isNull()) {
         clan.WarRating = rows.getColumn(6).getString();
@@ -150,7 +151,7 @@ std::optional<ClanForClient> Clans::ForClient(ClanIDType clanID, std::optional<P
         const std::int64_t seen =
             _db.Integer("SELECT MAX(COALESCE(last_used, created)) FROM login_tokens WHERE account = ?", {Id(id)})
                 .value_or(0);
-        const DateTime lastSeen = seen > 0 ? Utc(seen) : player.Created;
+        const DateTime lastSeen = seen > 0 ? ClanRowTime(seen) : player.Created;
         page.PlayerMetadata.emplace(
             id, PlayerMetadataForClan{.CanJoinTournaments = true,
                                       .InactiveFor = now > lastSeen ? now - lastSeen : TimeSpan(),
