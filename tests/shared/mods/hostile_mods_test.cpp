@@ -664,8 +664,9 @@ TEST(HostileMods, WorkInCThatTheMeterOnceMissedEndsTheRunWithinSeconds) {
         // Patterns whose classes and captures are long.
         "local s = string.rep('a', 2^20) while true do local m = s:match('(' .. s:sub(1, 2^19) .. ')%1') end",
         "local c = '[' .. string.rep('b', 2^20) .. 'a]' local s = string.rep('a', 2^10) while true do s:find(c) end",
-        // Keys of a table that all fall into one bucket of its hash.
-        "local t, n = {}, 0 local x = string.rep('x', 58) "
+        // Keys of a table that all fall into one bucket of its hash, each long enough that comparing two of them
+        // counts as long once the run's time is up, even inside one rehash of the whole table.
+        "local t, n = {}, 0 local x = string.rep('x', 250) "
         "for a = 65, 90 do for b = 65, 90 do for c = 65, 90 do for d = 65, 90 do n = n + 1 "
         "t[x .. string.char(a, b) .. 'x' .. string.char(c, d) .. 'x'] = n end end end end",
     };
