@@ -5,6 +5,7 @@
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/levels/community_levels.hpp"
 #include "server/levels/level_progress.hpp"
+#include "server/net/call.hpp"
 #include "server/store/stored_records.hpp"
 #include "server/templates/template_store.hpp"
 #include "server/tournaments/tournaments.hpp"

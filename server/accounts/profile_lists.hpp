@@ -1,6 +1,5 @@
 #pragma once
 
-#include "server/net/call.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/games/game_lists.hpp"
@@ -11,6 +10,8 @@
 // they are in now, the levels they made and their single-player progress.
 
 namespace quorvel::server {
+
+struct Call;
 
 /// A player marks this many games, and as many tournaments, at most.
 inline constexpr int kMostFavourites = 10;
