@@ -73,7 +73,8 @@ GamePictures ReadGamePictures(ServerCore& core, GameIDType gameID) {
         GameInfo running = listed;
         running.State = GameState::Playing;
         const int last = game.Game.NumberOfTurns;
-        for (const int turn : listed.State == GameState::Finished ? std::vector{last - 1, last} : std::vector{last - 2}) {
+        for (const int turn :
+             listed.State == GameState::Finished ? std::vector{last - 1, last} : std::vector{last - 2}) {
             if (turn >= 0) {
                 if (const auto old = PictureAt(running, turn)) {
                     pictures.Remove.push_back(old->Path);

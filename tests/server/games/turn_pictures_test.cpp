@@ -1,8 +1,9 @@
+#include "server/games/pictures/turn_pictures.hpp"
+
 #include <gmock/gmock.h>
 #include <png.h>
 
 #include "server/accounts/image_check.hpp"
-#include "server/games/pictures/turn_pictures.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
