@@ -51,7 +51,9 @@ std::string GlyphOf(const std::string& id);
 
 engine::Node CreateIcon(StackRef stack, const SettingIcon& icon, bool isSinglePlayer);
 void AddIcons(StackRef stack, engine::Object& container, const std::vector<SettingIcon>& icons, bool isSinglePlayer);
-/// The coins picture and the prize of a coin game, to lead its row.
+/// What the coins picture of a coin game says: its entry fee and prize, or a tournament game's prizes.
+std::string CoinPrizeText(const GameSettings& settings);
+/// The coins picture and the prize of a coin game, to lead its row, each with that text as its hint.
 void AddCoinPrize(const GameSettings& settings, engine::Object& container);
 engine::Node CreateSmallCoinsIcon();
 

@@ -498,7 +498,7 @@ void CreateTournamentScene::PopulateTemplates() {
                             WaitDialogVM::During(Stack(), "Getting template details...", "GetTemplate",
                                                  Bind([this](Reply<std::optional<GameTemplate>> reply) {
                                                      Open::CreateGameFromTemplate(Stack(), CreateMode::MultiPlayer,
-                                                                                  reply.Require(), true);
+                                                                                  reply.Require(), false, true);
                                                  })));
                     });
                     select->Clicked.Add(
