@@ -223,6 +223,15 @@ std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
     return IconsOfSummary(*game.SettingsOpt, game.FogLevel, TeamsText(game), isSinglePlayer, tournament);
 }
 
+std::vector<SettingIcon> IconsOf(const GameTemplateInfo& summary, bool isSinglePlayer) {
+    if (!summary.SettingsOpt) {
+        return {};
+    }
+    // A template names no teams, only that it has them.
+    const auto teams = summary.HasTeams ? std::optional(std::string()) : std::nullopt;
+    return IconsOfSummary(*summary.SettingsOpt, summary.FogLevel, teams, isSinglePlayer, std::nullopt);
+}
+
 std::vector<SettingIcon> IconsOf(const TournamentInfo& tournament) {
     const auto teams =
         tournament.TeamSize >= 2 ? std::optional(fmt::format("Teams of {}", tournament.TeamSize)) : std::nullopt;

@@ -139,6 +139,15 @@ TEST(SettingsIcons, ReadTheSameFromTheSummaryThatAListCarries) {
     game.FogLevel = settings.FogLevel;
     EXPECT_EQ(IdsOf(SettingsIcons::IconsOf(game, false)),
               IdsOf(SettingsIcons::IconsOf(settings, nullptr, std::nullopt, false)));
+
+    // A template of a list says that it has teams, with no text; and its own fog.
+    GameTemplateInfo shown{.FogLevel = GameFogLevel::NoFog, .HasTeams = true};
+    EXPECT_TRUE(SettingsIcons::IconsOf(shown, false).empty());
+    shown.SettingsOpt = game.SettingsOpt;
+    const std::vector<SettingIcon> icons = SettingsIcons::IconsOf(shown, false);
+    EXPECT_THAT(IdsOf(icons), testing::IsSupersetOf({"Teams", "Fog", "Commander"}));
+    const auto teams = std::ranges::find(icons, "Teams", &SettingIcon::ID);
+    EXPECT_EQ(teams->TooltipOpt, std::nullopt);
 }
 
 /// A row of setting icons as a list of games shows it, led by the coins of a coin game.
