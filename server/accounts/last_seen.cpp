@@ -86,7 +86,8 @@ void NoteLastSeen(ServerCore& core) {
             try {
                 notes->Write(core.Db);
             } catch (const std::exception& error) {
-                core.Log("The times players were last seen were not written: {}", SharedUtility::FormatException(error));
+                core.Log("The times players were last seen were not written: {}",
+                         SharedUtility::FormatException(error));
             }
         };
         while (!stop.stop_requested()) {

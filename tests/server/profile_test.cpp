@@ -154,9 +154,10 @@ TEST_F(Players, AProfileAndAFriendsListTellWhenThePlayerWasLastSeen) {
     const std::int64_t threeHours = TimeSpan::FromHours(3).Ticks();
     Core().Db.Write([&](server::Transaction& db) {
         db.Execute("UPDATE accounts SET last_seen = NULL WHERE id = ?", {std::int64_t{ann.ID.GetValue()}});
-        db.Execute("UPDATE login_tokens SET created = created - ?, last_used = COALESCE(last_used, created) - ? "
-                   "WHERE account = ?",
-                   {threeHours, threeHours, std::int64_t{ann.ID.GetValue()}});
+        db.Execute(
+            "UPDATE login_tokens SET created = created - ?, last_used = COALESCE(last_used, created) - ? "
+            "WHERE account = ?",
+            {threeHours, threeHours, std::int64_t{ann.ID.GetValue()}});
     });
     ASSERT_TRUE(idleFor().has_value()) << "the last sign-in stands for the last time she was seen";
     EXPECT_NEAR(idleFor()->TotalHours(), 3, 0.05);
