@@ -82,12 +82,18 @@ void NoteLastSeen(ServerCore& core) {
     core.Background.emplace_back([&core, notes](const std::stop_token& stop) {
         std::mutex mutex;
         std::condition_variable_any wakeUp;
+        // A connection that the database dropped fails the one use that meets it, which may be this one: the notes
+        // are kept for the next minute, and only a second failure in a row is told.
+        int failedInARow = 0;
         const auto write = [&] {
             try {
                 notes->Write(core.Db);
+                failedInARow = 0;
             } catch (const std::exception& error) {
-                core.Log("The times players were last seen were not written: {}",
-                         SharedUtility::FormatException(error));
+                if (++failedInARow >= 2) {
+                    core.Log("The times players were last seen were not written: {}",
+                             SharedUtility::FormatException(error));
+                }
             }
         };
         while (!stop.stop_requested()) {
