@@ -331,10 +331,10 @@ const Sample kWizardTemplate("tournaments/create-template", [](Driver& ui) {
     client.Click("NextBtn");
     test::InstallPackagedMaps();
     GetQuickmatchTemplatesReturn offered;
-    for (const auto id : {BuiltInTemplate::Default}) {
+    for (const auto id : {BuiltInTemplate::Default, BuiltInTemplate::Cmdr}) {
         const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(id).Template();
-        offered.TemplateInfos.push_back(
-            GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+        offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+            played, GameInfoSettings::Create(played, nullptr), false, false, false, played.FogLevel, false));
         offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
     }
     client.Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));

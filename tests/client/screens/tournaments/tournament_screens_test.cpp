@@ -482,13 +482,19 @@ TEST_F(TournamentWizard, AnEmptyListOfOwnTemplatesSaysSoAndTheBuiltInListIsKept)
     Click(Wizard().SettingsNextBtn);
     const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
     GetQuickmatchTemplatesReturn offered;
-    offered.TemplateInfos.push_back(
-        GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+    offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+        played, GameInfoSettings::Create(played, nullptr), false, false, false, played.FogLevel, true));
     offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
     Settle();
     EXPECT_EQ(Wizard().StepHeader->PlainText(), "Built-in Templates");
     EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
+    // Each row sums up its template's settings, on a phone as well.
+    for (const engine::ScreenInfo& screen : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Ui.Resize(screen);
+        EXPECT_TRUE(Ui.Has("Icon_Teams")) << screen.Size.x;
+        EXPECT_TRUE(Ui.Has("Icon_AutoDist"));
+    }
     Click("CategoryBtn");
     Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>()));
     Settle();
