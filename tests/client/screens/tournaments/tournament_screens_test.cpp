@@ -20,6 +20,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/pure_skill.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/clans/clan.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -31,6 +32,7 @@
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -160,6 +162,41 @@ TEST_F(TournamentScreens, NamesAreShownAsTheyAreTyped) {
     settings->Name = name;
     t.Settings = settings;
     EXPECT_EQ(Open(t).HeaderLabel->PlainText(), name);
+}
+
+TEST_F(TournamentScreens, ThePagesIconsNeedNoLinkToItselfAndTellPureSkillOnceTheMapIsAtHand) {
+    test::InstallPackagedMaps();
+    Tournament t = Waiting(2);
+    auto settings = std::make_shared<TournamentSettings>(*t.Settings);
+    const auto map = test::PackagedMap(settings->MapID);
+    MakePureSkill(*settings, *map).MakeChanges(*settings);
+    ASSERT_TRUE(IsPureSkill(*settings, *map));
+    t.Settings = settings;
+    const auto iconNames = [](const TournamentScene& page) {
+        std::vector<std::string> names;
+        for (const engine::Object* icon : page.SettingsIconsContainer->Subtree()) {
+            names.push_back(icon->Name());
+        }
+        return names;
+    };
+
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        MapDetailsCacheManager::ClearCache(settings->MapID, false);
+        TournamentScene& before = Open(t);
+        EXPECT_THAT(iconNames(before), testing::Not(testing::Contains("Icon_Tournament")));
+        EXPECT_THAT(iconNames(before), testing::Not(testing::Contains("Icon_AllSkill")));
+        before.Close();
+        Settle();
+
+        MapDetailsCacheManager::GetMap(settings->MapID, [](std::shared_ptr<const MapDetails>) {});
+        Ui.WaitUntil([&] { return MapDetailsCacheManager::TryGetSynchronous(settings->MapID) != nullptr; });
+        TournamentScene& after = Open(t);
+        EXPECT_THAT(iconNames(after), testing::Contains("Icon_AllSkill")) << screen.Size.x;
+        EXPECT_THAT(iconNames(after), testing::Not(testing::Contains("Icon_Tournament")));
+        after.Close();
+        Settle();
+    }
 }
 
 TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
@@ -445,13 +482,19 @@ TEST_F(TournamentWizard, AnEmptyListOfOwnTemplatesSaysSoAndTheBuiltInListIsKept)
     Click(Wizard().SettingsNextBtn);
     const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
     GetQuickmatchTemplatesReturn offered;
-    offered.TemplateInfos.push_back(
-        GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+    offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+        played, GameInfoSettings::Create(played, nullptr), false, false, false, played.FogLevel, true));
     offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
     Settle();
     EXPECT_EQ(Wizard().StepHeader->PlainText(), "Built-in Templates");
     EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
+    // Each row sums up its template's settings, on a phone as well.
+    for (const engine::ScreenInfo& screen : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Ui.Resize(screen);
+        EXPECT_TRUE(Ui.Has("Icon_Teams")) << screen.Size.x;
+        EXPECT_TRUE(Ui.Has("Icon_AutoDist"));
+    }
     Click("CategoryBtn");
     Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>()));
     Settle();
