@@ -575,6 +575,8 @@ void TournamentChatScene::Build() {
             .GrowHeight());
     SetPageWidth(Theme::kWideDialogWidth);
     SendChatMessage->SetCharacterLimit(1000);
+    SendChatMessage->Owner().SetName("SendChatMessage");
+    SendChatBtn->Owner().SetName("SendChatBtn");
     RefreshBtn->Clicked.Add(*this, [this] { RefreshClicked(); });
     ShowOlderChatBtn->Clicked.Add(*this, [this] { ShowOlderChatClicked(); });
 }
