@@ -1066,6 +1066,11 @@ const std::vector<Migration>& SchemaMigrations() {
                 due INTEGER NOT NULL
             );
         )"},
+        // When each player last made a request, to the minute (`NoteLastSeen`); unknown for those who have made none
+        // since.
+        {47, R"(
+            ALTER TABLE accounts ADD COLUMN last_seen INTEGER;
+        )"},
     };
     return kSteps;
 }
