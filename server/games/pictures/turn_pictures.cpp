@@ -2,17 +2,21 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <utility>
 
+#include "server/accounts/login_check.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/maps/territory_painting.hpp"
+#include "server/games/store/game_rows.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
@@ -83,6 +87,26 @@ GamePictures ReadGamePictures(ServerCore& core, GameIDType gameID) {
         }
         return pictures;
     });
+}
+
+/// The game whose picture a served file is: "Data/Thumbs/Games/<id / 10000>/<id>/Turn<n>[f].jpg".
+std::optional<GameIDType> PictureGameOf(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    if (!name.starts_with("Turn") || !name.ends_with(".jpg")) {
+        return std::nullopt;
+    }
+    const std::filesystem::path game = file.parent_path();
+    const std::filesystem::path games = game.parent_path().parent_path();
+    if (games.filename() != "Games" || games.parent_path().filename() != "Thumbs" ||
+        games.parent_path().parent_path().filename() != "Data") {
+        return std::nullopt;
+    }
+    const std::optional<int> id = SharedUtility::TryParseInt(game.filename().string());
+    return id ? std::optional(GameIDType(*id)) : std::nullopt;
+}
+
+bool IsFinalPicture(const std::filesystem::path& file) {
+    return file.stem().string().ends_with("f");
 }
 
 void DrawGamePictures(ServerCore& core, GameIDType gameID) {
@@ -178,6 +202,16 @@ void TurnPictures::DrawDue(ServerCore& core) {
 }
 
 void TurnPictures::Start(ServerCore& core) {
+    core.FileGuards.emplace_back([&core](const std::filesystem::path& file, std::string_view cookieHeader) {
+        const std::optional<GameIDType> game = PictureGameOf(file);
+        if (!game || IsFinalPicture(file)) {
+            return true;
+        }
+        return core.Db.Read([&](Transaction& db) {
+            const std::optional<PlayerIDType> reader = CookiePlayer(db, cookieHeader);
+            return reader && GameRows(db).Member(*game, *reader).has_value();
+        });
+    });
     core.Every("game pictures", std::chrono::duration_cast<std::chrono::milliseconds>(kTurnPicturesInterval),
                "The games' pictures could not be drawn", [&core] { DrawDue(core); });
 }

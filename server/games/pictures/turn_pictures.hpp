@@ -49,7 +49,8 @@ void QueueIfNeeded(Transaction& db, const HostedGame& game, bool turnPlayed);
 /// keeps its usual picture.
 void DrawDue(ServerCore& core);
 
-/// Runs `DrawDue` every few seconds.
+/// Runs `DrawDue` every few seconds, and serves a picture of a game that is still played only to its players, as the
+/// game's details are; the final board is anyone's.
 void Start(ServerCore& core);
 
 }  // namespace TurnPictures

@@ -31,6 +31,7 @@ protected:
 
     const Account Ann = MakeAccount("ann@example.org", "Ann");
     const Account Bob = MakeAccount("bob@example.org", "Bob");
+    const Account Cat = MakeAccount("cat@example.org", "Cat");
 
     void WriteTerritoryPicture() {
         TerritoryIndexImage image{.Width = kPictureBand * static_cast<int>(Map->Territories.size()),
@@ -72,11 +73,14 @@ protected:
         return "/s3/" + GameZk::ThumbnailDirectory(game) + fmt::format("Turn{}{}.jpg", turn, final ? "f" : "");
     }
 
-    int Status(GameIDType game, int turn, bool final = false) { return Client->Get(Url(game, turn, final)).Status; }
+    /// As Ann's device asks, or a stranger's.
+    int Status(GameIDType game, int turn, bool final = false, const Account* who = nullptr) {
+        return Client->Get(Url(game, turn, final), "AuthToken=" + (who ? who : &Ann)->Cookie()).Status;
+    }
 
     /// Each territory's band shows the colour of the one who holds it in that standing.
     void ExpectHolders(GameIDType game, int turn, bool final) {
-        const auto served = Client->Get(Url(game, turn, final));
+        const auto served = Client->Get(Url(game, turn, final), "AuthToken=" + Ann.Cookie());
         ASSERT_EQ(served.Status, 200);
         const server::CheckedImage png = server::ReencodeImage(served.Body, 4096, 4096, server::ImageFormat::Png);
         png_image image{};
@@ -125,6 +129,10 @@ TEST_F(TurnPicturesTest, AGameWithoutFogIsPaintedAsItsTurnsArePlayedAndOnlyTheLa
     ExpectHolders(game, 2, false);
     EXPECT_EQ(Status(game, 1), 200);
     EXPECT_EQ(Status(game, 0), 404);
+    // While it is played, the board is its players' alone, as the game is.
+    EXPECT_EQ(Status(game, 2, false, &Bob), 200);
+    EXPECT_EQ(Status(game, 2, false, &Cat), 404);
+    EXPECT_EQ(Client->Get(Url(game, 2)).Status, 404);
 }
 
 TEST_F(TurnPicturesTest, AFoggedGameShowsNothingOfItsBoardUntilItIsOver) {
@@ -142,6 +150,8 @@ TEST_F(TurnPicturesTest, AFoggedGameShowsNothingOfItsBoardUntilItIsOver) {
     ASSERT_EQ(StateOf(Ann, game), GameState::Finished);
     server::TurnPictures::DrawDue(Core());
     ExpectHolders(game, 1, true);
+    // Once it is over, anyone may see how it ended.
+    EXPECT_EQ(Client->Get(Url(game, 1, true)).Status, 200);
 }
 
 TEST_F(TurnPicturesTest, AMapWithoutATerritoryPictureKeepsItsOwnAndTheMarkIsDropped) {
