@@ -109,12 +109,17 @@ bool IsFinalPicture(const std::filesystem::path& file) {
     return file.stem().string().ends_with("f");
 }
 
-void DrawGamePictures(ServerCore& core, GameIDType gameID) {
-    const GamePictures pictures = ReadGamePictures(core, gameID);
-    if (pictures.Draw.empty()) {
+/// Paints those of the game's pictures that are not there yet, from its map's territory picture.
+void PaintMissing(ServerCore& core, MapIDType map, std::vector<TurnPicture> pictures) {
+    // A turn's board never changes once played: a game saved again, as it is while it is picked or once it is over,
+    // costs only this look.
+    std::erase_if(pictures, [&](const TurnPicture& picture) {
+        return std::filesystem::exists(core.Options.DataDir / "files" / TurnPictureFile(picture.Path));
+    });
+    if (pictures.empty()) {
         return;
     }
-    const std::optional<Bytes> packed = ReadPacked(core.Options, TerritoryIndexImage::PathOf(pictures.Map));
+    const std::optional<Bytes> packed = ReadPacked(core.Options, TerritoryIndexImage::PathOf(map));
     if (!packed) {
         return;
     }
@@ -122,10 +127,15 @@ void DrawGamePictures(ServerCore& core, GameIDType gameID) {
     if (territories.Width < kTurnPictureShrink || territories.Height < kTurnPictureShrink) {
         return;
     }
-    for (const TurnPicture& picture : pictures.Draw) {
+    for (const TurnPicture& picture : pictures) {
         StoreServedFile(core, TurnPictureFile(picture.Path),
                         PaintTerritories(territories, picture.Fills, kTurnPictureShrink));
     }
+}
+
+void DrawGamePictures(ServerCore& core, GameIDType gameID) {
+    GamePictures pictures = ReadGamePictures(core, gameID);
+    PaintMissing(core, pictures.Map, std::move(pictures.Draw));
     for (const std::string& old : pictures.Remove) {
         RemoveServedFile(core, TurnPictureFile(old));
     }
