@@ -411,6 +411,28 @@ TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
     EXPECT_EQ(tab.SendChatText->Text(), "a very long message");
 }
 
+TEST_F(ChatPanelTest, APrivateMessageThatIsRefusedStaysInTheBoxWithTheReasonAsInThePublicChat) {
+    Chat& chat = Build();
+    ChatTab& conversation = *chat.GetOrCreatePrivateChatTab(Pid(3)).Contents;
+    chat.ActivatePrivateChat(Pid(3));
+    Settle();
+    const std::pair<ErrorTypes, std::string> refusals[] = {
+        {ErrorTypes::StringTooLong, "too long"},
+        {ErrorTypes::DenialOfService, "too many messages"},
+        {ErrorTypes::CannotChatInArchivedGame, "archived"},
+    };
+    for (const auto& [error, reason] : refusals) {
+        SendLine(conversation, "a line for Cat");
+        const auto call = Server.Take(Message::SendChatAsync);
+        EXPECT_EQ(std::get<4>(call.Arguments), Pid(3));
+        call.Fail(error);
+        Settle();
+        EXPECT_THAT(AlertText().value_or(""), HasSubstr(reason));
+        EXPECT_EQ(conversation.SendChatText->Text(), "a line for Cat");
+        Click("Okay");
+    }
+}
+
 TEST_F(ChatPanelTest, OneWhoIsNotInTheGameIsToldSoAndLosesTheBoxInsteadOfACrash) {
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);
