@@ -416,12 +416,15 @@ TEST_F(ChatPanelTest, APrivateMessageThatIsRefusedStaysInTheBoxWithTheReasonAsIn
     ChatTab& conversation = *chat.GetOrCreatePrivateChatTab(Pid(3)).Contents;
     chat.ActivatePrivateChat(Pid(3));
     Settle();
-    const std::pair<ErrorTypes, std::string> refusals[] = {
-        {ErrorTypes::StringTooLong, "too long"},
-        {ErrorTypes::DenialOfService, "too many messages"},
-        {ErrorTypes::CannotChatInArchivedGame, "archived"},
+    // On the desktop and on a phone alike.
+    const std::tuple<ErrorTypes, std::string, engine::ScreenInfo> refusals[] = {
+        {ErrorTypes::StringTooLong, "too long", test::kDesktopScreen},
+        {ErrorTypes::DenialOfService, "too many messages", test::kPhoneScreen},
+        {ErrorTypes::CannotChatInArchivedGame, "archived", test::kDesktopScreen},
     };
-    for (const auto& [error, reason] : refusals) {
+    for (const auto& [error, reason, screen] : refusals) {
+        Ui.Resize(screen);
+        Settle();
         SendLine(conversation, "a line for Cat");
         const auto call = Server.Take(Message::SendChatAsync);
         EXPECT_EQ(std::get<4>(call.Arguments), Pid(3));

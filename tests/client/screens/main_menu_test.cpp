@@ -667,7 +667,10 @@ TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxe
     EXPECT_EQ(row.BoxesContainer->Children().size(), 4u);
 }
 
-TEST_F(TheMultiPlayerTab, ShowsTheBoardOfAGameWithoutFogAndTheMapWhereThereIsNone) {
+struct TheMultiPlayerTabAtEachSize : TheMultiPlayerTab, testing::WithParamInterface<engine::ScreenInfo> {};
+
+TEST_P(TheMultiPlayerTabAtEachSize, ShowsTheBoardOfAGameWithoutFogAndTheMapWhereThereIsNone) {
+    Ui.Resize(GetParam());
     // The map's own picture ships with the game.
     Resources["Maps/55.jpg"] = engine::Bitmap({8, 5}, {40, 40, 200, 255}).EncodePng();
     MultiPlayerTab& tab = Open();
@@ -726,7 +729,18 @@ TEST_F(TheMultiPlayerTab, ShowsTheBoardOfAGameWithoutFogAndTheMapWhereThereIsNon
     ASSERT_TRUE(unpainted);
     unpainted->Fail("Not found");
     EXPECT_TRUE(again.front()->MapThumbnail->Sprite());
+
+    // The row still opens its game, by its picture as anywhere else.
+    std::optional<GameIDType> opened;
+    Open::MultiPlayerGame.Fill([&](StackRef, GameIDType id, const std::string&, bool) { opened = id; });
+    Click(*again.front()->MapThumbnail);
+    EXPECT_EQ(opened, GameIDType(9));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TheMultiPlayerTabAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(TheMultiPlayerTab, SaysSoWhenTheServerCannotBeReached) {
     MultiPlayerTab& tab = Open();
