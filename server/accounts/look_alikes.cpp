@@ -1,6 +1,5 @@
 #include "server/accounts/look_alikes.hpp"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -131,11 +130,11 @@ void StartRefoldingLookAlikeKeys(ServerCore& core) {
     // 200,000 accounts has new keys within a few minutes.
     constexpr int kRowsAtOnce = 500;
     constexpr std::chrono::milliseconds kEvery{250};
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    core.Every("look-alike keys", kEvery, "The look-alike keys could not be made again", [&core, done] {
-        if (!*done && !core.Db.Write([](Transaction& db) { return RefoldLookAlikeKeys(db, kRowsAtOnce); })) {
-            *done = true;
-        }
+    if (!core.Db.Read([](Transaction& db) { return db.Integer("SELECT 1 FROM look_alike_refolds LIMIT 1"); })) {
+        return;
+    }
+    core.EveryUntilDone("look-alike keys", kEvery, "The look-alike keys could not be made again", [&core] {
+        return core.Db.Write([](Transaction& db) { return RefoldLookAlikeKeys(db, kRowsAtOnce); });
     });
 }
 

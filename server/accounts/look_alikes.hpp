@@ -24,7 +24,8 @@ class Transaction;
 bool RefoldLookAlikeKeys(Transaction& db, int most);
 
 /// Has one process of the database make the keys again (`RefoldLookAlikeKeys`) a small batch at a time, so that
-/// neither the store's writer nor any row is held for long, until none is left.
+/// neither the store's writer nor any row is held for long, until none is left; then every process stops asking for
+/// the job's lease. A process started once none is left to make never asks for it.
 void StartRefoldingLookAlikeKeys(ServerCore& core);
 
 }  // namespace quorvel::server

@@ -1,6 +1,13 @@
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "server/accounts/look_alikes.hpp"
+#include "server/store/leases.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -178,6 +185,62 @@ TEST(LookAlikeKeys, AreMadeAgainInSmallBatchesOnALargeDatabaseAfterItsUpgrade) {
                   1);
     });
     EXPECT_FALSE(refold());
+}
+
+using LookAlikeKeysJob = ServerTest;
+
+// Once every key is made again, the job that makes them ends: the process that ran it gives its lease back and asks
+// for it no more, and a process started once none is left to make never asks for it.
+TEST_F(LookAlikeKeysJob, EndsOnceNoKeyIsLeftToMakeAndAsksForItsLeaseNoMore) {
+    using namespace std::chrono_literals;
+    const std::string job = "look-alike keys";
+    const auto within = [](std::chrono::milliseconds wait, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        return done();
+    };
+    const auto count = [&](const std::string& sql, const std::vector<server::SqlValue>& values = {}) {
+        return Core().Db.Read([&](server::Transaction& db) { return *db.Integer(sql, values); });
+    };
+    const auto leases = [&] { return count("SELECT count(*) FROM leases WHERE name = ?", {job}); };
+    const auto leaseHeld = [&] {
+        return count("SELECT count(*) FROM leases WHERE name = ? AND expires > ?", {job, server::WallClockMS()}) > 0;
+    };
+    const auto left = [&] {
+        return count("SELECT count(*) FROM look_alike_refolds") +
+               count("SELECT count(*) FROM accounts WHERE name_skeleton = 'old'");
+    };
+    const auto noteOldKeys = [&] {
+        Core().Db.Write([](server::Transaction& db) {
+            db.Execute("UPDATE accounts SET name_skeleton = 'old'");
+            db.Execute("INSERT INTO look_alike_refolds (name, after) VALUES ('accounts', 0)");
+        });
+    };
+    MakeAccount("ann@example.org", "Ann");
+    MakeAccount("bob@example.org", "Bob");
+    EXPECT_EQ(leases(), 0) << "a new database has no keys to make, and its process no lease to ask for";
+
+    noteOldKeys();
+    Restart();
+    ASSERT_TRUE(within(10s, [&] { return left() == 0; })) << "the keys were not made again";
+    ASSERT_TRUE(within(5s, [&] { return !leaseHeld(); })) << "the lease is still renewed";
+    // For longer than a renewal takes to come round.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(leaseHeld());
+    // Nor does the job run: what is noted now waits for a process started later.
+    noteOldKeys();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(count("SELECT count(*) FROM look_alike_refolds"), 1);
+    Restart();
+    ASSERT_TRUE(within(10s, [&] { return left() == 0; }));
+    ASSERT_TRUE(within(5s, [&] { return !leaseHeld(); }));
+
+    Core().Db.Write([&](server::Transaction& db) { db.Execute("DELETE FROM leases WHERE name = ?", {job}); });
+    Restart();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(leases(), 0);
 }
 
 }  // namespace
