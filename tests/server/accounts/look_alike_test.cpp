@@ -1,5 +1,6 @@
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +186,49 @@ TEST(LookAlikeKeys, AreMadeAgainInSmallBatchesOnALargeDatabaseAfterItsUpgrade) {
                   1);
     });
     EXPECT_FALSE(refold());
+}
+
+// The step that brought the keys in makes them for every row kept before, with the same routine as the job's batches,
+// over the whole of each table at once: a name in full-width, an account without an address, and the clans.
+TEST(LookAlikeKeys, AreMadeForEveryRowKeptBeforeTheStepThatBroughtThemIn) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    std::vector<server::Migration> before;
+    for (const server::Migration& step : server::SchemaMigrations()) {
+        if (step.Version < 26) {
+            before.push_back(step);
+        }
+    }
+    const std::vector<std::optional<std::string>> emails{"ann@examp1e.org", std::nullopt, "c@example.org"};
+    const std::vector<std::string> names{"\uFF21\uFF4E\uFF4E", "Bob", "Cyr\u0430l"};
+    {
+        server::Store old(TestStore(file), before);
+        old.Write([&](server::Transaction& db) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                db.Execute("INSERT INTO accounts (id, silent, created, record, name, email) VALUES (?, 0, 0, ?, ?, ?)",
+                           {static_cast<std::int64_t>(i + 1), Bytes(10, 7), names[i],
+                            emails[i] ? server::SqlValue(*emails[i]) : server::SqlValue(nullptr)});
+                db.Execute("INSERT INTO clans (id, name, name_key, created_by, created) VALUES (?, ?, ?, 1, 0)",
+                           {static_cast<std::int64_t>(i + 1), "Clan " + names[i], "clan " + names[i]});
+            }
+        });
+    }
+    server::Store store(TestStore(file));
+    store.Read([&](server::Transaction& db) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto id = static_cast<std::int64_t>(i + 1);
+            server::Rows account = db.Query("SELECT name_skeleton, email_skeleton FROM accounts WHERE id = ?", {id});
+            ASSERT_TRUE(account.executeStep());
+            EXPECT_EQ(account.getColumn(0).getString(), server::LookAlikeKey(names[i]));
+            EXPECT_EQ(account.getColumn(1).isNull(), !emails[i]);
+            if (emails[i]) {
+                EXPECT_EQ(account.getColumn(1).getString(), server::LookAlikeKey(*emails[i]));
+            }
+            EXPECT_EQ(db.Integer("SELECT count(*) FROM clans WHERE id = ? AND name_skeleton = ?",
+                                 {id, server::LookAlikeKey("Clan " + names[i])}),
+                      1);
+        }
+    });
 }
 
 using LookAlikeKeysJob = ServerTest;
