@@ -335,6 +335,12 @@ TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAM
     EXPECT_FALSE(blocked.Message->Owner().IsActiveSelf());
     Click(blocked.ShowBlacklistedMessageBtn);
     EXPECT_TRUE(blocked.Message->Owner().IsActiveInHierarchy());
+    // A new colour of another sender leaves it shown; one of its own sender draws it afresh, hidden again.
+    chat.ChangePlayersColor(Pid(2));
+    EXPECT_TRUE(blocked.Message->Owner().IsActiveInHierarchy());
+    chat.ChangePlayersColor(Pid(3));
+    EXPECT_FALSE(blocked.Message->Owner().IsActiveSelf());
+    EXPECT_TRUE(blocked.ShowBlacklistedMessageBtn->Owner().IsActiveInHierarchy());
 
     Ui.LongPress(*rows[0]->Message);
     Settle();
