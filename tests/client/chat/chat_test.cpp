@@ -417,6 +417,31 @@ TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
     EXPECT_EQ(tab.SendChatText->Text(), "a very long message");
 }
 
+TEST_F(ChatPanelTest, APrivateMessageThatIsRefusedStaysInTheBoxWithTheReasonAsInThePublicChat) {
+    Chat& chat = Build();
+    ChatTab& conversation = *chat.GetOrCreatePrivateChatTab(Pid(3)).Contents;
+    chat.ActivatePrivateChat(Pid(3));
+    Settle();
+    // On the desktop and on a phone alike.
+    const std::tuple<ErrorTypes, std::string, engine::ScreenInfo> refusals[] = {
+        {ErrorTypes::StringTooLong, "too long", test::kDesktopScreen},
+        {ErrorTypes::DenialOfService, "too many messages", test::kPhoneScreen},
+        {ErrorTypes::CannotChatInArchivedGame, "archived", test::kDesktopScreen},
+    };
+    for (const auto& [error, reason, screen] : refusals) {
+        Ui.Resize(screen);
+        Settle();
+        SendLine(conversation, "a line for Cat");
+        const auto call = Server.Take(Message::SendChatAsync);
+        EXPECT_EQ(std::get<4>(call.Arguments), Pid(3));
+        call.Fail(error);
+        Settle();
+        EXPECT_THAT(AlertText().value_or(""), HasSubstr(reason));
+        EXPECT_EQ(conversation.SendChatText->Text(), "a line for Cat");
+        Click("Okay");
+    }
+}
+
 TEST_F(ChatPanelTest, OneWhoIsNotInTheGameIsToldSoAndLosesTheBoxInsteadOfACrash) {
     Chat& chat = Build();
     ChatTab& tab = PublicTab(chat);
