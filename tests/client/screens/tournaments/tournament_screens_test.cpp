@@ -205,6 +205,89 @@ TEST_F(TournamentScreens, ThePagesIconsNeedNoLinkToItselfAndTellPureSkillOnceThe
     }
 }
 
+TEST_F(TournamentScreens, TheEliminationBracketDrawsEachSlotItsLinesAndWhoWentOn) {
+    // Three players: 1 beat 2, 3 had a free pass, and the final has no game yet.
+    SignInAs(3, "P3");
+    Tournament t = Waiting(3);
+    t.State = TournamentState::Playing;
+    TournamentGame played{.GameID = GameIDType(101), .ID = 1, .PositionFromTop = 0, .RoundNumber = 0};
+    played.GameInfo = TournamentGameInfo{.State = GameState::Finished};
+    played.GameInfo->Players.emplace(Pid(1), GamePlayerState::Won);
+    played.GameInfo->Players.emplace(Pid(2), GamePlayerState::Eliminated);
+    TournamentGame bye{.ByeID = 1, .ID = 2, .PositionFromTop = 1, .RoundNumber = 0};
+    bye.GameInfo = TournamentGameInfo{.State = GameState::Finished};
+    bye.GameInfo->Players.emplace(Pid(3), GamePlayerState::Won);
+    t.Games = {played, bye};
+    for (const auto& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        TournamentBracketScene::Init(t, Stack());
+        Settle();
+        TournamentBracketScene& bracket = Shown<TournamentBracketScene>();
+        VisualizeSEDE& sede = *bracket.Sede;
+        ASSERT_EQ(sede.Boxes.size(), 3U) << screen.Size.x;
+        const auto rowColours = [](const VisualizeSEDE::GameBox& box) {
+            std::vector<engine::Color> colours;
+            for (const auto& row : box.Teams) {
+                colours.push_back(row.Image->GetColor());
+            }
+            return colours;
+        };
+        const auto labels = [](const VisualizeSEDE::GameBox& box, std::string_view name) {
+            return std::ranges::count_if(box.Box->GetAllInChildren<engine::Label>(),
+                                         [&](const engine::Label* l) { return l->Owner().Name() == name; });
+        };
+        for (const auto& box : sede.Boxes) {
+            // Two sides of one player each: the narrow box of a single player's game, 25 a line.
+            EXPECT_EQ(box->Box->RectTransform().Size(), engine::Vector2(145, 50)) << box->Box->Name();
+            ASSERT_EQ(box->Teams.size(), 2U);
+            // The two sides read as one box, rounded at its top and its bottom only.
+            constexpr float r = engine::Theme::kControlRadius;
+            EXPECT_EQ(box->Teams[0].Image->Style().Radius, engine::Corners(r, r, 0, 0));
+            EXPECT_EQ(box->Teams[1].Image->Style().Radius, engine::Corners(0, 0, r, r));
+        }
+        const VisualizeSEDE::GameBox& first = *sede.Games.at(Pid(1)).front();
+        EXPECT_EQ(first.Box->Name(), "GameBox_101");
+        namespace Theme = engine::Theme;
+        EXPECT_EQ(rowColours(first), (std::vector{Theme::kBracketWinner, Theme::kBracketTeam}));
+        // The viewer's own slot is marked on every side, over the winner's green.
+        const VisualizeSEDE::GameBox& passed = *sede.Games.at(Pid(3)).front();
+        EXPECT_EQ(rowColours(passed), (std::vector{Theme::kBracketHighlight, Theme::kBracketHighlight}));
+        EXPECT_EQ(labels(passed, "ByeLabel"), 1);
+        const auto empty = std::ranges::find_if(sede.Boxes, [](const auto& box) { return !box->Game->GameOpt; });
+        ASSERT_NE(empty, sede.Boxes.end());
+        EXPECT_EQ((*empty)->Box->Name(), "GameBox_");
+        EXPECT_EQ(labels(**empty, "Spacer"), 2);
+        EXPECT_EQ(rowColours(**empty), (std::vector{Theme::kBracketTeam, Theme::kBracketTeam}));
+        Click(*(*empty)->Box);
+        Settle();
+        EXPECT_EQ(&Shown<TournamentBracketScene>(), &bracket) << "a slot without its game opens nothing";
+
+        // Each connector is 2 wide, lying left of its x or above its y, so that a corner's two lines meet.
+        std::vector<engine::Object*> lines;
+        for (engine::Object* child : sede.Owner().Children().front()->Children()) {
+            if (child->Name() == "Line") {
+                lines.push_back(child);
+            }
+        }
+        ASSERT_EQ(lines.size(), sede.Layout().Lines.size());
+        ASSERT_FALSE(lines.empty());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const LineVM& line = sede.Layout().Lines[i];
+            const engine::RectTransform& rect = lines[i]->RectTransform();
+            const engine::Vector2 topLeft(rect.AnchoredPosition().x, -rect.AnchoredPosition().y);
+            if (line.X1 == line.X2) {
+                EXPECT_EQ(topLeft, engine::Vector2(line.X1 - 2, std::min(line.Y1, line.Y2))) << i;
+                EXPECT_EQ(rect.Size(), engine::Vector2(2, std::abs(line.Y2 - line.Y1))) << i;
+            } else {
+                EXPECT_EQ(topLeft, engine::Vector2(std::min(line.X1, line.X2), line.Y1 - 2)) << i;
+                EXPECT_EQ(rect.Size(), engine::Vector2(std::abs(line.X2 - line.X1), 2)) << i;
+            }
+        }
+        bracket.Close();
+        Settle();
+    }
+}
+
 TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
     SignInAs(1, "P1");
     Tournament t = Waiting(4);
