@@ -154,6 +154,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         ObjectRef rows;
         Column()
             .As(rows)
+            .Gap(0)
             .Padding(kBoxPaddingAcross, 0)
             .Height(rowHeight)
             .Align(Alignment::MiddleLeft)
@@ -274,8 +275,10 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
         me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
     ObjectRef box;
     Object& root = *Owner().Children().front();
+    // A row a player, each as high as the box gives it, so that the names stay inside the box.
     Column()
         .As(box)
+        .Gap(0)
         .Padding(kBoxPaddingAcross, 0)
         .Size(_circle.BoxWidth, height)
         .Background(ours ? VisualizeSEDE::kHighlightColor : VisualizeSEDE::kTeamColor)

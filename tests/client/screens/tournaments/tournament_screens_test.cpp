@@ -288,6 +288,77 @@ TEST_F(TournamentScreens, TheEliminationBracketDrawsEachSlotItsLinesAndWhoWentOn
     }
 }
 
+TEST_F(TournamentScreens, ARoundRobinShowsEachTeamsPlayersAndLinesItsGamesFromTheWinner) {
+    // Teams of six, two and five; the six lost to the two, and the five have played nobody yet.
+    SignInAs(7, "P7");
+    Tournament t = Waiting(13);
+    t.State = TournamentState::Playing;
+    t.Type = TournamentType::RoundRobin;
+    t.TeamSize = 6;
+    for (auto it = t.Players.begin(); it != t.Players.end(); ++it) {
+        const int id = it->first.GetValue();
+        it.value().TeamID = TeamIDType(id <= 6 ? 0 : id <= 8 ? 1 : 2);
+    }
+    TournamentGame played{.GameID = GameIDType(301), .ID = 1};
+    played.GameInfo = TournamentGameInfo{.State = GameState::Finished};
+    for (int id = 1; id <= 8; ++id) {
+        played.GameInfo->Players.emplace(Pid(id), id <= 6 ? GamePlayerState::Eliminated : GamePlayerState::Won);
+    }
+    t.Games = {played};
+    for (const auto& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        TournamentBracketScene::Init(t, Stack());
+        Settle();
+        TournamentBracketScene& bracket = Shown<TournamentBracketScene>();
+        std::vector<engine::Object*> boxes, lines;
+        const std::function<void(engine::Object&)> walk = [&](engine::Object& object) {
+            if (object.Name() == "TeamRow") {
+                boxes.push_back(&object);
+            } else if (object.Name().starts_with("Line ")) {
+                lines.push_back(&object);
+            }
+            for (engine::Object* child : object.Children()) {
+                walk(*child);
+            }
+        };
+        ASSERT_TRUE(bracket.RR);
+        walk(bracket.RR->Owner());
+        ASSERT_EQ(boxes.size(), 3U) << screen.Size.x;
+        const auto rows = [](engine::Object& box) {
+            return std::ranges::count_if(box.Children(), [](auto* c) { return c->Name() == "PlayerRow"; });
+        };
+        // Four names and "..." for six, all five for five, a row a player below that.
+        EXPECT_EQ(boxes[0]->RectTransform().Height(), 150);
+        EXPECT_EQ(rows(*boxes[0]), 5);
+        EXPECT_TRUE(Ui.Has("TooManyPlayers"));
+        EXPECT_EQ(boxes[1]->RectTransform().Height(), 60);
+        EXPECT_EQ(boxes[2]->RectTransform().Height(), 150);
+        EXPECT_EQ(rows(*boxes[2]), 5);
+        EXPECT_EQ(boxes[1]->Get<engine::Panel>()->GetColor(), engine::Theme::kBracketHighlight);
+        EXPECT_EQ(boxes[0]->Get<engine::Panel>()->GetColor(), engine::Theme::kBracketTeam);
+        for (engine::Object* box : boxes) {
+            const engine::Rect inside = box->RectTransform().ScreenRect();
+            for (engine::Object* row : box->Children()) {
+                const engine::Rect shown = row->RectTransform().ScreenRect();
+                EXPECT_GE(shown.Y, inside.Y - 0.5f) << row->Name();
+                EXPECT_LE(shown.Y + shown.Height, inside.Y + inside.Height + 0.5f) << "a name hangs below its box";
+            }
+        }
+
+        // One line, for the one game; it shades from the winner's end, which lies at the winner's box.
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_TRUE(lines[0]->Name().starts_with("Line P1->P2")) << lines[0]->Name();
+        const engine::RectTransform& bar = lines[0]->RectTransform();
+        const engine::Vector2 winnerEnd = bar.FlatToScreen().Apply({bar.LocalRect().X, 0});
+        const auto distanceTo = [&](engine::Object* box) {
+            return glm::distance(winnerEnd, box->RectTransform().ScreenRect().Center());
+        };
+        EXPECT_LT(distanceTo(boxes[1]), distanceTo(boxes[0])) << screen.Size.x;
+        bracket.Close();
+        Settle();
+    }
+}
+
 TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
     SignInAs(1, "P1");
     Tournament t = Waiting(4);
