@@ -66,8 +66,9 @@ void LevelInfoControl::Build() {
             Row(Glyph("check_circle").Tint(Theme::kSuccess).As(CheckImage), Caption({CompletedInTurnsLabel, ""}),
                 Caption("turns"))
                 .Gap(Theme::kTightGap),
-            Wrap(Row(Glyph("thumb_up", Theme::kSwatchSize), Caption({NumLikesLabel, ""})).Gap(Theme::kTightGap),
-                 Row(Glyph("emoji_events", Theme::kSwatchSize), Caption({WinPercentageLabel, ""})).Gap(Theme::kTightGap))
+            Wrap(
+                Row(Glyph("thumb_up", Theme::kSwatchSize), Caption({NumLikesLabel, ""})).Gap(Theme::kTightGap),
+                Row(Glyph("emoji_events", Theme::kSwatchSize), Caption({WinPercentageLabel, ""})).Gap(Theme::kTightGap))
                 .Gap(Theme::kItemGap)
                 .As(StatsContainer),
             Wrap().As(SettingsIconsContainer))
