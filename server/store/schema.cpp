@@ -1063,6 +1063,14 @@ const std::vector<Migration>& SchemaMigrations() {
         {47, R"(
             ALTER TABLE accounts ADD COLUMN last_seen INTEGER;
         )"},
+        // The maps on which each player has won a game, for the achievements of winning on many different maps.
+        {50, R"(
+            CREATE TABLE maps_won (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                map INTEGER NOT NULL,
+                PRIMARY KEY (account, map)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }

@@ -149,8 +149,105 @@ int PlayersInGame(const HostedGame& game) {
         Values(game.Game.Players), [](const GamePlayer& seat) { return !ZkUtility::RemovedAtLobby(seat.State); }));
 }
 
-/// The achievements that a winner of the game earns by winning it: by how many ranked games they have won, by the
-/// kind of game, and by whom they beat.
+/// One side of a game as it was played: a team, or a player who played alone.
+struct Side {
+    int Seats = 0;
+    int Humans = 0;
+};
+
+/// Every side but the winner's, and the winner's own.
+struct Sides {
+    Side Own;
+    std::vector<Side> Others;
+};
+
+Sides SidesOf(const HostedGame& game, const GamePlayer& winner) {
+    Sides sides;
+    Dictionary<TeamIDType, Side> teams;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (ZkUtility::RemovedAtLobby(seat.State)) {
+            continue;
+        }
+        const int human = seat.PlayerID ? 1 : 0;
+        if (seat.ID() == winner.ID() || winner.IsTeammate(seat.Team)) {
+            ++sides.Own.Seats;
+            sides.Own.Humans += human;
+        } else if (seat.Team == NoTeam) {
+            sides.Others.push_back({.Seats = 1, .Humans = human});
+        } else {
+            ++teams[seat.Team].Seats;
+            teams[seat.Team].Humans += human;
+        }
+    }
+    for (const Side& team : Values(teams)) {
+        sides.Others.push_back(team);
+    }
+    return sides;
+}
+
+/// What the make-up of the sides earns the winner: humans together against AIs alone, two who beat a larger team of
+/// humans, or a team of three to five that beat one with at least two more humans.
+std::vector<AchievementEnum> EarnedBySides(const HostedGame& game, const GamePlayer& winner) {
+    std::vector<AchievementEnum> earned;
+    const Sides sides = SidesOf(game, winner);
+    if (sides.Others.empty()) {
+        return earned;
+    }
+    if (sides.Own.Humans >= 2 && std::ranges::all_of(sides.Others, [](const Side& side) { return side.Humans == 0; })) {
+        earned.push_back(AchievementEnum::CooperativeGame);
+    }
+    if (sides.Own.Seats == 2 && sides.Own.Humans == 2 && std::ranges::any_of(sides.Others, [](const Side& side) {
+            return side.Seats >= 3 && side.Seats <= 5 && side.Humans == side.Seats;
+        })) {
+        earned.push_back(AchievementEnum::DynamicDuo);
+    }
+    if (sides.Own.Seats >= 3 && sides.Own.Seats <= 5 &&
+        std::ranges::any_of(sides.Others, [&](const Side& side) { return side.Humans >= sides.Own.Seats + 2; })) {
+        earned.push_back(AchievementEnum::AgainstAllOdds);
+    }
+    return earned;
+}
+
+/// The opponents who still held land as the last turn began and were eliminated by it.
+int EliminatedOnTheLastTurn(const HostedGame& game, const GamePlayer& winner) {
+    if (!game.PreviousTurnStanding) {
+        return 0;
+    }
+    HashSet<PlayerIDType> held;
+    for (const TerritoryStanding& territory : Values(game.PreviousTurnStanding->Territories)) {
+        if (!territory.IsNeutral()) {
+            held.insert(territory.OwnerPlayerID);
+        }
+    }
+    return static_cast<int>(std::ranges::count_if(Values(game.Game.Players), [&](const GamePlayer& seat) {
+        return seat.State == GamePlayerState::Eliminated && !winner.IsTeammate(seat.Team) && held.contains(seat.ID());
+    }));
+}
+
+/// The automatic series whose games earn an achievement when won, by the series' id.
+std::optional<AchievementEnum> AutoGameAchievement(const std::optional<std::string>& autoGameID) {
+    static constexpr std::pair<std::string_view, AchievementEnum> kSeries[] = {
+        {"1v1MD", AchievementEnum::WonAutoGame1v1MD},
+        {"1v1RT", AchievementEnum::WonAutoGame1v1RT},
+        {"FFA", AchievementEnum::WonAutoGameFFA},
+        {"2v2", AchievementEnum::WonAutoGame2v2},
+    };
+    for (const auto& [id, achievement] : kSeries) {
+        if (autoGameID == id) {
+            return achievement;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Notes the map of a game won and answers on how many different maps the player has won.
+std::int64_t NoteMapWon(Transaction& db, PlayerIDType winner, MapIDType map) {
+    db.Execute("INSERT OR IGNORE INTO maps_won (account, map) VALUES (?, ?)", {Id(winner), Id(map)});
+    return db.Integer("SELECT COUNT(*) FROM maps_won WHERE account = ?", {Id(winner)}).value_or(0);
+}
+
+/// The achievements that a winner of the game earns by winning it: by how many ranked games they have won, on how
+/// many maps, by the kind of game and its sides, and by whom they beat.
 std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& game, const GamePlayer& winner,
                                              const std::vector<const GamePlayer*>& humans, const Account& account) {
     std::vector<AchievementEnum> earned;
@@ -185,6 +282,22 @@ std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& 
     }
     if (settings.TournamentID) {
         earned.push_back(AchievementEnum::WinTournamentGame);
+    }
+    const std::int64_t maps = NoteMapWon(db, id, settings.MapID);
+    for (const auto& [needed, achievement] :
+         {std::pair{10, AchievementEnum::Win10Maps}, std::pair{20, AchievementEnum::Win20Maps},
+          std::pair{50, AchievementEnum::Win50Maps}, std::pair{100, AchievementEnum::Win100Maps},
+          std::pair{500, AchievementEnum::Win500Maps}}) {
+        if (maps >= needed) {
+            earned.push_back(achievement);
+        }
+    }
+    if (const std::optional<AchievementEnum> series = AutoGameAchievement(settings.AutoGameID)) {
+        earned.push_back(*series);
+    }
+    std::ranges::copy(EarnedBySides(game, winner), std::back_inserter(earned));
+    if (EliminatedOnTheLastTurn(game, winner) >= 3) {
+        earned.push_back(AchievementEnum::EliminateAndWin);
     }
     if (game.CoinPrize > 0 && !teams) {
         earned.push_back(players == 2 ? AchievementEnum::Win1v1CoinGame : AchievementEnum::WinFFACoinGame);

@@ -85,6 +85,24 @@ protected:
                     .Toasts;
     }
 
+    /// Ends the game at once with these seats the winners and every other one eliminated, as a turn would, after
+    /// `change` has had its say on the stored game.
+    void SettleWith(GameIDType game, const HashSet<PlayerIDType>& winners,
+                    const std::function<void(server::HostedGame&)>& change = {}) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            for (GamePlayer& seat : quorvel::Values(stored.Game.Players)) {
+                seat.State = winners.contains(seat.ID()) ? GamePlayerState::Won : GamePlayerState::Eliminated;
+            }
+            stored.Game.State = GameState::Finished;
+            if (change) {
+                change(stored);
+            }
+            server::SettleGameEnd(db, stored);
+        });
+    }
+
     std::string RankedJson(const Account& who) {
         return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require().RankedGameJson.value_or("none");
     }
@@ -373,6 +391,133 @@ TEST_F(GameEnd, WinnersEarnTheAchievementsOfTheKindOfGameAndOfWhomTheyBeat) {
         EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
     }
     EXPECT_THAT(Window(Ann, game).AchievementsEarned(), SizeIs(3));
+}
+
+TEST_F(GameEnd, TheSidesOfAGameEarnItsWinnersTheAchievementsOfCooperativeAndUnevenGames) {
+    enum Seat : std::uint8_t { Us, Them, TheirAI };
+    const struct {
+        std::string_view Case;
+        int OurSize;
+        std::vector<Seat> Opponents;
+        std::vector<AchievementEnum> Earned;
+    } cases[] = {
+        {"two humans against AIs alone", 2, {TheirAI, TheirAI}, {AchievementEnum::CooperativeGame}},
+        {"two humans against an AI and a human", 2, {TheirAI, Them}, {}},
+        {"two against three humans", 2, {Them, Them, Them}, {AchievementEnum::DynamicDuo}},
+        {"two against five humans", 2, {Them, Them, Them, Them, Them}, {AchievementEnum::DynamicDuo}},
+        {"two against two humans and an AI", 2, {Them, Them, TheirAI}, {}},
+        {"three against five humans", 3, {Them, Them, Them, Them, Them}, {AchievementEnum::AgainstAllOdds}},
+        {"three against four humans", 3, {Them, Them, Them, Them}, {}},
+    };
+    // Eight players make every case, each beginning with nothing earned.
+    std::vector<Account> pool{Ann, Bob};
+    for (int i = 3; i <= 8; ++i) {
+        pool.push_back(MakeAccount(fmt::format("side{}@example.org", i), fmt::format("Side {}", i)));
+    }
+    for (const auto& [name, ourSize, opponents, expected] : cases) {
+        SCOPED_TRACE(name);
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            for (const Account& who : pool) {
+                server::Account account = accounts.Get(who.ID);
+                account.Player.Achievements = {};
+                accounts.Save(account);
+            }
+        });
+        std::vector<Account> ours;
+        std::vector<Account> theirs;
+        std::vector<PlayerInvite> invites;
+        std::size_t next = 0;
+        const auto fresh = [&] { return pool.at(next++); };
+        for (int i = 0; i < ourSize; ++i) {
+            ours.push_back(fresh());
+            invites.push_back(InviteOf(ours.back(), TeamIDType(0)));
+        }
+        for (const Seat seat : opponents) {
+            if (seat == TheirAI) {
+                invites.push_back(AI(TeamIDType(1)));
+            } else {
+                theirs.push_back(fresh());
+                invites.push_back(InviteOf(theirs.back(), TeamIDType(1)));
+            }
+        }
+        const GameIDType game = Create(ours.front(), invites);
+        for (std::size_t i = 0; i < ours.size() + theirs.size(); ++i) {
+            if (i > 0) {
+                Accept(i < ours.size() ? ours[i] : theirs[i - ours.size()], game);
+            }
+        }
+        HashSet<PlayerIDType> winners;
+        for (const Account& our : ours) {
+            winners.insert(our.ID);
+        }
+        SettleWith(game, winners);
+
+        for (const AchievementEnum achievement :
+             {AchievementEnum::CooperativeGame, AchievementEnum::DynamicDuo, AchievementEnum::AgainstAllOdds}) {
+            SCOPED_TRACE(static_cast<int>(achievement));
+            const bool earned = std::ranges::find(expected, achievement) != expected.end();
+            EXPECT_EQ(Record(ours.front()).Achievements.IsEnabled(achievement), earned);
+            for (const Account& their : theirs) {
+                EXPECT_FALSE(Record(their).Achievements.IsEnabled(achievement));
+            }
+        }
+    }
+}
+
+TEST_F(GameEnd, EliminatingThreeOnTheTurnThatWinsAndWinningAnAutomaticGameEachEarnTheirAchievement) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    const auto play = [&](bool danWasOutBefore, std::optional<std::string> series) {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(cat), InviteOf(dan)});
+        for (const Account* who : {&Bob, &cat, &dan}) {
+            Accept(*who, game);
+        }
+        SettleWith(game, {Ann.ID}, [&](server::HostedGame& stored) {
+            auto before = std::make_shared<GameStanding>(*stored.LatestTurnStanding);
+            if (danWasOutBefore) {
+                for (TerritoryStanding& territory : quorvel::Values(before->Territories)) {
+                    if (territory.OwnerPlayerID == dan.ID) {
+                        territory.OwnerPlayerID = Ann.ID;
+                    }
+                }
+            }
+            stored.PreviousTurnStanding = before;
+            auto settings = std::make_shared<GameSettings>(stored.Settings());
+            settings->AutoGameID = std::move(series);
+            stored.Game.LinkSettings(settings);
+        });
+    };
+
+    play(true, "Weekly");
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::EliminateAndWin)) << "only two on the last turn";
+    for (const AchievementEnum series : {AchievementEnum::WonAutoGame1v1MD, AchievementEnum::WonAutoGame1v1RT,
+                                         AchievementEnum::WonAutoGameFFA, AchievementEnum::WonAutoGame2v2}) {
+        EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(series)) << "a series that the operator made";
+    }
+    play(false, "FFA");
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::EliminateAndWin));
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::WonAutoGameFFA));
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::WonAutoGame2v2));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::EliminateAndWin));
+}
+
+TEST_F(GameEnd, WinningOnTenDifferentMapsEarnsItsAchievementAndAMapWonAgainCountsOnce) {
+    Core().Db.Write([&](server::Transaction& db) {
+        for (int map = 1; map <= 8; ++map) {
+            db.Execute("INSERT INTO maps_won (account, map) VALUES (?, ?)", {server::Id(Ann.ID), std::int64_t{map}});
+        }
+    });
+    WonByAnn();
+    WonByAnn();
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win10Maps)) << "nine maps, one of them twice";
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO maps_won (account, map) VALUES (?, 9)", {server::Id(Ann.ID)});
+    });
+    WonByAnn();
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win10Maps));
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win20Maps));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::Win10Maps));
 }
 
 TEST_F(GameEnd, WhatAPlayerHoldsAsATurnEndsEarnsTheAchievementsOfArmiesAndStacksOnce) {
