@@ -16,6 +16,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/achievements/achievement_list.hpp"
 #include "shared/protocol/achievements/achievement_table.hpp"
@@ -499,6 +500,46 @@ HashSet<AchievementEnum> EarnedByTurnHolding(const TurnHolding& holding) {
     return earned;
 }
 
+/// What the moves of the turn just played earn: a territory of one, two or three armies taken with exactly as many
+/// at the standard kill rates, and an attack of 100 or 200 armies that its defender held off.
+Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsMoves(const HostedGame& game) {
+    Dictionary<PlayerIDType, HashSet<AchievementEnum>> earned;
+    if (game.Turns.empty() || !game.Turns.back() || !game.PreviousTurnStanding) {
+        return earned;
+    }
+    const GameSettings& settings = game.Settings();
+    const bool standardKills = settings.OffenseKillRate == GameSettingsBase::DefaultOffensiveKillRatio &&
+                               settings.DefenseKillRate == GameSettingsBase::DefaultDefensiveKillRatio;
+    for (const std::shared_ptr<GameOrder>& order : game.Turns.back()->Orders) {
+        const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get());
+        const GameOrderAttackTransferResult* result = move ? move->Result() : nullptr;
+        if (!result || !result->IsAttack || result->ActualArmies.Fogged() || result->ActualArmies.HasSpecialUnits()) {
+            continue;
+        }
+        const int attackers = result->ActualArmies.NumArmies();
+        if (result->IsSuccessful && standardKills) {
+            for (const auto& [armies, achievement] :
+                 {std::pair{1, AchievementEnum::TakeA1With1}, std::pair{2, AchievementEnum::TakeA2With2},
+                  std::pair{3, AchievementEnum::TakeA3With3}}) {
+                if (attackers == armies && result->DefendingArmiesKilled.ArmiesOrZero() == armies) {
+                    earned[move->PlayerID].insert(achievement);
+                }
+            }
+        }
+        const auto defended = game.PreviousTurnStanding->Territories.find(move->To);
+        if (!result->IsSuccessful && defended != game.PreviousTurnStanding->Territories.end() &&
+            !defended->second.IsNeutral() && defended->second.OwnerPlayerID != move->PlayerID) {
+            for (const auto& [armies, achievement] : {std::pair{100, AchievementEnum::ResistedAttackOf100},
+                                                      std::pair{200, AchievementEnum::ResistedAttackOf200}}) {
+                if (attackers >= armies) {
+                    earned[defended->second.OwnerPlayerID].insert(achievement);
+                }
+            }
+        }
+    }
+    return earned;
+}
+
 }  // namespace
 
 /// Only what the turn has newly reached is looked at, so that a player who holds as much turn after turn costs
@@ -511,17 +552,21 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
     const Dictionary<PlayerIDType, TurnHolding> before = game.PreviousTurnStanding
                                                              ? TurnHoldingsIn(*game.PreviousTurnStanding)
                                                              : Dictionary<PlayerIDType, TurnHolding>();
+    const Dictionary<PlayerIDType, HashSet<AchievementEnum>> byMoves = EarnedByTheTurnsMoves(game);
     Accounts accounts(db);
     for (const GamePlayer* seat : HumansWhoPlayed(game)) {
-        const auto found = now.find(*seat->PlayerID);
-        if (seat->State != GamePlayerState::Playing || found == now.end()) {
-            continue;
-        }
-        HashSet<AchievementEnum> earned = EarnedByTurnHolding(found->second);
-        if (const auto had = before.find(*seat->PlayerID); had != before.end()) {
-            for (const AchievementEnum reached : EarnedByTurnHolding(had->second)) {
-                earned.erase(reached);
+        HashSet<AchievementEnum> earned;
+        if (const auto found = now.find(*seat->PlayerID);
+            seat->State == GamePlayerState::Playing && found != now.end()) {
+            earned = EarnedByTurnHolding(found->second);
+            if (const auto had = before.find(*seat->PlayerID); had != before.end()) {
+                for (const AchievementEnum reached : EarnedByTurnHolding(had->second)) {
+                    earned.erase(reached);
+                }
             }
+        }
+        if (const auto moved = byMoves.find(*seat->PlayerID); moved != byMoves.end()) {
+            earned.insert(moved->second.begin(), moved->second.end());
         }
         if (earned.empty()) {
             continue;

@@ -7,6 +7,7 @@
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
@@ -554,6 +555,78 @@ TEST_F(GameEnd, WhatAPlayerHoldsAsATurnEndsEarnsTheAchievementsOfArmiesAndStacks
     settle(true);
     settle(false);
     EXPECT_EQ(Record(Ann).PointsThisLevel, points);
+}
+
+TEST_F(GameEnd, TheMovesOfATurnEarnTheAchievementsOfSmallTakesAndOfLargeAttacksHeldOff) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, game);
+    struct Move {
+        const Account* By;
+        int Armies;
+        int Defenders;
+        bool Taken;
+    };
+    // Plays one turn of these attacks, each from a territory of its player's into one of the other's, at the kill
+    // rates given.
+    const auto play = [&](const std::vector<Move>& moves, double offenseKillRate = 0.6) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            const auto territoryOf = [&](const Account& who, int nth) {
+                for (const TerritoryStanding& territory : quorvel::Values(stored.LatestTurnStanding->Territories)) {
+                    if (territory.OwnerPlayerID == who.ID && nth-- == 0) {
+                        return territory.ID;
+                    }
+                }
+                throw std::logic_error("too few territories");
+            };
+            auto turn = std::make_shared<GameTurn>();
+            int nth = 0;
+            for (const Move& move : moves) {
+                const Account& other = move.By == &Ann ? Bob : Ann;
+                auto order = std::make_shared<GameOrderAttackTransfer>(
+                    move.By->ID, territoryOf(*move.By, nth), territoryOf(other, nth), AttackTransferEnum::Attack,
+                    false, Armies(move.Armies));
+                auto result = std::make_shared<GameOrderAttackTransferResult>();
+                result->IsAttack = true;
+                result->IsSuccessful = move.Taken;
+                result->ActualArmies = Armies(move.Armies);
+                result->DefendingArmiesKilled = Armies(move.Taken ? move.Defenders : 0);
+                order->ResultObj = result;
+                turn->Orders.push_back(order);
+                ++nth;
+            }
+            stored.Turns = {turn};
+            stored.PreviousTurnStanding = std::make_shared<const GameStanding>(*stored.LatestTurnStanding);
+            auto settings = std::make_shared<GameSettings>(stored.Settings());
+            settings->OffenseKillRate = offenseKillRate;
+            stored.Game.LinkSettings(settings);
+            server::AwardTurnAchievements(db, stored);
+        });
+    };
+
+    play({{&Ann, 2, 2, true}, {&Bob, 1, 1, true}}, 0.7);
+    for (const AchievementEnum take : {AchievementEnum::TakeA1With1, AchievementEnum::TakeA2With2}) {
+        EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(take)) << "kill rates that are not the standard ones";
+        EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(take));
+    }
+    play({{&Ann, 2, 2, true}, {&Ann, 3, 2, true}, {&Bob, 150, 0, false}, {&Bob, 1, 1, true}});
+    const struct {
+        const Account* Who;
+        AchievementEnum Achievement;
+        bool Earned;
+    } cases[] = {
+        {&Ann, AchievementEnum::TakeA2With2, true},
+        {&Ann, AchievementEnum::TakeA3With3, false},  // three armies against two
+        {&Bob, AchievementEnum::TakeA1With1, true},
+        {&Ann, AchievementEnum::ResistedAttackOf100, true},
+        {&Ann, AchievementEnum::ResistedAttackOf200, false},
+        {&Bob, AchievementEnum::ResistedAttackOf100, false},
+    };
+    for (const auto& [who, achievement, earned] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
+        EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
+    }
 }
 
 TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {
