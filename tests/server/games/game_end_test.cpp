@@ -585,8 +585,8 @@ TEST_F(GameEnd, TheMovesOfATurnEarnTheAchievementsOfSmallTakesAndOfLargeAttacksH
             for (const Move& move : moves) {
                 const Account& other = move.By == &Ann ? Bob : Ann;
                 auto order = std::make_shared<GameOrderAttackTransfer>(
-                    move.By->ID, territoryOf(*move.By, nth), territoryOf(other, nth), AttackTransferEnum::Attack,
-                    false, Armies(move.Armies));
+                    move.By->ID, territoryOf(*move.By, nth), territoryOf(other, nth), AttackTransferEnum::Attack, false,
+                    Armies(move.Armies));
                 auto result = std::make_shared<GameOrderAttackTransferResult>();
                 result->IsAttack = true;
                 result->IsSuccessful = move.Taken;
