@@ -17,6 +17,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/achievements/achievement_list.hpp"
 #include "shared/protocol/achievements/achievement_table.hpp"
@@ -500,9 +501,57 @@ HashSet<AchievementEnum> EarnedByTurnHolding(const TurnHolding& holding) {
     return earned;
 }
 
-/// What the moves of the turn just played earn: a territory of one, two or three armies taken with exactly as many
-/// at the standard kill rates, and an attack of 100 or 200 armies that its defender held off.
-Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsMoves(const HostedGame& game) {
+/// What the cards played in the turn just played earn: a diplomacy card between two opponents, spies on every
+/// opponent of at least four in a fogged game, and a territory card that left its player with nothing.
+void AddEarnedByTheTurnsCards(const HostedGame& game, const GameTurn& turn,
+                              Dictionary<PlayerIDType, HashSet<AchievementEnum>>& earned) {
+    HashSet<PlayerIDType> held;
+    for (const TerritoryStanding& territory : Values(game.PreviousTurnStanding->Territories)) {
+        if (!territory.IsNeutral()) {
+            held.insert(territory.OwnerPlayerID);
+        }
+    }
+    const auto opponents = [&](PlayerIDType id, PlayerIDType other) {
+        const auto seat = game.Game.Players.find(id);
+        const auto otherSeat = game.Game.Players.find(other);
+        return id != other && seat != game.Game.Players.end() && otherSeat != game.Game.Players.end() &&
+               !seat->second.IsTeammate(otherSeat->second.Team);
+    };
+    Dictionary<PlayerIDType, HashSet<PlayerIDType>> spiedOn;
+    for (const std::shared_ptr<GameOrder>& order : turn.Orders) {
+        if (const auto* diplomacy = dynamic_cast<const GameOrderPlayCardDiplomacy*>(order.get())) {
+            if (opponents(diplomacy->PlayerID, diplomacy->PlayerOne) &&
+                opponents(diplomacy->PlayerID, diplomacy->PlayerTwo) && diplomacy->PlayerOne != diplomacy->PlayerTwo) {
+                earned[diplomacy->PlayerID].insert(AchievementEnum::DiplomacyOpponents);
+            }
+        } else if (const auto* spy = dynamic_cast<const GameOrderPlayCardSpy*>(order.get())) {
+            spiedOn[spy->PlayerID].insert(spy->TargetPlayerID);
+        } else if (dynamic_cast<const GameOrderPlayCardAbandon*>(order.get()) ||
+                   dynamic_cast<const GameOrderPlayCardBlockade*>(order.get()) ||
+                   dynamic_cast<const GameOrderPlayCardGift*>(order.get())) {
+            const auto seat = game.Game.Players.find(order->PlayerID);
+            if (seat != game.Game.Players.end() && seat->second.State == GamePlayerState::Eliminated &&
+                held.contains(order->PlayerID)) {
+                earned[order->PlayerID].insert(AchievementEnum::EliminateSelf);
+            }
+        }
+    }
+    if (game.Settings().FogLevel == GameFogLevel::NoFog) {
+        return;
+    }
+    for (const auto& [spier, targets] : spiedOn) {
+        const auto unspied = std::ranges::count_if(
+            held, [&](PlayerIDType other) { return opponents(spier, other) && !targets.contains(other); });
+        const auto all = std::ranges::count_if(held, [&](PlayerIDType other) { return opponents(spier, other); });
+        if (all >= 4 && unspied == 0) {
+            earned[spier].insert(AchievementEnum::SpyMaster);
+        }
+    }
+}
+
+/// What the orders of the turn just played earn: a territory of one, two or three armies taken with exactly as
+/// many at the standard kill rates, an attack of 100 or 200 armies that its defender held off, and the cards.
+Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsOrders(const HostedGame& game) {
     Dictionary<PlayerIDType, HashSet<AchievementEnum>> earned;
     if (game.Turns.empty() || !game.Turns.back() || !game.PreviousTurnStanding) {
         return earned;
@@ -537,6 +586,7 @@ Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsMoves(const H
             }
         }
     }
+    AddEarnedByTheTurnsCards(game, *game.Turns.back(), earned);
     return earned;
 }
 
@@ -552,7 +602,7 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
     const Dictionary<PlayerIDType, TurnHolding> before = game.PreviousTurnStanding
                                                              ? TurnHoldingsIn(*game.PreviousTurnStanding)
                                                              : Dictionary<PlayerIDType, TurnHolding>();
-    const Dictionary<PlayerIDType, HashSet<AchievementEnum>> byMoves = EarnedByTheTurnsMoves(game);
+    const Dictionary<PlayerIDType, HashSet<AchievementEnum>> byMoves = EarnedByTheTurnsOrders(game);
     Accounts accounts(db);
     for (const GamePlayer* seat : HumansWhoPlayed(game)) {
         HashSet<AchievementEnum> earned;

@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
@@ -622,6 +623,55 @@ TEST_F(GameEnd, TheMovesOfATurnEarnTheAchievementsOfSmallTakesAndOfLargeAttacksH
         {&Ann, AchievementEnum::ResistedAttackOf100, true},
         {&Ann, AchievementEnum::ResistedAttackOf200, false},
         {&Bob, AchievementEnum::ResistedAttackOf100, false},
+    };
+    for (const auto& [who, achievement, earned] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
+        EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
+    }
+}
+
+TEST_F(GameEnd, TheCardsOfATurnEarnTheAchievementsOfSpiesOnAllDiplomacyBetweenOpponentsAndLosingEverything) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const GameIDType game =
+        Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(cat), InviteOf(dan), InviteOf(eve)}, Ranked());
+    for (const Account* who : {&Bob, &cat, &dan, &eve}) {
+        Accept(*who, game);
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame stored = store.Load(game);
+        const CardInstanceIDType card;
+        const TerritoryIDType somewhere = quorvel::Keys(stored.LatestTurnStanding->Territories).front();
+        auto turn = std::make_shared<GameTurn>();
+        for (const Account* spied : {&Bob, &cat, &dan, &eve}) {
+            turn->Orders.push_back(std::make_shared<GameOrderPlayCardSpy>(card, Ann.ID, spied->ID));
+        }
+        for (const Account* spied : {&Ann, &cat, &dan}) {
+            turn->Orders.push_back(std::make_shared<GameOrderPlayCardSpy>(card, Bob.ID, spied->ID));
+        }
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardDiplomacy>(card, cat.ID, Bob.ID, dan.ID));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardDiplomacy>(card, dan.ID, dan.ID, Bob.ID));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, eve.ID, somewhere));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, Bob.ID, somewhere));
+        stored.Turns = {turn};
+        stored.PreviousTurnStanding = std::make_shared<const GameStanding>(*stored.LatestTurnStanding);
+        stored.Game.Players.at(eve.ID).State = GamePlayerState::Eliminated;
+        server::AwardTurnAchievements(db, stored);
+    });
+
+    const struct {
+        const Account* Who;
+        AchievementEnum Achievement;
+        bool Earned;
+    } cases[] = {
+        {&Ann, AchievementEnum::SpyMaster, true},
+        {&Bob, AchievementEnum::SpyMaster, false},  // not on Eve
+        {&cat, AchievementEnum::DiplomacyOpponents, true},
+        {&dan, AchievementEnum::DiplomacyOpponents, false},  // on himself
+        {&eve, AchievementEnum::EliminateSelf, true},
+        {&Bob, AchievementEnum::EliminateSelf, false},  // still in the game
     };
     for (const auto& [who, achievement, earned] : cases) {
         SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
