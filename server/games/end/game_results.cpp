@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/accounts.hpp"
@@ -248,6 +249,25 @@ std::int64_t NoteMapWon(Transaction& db, PlayerIDType winner, MapIDType map) {
     return db.Integer("SELECT COUNT(*) FROM maps_won WHERE account = ?", {Id(winner)}).value_or(0);
 }
 
+/// Whether the player won each of their last five finished games of a kind; `kind` joins the table that picks out
+/// the games of that kind (`g`) to those played (`p`), with its own arguments.
+bool WonFiveInARow(Transaction& db, PlayerIDType player, std::string_view kind, std::vector<SqlValue> arguments) {
+    arguments.emplace_back(Id(player));
+    Rows rows = db.Query(fmt::format("SELECT m.state FROM games_played p JOIN game_members m ON m.game = p.game AND "
+                                     "m.account = p.account {} WHERE p.account = ? ORDER BY p.finished DESC, p.game "
+                                     "DESC LIMIT 5",
+                                     kind),
+                         arguments);
+    int won = 0;
+    while (rows.executeStep()) {
+        if (rows.getColumn(0).getInt() != static_cast<int>(GamePlayerState::Won)) {
+            return false;
+        }
+        ++won;
+    }
+    return won == 5;
+}
+
 /// The achievements that a winner of the game earns by winning it: by how many ranked games they have won, on how
 /// many maps, by the kind of game and its sides, and by whom they beat.
 std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& game, const GamePlayer& winner,
@@ -306,14 +326,25 @@ std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& 
     }
     if (const auto realTime = db.Integer("SELECT real_time FROM quickmatch_games WHERE game = ?", {Id(game.Game.ID)})) {
         earned.push_back(*realTime != 0 ? AchievementEnum::QuickmatchWinRT : AchievementEnum::QuickmatchWinMD);
+        if (WonFiveInARow(db, id, "JOIN quickmatch_games g ON g.game = p.game", {})) {
+            earned.push_back(AchievementEnum::Quickmatch5WinsInARow);
+        }
     }
     if (settings.LadderID) {
-        switch (static_cast<LadderEnum>(settings.LadderID->GetValue())) {
+        const auto ladder = static_cast<LadderEnum>(settings.LadderID->GetValue());
+        switch (ladder) {
             case LadderEnum::OneVersusOne: earned.push_back(AchievementEnum::Win1v1LadderGame); break;
             case LadderEnum::TwoVersusTwo: earned.push_back(AchievementEnum::Win2v2LadderGame); break;
             case LadderEnum::Seasonal: earned.push_back(AchievementEnum::WinSeasonalLadderGame); break;
             case LadderEnum::RealTime: earned.push_back(AchievementEnum::WinRealTimeLadderGame); break;
             case LadderEnum::ThreeVersusThree: break;
+        }
+        // A streak counts on one ladder at a time, and only on these three.
+        const bool streaks =
+            ladder == LadderEnum::OneVersusOne || ladder == LadderEnum::TwoVersusTwo || ladder == LadderEnum::Seasonal;
+        if (streaks && WonFiveInARow(db, id, "JOIN ladder_games g ON g.game = p.game AND g.ladder = ?",
+                                     {std::int64_t{settings.LadderID->GetValue()}})) {
+            earned.push_back(AchievementEnum::Win5LadderGamesInARow);
         }
     }
     // Whom they beat: a player of a level, one they brought to the game or who brought them, one who is viral.

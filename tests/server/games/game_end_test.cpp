@@ -522,6 +522,33 @@ TEST_F(GameEnd, WinningOnTenDifferentMapsEarnsItsAchievementAndAMapWonAgainCount
     EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::Win10Maps));
 }
 
+TEST_F(GameEnd, FiveQuickmatchGamesWonInARowEarnTheirAchievementAndALossStartsTheCountAgain) {
+    const auto wonBy = [&](const Account& winner, bool quickmatch) {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+        Accept(Bob, game);
+        if (quickmatch) {
+            Core().Db.Write([&](server::Transaction& db) {
+                db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, 1, 0)",
+                           {server::Id(game)});
+            });
+        }
+        const Account& loser = &winner == &Ann ? Bob : Ann;
+        ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, loser.Login(), game, true, false).Error);
+    };
+    for (int i = 0; i < 4; ++i) {
+        wonBy(Ann, true);
+    }
+    wonBy(Bob, true);
+    for (int i = 0; i < 4; ++i) {
+        wonBy(Ann, true);
+    }
+    wonBy(Bob, false);  // not a quickmatch game, so it does not end the streak
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Quickmatch5WinsInARow));
+    wonBy(Ann, true);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Quickmatch5WinsInARow));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::Quickmatch5WinsInARow));
+}
+
 TEST_F(GameEnd, WhatAPlayerHoldsAsATurnEndsEarnsTheAchievementsOfArmiesAndStacksOnce) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
     Accept(Bob, game);
