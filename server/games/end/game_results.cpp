@@ -532,6 +532,37 @@ HashSet<AchievementEnum> EarnedByTurnHolding(const TurnHolding& holding) {
     return earned;
 }
 
+/// A gift of a territory of at least 30 armies, in a team game, to an AI of another team.
+bool GiftsAStackToTheOtherSidesAI(const HostedGame& game, const GameOrderPlayCardGift& gift) {
+    const auto giver = game.Game.Players.find(gift.PlayerID);
+    const auto taker = game.Game.Players.find(gift.GiftTo);
+    const auto given = game.PreviousTurnStanding->Territories.find(gift.TerritoryID);
+    return giver != game.Game.Players.end() && taker != game.Game.Players.end() &&
+           given != game.PreviousTurnStanding->Territories.end() && giver->second.Team != NoTeam &&
+           taker->second.Team != NoTeam && giver->second.Team != taker->second.Team && taker->second.IsAI() &&
+           given->second.NumArmies.ArmiesOrZero() >= 30;
+}
+
+/// The most moves of one army each that a player made before an attack of at least ten armies of theirs.
+Dictionary<PlayerIDType, int> DelayingMoves(const GameTurn& turn) {
+    Dictionary<PlayerIDType, int> ones;
+    Dictionary<PlayerIDType, int> delayed;
+    for (const std::shared_ptr<GameOrder>& order : turn.Orders) {
+        const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get());
+        const GameOrderAttackTransferResult* result = move ? move->Result() : nullptr;
+        if (!result || result->ActualArmies.Fogged()) {
+            continue;
+        }
+        const int armies = result->ActualArmies.NumArmies();
+        if (armies == 1) {
+            ++ones[move->PlayerID];
+        } else if (result->IsAttack && armies >= 10) {
+            delayed[move->PlayerID] = std::max(delayed[move->PlayerID], ones[move->PlayerID]);
+        }
+    }
+    return delayed;
+}
+
 /// What the cards played in the turn just played earn: a diplomacy card between two opponents, spies on every
 /// opponent of at least four in a fogged game, and a territory card that left its player with nothing.
 void AddEarnedByTheTurnsCards(const HostedGame& game, const GameTurn& turn,
@@ -557,9 +588,14 @@ void AddEarnedByTheTurnsCards(const HostedGame& game, const GameTurn& turn,
             }
         } else if (const auto* spy = dynamic_cast<const GameOrderPlayCardSpy*>(order.get())) {
             spiedOn[spy->PlayerID].insert(spy->TargetPlayerID);
-        } else if (dynamic_cast<const GameOrderPlayCardAbandon*>(order.get()) ||
-                   dynamic_cast<const GameOrderPlayCardBlockade*>(order.get()) ||
-                   dynamic_cast<const GameOrderPlayCardGift*>(order.get())) {
+        }
+        if (const auto* gift = dynamic_cast<const GameOrderPlayCardGift*>(order.get());
+            gift && GiftsAStackToTheOtherSidesAI(game, *gift)) {
+            earned[gift->PlayerID].insert(AchievementEnum::AIExploitment);
+        }
+        if (dynamic_cast<const GameOrderPlayCardAbandon*>(order.get()) ||
+            dynamic_cast<const GameOrderPlayCardBlockade*>(order.get()) ||
+            dynamic_cast<const GameOrderPlayCardGift*>(order.get())) {
             const auto seat = game.Game.Players.find(order->PlayerID);
             if (seat != game.Game.Players.end() && seat->second.State == GamePlayerState::Eliminated &&
                 held.contains(order->PlayerID)) {
@@ -581,7 +617,8 @@ void AddEarnedByTheTurnsCards(const HostedGame& game, const GameTurn& turn,
 }
 
 /// What the orders of the turn just played earn: a territory of one, two or three armies taken with exactly as
-/// many at the standard kill rates, an attack of 100 or 200 armies that its defender held off, and the cards.
+/// many at the standard kill rates, an attack of 100 or 200 armies that its defender held off, moves of one army
+/// that delay a large attack, and the cards.
 Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsOrders(const HostedGame& game) {
     Dictionary<PlayerIDType, HashSet<AchievementEnum>> earned;
     if (game.Turns.empty() || !game.Turns.back() || !game.PreviousTurnStanding) {
@@ -614,6 +651,15 @@ Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsOrders(const 
                 if (attackers >= armies) {
                     earned[defended->second.OwnerPlayerID].insert(achievement);
                 }
+            }
+        }
+    }
+    for (const auto& [player, delaying] : DelayingMoves(*game.Turns.back())) {
+        for (const auto& [needed, achievement] :
+             {std::pair{5, AchievementEnum::Delay5Moves}, std::pair{10, AchievementEnum::Delay10Moves},
+              std::pair{15, AchievementEnum::Delay15Moves}}) {
+            if (delaying >= needed) {
+                earned[player].insert(achievement);
             }
         }
     }

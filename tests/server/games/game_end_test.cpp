@@ -613,8 +613,8 @@ TEST_F(GameEnd, TheMovesOfATurnEarnTheAchievementsOfSmallTakesAndOfLargeAttacksH
             for (const Move& move : moves) {
                 const Account& other = move.By == &Ann ? Bob : Ann;
                 auto order = std::make_shared<GameOrderAttackTransfer>(
-                    move.By->ID, territoryOf(*move.By, nth), territoryOf(other, nth), AttackTransferEnum::Attack, false,
-                    Armies(move.Armies));
+                    move.By->ID, territoryOf(*move.By, nth % 4), territoryOf(other, nth % 4),
+                    AttackTransferEnum::Attack, false, Armies(move.Armies));
                 auto result = std::make_shared<GameOrderAttackTransferResult>();
                 result->IsAttack = true;
                 result->IsSuccessful = move.Taken;
@@ -655,6 +655,59 @@ TEST_F(GameEnd, TheMovesOfATurnEarnTheAchievementsOfSmallTakesAndOfLargeAttacksH
         SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
         EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
     }
+
+    // Moves of one army before a large attack delay it: five of Ann's, four of Bob's.
+    std::vector<Move> delaying;
+    for (int i = 0; i < 5; ++i) {
+        delaying.push_back({&Ann, 1, 0, false});
+        if (i < 4) {
+            delaying.push_back({&Bob, 1, 0, false});
+        }
+    }
+    delaying.push_back({&Bob, 12, 0, false});
+    delaying.push_back({&Ann, 10, 0, false});
+    play(delaying);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Delay5Moves));
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Delay10Moves));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::Delay5Moves));
+}
+
+TEST_F(GameEnd, GiftingAStackOfThirtyToTheOtherTeamsAIEarnsItsAchievement) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const GameIDType game = Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(0)),
+                                         InviteOf(cat, TeamIDType(1)), AI(TeamIDType(1))});
+    for (const Account* who : {&Bob, &cat}) {
+        Accept(*who, game);
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame stored = store.Load(game);
+        PlayerIDType ai;
+        for (const GamePlayer& seat : quorvel::Values(stored.Game.Players)) {
+            if (seat.IsAI()) {
+                ai = seat.ID();
+            }
+        }
+        auto before = std::make_shared<GameStanding>(*stored.LatestTurnStanding);
+        auto turn = std::make_shared<GameTurn>();
+        for (const auto& [giver, armies, to] :
+             {std::tuple{&Ann, 30, ai}, std::tuple{&Bob, 29, ai}, std::tuple{&cat, 40, ai}}) {
+            for (TerritoryStanding& territory : quorvel::Values(before->Territories)) {
+                if (territory.OwnerPlayerID == giver->ID) {
+                    territory.NumArmies = Armies(armies);
+                    turn->Orders.push_back(
+                        std::make_shared<GameOrderPlayCardGift>(CardInstanceIDType(), giver->ID, territory.ID, to));
+                    break;
+                }
+            }
+        }
+        stored.Turns = {turn};
+        stored.PreviousTurnStanding = before;
+        server::AwardTurnAchievements(db, stored);
+    });
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::AIExploitment));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::AIExploitment)) << "29 armies";
+    EXPECT_FALSE(Record(cat).Achievements.IsEnabled(AchievementEnum::AIExploitment)) << "the AI of their own team";
 }
 
 TEST_F(GameEnd, TheCardsOfATurnEarnTheAchievementsOfSpiesOnAllDiplomacyBetweenOpponentsAndLosingEverything) {
