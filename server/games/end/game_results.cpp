@@ -59,6 +59,29 @@ int CountWinners(const HostedGame& game) {
         Values(game.Game.Players), [](const GamePlayer& seat) { return seat.State == GamePlayerState::Won; }));
 }
 
+/// The one who brought a player earns achievements as that player reaches levels 15, 30 and 50.
+void EarnTheInviterTheLevelReached(Transaction& db, const Player& player, int levelBefore) {
+    if (!player.InvitedBy) {
+        return;
+    }
+    Accounts accounts(db);
+    std::optional<Account> inviter = accounts.Find(*player.InvitedBy);
+    if (!inviter || inviter->Deleted) {
+        return;
+    }
+    bool changed = false;
+    for (const auto& [level, achievement] :
+         {std::pair{15, AchievementEnum::InvitedReachedLevel15}, std::pair{30, AchievementEnum::InvitedReachedLevel30},
+          std::pair{50, AchievementEnum::InvitedReachedLevel50}}) {
+        if (levelBefore < level && player.Level >= level) {
+            changed |= EarnAchievement(db, *inviter, achievement, std::nullopt);
+        }
+    }
+    if (changed) {
+        accounts.Save(*inviter);
+    }
+}
+
 /// Adds points to the player's level, telling them of the award and of every level it reaches.
 void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
     Player& player = account.Player;
@@ -76,6 +99,7 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
     if (player.Level > levelBefore) {
         AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = player.Level});
+        EarnTheInviterTheLevelReached(db, player, levelBefore);
     }
 }
 
@@ -706,6 +730,33 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
         if (changed) {
             accounts.Save(account);
         }
+    }
+}
+
+void NoteBroughtBy(Transaction& db, PlayerIDType invited, PlayerIDType inviter) {
+    Accounts accounts(db);
+    Account account = accounts.Get(invited);
+    if (invited == inviter || account.Player.InvitedBy) {
+        return;
+    }
+    std::optional<Account> host = accounts.Find(inviter);
+    if (!host || host->Deleted) {
+        return;
+    }
+    account.Player.InvitedBy = inviter;
+    accounts.Save(account);
+    db.Execute("INSERT OR IGNORE INTO players_brought (inviter, invited) VALUES (?, ?)", {Id(inviter), Id(invited)});
+    const std::int64_t brought =
+        db.Integer("SELECT COUNT(*) FROM players_brought WHERE inviter = ?", {Id(inviter)}).value_or(0);
+    bool changed = false;
+    for (const auto& [needed, achievement] :
+         {std::pair{5, AchievementEnum::Invited5Friends}, std::pair{15, AchievementEnum::Invited15Friends}}) {
+        if (brought >= needed) {
+            changed |= EarnAchievement(db, *host, achievement, std::nullopt);
+        }
+    }
+    if (changed) {
+        accounts.Save(*host);
     }
 }
 

@@ -21,6 +21,11 @@ void SettleGameEnd(Transaction& db, const HostedGame& game);
 /// with as few armies, and large attacks held off).
 void AwardTurnAchievements(Transaction& db, const HostedGame& game);
 
+/// Notes that `invited` came to the game through an invitation that `inviter` sent to their address before they had
+/// an account, and earns the inviter the achievements of how many they have brought. An account that somebody
+/// brought already keeps its inviter.
+void NoteBroughtBy(Transaction& db, PlayerIDType invited, PlayerIDType inviter);
+
 /// Earns the player the achievement, once, with the points of its reward, which tell them of it; false when they had
 /// it already. The account is saved by the caller.
 bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievement, std::optional<GameIDType> game);
