@@ -130,6 +130,8 @@ void ChatMessage::ShowMessage(std::optional<GameColor> playerColorOpt) {
 
 void ChatMessage::ChangePlayersColor(PlayerIDType player, Color labelColor) {
     if (_msg.FromPlayerID == player) {
+        // The row is drawn afresh, and a blocked sender's text shown on purpose goes back behind its button.
+        _blockedTextRevealed = false;
         Fill();
     }
     SetLabelColor(labelColor);
