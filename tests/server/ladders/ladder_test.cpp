@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/ladders/ladder_handlers.hpp"
@@ -292,6 +293,26 @@ TEST_F(LaddersTest, OnlyAGameOfTheLaddersShapeWithOneWinningSideCounts) {
     GiveUp(dan, duel);
     EXPECT_GT(StatOf(cat, LadderEnum::OneVersusOne)->Team.CurrentRating,
               StatOf(dan, LadderEnum::OneVersusOne)->Team.CurrentRating);
+}
+
+TEST_F(LaddersTest, FiveGamesOfOneLadderWonInARowEarnTheStreakWhichAnotherLaddersLossDoesNotEnd) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const auto streak = [&] {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(ann.ID).Player.Achievements.IsEnabled(
+                AchievementEnum::Win5LadderGamesInARow);
+        });
+    };
+    for (int i = 0; i < 4; ++i) {
+        GiveUp(bob, Make(kOneVersusOne, {{ann.ID}, {bob.ID}}));
+    }
+    // A loss on the team ladder is no part of the duels' streak.
+    const GameIDType lost = Make(kTwoVersusTwo, {{ann.ID, bob.ID}, {cat.ID, dan.ID}});
+    GiveUp(ann, lost);
+    GiveUp(bob, lost);
+    EXPECT_FALSE(streak());
+    GiveUp(bob, Make(kOneVersusOne, {{ann.ID}, {bob.ID}}));
+    EXPECT_TRUE(streak());
 }
 
 TEST_F(LaddersTest, TheCommunityTabShowsEachLaddersBestTeamsAndLatestGames) {
