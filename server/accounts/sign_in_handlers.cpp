@@ -159,13 +159,16 @@ void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
     }
 }
 
+/// A coin season's first is given its trophy on signing in within this many seasons of its end; ranking older
+/// seasons again at every sign-in would cost too much.
+constexpr int kCoinSeasonsOfTheTrophy = 3;
+
 /// Whether the player, who has not the trophy of the coin leaderboard, placed first in a season that has ended.
 bool FirstInAnEndedCoinSeason(Transaction& db, PlayerIDType player) {
     if (Accounts(db).Get(player).Player.Achievements.IsEnabled(AchievementEnum::WonCoinLeaderboard)) {
         return false;
     }
-    const std::vector<CoinLeaderboardPlayer> seasons = CoinLeaderboards(db).StatsOf(player, TimeZk::UtcNow());
-    return std::ranges::any_of(seasons, [](const CoinLeaderboardPlayer& season) { return season.FinalRank == 1; });
+    return CoinLeaderboards(db).FirstInARecentSeason(player, TimeZk::UtcNow(), kCoinSeasonsOfTheTrophy);
 }
 
 /// A refused login is a success without a record.

@@ -51,9 +51,12 @@ TEST_F(CoinLeaderboardTest, SeasonsAreMonthsFromJanuary2026) {
 }
 
 TEST_F(CoinLeaderboardTest, TheFirstOfASeasonThatHasEndedEarnsItsTrophyOnSigningIn) {
-    Won(Bob, 200, In(2026, 11));
-    Won(Ann, 150, In(2026, 11));
-    Won(Cat, 900, TimeZk::UtcNow());  // first of the season under way, which has not ended
+    const DateTime now = TimeZk::UtcNow();
+    const DateTime lastSeason = now - TimeSpan::FromDays(35);
+    Won(Bob, 200, lastSeason);
+    Won(Ann, 150, lastSeason);
+    Won(Ann, 900, now - TimeSpan::FromDays(400));  // first of a season too long ago to be ranked again
+    Won(Cat, 900, now);                            // first of the season under way, which has not ended
     const auto trophy = [&](const Account& who) {
         SignIn(who.Login());
         return Core().Db.Read([&](server::Transaction& db) {
