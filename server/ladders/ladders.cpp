@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/maps/game_maps.hpp"
@@ -347,7 +348,28 @@ void Ladders::Rank(LadderIDType ladder, int season) {
         if (newRank != Ladder::NotRanked) {
             team.BestRank = team.BestRank == 0 ? newRank : std::min(team.BestRank, newRank);
         }
-        Save(ladder, season, PlayerIDType(static_cast<int>(teams[at].first)), team);
+        const PlayerIDType player(static_cast<int>(teams[at].first));
+        Save(ladder, season, player, team);
+        if (newRank == 1) {
+            EarnFirstPlace(ladder, player);
+        }
+    }
+}
+
+/// Each ladder but the seasonal one, whose trophy is for winning a season, gives one for reaching first place.
+void Ladders::EarnFirstPlace(LadderIDType ladder, PlayerIDType player) {
+    std::optional<AchievementEnum> trophy;
+    switch (static_cast<LadderEnum>(ladder.GetValue())) {
+        case LadderEnum::OneVersusOne: trophy = AchievementEnum::RankedFirstOn1v1Ladder; break;
+        case LadderEnum::TwoVersusTwo: trophy = AchievementEnum::RankedFirstOn2v2Ladder; break;
+        case LadderEnum::ThreeVersusThree: trophy = AchievementEnum::RankedFirstOn3v3Ladder; break;
+        case LadderEnum::RealTime: trophy = AchievementEnum::RankedFirstOnRTLadder; break;
+        case LadderEnum::Seasonal: break;
+    }
+    Accounts accounts(_db);
+    std::optional<Account> account = accounts.Find(player);
+    if (trophy && account && !account->Deleted && EarnAchievement(_db, *account, *trophy, std::nullopt)) {
+        accounts.Save(*account);
     }
 }
 

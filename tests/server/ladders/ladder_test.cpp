@@ -295,7 +295,7 @@ TEST_F(LaddersTest, OnlyAGameOfTheLaddersShapeWithOneWinningSideCounts) {
               StatOf(dan, LadderEnum::OneVersusOne)->Team.CurrentRating);
 }
 
-TEST_F(LaddersTest, FiveGamesOfOneLadderWonInARowEarnTheStreakWhichAnotherLaddersLossDoesNotEnd) {
+TEST_F(LaddersTest, FiveGamesOfOneLadderWonInARowEarnTheStreakWhichAnotherLaddersLossDoesNotEndAndFirstPlaceItsTrophy) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const auto streak = [&] {
         return Core().Db.Read([&](server::Transaction& db) {
@@ -313,6 +313,18 @@ TEST_F(LaddersTest, FiveGamesOfOneLadderWonInARowEarnTheStreakWhichAnotherLadder
     EXPECT_FALSE(streak());
     GiveUp(bob, Make(kOneVersusOne, {{ann.ID}, {bob.ID}}));
     EXPECT_TRUE(streak());
+
+    // First place on a ladder is a trophy of its own.
+    const auto trophies = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            const AchievementFlags& earned = server::Accounts(db).Get(who.ID).Player.Achievements;
+            return std::pair{earned.IsEnabled(AchievementEnum::RankedFirstOn1v1Ladder),
+                             earned.IsEnabled(AchievementEnum::RankedFirstOn2v2Ladder)};
+        });
+    };
+    EXPECT_EQ(trophies(ann), std::pair(true, false));
+    EXPECT_EQ(trophies(bob), std::pair(false, false));
+    EXPECT_EQ(trophies(cat), std::pair(false, true));
 }
 
 TEST_F(LaddersTest, TheCommunityTabShowsEachLaddersBestTeamsAndLatestGames) {
