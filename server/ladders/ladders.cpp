@@ -164,13 +164,18 @@ int Ladders::CurrentSeason(LadderIDType ladder) {
     _db.Execute("INSERT INTO ladder_seasons (ladder, number, started) VALUES (?, ?, ?)",
                 {Id(ladder), std::int64_t{next}, started + passed * length});
     std::vector<std::pair<PlayerIDType, int>> goingOn;
+    std::vector<PlayerIDType> seasonWinners;
     {
         Rows teams = _db.Query("SELECT account, record, version FROM ladder_teams WHERE ladder = ? AND season = ?",
                                {Id(ladder), std::int64_t{number}});
         while (teams.executeStep()) {
             const LadderTeam team = FromBlob(_db, teams.getColumn(1), teams.getColumn(2));
+            const PlayerIDType player(teams.getColumn(0).getInt());
             if (LadderPage::IsPlaying(team)) {
-                goingOn.emplace_back(PlayerIDType(teams.getColumn(0).getInt()), team.DesiredGamesAtOnce);
+                goingOn.emplace_back(player, team.DesiredGamesAtOnce);
+            }
+            if (team.CurrentRank == 1) {
+                seasonWinners.push_back(player);
             }
         }
     }
@@ -178,6 +183,15 @@ int Ladders::CurrentSeason(LadderIDType ladder) {
         LadderTeam team = TeamOf(ladder, next, player);
         team.DesiredGamesAtOnce = gamesAtOnce;
         Save(ladder, next, player, team);
+    }
+    // Those first as the season ended have won it.
+    Accounts accounts(_db);
+    for (const PlayerIDType player : seasonWinners) {
+        std::optional<Account> account = accounts.Find(player);
+        if (account && !account->Deleted &&
+            EarnAchievement(_db, *account, AchievementEnum::WonSeasonalLadder, std::nullopt)) {
+            accounts.Save(*account);
+        }
     }
     return next;
 }

@@ -258,8 +258,14 @@ TEST_F(LaddersTest, TheSeasonalLadderBeginsAnewEachSeasonWithThePlayersWhoPlayed
     EXPECT_TRUE(second.Joined());
     EXPECT_THAT(second.Teams, SizeIs(0));  // nobody has finished a game of the new season
     EXPECT_THAT(second.Games, SizeIs(1));  // but they play one
-    // The season before stays on the players' records.
+    // The season before stays on the players' records, and its first has won it.
     EXPECT_THAT(*Client->Ask(Message::GetLadderStatsAsync, ann.Login()).Value, SizeIs(2));
+    for (const auto& [who, won] : {std::pair{&ann, true}, std::pair{&bob, false}}) {
+        EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who->ID).Player.Achievements.IsEnabled(AchievementEnum::WonSeasonalLadder);
+        }),
+                  won);
+    }
 }
 
 TEST_F(LaddersTest, ATeamGameOfATeamLadderMovesEveryPlayersStanding) {
