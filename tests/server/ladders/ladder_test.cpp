@@ -185,6 +185,28 @@ TEST_F(LaddersTest, EachTeamPlaysAsManyGamesAtOnceAsItAskedForAndNeverTwoAgainst
     EXPECT_THAT(page.Teams, SizeIs(1));
 }
 
+TEST_F(LaddersTest, APlayerSeatedWithTheColourThatAnotherAlsoWantedHasDeniedItToThem) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(dan.ID);
+        account.Player.DefaultColor = GameColor{5};
+        accounts.Save(account);
+    });
+    const auto denier = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who.ID).Player.Achievements.IsEnabled(AchievementEnum::ColorSuperiority);
+        });
+    };
+    // Ann and Bob want one colour, which Ann gets; Cat and Dan want different ones, and both get theirs.
+    Make(kOneVersusOne, {{ann.ID}, {bob.ID}});
+    Make(kOneVersusOne, {{cat.ID}, {dan.ID}});
+    EXPECT_TRUE(denier(ann));
+    for (const Account* who : {&bob, &cat, &dan}) {
+        EXPECT_FALSE(denier(*who)) << who->Email;
+    }
+}
+
 TEST_F(LaddersTest, JoiningAndLeavingRefuseWhatCannotBe) {
     const Account& ann = People[0];
     const Account silent = MakeSilent();
