@@ -12,10 +12,7 @@
 #include "shared/model/settings/player_invite.hpp"
 
 namespace quorvel::server {
-namespace {
 
-/// Players seated at once, none choosing before the others, may want one colour: whoever got it denied it to the
-/// others, which earns an achievement.
 void EarnColoursDenied(Transaction& db, const HostedGame& game) {
     Accounts accounts(db);
     Dictionary<PlayerIDType, std::optional<GameColor>> wanted;
@@ -38,8 +35,6 @@ void EarnColoursDenied(Transaction& db, const HostedGame& game) {
         }
     }
 }
-
-}  // namespace
 
 GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitActions& after,
                             const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides) {
