@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -587,6 +588,57 @@ Dictionary<PlayerIDType, int> DelayingMoves(const GameTurn& turn) {
     return delayed;
 }
 
+/// What cards earn by what came after them in the turn: an emergency blockade or an airlift into a territory that
+/// an enemy stack then ran into, failing and losing at least 50 armies; and a territory blockaded or gifted that its
+/// player took back, capturing nothing else that turn, for new card pieces.
+void AddEarnedByCardsAndWhatFollowed(const GameTurn& turn,
+                                     const std::function<bool(PlayerIDType, PlayerIDType)>& opponents,
+                                     Dictionary<PlayerIDType, HashSet<AchievementEnum>>& earned) {
+    Dictionary<TerritoryIDType, PlayerIDType> blockaded;
+    Dictionary<TerritoryIDType, PlayerIDType> airlifted;
+    Dictionary<PlayerIDType, HashSet<TerritoryIDType>> blockadedBy;
+    Dictionary<PlayerIDType, HashSet<TerritoryIDType>> giftedBy;
+    Dictionary<PlayerIDType, std::vector<TerritoryIDType>> captured;
+    const auto ranInto = [&](const Dictionary<TerritoryIDType, PlayerIDType>& played, TerritoryIDType to,
+                             PlayerIDType attacker, AchievementEnum achievement) {
+        if (const auto found = played.find(to); found != played.end() && opponents(found->second, attacker)) {
+            earned[found->second].insert(achievement);
+        }
+    };
+    for (const std::shared_ptr<GameOrder>& order : turn.Orders) {
+        if (const auto* abandon = dynamic_cast<const GameOrderPlayCardAbandon*>(order.get())) {
+            blockaded[abandon->TargetTerritoryID] = abandon->PlayerID;
+            blockadedBy[abandon->PlayerID].insert(abandon->TargetTerritoryID);
+        } else if (const auto* airlift = dynamic_cast<const GameOrderPlayCardAirlift*>(order.get())) {
+            airlifted[airlift->ToTerritoryID] = airlift->PlayerID;
+        } else if (const auto* gift = dynamic_cast<const GameOrderPlayCardGift*>(order.get())) {
+            giftedBy[gift->PlayerID].insert(gift->TerritoryID);
+        } else if (const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get())) {
+            const GameOrderAttackTransferResult* result = move->Result();
+            if (!result || !result->IsAttack) {
+                continue;
+            }
+            if (result->IsSuccessful) {
+                captured[move->PlayerID].push_back(move->To);
+            } else if (result->AttackingArmiesKilled.ArmiesOrZero() >= 50) {
+                ranInto(blockaded, move->To, move->PlayerID, AchievementEnum::AbandonCard);
+                ranInto(airlifted, move->To, move->PlayerID, AchievementEnum::AirliftCard);
+            }
+        }
+    }
+    for (const auto& [player, taken] : captured) {
+        if (taken.size() != 1) {
+            continue;
+        }
+        if (blockadedBy[player].contains(taken.front())) {
+            earned[player].insert(AchievementEnum::RecycleAbandonCard);
+        }
+        if (giftedBy[player].contains(taken.front())) {
+            earned[player].insert(AchievementEnum::RecycleGiftCard);
+        }
+    }
+}
+
 /// What the cards played in the turn just played earn: a diplomacy card between two opponents, spies on every
 /// opponent of at least four in a fogged game, and a territory card that left its player with nothing.
 void AddEarnedByTheTurnsCards(const HostedGame& game, const GameTurn& turn,
@@ -627,6 +679,7 @@ void AddEarnedByTheTurnsCards(const HostedGame& game, const GameTurn& turn,
             }
         }
     }
+    AddEarnedByCardsAndWhatFollowed(turn, opponents, earned);
     if (game.Settings().FogLevel == GameFogLevel::NoFog) {
         return;
     }

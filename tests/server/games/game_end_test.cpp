@@ -6,6 +6,7 @@
 #include "server/games/end/game_results.hpp"
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
@@ -735,6 +736,30 @@ TEST_F(GameEnd, TheCardsOfATurnEarnTheAchievementsOfSpiesOnAllDiplomacyBetweenOp
         turn->Orders.push_back(std::make_shared<GameOrderPlayCardDiplomacy>(card, dan.ID, dan.ID, Bob.ID));
         turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, eve.ID, somewhere));
         turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, Bob.ID, somewhere));
+
+        // Cards that later moves met: a blockade and an airlift run into, a gift and a blockade taken back.
+        const std::vector<TerritoryIDType> land =
+            SharedUtility::ToVector(quorvel::Keys(stored.LatestTurnStanding->Territories));
+        const auto attack = [&](const Account& by, TerritoryIDType to, int armies, bool taken, int killed) {
+            auto move = std::make_shared<GameOrderAttackTransfer>(by.ID, land[0], to, AttackTransferEnum::Attack, false,
+                                                                  Armies(armies));
+            auto result = std::make_shared<GameOrderAttackTransferResult>();
+            result->IsAttack = true;
+            result->IsSuccessful = taken;
+            result->ActualArmies = Armies(armies);
+            result->AttackingArmiesKilled = Armies(killed);
+            move->ResultObj = result;
+            turn->Orders.push_back(move);
+        };
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, cat.ID, land[1]));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAirlift>(card, dan.ID, land[0], land[2], Armies(5)));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardGift>(card, Ann.ID, land[3], Bob.ID));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, eve.ID, land[4]));
+        attack(Bob, land[1], 60, false, 55);
+        attack(eve, land[2], 60, false, 40);
+        attack(Ann, land[3], 10, true, 0);
+        attack(eve, land[4], 10, true, 0);
+        attack(eve, land[5], 10, true, 0);
         stored.Turns = {turn};
         stored.PreviousTurnStanding = std::make_shared<const GameStanding>(*stored.LatestTurnStanding);
         stored.Game.Players.at(eve.ID).State = GamePlayerState::Eliminated;
@@ -752,6 +777,10 @@ TEST_F(GameEnd, TheCardsOfATurnEarnTheAchievementsOfSpiesOnAllDiplomacyBetweenOp
         {&dan, AchievementEnum::DiplomacyOpponents, false},  // on himself
         {&eve, AchievementEnum::EliminateSelf, true},
         {&Bob, AchievementEnum::EliminateSelf, false},  // still in the game
+        {&cat, AchievementEnum::AbandonCard, true},
+        {&dan, AchievementEnum::AirliftCard, false},  // the stack lost 40
+        {&Ann, AchievementEnum::RecycleGiftCard, true},
+        {&eve, AchievementEnum::RecycleAbandonCard, false},  // took another territory as well
     };
     for (const auto& [who, achievement, earned] : cases) {
         SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
