@@ -115,16 +115,20 @@ void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {
 }
 
 void ShowDistributionImage(engine::Image& image, MapIDType mapID, int visionRevision, DistributionIDType mode,
-                           std::function<void()> missing) {
-    auto show = image.Bind([&image, missing](const Bytes& bytes) {
+                           std::function<void()> missing, std::function<bool()> stillWanted) {
+    const auto wanted = [stillWanted] { return !stillWanted || stillWanted(); };
+    auto show = image.Bind([&image, missing, wanted](const Bytes& bytes) {
+        if (!wanted()) {
+            return;
+        }
         if (auto texture = engine::Texture::Decoded(bytes)) {
             image.SetTexture(std::move(texture));
         } else if (missing) {
             missing();
         }
     });
-    auto none = image.Bind([missing] {
-        if (missing) {
+    auto none = image.Bind([missing, wanted] {
+        if (missing && wanted()) {
             missing();
         }
     });

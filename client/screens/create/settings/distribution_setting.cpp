@@ -34,11 +34,10 @@ void DistributionSetting::ShowPicture(DistributionIDType mode) {
     DistributionImage->Owner().SetActive(true);
     // Until the picture of the newly chosen mode comes, none shows rather than the last one's.
     DistributionImage->SetSprite({});
-    ShowDistributionImage(*DistributionImage, _mapID, _visionRevision, mode, Bind([this, mode] {
-        if (_pictured == mode) {
-            DistributionImage->Owner().SetActive(false);
-        }
-    }));
+    ShowDistributionImage(
+        *DistributionImage, _mapID, _visionRevision, mode,
+        Bind([this] { DistributionImage->Owner().SetActive(false); }),
+        [self = Handle<DistributionSetting>(*this), mode] { return self && self->_pictured == mode; });
 }
 
 DistributionIDType DistributionSetting::GetState() const {
