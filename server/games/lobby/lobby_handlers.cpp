@@ -62,7 +62,8 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
     store.Save(game);
     NoteGameCreated(who);
     TellNewlyInvited(who.Request, game, {});
-    return CreateGameReturn{.GameID = game.Game.ID};
+    // Making a game is playing again, as taking an open seat is.
+    return CreateGameReturn{.GameID = game.Game.ID, .VacationEnded = EndVacation(who)};
 }
 
 /// The creator pays for every seat of a mega game, at the price they were shown.
@@ -78,7 +79,7 @@ std::optional<CreateGameReturn> CreateMegaGame(Caller& who, int numPlayers, int 
     Coins(who.Db).Spend(who.ID, cost, fmt::format("Mega game {}", game.Game.ID));
     store.Save(game);
     NoteGameCreated(who);
-    return CreateGameReturn{.GameID = game.Game.ID};
+    return CreateGameReturn{.GameID = game.Game.ID, .VacationEnded = EndVacation(who)};
 }
 
 void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<PlayerInvite>& invites, bool) {

@@ -191,11 +191,10 @@ void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType m
 
 /// Whether the game's host keeps out players with the reader's boot rate.
 bool BootRateKeepsOut(GameStore& store, GameIDType gameID, const SeatCandidate& reader) {
-    return std::ranges::any_of(store.Load(gameID).Settings().OpenSeatPrerequisites,
-                               [&](const OpenSeatPrerequisite& demand) {
-                                   return demand.PrerequisiteID == OpenSeatPrerequisiteEnum::BootPercentage &&
-                                          !Meets(reader, demand);
-                               });
+    return std::ranges::any_of(
+        store.Load(gameID).Settings().OpenSeatPrerequisites, [&](const OpenSeatPrerequisite& demand) {
+            return demand.PrerequisiteID == OpenSeatPrerequisiteEnum::BootPercentage && !Meets(reader, demand);
+        });
 }
 
 /// The games that wait for players to fill their open seats, but for the reader's own. A game whose boot-rate

@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -253,6 +254,33 @@ TEST_F(Lobby, TheOpenGamesLeaveOutAndCountThoseWhoseBootRatePrerequisiteTheReade
     EXPECT_EQ(bootedReply.BootPercentage, 20);
     EXPECT_EQ(bootedReply.GamesSkippedDueToBootPrereq, 1);
     EXPECT_EQ(bootedReply.GamesSkippedMessageOpt(), "1 game is being hidden due to your 20% boot rate");
+}
+
+TEST_F(Lobby, CreatingAGameOrTakingASeatEndsAVacationAndSaysSo) {
+    const auto onVacation = [&](const Account& who) {
+        return Core()
+            .Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID); })
+            .Player.IsOnVacation();
+    };
+    const std::vector<PlayerInvite> seats = {InviteOf(Ann, TeamIDType(0)), Open(TeamIDType(0)), AI(TeamIDType(1)),
+                                             AI(TeamIDType(1))};
+    const auto create = [&] { return Client->Ask(Message::CreateGameAsync, Ann.Login(), seats, 0, Rules()).Require(); };
+    EXPECT_FALSE(create().VacationEnded) << "no vacation to end";
+
+    ASSERT_FALSE(Client->Ask(Message::ChangeVacationStatusAsync, Ann.Login(), 10).Error);
+    ASSERT_TRUE(onVacation(Ann));
+    const CreateGameReturn created = create();
+    EXPECT_TRUE(created.VacationEnded);
+    EXPECT_FALSE(onVacation(Ann));
+
+    ASSERT_FALSE(Client->Ask(Message::ChangeVacationStatusAsync, Bob.Login(), 10).Error);
+    const AcceptOpenSeatReturn joined =
+        Client
+            ->Ask(Message::AcceptOpenSeatAsync, Bob.Login(), created.GameID, std::optional<GameColor>(), TeamIDType(0),
+                  std::optional<SlotType>(), false)
+            .Require();
+    EXPECT_TRUE(joined.EndedVacation);
+    EXPECT_FALSE(onVacation(Bob));
 }
 
 TEST_F(Lobby, APrerequisiteIsMetWithinItsBoundsAndAWinRateThatIsNotKnownMeetsNoMinimum) {
