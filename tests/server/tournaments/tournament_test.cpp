@@ -122,6 +122,25 @@ TEST_F(TournamentsTest, ANewPlayersRecordLetsThemJoinTournamentsAndMakeAFewPriva
               0);
 }
 
+TEST_F(TournamentsTest, TheListsDrawTheMapAtTheRevisionItIsPlayedAt) {
+    MapDetails revised = GridMap(Map->Territories.size());
+    revised.ID = MapIDType(kGridMap.GetValue() + 1);
+    revised.VisionRevision = 3;
+    WriteMap(Data.Path() / "files", revised);
+    const Account& ann = People[0];
+    GameStartSettings settings = Rules();
+    settings.Name = "Revised cup";
+    settings.MapID = revised.ID;
+    const auto created = Client->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, settings,
+                                     TournamentType::SingleElimination, 1, 2, 2, false, 1, true,
+                                     std::optional<std::string>(), TimeSpan::FromHours(2));
+    ASSERT_FALSE(created.Error);
+    auto mine = Client->Ask(Message::GetMyTournamentsAsync, ann.Login(),
+                            MyTournamentsFilter{MyTournamentsFilterType::All, 30, MyTournamentsSort::Age}, 0);
+    ASSERT_THAT(mine.Require().Tournaments, SizeIs(1));
+    EXPECT_EQ(mine.Require().Tournaments[0].MapRev, 3);
+}
+
 TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const int id = Create(ann, TournamentType::SingleElimination, 2, true);
