@@ -6,6 +6,7 @@
 
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/ui/widgets/tabs.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/column/players_list_panel.hpp"
 #include "client/live/column/right_column_manager.hpp"
@@ -215,6 +216,61 @@ TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationI
     Settle();
     EXPECT_EQ(row.FlashingPMNotification.CurrentValue(), 0);
     EXPECT_EQ(row.PrivateChatDialog->HighestKnown, 12);
+}
+
+TEST_F(AGameWithChat, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
+    Live& live = Open();
+    LiveVM& vm = *live.VM();
+    LiveChat& drawer = *live.ChatDrawer;
+    PlayerIDType other;
+    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
+        if (!vm.Links.IsUs(id)) {
+            other = id;
+        }
+    }
+    GamePlayer& person = vm.Links.GameDetails().Players.at(other);
+    person.Player = GamePlayerPlayer{.PlayerID = other, .DisplayName = "Brannoc"};
+    person.PlayerID = other;
+    person.AIPlayerID.reset();
+    const PlayerIDType us = vm.Links.RequireUs().ID();
+    const auto pm = [&](std::int64_t id, PlayerIDType from, PlayerIDType to) {
+        GameMessage msg = Said(id, from, "psst " + std::to_string(id));
+        msg.ToPlayerID = to;
+        return msg;
+    };
+    drawer.OpenPrivateChat(other);
+    Advance(500);
+    PrivateChat& chat = drawer.ChatPanel->GetOrCreatePrivateChatTab(other);
+    ChatTab& tab = *chat.Contents;
+    EXPECT_TRUE(tab.NoMessagesState->IsActiveSelf());
+
+    // Written from the drawer, it goes by the row's conversation, which names the other player on its tab.
+    Fill(tab.SendChatText, "Truce on the east?");
+    Ui.Click(tab.SendChatButton);
+    EXPECT_EQ(WaitText(), "Sending private message...");
+    const auto sent = Server.Take(Message::SendChatAsync);
+    EXPECT_EQ(std::get<2>(sent.Arguments), "Truce on the east?");
+    EXPECT_EQ(std::get<4>(sent.Arguments), other);
+    sent.Answer(std::vector<GameMessage>{pm(20, us, other)});
+    Settle();
+    EXPECT_EQ(tab.SendChatText->Text(), "") << "the box gives up what has gone";
+    EXPECT_FALSE(tab.NoMessagesState->IsActiveSelf());
+    PlayersSummaryPlayerVM& row = PlayersSummaryVM::Of(vm)->FindPlayer(other);
+    ASSERT_NE(row.PrivateChatDialog, nullptr);
+    EXPECT_EQ(row.PrivateChatDialog->HighestKnown, 20);
+    EXPECT_THAT(chat.TabButton->Owner().Require<engine::Button>().Text(), testing::HasSubstr("Brannoc"));
+
+    // Older messages come above, oldest first as the server sends them, and one fetch of a few disables the button.
+    Ui.Click(tab.RetrieveOlderMessagesButton);
+    EXPECT_EQ(WaitText(), "Getting private message history...");
+    const auto history = Server.Take(Message::RetrievePrivateMessageHistoryAsync);
+    EXPECT_EQ(std::get<2>(history.Arguments), 20);
+    history.Answer(std::vector<GameMessage>{pm(11, us, other), pm(12, other, us)});
+    Settle();
+    EXPECT_EQ(row.PrivateChatDialog->LowestKnown, 11);
+    EXPECT_EQ(tab.OldestMessageDisplayed().ID, 11);
+    EXPECT_EQ(tab.NumMessagesDisplayed(), 3);
+    EXPECT_FALSE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf());
 }
 
 TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAutopilot) {
