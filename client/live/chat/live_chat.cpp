@@ -229,15 +229,13 @@ std::unique_ptr<PrivateChatDialogVM> LiveChat::MakePrivateChat(PlayersSummaryPla
             }),
             .SetArchivedNotifications = onTab([](PrivateChat& chat) { chat.Contents->SetCannotChatDueToArchived(); }),
             .ScrollToBottom = onTab([](PrivateChat& chat) { chat.Contents->ScrollToBottom(); }),
-            .HideNoMessagesLabel =
-                onTab([](PrivateChat& chat) { chat.Contents->SetNoMessagesLabelVisibility(false); }),
+            .HideNoMessagesLabel = onTab([](PrivateChat& chat) { chat.Contents->SetNoMessagesLabelVisibility(false); }),
             .AddChat = Bind([tab](const GameMessage& msg, bool atBottom) {
                 if (PrivateChat* chat = tab()) {
                     chat->AddMessage(msg, atBottom);
                 }
             }),
-            .DisableHistoryButton =
-                onTab([](PrivateChat& chat) { chat.Contents->SetRetrieveButtonEnabled(false); }),
+            .DisableHistoryButton = onTab([](PrivateChat& chat) { chat.Contents->SetRetrieveButtonEnabled(false); }),
             .MessageSent = onTab([](PrivateChat& chat) {
                 chat.Contents->ClearTextBox(std::exchange(chat.Sending, {}));
                 chat.Contents->SetTextBoxFocus(0);

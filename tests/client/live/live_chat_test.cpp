@@ -6,7 +6,6 @@
 
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
-#include "client/ui/widgets/tabs.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
 #include "client/live/column/players_list_panel.hpp"
 #include "client/live/column/right_column_manager.hpp"
@@ -19,6 +18,7 @@
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "client/ui/widgets/tabs.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
