@@ -46,6 +46,13 @@ quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
     return toasts;
 }
 
+std::optional<quorvel::Toasts> WaitingToasts(Transaction& db, PlayerIDType player) {
+    if (!db.Integer("SELECT id FROM toasts WHERE account = ? LIMIT 1", {Id(player)})) {
+        return std::nullopt;
+    }
+    return UnseenToasts(db, player);
+}
+
 void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids) {
     for (const std::int64_t id : ids) {
         db.Execute("DELETE FROM toasts WHERE id = ? AND account = ?", {id, Id(player)});

@@ -230,6 +230,7 @@ std::optional<RecordSPEReturn> RecordSPE(Caller& who, TemplateIDType levelID, in
     const bool ended = type == RecordSPEType::Win || type == RecordSPEType::Loss;
     return RecordSPEReturn{.EndGameData = EndGameWindowDataSPE{.IsLevel = true, .LevelResultsOpt = results},
                            .RequestSave = counted && ended && IsCommunityLevel(*level),
+                           .Toasts = WaitingToasts(who.Db, who.ID),
                            .TopScore = TopScoreOf(before, results, wasWon, counted)};
 }
 

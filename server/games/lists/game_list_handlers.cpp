@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/lobby/seat_prerequisites.hpp"
@@ -66,6 +67,7 @@ std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, boo
     if (games) {
         Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
         games->TournamentInvitesWaiting = tournaments.InvitesWaiting(who.ID);
+        games->Toasts = WaitingToasts(who.Db, who.ID);
         if (getOpenTournament) {
             games->OpenTournamentOpt = tournaments.Featured(who.ID);
             games->OpenGameOpt = OfferedOpenGame(who, store, account);

@@ -11,6 +11,7 @@
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -152,6 +153,40 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     });
     EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(2));
     EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
+}
+
+TEST_F(GameEnd, TheWinnersNoticesComeWithTheGameAndTheGamesListUntilTheyAreSeen) {
+    const GameIDType game = WonByAnn();
+    const auto latest = [&](const Account& who) {
+        return Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, who.Login(), game).Require().Toasts;
+    };
+    const auto links = [&](const Account& who) {
+        return Client->Ask(Message::GetGameLinksAsync, who.Login(), game).Require().ToastsOpt;
+    };
+    const auto list = [&](const Account& who) {
+        return Client->Ask(Message::GetMyGamesAsync, who.Login(), MyGamesFilters(), false, 0, false, false)
+            .Require()
+            .Toasts;
+    };
+    const std::optional<Toasts> toasts = latest(Ann);
+    ASSERT_TRUE(toasts.has_value());
+    ASSERT_THAT(toasts->UnseenToasts, testing::Not(IsEmpty()));
+    EXPECT_TRUE(std::holds_alternative<ToastDataPointAward>(*toasts->UnseenToasts[0].Data));
+    EXPECT_EQ(toasts->UnseenToasts[0].GameID, game);
+    for (const std::optional<Toasts>& same : std::vector{links(Ann), list(Ann)}) {
+        ASSERT_TRUE(same.has_value());
+        EXPECT_EQ(same->UnseenToasts.size(), toasts->UnseenToasts.size());
+    }
+    EXPECT_EQ(latest(Bob), std::nullopt) << "the loser was given nothing";
+    EXPECT_EQ(links(Bob), std::nullopt);
+
+    std::vector<std::int64_t> seen;
+    for (const Toast& toast : toasts->UnseenToasts) {
+        seen.push_back(toast.ID);
+    }
+    ASSERT_FALSE(Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), seen).Error);
+    EXPECT_EQ(latest(Ann), std::nullopt);
+    EXPECT_EQ(list(Ann), std::nullopt);
 }
 
 TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinner) {
