@@ -275,7 +275,7 @@ std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
         reply.Awarded.emplace(value, true);
     }
     accounts.Save(account);
-    reply.Toasts = WaitingToasts(who.Db, who.ID);
+    reply.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
     return reply;
 }
 

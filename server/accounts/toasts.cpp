@@ -1,7 +1,11 @@
 #include "server/accounts/toasts.hpp"
 
+#include <algorithm>
+
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -16,6 +20,27 @@ struct StoredToast {
     void Fields(auto& io) { io("Data", Data); }
 };
 
+/// The maps that reaching the level lets a player use: those that ship with the server, then those that players made
+/// public.
+std::vector<UnlockedMapInfo> MapsUnlockedAt(const ServerOptions& options, Transaction& db, int level) {
+    std::vector<UnlockedMapInfo> unlocked;
+    const auto add = [&](const MapInfo& map) {
+        if (map.UnlockLevel == level) {
+            unlocked.push_back({.AverageRating = map.AverageRating,
+                                .CreatorName = map.CreatorName,
+                                .FamilyID = map.FamilyID,
+                                .MapID = map.MapID,
+                                .Name = map.Name,
+                                .VisionRevision = map.VisionRevision});
+        }
+    };
+    if (const std::shared_ptr<const std::vector<MapInfo>> packed = MapList(options)) {
+        std::ranges::for_each(*packed, add);
+    }
+    std::ranges::for_each(DesignedMaps(db).PublicMaps(), add);
+    return unlocked;
+}
+
 }  // namespace
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data) {
@@ -25,7 +50,7 @@ void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> ga
                 std::int64_t{TimeZk::UtcNow().Ticks()}, stored.Version});
 }
 
-quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
+quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, PlayerIDType player) {
     const Account account = Accounts(db).Get(player);
     quorvel::Toasts toasts{.CoinsAvailable = Coins(db).Balance(player),
                            .Level = account.Player.Level,
@@ -41,16 +66,19 @@ quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
         if (!rows.getColumn(1).isNull()) {
             toast.GameID = GameIDType(rows.getColumn(1).getInt());
         }
+        if (auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr) {
+            levelUp->MapsUnlocked = MapsUnlockedAt(options, db, levelUp->NewLevel);
+        }
         toasts.UnseenToasts.push_back(std::move(toast));
     }
     return toasts;
 }
 
-std::optional<quorvel::Toasts> WaitingToasts(Transaction& db, PlayerIDType player) {
+std::optional<quorvel::Toasts> WaitingToasts(const ServerOptions& options, Transaction& db, PlayerIDType player) {
     if (!db.Integer("SELECT id FROM toasts WHERE account = ? LIMIT 1", {Id(player)})) {
         return std::nullopt;
     }
-    return UnseenToasts(db, player);
+    return UnseenToasts(options, db, player);
 }
 
 void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids) {

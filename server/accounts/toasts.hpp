@@ -11,13 +11,16 @@
 
 namespace quorvel::server {
 
+struct ServerOptions;
+
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data);
 
-/// The unseen toasts, oldest first, with the player's level, points and coins as they stand.
-quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player);
+/// The unseen toasts, oldest first, with the player's level, points and coins as they stand. A new level lists the
+/// maps that it lets the player use.
+quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, PlayerIDType player);
 /// The same while some wait, else nothing: for the replies that bring a player's notices along as they come, such as
 /// a game's latest turn after the game has ended.
-std::optional<quorvel::Toasts> WaitingToasts(Transaction& db, PlayerIDType player);
+std::optional<quorvel::Toasts> WaitingToasts(const ServerOptions& options, Transaction& db, PlayerIDType player);
 
 /// Forgets those of `ids` that are the player's own.
 void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids);

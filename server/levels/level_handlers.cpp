@@ -71,7 +71,7 @@ std::optional<GetSPEDataReturn> GetSPEData(Caller& who,
     return GetSPEDataReturn{.SPEData = templateIDsOpt
                                            ? progress.Of(who.ID, std::span<const TemplateIDType>(*templateIDsOpt))
                                            : progress.Of(who.ID),
-                            .Toasts = UnseenToasts(who.Db, who.ID)};
+                            .Toasts = UnseenToasts(who.Request.Server.Options, who.Db, who.ID)};
 }
 
 std::vector<std::string> SplitTokens(const std::optional<std::string>& text) {
@@ -230,7 +230,7 @@ std::optional<RecordSPEReturn> RecordSPE(Caller& who, TemplateIDType levelID, in
     const bool ended = type == RecordSPEType::Win || type == RecordSPEType::Loss;
     return RecordSPEReturn{.EndGameData = EndGameWindowDataSPE{.IsLevel = true, .LevelResultsOpt = results},
                            .RequestSave = counted && ended && IsCommunityLevel(*level),
-                           .Toasts = WaitingToasts(who.Db, who.ID),
+                           .Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID),
                            .TopScore = TopScoreOf(before, results, wasWon, counted)};
 }
 

@@ -71,8 +71,9 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
                                  {Id(account.ID()), Ticks(TimeZk::UtcNow() - kRecentPointsSpan)})
                           .value_or(0));
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
-    if (player.Level > levelBefore) {
-        AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = player.Level});
+    // One for each level reached, so that each says what it unlocked.
+    for (int level = levelBefore + 1; level <= player.Level; ++level) {
+        AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = level});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/games/store/game_rows.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
 #include "server/store/stored_records.hpp"
 #include "server/tournaments/tournaments.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -67,7 +68,7 @@ std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, boo
     if (games) {
         Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
         games->TournamentInvitesWaiting = tournaments.InvitesWaiting(who.ID);
-        games->Toasts = WaitingToasts(who.Db, who.ID);
+        games->Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
         if (getOpenTournament) {
             games->OpenTournamentOpt = tournaments.Featured(who.ID);
             games->OpenGameOpt = OfferedOpenGame(who, store, account);

@@ -80,7 +80,7 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
         links.PlayerModDataOpt = game.GetPlayerModData(*seated);
     }
     if (who.ID) {
-        links.ToastsOpt = WaitingToasts(who.Db, *who.ID);
+        links.ToastsOpt = WaitingToasts(who.Request.Server.Options, who.Db, *who.ID);
     }
     return std::optional(std::move(links));
 }
@@ -112,7 +112,7 @@ std::optional<LatestGameInfo> GetLatestGameInfo(Caller& who, GameIDType gameID) 
     const HostedGame game = LoadForReader(who, gameID);
     LatestGameInfo latest = game.GetLatestGameInfo(who.ID);
     // A turn that ended the game may have brought points and a new level.
-    latest.Toasts = WaitingToasts(who.Db, who.ID);
+    latest.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
     return latest;
 }
 
