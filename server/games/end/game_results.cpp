@@ -521,4 +521,19 @@ std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
     return rows.dump();
 }
 
+void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game) {
+    Accounts accounts(db);
+    for (const auto& [player, logicalTurn] : std::exchange(game.NewlyBooted, {})) {
+        FullProfileData played;
+        AddPlayStatistics(db, player, played);
+        Account account = accounts.Get(player);
+        account.Player.PendingSurrenderTutorial = nlohmann::ordered_json{
+            {"logturns", logicalTurn},
+            {"rt", game.Settings().RealTimeGame},
+            {"BootPercentage", RoundHalfAway(played.BootPercentageInt / 100.0)},
+            {"TimesBooted", played.TimesBooted}}.dump();
+        accounts.Save(account);
+    }
+}
+
 }  // namespace quorvel::server

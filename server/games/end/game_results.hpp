@@ -20,6 +20,10 @@ void SettleGameEnd(Transaction& db, const HostedGame& game);
 /// armies in all, a stack, and most of their territories densely held.
 void AwardTurnAchievements(Transaction& db, const HostedGame& game);
 
+/// Marks each account booted since the game was loaded as due for the surrender tutorial, which starts at its next
+/// sign-in: the turn it was booted in, whether the game is played in real time, and its boots so far.
+void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game);
+
 /// Earns the player the achievement, once, with the points of its reward, which tell them of it; false when they had
 /// it already. The account is saved by the caller.
 bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievement, std::optional<GameIDType> game);

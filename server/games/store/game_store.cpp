@@ -131,6 +131,7 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
         }
     }
     GameRows(_db).Put(row);
+    MarkBootedForSurrenderTutorial(_db, game);
     if (turnPlayed) {
         AwardTurnAchievements(_db, game);
     }
