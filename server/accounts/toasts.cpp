@@ -1,7 +1,5 @@
 #include "server/accounts/toasts.hpp"
 
-#include <algorithm>
-
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/games/maps/game_maps.hpp"
@@ -20,28 +18,26 @@ struct StoredToast {
     void Fields(auto& io) { io("Data", Data); }
 };
 
-/// The maps that reaching the level lets a player use: those that ship with the server, then those that players made
-/// public.
-std::vector<UnlockedMapInfo> MapsUnlockedAt(const ServerOptions& options, Transaction& db, int level) {
-    std::vector<UnlockedMapInfo> unlocked;
-    const auto add = [&](const MapInfo& map) {
-        if (map.UnlockLevel == level) {
-            unlocked.push_back({.AverageRating = map.AverageRating,
-                                .CreatorName = map.CreatorName,
-                                .FamilyID = map.FamilyID,
-                                .MapID = map.MapID,
-                                .Name = map.Name,
-                                .VisionRevision = map.VisionRevision});
-        }
-    };
-    if (const std::shared_ptr<const std::vector<MapInfo>> packed = MapList(options)) {
-        std::ranges::for_each(*packed, add);
-    }
-    std::ranges::for_each(DesignedMaps(db).PublicMaps(), add);
-    return unlocked;
+UnlockedMapInfo UnlockedMap(const MapInfo& map) {
+    return {.AverageRating = map.AverageRating,
+            .CreatorName = map.CreatorName,
+            .FamilyID = map.FamilyID,
+            .MapID = map.MapID,
+            .Name = map.Name,
+            .VisionRevision = map.VisionRevision};
 }
 
 }  // namespace
+
+ToastDataLevelUp LevelReached(Transaction& db, int level) {
+    ToastDataLevelUp reached{.NewLevel = level};
+    for (const MapInfo& map : DesignedMaps(db).PublicMaps()) {
+        if (map.UnlockLevel == level) {
+            reached.MapsUnlocked.push_back(UnlockedMap(map));
+        }
+    }
+    return reached;
+}
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data) {
     const StoredRecord stored = Stored(db, StoredToast{.Data = data});
@@ -55,6 +51,7 @@ quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, Play
     quorvel::Toasts toasts{.CoinsAvailable = Coins(db).Balance(player),
                            .Level = account.Player.Level,
                            .PointsThisLevel = account.Player.PointsThisLevel};
+    const std::shared_ptr<const std::vector<MapInfo>> packed = MapList(options);
     Rows rows =
         db.Query("SELECT id, game, data, at, version FROM toasts WHERE account = ? ORDER BY id LIMIT 50", {Id(player)});
     while (rows.executeStep()) {
@@ -66,8 +63,15 @@ quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, Play
         if (!rows.getColumn(1).isNull()) {
             toast.GameID = GameIDType(rows.getColumn(1).getInt());
         }
-        if (auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr) {
-            levelUp->MapsUnlocked = MapsUnlockedAt(options, db, levelUp->NewLevel);
+        // The server's own maps lead, read from its list in memory rather than kept with each notice.
+        if (auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr; levelUp && packed) {
+            std::vector<UnlockedMapInfo> maps;
+            for (const MapInfo& map : *packed) {
+                if (map.UnlockLevel == levelUp->NewLevel) {
+                    maps.push_back(UnlockedMap(map));
+                }
+            }
+            levelUp->MapsUnlocked.insert(levelUp->MapsUnlocked.begin(), maps.begin(), maps.end());
         }
         toasts.UnseenToasts.push_back(std::move(toast));
     }

@@ -14,9 +14,11 @@ namespace quorvel::server {
 struct ServerOptions;
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data);
+/// The notice of a level reached, with the public maps of players that the level unlocks. The maps that ship with the
+/// server join them as the notice is sent.
+ToastDataLevelUp LevelReached(Transaction& db, int level);
 
-/// The unseen toasts, oldest first, with the player's level, points and coins as they stand. A new level lists the
-/// maps that it lets the player use.
+/// The unseen toasts, oldest first, with the player's level, points and coins as they stand.
 quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, PlayerIDType player);
 /// The same while some wait, else nothing: for the replies that bring a player's notices along as they come, such as
 /// a game's latest turn after the game has ended.

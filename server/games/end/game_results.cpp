@@ -73,7 +73,7 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
     // One for each level reached, so that each says what it unlocked.
     for (int level = levelBefore + 1; level <= player.Level; ++level) {
-        AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = level});
+        AddToast(db, account.ID(), award.GameID, LevelReached(db, level));
     }
 }
 
