@@ -29,11 +29,17 @@ UnlockedMapInfo UnlockedMap(const MapInfo& map) {
 
 }  // namespace
 
-ToastDataLevelUp LevelReached(Transaction& db, int level) {
-    ToastDataLevelUp reached{.NewLevel = level};
+std::vector<ToastDataLevelUp> LevelsReached(Transaction& db, int first, int last) {
+    std::vector<ToastDataLevelUp> reached;
+    if (first > last) {
+        return reached;
+    }
+    for (int level = first; level <= last; ++level) {
+        reached.push_back({.NewLevel = level});
+    }
     for (const MapInfo& map : DesignedMaps(db).PublicMaps()) {
-        if (map.UnlockLevel == level) {
-            reached.MapsUnlocked.push_back(UnlockedMap(map));
+        if (map.UnlockLevel >= first && map.UnlockLevel <= last) {
+            reached[static_cast<std::size_t>(map.UnlockLevel - first)].MapsUnlocked.push_back(UnlockedMap(map));
         }
     }
     return reached;

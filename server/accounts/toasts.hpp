@@ -14,9 +14,9 @@ namespace quorvel::server {
 struct ServerOptions;
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data);
-/// The notice of a level reached, with the public maps of players that the level unlocks. The maps that ship with the
-/// server join them as the notice is sent.
-ToastDataLevelUp LevelReached(Transaction& db, int level);
+/// The notices of the levels from `first` to `last`, each with the public maps of players that it unlocks; none when
+/// `first` is past `last`. The maps that ship with the server join them as they are sent.
+std::vector<ToastDataLevelUp> LevelsReached(Transaction& db, int first, int last);
 
 /// The unseen toasts, oldest first, with the player's level, points and coins as they stand.
 quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, PlayerIDType player);

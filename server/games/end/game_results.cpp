@@ -72,8 +72,8 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
                           .value_or(0));
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
     // One for each level reached, so that each says what it unlocked.
-    for (int level = levelBefore + 1; level <= player.Level; ++level) {
-        AddToast(db, account.ID(), award.GameID, LevelReached(db, level));
+    for (const ToastDataLevelUp& reached : LevelsReached(db, levelBefore + 1, player.Level)) {
+        AddToast(db, account.ID(), award.GameID, reached);
     }
 }
 
@@ -524,9 +524,13 @@ std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
 void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game) {
     Accounts accounts(db);
     for (const auto& [player, logicalTurn] : std::exchange(game.NewlyBooted, {})) {
+        std::optional<Account> found = accounts.Find(player);
+        if (!found) {
+            continue;
+        }
+        Account& account = *found;
         FullProfileData played;
         AddPlayStatistics(db, player, played);
-        Account account = accounts.Get(player);
         account.Player.PendingSurrenderTutorial = nlohmann::ordered_json{
             {"logturns", logicalTurn},
             {"rt", game.Settings().RealTimeGame},
