@@ -146,7 +146,7 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     BackToMenu();
     Game().Ui.WaitUntil([this] { return Game().Showing<ToastDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Achievement unlocked: Quickmatch rate"));
-    Game().Ui.WaitUntil([this] { return Game().Showing<ToastDialog>() == nullptr; }, TimeSpan::FromSeconds(20));
+    WaitOutNotices();
 
     // The leaderboards rank Bob above her.
     QuickmatchScene& after = OpenQuickmatch();
