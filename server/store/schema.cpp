@@ -1038,6 +1038,14 @@ const std::vector<Migration>& SchemaMigrations() {
             INSERT INTO look_alike_refolds (name, after) SELECT 'accounts', 0 WHERE EXISTS (SELECT 1 FROM accounts);
             INSERT INTO look_alike_refolds (name, after) SELECT 'clans', 0 WHERE EXISTS (SELECT 1 FROM clans);
         )"},
+        // The games whose pictures in the lists are to be drawn after the commit that changed their board, with when
+        // they were marked (`TurnPictures`).
+        {45, R"(
+            CREATE TABLE game_pictures_due (
+                game INTEGER PRIMARY KEY,
+                due INTEGER NOT NULL
+            );
+        )"},
         // When each player last made a request, to the minute (`NoteLastSeen`); unknown for those who have made none
         // since.
         {47, R"(
