@@ -9,6 +9,7 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "engine/controls/button.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -114,12 +115,22 @@ void PrivateChat::SetUnreadNumber(int unread) {
 }
 
 void PrivateChat::ShowMessage(const GameMessage& msg, bool atBottom) {
-    _highestID = std::max(_highestID, msg.ID);
-    _lowestID = std::min(_lowestID.value_or(msg.ID), msg.ID);
     Contents->SetNoMessagesLabelVisibility(false);
-    Contents->AddChatMessage(msg, atBottom);
+    AddMessage(msg, atBottom);
     if (atBottom) {
         Contents->ScrollToBottom();
+    }
+}
+
+void PrivateChat::AddMessage(const GameMessage& msg, bool atBottom) {
+    _highestID = std::max(_highestID, msg.ID);
+    _lowestID = std::min(_lowestID.value_or(msg.ID), msg.ID);
+    Contents->AddChatMessage(msg, atBottom);
+}
+
+void PrivateChat::SetOtherPlayerName(const std::string& name) {
+    if (Button* button = TabButton->Owner().Get<Button>()) {
+        button->SetText(RichTextUtility::Literal(name));
     }
 }
 
@@ -156,6 +167,11 @@ void Chat::Build() {
 
 Chat& Chat::Init(ChatOwner owner) {
     _owner = std::move(owner);
+    if (_owner.PrivateChatMadeOpt) {
+        for (const auto& [player, chat] : _privateChat) {
+            _owner.PrivateChatMadeOpt(*chat);
+        }
+    }
     if (_vm.IsInited()) {
         for (ChatTab* tab : AllChatTabs()) {
             tab->RefreshLinkButtonVisibility();
@@ -383,6 +399,9 @@ PrivateChat& Chat::GetOrCreatePrivateChatTab(PlayerIDType player) {
              .insert_or_assign(player, std::make_unique<PrivateChat>(*this, player, tab, contents, badge, badgeLabel))
              .first->second;
     RefreshTabsVisibility();
+    if (_owner.PrivateChatMadeOpt) {
+        _owner.PrivateChatMadeOpt(chat);
+    }
     return chat;
 }
 

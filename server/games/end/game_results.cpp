@@ -100,8 +100,11 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
                                  {Id(account.ID()), Ticks(TimeZk::UtcNow() - kRecentPointsSpan)})
                           .value_or(0));
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
+    // One for each level reached, so that each says what it unlocked.
+    for (const ToastDataLevelUp& reached : LevelsReached(db, levelBefore + 1, player.Level)) {
+        AddToast(db, account.ID(), award.GameID, reached);
+    }
     if (player.Level > levelBefore) {
-        AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = player.Level});
         EarnTheInviterTheLevelReached(db, player, levelBefore);
     }
 }
@@ -926,6 +929,25 @@ std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
                         {"Games", found.getColumn(3).getInt()}});
     }
     return rows.dump();
+}
+
+void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game) {
+    Accounts accounts(db);
+    for (const auto& [player, logicalTurn] : std::exchange(game.NewlyBooted, {})) {
+        std::optional<Account> found = accounts.Find(player);
+        if (!found) {
+            continue;
+        }
+        Account& account = *found;
+        FullProfileData played;
+        AddPlayStatistics(db, player, played);
+        account.Player.PendingSurrenderTutorial = nlohmann::ordered_json{
+            {"logturns", logicalTurn},
+            {"rt", game.Settings().RealTimeGame},
+            {"BootPercentage", RoundHalfAway(played.BootPercentageInt / 100.0)},
+            {"TimesBooted", played.TimesBooted}}.dump();
+        accounts.Save(account);
+    }
 }
 
 }  // namespace quorvel::server

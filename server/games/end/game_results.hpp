@@ -21,6 +21,10 @@ void SettleGameEnd(Transaction& db, const HostedGame& game);
 /// with as few armies, and large attacks held off).
 void AwardTurnAchievements(Transaction& db, const HostedGame& game);
 
+/// Marks each account booted since the game was loaded as due for the surrender tutorial, which starts at its next
+/// sign-in: the turn it was booted in, whether the game is played in real time, and its boots so far.
+void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game);
+
 /// Notes that `invited` came to the game through an invitation that `inviter` sent to their address before they had
 /// an account, and earns the inviter the achievements of how many they have brought. An account that somebody
 /// brought already keeps its inviter.

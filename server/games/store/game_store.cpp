@@ -132,6 +132,7 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
         }
     }
     GameRows(_db).Put(row);
+    MarkBootedForSurrenderTutorial(_db, game);
     if (turnPlayed) {
         AwardTurnAchievements(_db, game);
     }

@@ -15,6 +15,7 @@
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -22,6 +23,7 @@
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/community/map_files.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
 namespace quorvel::test {
@@ -174,6 +176,83 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     });
     EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(2));
     EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
+}
+
+TEST_F(GameEnd, TheWinnersNoticesComeWithTheGameAndTheGamesListUntilTheyAreSeen) {
+    const GameIDType game = WonByAnn();
+    const auto latest = [&](const Account& who) {
+        return Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, who.Login(), game).Require().Toasts;
+    };
+    const auto links = [&](const Account& who) {
+        return Client->Ask(Message::GetGameLinksAsync, who.Login(), game).Require().ToastsOpt;
+    };
+    const auto list = [&](const Account& who) {
+        return Client->Ask(Message::GetMyGamesAsync, who.Login(), MyGamesFilters(), false, 0, false, false)
+            .Require()
+            .Toasts;
+    };
+    const std::optional<Toasts> toasts = latest(Ann);
+    ASSERT_TRUE(toasts.has_value());
+    ASSERT_THAT(toasts->UnseenToasts, testing::Not(IsEmpty()));
+    EXPECT_TRUE(std::holds_alternative<ToastDataPointAward>(*toasts->UnseenToasts[0].Data));
+    EXPECT_EQ(toasts->UnseenToasts[0].GameID, game);
+    for (const std::optional<Toasts>& same : std::vector{links(Ann), list(Ann)}) {
+        ASSERT_TRUE(same.has_value());
+        EXPECT_EQ(same->UnseenToasts.size(), toasts->UnseenToasts.size());
+    }
+    EXPECT_EQ(latest(Bob), std::nullopt) << "the loser was given nothing";
+    EXPECT_EQ(links(Bob), std::nullopt);
+
+    std::vector<std::int64_t> seen;
+    for (const Toast& toast : toasts->UnseenToasts) {
+        seen.push_back(toast.ID);
+    }
+    ASSERT_FALSE(Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), seen).Error);
+    EXPECT_EQ(latest(Ann), std::nullopt);
+    EXPECT_EQ(list(Ann), std::nullopt);
+}
+
+TEST_F(GameEnd, EachLevelReachedIsToldApartWithTheMapsThatItUnlocks) {
+    WriteMapList(
+        Data.Path() / "files",
+        std::vector{
+            MapInfo{.CreatorName = "Ida",
+                    .FamilyID = MapFamilyIDType(31),
+                    .MapID = MapIDType(310),
+                    .Name = "Fjords",
+                    .UnlockLevel = 2,
+                    .VisionRevision = 4},
+            MapInfo{.FamilyID = MapFamilyIDType(32), .MapID = MapIDType(320), .Name = "Steppe", .UnlockLevel = 3},
+            MapInfo{.FamilyID = MapFamilyIDType(33), .MapID = MapIDType(330), .Name = "Atolls", .UnlockLevel = 4}});
+    // Enough for levels 2 and 3, not for 4.
+    const int pointsToLevel3 = PointValues::Get(1).Points + PointValues::Get(2).Points;
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account ann = accounts.Get(Ann.ID);
+        ann.Player.PointsThisLevel = pointsToLevel3 - 100;
+        accounts.Save(ann);
+    });
+    WonByAnn();
+    ASSERT_EQ(Record(Ann).Level, 3);
+
+    std::vector<ToastDataLevelUp> levelUps;
+    for (const Toast& toast : ToastsOf(Ann).UnseenToasts) {
+        if (const auto* levelUp = std::get_if<ToastDataLevelUp>(&*toast.Data)) {
+            levelUps.push_back(*levelUp);
+        }
+    }
+    ASSERT_THAT(levelUps, SizeIs(2));
+    EXPECT_EQ(levelUps[0].NewLevel, 2);
+    ASSERT_THAT(levelUps[0].MapsUnlocked, SizeIs(1));
+    const UnlockedMapInfo& fjords = levelUps[0].MapsUnlocked[0];
+    EXPECT_EQ(fjords.Name, "Fjords");
+    EXPECT_EQ(fjords.CreatorName, "Ida");
+    EXPECT_EQ(fjords.FamilyID, MapFamilyIDType(31));
+    EXPECT_EQ(fjords.MapID, MapIDType(310));
+    EXPECT_EQ(fjords.VisionRevision, 4);
+    EXPECT_EQ(levelUps[1].NewLevel, 3);
+    ASSERT_THAT(levelUps[1].MapsUnlocked, SizeIs(1));
+    EXPECT_EQ(levelUps[1].MapsUnlocked[0].Name, "Steppe");
 }
 
 TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinner) {
