@@ -607,7 +607,7 @@ void ClanWars::GrantCoins(const std::vector<ClanWarReward>& rewards, ClanIDType 
         const int each = static_cast<int>(std::floor(reward.Value / static_cast<double>(members.size())));
         for (const PlayerIDType member : members) {
             if (each > 0) {
-                Coins(_db).Grant(member, each, CoinMovement::FreeGift);
+                Coins(_db, _core, _after).Grant(member, each, CoinMovement::FreeGift);
             }
         }
         (void)why;
