@@ -1058,6 +1058,11 @@ const std::vector<Migration>& SchemaMigrations() {
             INSERT INTO look_alike_refolds (name, after) SELECT 'accounts', 0 WHERE EXISTS (SELECT 1 FROM accounts);
             INSERT INTO look_alike_refolds (name, after) SELECT 'clans', 0 WHERE EXISTS (SELECT 1 FROM clans);
         )"},
+        // When each player last made a request, to the minute (`NoteLastSeen`); unknown for those who have made none
+        // since.
+        {47, R"(
+            ALTER TABLE accounts ADD COLUMN last_seen INTEGER;
+        )"},
     };
     return kSteps;
 }

@@ -9,6 +9,7 @@
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
@@ -138,6 +139,14 @@ TEST(ChatMessageLinkColor, FollowsTheBubble) {
     EXPECT_EQ(ChatMessageText::LinkColor(GameColor::FromIndex(5)), "white");
     EXPECT_EQ(ChatMessageText::LinkColor(GameColor::FromIndex(20)), "white");
     EXPECT_NE(ChatMessageText::LinkColor(std::nullopt), "blue");  // the dark surface of the chat
+    // On every colour a link reads as the text beside it does: white beside light text, blue beside black.
+    for (const GameColor& color : GameColor::AllColors()) {
+        if (color.Index == 5 || color.Index == 20) {
+            continue;
+        }
+        const bool lightText = Utility::TextOnGameColor(color) != kBlack;
+        EXPECT_EQ(ChatMessageText::LinkColor(color), lightText ? "white" : "blue") << color.Index;
+    }
 }
 
 // The panel and its view-model.
