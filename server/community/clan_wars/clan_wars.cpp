@@ -253,6 +253,8 @@ void ClanWars::Signup(PlayerIDType player, int timeslot, std::optional<TemplateI
     Require(!slot->Started, ErrorTypes::TimeslotAlreadyStarted);
     const std::optional<ClanIDType> clan = ClanOf(player);
     Require(clan.has_value(), ErrorTypes::ClanKeyNotFound);
+    // Those who look at the timeslot hear that its queues changed, and each reads them again as they may see them.
+    TellQueuesChanged(timeslot);
     if (!templateID) {
         _db.Execute("DELETE FROM clan_war_signups WHERE timeslot = ? AND account = ?",
                     {std::int64_t{timeslot}, Id(player)});
@@ -441,6 +443,15 @@ std::optional<GameIDType> ClanWars::MakeGame(const Season& season, TemplateIDTyp
                   SharedUtility::FormatException(error));
         return std::nullopt;
     }
+}
+
+void ClanWars::TellQueuesChanged(int timeslot) {
+    // Before the start each viewer sees their own clan's names only, so the push carries no state.
+    _after.push_back(
+        [&core = _core, timeslot,
+         frame = Message::HandleClanWarTimeslotUpdate.Frame(timeslot, std::optional<GetClanWarTimeslotReturn>())] {
+            core.Sockets.Push(fmt::format("{}{}", kTimeslotChannel, timeslot), frame);
+        });
 }
 
 void ClanWars::PushTimeslot(int timeslot) {
