@@ -42,6 +42,11 @@ struct LobbyChange {
     void Save(Caller& who) {
         Store.Save(Game);
         TellGameChanged(who.Request, Game.Game.ID, false, true);
+        // The lists of games of its players, which follow no game's own channel, show at once who has joined,
+        // declined or been invited since.
+        who.Request.AfterCommit.push_back([&core = who.Request.Server, game = Game.Game.ID, people = PeopleIn(Game)] {
+            PushToTheirLists(core, game, people);
+        });
     }
 };
 
