@@ -3,6 +3,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
+#include "server/games/pictures/turn_pictures.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
@@ -135,6 +136,7 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
     if (turnPlayed) {
         AwardTurnAchievements(_db, game);
     }
+    TurnPictures::QueueIfNeeded(_db, game, turnPlayed);
     Coins coins = _after ? Coins(_db, _core, *_after) : Coins(_db);
     SettleGameEnd(_db, coins, game);
 }
