@@ -42,11 +42,15 @@ struct LobbyChange {
     void Save(Caller& who) {
         Store.Save(Game);
         TellGameChanged(who.Request, Game.Game.ID, false, true);
-        // The lists of games of its players, which follow no game's own channel, show at once who has joined,
-        // declined or been invited since.
-        who.Request.AfterCommit.push_back([&core = who.Request.Server, game = Game.Game.ID, people = PeopleIn(Game)] {
-            PushToTheirLists(core, game, people);
-        });
+    }
+
+    /// The lists of games of its other players, which follow no game's own channel, show at once that the caller
+    /// joined or left it.
+    void TellTheOthersLists(Caller& who) const {
+        std::vector<PlayerIDType> others = PeopleIn(Game);
+        std::erase(others, who.ID);
+        who.Request.AfterCommit.push_back(
+            [&core = who.Request.Server, game = Game.Game.ID, others] { PushToTheirLists(core, game, others); });
     }
 };
 
@@ -120,6 +124,7 @@ bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, 
     PayEntryFee(coins, lobby.Game, who.ID);
     StartIfFull(lobby.Game);
     lobby.Save(who);
+    lobby.TellTheOthersLists(who);
     // A host whose invitation a player accepts earns an achievement, in the games that players make themselves.
     if (lobby.Game.Creator != who.ID && !lobby.Game.Settings().IsTournamentLadderQuickmatchOrClanWar()) {
         Accounts accounts(who.Db);
@@ -181,6 +186,7 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
         StartIfFull(lobby.Game);
     }
     lobby.Save(who);
+    lobby.TellTheOthersLists(who);
     if (const std::optional<std::string>& series = lobby.Game.Settings().AutoGameID;
         series && lobby.Game.Game.State != GameState::WaitingForPlayers) {
         OpenAutoGame(lobby.Store, *series);
@@ -210,6 +216,7 @@ bool DeclineGame(Caller& who, GameIDType gameID, bool) {
     const int removed = who.Db.Execute("DELETE FROM game_chat WHERE game = ? AND sender = ?", {Id(gameID), Id(who.ID)});
     StartIfFull(lobby.Game);
     lobby.Save(who);
+    lobby.TellTheOthersLists(who);
     if (removed > 0) {
         TellGameChanged(who.Request, gameID, true, false);
     }
