@@ -102,7 +102,8 @@ protected:
             if (change) {
                 change(stored);
             }
-            server::SettleGameEnd(db, stored);
+            server::Coins coins(db);
+            server::SettleGameEnd(db, coins, stored);
         });
     }
 
