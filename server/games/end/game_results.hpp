@@ -12,9 +12,11 @@
 
 namespace quorvel::server {
 
+class Coins;
+
 /// Gives what a finished game gives, once: the first save of the finished game settles it in the same
 /// transaction, and every later save finds it settled. Nothing happens for a game still played.
-void SettleGameEnd(Transaction& db, const HostedGame& game);
+void SettleGameEnd(Transaction& db, Coins& coins, const HostedGame& game);
 
 /// Earns the human players of a game that has just played a turn the achievements of what they hold at its end
 /// (armies in all, a stack, and most of their territories densely held) and of its moves (small territories taken

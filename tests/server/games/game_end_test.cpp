@@ -105,7 +105,8 @@ protected:
             if (change) {
                 change(stored);
             }
-            server::SettleGameEnd(db, stored);
+            server::Coins coins(db);
+            server::SettleGameEnd(db, coins, stored);
         });
     }
 
@@ -375,6 +376,34 @@ TEST_F(GameEnd, EveryoneWhoPlayedAFogGameIsToldOnceThatItsFogHasLifted) {
         store.Save(again);
     });
     EXPECT_THAT(notices(Ann), SizeIs(1)) << "saving the finished game again tells no one twice";
+}
+
+// Each movement of a coin game's coins reaches the mover's own devices at once with the balance it leaves, and no
+// one else's: the fee its creator pays, the fee of one who joins, and the prize at its end.
+TEST_F(GameEnd, TheCoinsThatAGameMovesAreToldToEachPlayersOwnDevicesWithTheirBalance) {
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Coins(db).Grant(Ann.ID, 100, server::CoinMovement::FreeGift);
+        server::Coins(db).Grant(Bob.ID, 100, server::CoinMovement::FreeGift);
+    });
+    SocketClient annsDevice(Port(), Ann.Cookie());
+    SocketClient bobsDevice(Port(), Bob.Cookie());
+    const auto told = [](SocketClient& device) -> std::optional<int> {
+        const std::optional<nlohmann::json> news = NextGenericDown(device);
+        if (!news || news->at("command") != "CoinsChanged") {
+            return std::nullopt;
+        }
+        return news->at("Coins").get<int>();
+    };
+    GameStartSettings paid = Ranked();
+    paid.CoinEntryFee = 10;
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, paid);
+    EXPECT_EQ(told(annsDevice), 89) << "the creator's fee and the cost of making the game";
+    Accept(Bob, game);
+    EXPECT_EQ(told(bobsDevice), 90);
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+    EXPECT_EQ(told(annsDevice), 89 + 18) << "the prize";
+    EXPECT_FALSE(NextGenericDown(annsDevice, std::chrono::milliseconds(300))) << "told once of each movement";
+    EXPECT_FALSE(NextGenericDown(bobsDevice, std::chrono::milliseconds(300))) << "nor of the other's coins";
 }
 
 TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {
