@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/maps/game_maps.hpp"
@@ -163,13 +164,18 @@ int Ladders::CurrentSeason(LadderIDType ladder) {
     _db.Execute("INSERT INTO ladder_seasons (ladder, number, started) VALUES (?, ?, ?)",
                 {Id(ladder), std::int64_t{next}, started + passed * length});
     std::vector<std::pair<PlayerIDType, int>> goingOn;
+    std::vector<PlayerIDType> seasonWinners;
     {
         Rows teams = _db.Query("SELECT account, record, version FROM ladder_teams WHERE ladder = ? AND season = ?",
                                {Id(ladder), std::int64_t{number}});
         while (teams.executeStep()) {
             const LadderTeam team = FromBlob(_db, teams.getColumn(1), teams.getColumn(2));
+            const PlayerIDType player(teams.getColumn(0).getInt());
             if (LadderPage::IsPlaying(team)) {
-                goingOn.emplace_back(PlayerIDType(teams.getColumn(0).getInt()), team.DesiredGamesAtOnce);
+                goingOn.emplace_back(player, team.DesiredGamesAtOnce);
+            }
+            if (team.CurrentRank == 1) {
+                seasonWinners.push_back(player);
             }
         }
     }
@@ -177,6 +183,15 @@ int Ladders::CurrentSeason(LadderIDType ladder) {
         LadderTeam team = TeamOf(ladder, next, player);
         team.DesiredGamesAtOnce = gamesAtOnce;
         Save(ladder, next, player, team);
+    }
+    // Those first as the season ended have won it.
+    Accounts accounts(_db);
+    for (const PlayerIDType player : seasonWinners) {
+        std::optional<Account> account = accounts.Find(player);
+        if (account && !account->Deleted &&
+            EarnAchievement(_db, *account, AchievementEnum::WonSeasonalLadder, std::nullopt)) {
+            accounts.Save(*account);
+        }
     }
     return next;
 }
@@ -347,7 +362,28 @@ void Ladders::Rank(LadderIDType ladder, int season) {
         if (newRank != Ladder::NotRanked) {
             team.BestRank = team.BestRank == 0 ? newRank : std::min(team.BestRank, newRank);
         }
-        Save(ladder, season, PlayerIDType(static_cast<int>(teams[at].first)), team);
+        const PlayerIDType player(static_cast<int>(teams[at].first));
+        Save(ladder, season, player, team);
+        if (newRank == 1) {
+            EarnFirstPlace(ladder, player);
+        }
+    }
+}
+
+/// Each ladder but the seasonal one, whose trophy is for winning a season, gives one for reaching first place.
+void Ladders::EarnFirstPlace(LadderIDType ladder, PlayerIDType player) {
+    std::optional<AchievementEnum> trophy;
+    switch (static_cast<LadderEnum>(ladder.GetValue())) {
+        case LadderEnum::OneVersusOne: trophy = AchievementEnum::RankedFirstOn1v1Ladder; break;
+        case LadderEnum::TwoVersusTwo: trophy = AchievementEnum::RankedFirstOn2v2Ladder; break;
+        case LadderEnum::ThreeVersusThree: trophy = AchievementEnum::RankedFirstOn3v3Ladder; break;
+        case LadderEnum::RealTime: trophy = AchievementEnum::RankedFirstOnRTLadder; break;
+        case LadderEnum::Seasonal: break;
+    }
+    Accounts accounts(_db);
+    std::optional<Account> account = accounts.Find(player);
+    if (trophy && account && !account->Deleted && EarnAchievement(_db, *account, *trophy, std::nullopt)) {
+        accounts.Save(*account);
     }
 }
 

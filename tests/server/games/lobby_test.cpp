@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/lobby/seat_prerequisites.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
+#include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -22,6 +24,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::IsEmpty;
+using testing::SizeIs;
 using testing::UnorderedElementsAre;
 
 class Lobby : public GamesTest {
@@ -360,6 +363,44 @@ TEST_F(Lobby, AnInvitationByAddressWaitsForItsAccount) {
     EXPECT_THAT(YourTurn(dan), ElementsAre(game.GetValue()));
     Accept(dan, game);
     EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+}
+
+TEST_F(Lobby, APlayerBroughtByAnInvitationToTheirAddressNamesTheirInviterWhoEarnsTheAchievementsOfBringingThem) {
+    const auto record = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID).Player; });
+    };
+    std::vector<PlayerInvite> invites{InviteOf(Ann)};
+    for (int i = 1; i <= 5; ++i) {
+        invites.push_back({.InviteString = fmt::format("new{}@example.org", i)});
+    }
+    Create(Ann, invites);
+    std::vector<Account> brought;
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_FALSE(record(Ann).Achievements.IsEnabled(AchievementEnum::Invited5Friends));
+        brought.push_back(MakeAccount(fmt::format("new{}@example.org", i), fmt::format("New {}", i)));
+        EXPECT_THAT(YourTurn(brought.back()), SizeIs(1));
+    }
+    EXPECT_TRUE(record(Ann).Achievements.IsEnabled(AchievementEnum::Invited5Friends));
+    EXPECT_FALSE(record(Ann).Achievements.IsEnabled(AchievementEnum::Invited15Friends));
+    EXPECT_EQ(record(brought.front()).InvitedBy, Ann.ID);
+    // An invitation from somebody else later does not change who brought them.
+    Create(Bob, {InviteOf(Bob), InviteOf(brought.front())});
+    YourTurn(brought.front());
+    EXPECT_EQ(record(brought.front()).InvitedBy, Ann.ID);
+    EXPECT_FALSE(record(Bob).InvitedBy);
+
+    // The one brought reaches level 15: their inviter earns it.
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(brought.front().ID);
+        account.Player.Level = 14;
+        account.Player.PointsThisLevel = PointValues::Get(14).Points - 1;
+        ASSERT_TRUE(server::EarnAchievement(db, account, AchievementEnum::Rated1Map, std::nullopt));
+        accounts.Save(account);
+    });
+    EXPECT_EQ(record(brought.front()).Level, 15);
+    EXPECT_TRUE(record(Ann).Achievements.IsEnabled(AchievementEnum::InvitedReachedLevel15));
+    EXPECT_FALSE(record(Ann).Achievements.IsEnabled(AchievementEnum::InvitedReachedLevel30));
 }
 
 TEST_F(Lobby, InvitationsThatBreakTheRulesAreRefused) {
