@@ -333,7 +333,7 @@ void ArmyNumberMesh::SetObstacles(std::vector<Rect> obstacles) {
 
 ArmyNumberMesh::ArmyNumberMesh(std::string name, engine::Object& parent, float charWidth, int renderQueue,
                                std::vector<ArmyNumberMeshObject> numbers, bool renderSpecialUnitText)
-    : _objects(std::move(numbers)), _renderSpecialUnitText(renderSpecialUnitText), _renderQueue(renderQueue) {
+    : RenderSpecialUnitText(renderSpecialUnitText), _objects(std::move(numbers)), _renderQueue(renderQueue) {
     for (std::size_t i = 0; i < _objects.size(); ++i) {
         Assert::Fatal(_dict.try_emplace(_objects[i].ID, i).second, "Two numbers for {}", _objects[i].ID);
         if (_objects[i].Latest().PulsateStroke) {
@@ -446,13 +446,13 @@ void ArmyNumberMesh::PlaceSpecialUnitLabels(const ArmyNumberMeshObject& number,
     static const TextStyle kOverHead{
         .Size = 82, .Weight = FontWeight::Bold, .Italic = true, .Rich = false, .Wrap = false};
     const auto existing = _specialUnitLabels.find(number.ID);
-    if (!_renderSpecialUnitText && existing == _specialUnitLabels.end()) {
+    if (!RenderSpecialUnitText && existing == _specialUnitLabels.end()) {
         return;
     }
     Dictionary<std::string, Handle<WorldText>> kept;
     const ArmyString& string = number.CurrentlyDisplaying;
     const auto& items = string.Items();
-    for (std::size_t i = 0; i < items.size() && _renderSpecialUnitText; ++i) {
+    for (std::size_t i = 0; i < items.size() && RenderSpecialUnitText; ++i) {
         const SpecialUnit* unit = items[i].UnitOpt;
         const std::optional<std::string> text = unit ? unit->TextOverHead() : std::nullopt;
         // A picture that has not arrived yet has no quad to stand on; its text comes with it.

@@ -135,6 +135,9 @@ public:
     /// The text over the head of a special unit of that number, as drawn, or null where none is drawn.
     const engine::WorldText* SpecialUnitLabelOpt(const std::string& id, const Guid& unit) const;
 
+    /// Whether the texts over the special units' heads are written.
+    const bool RenderSpecialUnitText;
+
 private:
     /// Moves apart the numbers that would lie over each other at this width; true when any moved.
     bool Spread(float charWidth);
@@ -156,7 +159,6 @@ private:
     /// The step of the pulse that the strokes were last written at.
     std::int64_t _pulseStep = -1;
     bool _invalidatedVertices = false;
-    bool _renderSpecialUnitText;
     int _renderQueue;
     /// By number, then by the unit's ID.
     Dictionary<std::string, Dictionary<std::string, engine::Handle<engine::WorldText>>> _specialUnitLabels;
