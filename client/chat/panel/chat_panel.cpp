@@ -11,6 +11,7 @@
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/controls/button.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -19,6 +20,7 @@
 #include "shared/viewmodels/live/chat/game_chat_vm.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/session/refresh_button_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -65,10 +67,25 @@ PrivateChat::PrivateChat(Chat& chat, PlayerIDType player, Handle<Tab> tab, Handl
                         return;
                     }
                     Contents->ClearTextBox(text);
-                    _chat.VM().GotNewMessages(reply.Value.value_or(std::vector<GameMessage>()), true, false, true);
+                    const std::vector<GameMessage> messages = reply.Value.value_or(std::vector<GameMessage>());
+                    _chat.VM().GotNewMessages(messages, true, false, true);
                     Contents->SetTextBoxFocus(0);
                     Contents->ScrollToBottom();
+                    // The answer can show a turn that this device has not seen yet.
+                    std::optional<int> newestTurn;
+                    for (const GameMessage& msg : messages) {
+                        if (msg.TurnNumber) {
+                            newestTurn = std::max(newestTurn.value_or(*msg.TurnNumber), *msg.TurnNumber);
+                        }
+                    }
+                    if (LiveVM* live = _chat.Owner_().LiveOpt; live && newestTurn) {
+                        live->CheckRefresh(*newestTurn);
+                    }
                 })));
+        // A line said is a sign of life: the game is looked at more often for a while.
+        if (RefreshButtonVM* refresh = _chat.Owner_().RefreshButton) {
+            refresh->GameUpdated();
+        }
         return true;
     };
     Contents->RetrieveClicked = [this] { RetrieveHistoryClicked(); };
@@ -87,7 +104,12 @@ void PrivateChat::RetrieveHistoryClicked() {
                              Contents->Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
                                  if (reply.Error) {
                                      Contents->SetRetrieveButtonEnabled(true);
-                                     reply.ThrowIfError();
+                                     if (!reply.Is(ErrorTypes::ServerGameKeyNotFound)) {
+                                         reply.ThrowIfError();
+                                     }
+                                     AlertVM::DoPopup(_chat.Owner_().Stack,
+                                                      std::string(GameChatVM::DeletedGameRetrieveText));
+                                     return;
                                  }
                                  std::vector<GameMessage> older = reply.Value.value_or(std::vector<GameMessage>());
                                  if (older.size() > GameChatVM::MaxRetrievedIntoSide) {

@@ -278,6 +278,39 @@ TEST_F(AGameWithChat, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
     TalkPrivately(*this);
 }
 
+TEST_F(AGameWithChat, APrivateLineThatShowsANewerTurnRefreshesTheGame) {
+    Live& live = Open();
+    LiveVM& vm = *live.VM();
+    PlayerIDType other;
+    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
+        if (!vm.Links.IsUs(id)) {
+            other = id;
+        }
+    }
+    int refreshes = 0;
+    vm.Refreshed.Add(vm, [&refreshes](const RefreshChanges&) { ++refreshes; });
+    LiveChat& drawer = *live.ChatDrawer;
+    Click("CollapseButton");
+    Advance(500);
+    drawer.ChatPanel->ActivatePrivateChat(other);
+    Settle();
+    ChatTab& conversation = *drawer.ChatPanel->GetOrCreatePrivateChatTab(other).Contents;
+    const int turn = vm.Links.GameDetails().NumberOfTurns;
+    const PlayerIDType us = vm.Links.RequireUs().ID();
+    // An answer of this turn changes nothing; one of a later turn brings the game up to it.
+    for (const auto& [shownTurn, refreshed] : {std::pair{turn, 0}, std::pair{turn + 5, 1}}) {
+        Fill(conversation.SendChatText, "psst");
+        Ui.Click(conversation.SendChatButton);
+        Settle();
+        GameMessage line = Said(30 + shownTurn, us, "psst");
+        line.ToPlayerID = other;
+        line.TurnNumber = shownTurn;
+        Server.Take(Message::SendChatAsync).Answer(std::vector<GameMessage>{line});
+        Settle();
+        EXPECT_EQ(refreshes, refreshed) << shownTurn;
+    }
+}
+
 TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAutopilot) {
     Live& live = Open();
     // The players stand in the lower half of the right column.
