@@ -6,6 +6,7 @@
 #include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/profile_lists.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/ladders/ladders.hpp"
@@ -280,6 +281,7 @@ std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
         reply.Awarded.emplace(value, true);
     }
     accounts.Save(account);
+    reply.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
     return reply;
 }
 
