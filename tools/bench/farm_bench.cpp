@@ -3,13 +3,16 @@
 // database in a network namespace of its own (tools/scripts/farm): each is measured at three sizes of a crowd of
 // signed-in sockets, every socket from an address of its own as players' are, so that the balancer spreads them.
 //
-// At each size every socket of the crowd sends at once, round after round: the floor, an empty Socket.IO round trip;
-// a write (a change of time zone); a read (the player's full profile); the friends list; the commit of its turn in a
-// game of two, of which the second commit resolves the turn; and a post to its chat room of fifty, which every other
-// socket of the room hears pushed, from whichever process it is on. Each round of a request is taken in turn with a
-// round of the floor, so that both meet the same moment of a shared machine, and its 99th percentile is given in
-// floors. The sockets held are those that stayed open and answered through every round. The database is made afresh for
-// each store and each farm, and gathers its statistics once the first size's rounds have warmed it up.
+// At each size every socket of the crowd sends at once, round after round: a write (a change of time zone); a read
+// (the player's full profile); the friends list; the commit of its turn in a game of two, of which the second commit
+// resolves the turn; and a post to its chat room of fifty, which every other socket of the room hears pushed, from
+// whichever process it is on. Each member also holds a socket to the floor (tools/bench/floor_server.hpp), an empty
+// server that answers the same requests with the same bytes and pushes the same posts, on the first server
+// process's cores; each round of a request is taken in turn with the same round to the floor, so that both meet the
+// same moment of a shared machine, and its 99th percentile is given in that floor's. A round of the server's own
+// heartbeat is reported beside them. The sockets held are those that stayed open and answered through every round.
+// The database is made afresh for each store and each farm, and gathers its statistics once the first size's rounds
+// have warmed it up.
 
 #include <algorithm>
 #include <array>
@@ -67,6 +70,7 @@
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 #include "tools/bench/crowd_wire.hpp"
+#include "tools/bench/floor_server.hpp"
 #include "tools/sim/core/deploy_only_bot.hpp"
 
 namespace quorvel {
@@ -98,7 +102,7 @@ const std::vector<std::string> kCrowdOptions{
     "--no-auto-games", "--no-rate-limits",           "--connections-per-address",
     "1000000",         "--socket-frames-per-second", "1000000"};
 
-enum class Kind { Floor, Write, Read, Friends, Turn, Chat };
+enum class Kind { Heartbeat, Write, Read, Friends, Turn, Chat };
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
@@ -452,9 +456,19 @@ private:
     std::int32_t _number = 1;
 };
 
-/// One player's socket, read without pause, with its game and its room.
+/// The same player's socket to the floor, which answers what the server would without doing any of its work.
+struct FloorLine {
+    explicit FloorLine(net::io_context& context) : Socket(context) {}
+
+    websocket::stream<beast::tcp_stream> Socket;
+    beast::flat_buffer Buffer;
+    std::deque<std::string> Outbox;
+    std::atomic<bool> Open = false;
+};
+
+/// One player's socket, read without pause, with its game and its room, and its socket to the floor.
 struct Member {
-    explicit Member(net::io_context& context) : Socket(context) {}
+    explicit Member(net::io_context& context) : Socket(context), Floor(context) {}
 
     websocket::stream<beast::tcp_stream> Socket;
     beast::flat_buffer Buffer;
@@ -477,6 +491,7 @@ struct Member {
     bool Refused = false;     ///< Whether the last answer was an error.
     std::string Refusal;      ///< The last error's words.
     std::atomic<Clock::rep> Sent{0};
+    FloorLine Floor;
 };
 
 /// The crowd of one set of servers: its accounts, games, rooms and sockets, made once for every size.
@@ -490,6 +505,14 @@ public:
         }
         Seat();
         GiveClans();
+        {
+            // The floor has the first server process's cores, as many threads as it has of them.
+            const CoreSplit::OnServerCores pinned(CoreSplit::Here(), 1);
+            _floor = std::make_unique<bench::FloorServer>(kMostSockets);
+        }
+        for (const auto& member : _members) {
+            _floor->Seat(member->Index, member->Cookie, member->Room);
+        }
         const auto connecting = Clock::now();
         for (auto& member : _members) {
             try {
@@ -502,6 +525,15 @@ public:
             }
         }
         _connectsPerSecond = kMostSockets / std::chrono::duration<double>(Clock::now() - connecting).count();
+        for (auto& member : _members) {
+            try {
+                ConnectToFloor(*member);
+            } catch (const std::exception& error) {
+                if (_connectFailure.empty()) {
+                    _connectFailure = fmt::format("socket {} to the floor: {}", member->Index, error.what());
+                }
+            }
+        }
         for (net::io_context& context : _contexts) {
             _threads.emplace_back([&context] { context.run(); });
         }
@@ -515,6 +547,7 @@ public:
             thread.join();
         }
         _members.clear();
+        _floor.reset();
         _servers.reset();
     }
     Crowd(const Crowd&) = delete;
@@ -536,13 +569,15 @@ public:
         int Undone = 0;
     };
 
-    /// Every one of the first `count` members sends its `kind` at once; done once each is answered and, for a post,
-    /// heard by every other member of its room among them.
-    Figures Round(int count, Kind kind) {
+    /// Every one of the first `count` members sends its `kind` at once, to the servers or to the floor; done once
+    /// each is answered and, for a post, heard by every other member of its room among them. The floor's round of a
+    /// kind answers what the servers' last round of it did, so it follows one.
+    Figures Round(int count, Kind kind, bool toFloor = false) {
         const int round = ++_round;
         std::vector<Member*> open;
         for (int i = 0; i < count; ++i) {
-            if (_members[i]->Open && !(kind == Kind::Turn && _members[i]->Committed)) {
+            const bool held = toFloor ? _members[i]->Open && _members[i]->Floor.Open : _members[i]->Open.load();
+            if (held && !(kind == Kind::Turn && _members[i]->Committed)) {
                 open.push_back(_members[i].get());
             }
         }
@@ -550,7 +585,7 @@ public:
             const std::scoped_lock lock(_mutex);
             _figures = {};
             _unanswered = static_cast<int>(open.size());
-            _unheard = kind == Kind::Chat ? ExpectedPushes(open) : 0;
+            _unheard = kind == Kind::Chat ? ExpectedPushes(open, toFloor ? _floor.get() : nullptr) : 0;
             _count = count;
             _kind = kind;
         }
@@ -562,11 +597,15 @@ public:
             Member& member = *each;
             const std::int32_t number = ++_number;
             std::string packet = Packet(member, kind, number, round);
-            net::post(member.Socket.get_executor(), [this, &member, number, packet = std::move(packet)] {
+            net::post(member.Socket.get_executor(), [this, &member, number, toFloor, packet = std::move(packet)] {
                 member.Number = number;
                 member.Refused = false;
                 member.Sent = Clock::now().time_since_epoch().count();
-                bench::Send(member, packet);
+                if (toFloor) {
+                    bench::Send(member.Floor, packet);
+                } else {
+                    bench::Send(member, packet);
+                }
             });
         }
         std::unique_lock lock(_mutex);
@@ -580,7 +619,7 @@ public:
         figures.Undone = _servers->CommitsUndone() - undoneBefore;
         _count = 0;
         lock.unlock();
-        if (kind == Kind::Turn) {
+        if (kind == Kind::Turn && !toFloor) {
             // A game's turn moves on once both of its players' commits were taken, in this round or before.
             for (Member* member : open) {
                 member->Committed = member->Number == 0 && !member->Refused;
@@ -616,6 +655,10 @@ public:
     int Held(int count) const {
         return static_cast<int>(std::count_if(_members.begin(), _members.begin() + count,
                                               [](const auto& member) { return member->Open.load(); }));
+    }
+    int HeldByFloor(int count) const {
+        return static_cast<int>(std::count_if(_members.begin(), _members.begin() + count,
+                                              [](const auto& member) { return member->Floor.Open.load(); }));
     }
 
     double ConnectsPerSecond() const { return _connectsPerSecond; }
@@ -657,22 +700,27 @@ private:
     /// The address of 127.0.0.0/8 that a member connects from, its own.
     static std::string From(int index) { return fmt::format("127.1.{}.{}", index / 250, index % 250 + 1); }
 
-    /// Each post is heard by every other open socket of its room.
-    static std::int64_t ExpectedPushes(const std::vector<Member*>& open) {
+    /// Each post is heard by every other open socket of its room; on the floor, each post whose push it knows.
+    static std::int64_t ExpectedPushes(const std::vector<Member*>& open, const bench::FloorServer* floor) {
         std::map<int, std::int64_t> rooms;
+        std::map<int, std::int64_t> posters;
         for (const Member* member : open) {
             ++rooms[member->Room];
+            if (!floor || floor->KnowsPushOf(member->Index)) {
+                ++posters[member->Room];
+            }
         }
         std::int64_t pushes = 0;
         for (const auto& [room, members] : rooms) {
-            pushes += members * (members - 1);
+            pushes += posters[room] * (members - 1);
         }
         return pushes;
     }
 
     std::string Packet(const Member& member, Kind kind, std::int32_t number, int round) const {
         switch (kind) {
-            case Kind::Floor: return fmt::format("3:::{}{:04X}", server::SocketPackets::kHeartbeatAsk, number & 0xFFFF);
+            case Kind::Heartbeat:
+                return fmt::format("3:::{}{:04X}", server::SocketPackets::kHeartbeatAsk, number & 0xFFFF);
             case Kind::Write:
                 return Frame(test::RequestFrame(Message::ChangeTimezoneAsync, number, member.Login, round % 600));
             case Kind::Read:
@@ -809,36 +857,57 @@ private:
             throw std::runtime_error(fmt::format("{}, after \"{}\"", error.what(), packet.substr(0, 100)));
         }
         member.Open = true;
-        Read(member);
+        Read(member, member, false);
     }
 
-    void Read(Member& member) {
-        member.Socket.async_read(member.Buffer, [this, &member](beast::error_code error, std::size_t) {
+    /// The member's socket to the floor, from the same address with the same cookie.
+    void ConnectToFloor(Member& member) {
+        auto& socket = beast::get_lowest_layer(member.Floor.Socket).socket();
+        test::OpenFrom(socket, From(member.Index));
+        socket.connect(
+            net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(_floor->Port())));
+        socket.set_option(net::ip::tcp::no_delay(true));
+        member.Floor.Socket.set_option(
+            websocket::stream_base::decorator([cookie = member.Cookie](websocket::request_type& request) {
+                request.set("Cookie", "AuthToken=" + cookie);
+            }));
+        member.Floor.Socket.handshake(fmt::format("127.0.0.1:{}", _floor->Port()), "/socket.io/1/websocket/floor");
+        member.Floor.Socket.text(true);
+        member.Floor.Socket.read(member.Floor.Buffer);
+        member.Floor.Buffer.consume(member.Floor.Buffer.size());
+        member.Floor.Open = true;
+        Read(member, member.Floor, true);
+    }
+
+    /// Reads the member's socket to the servers, or to the floor, for ever.
+    template <class Line>
+    void Read(Member& member, Line& line, bool fromFloor) {
+        line.Socket.async_read(line.Buffer, [this, &member, &line, fromFloor](beast::error_code error, std::size_t) {
             if (error) {
-                member.Open = false;
+                line.Open = false;
                 return;
             }
             const Clock::time_point read = Clock::now();
-            const std::string message = beast::buffers_to_string(member.Buffer.data());
-            member.Buffer.consume(member.Buffer.size());
+            const std::string message = beast::buffers_to_string(line.Buffer.data());
+            line.Buffer.consume(line.Buffer.size());
             std::vector<double> pushes;
             std::optional<double> answer;
             for (const std::string_view packet : test::SocketPackets(message)) {
                 if (packet.starts_with("2::")) {
-                    bench::Send(member, "2::");
+                    bench::Send(line, "2::");
                 } else if (packet.starts_with("3:::")) {
-                    Received(member, packet.substr(4), read, pushes, answer);
+                    Received(member, packet.substr(4), read, pushes, answer, fromFloor);
                 }
             }
             Count(member, pushes, answer);
-            Read(member);
+            Read(member, line, fromFloor);
         });
     }
 
     /// A push of a bench post, by its mark; any other push, which the bench does not wait for; or the answer to the
-    /// member's request in flight.
+    /// member's request in flight. What the servers answer and push, the floor is told, to answer and push alike.
     void Received(Member& member, std::string_view hex, Clock::time_point read, std::vector<double>& pushes,
-                  std::optional<double>& answer) {
+                  std::optional<double>& answer, bool fromFloor) {
         const std::size_t mark = hex.find(_hexMark);
         if (mark != std::string_view::npos && mark % 2 == 0) {
             const Bytes digits = SharedUtility::HexStringToByteArray(hex.substr(mark + _hexMark.size(), 10));
@@ -846,6 +915,9 @@ private:
             if (sender != member.Index && sender < kMostSockets) {
                 const Clock::time_point sent{Clock::duration(_members[sender]->Sent.load())};
                 pushes.push_back(std::chrono::duration<double, std::milli>(read - sent).count());
+                if (!fromFloor && !_floor->KnowsPushOf(sender)) {
+                    _floor->Pushed(sender, hex);
+                }
                 return;
             }
         }
@@ -865,6 +937,8 @@ private:
             member.Refused = reply.Error.has_value();
             if (reply.Error) {
                 member.Refusal = reply.Error->what();
+            } else if (!fromFloor) {
+                _floor->Answered(member.Index, hex);
             }
         }
         member.Number = 0;
@@ -896,6 +970,7 @@ private:
     }
 
     std::unique_ptr<Servers> _servers;
+    std::unique_ptr<bench::FloorServer> _floor;
     std::array<net::io_context, kClientThreads> _contexts;
     std::vector<std::unique_ptr<Member>> _members;
     std::vector<std::thread> _threads;
@@ -907,7 +982,7 @@ private:
     int _unanswered = 0;
     std::int64_t _unheard = 0;
     int _count = 0;
-    Kind _kind = Kind::Floor;
+    Kind _kind = Kind::Heartbeat;
     int _round = 0;
     bool _statisticsGathered = false;
     std::atomic<std::int32_t> _number = 1000;
@@ -926,31 +1001,34 @@ Crowd& CrowdOn(const std::string& target, const std::function<std::unique_ptr<Se
     return *crowd;
 }
 
-/// Every kind of request at `count` sockets, each round taken in turn with one of the floor, and the figures as
-/// counters. The first round of each warms up the sockets and the servers' connections and statements, and is left
-/// out.
+/// Every kind of request at `count` sockets, each round taken in turn with a round of the same requests to the floor,
+/// and the figures as counters. The first rounds of each kind warm up the sockets and the servers' connections and
+/// statements, and tell the floor what to answer; they are left out.
 void Measure(benchmark::State& state, Crowd& crowd, int count) {
     constexpr std::array kMeasured{Kind::Write, Kind::Read, Kind::Friends, Kind::Turn, Kind::Chat};
     for (const Kind kind : kMeasured) {
-        crowd.Round(count, Kind::Floor);
         crowd.Round(count, kind);
+        crowd.Round(count, kind, true);
     }
     crowd.GatherStatistics();
     std::map<Kind, std::vector<Crowd::Figures>> rounds;
+    std::map<Kind, std::vector<Crowd::Figures>> floors;
+    std::vector<Crowd::Figures> heartbeats;
     for (auto _ : state) {
         double seconds = 0;
         for (const Kind kind : kMeasured) {
-            for (const Kind each : {Kind::Floor, kind}) {
-                Crowd::Figures figures = crowd.Round(count, each);
-                seconds += figures.Seconds;
-                rounds[each].push_back(std::move(figures));
-            }
+            Crowd::Figures floor = crowd.Round(count, kind, true);
+            Crowd::Figures figures = crowd.Round(count, kind);
+            seconds += floor.Seconds + figures.Seconds;
+            floors[kind].push_back(std::move(floor));
+            rounds[kind].push_back(std::move(figures));
         }
+        heartbeats.push_back(crowd.Round(count, Kind::Heartbeat));
         state.SetIterationTime(seconds);
     }
-    const auto all = [&](Kind kind, bool pushes) {
+    const auto all = [](const std::vector<Crowd::Figures>& taken, bool pushes) {
         std::vector<double> values;
-        for (const Crowd::Figures& figures : rounds[kind]) {
+        for (const Crowd::Figures& figures : taken) {
             const auto& these = pushes ? figures.Pushes : figures.Answers;
             values.insert(values.end(), these.begin(), these.end());
         }
@@ -970,11 +1048,12 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         }
         return sum;
     };
-    const double floor = Percentile(all(Kind::Floor, false), 0.99);
+    const auto inFloors = [](double p99, double floor) { return floor > 0 ? p99 / floor : 0; };
     state.counters["sockets_held"] = crowd.Held(count);
+    state.counters["floor_sockets_held"] = crowd.HeldByFloor(count);
     state.counters["connects_per_second"] = crowd.ConnectsPerSecond();
     state.counters["servers_rss_mb"] = crowd.ResidentMegabytes();
-    state.counters["floor_p99_ms"] = floor;
+    state.counters["heartbeat_p99_ms"] = Percentile(all(heartbeats, false), 0.99);
     state.counters["target_floors"] = kTargetFloors;
     int refused = 0;
     int unanswered = 0;
@@ -982,10 +1061,12 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
     for (const auto& [kind, name] :
          {std::pair{Kind::Write, "write"}, std::pair{Kind::Read, "read"}, std::pair{Kind::Friends, "friends_list"},
           std::pair{Kind::Turn, "commit"}, std::pair{Kind::Chat, "post"}}) {
-        const std::vector<double> answers = all(kind, false);
+        const std::vector<double> answers = all(rounds[kind], false);
         const double p99 = Percentile(answers, 0.99);
+        const double floor = Percentile(all(floors[kind], false), 0.99);
         state.counters[fmt::format("{}_p99_ms", name)] = p99;
-        state.counters[fmt::format("{}_p99_floors", name)] = floor > 0 ? p99 / floor : 0;
+        state.counters[fmt::format("{}_floor_p99_ms", name)] = floor;
+        state.counters[fmt::format("{}_p99_floors", name)] = inFloors(p99, floor);
         state.counters[fmt::format("{}s_per_second", name)] = static_cast<double>(answers.size()) / seconds(kind);
         // What the servers were given of the cores while they answered, and the answers for each second of it.
         state.counters[fmt::format("{}_servers_cores", name)] = serverSeconds(kind) / seconds(kind);
@@ -1004,23 +1085,32 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
             refused += figures.Refused;
             unanswered += figures.Unanswered;
         }
+        for (const Crowd::Figures& figures : floors[kind]) {
+            unanswered += figures.Unanswered;
+        }
     }
     // Each round every game commits both of its seats, the second resolving the turn.
     state.counters["turns_per_second"] = state.counters["commits_per_second"] / 2;
-    const std::vector<double> pushes = all(Kind::Chat, true);
+    const std::vector<double> pushes = all(rounds[Kind::Chat], true);
+    const double pushFloor = Percentile(all(floors[Kind::Chat], true), 0.99);
     std::int64_t lost = 0;
-    for (const Crowd::Figures& figures : rounds[Kind::Chat]) {
-        lost += figures.Lost;
+    for (const auto* taken : {&rounds[Kind::Chat], &floors[Kind::Chat]}) {
+        for (const Crowd::Figures& figures : *taken) {
+            lost += figures.Lost;
+        }
     }
     state.counters["chat_pushes_per_second"] = static_cast<double>(pushes.size()) / seconds(Kind::Chat);
     state.counters["chat_push_p50_ms"] = Percentile(pushes, 0.5);
     state.counters["chat_push_p99_ms"] = Percentile(pushes, 0.99);
+    state.counters["chat_push_floor_p99_ms"] = pushFloor;
+    state.counters["chat_push_p99_floors"] = inFloors(Percentile(pushes, 0.99), pushFloor);
     state.counters["chat_lost"] = static_cast<double>(lost);
     state.counters["refused"] = refused;
     state.counters["unanswered"] = unanswered;
-    if (crowd.Held(count) < count) {
-        state.SkipWithError(
-            fmt::format("{} of {} sockets held; {}", crowd.Held(count), count, crowd.ConnectFailure()).c_str());
+    if (crowd.Held(count) < count || crowd.HeldByFloor(count) < count) {
+        state.SkipWithError(fmt::format("{} of {} sockets held, {} to the floor; {}", crowd.Held(count), count,
+                                        crowd.HeldByFloor(count), crowd.ConnectFailure())
+                                .c_str());
     } else if (unanswered > 0 || lost > 0) {
         state.SkipWithError(fmt::format("{} requests unanswered and {} pushes lost", unanswered, lost).c_str());
     } else if (refused > 0) {
