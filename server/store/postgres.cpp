@@ -342,13 +342,17 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
             fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values, text));
     }
     TakeCommitsAnswer();
-    if (!_aheadRows.empty() && !ControlsTransaction(text)) {
+    if ((!_aheadRows.empty() || !_ahead.empty()) && !ControlsTransaction(text)) {
         const std::string match = bound.Match();
         if (const auto found = std::ranges::find(_aheadRows, match, &std::pair<std::string, pg_result*>::first);
             found != _aheadRows.end()) {
             pg_result* result = found->second;
             _aheadRows.erase(found);
             return std::make_unique<PostgresRows>(result);
+        }
+        // A read asked for before it was sent goes once, as itself.
+        if (const auto queued = std::ranges::find(_ahead, match, &ReadAhead::Match); queued != _ahead.end()) {
+            _ahead.erase(queued);
         }
     }
     const auto nothing = [this] {
