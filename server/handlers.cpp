@@ -1,4 +1,5 @@
 #include "server/accounts/account_handlers.hpp"
+#include "server/accounts/last_seen.hpp"
 #include "server/accounts/look_alikes.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/community_tab.hpp"
@@ -28,6 +29,7 @@ void AddHandlers(ServerCore& core) {
     AddConnectionHandlers(core.Handlers);
     AddSignInHandlers(core.Handlers);
     StartRefoldingLookAlikeKeys(core);
+    NoteLastSeen(core);
     AddAccountSettingsHandlers(core.Handlers);
     AddAccountSecurityHandlers(core.Handlers);
     AddPeopleHandlers(core.Handlers);

@@ -77,6 +77,7 @@ void WireAccount() {
     Open::ReportPlayer.Fill(ReportPlayerScene::Open);
     // Asked for, so it opens even when no advert is ready.
     Open::CoinWheel.Fill([](StackRef stack) { CoinWheelDialog::CheckLaunch(stack, std::nullopt, true, true); });
+    Open::OfferCoinWheel.Fill([](StackRef stack) { CoinWheelDialog::CheckLaunch(stack, std::nullopt, false, false); });
     AppController::Installed().EveryMinute.Add(
         [](StackRef stack) { CoinWheelDialog::CheckLaunch(stack, std::nullopt, false, false); });
     CoinWheelDialog::Installed().BusyElsewhere = [](StackRef stack) -> std::optional<std::string> {

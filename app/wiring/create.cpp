@@ -20,9 +20,10 @@ void WireCreate() {
         onMap.MapID = *mapID;
         CreateGame::Open(stack, mode, &onMap, true, false);
     });
-    Open::CreateGameFromTemplate.Fill([](StackRef stack, CreateMode mode, const GameTemplate& from, bool editTemplate) {
-        CreateGame::Open(stack, mode, &from, false, editTemplate);
-    });
+    Open::CreateGameFromTemplate.Fill(
+        [](StackRef stack, CreateMode mode, const GameTemplate& from, bool customized, bool editTemplate) {
+            CreateGame::Open(stack, mode, &from, customized, editTemplate);
+        });
     Open::CustomScenarioViewer.Fill(
         [](StackRef stack, std::shared_ptr<const MapDetails> map, const CustomScenario& scenario) {
             CustomScenarioViewer::Init(std::move(map), scenario, nullptr, stack);

@@ -1,6 +1,5 @@
 #include "server/accounts/look_alikes.hpp"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -15,6 +14,7 @@
 
 #include "server/net/server_core.hpp"
 #include "server/store/store.hpp"
+#include "shared/foundation/core/assert.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -83,23 +83,19 @@ std::string LookAlikeKey(std::string_view text) {
     return utf8;
 }
 
-bool RefoldLookAlikeKeys(Transaction& db, int most) {
-    Rows next = db.Query("SELECT name, after FROM look_alike_refolds ORDER BY name LIMIT 1");
-    if (!next.executeStep()) {
-        return false;
-    }
-    const std::string table = next.getColumn(0).getString();
-    const std::int64_t after = next.getColumn(1).getInt64();
+RefoldedLookAlikes RefoldLookAlikeKeysAfter(Transaction& db, std::string_view table, std::int64_t after,
+                                            std::optional<int> most) {
     const bool accounts = table == "accounts";
-    if (!accounts && table != "clans") {
-        db.Execute("DELETE FROM look_alike_refolds WHERE name = ?", {table});
-        return true;
-    }
+    Assert::Fatal(accounts || table == "clans", "No look-alike keys in {}", table);
     std::vector<std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::string>>> rows;
     {
-        Rows found = db.Query(accounts ? "SELECT id, name, email FROM accounts WHERE id > ? ORDER BY id LIMIT ?"
-                                       : "SELECT id, name, NULL FROM clans WHERE id > ? ORDER BY id LIMIT ?",
-                              {after, std::int64_t{most}});
+        std::vector<SqlValue> values{after};
+        if (most) {
+            values.emplace_back(std::int64_t{*most});
+        }
+        Rows found = db.Query(fmt::format("SELECT id, name, {} FROM {} WHERE id > ? ORDER BY id{}",
+                                          accounts ? "email" : "NULL", table, most ? " LIMIT ?" : ""),
+                              values);
         const auto text = [&](int column) {
             return found.getColumn(column).isNull() ? std::nullopt : std::optional(found.getColumn(column).getString());
         };
@@ -118,10 +114,25 @@ bool RefoldLookAlikeKeys(Transaction& db, int most) {
             db.Execute("UPDATE clans SET name_skeleton = ? WHERE id = ?", {key(name), id});
         }
     }
-    if (static_cast<int>(rows.size()) < most) {
+    return {.Rows = static_cast<int>(rows.size()), .Last = rows.empty() ? after : std::get<0>(rows.back())};
+}
+
+bool RefoldLookAlikeKeys(Transaction& db, int most) {
+    Rows next = db.Query("SELECT name, after FROM look_alike_refolds ORDER BY name LIMIT 1");
+    if (!next.executeStep()) {
+        return false;
+    }
+    const std::string table = next.getColumn(0).getString();
+    const std::int64_t after = next.getColumn(1).getInt64();
+    if (table != "accounts" && table != "clans") {
+        db.Execute("DELETE FROM look_alike_refolds WHERE name = ?", {table});
+        return true;
+    }
+    const RefoldedLookAlikes made = RefoldLookAlikeKeysAfter(db, table, after, most);
+    if (made.Rows < most) {
         db.Execute("DELETE FROM look_alike_refolds WHERE name = ?", {table});
     } else {
-        db.Execute("UPDATE look_alike_refolds SET after = ? WHERE name = ?", {std::get<0>(rows.back()), table});
+        db.Execute("UPDATE look_alike_refolds SET after = ? WHERE name = ?", {made.Last, table});
     }
     return true;
 }
@@ -131,11 +142,11 @@ void StartRefoldingLookAlikeKeys(ServerCore& core) {
     // 200,000 accounts has new keys within a few minutes.
     constexpr int kRowsAtOnce = 500;
     constexpr std::chrono::milliseconds kEvery{250};
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    core.Every("look-alike keys", kEvery, "The look-alike keys could not be made again", [&core, done] {
-        if (!*done && !core.Db.Write([](Transaction& db) { return RefoldLookAlikeKeys(db, kRowsAtOnce); })) {
-            *done = true;
-        }
+    if (!core.Db.Read([](Transaction& db) { return db.Integer("SELECT 1 FROM look_alike_refolds LIMIT 1"); })) {
+        return;
+    }
+    core.EveryUntilDone("look-alike keys", kEvery, "The look-alike keys could not be made again", [&core] {
+        return core.Db.Write([](Transaction& db) { return RefoldLookAlikeKeys(db, kRowsAtOnce); });
     });
 }
 

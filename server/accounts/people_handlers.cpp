@@ -64,7 +64,8 @@ constexpr std::string_view kFriendsSql =
     "WHERE NOT EXISTS (SELECT 1 FROM favourite_players f WHERE f.account = ? AND f.favourite = p.id) "
     "AND NOT EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = ? AND b.blocked = p.id) "
     "AND NOT EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = p.id AND b.blocked = ?)) "
-    "SELECT l.games, a.email, a.password_hash, a.deleted, a.record, a.version, c.id, c.name, c.icon_incre "
+    "SELECT l.games, a.email, a.password_hash, a.deleted, a.record, a.version, c.id, c.name, c.icon_incre, "
+    "a.last_seen "
     "FROM listed l JOIN accounts a ON a.id = l.id LEFT JOIN clan_members cm ON cm.account = l.id "
     "LEFT JOIN clans c ON c.id = cm.clan ORDER BY l.part, l.first_key, l.second_key";
 
@@ -84,6 +85,9 @@ std::optional<GetFriendsReturn> GetFriends(Caller& who) {
             info.ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(rows.getColumn(6).getInt()),
                                           .Name = rows.getColumn(7).getString(),
                                           .IconIncre = rows.getColumn(8).getInt()};
+        }
+        if (!rows.getColumn(9).isNull()) {
+            info.LastSeen = DateTime(rows.getColumn(9).getInt64(), DateTimeKind::Utc);
         }
     }
     return reply;

@@ -3,6 +3,7 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
+#include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/profile_lists.hpp"
 #include "server/community/clans/clans.hpp"
@@ -90,6 +91,7 @@ void ReadFullProfileAhead(Transaction& db, PlayerIDType player, std::optional<Pl
         db.Ahead(kFavouriteSql, {Id(*reader), Id(player)});
     }
     db.Ahead(kPastNamesSql, {Id(player)});
+    LastSeenAhead(db, player);
 }
 
 std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
@@ -160,6 +162,10 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
     if (reader && *reader != playerID) {
         profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
         profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
+    }
+    if (const std::optional<DateTime> seen = LastSeenOf(db, playerID)) {
+        const DateTime now = TimeZk::UtcNow();
+        profile.IdleFor = now > *seen ? now - *seen : TimeSpan();
     }
     Rows names = db.Query(kPastNamesSql, {Id(playerID)});
     while (names.executeStep()) {

@@ -2,6 +2,7 @@
 
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/game_access.hpp"
+#include "server/games/pictures/turn_pictures.hpp"
 #include "server/games/play/turns_ahead.hpp"
 #include "server/games/timers/game_timers.hpp"
 #include "server/net/server_core.hpp"
@@ -25,6 +26,7 @@ void AddGameHandlers(ServerCore& core) {
         });
     }
     StartGameTimers(core);
+    TurnPictures::Start(core);
 }
 
 }  // namespace quorvel::server

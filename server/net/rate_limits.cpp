@@ -11,6 +11,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/errors/server_refusals.hpp"
+#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {

@@ -9,7 +9,6 @@
 
 #include "server/net/server_options.hpp"
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/messages/message_type.hpp"
 #include "shared/foundation/time/time_span.hpp"
 
 // The rule: whatever a player or a stranger may repeat at will costs from a budget of its key, kept in memory (but for

@@ -332,6 +332,14 @@ ServerCore::~ServerCore() {
 
 void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std::string failure,
                        std::function<void()> step) {
+    EveryUntilDone(std::move(job), interval, std::move(failure), [step = std::move(step)] {
+        step();
+        return true;
+    });
+}
+
+void ServerCore::EveryUntilDone(std::string job, std::chrono::milliseconds interval, std::string failure,
+                                std::function<bool()> step) {
     if (Options.GameTimerInterval.count() <= 0) {
         return;
     }
@@ -354,9 +362,10 @@ void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std:
                 continue;
             }
             bool failed = false;
+            bool more = true;
             try {
                 const Store::Fence held([this, &job](Transaction& db) { JobLeases.Check(db, job); });
-                step();
+                more = step();
             } catch (const std::exception& error) {
                 failed = true;
                 Log("{}: {}", failure, SharedUtility::FormatException(error));
@@ -364,8 +373,22 @@ void ServerCore::Every(std::string job, std::chrono::milliseconds interval, std:
             if (NoteJobStep(job, failed)) {
                 LetGoOfFailingJob(job);
             }
+            if (!more) {
+                ForgetFinishedJob(job);
+                return;
+            }
         }
     });
+}
+
+void ServerCore::ForgetFinishedJob(const std::string& job) {
+    Log("The job \"{}\" has nothing left to do: this process runs it no more", job);
+    try {
+        JobLeases.Forget(job);
+    } catch (const std::exception& error) {
+        // The lease is no longer renewed, so it runs out by itself.
+        Log("The lease on \"{}\" could not be given back: {}", job, SharedUtility::FormatException(error));
+    }
 }
 
 void ServerCore::LetGoOfFailingJob(const std::string& job) {

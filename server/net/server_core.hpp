@@ -148,6 +148,10 @@ public:
     /// another server to take up. Nothing runs when the options turn the games' timers off: tests that set the clock
     /// take such steps by hand.
     void Every(std::string job, std::chrono::milliseconds interval, std::string failure, std::function<void()> step);
+    /// The same for a job that comes to an end, such as a fill of a new column: once a step answers that nothing is
+    /// left to do, this server stops asking for the job's lease, gives it back and runs the job no more.
+    void EveryUntilDone(std::string job, std::chrono::milliseconds interval, std::string failure,
+                        std::function<bool()> step);
 
     /// Runs `change(db, after)` inside one commit of the store, then the pushes it left in `after`, and returns what
     /// the change returned.
@@ -226,6 +230,8 @@ private:
     };
     /// Logs that `job` failed for too long, and gives its lease back for a while.
     void LetGoOfFailingJob(const std::string& job);
+    /// Logs that `job` has ended, and gives its lease back for good.
+    void ForgetFinishedJob(const std::string& job);
     mutable std::mutex _jobsMutex;
     std::map<std::string, JobFailures, std::less<>> _failingJobs;
 

@@ -116,6 +116,23 @@ void Leases::LetGo(std::string_view job, std::chrono::steady_clock::duration pau
     });
 }
 
+void Leases::Forget(std::string_view job) {
+    {
+        const std::scoped_lock lock(_mutex);
+        const auto held = _held.find(job);
+        if (held == _held.end()) {
+            return;
+        }
+        _held.erase(held);
+        if (const auto paused = _pausedUntil.find(job); paused != _pausedUntil.end()) {
+            _pausedUntil.erase(paused);
+        }
+    }
+    _store.Write([&](Transaction& db) {
+        db.Execute("UPDATE leases SET expires = 0 WHERE name = ? AND owner = ?", {std::string(job), _owner});
+    });
+}
+
 void Leases::GiveBack() {
     bool asked = false;
     {

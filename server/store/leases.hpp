@@ -49,6 +49,10 @@ public:
     /// Gives back the lease on `job` if this server holds it, and asks for it again only once `pause` has passed, so
     /// that another server takes it up first. Throws when the database cannot be told: the lease then runs out.
     void LetGo(std::string_view job, std::chrono::steady_clock::duration pause);
+    /// Stops asking for the lease on `job` for good, as a job that has nothing left to do does, and gives it back if
+    /// this server holds it, for a server that still asks to take at once. Throws when the database cannot be told:
+    /// the lease then runs out.
+    void Forget(std::string_view job);
     /// Stops renewing, and gives back every lease held. Done by the destructor if not before.
     void GiveBack();
     /// How this server is named as an owner.

@@ -1,5 +1,7 @@
 #include <chrono>
-#include <tuple>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "server/accounts/look_alikes.hpp"
 #include "server/store/record_versions.hpp"
@@ -28,29 +30,7 @@ void FillNameKeys(Transaction& db) {
 /// The look-alike keys of the names and addresses kept before they were compared so.
 void FillLookAlikeKeys(Transaction& db) {
     for (const char* table : {"accounts", "clans"}) {
-        const bool accounts = std::string_view(table) == "accounts";
-        std::vector<std::tuple<std::int64_t, std::optional<std::string>, std::optional<std::string>>> rows;
-        {
-            Rows found = db.Query(fmt::format("SELECT id, name, {} FROM {}", accounts ? "email" : "NULL", table));
-            const auto text = [&](int column) {
-                return found.getColumn(column).isNull() ? std::nullopt
-                                                        : std::optional(found.getColumn(column).getString());
-            };
-            while (found.executeStep()) {
-                rows.emplace_back(found.getColumn(0).getInt64(), text(1), text(2));
-            }
-        }
-        const auto key = [](const std::optional<std::string>& text) {
-            return text ? SqlValue(LookAlikeKey(*text)) : SqlValue(nullptr);
-        };
-        for (const auto& [id, name, email] : rows) {
-            if (accounts) {
-                db.Execute("UPDATE accounts SET name_skeleton = ?, email_skeleton = ? WHERE id = ?",
-                           {key(name), key(email), id});
-            } else {
-                db.Execute("UPDATE clans SET name_skeleton = ? WHERE id = ?", {key(name), id});
-            }
-        }
+        RefoldLookAlikeKeysAfter(db, table, std::numeric_limits<std::int64_t>::min(), std::nullopt);
     }
 }
 
@@ -1057,6 +1037,19 @@ const std::vector<Migration>& SchemaMigrations() {
             );
             INSERT INTO look_alike_refolds (name, after) SELECT 'accounts', 0 WHERE EXISTS (SELECT 1 FROM accounts);
             INSERT INTO look_alike_refolds (name, after) SELECT 'clans', 0 WHERE EXISTS (SELECT 1 FROM clans);
+        )"},
+        // The games whose pictures in the lists are to be drawn after the commit that changed their board, with when
+        // they were marked (`TurnPictures`).
+        {45, R"(
+            CREATE TABLE game_pictures_due (
+                game INTEGER PRIMARY KEY,
+                due INTEGER NOT NULL
+            );
+        )"},
+        // When each player last made a request, to the minute (`NoteLastSeen`); unknown for those who have made none
+        // since.
+        {47, R"(
+            ALTER TABLE accounts ADD COLUMN last_seen INTEGER;
         )"},
     };
     return kSteps;

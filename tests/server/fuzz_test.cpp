@@ -1,6 +1,10 @@
 #include <functional>
 #include <random>
+#include <string>
+#include <vector>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 
 #include "shared/foundation/errors/error_types.hpp"
@@ -25,9 +29,9 @@ constexpr int kFrames = 10'000;
 std::size_t Fingerprint(server::ServerCore& core) {
     return core.Db.Read([](server::Transaction& db) {
         std::size_t seed = 0;
-        // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too, and
-        // the leases on the server's periodic jobs and the version that the server reads are renewed every second
-        // whatever comes.
+        // The delays that wrong passwords earn are kept whatever the reply, so that a refused guess counts too; the
+        // leases on the server's periodic jobs and the version that the server reads are renewed every second
+        // whatever comes; and when each player was last seen is written once a minute, whatever they asked.
         server::Rows tables = db.Query(
             OnPostgres() ? "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND "
                            "table_name NOT IN ('sign_in_delays', 'sign_in_network_delays', 'leases', 'record_readers') "
@@ -35,8 +39,23 @@ std::size_t Fingerprint(server::ServerCore& core) {
                          : "SELECT name FROM sqlite_master WHERE type = 'table' AND "
                            "name NOT IN ('sign_in_delays', 'sign_in_network_delays', 'leases', 'record_readers') "
                            "ORDER BY name");
+        std::vector<std::string> names;
         while (tables.executeStep()) {
-            server::Rows rows = db.Query(fmt::format("SELECT * FROM {}", tables.getColumn(0).getString()));
+            names.push_back(tables.getColumn(0).getString());
+        }
+        for (const std::string& table : names) {
+            std::vector<std::string> columns;
+            server::Rows columnRows =
+                db.Query(OnPostgres() ? "SELECT column_name FROM information_schema.columns WHERE table_schema = "
+                                        "current_schema() AND table_name = ? ORDER BY ordinal_position"
+                                      : "SELECT name FROM pragma_table_info(?) ORDER BY cid",
+                         {table});
+            while (columnRows.executeStep()) {
+                if (std::string column = columnRows.getColumn(0).getString(); column != "last_seen") {
+                    columns.push_back(std::move(column));
+                }
+            }
+            server::Rows rows = db.Query(fmt::format("SELECT {} FROM {}", fmt::join(columns, ", "), table));
             while (rows.executeStep()) {
                 for (int column = 0; column < rows.getColumnCount(); ++column) {
                     const server::Column value = rows.getColumn(column);

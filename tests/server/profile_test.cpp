@@ -3,7 +3,10 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/image_check.hpp"
+#include "server/net/server_core.hpp"
+#include "server/store/store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -135,6 +138,39 @@ TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     }
     EXPECT_TRUE(Client->Ask(Message::GetCommonGamesAsync, ann.Login(), ann.ID).Is(ErrorTypes::CommonGamesWithSelf));
     EXPECT_EQ(Client->Ask(Message::GetCommonGamesAsync, ann.Login(), bob.ID).Value->PlayerName, "Bob");
+}
+
+TEST_F(Players, AProfileAndAFriendsListTellWhenThePlayerWasLastSeen) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    EXPECT_FALSE(Client->Ask(Message::AddToInviteListAsync, bob.Login(), ann.ID).Error);
+    const auto idleFor = [&] { return Client->Ask(Message::GetFullProfileAsync, bob.Login(), ann.ID).Value->IdleFor; };
+    const auto annOnBobsList = [&] {
+        return Client->Ask(Message::GetFriendsAsync, bob.Login()).Require().Players.at(0).LastSeen;
+    };
+    // What the server noted of both so far is written as it stops; then Ann is taken to have made no request since
+    // she last signed in, three hours ago.
+    Restart();
+    const std::int64_t threeHours = TimeSpan::FromHours(3).Ticks();
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("UPDATE accounts SET last_seen = NULL WHERE id = ?", {std::int64_t{ann.ID.GetValue()}});
+        db.Execute(
+            "UPDATE login_tokens SET created = created - ?, last_used = COALESCE(last_used, created) - ? "
+            "WHERE account = ?",
+            {threeHours, threeHours, std::int64_t{ann.ID.GetValue()}});
+    });
+    ASSERT_TRUE(idleFor().has_value()) << "the last sign-in stands for the last time she was seen";
+    EXPECT_NEAR(idleFor()->TotalHours(), 3, 0.05);
+    EXPECT_FALSE(annOnBobsList().has_value());
+
+    // Her next request is noted, and written within the minute or as the server stops.
+    EXPECT_TRUE(Works(ann.Login()));
+    Restart();
+    ASSERT_TRUE(idleFor().has_value());
+    EXPECT_LT(idleFor()->TotalMinutes(), 1);
+    const std::optional<DateTime> seen = annOnBobsList();
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_LT((TimeZk::UtcNow() - *seen).TotalMinutes(), 1);
 }
 
 // A photo is decoded whole and served as the JPEG that the server made of it, never as it was sent: what only looks

@@ -8,6 +8,7 @@
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/protocol/tournaments/tournament.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
@@ -28,11 +29,12 @@ bool IsBlack(const Color& color) {
 
 }  // namespace
 
-ChatMessage::ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, LiveVM* liveOpt, Color labelColor,
-                         bool ampleSpace)
+ChatMessage::ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, const Tournament* tournOpt,
+                         LiveVM* liveOpt, Color labelColor, bool ampleSpace)
     : _stack(stack),
       _msg(std::move(msg)),
       _linksOpt(linksOpt),
+      _tournOpt(tournOpt),
       _liveOpt(liveOpt),
       _labelColor(labelColor),
       _ampleSpace(ampleSpace) {}
@@ -82,6 +84,11 @@ void ChatMessage::Fill() {
             name = _linksOpt->PlayerName(_msg.FromPlayerID);
             color = found->second.Color;
         }
+    } else if (_tournOpt) {
+        if (const auto found = _tournOpt->Players.find(_msg.FromPlayerID); found != _tournOpt->Players.end()) {
+            name = found->second.Player.Name;
+            color = found->second.Player.ColorOpt;
+        }
     }
     PlayerName->SetText(RichTextUtility::Literal(Utility::Censor(name)));
     ShowMessage(color);
@@ -123,6 +130,8 @@ void ChatMessage::ShowMessage(std::optional<GameColor> playerColorOpt) {
 
 void ChatMessage::ChangePlayersColor(PlayerIDType player, Color labelColor) {
     if (_msg.FromPlayerID == player) {
+        // The row is drawn afresh, and a blocked sender's text shown on purpose goes back behind its button.
+        _blockedTextRevealed = false;
         Fill();
     }
     SetLabelColor(labelColor);

@@ -12,15 +12,17 @@ namespace quorvel {
 
 class GameLinks;
 class LiveVM;
+struct Tournament;
 
-/// One message of a game's chat: who sent it and when, and its text in a bubble of the sender's colour, with its
-/// addresses and the territories and bonuses it mentions as links. A long press copies it; a blocked sender's text
-/// waits behind a button.
+/// One message of a game's or a tournament's chat: who sent it and when, and its text in a bubble of the sender's
+/// colour, with its addresses and the territories and bonuses it mentions as links. A long press copies it; a blocked
+/// sender's text waits behind a button.
 class ChatMessage final : public engine::View {
 public:
-    /// The links must outlive the row. With a live game, mentions select what they name.
-    ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, LiveVM* liveOpt, engine::Color labelColor,
-                bool ampleSpace);
+    /// A game's row names its sender from the links, a tournament's from the tournament's players; either must
+    /// outlive the row. With a live game, mentions select what they name.
+    ChatMessage(StackRef stack, GameMessage msg, const GameLinks* linksOpt, const Tournament* tournOpt, LiveVM* liveOpt,
+                engine::Color labelColor, bool ampleSpace);
 
     engine::LabelRef Message, BlacklistMessage, PlayerName, Timestamp;
     engine::PanelRef BubbleImage;
@@ -45,6 +47,7 @@ private:
     StackRef _stack;
     GameMessage _msg;
     const GameLinks* _linksOpt;
+    const Tournament* _tournOpt;
     LiveVM* _liveOpt;
     engine::Color _labelColor;
     bool _ampleSpace;

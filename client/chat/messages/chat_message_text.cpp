@@ -58,7 +58,9 @@ std::string ChatMessageText::LinkColor(std::optional<GameColor> colorOpt) {
     if (!colorOpt) {
         return Utility::ColorToHexString(kLinkOnSurface.ToBytes());
     }
-    if (colorOpt->Index == 5 || colorOpt->Index == 20 || GameColor::ForegroundColorOrZero(colorOpt->IntColor()) != 0) {
+    // Links are white wherever the bubble's text is light: blue would not read on a bubble dark enough for it.
+    if (colorOpt->Index == 5 || colorOpt->Index == 20 || GameColor::ForegroundColorOrZero(colorOpt->IntColor()) != 0 ||
+        Utility::TextOnGameColor(*colorOpt) != engine::kBlack) {
         return "white";
     }
     return "blue";

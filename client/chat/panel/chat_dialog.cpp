@@ -54,8 +54,8 @@ void ChatDialog::AddItem(const GameMessageOrTurnSeperator& item) {
         return;
     }
     if (item.Message) {
-        CreateView<ChatMessage>(ChatContainer.Get(), _stack, *item.Message, &_parent.Links(), _parent.GetLiveVM(),
-                                kWhite, _parent.AmpleSpace());
+        CreateView<ChatMessage>(ChatContainer.Get(), _stack, *item.Message, &_parent.Links(), nullptr,
+                                _parent.GetLiveVM(), kWhite, _parent.AmpleSpace());
     } else {
         CreateView<ChatTurnSeperator>(ChatContainer.Get(), item.TurnSeperatorNumber, _parent.GetLiveVM(), kWhite);
     }

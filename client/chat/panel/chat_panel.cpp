@@ -13,7 +13,9 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
+#include "shared/viewmodels/live/chat/game_chat_vm.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -49,15 +51,23 @@ PrivateChat::PrivateChat(Chat& chat, PlayerIDType player, Handle<Tab> tab, Handl
         Message::SendChatAsync(
             SignIn::AuthOpt(), _chat.Links().GameID, trimmed, NoTeam, _player, vm.HighestPublicChatIDSeen(),
             vm.HighestTeamChatIDSeen(), std::nullopt,
-            WaitDialogVM::During(_chat.Owner_().Stack, "Sending chat...", "EndSendChat",
-                                 Contents->Bind([this, text](Reply<std::optional<std::vector<GameMessage>>> reply) {
-                                     reply.ThrowIfError();
-                                     Contents->ClearTextBox(text);
-                                     _chat.VM().GotNewMessages(reply.Value.value_or(std::vector<GameMessage>()), true,
-                                                               false, true);
-                                     Contents->SetTextBoxFocus(0);
-                                     Contents->ScrollToBottom();
-                                 })));
+            WaitDialogVM::During(
+                _chat.Owner_().Stack, "Sending chat...", "EndSendChat",
+                Contents->Bind([this, text](Reply<std::optional<std::vector<GameMessage>>> reply) {
+                    // Refused as the public and team chat are, and told the same way.
+                    if (reply.Error) {
+                        const std::optional<std::string> refusal = ChatSideVM::SendRefusal(*reply.Error);
+                        if (!refusal) {
+                            reply.ThrowIfError();
+                        }
+                        AlertVM::DoPopup(_chat.Owner_().Stack, *refusal);
+                        return;
+                    }
+                    Contents->ClearTextBox(text);
+                    _chat.VM().GotNewMessages(reply.Value.value_or(std::vector<GameMessage>()), true, false, true);
+                    Contents->SetTextBoxFocus(0);
+                    Contents->ScrollToBottom();
+                })));
         return true;
     };
     Contents->RetrieveClicked = [this] { RetrieveHistoryClicked(); };

@@ -149,7 +149,7 @@ void ChatTab::ScrollToBottom() {
 void ChatTab::AddChat(const GameMessageOrTurnSeperator& item, bool addToBottom, bool soundOnNewMessage) {
     Object* row = nullptr;
     if (item.Message) {
-        row = &CreateView<ChatMessage>(ChatContainer.Get(), _stack, *item.Message, &_parent.Links(),
+        row = &CreateView<ChatMessage>(ChatContainer.Get(), _stack, *item.Message, &_parent.Links(), nullptr,
                                        _parent.GetLiveVM(), _contrastColor, _parent.AmpleSpace())
                    .Owner();
         const auto us = SignIn::PlayerIDOrNull();

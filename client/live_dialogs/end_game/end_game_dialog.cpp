@@ -234,8 +234,10 @@ std::string EndGameDialog::IsWinString() const {
 
 void EndGameDialog::Close() {
     CloseDialog();
-    if (_vm->DataOpt && _vm->DataOpt->CanSpinWheel) {
-        Open::CoinWheel(Stack());
+    // Unasked, so under the wheel's rules for popping up: an advert at hand, not too soon, not for a player who
+    // turned it off. Where no wheel is built in, nothing is offered and nothing is said.
+    if (Open::OfferCoinWheel.IsFilled()) {
+        Open::OfferCoinWheel(Stack());
     }
 }
 

@@ -93,7 +93,8 @@ void ShowCycleDialog::Build() {
 }
 
 void VoteToEndDialog::Open(StackRef stack, LiveVM& root) {
-    ShowDialog<VoteToEndDialog>(GenericContainerOf(stack), stack, root);
+    // One vote dialog at a time: opening it again replaces the one that is open.
+    ShowSoleDialog<VoteToEndDialog>(GenericContainerOf(stack), stack, root);
 }
 
 VoteToEndDialog::VoteToEndDialog(StackRef stack, LiveVM& root) : Dialog(stack), _root(root) {}

@@ -42,5 +42,7 @@ inline constexpr Opener<> PlayerSearch{"Searching for players"};
 inline constexpr Opener<> InAppNotifications{"The list of notifications"};
 
 inline constexpr Opener<> CoinWheel{"The coin wheel"};
+/// The coin wheel unasked, as at the end of a game: only when its own rules for popping up allow it.
+inline constexpr Opener<> OfferCoinWheel{"The coin wheel, when it may pop up"};
 
 }  // namespace quorvel::Open

@@ -19,8 +19,9 @@ namespace quorvel::Open {
 
 inline constexpr Opener<bool /*singlePlayer*/, std::optional<MapIDType>> CreateGame{"Creating a game"};
 
-inline constexpr Opener<CreateMode, const GameTemplate&, bool /*editTemplate*/> CreateGameFromTemplate{
-    "Creating a game"};
+/// A customised template opens as settings of the player's own, which name no template they were made from.
+inline constexpr Opener<CreateMode, const GameTemplate&, bool /*customized*/, bool /*editTemplate*/>
+    CreateGameFromTemplate{"Creating a game"};
 
 inline constexpr Opener<std::shared_ptr<const MapDetails>, const CustomScenario&> CustomScenarioViewer{
     "The scenario viewer"};

@@ -10,6 +10,7 @@
 #include "engine/graphics/texture.hpp"
 #include "engine/scene/object.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/map/thumbnail.hpp"
 #include "shared/viewmodels/caches/map_images.hpp"
 #include "shared/viewmodels/facades/files.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
@@ -66,6 +67,22 @@ void ShowMapImage(Loader load, engine::Image& image, MapIDType mapID, int revisi
 
 void ShowFogMapImage(engine::Image& image, MapIDType mapID, int visionRevision, std::function<void()> shown) {
     ShowMapImage(ResourcesVM::LoadFogMapImage, image, mapID, visionRevision, std::move(shown));
+}
+
+void ShowGameImage(engine::Image& image, const Thumbnail& thumbnail, MapIDType mapID, int visionRevision) {
+    if (thumbnail.Path == MapDetails::FogThumbnail(mapID, visionRevision).Path || !ConfigurationVM::HasServer()) {
+        return ShowFogMapImage(image, mapID, visionRevision);
+    }
+    auto show = image.Bind([&image, mapID, visionRevision](const Bytes& bytes) {
+        if (auto texture = engine::Texture::Decoded(bytes)) {
+            image.SetTexture(std::move(texture));
+        } else {
+            ShowFogMapImage(image, mapID, visionRevision);
+        }
+    });
+    auto fogged = image.Bind(
+        [&image, mapID, visionRevision](const std::string&) { ShowFogMapImage(image, mapID, visionRevision); });
+    HttpVM::Get({}, ConfigurationVM::Settings().DynamicCDNHttpRoot + thumbnail.Path, show, fogged);
 }
 
 void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {

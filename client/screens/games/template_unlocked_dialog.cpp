@@ -5,7 +5,6 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "shared/protocol/games/game_info.hpp"
 
 namespace quorvel {
 
@@ -34,8 +33,7 @@ void TemplateUnlockedDialog::Build() {
             .Named("TemplateUnlockedTemplate")
             .AddTo(*TemplatesContainer);
         ShowFogMapImage(*thumbnail, unlocked.MapID, unlocked.MapRevision);
-        GameInfo asGame{.FogLevel = unlocked.FogLevel, .MapID = unlocked.MapID, .SettingsOpt = unlocked.SettingsOpt};
-        SettingsIcons::AddIcons(Stack(), *icons, SettingsIcons::IconsOf(asGame, false), false);
+        SettingsIcons::AddIcons(Stack(), *icons, SettingsIcons::IconsOf(unlocked, false), false);
     }
 }
 

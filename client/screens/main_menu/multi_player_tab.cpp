@@ -177,7 +177,7 @@ void MyGamesGame::Build() {
         PopulateBoxes();
     }
     SettingsIcons::AddIcons(_stack, *SettingsIconsContainer, SettingsIcons::IconsOf(_game, false), false);
-    ShowFogMapImage(*MapThumbnail, _game.MapID, _game.MapRev);
+    ShowGameImage(*MapThumbnail, VM.ImageThumbnail(), _game.MapID, _game.MapRev);
 }
 
 void MyGamesGame::PopulateBoxes() {

@@ -3,7 +3,6 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/screen_kit.hpp"
-#include "shared/protocol/games/game_info.hpp"
 
 namespace quorvel {
 
@@ -20,8 +19,7 @@ Node TemplateRow(StackRef stack, const GameTemplateInfo& shown, Node lines, Node
                     .Grow(),
                 actions);
     ShowFogMapImage(*thumbnail, shown.MapID, shown.MapRevision);
-    const GameInfo asGame{.FogLevel = shown.FogLevel, .MapID = shown.MapID, .SettingsOpt = shown.SettingsOpt};
-    SettingsIcons::AddIcons(stack, *icons, SettingsIcons::IconsOf(asGame, false), false);
+    SettingsIcons::AddIcons(stack, *icons, SettingsIcons::IconsOf(shown, false), false);
     return row;
 }
 

@@ -34,6 +34,7 @@
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
+#include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/notices/game_or_tournament_settings_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -598,11 +599,15 @@ void CreateGameWithTemplateDialog::Build() {
 }
 
 void CreateGameWithTemplateDialog::Create(const GameTemplate& from) {
-    const GameTemplate copy = from;
-    SceneStack& stack = Stack();
+    auto checked = std::make_shared<GameTemplate>(from.Clone());
+    const StackRef stack = Stack();
     const CreateMode mode = _singlePlayer ? CreateMode::CustomSinglePlayerGame : CreateMode::MultiPlayer;
+    // The player is asked before any setting they have not unlocked is reverted; the new game is their own, made
+    // from no template, whichever settings it starts with.
+    CreateVM::CheckFeatureCompliance(stack, checked, _singlePlayer, true, false, [stack, mode, checked](bool) {
+        Open::CreateGameFromTemplate(stack, mode, *checked, true, false);
+    });
     CloseDialog();
-    Open::CreateGameFromTemplate(stack, mode, copy, false);
 }
 
 }  // namespace quorvel

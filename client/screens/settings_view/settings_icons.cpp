@@ -7,19 +7,23 @@
 #include <fmt/ranges.h>
 
 #include "client/platform/openers/tournaments.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/model/settings/coins.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/pure_skill.hpp"
 #include "shared/protocol/games/game_info.hpp"
+#include "shared/protocol/tournaments/tournament_coin_structure.hpp"
 #include "shared/protocol/tournaments/tournament_info.hpp"
 
 namespace quorvel::SettingsIcons {
@@ -219,6 +223,15 @@ std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
     return IconsOfSummary(*game.SettingsOpt, game.FogLevel, TeamsText(game), isSinglePlayer, tournament);
 }
 
+std::vector<SettingIcon> IconsOf(const GameTemplateInfo& summary, bool isSinglePlayer) {
+    if (!summary.SettingsOpt) {
+        return {};
+    }
+    // A template names no teams, only that it has them.
+    const auto teams = summary.HasTeams ? std::optional(std::string()) : std::nullopt;
+    return IconsOfSummary(*summary.SettingsOpt, summary.FogLevel, teams, isSinglePlayer, std::nullopt);
+}
+
 std::vector<SettingIcon> IconsOf(const TournamentInfo& tournament) {
     const auto teams =
         tournament.TeamSize >= 2 ? std::optional(fmt::format("Teams of {}", tournament.TeamSize)) : std::nullopt;
@@ -273,6 +286,19 @@ std::string GlyphOf(const std::string& id) {
     return found == kGlyphs.end() ? "help" : found->second;
 }
 
+namespace {
+
+void SetIconTooltip(Object& icon, const std::string& text) {
+    // A short hint is as wide as its words; a long one wraps at the usual width.
+    constexpr int kIconTooltipLongestUnwrapped = 29;
+    constexpr float kIconTooltipFitsText = -1;
+    Utility::SetTooltip(
+        icon, text,
+        Utf16Length(text) > kIconTooltipLongestUnwrapped ? TooltipTrigger::kDefaultWidth : kIconTooltipFitsText);
+}
+
+}  // namespace
+
 Node CreateIcon(StackRef stack, const SettingIcon& icon, bool isSinglePlayer) {
     const bool spe = isSinglePlayer && icon.ID == "CustomScenario";
     Node glyph = Glyph(spe ? "person_pin_circle" : GlyphOf(icon.ID), kSettingIconSize)
@@ -280,6 +306,9 @@ Node CreateIcon(StackRef stack, const SettingIcon& icon, bool isSinglePlayer) {
                      .Tint(Theme::kText);
     if (icon.LinkToTournamentID) {
         glyph = Column(glyph).OnClick([stack, id = *icon.LinkToTournamentID] { Open::Tournament(stack, id); });
+    }
+    if (icon.TooltipOpt) {
+        SetIconTooltip(glyph.Get(), *icon.TooltipOpt);
     }
     return glyph;
 }
@@ -294,13 +323,24 @@ Node CreateSmallCoinsIcon() {
     return Glyph("toll", Theme::kSwatchSize).Tint(kPrizeColor).Named("CoinIcon");
 }
 
+std::string CoinPrizeText(const GameSettings& settings) {
+    if (settings.TournamentPrizesOpt) {
+        return TournamentCoinStructure::ToText(TournamentState::Playing, 0, 0,
+                                               ParsePrizes(*settings.TournamentPrizesOpt), true, false, false);
+    }
+    return fmt::format("Entry fee: {} coins.  Prize: {} coins", settings.CoinEntryFee, settings.CoinPrize);
+}
+
 void AddCoinPrize(const GameSettings& settings, Object& container) {
     if (!settings.IsCoinsGame()) {
         return;
     }
-    CreateSmallCoinsIcon().AddTo(container);
+    const std::string tooltip = CoinPrizeText(settings);
+    SetIconTooltip(CreateSmallCoinsIcon().AddTo(container), tooltip);
     if (settings.CoinPrize >= 1) {
-        Caption(fmt::format("{}", settings.CoinPrize)).Tint(kPrizeColor).Named("PrizeLabel").AddTo(container);
+        SetIconTooltip(
+            Caption(fmt::format("{}", settings.CoinPrize)).Tint(kPrizeColor).Named("PrizeLabel").AddTo(container),
+            tooltip);
     }
 }
 

@@ -13,6 +13,7 @@ namespace quorvel {
 class GameSettings;
 class GameSettingsBase;
 struct GameInfo;
+struct GameTemplateInfo;
 struct TournamentInfo;
 struct MapDetails;
 enum class CreateSettingInfoCategory;
@@ -38,6 +39,8 @@ std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDeta
 
 /// The same for a game as a list carries it; nothing when it carries no settings.
 std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer);
+/// The same for a template of a list: its teams icon has no hint.
+std::vector<SettingIcon> IconsOf(const GameTemplateInfo& summary, bool isSinglePlayer);
 /// The same for a tournament of a list, whose teams read "Teams of 2" and up.
 std::vector<SettingIcon> IconsOf(const TournamentInfo& tournament);
 
@@ -51,7 +54,9 @@ std::string GlyphOf(const std::string& id);
 
 engine::Node CreateIcon(StackRef stack, const SettingIcon& icon, bool isSinglePlayer);
 void AddIcons(StackRef stack, engine::Object& container, const std::vector<SettingIcon>& icons, bool isSinglePlayer);
-/// The coins picture and the prize of a coin game, to lead its row.
+/// What the coins picture of a coin game says: its entry fee and prize, or a tournament game's prizes.
+std::string CoinPrizeText(const GameSettings& settings);
+/// The coins picture and the prize of a coin game, to lead its row, each with that text as its hint.
 void AddCoinPrize(const GameSettings& settings, engine::Object& container);
 engine::Node CreateSmallCoinsIcon();
 

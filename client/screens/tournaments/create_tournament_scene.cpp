@@ -8,6 +8,7 @@
 #include "client/platform/openers/create.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
+#include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/paging.hpp"
@@ -480,17 +481,22 @@ void CreateTournamentScene::PopulateTemplates() {
                 for (const GameTemplateInfo& info : page) {
                     ImageRef thumbnail;
                     ButtonRef select, viewEdit;
+                    ObjectRef icons;
                     ListRow(Picture(thumbnail)
                                 .Width(Theme::kThumbnailWidth)
                                 .Aspect(Theme::kThumbnailAspect)
                                 .Radius(Theme::kControlRadius)
                                 .Named("MapThumbnail"),
-                            Paragraph(RichTextUtility::Literal(info.Name)).Grow().Named("TemplateNameLabel"),
+                            Column(Paragraph(RichTextUtility::Literal(info.Name)).Named("TemplateNameLabel"),
+                                   Wrap().Gap(Theme::kTightGap).As(icons).Named("SettingsIconsContainer"))
+                                .Gap(Theme::kTightGap)
+                                .Grow(),
                             SecondaryButton(viewEdit, "View").Small().Named("ViewEditBtn"),
                             PrimaryButton(select, "Select").Small().Named("SelectBtn"))
                         .Named("TemplatesStepTemplate")
                         .AddTo(*TemplatesContainer);
                     ShowFogMapImage(*thumbnail, info.MapID, info.MapRevision);
+                    SettingsIcons::AddIcons(Stack(), *icons, SettingsIcons::IconsOf(info, false), false);
                     // The template opens in the create-game screen, to look at or edit.
                     viewEdit->Clicked.Add(*this, [this, id = info.ID] {
                         Message::GetTemplateAsync(
@@ -498,7 +504,7 @@ void CreateTournamentScene::PopulateTemplates() {
                             WaitDialogVM::During(Stack(), "Getting template details...", "GetTemplate",
                                                  Bind([this](Reply<std::optional<GameTemplate>> reply) {
                                                      Open::CreateGameFromTemplate(Stack(), CreateMode::MultiPlayer,
-                                                                                  reply.Require(), true);
+                                                                                  reply.Require(), false, true);
                                                  })));
                     });
                     select->Clicked.Add(

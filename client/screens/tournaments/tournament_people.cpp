@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "client/chat/messages/chat_input_field.hpp"
+#include "client/chat/messages/chat_message.hpp"
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
@@ -11,10 +13,13 @@
 #include "client/ui/layout/adaptive.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/tables/paging.hpp"
+#include "client/ui/utility/keyboard.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/scroll_view.hpp"
+#include "engine/input/input_system.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/strings.hpp"
@@ -81,11 +86,6 @@ void AddPlayerRow(StackRef stack, Object& container, const TournamentPlayer& pla
     Object* profile = nullptr;
     PlayerLine(stack, player, finished, profile).AddTo(container);
     AddProfile(stack, player, *profile);
-}
-
-std::string NameOf(const Tournament& t, PlayerIDType id) {
-    const auto found = t.Players.find(id);
-    return found != t.Players.end() ? found->second.Player.Name : std::string("(unknown)");
 }
 
 }  // namespace
@@ -568,20 +568,15 @@ void TournamentChatScene::Build() {
                       Column().As(ChatContainer).Gap(Theme::kItemGap).Named("ChatContainer"))
                    .As(MessageScroller)
                    .GrowHeight(),
-               Row(TextField(SendChatMessage, "Message").Grow().Named("SendChatMessage"),
-                   PrimaryButton(SendChatBtn, "Send").WithIcon("send").Named("SendChatBtn"))
-                   .As(SendRow)
-                   .Gap(Theme::kItemGap))
+               ChatSendRow(
+                   SendChatMessage, SendChatBtn, "Message", [this] { SendChatClicked(); }, [this] { EnterPressed(); })
+                   .As(SendRow))
             .Gap(Theme::kItemGap)
             .GrowHeight());
     SetPageWidth(Theme::kWideDialogWidth);
     SendChatMessage->SetCharacterLimit(1000);
-    SendChatBtn->Clicked.Add(*this, [this] { SendChatClicked(); });
-    SendChatMessage->Submitted.Add(*this, [this](const std::string&) {
-        if (SendChatClicked()) {
-            SendChatMessage->Select(0, 0);
-        }
-    });
+    SendChatMessage->Owner().SetName("SendChatMessage");
+    SendChatBtn->Owner().SetName("SendChatBtn");
     RefreshBtn->Clicked.Add(*this, [this] { RefreshClicked(); });
     ShowOlderChatBtn->Clicked.Add(*this, [this] { ShowOlderChatClicked(); });
 }
@@ -589,17 +584,9 @@ void TournamentChatScene::Build() {
 void TournamentChatScene::AddMessage(const GameMessage& message, bool addToTop) {
     HighestSeen = std::max(HighestSeen, message.ID);
     LowestSeen = std::min(LowestSeen, message.ID);
-    const bool mine = SignIn::PlayerIDOrNull() == std::optional(message.FromPlayerID);
-    Object& row = CardPanel(Row(Line(RichTextUtility::Literal(NameOf(_tourn, message.FromPlayerID)))
-                                    .Bold()
-                                    .Tint(mine ? Theme::kAccent : Theme::kStrongText)
-                                    .Grow()
-                                    .Named("PlayerName"),
-                                Caption(ToString(message.Date.ToLocalTime())).Named("Timestamp")),
-                            Paragraph(RichTextUtility::Literal(message.Message)).Named("Message"))
-                      .Gap(Theme::kTightGap)
-                      .Named("ChatMessage")
-                      .AddTo(*ChatContainer);
+    Object& row = CreateView<ChatMessage>(ChatContainer.Get(), Stack(), message, nullptr, &_tourn, nullptr,
+                                          Theme::kText, !Utility::IsPhone())
+                      .Owner();
     if (addToTop) {
         row.SetAsFirstSibling();
     }
@@ -670,6 +657,13 @@ bool TournamentChatScene::SendChatClicked() {
                                  ScrollToBottom();
                              })));
     return true;
+}
+
+void TournamentChatScene::EnterPressed() {
+    // The next line can be typed at once.
+    if (!Utility::ShiftDown() && SendChatClicked()) {
+        Input().Focus().MoveTo(SendChatMessage.Get(), FocusReason::Code);
+    }
 }
 
 void TournamentChatScene::ShowOlderChatClicked() {

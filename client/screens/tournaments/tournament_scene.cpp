@@ -19,6 +19,7 @@
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
 #include "shared/viewmodels/account/coin_sales.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/toasts/toast_vm.hpp"
 #include "shared/viewmodels/tournaments/tournament_vm.hpp"
@@ -171,9 +172,10 @@ void TournamentScene::Build() {
                      NavigationRow(SettingsBtn, "tune", "Settings", "The rules of every game").Named("SettingsBtn"))))
             .Gap(Theme::kGroupGap));
     SetPageWidth(Theme::kWideDialogWidth);
+    // The page is the tournament's own, so no icon links to it; what needs the map shows once the map is at hand.
+    const std::shared_ptr<const MapDetails> map = MapDetailsCacheManager::TryGetSynchronous(settings.MapID);
     SettingsIcons::AddIcons(Stack(), *SettingsIconsContainer,
-                            SettingsIcons::IconsOf(*_tourn.Settings, nullptr, TeamsText(_tourn), false, _tourn.ID),
-                            false);
+                            SettingsIcons::IconsOf(settings, map.get(), TeamsText(_tourn), false), false);
     Wire();
     PostRefresh();
 }

@@ -214,6 +214,8 @@ public:
     static void Init(Tournament tourn, StackRef stack);
     void AddMessage(const GameMessage& message, bool addToTop);
     bool SendChatClicked();
+    /// Enter sends, unless Shift is held.
+    void EnterPressed();
     void RefreshClicked();
     void ShowOlderChatClicked();
     /// Brings the open chats of the tournament up to date without a wait, as when somebody writes in one.

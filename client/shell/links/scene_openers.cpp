@@ -40,7 +40,7 @@ void OpenTemplate(StackRef stack, std::optional<bool> singlePlayer, const GameTe
                                   from.TemplateCategory == TemplateCategoryType::PlayerOwnedMP;
     const CreateMode mode =
         singlePlayer.value_or(!isForMultiPlayer) ? CreateMode::CustomSinglePlayerGame : CreateMode::MultiPlayer;
-    Open::CreateGameFromTemplate(stack, mode, from, editTemplate);
+    Open::CreateGameFromTemplate(stack, mode, from, false, editTemplate);
 }
 
 void OpenSavedBody(StackRef stack, const std::string& body) {
@@ -118,7 +118,7 @@ void StartEditLevel(StackRef stack, TemplateIDType levelID) {
     const auto open = [stack](TemplateReply reply) {
         const GameTemplate& level = reply.Require();
         if (level.TemplateOwner == SignIn::CurrentPlayer().ID) {
-            Open::CreateGameFromTemplate(stack, CreateMode::SinglePlayerLevel, level, false);
+            Open::CreateGameFromTemplate(stack, CreateMode::SinglePlayerLevel, level, false, false);
         } else {
             AlertVM::DoPopup(stack, "Sorry, you cannot edit other player's levels.");
         }

@@ -2,6 +2,7 @@
 
 #include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
+#include "server/games/pictures/turn_pictures.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
@@ -134,6 +135,7 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
     if (turnPlayed) {
         AwardTurnAchievements(_db, game);
     }
+    TurnPictures::QueueIfNeeded(_db, game, turnPlayed);
     SettleGameEnd(_db, game);
 }
 

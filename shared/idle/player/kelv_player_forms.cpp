@@ -9,6 +9,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/records/next_release_field.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
@@ -424,6 +425,9 @@ void KelvPlayer::Fields(IO& io) {
     io("SAStartingAP", SAStartingAP, XmlWith(&KelvXml::IntOrZero));
     io("EquippedArtifacts", EquippedArtifacts, XmlWith(&KelvXml::Artifacts));
     io("LastDeviceToken", LastDeviceToken, XmlWith(&KelvXml::TextUnlessEmpty));
+#ifdef QUORVEL_RECORDS_NEXT
+    FieldOfTheNextRelease(io, "PlayerIDAgain", PlayerID ? PlayerID->ToString() : std::string());
+#endif
 }
 
 template void KelvPlayer::Fields(XmlFields& io);

@@ -11,6 +11,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/records/next_release_field.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/idle/assets/kelv_asset.hpp"
@@ -396,6 +397,9 @@ void KelvLevel::Fields(IO& io) {
     io("TerritoryReward", TerritoryReward, XmlWith(&KelvLevelSerialization::TerritoryRewards));
     io("BonusReward", BonusReward, XmlWith(&KelvLevelSerialization::BonusRewards));
     io("SupercampData", SupercampData, XmlAs(KelvLevelSerialization::kSupercampPair));
+#ifdef QUORVEL_RECORDS_NEXT
+    FieldOfTheNextRelease(io, "LevelIDAgain", ID ? ID->ToString() : std::string());
+#endif
 }
 
 template void KelvLevel::Fields(XmlFields& io);

@@ -6,6 +6,7 @@
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/foundation/records/next_release_field.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
@@ -314,6 +315,9 @@ void KelvSession::Fields(IO& io) {
     io("TotalWarp", TotalWarp, XmlWith(&KelvXml::NumberOrZero));
     io("DigsStarted", DigsStarted, XmlWith(&KelvXml::TextSetUnlessEmpty));
     io("TerritoryDiscountOpt", TerritoryDiscountOpt, XmlWith(&KelvXml::TerritoryDiscounts));
+#ifdef QUORVEL_RECORDS_NEXT
+    FieldOfTheNextRelease(io, "IDAgain", ID.ToString());
+#endif
 }
 
 template void KelvSessionPlayer::Fields(XmlFields& io);

@@ -1,6 +1,7 @@
 #include "shared/model/settings/game_settings.hpp"
 
 #include "shared/foundation/binary/binary_io.hpp"
+#include "shared/foundation/records/next_release_field.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/foundation/xml/xml_fields.hpp"
 #include "shared/model/cards/card_game.hpp"
@@ -123,6 +124,9 @@ void GameSettings::FieldList(IO& io) {
     io("TournamentName", TournamentName, NoXml);
     io("TournamentPrizesOpt", TournamentPrizesOpt, NoXml);
     GameStartSettings::FieldList(io);
+#ifdef QUORVEL_RECORDS_NEXT
+    FieldOfTheNextRelease(io, "NameAgain", Name);
+#endif
 }
 
 template void GameSettings::FieldList(BinaryIO&);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/chat/messages/chat_message.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
@@ -10,9 +11,11 @@
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/screens/tournaments/tournaments_scene.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
+#include "client/ui/utility/links.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/services/clipboard.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/game_server.hpp"
 #include "server/games/store/game_store.hpp"
@@ -399,6 +402,134 @@ TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
     Back();
     Game().Ui.WaitUntil([&] { return page.Tourn().State == TournamentState::Finished; }, TimeSpan::FromSeconds(20));
     EXPECT_TRUE(Game().Ui.HasTextContaining("The tournament has finished."));
+}
+
+// Three players in a bracket of four: one has a free pass. Waiting with the bracket open, she sees her round 2 game
+// appear as soon as the other game ends, can step to it and open it, and finds her new opponent among the friends to
+// invite to a tournament of her own.
+TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShows) {
+    Dictionary<std::string, Auth> auths;
+    for (const char* name : {"Ada", "Bob", "Cat"}) {
+        Start();
+        SignUp(name, EmailOf(name), kTournamentPassword);
+        Ids.emplace(name, SignIn::CurrentPlayer().ID);
+        auths.emplace(name, *SignIn::AuthOpt());
+        Unlock(Ids.at(name));
+    }
+    const auto nameOf = [&](PlayerIDType id) {
+        for (const auto& [name, each] : Ids) {
+            if (each == id) {
+                return name;
+            }
+        }
+        throw std::runtime_error("Nobody of that id");
+    };
+    const auto makeTournament = [&](const std::string& host, const std::string& title) {
+        return Server->Core().Db.Write([&](server::Transaction& db) {
+            std::vector<std::function<void()>> after;
+            server::Tournaments tournaments(Server->Core(), db, after);
+            GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+                BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), false);
+            settings.Name = title;
+            return tournaments.Create(Ids.at(host), {.Players = {Ids.at(host)},
+                                                     .Settings = settings,
+                                                     .NumberOfRoundsOrNumberOfTeams = 2,
+                                                     .StartIn = TimeSpan::FromHours(1)});
+        });
+    };
+    const int id = makeTournament("Ada", "Odd one out");
+    Server->Core().Db.Write([&](server::Transaction& db) {
+        std::vector<std::function<void()>> after;
+        server::Tournaments tournaments(Server->Core(), db, after);
+        tournaments.Invite(Ids.at("Ada"), id, {Ids.at("Bob"), Ids.at("Cat")});
+        tournaments.Join(Ids.at("Bob"), id, NoTeam);
+        tournaments.Join(Ids.at("Cat"), id, NoTeam);
+        tournaments.Start(Ids.at("Ada"), id);
+    });
+    Tournament t = Stored(id);
+    ASSERT_THAT(t.Games, testing::SizeIs(2));
+    const auto bye = std::ranges::find_if(t.Games, [](const TournamentGame& g) { return g.IsBye(); });
+    ASSERT_NE(bye, t.Games.end());
+    const PlayerIDType lucky = Keys(bye->GameInfo->Players).front();
+    const TournamentGame& played = *std::ranges::find_if(t.Games, [](const TournamentGame& g) { return !g.IsBye(); });
+    const GameIDType firstGame = played.GameID.value();
+    std::vector<PlayerIDType> pair;
+    for (const PlayerIDType player : Keys(played.GameInfo->Players)) {
+        pair.push_back(player);
+    }
+    ASSERT_EQ(pair.size(), 2U);
+
+    // Before the other game ends, round 2 waits: her only box is the free pass, so there is no next game to go to.
+    SignInAs(nameOf(lucky));
+    OpenFromList(id);
+
+    // While she waits, the tournament's chat: her line, and one from another device that arrives as it is sent, in
+    // the rows that every chat shows.
+    Click("ChatBtn");
+    Await();
+    Game().Fill("SendChatMessage", "Who plays me next? Rules: https://cup.example/rules");
+    Click("SendChatBtn");
+    Await();
+    test::PostClient other(Server->Port());
+    ASSERT_FALSE(other
+                     .Ask(Message::SendTournamentChatAsync, auths.at(nameOf(pair[0])), id, std::string("Soon, I hope"),
+                          std::int64_t{0})
+                     .Error);
+    TournamentChatScene& chat = Game().Shown<TournamentChatScene>();
+    Game().Ui.WaitUntil([&] { return chat.ChatContainer->GetAllInChildren<ChatMessage>().size() == 2; },
+                        TimeSpan::FromSeconds(20));
+    const auto rows = chat.ChatContainer->GetAllInChildren<ChatMessage>();
+    EXPECT_EQ(rows[0]->PlayerName->PlainText(), nameOf(lucky));
+    EXPECT_EQ(rows[1]->PlayerName->PlainText(), nameOf(pair[0]));
+    ASSERT_NE(rows[0]->Message->Owner().Get<ExternalRichTextLink>(), nullptr) << "the address is a link";
+    Game().Ui.LongPress(*rows[1]->Message);
+    Await();
+    EXPECT_EQ(engine::Clipboard::Text(), "Soon, I hope");
+    AwaitNoBanner(Game());
+    Look("tournaments-chat-rows");
+    Back();
+    Click("BracketBtn");
+    Await();
+    TournamentBracketScene& bracket = Game().Shown<TournamentBracketScene>();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("bye"));
+    ASSERT_EQ(bracket.Sede->Games.at(lucky).size(), 1U);
+    EXPECT_FALSE(bracket.NextBtn->IsInteractable());
+    EXPECT_TRUE(Game().Ui.Has("GameBox_")) << "round 2's slot, without its game yet";
+    AwaitNoBanner(Game());
+    Look("tournaments-bracket-bye");
+
+    // The first game's loser gives up on a device of their own; the open bracket follows without a refresh.
+    ASSERT_FALSE(other.Ask(Message::SurrenderAsync, auths.at(nameOf(pair[0])), firstGame, true, false).Error);
+    Game().Ui.WaitUntil([&] { return bracket.Tourn().Games.size() == 3; }, TimeSpan::FromSeconds(30));
+    Await();
+    const GameIDType second = GameOf(bracket.Tourn(), lucky);
+    const std::string box = "GameBox_" + std::to_string(second.GetValue());
+    ASSERT_EQ(bracket.Sede->Games.at(lucky).size(), 2U);
+    EXPECT_EQ(bracket.Sede->Games.at(lucky).back()->Box->Name(), box);
+    EXPECT_TRUE(Game().Ui.HasTextContaining(nameOf(pair[1])));
+    EXPECT_TRUE(bracket.NextBtn->IsInteractable());
+    AwaitNoBanner(Game());
+    Look("tournaments-bracket-after-bye");
+
+    // Next steps from her round 2 game to the free pass and back; the game opens from its box.
+    Click(bracket.NextBtn);
+    Click(bracket.NextBtn);
+    Click(box);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(30));
+    Await();
+    BackToMenu();
+
+    // Her round 2 opponent is among the friends she may invite to a tournament of her own.
+    const int own = makeTournament(nameOf(lucky), "Second helping");
+    OpenFromList(own);
+    Click("ForwardInvitesBtn");
+    Await();
+    Click("AddFriendsBtn");
+    Await();
+    EXPECT_EQ(Game().SceneName(), "Tournament Invite Players");
+    EXPECT_TRUE(Game().Ui.HasTextContaining(nameOf(pair[1])));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("No players"));
+    Look("tournaments-invite-friends");
 }
 
 TEST_F(ATournament, ARoundRobinIsShownAsACircleOfItsGames) {

@@ -9,6 +9,7 @@
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/services/clipboard.hpp"
 #include "engine/text/text_layout.hpp"
@@ -138,6 +139,14 @@ TEST(ChatMessageLinkColor, FollowsTheBubble) {
     EXPECT_EQ(ChatMessageText::LinkColor(GameColor::FromIndex(5)), "white");
     EXPECT_EQ(ChatMessageText::LinkColor(GameColor::FromIndex(20)), "white");
     EXPECT_NE(ChatMessageText::LinkColor(std::nullopt), "blue");  // the dark surface of the chat
+    // On every colour a link reads as the text beside it does: white beside light text, blue beside black.
+    for (const GameColor& color : GameColor::AllColors()) {
+        if (color.Index == 5 || color.Index == 20) {
+            continue;
+        }
+        const bool lightText = Utility::TextOnGameColor(color) != kBlack;
+        EXPECT_EQ(ChatMessageText::LinkColor(color), lightText ? "white" : "blue") << color.Index;
+    }
 }
 
 // The panel and its view-model.
@@ -326,6 +335,12 @@ TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAM
     EXPECT_FALSE(blocked.Message->Owner().IsActiveSelf());
     Click(blocked.ShowBlacklistedMessageBtn);
     EXPECT_TRUE(blocked.Message->Owner().IsActiveInHierarchy());
+    // A new colour of another sender leaves it shown; one of its own sender draws it afresh, hidden again.
+    chat.ChangePlayersColor(Pid(2));
+    EXPECT_TRUE(blocked.Message->Owner().IsActiveInHierarchy());
+    chat.ChangePlayersColor(Pid(3));
+    EXPECT_FALSE(blocked.Message->Owner().IsActiveSelf());
+    EXPECT_TRUE(blocked.ShowBlacklistedMessageBtn->Owner().IsActiveInHierarchy());
 
     Ui.LongPress(*rows[0]->Message);
     Settle();
@@ -400,6 +415,31 @@ TEST_F(ChatPanelTest, ARefusedMessageStaysInTheBoxWithTheReason) {
     Settle();
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("too long"));
     EXPECT_EQ(tab.SendChatText->Text(), "a very long message");
+}
+
+TEST_F(ChatPanelTest, APrivateMessageThatIsRefusedStaysInTheBoxWithTheReasonAsInThePublicChat) {
+    Chat& chat = Build();
+    ChatTab& conversation = *chat.GetOrCreatePrivateChatTab(Pid(3)).Contents;
+    chat.ActivatePrivateChat(Pid(3));
+    Settle();
+    // On the desktop and on a phone alike.
+    const std::tuple<ErrorTypes, std::string, engine::ScreenInfo> refusals[] = {
+        {ErrorTypes::StringTooLong, "too long", test::kDesktopScreen},
+        {ErrorTypes::DenialOfService, "too many messages", test::kPhoneScreen},
+        {ErrorTypes::CannotChatInArchivedGame, "archived", test::kDesktopScreen},
+    };
+    for (const auto& [error, reason, screen] : refusals) {
+        Ui.Resize(screen);
+        Settle();
+        SendLine(conversation, "a line for Cat");
+        const auto call = Server.Take(Message::SendChatAsync);
+        EXPECT_EQ(std::get<4>(call.Arguments), Pid(3));
+        call.Fail(error);
+        Settle();
+        EXPECT_THAT(AlertText().value_or(""), HasSubstr(reason));
+        EXPECT_EQ(conversation.SendChatText->Text(), "a line for Cat");
+        Click("Okay");
+    }
 }
 
 TEST_F(ChatPanelTest, OneWhoIsNotInTheGameIsToldSoAndLosesTheBoxInsteadOfACrash) {

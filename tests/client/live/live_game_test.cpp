@@ -33,6 +33,7 @@
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/dialogs/pointer_dialogs.hpp"
@@ -477,6 +478,10 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
 }
 
 TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
+    // Closing it offers the coin wheel unasked, by the wheel's own rules, never as though the player had asked.
+    std::vector<std::string> wheel;
+    Open::OfferCoinWheel.Fill([&wheel](StackRef) { wheel.emplace_back("offered"); });
+    Open::CoinWheel.Fill([&wheel](StackRef) { wheel.emplace_back("asked"); });
     OpenLevel();
     Click(Screen()->MenuBtn);
     Click(std::string(LiveMenu::kSurrenderItem));
@@ -484,6 +489,7 @@ TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
     Click(EndOfGame().FooterCloseBtn);
     Settle();
     EXPECT_FALSE(Ui.Has("EndGameDialog"));
+    EXPECT_THAT(wheel, testing::ElementsAre("offered"));
 }
 
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {

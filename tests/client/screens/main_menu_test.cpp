@@ -23,9 +23,12 @@
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/canvas/graphic.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/game_zk.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -663,6 +666,81 @@ TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxe
     // Three boxes and the space after the first team.
     EXPECT_EQ(row.BoxesContainer->Children().size(), 4u);
 }
+
+struct TheMultiPlayerTabAtEachSize : TheMultiPlayerTab, testing::WithParamInterface<engine::ScreenInfo> {};
+
+TEST_P(TheMultiPlayerTabAtEachSize, ShowsTheBoardOfAGameWithoutFogAndTheMapWhereThereIsNone) {
+    Ui.Resize(GetParam());
+    // The map's own picture ships with the game.
+    Resources["Maps/55.jpg"] = engine::Bitmap({8, 5}, {40, 40, 200, 255}).EncodePng();
+    MultiPlayerTab& tab = Open();
+    const auto listed = [](int id, GameFogLevel fog) {
+        GameInfo game;
+        game.GameID = GameIDType(id);
+        game.Name = fmt::format("Game {}", id);
+        game.State = GameState::Playing;
+        game.NumberOfTurns = 3;
+        game.FogLevel = fog;
+        game.MapID = MapIDType(55);
+        game.MapRev = 2;
+        GameSettings settings;
+        settings.MoveOrder = MoveOrderEnum::Random;
+        settings.FogLevel = fog;
+        game.SettingsOpt = GameInfoSettings::Create(settings, nullptr);
+        GameInfoPlayer ada;
+        ada.PlayerID = PlayerIDType(1000);
+        ada.State = GamePlayerState::Playing;
+        ada.HighestTurnWatched = 2;
+        game.Players = {ada};
+        return game;
+    };
+    const auto answer = [&](std::vector<GameInfo> games) {
+        MyGamesReturn reply;
+        reply.Games = std::move(games);
+        Downloads.clear();
+        Server.Take(Message::GetMyGamesAsync).Answer(reply);
+        Ui.Step();
+        return tab.MyGamesGames->GetAllInChildren<MyGamesGame>();
+    };
+    const auto askedFor = [this](GameIDType game) {
+        const auto found = std::ranges::find_if(Downloads, [&](const Download& d) {
+            return d.Url.find(GameZk::ThumbnailDirectory(game)) != std::string::npos;
+        });
+        return found == Downloads.end() ? std::optional<Download>() : std::optional(*found);
+    };
+
+    const auto rows = answer({listed(7, GameFogLevel::NoFog), listed(8, GameFogLevel::Foggy)});
+    ASSERT_EQ(rows.size(), 2u);
+    // Ada has not watched the latest turn: the board before it, which tells her nothing new.
+    const std::optional<Download> board = askedFor(GameIDType(7));
+    ASSERT_TRUE(board);
+    EXPECT_THAT(board->Url, testing::EndsWith(GameZk::ThumbnailDirectory(GameIDType(7)) + "Turn2.jpg"));
+    EXPECT_FALSE(rows[0]->MapThumbnail->Sprite()) << "nothing until the board comes";
+    board->Succeed(engine::Bitmap({8, 5}, {200, 40, 40, 255}).EncodeJpeg());
+    EXPECT_TRUE(rows[0]->MapThumbnail->Sprite());
+    // Fog keeps the board to those who play: the list shows the map.
+    EXPECT_FALSE(askedFor(GameIDType(8)));
+    EXPECT_TRUE(rows[1]->MapThumbnail->Sprite());
+
+    // A board that the server has not painted leaves the map's picture.
+    tab.RefreshMyGames(false, {}, false);
+    const auto again = answer({listed(9, GameFogLevel::NoFog)});
+    const std::optional<Download> unpainted = askedFor(GameIDType(9));
+    ASSERT_TRUE(unpainted);
+    unpainted->Fail("Not found");
+    EXPECT_TRUE(again.front()->MapThumbnail->Sprite());
+
+    // The row still opens its game, by its picture as anywhere else.
+    std::optional<GameIDType> opened;
+    Open::MultiPlayerGame.Fill([&](StackRef, GameIDType id, const std::string&, bool) { opened = id; });
+    Click(*again.front()->MapThumbnail);
+    EXPECT_EQ(opened, GameIDType(9));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TheMultiPlayerTabAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(TheMultiPlayerTab, SaysSoWhenTheServerCannotBeReached) {
     MultiPlayerTab& tab = Open();

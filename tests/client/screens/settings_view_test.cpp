@@ -6,6 +6,7 @@
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/toggle.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
@@ -24,6 +25,7 @@
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
+#include "shared/protocol/tournaments/tournament_coin_structure.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -137,6 +139,71 @@ TEST(SettingsIcons, ReadTheSameFromTheSummaryThatAListCarries) {
     game.FogLevel = settings.FogLevel;
     EXPECT_EQ(IdsOf(SettingsIcons::IconsOf(game, false)),
               IdsOf(SettingsIcons::IconsOf(settings, nullptr, std::nullopt, false)));
+
+    // A template of a list says that it has teams, with no text; and its own fog.
+    GameTemplateInfo shown{.FogLevel = GameFogLevel::NoFog, .HasTeams = true};
+    EXPECT_TRUE(SettingsIcons::IconsOf(shown, false).empty());
+    shown.SettingsOpt = game.SettingsOpt;
+    const std::vector<SettingIcon> icons = SettingsIcons::IconsOf(shown, false);
+    EXPECT_THAT(IdsOf(icons), testing::IsSupersetOf({"Teams", "Fog", "Commander"}));
+    const auto teams = std::ranges::find(icons, "Teams", &SettingIcon::ID);
+    EXPECT_EQ(teams->TooltipOpt, std::nullopt);
+}
+
+/// A row of setting icons as a list of games shows it, led by the coins of a coin game.
+class IconRowScene final : public Screen {
+public:
+    IconRowScene(StackRef stack, GameSettings settings) : Screen(stack, "Icons"), _settings(std::move(settings)) {}
+
+    engine::ObjectRef RowContainer;
+
+private:
+    void Build() override {
+        ScreenPage(engine::Wrap().Gap(engine::Theme::kTightGap).As(RowContainer));
+        SettingsIcons::AddCoinPrize(_settings, *RowContainer);
+        SettingsIcons::AddIcons(Stack(), *RowContainer, SettingsIcons::IconsOf(_settings, nullptr, "Teams of 2", false),
+                                false);
+    }
+
+    GameSettings _settings;
+};
+
+struct SettingsIconHints : testing::Test, test::TestClient {
+    std::string Hint() {
+        Tooltip& tooltip = Tooltip::Shared();
+        return tooltip.Owner().IsActiveInHierarchy() && tooltip.IsVisible() ? tooltip.Text->Text() : "";
+    }
+};
+
+TEST_F(SettingsIconHints, EachIconAndTheCoinsSayWhatTheyMeanOnHover) {
+    GameSettings settings;
+    settings.CoinEntryFee = 10;
+    settings.FogLevel = GameFogLevel::NoFog;
+    Push<IconRowScene>(settings);
+    EXPECT_FALSE(Ui.Has("PrizeLabel")) << "no prize, no number";
+
+    Ui.Hover("CoinIcon");
+    Advance(600);
+    EXPECT_EQ(Hint(), "Entry fee: 10 coins.  Prize: 0 coins");
+    EXPECT_EQ(Tooltip::Shared().RectTransform().Width(), TooltipTrigger::kDefaultWidth) << "30 characters or more";
+
+    Ui.Hover("Icon_Teams");
+    Advance(600);
+    EXPECT_EQ(Hint(), "Teams of 2");
+    EXPECT_LT(Tooltip::Shared().RectTransform().Width(), TooltipTrigger::kDefaultWidth) << "as wide as its words";
+
+    Ui.Hover("Icon_Fog");
+    Advance(600);
+    EXPECT_THAT(Hint(), HasSubstr("Fog level: "));
+}
+
+TEST(SettingsIcons, TheCoinsOfATournamentGameNameItsPrizes) {
+    GameSettings settings;
+    settings.TournamentPrizesOpt = R"({"1":300,"2":100})";
+    EXPECT_EQ(
+        SettingsIcons::CoinPrizeText(settings),
+        TournamentCoinStructure::ToText(TournamentState::Playing, 0, 0, {{1, 300}, {2, 100}}, true, false, false));
+    EXPECT_THAT(SettingsIcons::CoinPrizeText(settings), HasSubstr("300"));
 }
 
 TEST(SettingsPanel, ExplainsEachIconInALine) {
@@ -161,7 +228,10 @@ TEST(CreateGameWithTemplateDialog, SaysWhatBecameOfTheTemplate) {
     EXPECT_THAT(CreateGameWithTemplateDialog::Text(&level, false, false), testing::Not(HasSubstr("\"<b>Mine</b>\"")));
 }
 
-struct FullSettings : testing::Test, test::TestClient {};
+struct FullSettings : testing::Test, test::TestClient {
+    // A new game from the settings first looks at their map.
+    FullSettings() { test::InstallPackagedMaps(); }
+};
 
 TEST_F(FullSettings, ShowsEverySectionAndOffersANewGameFromTheSettings) {
     GameSettings settings;
@@ -176,13 +246,73 @@ TEST_F(FullSettings, ShowsEverySectionAndOffersANewGameFromTheSettings) {
     }
 
     std::optional<CreateMode> opened;
-    Open::CreateGameFromTemplate.Fill([&](StackRef, CreateMode mode, const GameTemplate&, bool) { opened = mode; });
+    Open::CreateGameFromTemplate.Fill(
+        [&](StackRef, CreateMode mode, const GameTemplate&, bool, bool) { opened = mode; });
     Click(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template().TemplateName);
     Server.Take(Message::GetTemplateAsync).Fail(ErrorTypes::GameTemplateKeyNotFound);
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("has since been deleted"));
     Click("Use this game's settings");
+    Ui.WaitUntil([&] { return opened.has_value(); });
     EXPECT_EQ(opened, CreateMode::MultiPlayer);
+}
+
+TEST_F(FullSettings, ANewGameLikeThisOneIsThePlayersOwnOnceTheyAgreeToWhatTheyHaveNotUnlocked) {
+    SignInAs(1, "Ada");
+    GameTemplate mine = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    mine.ID = TemplateIDType(90'001);
+    mine.TemplateName = "Mine";
+    mine.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(mine, false);
+    settings.SinglePlayer = false;
+    settings.NumberOfWastelands = 2;  // Not unlocked by a new player.
+    const auto map = test::PackagedMap(settings.MapID);
+    GameZk game = test::GameBuilder(*map).Player(1).Player(2);
+    struct Opened {
+        CreateMode Mode;
+        GameTemplate From;
+        bool Customized;
+    };
+    std::vector<Opened> opened;
+    Open::CreateGameFromTemplate.Fill([&](StackRef, CreateMode mode, const GameTemplate& from, bool customized, bool) {
+        opened.push_back({mode, from.Clone(), customized});
+    });
+
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        opened.clear();
+        const auto offer = [&] {
+            Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map, &game));
+            Click("Custom");
+            Server.Take(Message::GetTemplateAsync).Answer(std::optional(mine.Clone()));
+            Settle();
+            ASSERT_TRUE(Ui.HasTextContaining("that template has changed")) << screen.Size.x;
+        };
+
+        // Cancelling the revert leaves nothing open, the offer included.
+        offer();
+        Click("Use this game's settings");
+        Ui.WaitUntil([&] { return Ui.HasTextContaining("you haven't unlocked yet"); });
+        Click("Cancel");
+        EXPECT_TRUE(opened.empty()) << screen.Size.x;
+        EXPECT_EQ(Showing<CreateGameWithTemplateDialog>(), nullptr);
+
+        offer();
+        Click("Use this game's settings");
+        Ui.WaitUntil([&] { return Ui.HasTextContaining("you haven't unlocked yet"); });
+        Click("Okay");
+        ASSERT_EQ(opened.size(), 1u) << screen.Size.x;
+        EXPECT_EQ(opened[0].Mode, CreateMode::MultiPlayer);
+        EXPECT_TRUE(opened[0].Customized) << "It names no template it was made from";
+        EXPECT_EQ(opened[0].From.NumberOfWastelands, 0);
+
+        offer();
+        Click("Use the template's settings");
+        Ui.WaitUntil([&] { return opened.size() == 2; });
+        EXPECT_EQ(opened[1].From.NumberOfWastelands, mine.NumberOfWastelands);
+        EXPECT_TRUE(opened[1].Customized);
+    }
 }
 
 TEST_F(FullSettings, NamesEachModAndOpensTheDetailsOfThoseThatStillExist) {

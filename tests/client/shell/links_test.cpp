@@ -46,7 +46,7 @@ struct Links : testing::Test, test::TestClient {
         Record("create", Open::CreateGame);
         Record("tournament", Open::Tournament);
         Record("designer", Open::MyMaps);
-        Open::CreateGameFromTemplate.Fill([this](StackRef, CreateMode mode, const GameTemplate& from, bool) {
+        Open::CreateGameFromTemplate.Fill([this](StackRef, CreateMode mode, const GameTemplate& from, bool, bool) {
             Opened += fmt::format("template {} {};", from.ID, EnumName(mode));
         });
     }

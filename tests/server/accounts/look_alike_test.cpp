@@ -1,6 +1,14 @@
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "server/accounts/look_alikes.hpp"
+#include "server/store/leases.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -178,6 +186,105 @@ TEST(LookAlikeKeys, AreMadeAgainInSmallBatchesOnALargeDatabaseAfterItsUpgrade) {
                   1);
     });
     EXPECT_FALSE(refold());
+}
+
+// The step that brought the keys in makes them for every row kept before, with the same routine as the job's batches,
+// over the whole of each table at once: a name in full-width, an account without an address, and the clans.
+TEST(LookAlikeKeys, AreMadeForEveryRowKeptBeforeTheStepThatBroughtThemIn) {
+    const TempDir data;
+    const auto file = data.Path() / "q.db";
+    std::vector<server::Migration> before;
+    for (const server::Migration& step : server::SchemaMigrations()) {
+        if (step.Version < 26) {
+            before.push_back(step);
+        }
+    }
+    const std::vector<std::optional<std::string>> emails{"ann@examp1e.org", std::nullopt, "c@example.org"};
+    const std::vector<std::string> names{"\uFF21\uFF4E\uFF4E", "Bob", "Cyr\u0430l"};
+    {
+        server::Store old(TestStore(file), before);
+        old.Write([&](server::Transaction& db) {
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                db.Execute("INSERT INTO accounts (id, silent, created, record, name, email) VALUES (?, 0, 0, ?, ?, ?)",
+                           {static_cast<std::int64_t>(i + 1), Bytes(10, 7), names[i],
+                            emails[i] ? server::SqlValue(*emails[i]) : server::SqlValue(nullptr)});
+                db.Execute("INSERT INTO clans (id, name, name_key, created_by, created) VALUES (?, ?, ?, 1, 0)",
+                           {static_cast<std::int64_t>(i + 1), "Clan " + names[i], "clan " + names[i]});
+            }
+        });
+    }
+    server::Store store(TestStore(file));
+    store.Read([&](server::Transaction& db) {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto id = static_cast<std::int64_t>(i + 1);
+            server::Rows account = db.Query("SELECT name_skeleton, email_skeleton FROM accounts WHERE id = ?", {id});
+            ASSERT_TRUE(account.executeStep());
+            EXPECT_EQ(account.getColumn(0).getString(), server::LookAlikeKey(names[i]));
+            EXPECT_EQ(account.getColumn(1).isNull(), !emails[i]);
+            if (emails[i]) {
+                EXPECT_EQ(account.getColumn(1).getString(), server::LookAlikeKey(*emails[i]));
+            }
+            EXPECT_EQ(db.Integer("SELECT count(*) FROM clans WHERE id = ? AND name_skeleton = ?",
+                                 {id, server::LookAlikeKey("Clan " + names[i])}),
+                      1);
+        }
+    });
+}
+
+using LookAlikeKeysJob = ServerTest;
+
+// Once every key is made again, the job that makes them ends: the process that ran it gives its lease back and asks
+// for it no more, and a process started once none is left to make never asks for it.
+TEST_F(LookAlikeKeysJob, EndsOnceNoKeyIsLeftToMakeAndAsksForItsLeaseNoMore) {
+    using namespace std::chrono_literals;
+    const std::string job = "look-alike keys";
+    const auto within = [](std::chrono::milliseconds wait, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        return done();
+    };
+    const auto count = [&](const std::string& sql, const std::vector<server::SqlValue>& values = {}) {
+        return Core().Db.Read([&](server::Transaction& db) { return *db.Integer(sql, values); });
+    };
+    const auto leases = [&] { return count("SELECT count(*) FROM leases WHERE name = ?", {job}); };
+    const auto leaseHeld = [&] {
+        return count("SELECT count(*) FROM leases WHERE name = ? AND expires > ?", {job, server::WallClockMS()}) > 0;
+    };
+    const auto left = [&] {
+        return count("SELECT count(*) FROM look_alike_refolds") +
+               count("SELECT count(*) FROM accounts WHERE name_skeleton = 'old'");
+    };
+    const auto noteOldKeys = [&] {
+        Core().Db.Write([](server::Transaction& db) {
+            db.Execute("UPDATE accounts SET name_skeleton = 'old'");
+            db.Execute("INSERT INTO look_alike_refolds (name, after) VALUES ('accounts', 0)");
+        });
+    };
+    MakeAccount("ann@example.org", "Ann");
+    MakeAccount("bob@example.org", "Bob");
+    EXPECT_EQ(leases(), 0) << "a new database has no keys to make, and its process no lease to ask for";
+
+    noteOldKeys();
+    Restart();
+    ASSERT_TRUE(within(10s, [&] { return left() == 0; })) << "the keys were not made again";
+    ASSERT_TRUE(within(5s, [&] { return !leaseHeld(); })) << "the lease is still renewed";
+    // For longer than a renewal takes to come round.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(leaseHeld());
+    // Nor does the job run: what is noted now waits for a process started later.
+    noteOldKeys();
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(count("SELECT count(*) FROM look_alike_refolds"), 1);
+    Restart();
+    ASSERT_TRUE(within(10s, [&] { return left() == 0; }));
+    ASSERT_TRUE(within(5s, [&] { return !leaseHeld(); }));
+
+    Core().Db.Write([&](server::Transaction& db) { db.Execute("DELETE FROM leases WHERE name = ?", {job}); });
+    Restart();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(leases(), 0);
 }
 
 }  // namespace

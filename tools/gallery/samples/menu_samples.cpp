@@ -13,12 +13,17 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "engine/layout/layout_element.hpp"
+#include "engine/services/files.hpp"
+#include "server/games/maps/territory_painting.hpp"
 #include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/date_time.hpp"
+#include "shared/model/game/game_color.hpp"
+#include "shared/model/game/game_zk.hpp"
 #include "shared/model/game/player_info2.hpp"
+#include "shared/model/map/territory_index_image.hpp"
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -84,6 +89,21 @@ private:
     void Build() override { FixedScreenPage(engine::Embed(Tab, Stack()).GrowHeight()); }
 };
 
+/// A game's board as the server paints it for the lists: the map's territories dealt out in turn to the colours given,
+/// every third left to nobody.
+Bytes PaintedBoard(MapIDType map, const std::vector<int>& colors) {
+    const TerritoryIndexImage territories = TerritoryIndexImage::Read(CompressionUtility::DecompressBytes(
+        engine::ReadWholeFile(engine::ResourceDirectory() / TerritoryIndexImage::PathOf(map))));
+    Dictionary<TerritoryIDType, std::uint32_t> held;
+    std::size_t next = 0;
+    for (const TerritoryIDType id : territories.Territories) {
+        if (const std::size_t turn = next++ % (colors.size() + 1); turn < colors.size()) {
+            held.emplace(id, static_cast<std::uint32_t>(GameColor::FromIndex(colors[turn]).IntColor()));
+        }
+    }
+    return server::PaintTerritories(territories, held, 4);
+}
+
 /// A signed-in player's games, as the server lists them.
 const Sample kMyGames("main-menu/my-games", [](Driver& ui) {
     auto& client = ui.Keep<test::TestClient>(ui);
@@ -118,6 +138,11 @@ const Sample kMyGames("main-menu/my-games", [](Driver& ui) {
     first.PublicChatWaiting = true;
     GameInfo second = game(2, "Quick duel", GameState::Playing, 11, true);
     second.Players = {player(1000, "Ada", 1, -1), player(5, "Dara", 5, -1, false, GamePlayerState::Eliminated)};
+    // Without fog, so that the list shows its board.
+    GameSettings open;
+    open.FogLevel = second.FogLevel = GameFogLevel::NoFog;
+    open.MoveOrder = MoveOrderEnum::Random;
+    second.SettingsOpt = GameInfoSettings::Create(open, nullptr);
     second.Players[0].HasCommittedOrders = true;
     second.CoinEntryFee = 0;
     second.CoinPrize = 500;
@@ -126,6 +151,12 @@ const Sample kMyGames("main-menu/my-games", [](Driver& ui) {
     third.OpenSeats = {TeamIDType(-1), TeamIDType(-1)};
     reply.Games = {first, second, third};
     client.Server.Take(Message::GetMyGamesAsync).Answer(reply);
+    client.Settle();
+    for (const test::FakeDevice::Download& download : std::deque(client.Downloads)) {
+        if (download.Url.find(GameZk::ThumbnailDirectory(second.GameID)) != std::string::npos) {
+            download.Succeed(PaintedBoard(map, {1, 5}));
+        }
+    }
     client.Settle();
 });
 

@@ -154,12 +154,13 @@ TestClient& AsAda(Driver& ui) {
     return client;
 }
 
-void OpenPage(Driver& ui, Tournament t) {
+TestClient& OpenPage(Driver& ui, Tournament t) {
     TestClient& client = AsAda(ui);
     TournamentScene::Init(client.Stack(), t.ID);
     client.Server.Take(Message::GetTournamentDetailsAsync)
         .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = std::move(t)}));
     client.Settle();
+    return client;
 }
 
 const Sample kList("tournaments/list", [](Driver& ui) {
@@ -194,6 +195,13 @@ const Sample kWaiting("tournaments/page-waiting", [](Driver& ui) {
         return settings;
     }();
     OpenPage(ui, t);
+});
+
+/// The hint of the first of the tournament's setting icons, under the pointer.
+const Sample kIconHint("tournaments/page-icon-hint", [](Driver& ui) {
+    TestClient& client = OpenPage(ui, Elimination());
+    client.Ui.Hover(client.Shown<TournamentScene>().SettingsIconsContainer->Child(0));
+    client.Advance(600);
 });
 
 const Sample kPlaying("tournaments/page-playing", [](Driver& ui) { OpenPage(ui, Elimination()); });
@@ -323,10 +331,10 @@ const Sample kWizardTemplate("tournaments/create-template", [](Driver& ui) {
     client.Click("NextBtn");
     test::InstallPackagedMaps();
     GetQuickmatchTemplatesReturn offered;
-    for (const auto id : {BuiltInTemplate::Default}) {
+    for (const auto id : {BuiltInTemplate::Default, BuiltInTemplate::Cmdr}) {
         const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(id).Template();
-        offered.TemplateInfos.push_back(
-            GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+        offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+            played, GameInfoSettings::Create(played, nullptr), false, false, false, played.FogLevel, false));
         offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
     }
     client.Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));

@@ -52,6 +52,17 @@ Node EditorColumn(Children&&... children) {
     return Column(std::forward<Children>(children)...).Gap(Theme::kGroupGap);
 }
 
+/// Once a change is saved: the player's record is read again, the screen that opened the editor shows it, and the
+/// editor closes.
+void RefreshPlayerAndClose(Screen& editor, const Action& refresh) {
+    SignInUtility::RefreshPlayer(editor.Stack(), editor.Bind([&editor, refresh] {
+        if (refresh) {
+            refresh();
+        }
+        editor.Close();
+    }));
+}
+
 }  // namespace
 
 // The name.
@@ -137,12 +148,7 @@ void ChangeNameScene::SubmitClicked() {
                             return;
                         }
                         reply.ThrowIfError();
-                        SignInUtility::RefreshPlayer(Stack(), Bind([this] {
-                                                         if (_refresh) {
-                                                             _refresh();
-                                                         }
-                                                         Close();
-                                                     }));
+                        RefreshPlayerAndClose(*this, _refresh);
                     })));
         }));
 }
@@ -441,12 +447,7 @@ void ChangeVacationsScene::StartVacation() {
                             return;
                         }
                         reply.ThrowIfError();
-                        SignInUtility::RefreshPlayer(Stack(), Bind([this] {
-                                                         if (_refresh) {
-                                                             _refresh();
-                                                         }
-                                                         Close();
-                                                     }));
+                        RefreshPlayerAndClose(*this, _refresh);
                     })));
         }));
 }

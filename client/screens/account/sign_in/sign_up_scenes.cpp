@@ -113,6 +113,11 @@ void SignUpScene::Build() {
         EmailBox->SetTextSilently(AppleInfoOpt->EmailOpt.value_or(""));
     }
     SignUpBtn->Clicked.Add(*this, [this] { SignUpClicked(); });
+    // Enter in the name or the e-mail box signs up; in a password box it does nothing, since the other box may
+    // still wait to be typed in.
+    for (InputFieldRef* password : {&Password1Box, &Password2Box}) {
+        (*password)->Submitted.Add(*this, [](const std::string&) {});
+    }
 }
 
 void SignUpScene::SignUpClicked() {

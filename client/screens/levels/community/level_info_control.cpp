@@ -12,7 +12,6 @@
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
-#include "shared/protocol/games/game_info.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
@@ -107,8 +106,7 @@ void LevelInfoControl::Build() {
     Utility::SetTooltip(NumLikesLabel->Owner(), "Likes");
     Utility::SetTooltip(WinPercentageLabel->Owner(), "Share of attempts that were won");
 
-    GameInfo asGame{.FogLevel = level.FogLevel, .MapID = level.MapID, .SettingsOpt = level.SettingsOpt};
-    SettingsIcons::AddIcons(_stack, *SettingsIconsContainer, SettingsIcons::IconsOf(asGame, true), true);
+    SettingsIcons::AddIcons(_stack, *SettingsIconsContainer, SettingsIcons::IconsOf(level, true), true);
     PlayBtn->Clicked.Add(*this, [this] { PlayClicked(); });
     InfoBtn->Clicked.Add(*this, [this] { InfoClicked(); });
 }

@@ -116,6 +116,22 @@ void ChatSideVM::DoneLoadingMessages() {
     }
 }
 
+std::optional<std::string> ChatSideVM::SendRefusal(const ServerException& error) {
+    switch (error.ErrorType) {
+        case ErrorTypes::StringTooLong:
+            return "Oops!  This message is too long. Try breaking it into multiple smaller messages.";
+        case ErrorTypes::DenialOfService:
+            return ServerRefusals::ForThePlayer(error.ExtraInfo.value_or(""))
+                .value_or(
+                    "Your message was not sent because you have been sending too many messages to this game.  "
+                    "Please try again later.");
+        case ErrorTypes::ServerGameKeyNotFound: return "Could not send chat because this game has been deleted.";
+        case ErrorTypes::CannotChatInArchivedGame: return std::string(NoChatDueToArchived);
+        case ErrorTypes::NotInGame: return std::string(NotInGameMessage);
+        default: return std::nullopt;
+    }
+}
+
 bool ChatSideVM::SendMessage(const std::string& msgArg) {
     if (WaitDialogVM::IsActive(_stack)) {
         return false;
@@ -133,26 +149,7 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
             _stack, "Sending chat...", "EndSendChat",
             _lifetime.Bind([this, sent = msgArg](Reply<std::optional<std::vector<GameMessage>>> reply) {
                 if (reply.Error) {
-                    const std::optional<std::string> refusal =
-                        ServerRefusals::ForThePlayer(reply.Error->ExtraInfo.value_or(""));
-                    const auto popup = [&]() -> std::optional<std::string_view> {
-                        switch (reply.Error->ErrorType) {
-                            case ErrorTypes::StringTooLong:
-                                return "Oops!  This message is too long. Try breaking it into "
-                                       "multiple smaller messages.";
-                            case ErrorTypes::DenialOfService:
-                                if (refusal) {
-                                    return *refusal;
-                                }
-                                return "Your message was not sent because you have been sending too "
-                                       "many messages to this game.  Please try again later.";
-                            case ErrorTypes::ServerGameKeyNotFound:
-                                return "Could not send chat because this game has been deleted.";
-                            case ErrorTypes::CannotChatInArchivedGame: return NoChatDueToArchived;
-                            case ErrorTypes::NotInGame: return NotInGameMessage;
-                            default: return std::nullopt;
-                        }
-                    }();
+                    const std::optional<std::string> popup = SendRefusal(*reply.Error);
                     if (reply.Is(ErrorTypes::NotInGame)) {
                         // What this device knew of the seats was behind: the box goes away.
                         _gameChatVM->Refresh();
@@ -160,7 +157,7 @@ bool ChatSideVM::SendMessage(const std::string& msgArg) {
                     if (!popup) {
                         reply.ThrowIfError();
                     }
-                    AlertVM::DoPopup(_stack, std::string(*popup));
+                    AlertVM::DoPopup(_stack, *popup);
                     return;
                 }
                 EndSendChat(reply.Value, sent);

@@ -19,6 +19,7 @@ class GameChatVM;
 class GameLinks;
 class LiveVM;
 class RefreshButtonVM;
+class ServerException;
 
 /// One row of a conversation: a message, or the line where a new turn begins.
 struct GameMessageOrTurnSeperator {
@@ -54,6 +55,10 @@ public:
         std::function<GameMessage()> OldestMessageDisplayed;
         std::function<void()> RemoveOldestMessage;
     };
+
+    /// What the player is told of a message that the server refused, whichever conversation it was for; nothing for a
+    /// failure that is not the player's to mend, which goes on to the error handler.
+    static std::optional<std::string> SendRefusal(const ServerException& error);
 
     /// The links must outlive the side.
     ChatSideVM(StackRef stack, GameLinks& links, bool isPublicChat, Callbacks callbacks);

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "shared/foundation/errors/error_types.hpp"
-#include "shared/foundation/errors/server_refusals.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
+#include "shared/viewmodels/live/chat/game_chat_vm.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
 #include "shared/viewmodels/live/session/refresh_button_vm.hpp"
@@ -19,24 +19,6 @@ namespace {
 std::optional<Message::PrivateChatViews> ChatViewsOf(const LiveVM& root) {
     const ILivePlayers* players = root.Companions.PlayersSummary;
     return players ? players->PrivateMessageChatViews() : std::nullopt;
-}
-
-constexpr std::string_view kArchived = "This game has been archived and can no longer receive new chat";
-
-/// Throws the errors that are not to be expected.
-std::string SendChatErrorText(const ServerException& error) {
-    switch (error.ErrorType) {
-        case ErrorTypes::StringTooLong:
-            return "Oops!  This message is too long. Try breaking it into multiple smaller messages.";
-        case ErrorTypes::DenialOfService:
-            return ServerRefusals::ForThePlayer(error.ExtraInfo.value_or(""))
-                .value_or(
-                    "Your message was not sent because you have been sending too many messages to this game.  "
-                    "Please try again later.");
-        case ErrorTypes::ServerGameKeyNotFound: return "Could not send chat because this game has been deleted.";
-        case ErrorTypes::CannotChatInArchivedGame: return std::string(kArchived);
-        default: throw error;
-    }
 }
 
 }  // namespace
@@ -92,7 +74,7 @@ void PrivateChatDialogVM::RetrieveHistoryClicked() {
 
 void PrivateChatDialogVM::EndRetrieveHistory(Reply<std::optional<std::vector<GameMessage>>> reply) {
     if (reply.Is(ErrorTypes::CannotChatInArchivedGame)) {
-        AlertVM::DoPopup(Root.Stack, std::string(kArchived));
+        AlertVM::DoPopup(Root.Stack, std::string(ChatSideVM::NoChatDueToArchived));
         return;
     }
     reply.ThrowIfError();
@@ -129,7 +111,11 @@ bool PrivateChatDialogVM::SendMessage(const std::string& text) {
 
 void PrivateChatDialogVM::EndSendMessage(Reply<std::optional<std::vector<GameMessage>>> reply) {
     if (reply.Error) {
-        AlertVM::DoPopup(Root.Stack, SendChatErrorText(*reply.Error));
+        const std::optional<std::string> refusal = ChatSideVM::SendRefusal(*reply.Error);
+        if (!refusal) {
+            throw *reply.Error;
+        }
+        AlertVM::DoPopup(Root.Stack, *refusal);
         return;
     }
     const std::vector<GameMessage> messages = reply.Value.value_or(std::vector<GameMessage>());

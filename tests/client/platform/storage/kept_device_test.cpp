@@ -1,4 +1,7 @@
 #include <cstdlib>
+#include <string>
+
+#include <gmock/gmock.h>
 
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/resources/resource_package.hpp"
@@ -19,6 +22,7 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/singleplayer/spe_message.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/client/platform/platform_fixture.hpp"
 
@@ -52,6 +56,16 @@ struct KeptFiles : PlatformFixture {
     void Open() {
         ResourcesZk::Init(ResourcePackage(Package.Path()));
         SPEVM::Init({.LaunchGame = [this](StackRef, LocalGamePtr game) { Game = std::move(game); }});
+    }
+
+    /// The kept files of the release in place of this device's, as the game starts on them.
+    void OpenKept(std::string_view release) {
+        RestartAfter([&] {
+            std::filesystem::copy(
+                KeptDevice(release), Data.Path(),
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        });
+        Open();
     }
 
     void PlayTurn() {
@@ -96,12 +110,7 @@ TEST_F(KeptFiles, WriteTheDeviceOfThisBuild) {
 }
 
 TEST_F(KeptFiles, TheFirstReleasesDeviceOpensWithNothingLost) {
-    RestartAfter([&] {
-        std::filesystem::copy(
-            KeptDevice("208"), Data.Path(),
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    });
-    Open();
+    OpenKept("208");
 
     EXPECT_FALSE(ConfigurationVM::GroupDeployments.Get());
     ASSERT_TRUE(SignInPersistence::TryLoad());
@@ -118,6 +127,52 @@ TEST_F(KeptFiles, TheFirstReleasesDeviceOpensWithNothingLost) {
     PlayTurn();
     EXPECT_EQ(Game->Game.NumberOfTurns, 3);
 }
+
+#ifdef QUORVEL_RECORDS_NEXT
+// In the build of the next release only, whose saved games' settings hold a field more: the saved level of the kept
+// device is read with the field at its default, written again with it, and read back by it.
+
+/// The body of the kept level's save as the device holds it.
+std::string StoredBody() {
+    const auto body = LocalStorageVM::PlayerSpecificBucket()->GetValueSync(fmt::format("SavedGame_{}_b", kKeptLevel));
+    return body ? std::get<std::string>(*body) : std::string();
+}
+
+TEST_F(KeptFiles, TheFirstReleasesSaveIsWrittenAgainWithTheNextReleasesFieldAndReadBackByIt) {
+    OpenKept("208");
+    ASSERT_TRUE(SignInPersistence::TryLoad());
+    const auto load = [&]() -> LocalGamePtr {
+        const std::optional<SavedSPEGame> save = SavedSPE::TryGetSaveByTemplateID(kKeptLevel);
+        return save ? SavedSPE::TryLoadGame(*save, std::make_shared<const MapDetails>(Map)) : nullptr;
+    };
+    Game = load();
+    ASSERT_TRUE(Game);
+    const std::string name = Game->Settings().Name;
+    ASSERT_FALSE(name.empty());
+    const std::string field = fmt::format("NameAgain=\"{}\"", name);
+    EXPECT_THAT(StoredBody(), testing::Not(testing::HasSubstr("NameAgain="))) << "the kept save is of the older form";
+
+    PlayTurn();
+    SavedSPE::SaveGame(*Game);
+    ASSERT_TRUE(load());
+    const std::string written = StoredBody();
+    EXPECT_THAT(written, testing::HasSubstr(field));
+
+    Restart();
+    Open();
+    ASSERT_TRUE(SignInPersistence::TryLoad());
+    const LocalGamePtr again = load();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Game.NumberOfTurns, 3);
+    EXPECT_EQ(again->Settings().Name, name);
+
+    // The field is read, not passed over: a copy that is not the name refuses the save.
+    std::string altered = written;
+    altered.replace(altered.find(field), field.size(), "NameAgain=\"Another name\"");
+    LocalStorageVM::PlayerSpecificBucket()->SetValue(fmt::format("SavedGame_{}_b", kKeptLevel), altered);
+    EXPECT_FALSE(load());
+}
+#endif
 
 }  // namespace
 }  // namespace quorvel::test

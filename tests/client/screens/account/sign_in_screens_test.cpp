@@ -213,7 +213,13 @@ TEST_F(SigningIn, ASignUpSendsNoBlankAddressAndTakesOverTheResultsOfTheDevice) {
     EXPECT_EQ(AlertText(), "Your passwords do not match");
     Click("Okay");
     Fill(screen.Password2Box, "correct horse");
+    // Enter in a password box waits for the rest of the form; in the e-mail box it signs up.
     Ui.Click(screen.Password2Box);
+    Press(engine::KeyCode::Return);
+    Settle();
+    EXPECT_TRUE(Server.Pending().empty());
+    EXPECT_EQ(AlertText(), std::nullopt);
+    Ui.Click(screen.EmailBox);
     Press(engine::KeyCode::Return);
     ASSERT_EQ(Server.Pending().size(), 1u);
     auto call = Server.Take(Message::SignUpAsync);

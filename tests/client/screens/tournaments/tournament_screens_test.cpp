@@ -3,16 +3,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/chat/messages/chat_message.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
 #include "client/screens/tournaments/tournament_bracket_scene.hpp"
 #include "client/screens/tournaments/tournament_info_control.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/ui/notifications/banner_notification.hpp"
+#include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/links.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/slider.hpp"
 #include "engine/controls/toggle.hpp"
+#include "engine/services/clipboard.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
@@ -20,6 +24,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/mods/mod_game.hpp"
 #include "shared/model/settings/game_template.hpp"
+#include "shared/model/settings/pure_skill.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/clans/clan.hpp"
 #include "shared/protocol/players/player.hpp"
@@ -31,9 +36,12 @@
 #include "shared/protocol/requests/quickmatch_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/requests/tournament_requests.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/tournaments/tournament_steps.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
+#include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -160,6 +168,41 @@ TEST_F(TournamentScreens, NamesAreShownAsTheyAreTyped) {
     settings->Name = name;
     t.Settings = settings;
     EXPECT_EQ(Open(t).HeaderLabel->PlainText(), name);
+}
+
+TEST_F(TournamentScreens, ThePagesIconsNeedNoLinkToItselfAndTellPureSkillOnceTheMapIsAtHand) {
+    test::InstallPackagedMaps();
+    Tournament t = Waiting(2);
+    auto settings = std::make_shared<TournamentSettings>(*t.Settings);
+    const auto map = test::PackagedMap(settings->MapID);
+    MakePureSkill(*settings, *map).MakeChanges(*settings);
+    ASSERT_TRUE(IsPureSkill(*settings, *map));
+    t.Settings = settings;
+    const auto iconNames = [](const TournamentScene& page) {
+        std::vector<std::string> names;
+        for (const engine::Object* icon : page.SettingsIconsContainer->Subtree()) {
+            names.push_back(icon->Name());
+        }
+        return names;
+    };
+
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        MapDetailsCacheManager::ClearCache(settings->MapID, false);
+        TournamentScene& before = Open(t);
+        EXPECT_THAT(iconNames(before), testing::Not(testing::Contains("Icon_Tournament")));
+        EXPECT_THAT(iconNames(before), testing::Not(testing::Contains("Icon_AllSkill")));
+        before.Close();
+        Settle();
+
+        MapDetailsCacheManager::GetMap(settings->MapID, [](std::shared_ptr<const MapDetails>) {});
+        Ui.WaitUntil([&] { return MapDetailsCacheManager::TryGetSynchronous(settings->MapID) != nullptr; });
+        TournamentScene& after = Open(t);
+        EXPECT_THAT(iconNames(after), testing::Contains("Icon_AllSkill")) << screen.Size.x;
+        EXPECT_THAT(iconNames(after), testing::Not(testing::Contains("Icon_Tournament")));
+        after.Close();
+        Settle();
+    }
 }
 
 TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
@@ -312,6 +355,66 @@ TEST_F(TournamentScreens, TheChatOfADeletedTournamentIsNotShown) {
     EXPECT_EQ(Showing<TournamentChatScene>(), nullptr);
 }
 
+GameMessage TournamentLine(std::int64_t id, int from, std::string text) {
+    return GameMessage{
+        .Date = TimeZk::UtcNow(), .FromPlayerID = Pid(from), .ID = id, .Message = std::move(text), .TournamentID = kID};
+}
+
+// The tournament's chat shows the same row as a game's: the sender named and coloured from the tournament's players,
+// addresses as links, censored words, a blocked sender behind "Show", and a long press that copies. At both sizes
+// nothing is clipped, and Enter sends the trimmed line.
+TEST_F(TournamentScreens, TheChatShowsTheGamesMessageRowForTheTournamentsPlayers) {
+    SignInAs(1, "P1");
+    ConfigurationVM::CensorInappropriateWords.Set(true);
+    ConfigurationVM::Settings().AddToBlackList(Pid(2));
+    Tournament t = Waiting(2);
+    t.Players.at(Pid(1)).Player.ColorOpt = GameColor::FromIndex(3);
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        TournamentChatScene::Init(t, Stack());
+        Server.Take(Message::GetTournamentChatAsync)
+            .Answer(std::optional(std::vector<GameMessage>{
+                TournamentLine(1, 1, "Rules at https://cup.example/rules, good luck"),
+                TournamentLine(2, 2, "psst"),
+                TournamentLine(3, 77, "shit <a t=2>"),
+            }));
+        Settle();
+        TournamentChatScene& chat = Shown<TournamentChatScene>();
+        const auto rows = chat.ChatContainer->GetAllInChildren<ChatMessage>();
+        ASSERT_EQ(rows.size(), 3U);
+        EXPECT_EQ(rows[0]->PlayerName->PlainText(), "P1");
+        EXPECT_EQ(rows[1]->PlayerName->PlainText(), "P2");
+        EXPECT_EQ(rows[2]->PlayerName->PlainText(), "(deleted)");
+        EXPECT_EQ(rows[0]->BubbleImage->GetColor(), Utility::ColorFromGameColor(GameColor::FromIndex(3)));
+        const auto* links = rows[0]->Message->Owner().Get<ExternalRichTextLink>();
+        ASSERT_NE(links, nullptr);
+        ASSERT_EQ(links->Links.size(), 1U);
+        EXPECT_EQ(links->Links[0].AbsoluteUrl, "https://cup.example/rules");
+        EXPECT_EQ(rows[2]->Message->PlainText(), "**** (?\?\?)");
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+        EXPECT_FALSE(rows[1]->Message->Owner().IsActiveSelf());
+        Click(rows[1]->ShowBlacklistedMessageBtn);
+        EXPECT_TRUE(rows[1]->Message->Owner().IsActiveInHierarchy());
+        EXPECT_EQ(rows[1]->Message->PlainText(), "psst");
+        Ui.LongPress(*rows[0]->Message);
+        Settle();
+        EXPECT_EQ(engine::Clipboard::Text(), "Rules at https://cup.example/rules, good luck");
+
+        Ui.Fill(chat.SendChatMessage, "  hi  ");
+        Ui.Press(engine::KeyCode::Return);
+        auto sent = Server.Take(Message::SendTournamentChatAsync);
+        EXPECT_EQ(std::get<2>(sent.Arguments), "hi");
+        EXPECT_EQ(std::get<3>(sent.Arguments), 3);
+        sent.Answer(std::optional(std::vector<GameMessage>{TournamentLine(4, 1, "hi")}));
+        Settle();
+        EXPECT_EQ(chat.ChatContainer->GetAllInChildren<ChatMessage>().size(), 4U);
+        EXPECT_EQ(chat.SendChatMessage->Text(), "");
+        Click(chat.CloseBtn);
+        Settle();
+    }
+}
+
 Mod SettingsMod(int id, const std::string& name, const std::string& code) {
     Mod mod = Mod::Create(ModIDType(id), Pid(9), name, std::nullopt);
     mod.SetCodeFiles({{"Client_PresentSettingsUI.lua", {.Code = code}}});
@@ -445,13 +548,19 @@ TEST_F(TournamentWizard, AnEmptyListOfOwnTemplatesSaysSoAndTheBuiltInListIsKept)
     Click(Wizard().SettingsNextBtn);
     const GameTemplate played = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
     GetQuickmatchTemplatesReturn offered;
-    offered.TemplateInfos.push_back(
-        GameTemplateInfo::CreateFromExisting(played, std::nullopt, false, false, false, played.FogLevel, false));
+    offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(
+        played, GameInfoSettings::Create(played, nullptr), false, false, false, played.FogLevel, true));
     offered.Templates.push_back({.Rank = 1, .TemplateID = played.ID});
     Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
     Settle();
     EXPECT_EQ(Wizard().StepHeader->PlainText(), "Built-in Templates");
     EXPECT_TRUE(Ui.HasTextContaining(played.TemplateName));
+    // Each row sums up its template's settings, on a phone as well.
+    for (const engine::ScreenInfo& screen : {test::kPhoneScreen, test::kDesktopScreen}) {
+        Ui.Resize(screen);
+        EXPECT_TRUE(Ui.Has("Icon_Teams")) << screen.Size.x;
+        EXPECT_TRUE(Ui.Has("Icon_AutoDist"));
+    }
     Click("CategoryBtn");
     Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>()));
     Settle();
