@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <fmt/ranges.h>
@@ -491,6 +493,9 @@ struct Member {
     bool Refused = false;     ///< Whether the last answer was an error.
     std::string Refusal;      ///< The last error's words.
     std::atomic<Clock::rep> Sent{0};
+    /// The requests sent at a pace and not yet answered, by number, with when each was sent; read and written on the
+    /// member's own thread.
+    std::map<std::int32_t, Clock::time_point> Paced;
     FloorLine Floor;
 };
 
@@ -568,6 +573,67 @@ public:
         /// The commits that the database undid meanwhile (`Servers::CommitsUndone`).
         int Undone = 0;
     };
+    /// An answer read: how long it took, and the error's words if it was one.
+    struct Answer {
+        double Milliseconds = 0;
+        std::optional<std::string> Refusal;
+    };
+
+    /// The first member sends `requests` of its `kind`, to the servers or to the floor, one every `every` whether or
+    /// not the one before was answered, as a player's device that keeps to a pace does; done once each is answered.
+    Figures Paced(Kind kind, int requests, Clock::duration every, bool toFloor) {
+        Member& member = *_members[0];
+        const int round = ++_round;
+        {
+            const std::scoped_lock lock(_mutex);
+            _figures = {};
+            _unanswered = requests;
+            _unheard = 0;
+            _count = 1;
+            _kind = kind;
+        }
+        const double serversBefore = ServerSeconds();
+        const auto started = Clock::now();
+        auto timer = std::make_shared<net::steady_timer>(member.Socket.get_executor());
+        auto send = std::make_shared<std::function<void(int)>>();
+        *send = [this, &member, kind, requests, every, toFloor, round, started, timer,
+                 weak = std::weak_ptr(send)](int k) {
+            const std::int32_t number = ++_number;
+            member.Paced[number] = Clock::now();
+            std::string packet = Packet(member, kind, number, round);
+            if (toFloor) {
+                bench::Send(member.Floor, std::move(packet));
+            } else {
+                bench::Send(member, std::move(packet));
+            }
+            if (k + 1 < requests) {
+                timer->expires_at(started + (k + 1) * every);
+                timer->async_wait([weak, k](beast::error_code error) {
+                    if (const auto next = weak.lock(); next && !error) {
+                        (*next)(k + 1);
+                    }
+                });
+            }
+        };
+        net::post(member.Socket.get_executor(), [send] { (*send)(0); });
+        std::unique_lock lock(_mutex);
+        _done.wait_for(lock, kRoundWait, [&] { return _unanswered == 0; });
+        Figures figures = std::move(_figures);
+        figures.Unanswered = _unanswered;
+        figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        figures.ServerSeconds = ServerSeconds() - serversBefore;
+        _count = 0;
+        lock.unlock();
+        // What was not answered is forgotten, and the pacing ends, on the member's own thread.
+        std::promise<void> ended;
+        net::post(member.Socket.get_executor(), [&member, &ended, send = std::move(send), timer] {
+            timer->cancel();
+            member.Paced.clear();
+            ended.set_value();
+        });
+        ended.get_future().wait();
+        return figures;
+    }
 
     /// Every one of the first `count` members sends its `kind` at once, to the servers or to the floor; done once
     /// each is answered and, for a post, heard by every other member of its room among them. The floor's round of a
@@ -891,15 +957,15 @@ private:
             const std::string message = beast::buffers_to_string(line.Buffer.data());
             line.Buffer.consume(line.Buffer.size());
             std::vector<double> pushes;
-            std::optional<double> answer;
+            std::vector<Answer> answers;
             for (const std::string_view packet : test::SocketPackets(message)) {
                 if (packet.starts_with("2::")) {
                     bench::Send(line, "2::");
                 } else if (packet.starts_with("3:::")) {
-                    Received(member, packet.substr(4), read, pushes, answer, fromFloor);
+                    Received(member, packet.substr(4), read, pushes, answers, fromFloor);
                 }
             }
-            Count(member, pushes, answer);
+            Count(member, pushes, answers);
             Read(member, line, fromFloor);
         });
     }
@@ -907,7 +973,7 @@ private:
     /// A push of a bench post, by its mark; any other push, which the bench does not wait for; or the answer to the
     /// member's request in flight. What the servers answer and push, the floor is told, to answer and push alike.
     void Received(Member& member, std::string_view hex, Clock::time_point read, std::vector<double>& pushes,
-                  std::optional<double>& answer, bool fromFloor) {
+                  std::vector<Answer>& answers, bool fromFloor) {
         const std::size_t mark = hex.find(_hexMark);
         if (mark != std::string_view::npos && mark % 2 == 0) {
             const Bytes digits = SharedUtility::HexStringToByteArray(hex.substr(mark + _hexMark.size(), 10));
@@ -930,24 +996,32 @@ private:
         } else {
             const Bytes frame = SharedUtility::HexStringToByteArray(hex);
             const std::int32_t number = OpenedFrame(frame).Header.Number;
-            if (number == FrameHeader::kOneWayNumber || number != member.Number) {
+            const auto paced = member.Paced.find(number);
+            if (number == FrameHeader::kOneWayNumber || (number != member.Number && paced == member.Paced.end())) {
                 return;
             }
             const auto reply = test::ReadReply<void>(frame);
-            member.Refused = reply.Error.has_value();
             if (reply.Error) {
                 member.Refusal = reply.Error->what();
             } else if (!fromFloor) {
                 _floor->Answered(member.Index, hex);
             }
+            if (paced != member.Paced.end()) {
+                answers.push_back({std::chrono::duration<double, std::milli>(read - paced->second).count(),
+                                   reply.Error ? std::optional(member.Refusal) : std::nullopt});
+                member.Paced.erase(paced);
+                return;
+            }
+            member.Refused = reply.Error.has_value();
         }
         member.Number = 0;
         const Clock::time_point sent{Clock::duration(member.Sent.load())};
-        answer = std::chrono::duration<double, std::milli>(read - sent).count();
+        answers.push_back({std::chrono::duration<double, std::milli>(read - sent).count(),
+                           member.Refused ? std::optional(member.Refusal) : std::nullopt});
     }
 
-    void Count(const Member& member, const std::vector<double>& pushes, std::optional<double> answer) {
-        if (pushes.empty() && !answer) {
+    void Count(const Member& member, const std::vector<double>& pushes, const std::vector<Answer>& answers) {
+        if (pushes.empty() && answers.empty()) {
             return;
         }
         const std::scoped_lock lock(_mutex);
@@ -956,11 +1030,11 @@ private:
         }
         _figures.Pushes.insert(_figures.Pushes.end(), pushes.begin(), pushes.end());
         _unheard -= static_cast<std::int64_t>(pushes.size());
-        if (answer) {
-            _figures.Answers.push_back(*answer);
-            if (member.Refused) {
+        for (const Answer& answer : answers) {
+            _figures.Answers.push_back(answer.Milliseconds);
+            if (answer.Refusal) {
                 ++_figures.Refused;
-                ++_figures.Refusals[member.Refusal];
+                ++_figures.Refusals[*answer.Refusal];
             }
             --_unanswered;
         }
@@ -1123,15 +1197,101 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
     }
 }
 
-/// The crowd of `state.range(1)` sockets on the servers that `make` makes, or the benchmark skipped with why not.
+/// The answers' times of every round of these.
+std::vector<double> AnswersOf(const std::vector<Crowd::Figures>& rounds) {
+    std::vector<double> values;
+    for (const Crowd::Figures& figures : rounds) {
+        values.insert(values.end(), figures.Answers.begin(), figures.Answers.end());
+    }
+    return values;
+}
+
+/// Two shapes of writes beside the crowd's, each beside the same to the floor: one device that writes 300 times a
+/// second, each write sent whether or not the one before was answered; and 64 devices that write at once, again as
+/// soon as all are answered. A socket's bytes are read at 128 KiB a second at most, on the server and on the floor,
+/// which is some 390 of these writes, each with its login: at 1,000 a second they would queue on the socket.
+void MeasureWrites(benchmark::State& state, Crowd& crowd) {
+    constexpr int kPacedWrites = 300;
+    constexpr auto kPace = std::chrono::microseconds(3'333);
+    constexpr int kAtOnce = 64;
+    constexpr int kBursts = 16;
+    // The first of each warms up the sockets and the statements, and tells the floor what to answer.
+    crowd.Paced(Kind::Write, kPacedWrites / 10, kPace, false);
+    crowd.Paced(Kind::Write, kPacedWrites / 10, kPace, true);
+    crowd.Round(kAtOnce, Kind::Write);
+    crowd.Round(kAtOnce, Kind::Write, true);
+    std::array<std::vector<Crowd::Figures>, 4> taken;
+    enum Taken { PacedFloor, Paced, AtOnceFloor, AtOnce };
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const bool toFloor : {true, false}) {
+            Crowd::Figures figures = crowd.Paced(Kind::Write, kPacedWrites, kPace, toFloor);
+            seconds += figures.Seconds;
+            taken[toFloor ? PacedFloor : Paced].push_back(std::move(figures));
+        }
+        for (int burst = 0; burst < kBursts; ++burst) {
+            for (const bool toFloor : {true, false}) {
+                Crowd::Figures figures = crowd.Round(kAtOnce, Kind::Write, toFloor);
+                seconds += figures.Seconds;
+                taken[toFloor ? AtOnceFloor : AtOnce].push_back(std::move(figures));
+            }
+        }
+        state.SetIterationTime(seconds);
+    }
+    const auto seconds = [&](Taken which) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : taken[which]) {
+            sum += figures.Seconds;
+        }
+        return sum;
+    };
+    int refused = 0;
+    int unanswered = 0;
+    for (const auto& rounds : taken) {
+        for (const Crowd::Figures& figures : rounds) {
+            refused += figures.Refused;
+            unanswered += figures.Unanswered;
+        }
+    }
+    for (const auto& [name, server, floor] :
+         {std::tuple{"paced_write", Paced, PacedFloor}, std::tuple{"writes_64", AtOnce, AtOnceFloor}}) {
+        const double p99 = Percentile(AnswersOf(taken[server]), 0.99);
+        const double floorP99 = Percentile(AnswersOf(taken[floor]), 0.99);
+        state.counters[fmt::format("{}_p50_ms", name)] = Percentile(AnswersOf(taken[server]), 0.5);
+        state.counters[fmt::format("{}_p99_ms", name)] = p99;
+        state.counters[fmt::format("{}_floor_p99_ms", name)] = floorP99;
+        state.counters[fmt::format("{}_p99_floors", name)] = floorP99 > 0 ? p99 / floorP99 : 0;
+        state.counters[fmt::format("{}_per_second", name)] =
+            static_cast<double>(AnswersOf(taken[server]).size()) / seconds(server);
+        state.counters[fmt::format("{}_floor_per_second", name)] =
+            static_cast<double>(AnswersOf(taken[floor]).size()) / seconds(floor);
+    }
+    state.counters["refused"] = refused;
+    state.counters["unanswered"] = unanswered;
+    if (crowd.Held(kAtOnce) < kAtOnce || crowd.HeldByFloor(kAtOnce) < kAtOnce) {
+        state.SkipWithError(fmt::format("{} of {} sockets held, {} to the floor; {}", crowd.Held(kAtOnce), kAtOnce,
+                                        crowd.HeldByFloor(kAtOnce), crowd.ConnectFailure())
+                                .c_str());
+    } else if (unanswered > 0 || refused > 0) {
+        state.SkipWithError(fmt::format("{} writes unanswered and {} refused", unanswered, refused).c_str());
+    }
+}
+
+/// The crowd on the servers that `make` makes, measured by `measure`, or the benchmark skipped with why not.
 void MeasureOn(benchmark::State& state, const std::string& target,
-               const std::function<std::unique_ptr<Servers>()>& make) {
+               const std::function<std::unique_ptr<Servers>()>& make,
+               const std::function<void(benchmark::State&, Crowd&)>& measure) {
     try {
         state.SetLabel(CoreSplit::Here().Describe());
-        Measure(state, CrowdOn(target, make), static_cast<int>(state.range(1)));
+        measure(state, CrowdOn(target, make));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
+}
+
+/// The crowd of `state.range(1)` sockets.
+void MeasureSize(benchmark::State& state, Crowd& crowd) {
+    Measure(state, crowd, static_cast<int>(state.range(1)));
 }
 
 void RaiseFileLimit() {
@@ -1141,8 +1301,8 @@ void RaiseFileLimit() {
     setrlimit(RLIMIT_NOFILE, &files);
 }
 
-/// One process on SQLite (`store:0`) or on PostgreSQL (`store:1`), on loopback.
-void CapacityOneProcess(benchmark::State& state) {
+/// One process on SQLite (`store:0`) or on PostgreSQL (`store:1`), on loopback, measured by `measure`.
+void OneProcess(benchmark::State& state, const std::function<void(benchmark::State&, Crowd&)>& measure) {
     RaiseFileLimit();
     const bool postgres = state.range(0) == 1;
     if (postgres) {
@@ -1151,14 +1311,26 @@ void CapacityOneProcess(benchmark::State& state) {
             return;
         }
     }
-    MeasureOn(state, postgres ? "postgres" : "sqlite", [postgres]() -> std::unique_ptr<Servers> {
-        if (!postgres) {
-            return std::make_unique<OnSqlite>();
-        }
-        auto farm = std::make_unique<OnFarm>(1);
-        farm->StartSingle();
-        return farm;
-    });
+    MeasureOn(
+        state, postgres ? "postgres" : "sqlite",
+        [postgres]() -> std::unique_ptr<Servers> {
+            if (!postgres) {
+                return std::make_unique<OnSqlite>();
+            }
+            auto farm = std::make_unique<OnFarm>(1);
+            farm->StartSingle();
+            return farm;
+        },
+        measure);
+}
+
+void CapacityOneProcess(benchmark::State& state) {
+    OneProcess(state, MeasureSize);
+}
+
+/// The writes of one device at a pace and of 64 at once, on one process (`store:0` SQLite, `store:1` PostgreSQL).
+void CapacityOneProcessWrites(benchmark::State& state) {
+    OneProcess(state, MeasureWrites);
 }
 
 /// A farm of so many processes on PostgreSQL behind HAProxy.
@@ -1169,7 +1341,9 @@ void CapacityFarm(benchmark::State& state) {
         return;
     }
     const int processes = static_cast<int>(state.range(0));
-    MeasureOn(state, fmt::format("farm of {}", processes), [processes] { return std::make_unique<OnFarm>(processes); });
+    MeasureOn(
+        state, fmt::format("farm of {}", processes), [processes] { return std::make_unique<OnFarm>(processes); },
+        MeasureSize);
 }
 
 /// The three sizes of the crowd, the largest three times the smallest: a farm of three that keeps the smallest
@@ -1189,6 +1363,14 @@ BENCHMARK(CapacityOneProcess)
     ->Apply([](benchmark::internal::Benchmark* b) {
         Sizes(b, {0, 1});
     })
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// Each on a crowd of its own, made again after the sizes above.
+BENCHMARK(CapacityOneProcessWrites)
+    ->ArgName("store")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(kRounds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
