@@ -6,6 +6,7 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/text.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
@@ -76,7 +77,7 @@ void ChatMessage::Build() {
 }
 
 void ChatMessage::Fill() {
-    std::string name = "(deleted)";
+    std::string name(Constants::DeletedPlayerName);
     std::optional<GameColor> color;
     if (_linksOpt) {
         const auto& players = _linksOpt->GameDetails().Players;

@@ -7,6 +7,7 @@
 
 #include "client/idle/store/kelv_damaged_files.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -638,7 +639,7 @@ void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(Kelv
         }
     }
     RecordOwner();
-    KelvRevisionTracker::RevTokenFromServer("MigrateOnSignupRevToken");
+    KelvRevisionTracker::RevTokenFromServer(std::string(Constants::MigrateOnSignupRevToken));
 }
 
 std::string SessionsDebugString() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/locale/ununicode.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/regex.hpp"
@@ -40,7 +41,7 @@ bool IsValidUserName(std::string_view userName) {
         return false;
     }
     const std::string ascii = Ununicode::Strip(name);
-    return ascii != "(deleted)" && !ascii.starts_with('*') && !LooksLikeAnAI(name, ascii);
+    return ascii != Constants::DeletedPlayerName && !ascii.starts_with('*') && !LooksLikeAnAI(name, ascii);
 }
 
 bool EmailIsValid(std::string_view email) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/collections/joins.hpp"
 #include "shared/foundation/text/phrases.hpp"
@@ -17,7 +18,7 @@ namespace quorvel {
 namespace {
 
 constexpr TimeSpan kTimeBetweenNudges = TimeSpan::FromHours(24);
-constexpr TimeSpan kWaitBeforeNudging = TimeSpan::FromHours(25);
+constexpr TimeSpan kWaitBeforeNudging = TimeSpan::FromHours(Constants::HoursToNudge);
 
 }  // namespace
 

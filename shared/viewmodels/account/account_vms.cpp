@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -159,9 +160,7 @@ std::string ErrorMessage(const ServerException& error) {
             return text;
         }
         case ErrorTypes::BruteForceLimitReached: return "Sorry, you've tried too many times.  Please try again later.";
-        case ErrorTypes::DisposableEmailNotAllowed:
-            return "Sorry, Quorvel does not allow disposable e-mail sites.  These were often used by spammers and "
-                   "malicious users, so they had to be disabled.";
+        case ErrorTypes::DisposableEmailNotAllowed: return std::string(Constants::DisposableEmailErrorMessage);
         default: throw error;
     }
 }

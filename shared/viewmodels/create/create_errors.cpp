@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/viewmodels/account/coin_sales.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
@@ -100,9 +101,7 @@ const Texts& CreateGameTexts() {
              "Games with the Local Deployments setting cannot be used on maps with overlapping bonuses.  You should "
              "pick a different map, turn off Local Deployments, or override any overlapping bonuses to 0."},
             {NoSplitModeLocked, "Sorry, you haven't unlocked the no-split mode yet. Please adjust the settings."},
-            {DisposableEmailNotAllowed,
-             "Sorry, Quorvel does not allow disposable e-mail sites.  These were often used by spammers and malicious "
-             "users, so they had to be disabled."},
+            {DisposableEmailNotAllowed, std::string(Constants::DisposableEmailErrorMessage)},
             {InsufficientCoins,
              "You don't have enough coins to create this game.  Please deposit coins into your account and try "
              "again."},

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "shared/authority/local/server_game_sp.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -418,9 +419,7 @@ void MainScreenVM::EndCreateGame(Reply<std::optional<CreateGameReturn>> reply) {
     }
     const CreateGameReturn& created = reply.Require();
     if (created.VacationEnded) {
-        DoPopup(Create().Stack,
-                "This action has ended your vacation.  Welcome back!  You will become bootable in one hour, so make "
-                "sure to take your turns before then.");
+        DoPopup(Create().Stack, std::string(Constants::VacationEndedMessage));
     }
     if (Create().ResetOpt) {
         Create().ResetOpt();

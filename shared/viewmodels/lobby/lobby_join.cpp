@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -282,9 +283,7 @@ void LobbyVM::EndJoin(std::shared_ptr<EndJoinToken> token, const std::optional<S
         _callbacks.JoinedOpt();
     }
     if (vacationEnded) {
-        DoPopup(Stack,
-                "This action has ended your vacation.  Welcome back!  You will become bootable in one hour, so "
-                "make sure to take your turns before then.");
+        DoPopup(Stack, std::string(Constants::VacationEndedMessage));
     }
     RefreshAfterAction();
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/logging.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -52,9 +53,7 @@ const char* ChangePlayersRefusal(ErrorTypes type) {
         case ErrorTypes::CannotModifyPlayersOnGameCreatedByAPI:
             return "You cannot modify games created by the CreateGame API.  Instead, delete and re-create the game "
                    "with the correct players.";
-        case ErrorTypes::DisposableEmailNotAllowed:
-            return "Sorry, Quorvel does not allow disposable e-mail sites.  These were often used by spammers and "
-                   "malicious users, so they had to be disabled.";
+        case ErrorTypes::DisposableEmailNotAllowed: return Constants::DisposableEmailErrorMessage.data();
         case ErrorTypes::CoinTemplateKeyNotFound:
             return "The template for this coin game is no longer available.  If you need to add or remove players, "
                    "please delete it and re-create using the new template.";

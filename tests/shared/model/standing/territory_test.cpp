@@ -121,6 +121,17 @@ TEST(TerritoryModification, ChangesOnlyItsOwnTerritory) {
     EXPECT_EQ(territory.NumStructures(Mine), 3);
 }
 
+TEST(TerritoryModification, DebugTextCountsTheUnitsAndListsTheStructuresSet) {
+    EXPECT_EQ(TerritoryModification{.TerritoryID = Tid(12)}.ToString(),
+              "Tid=12 Owner= Armies= Spec=0 SetStructuresOpt=null");
+    const TerritoryModification change{.TerritoryID = Tid(4),
+                                       .SetOwnerOpt = Pid(2),
+                                       .SetArmiesTo = 7,
+                                       .AddSpecialUnits = {Commander::CreateForScenario()},
+                                       .SetStructuresOpt = StructureCounts{{City, 1}, {Mine, 2}}};
+    EXPECT_EQ(change.ToString(), "Tid=4 Owner=2 Armies=7 Spec=1 SetStructuresOpt=City=1, Mine=2");
+}
+
 TEST(TerritoryModification, EqualityIgnoresOrderButNotAbsence) {
     const auto setting = [](StructureCounts counts) { return TerritoryModification{.SetStructuresOpt = counts}; };
     EXPECT_EQ(setting({{City, 1}, {Mine, 2}}), setting({{Mine, 2}, {City, 1}}));
