@@ -254,7 +254,8 @@ std::string FloorServer::Impl::Answer(int seat, std::string_view hex) {
             const std::scoped_lock lock(place.Mutex);
             push = std::make_shared<const std::string>("3:::" + place.Push);
         }
-        for (const int other : Rooms[place.Room]) {
+        const auto room = Rooms.find(place.Room);
+        for (const int other : room != Rooms.end() ? room->second : std::vector<int>{}) {
             if (other == seat) {
                 continue;
             }
