@@ -100,6 +100,13 @@ std::optional<int> CoinLeaderboards::RankOf(int season, int coinsWon) {
     return static_cast<int>(better) + 1;
 }
 
+bool CoinLeaderboards::FirstInARecentSeason(PlayerIDType player, DateTime now, int seasons) {
+    const int current = SeasonAt(now);
+    return std::ranges::any_of(WonBySeason(player, now), [&](const std::pair<int, int>& won) {
+        return won.first < current && won.first >= current - seasons && RankOf(won.first, won.second) == 1;
+    });
+}
+
 std::vector<CoinLeaderboardPlayer> CoinLeaderboards::StatsOf(PlayerIDType player, DateTime now) {
     HashSet<int> shown;
     Rows rows = _db.Query("SELECT season FROM coin_leaderboard_shown WHERE account = ?", {Id(player)});

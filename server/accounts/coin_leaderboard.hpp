@@ -40,6 +40,9 @@ public:
     std::optional<int> RankNow(PlayerIDType player, DateTime now);
     /// The season of `now` with the player's row and those ranked within one of theirs.
     CoinLeaderboardData AroundPlayer(PlayerIDType player, DateTime now);
+    /// Whether the player placed first in one of the `seasons` seasons that ended last by `now`; older ones are not
+    /// ranked again.
+    bool FirstInARecentSeason(PlayerIDType player, DateTime now, int seasons);
 
 private:
     /// Coins won by the player in each season, by season.

@@ -1,12 +1,14 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/password_guard.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/rating_asks.hpp"
 #include "server/accounts/secrets.hpp"
 #include "server/accounts/toasts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -157,6 +159,18 @@ void NotePlatform(Transaction& db, PlayerIDType player, Platform platform) {
     }
 }
 
+/// A coin season's first is given its trophy on signing in within this many seasons of its end; ranking older
+/// seasons again at every sign-in would cost too much.
+constexpr int kCoinSeasonsOfTheTrophy = 3;
+
+/// Whether the player, who has not the trophy of the coin leaderboard, placed first in a season that has ended.
+bool FirstInAnEndedCoinSeason(Transaction& db, PlayerIDType player) {
+    if (Accounts(db).Get(player).Player.Achievements.IsEnabled(AchievementEnum::WonCoinLeaderboard)) {
+        return false;
+    }
+    return CoinLeaderboards(db).FirstInARecentSeason(player, TimeZk::UtcNow(), kCoinSeasonsOfTheTrophy);
+}
+
 /// A refused login is a success without a record.
 std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSuspended, bool getBlackList,
                                    bool getToast, Platform fromPlatform, const std::optional<PlayerIDType>&) {
@@ -205,6 +219,16 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
     });
     if (!known) {
         store.Write([&](Transaction& db) { NotePlatform(db, *player, fromPlatform); });
+    }
+    // The trophy of a coin season is given as its winner signs in after it has ended.
+    if (store.Read([&](Transaction& db) { return FirstInAnEndedCoinSeason(db, *player); })) {
+        store.Write([&](Transaction& db) {
+            Accounts accounts(db);
+            Account account = accounts.Get(*player);
+            if (EarnAchievement(db, account, AchievementEnum::WonCoinLeaderboard, std::nullopt)) {
+                accounts.Save(account);
+            }
+        });
     }
 
     return store.Read([&](Transaction& db) {

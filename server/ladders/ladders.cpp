@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/notices.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/maps/game_maps.hpp"
@@ -17,10 +21,12 @@
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
@@ -163,13 +169,18 @@ int Ladders::CurrentSeason(LadderIDType ladder) {
     _db.Execute("INSERT INTO ladder_seasons (ladder, number, started) VALUES (?, ?, ?)",
                 {Id(ladder), std::int64_t{next}, started + passed * length});
     std::vector<std::pair<PlayerIDType, int>> goingOn;
+    std::vector<PlayerIDType> seasonWinners;
     {
         Rows teams = _db.Query("SELECT account, record, version FROM ladder_teams WHERE ladder = ? AND season = ?",
                                {Id(ladder), std::int64_t{number}});
         while (teams.executeStep()) {
             const LadderTeam team = FromBlob(_db, teams.getColumn(1), teams.getColumn(2));
+            const PlayerIDType player(teams.getColumn(0).getInt());
             if (LadderPage::IsPlaying(team)) {
-                goingOn.emplace_back(PlayerIDType(teams.getColumn(0).getInt()), team.DesiredGamesAtOnce);
+                goingOn.emplace_back(player, team.DesiredGamesAtOnce);
+            }
+            if (team.CurrentRank == 1) {
+                seasonWinners.push_back(player);
             }
         }
     }
@@ -177,6 +188,15 @@ int Ladders::CurrentSeason(LadderIDType ladder) {
         LadderTeam team = TeamOf(ladder, next, player);
         team.DesiredGamesAtOnce = gamesAtOnce;
         Save(ladder, next, player, team);
+    }
+    // Those first as the season ended have won it.
+    Accounts accounts(_db);
+    for (const PlayerIDType player : seasonWinners) {
+        std::optional<Account> account = accounts.Find(player);
+        if (account && !account->Deleted &&
+            EarnAchievement(_db, *account, AchievementEnum::WonSeasonalLadder, std::nullopt)) {
+            accounts.Save(*account);
+        }
     }
     return next;
 }
@@ -301,15 +321,38 @@ void Ladders::RecordGame(const HostedGame& game, const std::vector<const GamePla
         team.CurrentRating = Shown(*team.TrueSkillMean, *team.TrueSkillStandardDeviation);
         team.BestRating = std::max(team.BestRating, team.CurrentRating);
     };
+    Dictionary<PlayerIDType, int> rankBefore;
     for (std::size_t i = 0; i < winners.size(); ++i) {
+        rankBefore[winners[i]] = winning[i].CurrentRank;
         move(winning[i], 1);
         Save(ladder->ID(), season, winners[i], winning[i]);
     }
     for (std::size_t i = 0; i < losers.size(); ++i) {
+        rankBefore[losers[i]] = losing[i].CurrentRank;
         move(losing[i], -1);
         Save(ladder->ID(), season, losers[i], losing[i]);
     }
     Rank(ladder->ID(), season);
+    TellOfNewRanks(*ladder, season, rankBefore);
+}
+
+/// Those whose own game moved them are told where it put them; a team that others pass by is not.
+void Ladders::TellOfNewRanks(const Ladder& ladder, int season, const Dictionary<PlayerIDType, int>& rankBefore) {
+    for (const auto& [player, before] : rankBefore) {
+        const int now = TeamOf(ladder.ID(), season, player).CurrentRank;
+        if (now == before || now == Ladder::NotRanked) {
+            continue;
+        }
+        const std::string place = fmt::format("{}{}", now, SharedUtility::NumberSuffix(now));
+        const std::string subject =
+            before == Ladder::NotRanked
+                ? fmt::format("You are now ranked {} on the {} ladder", place, ladder.Name)
+                : fmt::format("You moved {} to {} on the {} ladder", now < before ? "up" : "down", place, ladder.Name);
+        LeaveNotice(_db, player, NotificationType::GetByID("LadderRank"), subject,
+                    {{"LadderID", ladder.ID().GetValue()},
+                     {"Url", Ladder::LinkToLadder("/", ladder.ID())},
+                     {"UrlText", "View the ladder"}});
+    }
 }
 
 /// Only teams that play the ladder and have finished a game of it are ranked; the others are unranked.
@@ -347,7 +390,28 @@ void Ladders::Rank(LadderIDType ladder, int season) {
         if (newRank != Ladder::NotRanked) {
             team.BestRank = team.BestRank == 0 ? newRank : std::min(team.BestRank, newRank);
         }
-        Save(ladder, season, PlayerIDType(static_cast<int>(teams[at].first)), team);
+        const PlayerIDType player(static_cast<int>(teams[at].first));
+        Save(ladder, season, player, team);
+        if (newRank == 1) {
+            EarnFirstPlace(ladder, player);
+        }
+    }
+}
+
+/// Each ladder but the seasonal one, whose trophy is for winning a season, gives one for reaching first place.
+void Ladders::EarnFirstPlace(LadderIDType ladder, PlayerIDType player) {
+    std::optional<AchievementEnum> trophy;
+    switch (static_cast<LadderEnum>(ladder.GetValue())) {
+        case LadderEnum::OneVersusOne: trophy = AchievementEnum::RankedFirstOn1v1Ladder; break;
+        case LadderEnum::TwoVersusTwo: trophy = AchievementEnum::RankedFirstOn2v2Ladder; break;
+        case LadderEnum::ThreeVersusThree: trophy = AchievementEnum::RankedFirstOn3v3Ladder; break;
+        case LadderEnum::RealTime: trophy = AchievementEnum::RankedFirstOnRTLadder; break;
+        case LadderEnum::Seasonal: break;
+    }
+    Accounts accounts(_db);
+    std::optional<Account> account = accounts.Find(player);
+    if (trophy && account && !account->Deleted && EarnAchievement(_db, *account, *trophy, std::nullopt)) {
+        accounts.Save(*account);
     }
 }
 

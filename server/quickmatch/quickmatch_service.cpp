@@ -10,6 +10,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/games/game_access.hpp"
+#include "server/games/lobby/arranged_game.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/net/server_core.hpp"
@@ -518,6 +519,7 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
                 game.CoinPrize = static_cast<int>(prize);
             }
             store.Save(game);
+            EarnColoursDenied(_db, game);
             _db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, ?, ?)",
                         {Id(game.Game.ID), Id(pool.ID), std::int64_t{realTime ? 1 : 0}});
             _db.Execute("RELEASE quickmatch_game");

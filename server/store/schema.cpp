@@ -1051,6 +1051,20 @@ const std::vector<Migration>& SchemaMigrations() {
         {47, R"(
             ALTER TABLE accounts ADD COLUMN last_seen INTEGER;
         )"},
+        // The maps on which each player has won a game, for the achievements of winning on many different maps; and
+        // the players whom each player brought to the game by inviting their address, for those of bringing many.
+        {50, R"(
+            CREATE TABLE maps_won (
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                map INTEGER NOT NULL,
+                PRIMARY KEY (account, map)
+            ) WITHOUT ROWID;
+            CREATE TABLE players_brought (
+                inviter INTEGER NOT NULL REFERENCES accounts (id),
+                invited INTEGER NOT NULL REFERENCES accounts (id),
+                PRIMARY KEY (inviter, invited)
+            ) WITHOUT ROWID;
+        )"},
     };
     return kSteps;
 }

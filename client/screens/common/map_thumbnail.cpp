@@ -114,4 +114,43 @@ void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {
         [show](Bytes bytes) mutable { show(bytes); });
 }
 
+void ShowDistributionImage(engine::Image& image, MapIDType mapID, int visionRevision, DistributionIDType mode,
+                           std::function<void()> missing, std::function<bool()> stillWanted) {
+    const auto wanted = [stillWanted] { return !stillWanted || stillWanted(); };
+    auto show = image.Bind([&image, missing, wanted](const Bytes& bytes) {
+        if (!wanted()) {
+            return;
+        }
+        if (auto texture = engine::Texture::Decoded(bytes)) {
+            image.SetTexture(std::move(texture));
+        } else if (missing) {
+            missing();
+        }
+    });
+    auto none = image.Bind([missing, wanted] {
+        if (missing && wanted()) {
+            missing();
+        }
+    });
+    ResourcesVM::ShowDistributionImage(
+        mapID, visionRevision, mode,
+        [show, none, mapID, mode](const std::string& url) mutable {
+            const auto shipped = [show, none, mapID, mode](const std::string&) {
+                ResourcesVM::TryGetBinary({}, ResourcesVM::ShippedDistributionImage(mapID, mode),
+                                          [show, none](std::optional<Bytes> bytes) mutable {
+                                              if (bytes) {
+                                                  return show(*bytes);
+                                              }
+                                              none();
+                                          });
+            };
+            if (ConfigurationVM::HasServer()) {
+                Downloads::GetHttp({}, url, show, shipped);
+            } else {
+                shipped(url);
+            }
+        },
+        [show](Bytes bytes) mutable { show(bytes); });
+}
+
 }  // namespace quorvel

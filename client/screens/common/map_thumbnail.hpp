@@ -21,5 +21,10 @@ void ShowGameImage(engine::Image& image, const Thumbnail& thumbnail, MapIDType m
 /// The same for the map's large picture, as a map's or a level's page shows it; for a map that has none, the picture
 /// is drawn from the map's drawing.
 void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision);
+/// The picture of where one distribution mode of a map hands out territories: the server's, or else the one that
+/// ships with the game. `missing` runs when there is neither, as for a mode that a player's map added. A picture
+/// that comes once `stillWanted` says no, because another was asked for meanwhile, is dropped.
+void ShowDistributionImage(engine::Image& image, MapIDType mapID, int visionRevision, DistributionIDType mode,
+                           std::function<void()> missing, std::function<bool()> stillWanted = {});
 
 }  // namespace quorvel

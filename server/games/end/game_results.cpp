@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_results.hpp"
@@ -16,10 +19,13 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/achievements/achievement_list.hpp"
 #include "shared/protocol/achievements/achievement_table.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
 namespace quorvel::server {
@@ -56,6 +62,29 @@ int CountWinners(const HostedGame& game) {
         Values(game.Game.Players), [](const GamePlayer& seat) { return seat.State == GamePlayerState::Won; }));
 }
 
+/// The one who brought a player earns achievements as that player reaches levels 15, 30 and 50.
+void EarnTheInviterTheLevelReached(Transaction& db, const Player& player, int levelBefore) {
+    if (!player.InvitedBy) {
+        return;
+    }
+    Accounts accounts(db);
+    std::optional<Account> inviter = accounts.Find(*player.InvitedBy);
+    if (!inviter || inviter->Deleted) {
+        return;
+    }
+    bool changed = false;
+    for (const auto& [level, achievement] :
+         {std::pair{15, AchievementEnum::InvitedReachedLevel15}, std::pair{30, AchievementEnum::InvitedReachedLevel30},
+          std::pair{50, AchievementEnum::InvitedReachedLevel50}}) {
+        if (levelBefore < level && player.Level >= level) {
+            changed |= EarnAchievement(db, *inviter, achievement, std::nullopt);
+        }
+    }
+    if (changed) {
+        accounts.Save(*inviter);
+    }
+}
+
 /// Adds points to the player's level, telling them of the award and of every level it reaches.
 void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
     Player& player = account.Player;
@@ -73,6 +102,7 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
     if (player.Level > levelBefore) {
         AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = player.Level});
+        EarnTheInviterTheLevelReached(db, player, levelBefore);
     }
 }
 
@@ -149,8 +179,124 @@ int PlayersInGame(const HostedGame& game) {
         Values(game.Game.Players), [](const GamePlayer& seat) { return !ZkUtility::RemovedAtLobby(seat.State); }));
 }
 
-/// The achievements that a winner of the game earns by winning it: by how many ranked games they have won, by the
-/// kind of game, and by whom they beat.
+/// One side of a game as it was played: a team, or a player who played alone.
+struct Side {
+    int Seats = 0;
+    int Humans = 0;
+};
+
+/// Every side but the winner's, and the winner's own.
+struct Sides {
+    Side Own;
+    std::vector<Side> Others;
+};
+
+Sides SidesOf(const HostedGame& game, const GamePlayer& winner) {
+    Sides sides;
+    Dictionary<TeamIDType, Side> teams;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (ZkUtility::RemovedAtLobby(seat.State)) {
+            continue;
+        }
+        const int human = seat.PlayerID ? 1 : 0;
+        if (seat.ID() == winner.ID() || winner.IsTeammate(seat.Team)) {
+            ++sides.Own.Seats;
+            sides.Own.Humans += human;
+        } else if (seat.Team == NoTeam) {
+            sides.Others.push_back({.Seats = 1, .Humans = human});
+        } else {
+            ++teams[seat.Team].Seats;
+            teams[seat.Team].Humans += human;
+        }
+    }
+    for (const Side& team : Values(teams)) {
+        sides.Others.push_back(team);
+    }
+    return sides;
+}
+
+/// What the make-up of the sides earns the winner: humans together against AIs alone, two who beat a larger team of
+/// humans, or a team of three to five that beat one with at least two more humans.
+std::vector<AchievementEnum> EarnedBySides(const HostedGame& game, const GamePlayer& winner) {
+    std::vector<AchievementEnum> earned;
+    const Sides sides = SidesOf(game, winner);
+    if (sides.Others.empty()) {
+        return earned;
+    }
+    if (sides.Own.Humans >= 2 && std::ranges::all_of(sides.Others, [](const Side& side) { return side.Humans == 0; })) {
+        earned.push_back(AchievementEnum::CooperativeGame);
+    }
+    if (sides.Own.Seats == 2 && sides.Own.Humans == 2 && std::ranges::any_of(sides.Others, [](const Side& side) {
+            return side.Seats >= 3 && side.Seats <= 5 && side.Humans == side.Seats;
+        })) {
+        earned.push_back(AchievementEnum::DynamicDuo);
+    }
+    if (sides.Own.Seats >= 3 && sides.Own.Seats <= 5 &&
+        std::ranges::any_of(sides.Others, [&](const Side& side) { return side.Humans >= sides.Own.Seats + 2; })) {
+        earned.push_back(AchievementEnum::AgainstAllOdds);
+    }
+    return earned;
+}
+
+/// The opponents who still held land as the last turn began and were eliminated by it.
+int EliminatedOnTheLastTurn(const HostedGame& game, const GamePlayer& winner) {
+    if (!game.PreviousTurnStanding) {
+        return 0;
+    }
+    HashSet<PlayerIDType> held;
+    for (const TerritoryStanding& territory : Values(game.PreviousTurnStanding->Territories)) {
+        if (!territory.IsNeutral()) {
+            held.insert(territory.OwnerPlayerID);
+        }
+    }
+    return static_cast<int>(std::ranges::count_if(Values(game.Game.Players), [&](const GamePlayer& seat) {
+        return seat.State == GamePlayerState::Eliminated && !winner.IsTeammate(seat.Team) && held.contains(seat.ID());
+    }));
+}
+
+/// The automatic series whose games earn an achievement when won, by the series' id.
+std::optional<AchievementEnum> AutoGameAchievement(const std::optional<std::string>& autoGameID) {
+    static constexpr std::pair<std::string_view, AchievementEnum> kSeries[] = {
+        {"1v1MD", AchievementEnum::WonAutoGame1v1MD},
+        {"1v1RT", AchievementEnum::WonAutoGame1v1RT},
+        {"FFA", AchievementEnum::WonAutoGameFFA},
+        {"2v2", AchievementEnum::WonAutoGame2v2},
+    };
+    for (const auto& [id, achievement] : kSeries) {
+        if (autoGameID == id) {
+            return achievement;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Notes the map of a game won and answers on how many different maps the player has won.
+std::int64_t NoteMapWon(Transaction& db, PlayerIDType winner, MapIDType map) {
+    db.Execute("INSERT OR IGNORE INTO maps_won (account, map) VALUES (?, ?)", {Id(winner), Id(map)});
+    return db.Integer("SELECT COUNT(*) FROM maps_won WHERE account = ?", {Id(winner)}).value_or(0);
+}
+
+/// Whether the player won each of their last five finished games of a kind; `kind` joins the table that picks out
+/// the games of that kind (`g`) to those played (`p`), with its own arguments.
+bool WonFiveInARow(Transaction& db, PlayerIDType player, std::string_view kind, std::vector<SqlValue> arguments) {
+    arguments.emplace_back(Id(player));
+    Rows rows = db.Query(fmt::format("SELECT m.state FROM games_played p JOIN game_members m ON m.game = p.game AND "
+                                     "m.account = p.account {} WHERE p.account = ? ORDER BY p.finished DESC, p.game "
+                                     "DESC LIMIT 5",
+                                     kind),
+                         arguments);
+    int won = 0;
+    while (rows.executeStep()) {
+        if (rows.getColumn(0).getInt() != static_cast<int>(GamePlayerState::Won)) {
+            return false;
+        }
+        ++won;
+    }
+    return won == 5;
+}
+
+/// The achievements that a winner of the game earns by winning it: by how many ranked games they have won, on how
+/// many maps, by the kind of game and its sides, and by whom they beat.
 std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& game, const GamePlayer& winner,
                                              const std::vector<const GamePlayer*>& humans, const Account& account) {
     std::vector<AchievementEnum> earned;
@@ -186,19 +332,46 @@ std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& 
     if (settings.TournamentID) {
         earned.push_back(AchievementEnum::WinTournamentGame);
     }
+    const std::int64_t maps = NoteMapWon(db, id, settings.MapID);
+    for (const auto& [needed, achievement] :
+         {std::pair{10, AchievementEnum::Win10Maps}, std::pair{20, AchievementEnum::Win20Maps},
+          std::pair{50, AchievementEnum::Win50Maps}, std::pair{100, AchievementEnum::Win100Maps},
+          std::pair{500, AchievementEnum::Win500Maps}}) {
+        if (maps >= needed) {
+            earned.push_back(achievement);
+        }
+    }
+    if (const std::optional<AchievementEnum> series = AutoGameAchievement(settings.AutoGameID)) {
+        earned.push_back(*series);
+    }
+    std::ranges::copy(EarnedBySides(game, winner), std::back_inserter(earned));
+    if (EliminatedOnTheLastTurn(game, winner) >= 3) {
+        earned.push_back(AchievementEnum::EliminateAndWin);
+    }
     if (game.CoinPrize > 0 && !teams) {
         earned.push_back(players == 2 ? AchievementEnum::Win1v1CoinGame : AchievementEnum::WinFFACoinGame);
     }
     if (const auto realTime = db.Integer("SELECT real_time FROM quickmatch_games WHERE game = ?", {Id(game.Game.ID)})) {
         earned.push_back(*realTime != 0 ? AchievementEnum::QuickmatchWinRT : AchievementEnum::QuickmatchWinMD);
+        if (WonFiveInARow(db, id, "JOIN quickmatch_games g ON g.game = p.game", {})) {
+            earned.push_back(AchievementEnum::Quickmatch5WinsInARow);
+        }
     }
     if (settings.LadderID) {
-        switch (static_cast<LadderEnum>(settings.LadderID->GetValue())) {
+        const auto ladder = static_cast<LadderEnum>(settings.LadderID->GetValue());
+        switch (ladder) {
             case LadderEnum::OneVersusOne: earned.push_back(AchievementEnum::Win1v1LadderGame); break;
             case LadderEnum::TwoVersusTwo: earned.push_back(AchievementEnum::Win2v2LadderGame); break;
             case LadderEnum::Seasonal: earned.push_back(AchievementEnum::WinSeasonalLadderGame); break;
             case LadderEnum::RealTime: earned.push_back(AchievementEnum::WinRealTimeLadderGame); break;
             case LadderEnum::ThreeVersusThree: break;
+        }
+        // A streak counts on one ladder at a time, and only on these three.
+        const bool streaks =
+            ladder == LadderEnum::OneVersusOne || ladder == LadderEnum::TwoVersusTwo || ladder == LadderEnum::Seasonal;
+        if (streaks && WonFiveInARow(db, id, "JOIN ladder_games g ON g.game = p.game AND g.ladder = ?",
+                                     {std::int64_t{settings.LadderID->GetValue()}})) {
+            earned.push_back(AchievementEnum::Win5LadderGamesInARow);
         }
     }
     // Whom they beat: a player of a level, one they brought to the game or who brought them, one who is viral.
@@ -311,6 +484,22 @@ void RecordRanked(Transaction& db, const HostedGame& game, const std::vector<con
 }
 
 /// Each account's finished game, for the statistics of its profile.
+/// Once a game played in the fog of the map is over the fog lifts from its history, which is worth going back to.
+void TellFogLifted(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    if (game.Settings().FogLevel == GameFogLevel::NoFog) {
+        return;
+    }
+    const std::string subject = fmt::format("The fog game {} has finished", game.Settings().Name);
+    const nlohmann::ordered_json data = {
+        {"GameID", game.Game.ID.GetValue()},
+        {"Body", "The fog has lifted: every turn of the game can now be watched in full."},
+        {"Url", fmt::format("/MultiPlayer?GameID={}", game.Game.ID.GetValue())},
+        {"UrlText", "View the game"}};
+    for (const GamePlayer* seat : humans) {
+        LeaveNotice(db, *seat->PlayerID, NotificationType::GetByID("FogGameFinish"), subject, data);
+    }
+}
+
 void RecordPlayed(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
     for (const GamePlayer* seat : humans) {
         const bool booted = seat->TimesBooted > 0 || seat->State == GamePlayerState::Booted;
@@ -339,6 +528,7 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     SettleQuickmatchGame(db, game, humans);
     Ladders(db).RecordGame(game, humans);
     AwardAchievements(db, game, humans);
+    TellFogLifted(db, game, humans);
 }
 
 namespace {
@@ -386,6 +576,193 @@ HashSet<AchievementEnum> EarnedByTurnHolding(const TurnHolding& holding) {
     return earned;
 }
 
+/// A gift of a territory of at least 30 armies, in a team game, to an AI of another team.
+bool GiftsAStackToTheOtherSidesAI(const HostedGame& game, const GameOrderPlayCardGift& gift) {
+    const auto giver = game.Game.Players.find(gift.PlayerID);
+    const auto taker = game.Game.Players.find(gift.GiftTo);
+    const auto given = game.PreviousTurnStanding->Territories.find(gift.TerritoryID);
+    return giver != game.Game.Players.end() && taker != game.Game.Players.end() &&
+           given != game.PreviousTurnStanding->Territories.end() && giver->second.Team != NoTeam &&
+           taker->second.Team != NoTeam && giver->second.Team != taker->second.Team && taker->second.IsAI() &&
+           given->second.NumArmies.ArmiesOrZero() >= 30;
+}
+
+/// The most moves of one army each that a player made before an attack of at least ten armies of theirs.
+Dictionary<PlayerIDType, int> DelayingMoves(const GameTurn& turn) {
+    Dictionary<PlayerIDType, int> ones;
+    Dictionary<PlayerIDType, int> delayed;
+    for (const std::shared_ptr<GameOrder>& order : turn.Orders) {
+        const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get());
+        const GameOrderAttackTransferResult* result = move ? move->Result() : nullptr;
+        if (!result || result->ActualArmies.Fogged()) {
+            continue;
+        }
+        const int armies = result->ActualArmies.NumArmies();
+        if (armies == 1) {
+            ++ones[move->PlayerID];
+        } else if (result->IsAttack && armies >= 10) {
+            delayed[move->PlayerID] = std::max(delayed[move->PlayerID], ones[move->PlayerID]);
+        }
+    }
+    return delayed;
+}
+
+/// What cards earn by what came after them in the turn: an emergency blockade or an airlift into a territory that
+/// an enemy stack then ran into, failing and losing at least 50 armies; and a territory blockaded or gifted that its
+/// player took back, capturing nothing else that turn, for new card pieces.
+void AddEarnedByCardsAndWhatFollowed(const GameTurn& turn,
+                                     const std::function<bool(PlayerIDType, PlayerIDType)>& opponents,
+                                     Dictionary<PlayerIDType, HashSet<AchievementEnum>>& earned) {
+    Dictionary<TerritoryIDType, PlayerIDType> blockaded;
+    Dictionary<TerritoryIDType, PlayerIDType> airlifted;
+    Dictionary<PlayerIDType, HashSet<TerritoryIDType>> blockadedBy;
+    Dictionary<PlayerIDType, HashSet<TerritoryIDType>> giftedBy;
+    Dictionary<PlayerIDType, std::vector<TerritoryIDType>> captured;
+    const auto ranInto = [&](const Dictionary<TerritoryIDType, PlayerIDType>& played, TerritoryIDType to,
+                             PlayerIDType attacker, AchievementEnum achievement) {
+        if (const auto found = played.find(to); found != played.end() && opponents(found->second, attacker)) {
+            earned[found->second].insert(achievement);
+        }
+    };
+    for (const std::shared_ptr<GameOrder>& order : turn.Orders) {
+        if (const auto* abandon = dynamic_cast<const GameOrderPlayCardAbandon*>(order.get())) {
+            blockaded[abandon->TargetTerritoryID] = abandon->PlayerID;
+            blockadedBy[abandon->PlayerID].insert(abandon->TargetTerritoryID);
+        } else if (const auto* airlift = dynamic_cast<const GameOrderPlayCardAirlift*>(order.get())) {
+            airlifted[airlift->ToTerritoryID] = airlift->PlayerID;
+        } else if (const auto* gift = dynamic_cast<const GameOrderPlayCardGift*>(order.get())) {
+            giftedBy[gift->PlayerID].insert(gift->TerritoryID);
+        } else if (const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get())) {
+            const GameOrderAttackTransferResult* result = move->Result();
+            if (!result || !result->IsAttack) {
+                continue;
+            }
+            if (result->IsSuccessful) {
+                captured[move->PlayerID].push_back(move->To);
+            } else if (result->AttackingArmiesKilled.ArmiesOrZero() >= 50) {
+                ranInto(blockaded, move->To, move->PlayerID, AchievementEnum::AbandonCard);
+                ranInto(airlifted, move->To, move->PlayerID, AchievementEnum::AirliftCard);
+            }
+        }
+    }
+    for (const auto& [player, taken] : captured) {
+        if (taken.size() != 1) {
+            continue;
+        }
+        if (blockadedBy[player].contains(taken.front())) {
+            earned[player].insert(AchievementEnum::RecycleAbandonCard);
+        }
+        if (giftedBy[player].contains(taken.front())) {
+            earned[player].insert(AchievementEnum::RecycleGiftCard);
+        }
+    }
+}
+
+/// What the cards played in the turn just played earn: a diplomacy card between two opponents, spies on every
+/// opponent of at least four in a fogged game, and a territory card that left its player with nothing.
+void AddEarnedByTheTurnsCards(const HostedGame& game, const GameTurn& turn,
+                              Dictionary<PlayerIDType, HashSet<AchievementEnum>>& earned) {
+    HashSet<PlayerIDType> held;
+    for (const TerritoryStanding& territory : Values(game.PreviousTurnStanding->Territories)) {
+        if (!territory.IsNeutral()) {
+            held.insert(territory.OwnerPlayerID);
+        }
+    }
+    const auto opponents = [&](PlayerIDType id, PlayerIDType other) {
+        const auto seat = game.Game.Players.find(id);
+        const auto otherSeat = game.Game.Players.find(other);
+        return id != other && seat != game.Game.Players.end() && otherSeat != game.Game.Players.end() &&
+               !seat->second.IsTeammate(otherSeat->second.Team);
+    };
+    Dictionary<PlayerIDType, HashSet<PlayerIDType>> spiedOn;
+    for (const std::shared_ptr<GameOrder>& order : turn.Orders) {
+        if (const auto* diplomacy = dynamic_cast<const GameOrderPlayCardDiplomacy*>(order.get())) {
+            if (opponents(diplomacy->PlayerID, diplomacy->PlayerOne) &&
+                opponents(diplomacy->PlayerID, diplomacy->PlayerTwo) && diplomacy->PlayerOne != diplomacy->PlayerTwo) {
+                earned[diplomacy->PlayerID].insert(AchievementEnum::DiplomacyOpponents);
+            }
+        } else if (const auto* spy = dynamic_cast<const GameOrderPlayCardSpy*>(order.get())) {
+            spiedOn[spy->PlayerID].insert(spy->TargetPlayerID);
+        }
+        if (const auto* gift = dynamic_cast<const GameOrderPlayCardGift*>(order.get());
+            gift && GiftsAStackToTheOtherSidesAI(game, *gift)) {
+            earned[gift->PlayerID].insert(AchievementEnum::AIExploitment);
+        }
+        if (dynamic_cast<const GameOrderPlayCardAbandon*>(order.get()) ||
+            dynamic_cast<const GameOrderPlayCardBlockade*>(order.get()) ||
+            dynamic_cast<const GameOrderPlayCardGift*>(order.get())) {
+            const auto seat = game.Game.Players.find(order->PlayerID);
+            if (seat != game.Game.Players.end() && seat->second.State == GamePlayerState::Eliminated &&
+                held.contains(order->PlayerID)) {
+                earned[order->PlayerID].insert(AchievementEnum::EliminateSelf);
+            }
+        }
+    }
+    AddEarnedByCardsAndWhatFollowed(turn, opponents, earned);
+    if (game.Settings().FogLevel == GameFogLevel::NoFog) {
+        return;
+    }
+    for (const auto& [spier, targets] : spiedOn) {
+        const auto unspied = std::ranges::count_if(
+            held, [&](PlayerIDType other) { return opponents(spier, other) && !targets.contains(other); });
+        const auto all = std::ranges::count_if(held, [&](PlayerIDType other) { return opponents(spier, other); });
+        if (all >= 4 && unspied == 0) {
+            earned[spier].insert(AchievementEnum::SpyMaster);
+        }
+    }
+}
+
+/// What the orders of the turn just played earn: a territory of one, two or three armies taken with exactly as
+/// many at the standard kill rates, an attack of 100 or 200 armies that its defender held off, moves of one army
+/// that delay a large attack, and the cards.
+Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsOrders(const HostedGame& game) {
+    Dictionary<PlayerIDType, HashSet<AchievementEnum>> earned;
+    if (game.Turns.empty() || !game.Turns.back() || !game.PreviousTurnStanding) {
+        return earned;
+    }
+    const GameSettings& settings = game.Settings();
+    const bool standardKills = settings.OffenseKillRate == GameSettingsBase::DefaultOffensiveKillRatio &&
+                               settings.DefenseKillRate == GameSettingsBase::DefaultDefensiveKillRatio;
+    for (const std::shared_ptr<GameOrder>& order : game.Turns.back()->Orders) {
+        const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get());
+        const GameOrderAttackTransferResult* result = move ? move->Result() : nullptr;
+        if (!result || !result->IsAttack || result->ActualArmies.Fogged() || result->ActualArmies.HasSpecialUnits()) {
+            continue;
+        }
+        const int attackers = result->ActualArmies.NumArmies();
+        if (result->IsSuccessful && standardKills) {
+            for (const auto& [armies, achievement] :
+                 {std::pair{1, AchievementEnum::TakeA1With1}, std::pair{2, AchievementEnum::TakeA2With2},
+                  std::pair{3, AchievementEnum::TakeA3With3}}) {
+                if (attackers == armies && result->DefendingArmiesKilled.ArmiesOrZero() == armies) {
+                    earned[move->PlayerID].insert(achievement);
+                }
+            }
+        }
+        const auto defended = game.PreviousTurnStanding->Territories.find(move->To);
+        if (!result->IsSuccessful && defended != game.PreviousTurnStanding->Territories.end() &&
+            !defended->second.IsNeutral() && defended->second.OwnerPlayerID != move->PlayerID) {
+            for (const auto& [armies, achievement] : {std::pair{100, AchievementEnum::ResistedAttackOf100},
+                                                      std::pair{200, AchievementEnum::ResistedAttackOf200}}) {
+                if (attackers >= armies) {
+                    earned[defended->second.OwnerPlayerID].insert(achievement);
+                }
+            }
+        }
+    }
+    for (const auto& [player, delaying] : DelayingMoves(*game.Turns.back())) {
+        for (const auto& [needed, achievement] :
+             {std::pair{5, AchievementEnum::Delay5Moves}, std::pair{10, AchievementEnum::Delay10Moves},
+              std::pair{15, AchievementEnum::Delay15Moves}}) {
+            if (delaying >= needed) {
+                earned[player].insert(achievement);
+            }
+        }
+    }
+    AddEarnedByTheTurnsCards(game, *game.Turns.back(), earned);
+    return earned;
+}
+
 }  // namespace
 
 /// Only what the turn has newly reached is looked at, so that a player who holds as much turn after turn costs
@@ -398,17 +775,21 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
     const Dictionary<PlayerIDType, TurnHolding> before = game.PreviousTurnStanding
                                                              ? TurnHoldingsIn(*game.PreviousTurnStanding)
                                                              : Dictionary<PlayerIDType, TurnHolding>();
+    const Dictionary<PlayerIDType, HashSet<AchievementEnum>> byMoves = EarnedByTheTurnsOrders(game);
     Accounts accounts(db);
     for (const GamePlayer* seat : HumansWhoPlayed(game)) {
-        const auto found = now.find(*seat->PlayerID);
-        if (seat->State != GamePlayerState::Playing || found == now.end()) {
-            continue;
-        }
-        HashSet<AchievementEnum> earned = EarnedByTurnHolding(found->second);
-        if (const auto had = before.find(*seat->PlayerID); had != before.end()) {
-            for (const AchievementEnum reached : EarnedByTurnHolding(had->second)) {
-                earned.erase(reached);
+        HashSet<AchievementEnum> earned;
+        if (const auto found = now.find(*seat->PlayerID);
+            seat->State == GamePlayerState::Playing && found != now.end()) {
+            earned = EarnedByTurnHolding(found->second);
+            if (const auto had = before.find(*seat->PlayerID); had != before.end()) {
+                for (const AchievementEnum reached : EarnedByTurnHolding(had->second)) {
+                    earned.erase(reached);
+                }
             }
+        }
+        if (const auto moved = byMoves.find(*seat->PlayerID); moved != byMoves.end()) {
+            earned.insert(moved->second.begin(), moved->second.end());
         }
         if (earned.empty()) {
             continue;
@@ -421,6 +802,33 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
         if (changed) {
             accounts.Save(account);
         }
+    }
+}
+
+void NoteBroughtBy(Transaction& db, PlayerIDType invited, PlayerIDType inviter) {
+    Accounts accounts(db);
+    Account account = accounts.Get(invited);
+    if (invited == inviter || account.Player.InvitedBy) {
+        return;
+    }
+    std::optional<Account> host = accounts.Find(inviter);
+    if (!host || host->Deleted) {
+        return;
+    }
+    account.Player.InvitedBy = inviter;
+    accounts.Save(account);
+    db.Execute("INSERT OR IGNORE INTO players_brought (inviter, invited) VALUES (?, ?)", {Id(inviter), Id(invited)});
+    const std::int64_t brought =
+        db.Integer("SELECT COUNT(*) FROM players_brought WHERE inviter = ?", {Id(inviter)}).value_or(0);
+    bool changed = false;
+    for (const auto& [needed, achievement] :
+         {std::pair{5, AchievementEnum::Invited5Friends}, std::pair{15, AchievementEnum::Invited15Friends}}) {
+        if (brought >= needed) {
+            changed |= EarnAchievement(db, *host, achievement, std::nullopt);
+        }
+    }
+    if (changed) {
+        accounts.Save(*host);
     }
 }
 

@@ -16,9 +16,15 @@ namespace quorvel::server {
 /// transaction, and every later save finds it settled. Nothing happens for a game still played.
 void SettleGameEnd(Transaction& db, const HostedGame& game);
 
-/// Earns the human players of a game that has just played a turn the achievements of what they hold at its end:
-/// armies in all, a stack, and most of their territories densely held.
+/// Earns the human players of a game that has just played a turn the achievements of what they hold at its end
+/// (armies in all, a stack, and most of their territories densely held) and of its moves (small territories taken
+/// with as few armies, and large attacks held off).
 void AwardTurnAchievements(Transaction& db, const HostedGame& game);
+
+/// Notes that `invited` came to the game through an invitation that `inviter` sent to their address before they had
+/// an account, and earns the inviter the achievements of how many they have brought. An account that somebody
+/// brought already keeps its inviter.
+void NoteBroughtBy(Transaction& db, PlayerIDType invited, PlayerIDType inviter);
 
 /// Earns the player the achievement, once, with the points of its reward, which tell them of it; false when they had
 /// it already. The account is saved by the caller.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/end/game_results.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/store/game_store.hpp"
@@ -11,6 +12,29 @@
 #include "shared/model/settings/player_invite.hpp"
 
 namespace quorvel::server {
+
+void EarnColoursDenied(Transaction& db, const HostedGame& game) {
+    Accounts accounts(db);
+    Dictionary<PlayerIDType, std::optional<GameColor>> wanted;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (seat.PlayerID) {
+            wanted[seat.ID()] = accounts.Get(seat.ID()).Player.DefaultColor;
+        }
+    }
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (!seat.PlayerID || !seat.Color || wanted.at(seat.ID()) != seat.Color) {
+            continue;
+        }
+        const bool denied = std::ranges::any_of(Values(game.Game.Players), [&](const GamePlayer& other) {
+            return other.PlayerID && other.ID() != seat.ID() && wanted.at(other.ID()) == seat.Color &&
+                   other.Color != seat.Color;
+        });
+        Account account = accounts.Get(seat.ID());
+        if (denied && EarnAchievement(db, account, AchievementEnum::ColorSuperiority, game.Game.ID)) {
+            accounts.Save(account);
+        }
+    }
+}
 
 GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitActions& after,
                             const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides) {
@@ -36,6 +60,7 @@ GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitAction
         }
         StartIfFull(game);
         store.Save(game);
+        EarnColoursDenied(db, game);
         db.Execute("RELEASE arranged_game");
         after.push_back([&core, id = game.Game.ID] { PushGameChanged(core, id, false, true); });
         return game.Game.ID;

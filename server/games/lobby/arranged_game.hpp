@@ -13,6 +13,7 @@ class GameStartSettings;
 namespace quorvel::server {
 
 class ServerCore;
+class HostedGame;
 
 /// Makes and starts a game for sides that signed up for it elsewhere, such as a tournament's round or a clan
 /// war's time slot, so that nobody has to accept it. The first player of the first side creates it; once a side
@@ -21,5 +22,9 @@ class ServerCore;
 /// behind and throws. Those seated are told once the change is committed.
 GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitActions& after,
                             const GameStartSettings& settings, const std::vector<std::vector<PlayerIDType>>& sides);
+
+/// Players seated at once, none choosing before the others, may want one colour: whoever got it denied it to the
+/// others, which earns an achievement. For the games that the server arranges, once their colours are chosen.
+void EarnColoursDenied(Transaction& db, const HostedGame& game);
 
 }  // namespace quorvel::server

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
@@ -376,6 +377,8 @@ void ClaimEmailInvites(GameStore& store, const Account& account) {
         if (game.Game.State == GameState::WaitingForPlayers && !game.Game.Players.contains(account.ID())) {
             SeatAccount(game, account, invite.Team, invite.Slot, false).State = GamePlayerState::Invited;
             store.Save(game);
+            // The address was invited before it had an account: the game's maker brought this player.
+            NoteBroughtBy(store.Db(), account.ID(), game.Creator);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -47,6 +48,24 @@ TEST_F(CoinLeaderboardTest, SeasonsAreMonthsFromJanuary2026) {
     EXPECT_EQ(before.StartDate, DateTime::MinValue);
     EXPECT_EQ(before.EndDate, DateTime::Utc({.Year = 2026, .Month = 1, .Day = 1}));
     EXPECT_FALSE(before.IsFinished);
+}
+
+TEST_F(CoinLeaderboardTest, TheFirstOfASeasonThatHasEndedEarnsItsTrophyOnSigningIn) {
+    const DateTime now = TimeZk::UtcNow();
+    const DateTime lastSeason = now - TimeSpan::FromDays(35);
+    Won(Bob, 200, lastSeason);
+    Won(Ann, 150, lastSeason);
+    Won(Ann, 900, now - TimeSpan::FromDays(400));  // first of a season too long ago to be ranked again
+    Won(Cat, 900, now);                            // first of the season under way, which has not ended
+    const auto trophy = [&](const Account& who) {
+        SignIn(who.Login());
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who.ID).Player.Achievements.IsEnabled(AchievementEnum::WonCoinLeaderboard);
+        });
+    };
+    EXPECT_TRUE(trophy(Bob));
+    EXPECT_FALSE(trophy(Ann));
+    EXPECT_FALSE(trophy(Cat));
 }
 
 TEST_F(CoinLeaderboardTest, APlayersSeasonsAreRankedOnceOverAndShownOnTheProfileWhenChosen) {

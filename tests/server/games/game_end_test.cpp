@@ -6,8 +6,12 @@
 #include "server/games/end/game_results.hpp"
 #include "server/games/store/game_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/orders/attack_transfer.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -83,6 +87,24 @@ protected:
                           std::optional<PlayerIDType>())
                     .Require()
                     .Toasts;
+    }
+
+    /// Ends the game at once with these seats the winners and every other one eliminated, as a turn would, after
+    /// `change` has had its say on the stored game.
+    void SettleWith(GameIDType game, const HashSet<PlayerIDType>& winners,
+                    const std::function<void(server::HostedGame&)>& change = {}) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            for (GamePlayer& seat : quorvel::Values(stored.Game.Players)) {
+                seat.State = winners.contains(seat.ID()) ? GamePlayerState::Won : GamePlayerState::Eliminated;
+            }
+            stored.Game.State = GameState::Finished;
+            if (change) {
+                change(stored);
+            }
+            server::SettleGameEnd(db, stored);
+        });
     }
 
     std::string RankedJson(const Account& who) {
@@ -236,6 +258,46 @@ TEST_F(GameEnd, AnEntryFeeIsTakenFromBothPlayersAndThePrizeItMakesGoesToTheWinne
     EXPECT_EQ(balance(Bob), bob - 20);
 }
 
+TEST_F(GameEnd, EveryoneWhoPlayedAFogGameIsToldOnceThatItsFogHasLifted) {
+    const auto notices = [&](const Account& who) {
+        std::vector<InAppNotification> found;
+        auto reply = Client->Ask(Message::GetInAppNotificationsAsync, who.Login(), 0, 20);
+        for (InAppNotification& notice : reply.Require().Notifications) {
+            if (notice.Subject.find("fog game") != std::string::npos) {
+                found.push_back(std::move(notice));
+            }
+        }
+        return found;
+    };
+    const auto played = [&](GameFogLevel fog, const std::string& name) {
+        GameStartSettings settings = Rules();
+        settings.FogLevel = fog;
+        settings.Name = name;
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, settings);
+        Accept(Bob, game);
+        EXPECT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+        EXPECT_EQ(StateOf(Ann, game), GameState::Finished);
+        return game;
+    };
+
+    played(GameFogLevel::NoFog, "Open skies");
+    EXPECT_THAT(notices(Ann), IsEmpty()) << "a game without fog has nothing to lift";
+
+    const GameIDType foggy = played(GameFogLevel::Foggy, "Mist");
+    for (const Account* who : {&Ann, &Bob}) {
+        const std::vector<InAppNotification> told = notices(*who);
+        ASSERT_THAT(told, SizeIs(1)) << who->Email << ", the loser too";
+        EXPECT_EQ(told[0].Subject, "The fog game Mist has finished");
+        EXPECT_EQ(told[0].DataObject()["Url"], fmt::format("/MultiPlayer?GameID={}", foggy.GetValue()));
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame again = store.Load(foggy);
+        store.Save(again);
+    });
+    EXPECT_THAT(notices(Ann), SizeIs(1)) << "saving the finished game again tells no one twice";
+}
+
 TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
     Accept(Bob, game);
@@ -375,6 +437,160 @@ TEST_F(GameEnd, WinnersEarnTheAchievementsOfTheKindOfGameAndOfWhomTheyBeat) {
     EXPECT_THAT(Window(Ann, game).AchievementsEarned(), SizeIs(3));
 }
 
+TEST_F(GameEnd, TheSidesOfAGameEarnItsWinnersTheAchievementsOfCooperativeAndUnevenGames) {
+    enum Seat : std::uint8_t { Us, Them, TheirAI };
+    const struct {
+        std::string_view Case;
+        int OurSize;
+        std::vector<Seat> Opponents;
+        std::vector<AchievementEnum> Earned;
+    } cases[] = {
+        {"two humans against AIs alone", 2, {TheirAI, TheirAI}, {AchievementEnum::CooperativeGame}},
+        {"two humans against an AI and a human", 2, {TheirAI, Them}, {}},
+        {"two against three humans", 2, {Them, Them, Them}, {AchievementEnum::DynamicDuo}},
+        {"two against five humans", 2, {Them, Them, Them, Them, Them}, {AchievementEnum::DynamicDuo}},
+        {"two against two humans and an AI", 2, {Them, Them, TheirAI}, {}},
+        {"three against five humans", 3, {Them, Them, Them, Them, Them}, {AchievementEnum::AgainstAllOdds}},
+        {"three against four humans", 3, {Them, Them, Them, Them}, {}},
+    };
+    // Eight players make every case, each beginning with nothing earned.
+    std::vector<Account> pool{Ann, Bob};
+    for (int i = 3; i <= 8; ++i) {
+        pool.push_back(MakeAccount(fmt::format("side{}@example.org", i), fmt::format("Side {}", i)));
+    }
+    for (const auto& [name, ourSize, opponents, expected] : cases) {
+        SCOPED_TRACE(name);
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            for (const Account& who : pool) {
+                server::Account account = accounts.Get(who.ID);
+                account.Player.Achievements = {};
+                accounts.Save(account);
+            }
+        });
+        std::vector<Account> ours;
+        std::vector<Account> theirs;
+        std::vector<PlayerInvite> invites;
+        std::size_t next = 0;
+        const auto fresh = [&] { return pool.at(next++); };
+        for (int i = 0; i < ourSize; ++i) {
+            ours.push_back(fresh());
+            invites.push_back(InviteOf(ours.back(), TeamIDType(0)));
+        }
+        for (const Seat seat : opponents) {
+            if (seat == TheirAI) {
+                invites.push_back(AI(TeamIDType(1)));
+            } else {
+                theirs.push_back(fresh());
+                invites.push_back(InviteOf(theirs.back(), TeamIDType(1)));
+            }
+        }
+        const GameIDType game = Create(ours.front(), invites);
+        for (std::size_t i = 0; i < ours.size() + theirs.size(); ++i) {
+            if (i > 0) {
+                Accept(i < ours.size() ? ours[i] : theirs[i - ours.size()], game);
+            }
+        }
+        HashSet<PlayerIDType> winners;
+        for (const Account& our : ours) {
+            winners.insert(our.ID);
+        }
+        SettleWith(game, winners);
+
+        for (const AchievementEnum achievement :
+             {AchievementEnum::CooperativeGame, AchievementEnum::DynamicDuo, AchievementEnum::AgainstAllOdds}) {
+            SCOPED_TRACE(static_cast<int>(achievement));
+            const bool earned = std::ranges::find(expected, achievement) != expected.end();
+            EXPECT_EQ(Record(ours.front()).Achievements.IsEnabled(achievement), earned);
+            for (const Account& their : theirs) {
+                EXPECT_FALSE(Record(their).Achievements.IsEnabled(achievement));
+            }
+        }
+    }
+}
+
+TEST_F(GameEnd, EliminatingThreeOnTheTurnThatWinsAndWinningAnAutomaticGameEachEarnTheirAchievement) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    const auto play = [&](bool danWasOutBefore, std::optional<std::string> series) {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(cat), InviteOf(dan)});
+        for (const Account* who : {&Bob, &cat, &dan}) {
+            Accept(*who, game);
+        }
+        SettleWith(game, {Ann.ID}, [&](server::HostedGame& stored) {
+            auto before = std::make_shared<GameStanding>(*stored.LatestTurnStanding);
+            if (danWasOutBefore) {
+                for (TerritoryStanding& territory : quorvel::Values(before->Territories)) {
+                    if (territory.OwnerPlayerID == dan.ID) {
+                        territory.OwnerPlayerID = Ann.ID;
+                    }
+                }
+            }
+            stored.PreviousTurnStanding = before;
+            auto settings = std::make_shared<GameSettings>(stored.Settings());
+            settings->AutoGameID = std::move(series);
+            stored.Game.LinkSettings(settings);
+        });
+    };
+
+    play(true, "Weekly");
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::EliminateAndWin)) << "only two on the last turn";
+    for (const AchievementEnum series : {AchievementEnum::WonAutoGame1v1MD, AchievementEnum::WonAutoGame1v1RT,
+                                         AchievementEnum::WonAutoGameFFA, AchievementEnum::WonAutoGame2v2}) {
+        EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(series)) << "a series that the operator made";
+    }
+    play(false, "FFA");
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::EliminateAndWin));
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::WonAutoGameFFA));
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::WonAutoGame2v2));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::EliminateAndWin));
+}
+
+TEST_F(GameEnd, WinningOnTenDifferentMapsEarnsItsAchievementAndAMapWonAgainCountsOnce) {
+    Core().Db.Write([&](server::Transaction& db) {
+        for (int map = 1; map <= 8; ++map) {
+            db.Execute("INSERT INTO maps_won (account, map) VALUES (?, ?)", {server::Id(Ann.ID), std::int64_t{map}});
+        }
+    });
+    WonByAnn();
+    WonByAnn();
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win10Maps)) << "nine maps, one of them twice";
+    Core().Db.Write([&](server::Transaction& db) {
+        db.Execute("INSERT INTO maps_won (account, map) VALUES (?, 9)", {server::Id(Ann.ID)});
+    });
+    WonByAnn();
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win10Maps));
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Win20Maps));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::Win10Maps));
+}
+
+TEST_F(GameEnd, FiveQuickmatchGamesWonInARowEarnTheirAchievementAndALossStartsTheCountAgain) {
+    const auto wonBy = [&](const Account& winner, bool quickmatch) {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+        Accept(Bob, game);
+        if (quickmatch) {
+            Core().Db.Write([&](server::Transaction& db) {
+                db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, 1, 0)",
+                           {server::Id(game)});
+            });
+        }
+        const Account& loser = &winner == &Ann ? Bob : Ann;
+        ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, loser.Login(), game, true, false).Error);
+    };
+    for (int i = 0; i < 4; ++i) {
+        wonBy(Ann, true);
+    }
+    wonBy(Bob, true);
+    for (int i = 0; i < 4; ++i) {
+        wonBy(Ann, true);
+    }
+    wonBy(Bob, false);  // not a quickmatch game, so it does not end the streak
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Quickmatch5WinsInARow));
+    wonBy(Ann, true);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Quickmatch5WinsInARow));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::Quickmatch5WinsInARow));
+}
+
 TEST_F(GameEnd, WhatAPlayerHoldsAsATurnEndsEarnsTheAchievementsOfArmiesAndStacksOnce) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, Ranked());
     Accept(Bob, game);
@@ -409,6 +625,208 @@ TEST_F(GameEnd, WhatAPlayerHoldsAsATurnEndsEarnsTheAchievementsOfArmiesAndStacks
     settle(true);
     settle(false);
     EXPECT_EQ(Record(Ann).PointsThisLevel, points);
+}
+
+TEST_F(GameEnd, TheMovesOfATurnEarnTheAchievementsOfSmallTakesAndOfLargeAttacksHeldOff) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, game);
+    struct Move {
+        const Account* By;
+        int Armies;
+        int Defenders;
+        bool Taken;
+    };
+    // Plays one turn of these attacks, each from a territory of its player's into one of the other's, at the kill
+    // rates given.
+    const auto play = [&](const std::vector<Move>& moves, double offenseKillRate = 0.6) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            const auto territoryOf = [&](const Account& who, int nth) {
+                for (const TerritoryStanding& territory : quorvel::Values(stored.LatestTurnStanding->Territories)) {
+                    if (territory.OwnerPlayerID == who.ID && nth-- == 0) {
+                        return territory.ID;
+                    }
+                }
+                throw std::logic_error("too few territories");
+            };
+            auto turn = std::make_shared<GameTurn>();
+            int nth = 0;
+            for (const Move& move : moves) {
+                const Account& other = move.By == &Ann ? Bob : Ann;
+                auto order = std::make_shared<GameOrderAttackTransfer>(
+                    move.By->ID, territoryOf(*move.By, nth % 4), territoryOf(other, nth % 4),
+                    AttackTransferEnum::Attack, false, Armies(move.Armies));
+                auto result = std::make_shared<GameOrderAttackTransferResult>();
+                result->IsAttack = true;
+                result->IsSuccessful = move.Taken;
+                result->ActualArmies = Armies(move.Armies);
+                result->DefendingArmiesKilled = Armies(move.Taken ? move.Defenders : 0);
+                order->ResultObj = result;
+                turn->Orders.push_back(order);
+                ++nth;
+            }
+            stored.Turns = {turn};
+            stored.PreviousTurnStanding = std::make_shared<const GameStanding>(*stored.LatestTurnStanding);
+            auto settings = std::make_shared<GameSettings>(stored.Settings());
+            settings->OffenseKillRate = offenseKillRate;
+            stored.Game.LinkSettings(settings);
+            server::AwardTurnAchievements(db, stored);
+        });
+    };
+
+    play({{&Ann, 2, 2, true}, {&Bob, 1, 1, true}}, 0.7);
+    for (const AchievementEnum take : {AchievementEnum::TakeA1With1, AchievementEnum::TakeA2With2}) {
+        EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(take)) << "kill rates that are not the standard ones";
+        EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(take));
+    }
+    play({{&Ann, 2, 2, true}, {&Ann, 3, 2, true}, {&Bob, 150, 0, false}, {&Bob, 1, 1, true}});
+    const struct {
+        const Account* Who;
+        AchievementEnum Achievement;
+        bool Earned;
+    } cases[] = {
+        {&Ann, AchievementEnum::TakeA2With2, true},
+        {&Ann, AchievementEnum::TakeA3With3, false},  // three armies against two
+        {&Bob, AchievementEnum::TakeA1With1, true},
+        {&Ann, AchievementEnum::ResistedAttackOf100, true},
+        {&Ann, AchievementEnum::ResistedAttackOf200, false},
+        {&Bob, AchievementEnum::ResistedAttackOf100, false},
+    };
+    for (const auto& [who, achievement, earned] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
+        EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
+    }
+
+    // Moves of one army before a large attack delay it: five of Ann's, four of Bob's.
+    std::vector<Move> delaying;
+    for (int i = 0; i < 5; ++i) {
+        delaying.push_back({&Ann, 1, 0, false});
+        if (i < 4) {
+            delaying.push_back({&Bob, 1, 0, false});
+        }
+    }
+    delaying.push_back({&Bob, 12, 0, false});
+    delaying.push_back({&Ann, 10, 0, false});
+    play(delaying);
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Delay5Moves));
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::Delay10Moves));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::Delay5Moves));
+}
+
+TEST_F(GameEnd, GiftingAStackOfThirtyToTheOtherTeamsAIEarnsItsAchievement) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const GameIDType game = Create(Ann, {InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(0)),
+                                         InviteOf(cat, TeamIDType(1)), AI(TeamIDType(1))});
+    for (const Account* who : {&Bob, &cat}) {
+        Accept(*who, game);
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame stored = store.Load(game);
+        PlayerIDType ai;
+        for (const GamePlayer& seat : quorvel::Values(stored.Game.Players)) {
+            if (seat.IsAI()) {
+                ai = seat.ID();
+            }
+        }
+        auto before = std::make_shared<GameStanding>(*stored.LatestTurnStanding);
+        auto turn = std::make_shared<GameTurn>();
+        for (const auto& [giver, armies, to] :
+             {std::tuple{&Ann, 30, ai}, std::tuple{&Bob, 29, ai}, std::tuple{&cat, 40, ai}}) {
+            for (TerritoryStanding& territory : quorvel::Values(before->Territories)) {
+                if (territory.OwnerPlayerID == giver->ID) {
+                    territory.NumArmies = Armies(armies);
+                    turn->Orders.push_back(
+                        std::make_shared<GameOrderPlayCardGift>(CardInstanceIDType(), giver->ID, territory.ID, to));
+                    break;
+                }
+            }
+        }
+        stored.Turns = {turn};
+        stored.PreviousTurnStanding = before;
+        server::AwardTurnAchievements(db, stored);
+    });
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::AIExploitment));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::AIExploitment)) << "29 armies";
+    EXPECT_FALSE(Record(cat).Achievements.IsEnabled(AchievementEnum::AIExploitment)) << "the AI of their own team";
+}
+
+TEST_F(GameEnd, TheCardsOfATurnEarnTheAchievementsOfSpiesOnAllDiplomacyBetweenOpponentsAndLosingEverything) {
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    const Account eve = MakeAccount("eve@example.org", "Eve");
+    const GameIDType game =
+        Create(Ann, {InviteOf(Ann), InviteOf(Bob), InviteOf(cat), InviteOf(dan), InviteOf(eve)}, Ranked());
+    for (const Account* who : {&Bob, &cat, &dan, &eve}) {
+        Accept(*who, game);
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame stored = store.Load(game);
+        const CardInstanceIDType card;
+        const TerritoryIDType somewhere = quorvel::Keys(stored.LatestTurnStanding->Territories).front();
+        auto turn = std::make_shared<GameTurn>();
+        for (const Account* spied : {&Bob, &cat, &dan, &eve}) {
+            turn->Orders.push_back(std::make_shared<GameOrderPlayCardSpy>(card, Ann.ID, spied->ID));
+        }
+        for (const Account* spied : {&Ann, &cat, &dan}) {
+            turn->Orders.push_back(std::make_shared<GameOrderPlayCardSpy>(card, Bob.ID, spied->ID));
+        }
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardDiplomacy>(card, cat.ID, Bob.ID, dan.ID));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardDiplomacy>(card, dan.ID, dan.ID, Bob.ID));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, eve.ID, somewhere));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, Bob.ID, somewhere));
+
+        // Cards that later moves met: a blockade and an airlift run into, a gift and a blockade taken back.
+        const std::vector<TerritoryIDType> land =
+            SharedUtility::ToVector(quorvel::Keys(stored.LatestTurnStanding->Territories));
+        const auto attack = [&](const Account& by, TerritoryIDType to, int armies, bool taken, int killed) {
+            auto move = std::make_shared<GameOrderAttackTransfer>(by.ID, land[0], to, AttackTransferEnum::Attack, false,
+                                                                  Armies(armies));
+            auto result = std::make_shared<GameOrderAttackTransferResult>();
+            result->IsAttack = true;
+            result->IsSuccessful = taken;
+            result->ActualArmies = Armies(armies);
+            result->AttackingArmiesKilled = Armies(killed);
+            move->ResultObj = result;
+            turn->Orders.push_back(move);
+        };
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, cat.ID, land[1]));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAirlift>(card, dan.ID, land[0], land[2], Armies(5)));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardGift>(card, Ann.ID, land[3], Bob.ID));
+        turn->Orders.push_back(std::make_shared<GameOrderPlayCardAbandon>(card, eve.ID, land[4]));
+        attack(Bob, land[1], 60, false, 55);
+        attack(eve, land[2], 60, false, 40);
+        attack(Ann, land[3], 10, true, 0);
+        attack(eve, land[4], 10, true, 0);
+        attack(eve, land[5], 10, true, 0);
+        stored.Turns = {turn};
+        stored.PreviousTurnStanding = std::make_shared<const GameStanding>(*stored.LatestTurnStanding);
+        stored.Game.Players.at(eve.ID).State = GamePlayerState::Eliminated;
+        server::AwardTurnAchievements(db, stored);
+    });
+
+    const struct {
+        const Account* Who;
+        AchievementEnum Achievement;
+        bool Earned;
+    } cases[] = {
+        {&Ann, AchievementEnum::SpyMaster, true},
+        {&Bob, AchievementEnum::SpyMaster, false},  // not on Eve
+        {&cat, AchievementEnum::DiplomacyOpponents, true},
+        {&dan, AchievementEnum::DiplomacyOpponents, false},  // on himself
+        {&eve, AchievementEnum::EliminateSelf, true},
+        {&Bob, AchievementEnum::EliminateSelf, false},  // still in the game
+        {&cat, AchievementEnum::AbandonCard, true},
+        {&dan, AchievementEnum::AirliftCard, false},  // the stack lost 40
+        {&Ann, AchievementEnum::RecycleGiftCard, true},
+        {&eve, AchievementEnum::RecycleAbandonCard, false},  // took another territory as well
+    };
+    for (const auto& [who, achievement, earned] : cases) {
+        SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
+        EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
+    }
 }
 
 TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "server/accounts/accounts.hpp"
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/store/game_store.hpp"
 #include "server/ladders/ladder_handlers.hpp"
@@ -158,7 +159,23 @@ TEST_F(LaddersTest, TheServerPairsTwoPlayersWhoJoinedTheOneVersusOneLadderAndThe
 
     // Both go on playing the ladder, so the game that ended makes room for the next.
     MakeLadderGames(Core());
-    EXPECT_THAT(PageFor(ann, kOneVersusOne).Games, SizeIs(2));
+    const LadderPage again = PageFor(ann, kOneVersusOne);
+    EXPECT_THAT(again.Games, SizeIs(2));
+
+    // Each is told where their games put them.
+    const auto ladderNotices = [&](const Account& who) {
+        std::vector<std::string> subjects = NoticeSubjects(who);
+        std::erase_if(subjects, [](const std::string& subject) { return !subject.ends_with(" ladder"); });
+        return subjects;
+    };
+    EXPECT_THAT(ladderNotices(ann), ElementsAre("You are now ranked 1st on the 1 v 1 ladder"));
+    EXPECT_THAT(ladderNotices(bob), ElementsAre("You are now ranked 2nd on the 1 v 1 ladder"));
+    const auto next =
+        std::ranges::find_if(again.Games, [](const LadderGameInfo& info) { return !info.Game.FinishedOn; });
+    ASSERT_NE(next, again.Games.end());
+    GiveUp(ann, next->Game.GameID);
+    EXPECT_EQ(ladderNotices(bob).front(), "You moved up to 1st on the 1 v 1 ladder");
+    EXPECT_EQ(ladderNotices(ann).front(), "You moved down to 2nd on the 1 v 1 ladder");
 }
 
 TEST_F(LaddersTest, EachTeamPlaysAsManyGamesAtOnceAsItAskedForAndNeverTwoAgainstOneOpponent) {
@@ -182,6 +199,28 @@ TEST_F(LaddersTest, EachTeamPlaysAsManyGamesAtOnceAsItAskedForAndNeverTwoAgainst
     EXPECT_FALSE(page.Joined());
     EXPECT_EQ(page.MyTeam->CurrentRank, Ladder::NotRanked);
     EXPECT_THAT(page.Teams, SizeIs(1));
+}
+
+TEST_F(LaddersTest, APlayerSeatedWithTheColourThatAnotherAlsoWantedHasDeniedItToThem) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(dan.ID);
+        account.Player.DefaultColor = GameColor{5};
+        accounts.Save(account);
+    });
+    const auto denier = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who.ID).Player.Achievements.IsEnabled(AchievementEnum::ColorSuperiority);
+        });
+    };
+    // Ann and Bob want one colour, which Ann gets; Cat and Dan want different ones, and both get theirs.
+    Make(kOneVersusOne, {{ann.ID}, {bob.ID}});
+    Make(kOneVersusOne, {{cat.ID}, {dan.ID}});
+    EXPECT_TRUE(denier(ann));
+    for (const Account* who : {&bob, &cat, &dan}) {
+        EXPECT_FALSE(denier(*who)) << who->Email;
+    }
 }
 
 TEST_F(LaddersTest, JoiningAndLeavingRefuseWhatCannotBe) {
@@ -257,8 +296,14 @@ TEST_F(LaddersTest, TheSeasonalLadderBeginsAnewEachSeasonWithThePlayersWhoPlayed
     EXPECT_TRUE(second.Joined());
     EXPECT_THAT(second.Teams, SizeIs(0));  // nobody has finished a game of the new season
     EXPECT_THAT(second.Games, SizeIs(1));  // but they play one
-    // The season before stays on the players' records.
+    // The season before stays on the players' records, and its first has won it.
     EXPECT_THAT(*Client->Ask(Message::GetLadderStatsAsync, ann.Login()).Value, SizeIs(2));
+    for (const auto& [who, won] : {std::pair{&ann, true}, std::pair{&bob, false}}) {
+        EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(who->ID).Player.Achievements.IsEnabled(AchievementEnum::WonSeasonalLadder);
+        }),
+                  won);
+    }
 }
 
 TEST_F(LaddersTest, ATeamGameOfATeamLadderMovesEveryPlayersStanding) {
@@ -292,6 +337,38 @@ TEST_F(LaddersTest, OnlyAGameOfTheLaddersShapeWithOneWinningSideCounts) {
     GiveUp(dan, duel);
     EXPECT_GT(StatOf(cat, LadderEnum::OneVersusOne)->Team.CurrentRating,
               StatOf(dan, LadderEnum::OneVersusOne)->Team.CurrentRating);
+}
+
+TEST_F(LaddersTest, FiveGamesOfOneLadderWonInARowEarnTheStreakWhichAnotherLaddersLossDoesNotEndAndFirstPlaceItsTrophy) {
+    const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    const auto streak = [&] {
+        return Core().Db.Read([&](server::Transaction& db) {
+            return server::Accounts(db).Get(ann.ID).Player.Achievements.IsEnabled(
+                AchievementEnum::Win5LadderGamesInARow);
+        });
+    };
+    for (int i = 0; i < 4; ++i) {
+        GiveUp(bob, Make(kOneVersusOne, {{ann.ID}, {bob.ID}}));
+    }
+    // A loss on the team ladder is no part of the duels' streak.
+    const GameIDType lost = Make(kTwoVersusTwo, {{ann.ID, bob.ID}, {cat.ID, dan.ID}});
+    GiveUp(ann, lost);
+    GiveUp(bob, lost);
+    EXPECT_FALSE(streak());
+    GiveUp(bob, Make(kOneVersusOne, {{ann.ID}, {bob.ID}}));
+    EXPECT_TRUE(streak());
+
+    // First place on a ladder is a trophy of its own.
+    const auto trophies = [&](const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) {
+            const AchievementFlags& earned = server::Accounts(db).Get(who.ID).Player.Achievements;
+            return std::pair{earned.IsEnabled(AchievementEnum::RankedFirstOn1v1Ladder),
+                             earned.IsEnabled(AchievementEnum::RankedFirstOn2v2Ladder)};
+        });
+    };
+    EXPECT_EQ(trophies(ann), std::pair(true, false));
+    EXPECT_EQ(trophies(bob), std::pair(false, false));
+    EXPECT_EQ(trophies(cat), std::pair(false, true));
 }
 
 TEST_F(LaddersTest, TheCommunityTabShowsEachLaddersBestTeamsAndLatestGames) {

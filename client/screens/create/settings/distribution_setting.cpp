@@ -1,5 +1,8 @@
 #include "client/screens/create/settings/distribution_setting.hpp"
 
+#include <algorithm>
+
+#include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
@@ -10,8 +13,31 @@ namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+/// The size that the server paints the pictures at.
+constexpr float kDistributionPictureWidth = 500;
+
+}  // namespace
+
 void DistributionSetting::Build() {
-    Content(Column(Subheading("Distribution mode"), RadioGroup().As(RadioButtonsContainer)).Gap(Theme::kItemGap));
+    Content(Column(Subheading("Distribution mode"), RadioGroup().As(RadioButtonsContainer),
+                   Picture(DistributionImage)
+                       .Aspect(Theme::kThumbnailAspect)
+                       .MaxWidth(kDistributionPictureWidth)
+                       .Named("DistributionImage"))
+                .Gap(Theme::kItemGap));
+}
+
+void DistributionSetting::ShowPicture(DistributionIDType mode) {
+    _pictured = mode;
+    DistributionImage->Owner().SetActive(true);
+    // Until the picture of the newly chosen mode comes, none shows rather than the last one's.
+    DistributionImage->SetSprite({});
+    ShowDistributionImage(
+        *DistributionImage, _mapID, _visionRevision, mode,
+        Bind([this] { DistributionImage->Owner().SetActive(false); }),
+        [self = Handle<DistributionSetting>(*this), mode] { return self && self->_pictured == mode; });
 }
 
 DistributionIDType DistributionSetting::GetState() const {
@@ -23,8 +49,11 @@ DistributionIDType DistributionSetting::GetState() const {
     Assert::Fail("None checked");
 }
 
-void DistributionSetting::SetState(DistributionIDType chosen, const Choices& choices) {
+void DistributionSetting::SetState(DistributionIDType chosen, const Choices& choices, MapIDType mapID,
+                                   int visionRevision) {
     _choices = choices;
+    _mapID = mapID;
+    _visionRevision = visionRevision;
     RadioButtonsContainer->DestroyChildren();
     Buttons.assign(choices.size(), {});
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -33,6 +62,17 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
             .FontSize(Theme::kButtonType.Size)
             .AddTo(*RadioButtonsContainer);
         Buttons[i]->SetIsOnSilently(choices[i].first == chosen);
+        Buttons[i]->ValueChanged.Add(*this, [this, mode = choices[i].first](bool on) {
+            if (on) {
+                ShowPicture(mode);
+            }
+        });
+    }
+    const bool offered = std::ranges::any_of(choices, [&](const auto& choice) { return choice.first == chosen; });
+    if (offered) {
+        ShowPicture(chosen);
+    } else {
+        DistributionImage->Owner().SetActive(false);
     }
 }
 

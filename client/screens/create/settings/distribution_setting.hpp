@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,15 +17,23 @@ public:
 
     engine::ObjectRef RadioButtonsContainer;
     std::vector<engine::ToggleRef> Buttons;
+    /// Where the chosen mode hands out territories; hidden for a mode without a picture.
+    engine::ImageRef DistributionImage;
 
     /// Throws while none is chosen.
     DistributionIDType GetState() const;
-    void SetState(DistributionIDType chosen, const Choices& choices);
+    void SetState(DistributionIDType chosen, const Choices& choices, MapIDType mapID, int visionRevision);
+    /// The mode whose picture is shown, once one has been asked for.
+    std::optional<DistributionIDType> PicturedMode() const { return _pictured; }
 
 private:
     void Build() override;
+    void ShowPicture(DistributionIDType mode);
 
     Choices _choices;
+    MapIDType _mapID{};
+    int _visionRevision = 0;
+    std::optional<DistributionIDType> _pictured;
 };
 
 class PanelSlideAnimation;

@@ -239,6 +239,36 @@ TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
     EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}}));
 }
 
+TEST_F(CustomGame, TheDistributionPageShowsWhereTheChosenModeHandsOutTerritories) {
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenCustomGame();
+        Click(screen.ChangeInitialDistributionBtn);
+        Settle();
+        auto& page = *Showing<CustomizeSettingsScene>();
+        DistributionSetting& modes = *page.Owner().GetAllInChildren<DistributionSetting>().front();
+        const auto pictured = [&] {
+            return modes.DistributionImage->Owner().IsActiveInHierarchy() &&
+                   static_cast<bool>(modes.DistributionImage->Sprite());
+        };
+        Ui.WaitUntil(pictured);
+        EXPECT_EQ(modes.PicturedMode(), modes.GetState()) << size.Size.x;
+        // The picture follows the choice, and the choice is what the page submits.
+        const auto warlords =
+            std::ranges::find_if(modes.Buttons, [&](const engine::ToggleRef& button) { return !button->IsOn(); });
+        ASSERT_NE(warlords, modes.Buttons.end());
+        Click(*warlords);
+        Ui.WaitUntil(pictured);
+        EXPECT_EQ(modes.PicturedMode(), modes.GetState());
+        const DistributionIDType chosen = modes.GetState();
+        EXPECT_NE(chosen, screen.BuildingSettings->DistributionModeID);
+        Click(page.SubmitBtn);
+        EXPECT_EQ(screen.BuildingSettings->DistributionModeID, chosen);
+        screen.Close();
+        Settle();
+    }
+}
+
 TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeInitialDistributionBtn);
@@ -277,7 +307,7 @@ TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
         EXPECT_FALSE(territory.IsNeutral());
         EXPECT_EQ(territory.NumArmies.NumArmies(), 10 + static_cast<int>(i));
         // The commanders stand on the map only in a game with commanders, which a new player has not unlocked.
-        EXPECT_EQ(game.Settings().CustomScenario->Territories.at(drawn[i]).SpecialUnits.size(), 1u);
+        EXPECT_EQ(game.Settings().CustomScenario->Territories.at(drawn[i]).Units().size(), 1u);
         owners.insert(territory.OwnerPlayerID);
     }
     EXPECT_EQ(owners.size(), 4u) << "each slot is a player of its own";
