@@ -114,4 +114,22 @@ void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {
         [show](Bytes bytes) mutable { show(bytes); });
 }
 
+void FetchDistributionPicture(const MapDetails& map, DistributionIDType mode,
+                              std::function<void(std::shared_ptr<const engine::Texture>)> got) {
+    const auto decode = [got](const Bytes& bytes) { got(engine::Texture::Decoded(bytes)); };
+    const auto shipped = [decode, got, path = fmt::format("Maps/{}_{}.jpg", map.ID, mode)](const std::string&) {
+        ResourcesVM::TryGetBinary(
+            {}, path, [decode, got](std::optional<Bytes> picture) { picture ? decode(*picture) : got({}); });
+    };
+    ResourcesVM::ShowDistributionImage(
+        map, mode,
+        [decode, shipped, got](const std::string& url) {
+            if (!ConfigurationVM::HasServer()) {
+                return got({});
+            }
+            Downloads::GetHttp({}, url, decode, shipped);
+        },
+        [decode](Bytes bytes) { decode(bytes); });
+}
+
 }  // namespace quorvel

@@ -185,7 +185,7 @@ const std::vector<ControlRow>& ControlRows() {
             auto& control = Make<DistributionSetting>(at.Container);
             vm.InitVMI([&control] { return control.GetState(); },
                        [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
-                                  const MapDetails&) { control.SetState(chosen, choices); });
+                                  const MapDetails& map) { control.SetState(chosen, choices, map); });
             return control.Owner();
         }),
         ControlFor<CustomScenarioSettingVM>([](const ControlContext& at, CustomScenarioSettingVM& vm) -> Object& {

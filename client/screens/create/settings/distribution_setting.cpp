@@ -1,17 +1,45 @@
 #include "client/screens/create/settings/distribution_setting.hpp"
 
+#include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/model/map/map_details.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
 
 namespace quorvel {
 
 using namespace engine;
 
+namespace {
+
+/// The pictures of distribution modes are 500 by 300.
+constexpr float kDistributionPictureAspect = 500.f / 300.f;
+
+}  // namespace
+
 void DistributionSetting::Build() {
-    Content(Column(Subheading("Distribution mode"), RadioGroup().As(RadioButtonsContainer)).Gap(Theme::kItemGap));
+    Content(Column(Subheading("Distribution mode"),
+                   Split(RadioGroup().As(RadioButtonsContainer),
+                         Picture(Image).Aspect(kDistributionPictureAspect).Radius(Theme::kControlRadius)))
+                .Gap(Theme::kItemGap));
+    Image->Owner().SetActive(false);
+}
+
+void DistributionSetting::ShowPicture(DistributionIDType mode) {
+    _picture.Reset();
+    if (!_map) {
+        Image->Owner().SetActive(false);
+        return;
+    }
+    FetchDistributionPicture(*_map, mode, _picture.Bind(Bind([this](std::shared_ptr<const engine::Texture> picture) {
+        Image->Owner().SetActive(picture != nullptr);
+        if (picture) {
+            Image->SetTexture(std::move(picture));
+        }
+    })));
 }
 
 DistributionIDType DistributionSetting::GetState() const {
@@ -23,8 +51,9 @@ DistributionIDType DistributionSetting::GetState() const {
     Assert::Fail("None checked");
 }
 
-void DistributionSetting::SetState(DistributionIDType chosen, const Choices& choices) {
+void DistributionSetting::SetState(DistributionIDType chosen, const Choices& choices, const MapDetails& map) {
     _choices = choices;
+    _map = MapDetailsCacheManager::TryGetSynchronous(map.ID);
     RadioButtonsContainer->DestroyChildren();
     Buttons.assign(choices.size(), {});
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -33,7 +62,13 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
             .FontSize(Theme::kButtonType.Size)
             .AddTo(*RadioButtonsContainer);
         Buttons[i]->SetIsOnSilently(choices[i].first == chosen);
+        Buttons[i]->ValueChanged.Add([this, mode = choices[i].first](bool on) {
+            if (on) {
+                ShowPicture(mode);
+            }
+        });
     }
+    ShowPicture(chosen);
 }
 
 void WastelandSetting::Build() {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/foundation/core/lifetime.hpp"
 
 namespace quorvel {
+
+struct MapDetails;
 
 /// Which territories are handed out at the start: the map's own modes and the ones every map has.
 class DistributionSetting final : public engine::View {
@@ -16,15 +20,21 @@ public:
 
     engine::ObjectRef RadioButtonsContainer;
     std::vector<engine::ToggleRef> Buttons;
+    /// The territories that the chosen mode hands out on the map; hidden for a mode that has no picture.
+    engine::ImageRef Image;
 
     /// Throws while none is chosen.
     DistributionIDType GetState() const;
-    void SetState(DistributionIDType chosen, const Choices& choices);
+    void SetState(DistributionIDType chosen, const Choices& choices, const MapDetails& map);
 
 private:
     void Build() override;
+    void ShowPicture(DistributionIDType mode);
 
     Choices _choices;
+    std::shared_ptr<const MapDetails> _map;
+    /// Only the picture of the mode chosen last is shown, whichever arrives first.
+    Lifetime _picture;
 };
 
 class PanelSlideAnimation;

@@ -894,6 +894,33 @@ TEST_P(PureSkillAtEachSize, TheChangesThatMakeTheGamePureSkillAreListedAndMadeOn
 INSTANTIATE_TEST_SUITE_P(Sizes, PureSkillAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
+struct DistributionAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
+    DistributionAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(DistributionAtEachSize, EachModeChosenShowsItsOwnPictureOfTheMap) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeInitialDistributionBtn);
+    auto& page = *Showing<CustomizeSettingsScene>();
+    DistributionSetting& control = *page.Owner().GetAllInChildren<DistributionSetting>().front();
+    Settle();
+    ASSERT_TRUE(control.Image->Owner().IsActiveInHierarchy()) << "the game ships the pictures of its own maps";
+    const std::shared_ptr<const engine::Texture> first = control.Image->Sprite().Source;
+    ASSERT_NE(first, nullptr);
+
+    const std::size_t other =
+        control.GetState() == DistributionMode::RandomWarlordsDistribution ? 0 : control.Buttons.size() - 2;
+    Click(control.Buttons[other]);
+    Settle();
+    EXPECT_TRUE(control.Image->Owner().IsActiveInHierarchy());
+    EXPECT_NE(control.Image->Sprite().Source, nullptr);
+    EXPECT_NE(control.Image->Sprite().Source, first) << "the picture follows the mode";
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DistributionAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
 TEST_F(CustomGame, WhatNoRuleMendsIsToldOnceTheRulesAreMadePureSkill) {
     GameTemplate withMod = Default().Clone();
     withMod.Mods[ModIDType(12)] = ModGame{.ModID = ModIDType(12)};
