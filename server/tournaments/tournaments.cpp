@@ -14,6 +14,7 @@
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/store/game_store.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/stored_records.hpp"
@@ -27,6 +28,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/players/notifications.hpp"
@@ -869,7 +871,15 @@ TournamentInfo Tournaments::InfoOf(const Tournament& t, std::optional<PlayerIDTy
     if (t.Settings->RealTimeGame && t.State == TournamentState::WaitingForPlayers) {
         info.RTStartDate = t.StartDate;
     }
-    info.Settings = GameInfoSettings::Create(*t.Settings, nullptr);
+    // The list draws the map's thumbnail of the revision it is played at.
+    std::shared_ptr<const MapDetails> map;
+    try {
+        map = GameMapOf(_core.Options, _db, t.Settings->MapID);
+        info.MapRev = map->VisionRevision;
+    } catch (const ServerException&) {
+        // A map taken away since is listed without its picture rather than hiding the tournament.
+    }
+    info.Settings = GameInfoSettings::Create(*t.Settings, map.get());
     if (t.IsCoin()) {
         info.CoinStructureOpt = TournamentCoinStructure{.CreationCost = t.CreationCost,
                                                         .EntryFee = t.Settings->CoinEntryFee,

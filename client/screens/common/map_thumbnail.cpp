@@ -114,22 +114,43 @@ void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision) {
         [show](Bytes bytes) mutable { show(bytes); });
 }
 
-void FetchDistributionPicture(const MapDetails& map, DistributionIDType mode,
-                              std::function<void(std::shared_ptr<const engine::Texture>)> got) {
-    const auto decode = [got](const Bytes& bytes) { got(engine::Texture::Decoded(bytes)); };
-    const auto shipped = [decode, got, path = fmt::format("Maps/{}_{}.jpg", map.ID, mode)](const std::string&) {
-        ResourcesVM::TryGetBinary(
-            {}, path, [decode, got](std::optional<Bytes> picture) { picture ? decode(*picture) : got({}); });
-    };
+void ShowDistributionImage(engine::Image& image, MapIDType mapID, int visionRevision, DistributionIDType mode,
+                           std::function<void()> missing, std::function<bool()> stillWanted) {
+    const auto wanted = [stillWanted] { return !stillWanted || stillWanted(); };
+    auto show = image.Bind([&image, missing, wanted](const Bytes& bytes) {
+        if (!wanted()) {
+            return;
+        }
+        if (auto texture = engine::Texture::Decoded(bytes)) {
+            image.SetTexture(std::move(texture));
+        } else if (missing) {
+            missing();
+        }
+    });
+    auto none = image.Bind([missing, wanted] {
+        if (missing && wanted()) {
+            missing();
+        }
+    });
     ResourcesVM::ShowDistributionImage(
-        map, mode,
-        [decode, shipped, got](const std::string& url) {
-            if (!ConfigurationVM::HasServer()) {
-                return got({});
+        mapID, visionRevision, mode,
+        [show, none, mapID, mode](const std::string& url) mutable {
+            const auto shipped = [show, none, mapID, mode](const std::string&) {
+                ResourcesVM::TryGetBinary({}, ResourcesVM::ShippedDistributionImage(mapID, mode),
+                                          [show, none](std::optional<Bytes> bytes) mutable {
+                                              if (bytes) {
+                                                  return show(*bytes);
+                                              }
+                                              none();
+                                          });
+            };
+            if (ConfigurationVM::HasServer()) {
+                Downloads::GetHttp({}, url, show, shipped);
+            } else {
+                shipped(url);
             }
-            Downloads::GetHttp({}, url, decode, shipped);
         },
-        [decode](Bytes bytes) { decode(bytes); });
+        [show](Bytes bytes) mutable { show(bytes); });
 }
 
 }  // namespace quorvel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include "shared/foundation/core/ids.hpp"
 
@@ -9,9 +8,7 @@ namespace quorvel {
 
 namespace engine {
 class Image;
-class Texture;
-}  // namespace engine
-struct MapDetails;
+}
 struct Thumbnail;
 
 /// Shows a map's small fogged picture: the one that ships with the game, or else the server's. The image keeps its
@@ -24,10 +21,10 @@ void ShowGameImage(engine::Image& image, const Thumbnail& thumbnail, MapIDType m
 /// The same for the map's large picture, as a map's or a level's page shows it; for a map that has none, the picture
 /// is drawn from the map's drawing.
 void ShowBigMapImage(engine::Image& image, MapIDType mapID, int mapRevision);
-/// Fetches the picture of the territories that a distribution mode hands out on a map, and hands it to `got`, or
-/// null when there is none: the game ships them for its own maps, and the server paints none for a map that a player
-/// made. The caller binds `got` to what it shows the picture on.
-void FetchDistributionPicture(const MapDetails& map, DistributionIDType mode,
-                              std::function<void(std::shared_ptr<const engine::Texture>)> got);
+/// The picture of where one distribution mode of a map hands out territories: the server's, or else the one that
+/// ships with the game. `missing` runs when there is neither, as for a mode that a player's map added. A picture
+/// that comes once `stillWanted` says no, because another was asked for meanwhile, is dropped.
+void ShowDistributionImage(engine::Image& image, MapIDType mapID, int visionRevision, DistributionIDType mode,
+                           std::function<void()> missing, std::function<bool()> stillWanted = {});
 
 }  // namespace quorvel

@@ -53,6 +53,15 @@ bool WonIn(const TournamentGame& game, const TournamentUtility::TournamentTeam& 
     return state != game.GameInfo->Players.end() && state->second == GamePlayerState::Won;
 }
 
+/// The sides of a game read as one box: the top side is rounded above, the bottom side below, those between square.
+Corners SideCorners(int side, int sides) {
+    constexpr float r = Theme::kControlRadius;
+    if (side == 0) {
+        return {r, r, sides == 1 ? r : 0, sides == 1 ? r : 0};
+    }
+    return side == sides - 1 ? Corners(0, 0, r, r) : Corners(0);
+}
+
 /// Whether any of the players is one of the team's.
 template <class Range>
 bool AnyPlayersInGame(const HashSet<PlayerIDType>& playersInTeam, Range&& playerIDs) {
@@ -102,10 +111,12 @@ void VisualizeSEDE::CreateLine(LineVM line) {
     const float dx = line.X2 - line.X1;
     const float dy = line.Y2 - line.Y1;
     Object& root = *Owner().Children().front();
+    // A line lies to the left of its x, or above its y, so that the lines of one corner meet without a step.
     if (dx == 0) {
-        Bar(root, line.X1 - 1, std::min(line.Y1, line.Y2), kLineThickness, std::abs(dy), kLineColor, "Line");
+        Bar(root, line.X1 - kLineThickness, std::min(line.Y1, line.Y2), kLineThickness, std::abs(dy), kLineColor,
+            "Line");
     } else if (dy == 0) {
-        Bar(root, line.X1, line.Y1 - 1, dx, kLineThickness, kLineColor, "Line");
+        Bar(root, line.X1, line.Y1 - kLineThickness, dx, kLineThickness, kLineColor, "Line");
     } else {
         throw std::runtime_error("Expected vert or horz");
     }
@@ -124,8 +135,6 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
                     .As(column)
                     .Gap(Theme::kHairGap)
                     .Size(static_cast<float>(_vm->SEDEGameWidth), static_cast<float>(_vm->SEDEGameHeight))
-                    .Radius(Theme::kControlRadius)
-                    .Clipped()
                     .Pinned({0, 1}, {game.X, -game.Y})
                     .Named("GameBox_" + id);
     if (game.GameOpt && game.GameOpt->GameID) {
@@ -145,6 +154,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
         ObjectRef rows;
         Column()
             .As(rows)
+            .Gap(0)
             .Padding(kBoxPaddingAcross, 0)
             .Height(rowHeight)
             .Align(Alignment::MiddleLeft)
@@ -152,6 +162,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
             .Named("TeamRow")
             .AddTo(*column);
         image = rows->Get<Panel>();
+        image->SetRadius(SideCorners(i, perGame));
         box.Teams.push_back({image.Get(), team});
         for (int j = 0; j < teamSize; ++j) {
             ObjectRef row;
@@ -167,7 +178,7 @@ void VisualizeSEDE::CreateGameBox(const TournamentBracketGameVM& game) {
                         .AddTo(*row);
                 }
             } else if (game.GameOpt && game.GameOpt->IsBye()) {
-                Caption("bye").Tint(kNameColor).FontSize(kNameSize).Named("ByeLabel").AddTo(*row);
+                Caption("<i>bye</i>").Tint(kNameColor).FontSize(kNameSize).Named("ByeLabel").AddTo(*row);
             } else {
                 Caption(" ").FontSize(kNameSize).Named("Spacer").AddTo(*row);
             }
@@ -264,8 +275,10 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
         me && std::ranges::any_of(team.Players, [&](const TournamentPlayer& p) { return p.PlayerID == *me; });
     ObjectRef box;
     Object& root = *Owner().Children().front();
+    // A row a player, each as high as the box gives it, so that the names stay inside the box.
     Column()
         .As(box)
+        .Gap(0)
         .Padding(kBoxPaddingAcross, 0)
         .Size(_circle.BoxWidth, height)
         .Background(ours ? VisualizeSEDE::kHighlightColor : VisualizeSEDE::kTeamColor)
@@ -286,7 +299,12 @@ void VisualizeRR::AddTeamBox(PointVM loc, const TournamentUtility::TournamentTea
         AddName(_stack, *row, team.Players[static_cast<std::size_t>(i)]);
     }
     if (count > shown) {
-        Caption("...").Tint(kNameColor).Named("TooManyPlayers").AddTo(*box);
+        Row(Caption("...").Tint(kNameColor).FontSize(kNameSize).Named("TooManyPlayers"))
+            .Gap(Theme::kHairGap)
+            .Padding(Theme::kHairGap)
+            .Height(_circle.RowHeight)
+            .Named("PlayerRow")
+            .AddTo(*box);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_results.hpp"
@@ -24,6 +25,7 @@
 #include "shared/protocol/achievements/achievement_list.hpp"
 #include "shared/protocol/achievements/achievement_table.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
 namespace quorvel::server {
@@ -482,6 +484,22 @@ void RecordRanked(Transaction& db, const HostedGame& game, const std::vector<con
 }
 
 /// Each account's finished game, for the statistics of its profile.
+/// Once a game played in the fog of the map is over the fog lifts from its history, which is worth going back to.
+void TellFogLifted(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    if (game.Settings().FogLevel == GameFogLevel::NoFog) {
+        return;
+    }
+    const std::string subject = fmt::format("The fog game {} has finished", game.Settings().Name);
+    const nlohmann::ordered_json data = {
+        {"GameID", game.Game.ID.GetValue()},
+        {"Body", "The fog has lifted: every turn of the game can now be watched in full."},
+        {"Url", fmt::format("/MultiPlayer?GameID={}", game.Game.ID.GetValue())},
+        {"UrlText", "View the game"}};
+    for (const GamePlayer* seat : humans) {
+        LeaveNotice(db, *seat->PlayerID, NotificationType::GetByID("FogGameFinish"), subject, data);
+    }
+}
+
 void RecordPlayed(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
     for (const GamePlayer* seat : humans) {
         const bool booted = seat->TimesBooted > 0 || seat->State == GamePlayerState::Booted;
@@ -510,6 +528,7 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     SettleQuickmatchGame(db, game, humans);
     Ladders(db).RecordGame(game, humans);
     AwardAchievements(db, game, humans);
+    TellFogLifted(db, game, humans);
 }
 
 namespace {

@@ -62,7 +62,8 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
     store.Save(game);
     NoteGameCreated(who);
     TellNewlyInvited(who.Request, game, {});
-    return CreateGameReturn{.GameID = game.Game.ID};
+    // Making a game is playing again, as taking an open seat is.
+    return CreateGameReturn{.GameID = game.Game.ID, .VacationEnded = EndVacation(who)};
 }
 
 /// The creator pays for every seat of a mega game, at the price they were shown.
@@ -78,7 +79,7 @@ std::optional<CreateGameReturn> CreateMegaGame(Caller& who, int numPlayers, int 
     Coins(who.Db).Spend(who.ID, cost, fmt::format("Mega game {}", game.Game.ID));
     store.Save(game);
     NoteGameCreated(who);
-    return CreateGameReturn{.GameID = game.Game.ID};
+    return CreateGameReturn{.GameID = game.Game.ID, .VacationEnded = EndVacation(who)};
 }
 
 void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<PlayerInvite>& invites, bool) {
@@ -129,8 +130,30 @@ std::optional<int> CodeLimit(Caller& who, const HostedGame& game) {
     return limit ? std::optional(static_cast<int>(*limit)) : std::nullopt;
 }
 
+/// A game of an automatic series that filled after the player saw it listed hands them on to a seat of the series'
+/// game that is open now.
+std::optional<std::pair<GameIDType, GameOpenSeat>> OpenGameOfSeriesInstead(Caller& who, GameIDType gameID) {
+    GameStore store(who.Request.Server, who.Db);
+    const HostedGame game = store.Load(gameID);
+    const std::optional<std::string>& series = game.Settings().AutoGameID;
+    if (!series || game.FindSeat(who.ID) ||
+        (game.Game.State == GameState::WaitingForPlayers && !game.Game.OpenSeats.empty())) {
+        return std::nullopt;
+    }
+    const GameIDType open = OpenAutoGame(store, *series);
+    const std::vector<GameOpenSeat> seats =
+        open == gameID ? std::vector<GameOpenSeat>() : store.Load(open).Game.OpenSeats;
+    return seats.empty() ? std::nullopt : std::optional(std::pair{open, seats.front()});
+}
+
 std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameID, std::optional<GameColor> color,
-                                                   TeamIDType team, std::optional<SlotType> slot, bool) {
+                                                   TeamIDType team, std::optional<SlotType> slot, bool usesMods) {
+    if (const auto instead = OpenGameOfSeriesInstead(who, gameID)) {
+        const auto& [open, seat] = *instead;
+        std::optional<AcceptOpenSeatReturn> joined = AcceptOpenSeat(who, open, color, seat.Team, seat.Slot, usesMods);
+        joined->RedirectedToGame = open;
+        return joined;
+    }
     LobbyChange lobby(who, gameID);
     GameZk& game = lobby.Game.Game;
     if (const GamePlayer* seated = lobby.Game.FindSeat(who.ID)) {

@@ -40,9 +40,14 @@ void ShowBigMapImage(MapIDType mapID, int mapRevision, SetUrl setUrl, SetResourc
                  setResource);
 }
 
-void ShowDistributionImage(const MapDetails& map, DistributionIDType distID, SetUrl setUrl, SetResource setResource) {
-    PreferServer(fmt::format("Maps/{}_{}.jpg", map.ID, distID),
-                 MapDetails::DistributionThumbnailPath(map.ID, distID, map.VisionRevision), setUrl, setResource);
+void ShowDistributionImage(MapIDType mapID, int visionRevision, DistributionIDType distID, SetUrl setUrl,
+                           SetResource setResource) {
+    PreferServer(ShippedDistributionImage(mapID, distID),
+                 MapDetails::DistributionThumbnailPath(mapID, distID, visionRevision), setUrl, setResource);
+}
+
+std::string ShippedDistributionImage(MapIDType mapID, DistributionIDType distID) {
+    return fmt::format("Maps/{}_{}.jpg", mapID, distID);
 }
 
 }  // namespace quorvel::ResourcesVM

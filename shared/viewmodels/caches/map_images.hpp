@@ -15,6 +15,10 @@ using SetResource = std::function<void(Bytes image)>;
 /// The small picture for lists.
 void LoadFogMapImage(MapIDType mapID, int visionRevision, SetUrl setUrl, SetResource setResource);
 void ShowBigMapImage(MapIDType mapID, int mapRevision, SetUrl setUrl, SetResource setResource);
-void ShowDistributionImage(const MapDetails& map, DistributionIDType distID, SetUrl setUrl, SetResource setResource);
+/// Where the territories of one of the map's distribution modes lie.
+void ShowDistributionImage(MapIDType mapID, int visionRevision, DistributionIDType distID, SetUrl setUrl,
+                           SetResource setResource);
+/// The name that the picture ships under with the game.
+std::string ShippedDistributionImage(MapIDType mapID, DistributionIDType distID);
 
 }  // namespace quorvel::ResourcesVM

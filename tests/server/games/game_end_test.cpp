@@ -11,6 +11,7 @@
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
@@ -255,6 +256,46 @@ TEST_F(GameEnd, AnEntryFeeIsTakenFromBothPlayersAndThePrizeItMakesGoesToTheWinne
     ASSERT_FALSE(Client->Ask(Message::DeleteGameFromLobbyAsync, Ann.Login(), waiting).Error);
     EXPECT_EQ(balance(Ann), ann + 7 - 11) << "the deleted game's coins came back; the game being played keeps its";
     EXPECT_EQ(balance(Bob), bob - 20);
+}
+
+TEST_F(GameEnd, EveryoneWhoPlayedAFogGameIsToldOnceThatItsFogHasLifted) {
+    const auto notices = [&](const Account& who) {
+        std::vector<InAppNotification> found;
+        auto reply = Client->Ask(Message::GetInAppNotificationsAsync, who.Login(), 0, 20);
+        for (InAppNotification& notice : reply.Require().Notifications) {
+            if (notice.Subject.find("fog game") != std::string::npos) {
+                found.push_back(std::move(notice));
+            }
+        }
+        return found;
+    };
+    const auto played = [&](GameFogLevel fog, const std::string& name) {
+        GameStartSettings settings = Rules();
+        settings.FogLevel = fog;
+        settings.Name = name;
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, settings);
+        Accept(Bob, game);
+        EXPECT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+        EXPECT_EQ(StateOf(Ann, game), GameState::Finished);
+        return game;
+    };
+
+    played(GameFogLevel::NoFog, "Open skies");
+    EXPECT_THAT(notices(Ann), IsEmpty()) << "a game without fog has nothing to lift";
+
+    const GameIDType foggy = played(GameFogLevel::Foggy, "Mist");
+    for (const Account* who : {&Ann, &Bob}) {
+        const std::vector<InAppNotification> told = notices(*who);
+        ASSERT_THAT(told, SizeIs(1)) << who->Email << ", the loser too";
+        EXPECT_EQ(told[0].Subject, "The fog game Mist has finished");
+        EXPECT_EQ(told[0].DataObject()["Url"], fmt::format("/MultiPlayer?GameID={}", foggy.GetValue()));
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame again = store.Load(foggy);
+        store.Save(again);
+    });
+    EXPECT_THAT(notices(Ann), SizeIs(1)) << "saving the finished game again tells no one twice";
 }
 
 TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {

@@ -20,6 +20,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/model/game/game_texts.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"
@@ -183,9 +184,10 @@ const std::vector<ControlRow>& ControlRows() {
         }),
         ControlFor<DistributionSettingVM>([](const ControlContext& at, DistributionSettingVM& vm) -> Object& {
             auto& control = Make<DistributionSetting>(at.Container);
-            vm.InitVMI([&control] { return control.GetState(); },
-                       [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
-                                  const MapDetails& map) { control.SetState(chosen, choices, map); });
+            vm.InitVMI(
+                [&control] { return control.GetState(); },
+                [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,
+                           const MapDetails& map) { control.SetState(chosen, choices, map.ID, map.VisionRevision); });
             return control.Owner();
         }),
         ControlFor<CustomScenarioSettingVM>([](const ControlContext& at, CustomScenarioSettingVM& vm) -> Object& {

@@ -1,13 +1,13 @@
 #include "client/screens/create/settings/distribution_setting.hpp"
 
+#include <algorithm>
+
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
-#include "shared/model/map/map_details.hpp"
-#include "shared/viewmodels/caches/map_details_cache.hpp"
 
 namespace quorvel {
 
@@ -15,31 +15,29 @@ using namespace engine;
 
 namespace {
 
-/// The pictures of distribution modes are 500 by 300.
-constexpr float kDistributionPictureAspect = 500.f / 300.f;
+/// The size that the server paints the pictures at.
+constexpr float kDistributionPictureWidth = 500;
 
 }  // namespace
 
 void DistributionSetting::Build() {
-    Content(Column(Subheading("Distribution mode"),
-                   Split(RadioGroup().As(RadioButtonsContainer),
-                         Picture(Image).Aspect(kDistributionPictureAspect).Radius(Theme::kControlRadius)))
+    Content(Column(Subheading("Distribution mode"), RadioGroup().As(RadioButtonsContainer),
+                   Picture(DistributionImage)
+                       .Aspect(Theme::kThumbnailAspect)
+                       .MaxWidth(kDistributionPictureWidth)
+                       .Named("DistributionImage"))
                 .Gap(Theme::kItemGap));
-    Image->Owner().SetActive(false);
 }
 
 void DistributionSetting::ShowPicture(DistributionIDType mode) {
-    _picture.Reset();
-    if (!_map) {
-        Image->Owner().SetActive(false);
-        return;
-    }
-    FetchDistributionPicture(*_map, mode, _picture.Bind(Bind([this](std::shared_ptr<const engine::Texture> picture) {
-        Image->Owner().SetActive(picture != nullptr);
-        if (picture) {
-            Image->SetTexture(std::move(picture));
-        }
-    })));
+    _pictured = mode;
+    DistributionImage->Owner().SetActive(true);
+    // Until the picture of the newly chosen mode comes, none shows rather than the last one's.
+    DistributionImage->SetSprite({});
+    ShowDistributionImage(
+        *DistributionImage, _mapID, _visionRevision, mode,
+        Bind([this] { DistributionImage->Owner().SetActive(false); }),
+        [self = Handle<DistributionSetting>(*this), mode] { return self && self->_pictured == mode; });
 }
 
 DistributionIDType DistributionSetting::GetState() const {
@@ -51,9 +49,11 @@ DistributionIDType DistributionSetting::GetState() const {
     Assert::Fail("None checked");
 }
 
-void DistributionSetting::SetState(DistributionIDType chosen, const Choices& choices, const MapDetails& map) {
+void DistributionSetting::SetState(DistributionIDType chosen, const Choices& choices, MapIDType mapID,
+                                   int visionRevision) {
     _choices = choices;
-    _map = MapDetailsCacheManager::TryGetSynchronous(map.ID);
+    _mapID = mapID;
+    _visionRevision = visionRevision;
     RadioButtonsContainer->DestroyChildren();
     Buttons.assign(choices.size(), {});
     for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -62,13 +62,18 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
             .FontSize(Theme::kButtonType.Size)
             .AddTo(*RadioButtonsContainer);
         Buttons[i]->SetIsOnSilently(choices[i].first == chosen);
-        Buttons[i]->ValueChanged.Add([this, mode = choices[i].first](bool on) {
+        Buttons[i]->ValueChanged.Add(*this, [this, mode = choices[i].first](bool on) {
             if (on) {
                 ShowPicture(mode);
             }
         });
     }
-    ShowPicture(chosen);
+    const bool offered = std::ranges::any_of(choices, [&](const auto& choice) { return choice.first == chosen; });
+    if (offered) {
+        ShowPicture(chosen);
+    } else {
+        DistributionImage->Owner().SetActive(false);
+    }
 }
 
 void WastelandSetting::Build() {

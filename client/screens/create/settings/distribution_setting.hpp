@@ -1,17 +1,14 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/ids.hpp"
-#include "shared/foundation/core/lifetime.hpp"
 
 namespace quorvel {
-
-struct MapDetails;
 
 /// Which territories are handed out at the start: the map's own modes and the ones every map has.
 class DistributionSetting final : public engine::View {
@@ -20,21 +17,23 @@ public:
 
     engine::ObjectRef RadioButtonsContainer;
     std::vector<engine::ToggleRef> Buttons;
-    /// The territories that the chosen mode hands out on the map; hidden for a mode that has no picture.
-    engine::ImageRef Image;
+    /// Where the chosen mode hands out territories; hidden for a mode without a picture.
+    engine::ImageRef DistributionImage;
 
     /// Throws while none is chosen.
     DistributionIDType GetState() const;
-    void SetState(DistributionIDType chosen, const Choices& choices, const MapDetails& map);
+    void SetState(DistributionIDType chosen, const Choices& choices, MapIDType mapID, int visionRevision);
+    /// The mode whose picture is shown, once one has been asked for.
+    std::optional<DistributionIDType> PicturedMode() const { return _pictured; }
 
 private:
     void Build() override;
     void ShowPicture(DistributionIDType mode);
 
     Choices _choices;
-    std::shared_ptr<const MapDetails> _map;
-    /// Only the picture of the mode chosen last is shown, whichever arrives first.
-    Lifetime _picture;
+    MapIDType _mapID{};
+    int _visionRevision = 0;
+    std::optional<DistributionIDType> _pictured;
 };
 
 class PanelSlideAnimation;

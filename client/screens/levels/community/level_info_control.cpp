@@ -66,7 +66,8 @@ void LevelInfoControl::Build() {
             Row(Glyph("check_circle").Tint(Theme::kSuccess).As(CheckImage), Caption({CompletedInTurnsLabel, ""}),
                 Caption("turns"))
                 .Gap(Theme::kTightGap),
-            Row(Row(Glyph("thumb_up", Theme::kSwatchSize), Caption({NumLikesLabel, ""})).Gap(Theme::kTightGap),
+            Wrap(
+                Row(Glyph("thumb_up", Theme::kSwatchSize), Caption({NumLikesLabel, ""})).Gap(Theme::kTightGap),
                 Row(Glyph("emoji_events", Theme::kSwatchSize), Caption({WinPercentageLabel, ""})).Gap(Theme::kTightGap))
                 .Gap(Theme::kItemGap)
                 .As(StatsContainer),
@@ -94,6 +95,13 @@ void LevelInfoControl::Build() {
         holder.Suffix = InTurns(_level.RecordHolderTurns.value_or(0));
         MiniProfile::AddAll(_stack, *_level.RecordHolder, _level.RecordHolderOpt ? &*_level.RecordHolderOpt : nullptr,
                             *RecordHolderContainer, holder);
+    }
+    // Beside a phone's thumbnail and buttons these lines are narrow: they take more lines rather than lose the
+    // player's name, and every row keeps its buttons beside it.
+    for (Object* line : {&*CreatorContainer, &*RecordHolderContainer}) {
+        for (Label* label : line->GetAllInChildren<Label>()) {
+            Node(label->Owner()).MaxLines(3).Share();
+        }
     }
     const bool won = _level.YourResultsOpt && _level.YourResultsOpt->WinCount > 0;
     CheckImage->Parent()->SetActive(won);

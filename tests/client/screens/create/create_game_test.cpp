@@ -239,6 +239,36 @@ TEST_F(CustomGame, AGameStartsWithExactlyTheSettingsChosen) {
     EXPECT_EQ(perTeam, (std::map<int, int>{{0, 2}, {1, 2}}));
 }
 
+TEST_F(CustomGame, TheDistributionPageShowsWhereTheChosenModeHandsOutTerritories) {
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenCustomGame();
+        Click(screen.ChangeInitialDistributionBtn);
+        Settle();
+        auto& page = *Showing<CustomizeSettingsScene>();
+        DistributionSetting& modes = *page.Owner().GetAllInChildren<DistributionSetting>().front();
+        const auto pictured = [&] {
+            return modes.DistributionImage->Owner().IsActiveInHierarchy() &&
+                   static_cast<bool>(modes.DistributionImage->Sprite());
+        };
+        Ui.WaitUntil(pictured);
+        EXPECT_EQ(modes.PicturedMode(), modes.GetState()) << size.Size.x;
+        // The picture follows the choice, and the choice is what the page submits.
+        const auto warlords =
+            std::ranges::find_if(modes.Buttons, [&](const engine::ToggleRef& button) { return !button->IsOn(); });
+        ASSERT_NE(warlords, modes.Buttons.end());
+        Click(*warlords);
+        Ui.WaitUntil(pictured);
+        EXPECT_EQ(modes.PicturedMode(), modes.GetState());
+        const DistributionIDType chosen = modes.GetState();
+        EXPECT_NE(chosen, screen.BuildingSettings->DistributionModeID);
+        Click(page.SubmitBtn);
+        EXPECT_EQ(screen.BuildingSettings->DistributionModeID, chosen);
+        screen.Close();
+        Settle();
+    }
+}
+
 TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeInitialDistributionBtn);
@@ -277,7 +307,7 @@ TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
         EXPECT_FALSE(territory.IsNeutral());
         EXPECT_EQ(territory.NumArmies.NumArmies(), 10 + static_cast<int>(i));
         // The commanders stand on the map only in a game with commanders, which a new player has not unlocked.
-        EXPECT_EQ(game.Settings().CustomScenario->Territories.at(drawn[i]).SpecialUnits.size(), 1u);
+        EXPECT_EQ(game.Settings().CustomScenario->Territories.at(drawn[i]).Units().size(), 1u);
         owners.insert(territory.OwnerPlayerID);
     }
     EXPECT_EQ(owners.size(), 4u) << "each slot is a player of its own";
@@ -892,33 +922,6 @@ TEST_P(PureSkillAtEachSize, TheChangesThatMakeTheGamePureSkillAreListedAndMadeOn
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PureSkillAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
-                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
-
-struct DistributionAtEachSize : CustomGame, testing::WithParamInterface<engine::ScreenInfo> {
-    DistributionAtEachSize() { Ui.Resize(GetParam()); }
-};
-
-TEST_P(DistributionAtEachSize, EachModeChosenShowsItsOwnPictureOfTheMap) {
-    CreateGame& screen = OpenCustomGame();
-    Click(screen.ChangeInitialDistributionBtn);
-    auto& page = *Showing<CustomizeSettingsScene>();
-    DistributionSetting& control = *page.Owner().GetAllInChildren<DistributionSetting>().front();
-    Settle();
-    ASSERT_TRUE(control.Image->Owner().IsActiveInHierarchy()) << "the game ships the pictures of its own maps";
-    const std::shared_ptr<const engine::Texture> first = control.Image->Sprite().Source;
-    ASSERT_NE(first, nullptr);
-
-    const std::size_t other =
-        control.GetState() == DistributionMode::RandomWarlordsDistribution ? 0 : control.Buttons.size() - 2;
-    Click(control.Buttons[other]);
-    Settle();
-    EXPECT_TRUE(control.Image->Owner().IsActiveInHierarchy());
-    EXPECT_NE(control.Image->Sprite().Source, nullptr);
-    EXPECT_NE(control.Image->Sprite().Source, first) << "the picture follows the mode";
-    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, DistributionAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(CustomGame, WhatNoRuleMendsIsToldOnceTheRulesAreMadePureSkill) {

@@ -141,6 +141,43 @@ TEST_F(Levels, ARowShowsTheRecordTheOwnWinAndTheWinRate) {
     EXPECT_FALSE(row.CreatorContainer->IsActiveSelf());
 }
 
+TEST_F(Levels, EveryRowKeepsItsButtonsBesideItAndThePlayersNamesWhole) {
+    LevelInfos page{.TotalLevels = 2};
+    for (int id : {1, 2}) {
+        LevelInfo level = Level(id);
+        level.Template.Owner = PlayerIDType(8);
+        level.Template.OwnerInfoOpt = std::make_shared<const PlayerInfo2>(PlayerInfo2{.Name = "Cressida"});
+        level.RecordHolder = PlayerIDType(9);
+        level.RecordHolderOpt = PlayerInfo2{.Name = "Dunstan"};
+        level.RecordHolderTurns = 3;
+        level.NumAttempts = 80;
+        // Four digits of likes made the first row too wide for its buttons on a phone.
+        level.NumLikes = id == 1 ? 1200 : 600;
+        page.Levels.push_back(level);
+    }
+    for (const auto& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Open::CommunityLevels(Stack());
+        Settle();
+        Server.Take(Message::GetLevelsAsync).Answer(page);
+        Settle();
+        const auto rows = Shown<CommunityLevelsScene>().Owner().GetAllInChildren<LevelInfoControl>();
+        ASSERT_EQ(rows.size(), 2U);
+        for (const LevelInfoControl* row : rows) {
+            EXPECT_GT(row->PlayBtn->Owner().RectTransform().ScreenRect().X,
+                      row->MapThumbnail->Owner().RectTransform().ScreenRect().XMax())
+                << row->GameNameLabel->Text() << " at " << screen.Size.x;
+            for (const auto* line : {&*row->CreatorContainer, &*row->RecordHolderContainer}) {
+                for (const engine::Label* name : line->GetAllInChildren<engine::Label>()) {
+                    EXPECT_FALSE(name->Shown().IsTruncated()) << name->PlainText() << " at " << screen.Size.x;
+                }
+            }
+        }
+        Shown<CommunityLevelsScene>().Close();
+        Settle();
+    }
+}
+
 TEST(LevelDetailsChart, BarsShareTwoHundredAndNoWinIsNoBar) {
     EXPECT_EQ(LevelDetailsScene::BarWidth(6, 6), 200);
     EXPECT_EQ(LevelDetailsScene::BarWidth(2, 6), 66);

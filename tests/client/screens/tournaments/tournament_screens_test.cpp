@@ -205,6 +205,160 @@ TEST_F(TournamentScreens, ThePagesIconsNeedNoLinkToItselfAndTellPureSkillOnceThe
     }
 }
 
+TEST_F(TournamentScreens, TheEliminationBracketDrawsEachSlotItsLinesAndWhoWentOn) {
+    // Three players: 1 beat 2, 3 had a free pass, and the final has no game yet.
+    SignInAs(3, "P3");
+    Tournament t = Waiting(3);
+    t.State = TournamentState::Playing;
+    TournamentGame played{.GameID = GameIDType(101), .ID = 1, .PositionFromTop = 0, .RoundNumber = 0};
+    played.GameInfo = TournamentGameInfo{.State = GameState::Finished};
+    played.GameInfo->Players.emplace(Pid(1), GamePlayerState::Won);
+    played.GameInfo->Players.emplace(Pid(2), GamePlayerState::Eliminated);
+    TournamentGame bye{.ByeID = 1, .ID = 2, .PositionFromTop = 1, .RoundNumber = 0};
+    bye.GameInfo = TournamentGameInfo{.State = GameState::Finished};
+    bye.GameInfo->Players.emplace(Pid(3), GamePlayerState::Won);
+    t.Games = {played, bye};
+    for (const auto& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        TournamentBracketScene::Init(t, Stack());
+        Settle();
+        TournamentBracketScene& bracket = Shown<TournamentBracketScene>();
+        VisualizeSEDE& sede = *bracket.Sede;
+        ASSERT_EQ(sede.Boxes.size(), 3U) << screen.Size.x;
+        const auto rowColours = [](const VisualizeSEDE::GameBox& box) {
+            std::vector<engine::Color> colours;
+            for (const auto& row : box.Teams) {
+                colours.push_back(row.Image->GetColor());
+            }
+            return colours;
+        };
+        const auto labels = [](const VisualizeSEDE::GameBox& box, std::string_view name) {
+            return std::ranges::count_if(box.Box->GetAllInChildren<engine::Label>(),
+                                         [&](const engine::Label* l) { return l->Owner().Name() == name; });
+        };
+        for (const auto& box : sede.Boxes) {
+            // Two sides of one player each: the narrow box of a single player's game, 25 a line.
+            EXPECT_EQ(box->Box->RectTransform().Size(), engine::Vector2(145, 50)) << box->Box->Name();
+            ASSERT_EQ(box->Teams.size(), 2U);
+            // The two sides read as one box, rounded at its top and its bottom only.
+            constexpr float r = engine::Theme::kControlRadius;
+            EXPECT_EQ(box->Teams[0].Image->Style().Radius, engine::Corners(r, r, 0, 0));
+            EXPECT_EQ(box->Teams[1].Image->Style().Radius, engine::Corners(0, 0, r, r));
+        }
+        const VisualizeSEDE::GameBox& first = *sede.Games.at(Pid(1)).front();
+        EXPECT_EQ(first.Box->Name(), "GameBox_101");
+        namespace Theme = engine::Theme;
+        EXPECT_EQ(rowColours(first), (std::vector{Theme::kBracketWinner, Theme::kBracketTeam}));
+        // The viewer's own slot is marked on every side, over the winner's green.
+        const VisualizeSEDE::GameBox& passed = *sede.Games.at(Pid(3)).front();
+        EXPECT_EQ(rowColours(passed), (std::vector{Theme::kBracketHighlight, Theme::kBracketHighlight}));
+        EXPECT_EQ(labels(passed, "ByeLabel"), 1);
+        const auto empty = std::ranges::find_if(sede.Boxes, [](const auto& box) { return !box->Game->GameOpt; });
+        ASSERT_NE(empty, sede.Boxes.end());
+        EXPECT_EQ((*empty)->Box->Name(), "GameBox_");
+        EXPECT_EQ(labels(**empty, "Spacer"), 2);
+        EXPECT_EQ(rowColours(**empty), (std::vector{Theme::kBracketTeam, Theme::kBracketTeam}));
+        Click(*(*empty)->Box);
+        Settle();
+        EXPECT_EQ(&Shown<TournamentBracketScene>(), &bracket) << "a slot without its game opens nothing";
+
+        // Each connector is 2 wide, lying left of its x or above its y, so that a corner's two lines meet.
+        std::vector<engine::Object*> lines;
+        for (engine::Object* child : sede.Owner().Children().front()->Children()) {
+            if (child->Name() == "Line") {
+                lines.push_back(child);
+            }
+        }
+        ASSERT_EQ(lines.size(), sede.Layout().Lines.size());
+        ASSERT_FALSE(lines.empty());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const LineVM& line = sede.Layout().Lines[i];
+            const engine::RectTransform& rect = lines[i]->RectTransform();
+            const engine::Vector2 topLeft(rect.AnchoredPosition().x, -rect.AnchoredPosition().y);
+            if (line.X1 == line.X2) {
+                EXPECT_EQ(topLeft, engine::Vector2(line.X1 - 2, std::min(line.Y1, line.Y2))) << i;
+                EXPECT_EQ(rect.Size(), engine::Vector2(2, std::abs(line.Y2 - line.Y1))) << i;
+            } else {
+                EXPECT_EQ(topLeft, engine::Vector2(std::min(line.X1, line.X2), line.Y1 - 2)) << i;
+                EXPECT_EQ(rect.Size(), engine::Vector2(std::abs(line.X2 - line.X1), 2)) << i;
+            }
+        }
+        bracket.Close();
+        Settle();
+    }
+}
+
+TEST_F(TournamentScreens, ARoundRobinShowsEachTeamsPlayersAndLinesItsGamesFromTheWinner) {
+    // Teams of six, two and five; the six lost to the two, and the five have played nobody yet.
+    SignInAs(7, "P7");
+    Tournament t = Waiting(13);
+    t.State = TournamentState::Playing;
+    t.Type = TournamentType::RoundRobin;
+    t.TeamSize = 6;
+    for (auto it = t.Players.begin(); it != t.Players.end(); ++it) {
+        const int id = it->first.GetValue();
+        it.value().TeamID = TeamIDType(id <= 6 ? 0 : id <= 8 ? 1 : 2);
+    }
+    TournamentGame played{.GameID = GameIDType(301), .ID = 1};
+    played.GameInfo = TournamentGameInfo{.State = GameState::Finished};
+    for (int id = 1; id <= 8; ++id) {
+        played.GameInfo->Players.emplace(Pid(id), id <= 6 ? GamePlayerState::Eliminated : GamePlayerState::Won);
+    }
+    t.Games = {played};
+    for (const auto& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        TournamentBracketScene::Init(t, Stack());
+        Settle();
+        TournamentBracketScene& bracket = Shown<TournamentBracketScene>();
+        std::vector<engine::Object*> boxes, lines;
+        const std::function<void(engine::Object&)> walk = [&](engine::Object& object) {
+            if (object.Name() == "TeamRow") {
+                boxes.push_back(&object);
+            } else if (object.Name().starts_with("Line ")) {
+                lines.push_back(&object);
+            }
+            for (engine::Object* child : object.Children()) {
+                walk(*child);
+            }
+        };
+        ASSERT_TRUE(bracket.RR);
+        walk(bracket.RR->Owner());
+        ASSERT_EQ(boxes.size(), 3U) << screen.Size.x;
+        const auto rows = [](engine::Object& box) {
+            return std::ranges::count_if(box.Children(), [](auto* c) { return c->Name() == "PlayerRow"; });
+        };
+        // Four names and "..." for six, all five for five, a row a player below that.
+        EXPECT_EQ(boxes[0]->RectTransform().Height(), 150);
+        EXPECT_EQ(rows(*boxes[0]), 5);
+        EXPECT_TRUE(Ui.Has("TooManyPlayers"));
+        EXPECT_EQ(boxes[1]->RectTransform().Height(), 60);
+        EXPECT_EQ(boxes[2]->RectTransform().Height(), 150);
+        EXPECT_EQ(rows(*boxes[2]), 5);
+        EXPECT_EQ(boxes[1]->Get<engine::Panel>()->GetColor(), engine::Theme::kBracketHighlight);
+        EXPECT_EQ(boxes[0]->Get<engine::Panel>()->GetColor(), engine::Theme::kBracketTeam);
+        for (engine::Object* box : boxes) {
+            const engine::Rect inside = box->RectTransform().ScreenRect();
+            for (engine::Object* row : box->Children()) {
+                const engine::Rect shown = row->RectTransform().ScreenRect();
+                EXPECT_GE(shown.Y, inside.Y - 0.5f) << row->Name();
+                EXPECT_LE(shown.Y + shown.Height, inside.Y + inside.Height + 0.5f) << "a name hangs below its box";
+            }
+        }
+
+        // One line, for the one game; it shades from the winner's end, which lies at the winner's box.
+        ASSERT_EQ(lines.size(), 1U);
+        EXPECT_TRUE(lines[0]->Name().starts_with("Line P1->P2")) << lines[0]->Name();
+        const engine::RectTransform& bar = lines[0]->RectTransform();
+        const engine::Vector2 winnerEnd = bar.FlatToScreen().Apply({bar.LocalRect().X, 0});
+        const auto distanceTo = [&](engine::Object* box) {
+            return glm::distance(winnerEnd, box->RectTransform().ScreenRect().Center());
+        };
+        EXPECT_LT(distanceTo(boxes[1]), distanceTo(boxes[0])) << screen.Size.x;
+        bracket.Close();
+        Settle();
+    }
+}
+
 TEST_F(TournamentScreens, TheBracketFindsAPlayersGamesAndStepsThroughThem) {
     SignInAs(1, "P1");
     Tournament t = Waiting(4);

@@ -36,7 +36,7 @@ std::string Seats(const GameTemplate& built) {
 std::vector<std::pair<int, int>> Units(const GameTemplate& built, SpecialUnitKind kind) {
     std::vector<std::pair<int, int>> units;
     for (const auto& [id, territory] : built.CustomScenario->Territories) {
-        for (const auto& unit : territory.SpecialUnits) {
+        for (const auto& unit : territory.Units()) {
             if (unit->Kind() == kind) {
                 units.emplace_back(id.GetValue(), territory.Slot.value().GetValue());
             }
@@ -124,16 +124,51 @@ TEST(BuiltInTemplate, ScenariosCoverTheirTerritories) {
 }
 
 TEST(BuiltInTemplate, EveryRouteOfABossStartsWhereItStands) {
-    for (const auto& [id, kind] : {std::pair{BuiltIn::Boss1, SpecialUnitKind::Boss1},
-                                   {BuiltIn::Boss2, SpecialUnitKind::Boss2},
-                                   {BuiltIn::Boss3, SpecialUnitKind::Boss3},
-                                   {BuiltIn::Boss4, SpecialUnitKind::Boss4}}) {
+    const struct {
+        TemplateIDType ID;
+        SpecialUnitKind Kind;
+        std::string_view Routes;
+    } bossLevels[] = {{BuiltIn::Boss1, SpecialUnitKind::Boss1, "ABC"},
+                      {BuiltIn::Boss2, SpecialUnitKind::Boss2, "AB"},
+                      {BuiltIn::Boss3, SpecialUnitKind::Boss3, "ABCD"},
+                      {BuiltIn::Boss4, SpecialUnitKind::Boss4, "ABCD"}};
+    for (const auto& [id, kind, routes] : bossLevels) {
+        SCOPED_TRACE(id.ToString());
         const auto bosses = Units(Load(id), kind);
         ASSERT_THAT(bosses, ElementsAre(Pair(testing::_, 1)));
+        EXPECT_EQ(Load(id).CustomScenario->Territories.at(TerritoryIDType(bosses[0].first)).InitialArmies, 0);
+        std::string names;
         for (const std::string& route : Load(id).SinglePlayerLevelData->AIDirectivesOpt.value()) {
             EXPECT_EQ(Split(route, " ").at(4), std::to_string(bosses[0].first));
+            names += Split(route, " ").at(1).substr(std::string_view("Name=").size());
+        }
+        EXPECT_EQ(names, routes);
+    }
+}
+
+TEST(BuiltInTemplate, CampaignCommandersStandWhereTheLevelsPutThem) {
+    std::vector<int> withoutCommanders;
+    for (const auto& entry : BuiltIn::All()) {
+        const int id = entry.ID.GetValue();
+        if (id >= 50 && id <= 85 && id != BuiltIn::SurrenderTutorial.GetValue() && !entry.Template().Commanders) {
+            withoutCommanders.push_back(id);
         }
     }
+    EXPECT_EQ(withoutCommanders, (std::vector{50, 51, 52, 53, 54, 55, 56, 57, 67, 76}));
+
+    // A boss's seat has the boss and no commander; every other seat has its commander from the scenario.
+    EXPECT_THAT(Units(Load(BuiltIn::Boss1), SpecialUnitKind::Commander), testing::IsEmpty());
+    for (const TemplateIDType boss : {BuiltIn::Boss2, BuiltIn::Boss3, BuiltIn::Boss4}) {
+        std::vector<int> slots;
+        for (const auto& [territory, slot] : Units(Load(boss), SpecialUnitKind::Commander)) {
+            slots.push_back(slot);
+        }
+        std::ranges::sort(slots);
+        EXPECT_EQ(slots, (std::vector{0, 2, 3})) << boss.ToString();
+    }
+    // The islands level leaves the player without one while each AI has its own.
+    EXPECT_THAT(Units(Load(BuiltIn::MAI), SpecialUnitKind::Commander),
+                testing::UnorderedElementsAre(Pair(45, 1), Pair(8, 2), Pair(20, 3), Pair(31, 4), Pair(29, 5)));
 }
 
 TEST(BuiltInTemplate, LevelDataTravelsWithoutItsBuiltInExtras) {
