@@ -267,7 +267,7 @@ std::optional<GetAchievementsReturn> GetAchievements(Guest& guest, PlayerIDType 
 }
 
 /// Only what the client alone can see being earned may be reported by it. Each is earned once, with the points of
-/// its reward, and the reply carries the notices of what was new.
+/// its reward, and the reply brings the notices that wait, those of what was new among them.
 std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
                                                                  const std::vector<AchievementEnum>& achievements) {
     constexpr std::size_t kMostAtOnce = 400;
@@ -286,8 +286,8 @@ std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
     }
     if (earned) {
         accounts.Save(account);
-        reply.Toasts = UnseenToasts(who.Db, who.ID);
     }
+    reply.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
     return reply;
 }
 

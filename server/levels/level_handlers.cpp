@@ -75,7 +75,7 @@ std::optional<GetSPEDataReturn> GetSPEData(Caller& who,
     return GetSPEDataReturn{.SPEData = templateIDsOpt
                                            ? progress.Of(who.ID, std::span<const TemplateIDType>(*templateIDsOpt))
                                            : progress.Of(who.ID),
-                            .Toasts = UnseenToasts(who.Db, who.ID)};
+                            .Toasts = UnseenToasts(who.Request.Server.Options, who.Db, who.ID)};
 }
 
 std::vector<std::string> SplitTokens(const std::optional<std::string>& text) {
@@ -257,6 +257,7 @@ std::optional<RecordSPEReturn> RecordSPE(Caller& who, TemplateIDType levelID, in
     }
     return RecordSPEReturn{.EndGameData = EndGameWindowDataSPE{.IsLevel = true, .LevelResultsOpt = results},
                            .RequestSave = counted && ended && IsCommunityLevel(*level),
+                           .Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID),
                            .TopScore = topScore};
 }
 

@@ -221,7 +221,8 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
         t.CreationCost = terms.CreationCost;
         t.SetPrizesDict(terms.Prizes);
         if (t.CreationCost > 0) {
-            Coins(_db).Spend(creator, t.CreationCost, "TournamentCreation", CoinMovement::TournamentCreation);
+            Coins(_db, _core, _after)
+                .Spend(creator, t.CreationCost, "TournamentCreation", CoinMovement::TournamentCreation);
         }
     } else {
         settings->CoinEntryFee = 0;
@@ -324,7 +325,7 @@ void Tournaments::Join(PlayerIDType player, int tournamentID, TeamIDType team) {
         Require(static_cast<int>(t.PlayingPlayers().size()) < sideCount, ErrorTypes::TournamentIsFull);
     }
     if (t.Settings->CoinEntryFee > 0) {
-        Coins(_db).Spend(player, t.Settings->CoinEntryFee, "TournamentEntryFee", CoinMovement::EntryFee);
+        Coins(_db, _core, _after).Spend(player, t.Settings->CoinEntryFee, "TournamentEntryFee", CoinMovement::EntryFee);
     }
     TournamentPlayer joined =
         invited ? record->second : PlayerRecord(t, player, TournamentPlayerState::Playing, std::nullopt);
@@ -342,7 +343,7 @@ void Tournaments::Decline(PlayerIDType player, int tournamentID) {
     auto record = t.Players.find(player);
     Require(record != t.Players.end(), ErrorTypes::TournamentPlayerKeyNotFound);
     if (record->second.State == TournamentPlayerState::Playing && t.Settings->CoinEntryFee > 0) {
-        Coins(_db).Grant(player, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
+        Coins(_db, _core, _after).Grant(player, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
     }
     TournamentPlayer& declined = record.value();
     declined.State = TournamentPlayerState::Declined;
@@ -386,7 +387,7 @@ void Tournaments::Delete(PlayerIDType player, int tournamentID) {
     Require(t.State == TournamentState::WaitingForPlayers, ErrorTypes::CannotDeleteStartedTournament);
     Refund(t);
     if (t.CreationCost > 0) {
-        Coins(_db).Grant(player, t.CreationCost, CoinMovement::TournamentCreation);
+        Coins(_db, _core, _after).Grant(player, t.CreationCost, CoinMovement::TournamentCreation);
     }
     _db.Execute("DELETE FROM tournament_players WHERE tournament = ?", {Id(tournamentID)});
     _db.Execute("DELETE FROM tournament_chat WHERE tournament = ?", {Id(tournamentID)});
@@ -399,14 +400,14 @@ void Tournaments::Refund(const Tournament& t) {
         return;
     }
     for (const auto& [id, player] : t.PlayingPlayers()) {
-        Coins(_db).Grant(id, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
+        Coins(_db, _core, _after).Grant(id, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
     }
 }
 
 void Tournaments::Cancel(Tournament& t, std::optional<std::string> reason) {
     Refund(t);
     if (t.CreationCost > 0) {
-        Coins(_db).Grant(t.Settings->StartedBy, t.CreationCost, CoinMovement::TournamentCreation);
+        Coins(_db, _core, _after).Grant(t.Settings->StartedBy, t.CreationCost, CoinMovement::TournamentCreation);
     }
     t.State = TournamentState::Cancelled;
     t.CancelledReason = std::move(reason);
@@ -775,7 +776,7 @@ void Tournaments::Finish(Tournament& t, const std::vector<std::vector<PlayerIDTy
             const int each = prize->second / static_cast<int>(place.size());
             for (const PlayerIDType id : place) {
                 if (each > 0) {
-                    Coins(_db).Grant(id, each, CoinMovement::Victory);
+                    Coins(_db, _core, _after).Grant(id, each, CoinMovement::Victory);
                 }
             }
         }

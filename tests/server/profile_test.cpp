@@ -271,20 +271,25 @@ TEST_F(Players, TheClientReportsOnlyTheIdleModesAchievements) {
     // Earned with the points of its reward, and told of in the reply.
     const Player after = Record(ann);
     EXPECT_GT(std::pair(after.Level, after.PointsThisLevel), std::pair(before.Level, before.PointsThisLevel));
-    ASSERT_TRUE(awarded.Value->Toasts.has_value());
-    const auto told = std::ranges::count_if(awarded.Value->Toasts->UnseenToasts, [](const Toast& toast) {
-        const auto* award = toast.Data ? std::get_if<ToastDataPointAward>(&*toast.Data) : nullptr;
-        return award && award->Award.NumPoints > 0 &&
-               std::ranges::any_of(award->Award.Metadata, [](const PointsAwardedMetadata& data) {
-                   const auto* of = std::get_if<PointsAwardedMetadataAchievement>(&data);
-                   return of && of->Achievement == AchievementEnum::KelvSuperAscended;
-               });
-    });
-    EXPECT_EQ(told, 1);
+    const auto told = [](const std::optional<Toasts>& toasts) {
+        return toasts
+                   ? std::ranges::count_if(
+                         toasts->UnseenToasts,
+                         [](const Toast& toast) {
+                             const auto* award = toast.Data ? std::get_if<ToastDataPointAward>(&*toast.Data) : nullptr;
+                             return award && award->Award.NumPoints > 0 &&
+                                    std::ranges::any_of(award->Award.Metadata, [](const PointsAwardedMetadata& data) {
+                                        const auto* of = std::get_if<PointsAwardedMetadataAchievement>(&data);
+                                        return of && of->Achievement == AchievementEnum::KelvSuperAscended;
+                                    });
+                         })
+                   : 0;
+    };
+    EXPECT_EQ(told(awarded.Value->Toasts), 1);
     // Reported again, it is still the player's, but earns nothing more.
     const auto again = report();
     EXPECT_TRUE(again.Value->Awarded.contains(AchievementEnum::KelvSuperAscended));
-    EXPECT_FALSE(again.Value->Toasts.has_value());
+    EXPECT_EQ(told(again.Value->Toasts), 1) << "the first notice, which still waits, and no other";
     EXPECT_EQ(Record(ann).PointsThisLevel, after.PointsThisLevel);
     EXPECT_EQ(Record(ann).Level, after.Level);
     EXPECT_TRUE(Client

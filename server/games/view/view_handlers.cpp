@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "server/accounts/coin_leaderboard.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/chat/game_chat.hpp"
@@ -79,6 +80,9 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
         links.HasAnyChat = chat.HasAnyFor(*seated);
         links.PlayerModDataOpt = game.GetPlayerModData(*seated);
     }
+    if (who.ID) {
+        links.ToastsOpt = WaitingToasts(who.Request.Server.Options, who.Db, *who.ID);
+    }
     return std::optional(std::move(links));
 }
 
@@ -107,7 +111,10 @@ std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bo
 
 std::optional<LatestGameInfo> GetLatestGameInfo(Caller& who, GameIDType gameID) {
     const HostedGame game = LoadForReader(who, gameID);
-    return game.GetLatestGameInfo(who.ID);
+    LatestGameInfo latest = game.GetLatestGameInfo(who.ID);
+    // A turn that ended the game may have brought points and a new level.
+    latest.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
+    return latest;
 }
 
 void RegisterTurnWatched(Caller& who, GameIDType gameID, int turnNumber) {
