@@ -143,7 +143,7 @@ TEST(ModWriteChecks, SettingsTakeEachKindOfValueAsTheGameStoresIt) {
         {"g.OverriddenBonuses = {[1] = 5} print(g.OverriddenBonuses['1'] .. ' ' .. g.OverriddenBonuses[1])", "5 5"},
         {"g.OverriddenBonuses = {[1] = 5} print(g.OverriddenBonuses[2])", "nil"},
         {"print(g.OverriddenBonuses.x)", "expected Integer"},
-        {"g.OverriddenBonuses = 5", "Expected table, found number"},
+        {"g.OverriddenBonuses = 5", "Expected table, found Double"},
         {"g.Cards[2].Duration = 7 print(g.Cards['2'].Duration)", "7"},
         {"g.CustomScenario = {}", "Passed table does not contain a proxy ID"},
         {"g.MapID = 3", "Key MapID is not writable on GameSettings"},

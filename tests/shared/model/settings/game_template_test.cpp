@@ -29,6 +29,9 @@ GameTemplate TemplateOf(const GameZk& game, bool restoreOpenSeats = false) {
 
 TEST(PlayerInvite, TellsAddressesFromPlaceholders) {
     EXPECT_TRUE(PlayerInvite{"ann@mail.example"}.CouldBeNewPlayer());
+    // The placeholders are matched exactly: in other letters they are someone's address.
+    EXPECT_FALSE(PlayerInvite::IsSpecialInviteString("ai@QUORVEL.invalid"));
+    EXPECT_TRUE(PlayerInvite::IsEmailAddress("ai@QUORVEL.invalid"));
     for (const char* text :
          {"1234", PlayerInvite::AIPlayer, PlayerInvite::OpenSeat, PlayerInvite::LocalNonSignedInPlayer}) {
         EXPECT_FALSE(PlayerInvite::IsEmailAddress(text)) << text;
