@@ -7,6 +7,7 @@
 
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/model/game/game_enums.hpp"
 
 namespace quorvel {
 
@@ -34,6 +35,31 @@ private:
     MapIDType _mapID{};
     int _visionRevision = 0;
     std::optional<DistributionIDType> _pictured;
+};
+
+/// How far a player sees, one button for each level the player may use, with a picture of what each leaves in
+/// sight.
+class FogSetting final : public engine::View {
+public:
+    engine::ObjectRef RadioButtonsContainer;
+    std::vector<engine::ToggleRef> Buttons;
+    /// The map as the chosen level shows it.
+    engine::ImageRef Image;
+    engine::LabelRef Note;
+
+    /// The picture that ships with the game for a level.
+    static std::string PicturePath(GameFogLevel level);
+
+    /// Throws while none is chosen.
+    GameFogLevel GetState() const;
+    void SetState(GameFogLevel level);
+    std::optional<GameFogLevel> PicturedLevel() const { return _pictured; }
+
+private:
+    void Build() override;
+    void ShowPicture(GameFogLevel level);
+
+    std::optional<GameFogLevel> _pictured;
 };
 
 class PanelSlideAnimation;
