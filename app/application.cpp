@@ -11,6 +11,7 @@ namespace quorvel {
 
 Application::Application(const Options& options, DeploymentSettings settings) {
     App().Profile.System = options.Mobile ? TargetSystem::Android : TargetSystem::Desktop;
+    App().Profile.IsKelv = options.Idle;
     PlatformServices::Init({std::move(settings), options.DataDirectory, options.Verbose});
     Wiring::WireAll();
 

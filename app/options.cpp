@@ -32,6 +32,7 @@ Starts the game. A LINK such as quorvel://level?id=50 opens what it names.
 
   --size WxH       the size of the window
   --mobile         behave as on a phone
+  --idle           run as the Idle mode's own application
   --data-dir DIR   keep saved games and preferences in DIR
   --config FILE    read the settings from FILE
   --server URL     play online on this server
@@ -59,6 +60,8 @@ Options Options::Parse(std::span<const std::string> arguments) {
             options.Version = true;
         } else if (argument == "--mobile") {
             options.Mobile = true;
+        } else if (argument == "--idle") {
+            options.Idle = true;
         } else if (argument == "--verbose") {
             options.Verbose = true;
         } else if (argument == "--size") {

@@ -24,6 +24,8 @@ struct Options {
     bool Help = false;
     bool Version = false;
     bool Mobile = false;
+    /// The Idle mode alone, as its own application: its menu is the bottom of every tab.
+    bool Idle = false;
     bool Verbose = false;
     std::optional<engine::Vector2Int> Size;
     std::filesystem::path DataDirectory;

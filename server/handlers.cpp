@@ -1,6 +1,7 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/last_seen.hpp"
 #include "server/accounts/look_alikes.hpp"
+#include "server/community/announcements.hpp"
 #include "server/community/community_handlers.hpp"
 #include "server/community/community_tab.hpp"
 #include "server/community/map_feedback.hpp"
@@ -47,6 +48,7 @@ void AddHandlers(ServerCore& core) {
     AddMapFeedbackHandlers(core.Handlers);
     AddMapOfTheWeekHandlers(core.Handlers);
     AddWebPages(core);
+    AddAnnouncements(core);
     AddChatRoomHandlers(core);
     AddForumHandlers(core);
     AddMailHandlers(core);

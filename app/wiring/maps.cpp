@@ -67,6 +67,7 @@ void WireMaps() {
                               .MakeOnDevice = MapTessellationCache::MakeForPlay});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
     DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
+    DebugMenu::Installed().SetSnapshotsDebug = [](bool keep) { Snapshots::Debug() = keep; };
     DebugMenu::Installed().FirstTestClicked.Add([](StackRef) {
         SetFromDebugWord("mb_", MapCamera::Tuned().MapBuffer);
         SetFromDebugWord("zc_", MapCamera::Tuned().ZoomCutoff);

@@ -146,6 +146,13 @@ void GenericDown(const std::string& payload) {
             kNoticeSeconds);
     } else if (command == "ClanChanged") {
         App().ClanChanged.Raise(JsonValueUtility::GetIntOrThrow(notice, "ClanID"));
+    } else if (command == "MapChanged") {
+        App().MapChanged.Raise(JsonValueUtility::GetIntOrThrow(notice, "MapFamilyID"));
+    } else if (command == "CoinsChanged") {
+        if (SignIn::IsSignedIn()) {
+            SignIn::CurrentPlayer().CachedAvailableCoins = JsonValueUtility::GetIntOrThrow(notice, "Coins");
+            App().CoinsChanged.Raise();
+        }
     } else if (command == "DiscussionUpdated") {
         if (const auto& refresh = PushNotifications::Installed().RefreshOpenDiscussion) {
             refresh(DiscussionIDType(JsonValueUtility::GetIntOrThrow(notice, "DiscussionID")));

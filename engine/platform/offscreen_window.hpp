@@ -27,6 +27,7 @@ public:
     void SetTextInput(const std::optional<TextInputState>& state) override { _textInput = state; }
     void SetFullScreen(bool fullScreen) override { _fullScreen = fullScreen; }
     bool IsFullScreen() const override { return _fullScreen; }
+    void SetWindowedSize(Vector2Int size) override;
 
 private:
     ScreenInfo _screen;

@@ -110,6 +110,8 @@ public:
     virtual void SetTextInput(const std::optional<TextInputState>& state) = 0;
     virtual void SetFullScreen(bool fullScreen) = 0;
     virtual bool IsFullScreen() const = 0;
+    /// Leaves full screen and gives the window this size, in logical pixels.
+    virtual void SetWindowedSize(Vector2Int size) = 0;
 };
 
 }  // namespace quorvel::engine

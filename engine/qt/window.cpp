@@ -355,6 +355,11 @@ public:
 
     bool IsFullScreen() const override { return _window.windowStates().testFlag(Qt::WindowFullScreen); }
 
+    void SetWindowedSize(Vector2Int size) override {
+        SetFullScreen(false);
+        _window.resize(size.x, size.y);
+    }
+
 private:
     /// False, and the window unusable, when the graphics cannot start.
     bool TryMakeRenderer() {

@@ -48,8 +48,8 @@ Bitmap Rasterize(const ShapedText& text, const Rect& area, const Color& color) {
 
 }  // namespace
 
-WorldText::WorldText(const TextStyle& style, const engine::Color& color, Vector2 anchor)
-    : MeshRenderer(nullptr, std::make_shared<Material>(kTextureShader)),
+WorldText::WorldText(const TextStyle& style, const engine::Color& color, Vector2 anchor, MaterialOptions options)
+    : MeshRenderer(nullptr, std::make_shared<Material>(kTextureShader, options)),
       _style(style),
       _color(color),
       _anchor(anchor) {}

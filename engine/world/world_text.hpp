@@ -11,11 +11,14 @@ namespace quorvel::engine {
 class WorldText final : public MeshRenderer {
 public:
     /// `anchor` is the point of the text that lies at the object's origin: (0.5, 0) is the middle of its lower edge.
-    explicit WorldText(const TextStyle& style = {}, const engine::Color& color = kWhite, Vector2 anchor = {0.5f, 0.5f});
+    /// `options` can let it draw over what stands in front of it, as the map's army numbers do.
+    explicit WorldText(const TextStyle& style = {}, const engine::Color& color = kWhite, Vector2 anchor = {0.5f, 0.5f},
+                       MaterialOptions options = {});
 
     const std::string& Text() const { return _text; }
     void SetText(std::string text);
     void SetColor(const engine::Color& color);
+    const engine::Color& Color() const { return _color; }
 
 private:
     void Rebuild();

@@ -2,17 +2,21 @@
 
 #include <array>
 
+#include <nlohmann/json.hpp>
+
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -93,6 +97,7 @@ void Coins::Grant(PlayerIDType player, int coins, CoinMovement why) {
     _db.Execute("INSERT INTO coin_ledger (account, coins, kind, at) VALUES (?, ?, ?, ?)",
                 {std::int64_t{player.GetValue()}, std::int64_t{coins}, std::int64_t{static_cast<int>(why)},
                  std::int64_t{TimeZk::UtcNow().Ticks()}});
+    Tell(player);
 }
 
 void Coins::Spend(PlayerIDType player, int coins, const std::string& purchase, CoinMovement why) {
@@ -101,6 +106,19 @@ void Coins::Spend(PlayerIDType player, int coins, const std::string& purchase, C
     _db.Execute("INSERT INTO coin_ledger (account, coins, kind, purchase, at) VALUES (?, ?, ?, ?, ?)",
                 {std::int64_t{player.GetValue()}, std::int64_t{-coins}, std::int64_t{static_cast<int>(why)}, purchase,
                  std::int64_t{TimeZk::UtcNow().Ticks()}});
+    Tell(player);
+}
+
+void Coins::Tell(PlayerIDType player) {
+    if (!_after) {
+        return;
+    }
+    // The balance as this movement leaves it: the pushes of one commit go out in order, so the last one told holds
+    // what the commit left.
+    const nlohmann::ordered_json news = {{"command", kCoinsChangedCommand}, {"Coins", Balance(player)}};
+    _after->push_back([&core = *_core, player, frame = Message::HandleGenericDown.Frame(news.dump())] {
+        core.Sockets.PushToPlayer(player, frame);
+    });
 }
 
 void GrantStartingCoins(Transaction& db, const ServerOptions& options, PlayerIDType player) {
@@ -139,12 +157,12 @@ void AddCoinHandlers(HandlerTable& table) {
                      Require(clientSidePurchaseIDOpt && !clientSidePurchaseIDOpt->empty() && expectedCost >= 0 &&
                                  expectedCost <= kLargestClientPrice,
                              ErrorTypes::ArgumentError);
-                     Coins(who.Db).Spend(who.ID, expectedCost, *clientSidePurchaseIDOpt);
+                     Coins(who.Db, who.Request).Spend(who.ID, expectedCost, *clientSidePurchaseIDOpt);
                  } else {
                      const auto product = std::ranges::find(kProducts, productID, &ProductRow::ID);
                      Require(product != kProducts.end(), ErrorTypes::ArgumentError);
                      Require(product->Price == expectedCost, ErrorTypes::ExpectedCostInaccurate);
-                     Coins(who.Db).Spend(who.ID, product->Price, fmt::format("Product {}", productID));
+                     Coins(who.Db, who.Request).Spend(who.ID, product->Price, fmt::format("Product {}", productID));
                      product->Deliver(who.Db, account.Player);
                      accounts.Save(account);
                  }
@@ -157,7 +175,7 @@ void AddCoinHandlers(HandlerTable& table) {
         const DateTime now = TimeZk::Now();
         Require(now >= account.Player.NextPossibleWheelSpin, ErrorTypes::CannotSpinWheel);
         const SpinWheelReturn prize = SpinPrize();
-        Coins(who.Db).Grant(who.ID, prize.CoinsWon, CoinMovement::WheelSpin);
+        Coins(who.Db, who.Request).Grant(who.ID, prize.CoinsWon, CoinMovement::WheelSpin);
         account.Player.LastWheelSpin = now;
         account.Player.NextPossibleWheelSpin = now + kBetweenSpins;
         accounts.Save(account);

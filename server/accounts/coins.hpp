@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "server/net/call.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/coins/coin_leaderboard.hpp"
@@ -25,7 +26,12 @@ enum class CoinMovement : std::int32_t {
 
 class Coins {
 public:
+    /// For reading, and for movements that nobody is told of as they happen.
     explicit Coins(Transaction& db) : _db(db) {}
+    /// Each movement is also told to the player's own socket once the transaction commits ("CoinsChanged", with
+    /// the balance), so that a screen open on another device shows what they hold without asking again.
+    Coins(Transaction& db, ServerCore& core, AfterCommitActions& after) : _db(db), _core(&core), _after(&after) {}
+    Coins(Transaction& db, Call& call) : Coins(db, call.Server, call.AfterCommit) {}
 
     int Balance(PlayerIDType player);
     void Grant(PlayerIDType player, int coins, CoinMovement why);
@@ -34,8 +40,15 @@ public:
                CoinMovement why = CoinMovement::VirtualGoodPurchase);
 
 private:
+    void Tell(PlayerIDType player);
+
     Transaction& _db;
+    ServerCore* _core = nullptr;
+    AfterCommitActions* _after = nullptr;
 };
+
+/// The command of the push that tells a player their new balance.
+inline constexpr std::string_view kCoinsChangedCommand = "CoinsChanged";
 
 struct ServerOptions;
 

@@ -94,6 +94,9 @@ SignedIn CheckLogin(Call& call, Transaction& db, const Auth& auth, bool withAcco
     Require(owner.has_value(), ErrorTypes::AuthFailed);
     RequireNotSuspended(owner->SuspendedUntil, call.Message.Header.Type);
     call.SignedIn = owner->ID;
+    if (call.AtSignIn) {
+        call.AtSignIn(db);
+    }
     return {owner->ID, login->Secret, owner->Account};
 }
 

@@ -10,11 +10,11 @@
 
 namespace quorvel::server {
 
-void Notify(ServerCore& core, Transaction& db, AfterCommitActions& after, PlayerIDType player,
-            const NotificationType& kind, const std::string& subject, const nlohmann::ordered_json& data) {
+bool LeaveNotice(Transaction& db, PlayerIDType player, const NotificationType& kind, const std::string& subject,
+                 const nlohmann::ordered_json& data) {
     const Account account = Accounts(db).Get(player);
     if (!NotificationSettings(account.Player.NotificationSettings).Get(kind).InApp) {
-        return;
+        return false;
     }
     const std::string json = data.dump();
     db.Execute("INSERT INTO in_app_notifications (account, created, subject, data) VALUES (?, ?, ?, ?)",
@@ -23,6 +23,14 @@ void Notify(ServerCore& core, Transaction& db, AfterCommitActions& after, Player
         "DELETE FROM in_app_notifications WHERE account = ? AND id NOT IN (SELECT id FROM "
         "in_app_notifications WHERE account = ? ORDER BY id DESC LIMIT ?)",
         {Id(player), Id(player), std::int64_t{kMostNotices}});
+    return true;
+}
+
+void Notify(ServerCore& core, Transaction& db, AfterCommitActions& after, PlayerIDType player,
+            const NotificationType& kind, const std::string& subject, const nlohmann::ordered_json& data) {
+    if (!LeaveNotice(db, player, kind, subject, data)) {
+        return;
+    }
     const nlohmann::ordered_json notice = {{"command", kNoticeCommand}, {"Subject", subject}, {"Data", data}};
     after.push_back([&core, player, frame = Message::HandleGenericDown.Frame(notice.dump())] {
         core.Sockets.PushToPlayer(player, frame);

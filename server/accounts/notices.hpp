@@ -31,5 +31,9 @@ inline constexpr int kMostNotices = 200;
 /// ("UrlText").
 void Notify(ServerCore& core, Transaction& db, AfterCommitActions& after, PlayerIDType player,
             const NotificationType& kind, const std::string& subject, const nlohmann::ordered_json& data);
+/// Only leaves the notice, for work that has no devices to tell at once; the player finds it in their list. True
+/// when it was left.
+bool LeaveNotice(Transaction& db, PlayerIDType player, const NotificationType& kind, const std::string& subject,
+                 const nlohmann::ordered_json& data);
 
 }  // namespace quorvel::server

@@ -6,6 +6,7 @@
 #include "server/accounts/last_seen.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/profile_lists.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/ladders/ladders.hpp"
@@ -265,21 +266,28 @@ std::optional<GetAchievementsReturn> GetAchievements(Guest& guest, PlayerIDType 
                                  .Name = player.Name.value_or("")};
 }
 
-/// Only what the client alone can see being earned may be reported by it.
+/// Only what the client alone can see being earned may be reported by it. Each is earned once, with the points of
+/// its reward, and the reply brings the notices that wait, those of what was new among them.
 std::optional<ClientSideAchievementReturn> ClientSideAchievement(Caller& who,
                                                                  const std::vector<AchievementEnum>& achievements) {
     constexpr std::size_t kMostAtOnce = 400;
     Require(achievements.size() <= kMostAtOnce, ErrorTypes::ArgumentError);
-    Accounts accounts(who.Db);
-    Account account = accounts.Get(who.ID);
-    ClientSideAchievementReturn reply;
     for (const AchievementEnum value : achievements) {
         const Achievement* achievement = AchievementList::TryFromEnum(value);
         Require(achievement && achievement->IsClientSide, ErrorTypes::ArgumentError);
-        account.Player.Achievements.Enable(value);
+    }
+    Accounts accounts(who.Db);
+    Account account = accounts.Get(who.ID);
+    ClientSideAchievementReturn reply;
+    bool earned = false;
+    for (const AchievementEnum value : achievements) {
+        earned |= EarnAchievement(who.Db, account, value, std::nullopt);
         reply.Awarded.emplace(value, true);
     }
-    accounts.Save(account);
+    if (earned) {
+        accounts.Save(account);
+    }
+    reply.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
     return reply;
 }
 

@@ -244,7 +244,7 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
             reply.BlackList = BlockedPlayers(db, account.ID());
         }
         if (getToast) {
-            reply.Toasts = UnseenToasts(db, account.ID());
+            reply.Toasts = UnseenToasts(call.Server.Options, db, account.ID());
             // Only a sign-in that shows notices may open the rating dialog; a refresh of the player does not.
             reply.RatingAsk = ShouldAskForRating(db, account.ID(), TimeZk::UtcNow());
         }

@@ -2,6 +2,8 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/games/maps/game_maps.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -16,7 +18,32 @@ struct StoredToast {
     void Fields(auto& io) { io("Data", Data); }
 };
 
+UnlockedMapInfo UnlockedMap(const MapInfo& map) {
+    return {.AverageRating = map.AverageRating,
+            .CreatorName = map.CreatorName,
+            .FamilyID = map.FamilyID,
+            .MapID = map.MapID,
+            .Name = map.Name,
+            .VisionRevision = map.VisionRevision};
+}
+
 }  // namespace
+
+std::vector<ToastDataLevelUp> LevelsReached(Transaction& db, int first, int last) {
+    std::vector<ToastDataLevelUp> reached;
+    if (first > last) {
+        return reached;
+    }
+    for (int level = first; level <= last; ++level) {
+        reached.push_back({.NewLevel = level});
+    }
+    for (const MapInfo& map : DesignedMaps(db).PublicMaps()) {
+        if (map.UnlockLevel >= first && map.UnlockLevel <= last) {
+            reached[static_cast<std::size_t>(map.UnlockLevel - first)].MapsUnlocked.push_back(UnlockedMap(map));
+        }
+    }
+    return reached;
+}
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data) {
     const StoredRecord stored = Stored(db, StoredToast{.Data = data});
@@ -25,11 +52,12 @@ void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> ga
                 std::int64_t{TimeZk::UtcNow().Ticks()}, stored.Version});
 }
 
-quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
+quorvel::Toasts UnseenToasts(const ServerOptions& options, Transaction& db, PlayerIDType player) {
     const Account account = Accounts(db).Get(player);
     quorvel::Toasts toasts{.CoinsAvailable = Coins(db).Balance(player),
                            .Level = account.Player.Level,
                            .PointsThisLevel = account.Player.PointsThisLevel};
+    const std::shared_ptr<const std::vector<MapInfo>> packed = MapList(options);
     Rows rows =
         db.Query("SELECT id, game, data, at, version FROM toasts WHERE account = ? ORDER BY id LIMIT 50", {Id(player)});
     while (rows.executeStep()) {
@@ -41,9 +69,26 @@ quorvel::Toasts UnseenToasts(Transaction& db, PlayerIDType player) {
         if (!rows.getColumn(1).isNull()) {
             toast.GameID = GameIDType(rows.getColumn(1).getInt());
         }
+        // The server's own maps lead, read from its list in memory rather than kept with each notice.
+        if (auto* levelUp = toast.Data ? std::get_if<ToastDataLevelUp>(&*toast.Data) : nullptr; levelUp && packed) {
+            std::vector<UnlockedMapInfo> maps;
+            for (const MapInfo& map : *packed) {
+                if (map.UnlockLevel == levelUp->NewLevel) {
+                    maps.push_back(UnlockedMap(map));
+                }
+            }
+            levelUp->MapsUnlocked.insert(levelUp->MapsUnlocked.begin(), maps.begin(), maps.end());
+        }
         toasts.UnseenToasts.push_back(std::move(toast));
     }
     return toasts;
+}
+
+std::optional<quorvel::Toasts> WaitingToasts(const ServerOptions& options, Transaction& db, PlayerIDType player) {
+    if (!db.Integer("SELECT id FROM toasts WHERE account = ? LIMIT 1", {Id(player)})) {
+        return std::nullopt;
+    }
+    return UnseenToasts(options, db, player);
 }
 
 void AcknowledgeToasts(Transaction& db, PlayerIDType player, const std::vector<std::int64_t>& ids) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/games/game_access.hpp"
 #include "server/games/lobby/arranged_game.hpp"
@@ -18,10 +21,12 @@
 #include "shared/foundation/errors/exception_report.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/rounding.hpp"
+#include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
@@ -316,15 +321,38 @@ void Ladders::RecordGame(const HostedGame& game, const std::vector<const GamePla
         team.CurrentRating = Shown(*team.TrueSkillMean, *team.TrueSkillStandardDeviation);
         team.BestRating = std::max(team.BestRating, team.CurrentRating);
     };
+    Dictionary<PlayerIDType, int> rankBefore;
     for (std::size_t i = 0; i < winners.size(); ++i) {
+        rankBefore[winners[i]] = winning[i].CurrentRank;
         move(winning[i], 1);
         Save(ladder->ID(), season, winners[i], winning[i]);
     }
     for (std::size_t i = 0; i < losers.size(); ++i) {
+        rankBefore[losers[i]] = losing[i].CurrentRank;
         move(losing[i], -1);
         Save(ladder->ID(), season, losers[i], losing[i]);
     }
     Rank(ladder->ID(), season);
+    TellOfNewRanks(*ladder, season, rankBefore);
+}
+
+/// Those whose own game moved them are told where it put them; a team that others pass by is not.
+void Ladders::TellOfNewRanks(const Ladder& ladder, int season, const Dictionary<PlayerIDType, int>& rankBefore) {
+    for (const auto& [player, before] : rankBefore) {
+        const int now = TeamOf(ladder.ID(), season, player).CurrentRank;
+        if (now == before || now == Ladder::NotRanked) {
+            continue;
+        }
+        const std::string place = fmt::format("{}{}", now, SharedUtility::NumberSuffix(now));
+        const std::string subject =
+            before == Ladder::NotRanked
+                ? fmt::format("You are now ranked {} on the {} ladder", place, ladder.Name)
+                : fmt::format("You moved {} to {} on the {} ladder", now < before ? "up" : "down", place, ladder.Name);
+        LeaveNotice(_db, player, NotificationType::GetByID("LadderRank"), subject,
+                    {{"LadderID", ladder.ID().GetValue()},
+                     {"Url", Ladder::LinkToLadder("/", ladder.ID())},
+                     {"UrlText", "View the ladder"}});
+    }
 }
 
 /// Only teams that play the ladder and have finished a game of it are ranked; the others are unranked.

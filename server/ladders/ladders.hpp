@@ -86,6 +86,7 @@ private:
     std::optional<LadderTeam> FindTeam(LadderIDType ladder, int season, PlayerIDType player);
     void Save(LadderIDType ladder, int season, PlayerIDType player, const LadderTeam& team);
     void Rank(LadderIDType ladder, int season);
+    void TellOfNewRanks(const Ladder& ladder, int season, const Dictionary<PlayerIDType, int>& rankBefore);
     void EarnFirstPlace(LadderIDType ladder, PlayerIDType player);
     std::vector<Member> MembersWithRoom(LadderIDType ladder, int season);
     bool PlayingEachOther(const Member& one, const Member& other);

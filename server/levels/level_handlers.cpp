@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <ranges>
 
+#include <nlohmann/json.hpp>
+
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/levels/community_levels.hpp"
@@ -20,6 +23,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/levels/level_results_xml.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/singleplayer/levels/level_progression.hpp"
 
@@ -71,7 +75,7 @@ std::optional<GetSPEDataReturn> GetSPEData(Caller& who,
     return GetSPEDataReturn{.SPEData = templateIDsOpt
                                            ? progress.Of(who.ID, std::span<const TemplateIDType>(*templateIDsOpt))
                                            : progress.Of(who.ID),
-                            .Toasts = UnseenToasts(who.Db, who.ID)};
+                            .Toasts = UnseenToasts(who.Request.Server.Options, who.Db, who.ID)};
 }
 
 std::vector<std::string> SplitTokens(const std::optional<std::string>& text) {
@@ -195,6 +199,25 @@ void AwardLevelAchievements(Caller& who, TemplateIDType levelID, int numTurns, L
     }
 }
 
+/// A new record on a community level is news to the level's maker and to the player who held the record before.
+void TellOfNewRecord(Caller& who, const GameTemplate& level, const LevelStats& before, int wonInTurns) {
+    const std::string by = Accounts(who.Db).Get(who.ID).Player.DisplayName(std::nullopt);
+    const std::string turns = fmt::format("{} turn{}", wonInTurns, wonInTurns == 1 ? "" : "s");
+    const nlohmann::ordered_json data = {{"TemplateID", level.ID.GetValue()},
+                                         {"Url", fmt::format("/SinglePlayer/Level?ID={}", level.ID.GetValue())},
+                                         {"UrlText", "View the level"}};
+    if (level.TemplateOwner) {
+        Notify(who.Request.Server, who.Db, who.Request.AfterCommit, *level.TemplateOwner,
+               NotificationType::GetByID("CommunityLevelRecord"),
+               fmt::format("{} set a new record on your level {}: won in {}", by, level.TemplateName, turns), data);
+    }
+    if (before.Record && before.Record->PlayerID != who.ID) {
+        Notify(who.Request.Server, who.Db, who.Request.AfterCommit, before.Record->PlayerID,
+               NotificationType::GetByID("CommunityLevelRecordTaken"),
+               fmt::format("{} took your record on the level {}: won in {}", by, level.TemplateName, turns), data);
+    }
+}
+
 std::optional<RecordSPEReturn> RecordSPE(Caller& who, TemplateIDType levelID, int numTurns, RecordSPEType type,
                                          const std::optional<std::string>& gameTokenOpt) {
     Require(type >= RecordSPEType::Attempt && type <= RecordSPEType::LegacyTurn, ErrorTypes::ArgumentError);
@@ -228,9 +251,14 @@ std::optional<RecordSPEReturn> RecordSPE(Caller& who, TemplateIDType levelID, in
         AwardLevelAchievements(who, levelID, numTurns, progress);
     }
     const bool ended = type == RecordSPEType::Win || type == RecordSPEType::Loss;
+    const RecordSPEReturnType topScore = TopScoreOf(before, results, wasWon, counted);
+    if (topScore == RecordSPEReturnType::NewTopScore && IsCommunityLevel(*level)) {
+        TellOfNewRecord(who, *level, before, results.WonInTurns);
+    }
     return RecordSPEReturn{.EndGameData = EndGameWindowDataSPE{.IsLevel = true, .LevelResultsOpt = results},
                            .RequestSave = counted && ended && IsCommunityLevel(*level),
-                           .TopScore = TopScoreOf(before, results, wasWon, counted)};
+                           .Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID),
+                           .TopScore = topScore};
 }
 
 void RecordSPESave(Caller& who, TemplateIDType levelID, bool isWin, int numTurns, const std::string& saveBody) {

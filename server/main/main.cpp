@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "server/community/announcements.hpp"
 #include "server/game_server.hpp"
 #include "server/net/proxy_header.hpp"
 #include "server/operating/operator_actions.hpp"
@@ -105,6 +106,12 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
                 return ListReports(store, WholeNumber(v[0]));
             });
+        add("--announce", {"TEXT"}, "show every player this announcement until they close it; it replaces the last",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return Announce(store, v[0]);
+            });
+        add("--end-announcement", {}, "show no announcement any longer",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>&) { return EndAnnouncement(store); });
         add("--remove-map", {"MAP"}, "take a map that a player designed out of every list, with its drawing",
             [](Store& store, const ServerOptions& options, const std::vector<std::string>& v) {
                 return RemoveMap(store, options, WholeNumber(v[0]));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/image_check.hpp"
 #include "server/community/tags.hpp"
@@ -24,6 +26,7 @@
 #include "shared/protocol/maps/map_info.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -142,6 +145,15 @@ void CheckReadyFor(Transaction& db, const DesignedMap& map, MapState newState) {
     }
 }
 
+/// The designer's own devices hear that a reviewer changed the state of one of their maps, which an open page of
+/// the map's family shows.
+void TellDesigner(Caller& who, const MapFamily& family) {
+    const nlohmann::ordered_json news = {{"command", "MapChanged"}, {"MapFamilyID", family.ID.GetValue()}};
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, designer = family.CreatedBy,
+         frame = Message::HandleGenericDown.Frame(news.dump())] { core.Sockets.PushToPlayer(designer, frame); });
+}
+
 /// A designer moves a map between development, testing and the request to publish, and retires a public one;
 /// making it public, or unusable, is for those who look after the maps.
 void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
@@ -167,6 +179,9 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     stored.Details.StateForClient = newState;
     Touch(stored);
     const bool mine = stored.Details.FamilyForClient && stored.Details.FamilyForClient->CreatedBy == who.ID;
+    if (!mine && stored.Details.FamilyForClient) {
+        TellDesigner(who, *stored.Details.FamilyForClient);
+    }
     if (current == MapState::RequestPublic && newState == MapState::Development && !mine &&
         stored.Details.FamilyForClient) {
         // Sent back by a reviewer: the designer reads why on the family's page.

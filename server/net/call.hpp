@@ -74,6 +74,9 @@ struct Call {
     /// Run at the end of each read that the message makes, inside it, once its work is done: the reply's extras are
     /// read there rather than in a read of their own.
     std::function<void()> AtReadsEnd;
+    /// Run once the login is checked, inside the transaction that checked it: what the reply's extras will read is
+    /// sent ahead with the message's own statements.
+    std::function<void(Transaction&)> AtSignIn;
 
     /// Called just before a password is hashed or checked.
     void BeforeHashing() const;

@@ -15,6 +15,7 @@
 #include "server/net/socket_connection.hpp"
 #include "server/net/static_files.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/foundation/web/links.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -46,6 +47,11 @@ constexpr std::string_view kServices = "/Services";
 /// What a load balancer asks to learn whether this process may take players.
 constexpr std::string_view kHealth = "/health";
 constexpr std::string_view kHandshake = "/socket.io/1/";
+/// Where a device reports that its socket dropped, with the session and a number of its own to find the report by.
+constexpr std::string_view kSocketReport = "/WsInfo";
+constexpr std::string_view kSocketReportQuery = "ReportSocketDisconnect=";
+/// The longest session and request number, and a little more, that a report may name.
+constexpr std::size_t kLongestSocketReport = 200;
 constexpr std::string_view kSocket = "/socket.io/1/websocket/";
 /// A post up to this is read, and one over the frame limit answered with an error; beyond it the connection closes.
 constexpr std::size_t kLargestPost = kLargestFrame + kLargestFrame / 2;
@@ -275,6 +281,9 @@ void HttpConnection::Route(Request request) {
                                   fmt::format("{}:{}:{}:websocket", *session, seconds(_core.Options.HeartbeatTimeout),
                                               seconds(_core.Options.SessionTimeout))));
     }
+    if (path == kSocketReport) {
+        return AnswerSocketReport(request);
+    }
     if (path == kHealth) {
         const std::optional<std::string> problem = _core.HealthProblem();
         return problem ? Write(TextResponse(request, http::status::service_unavailable, *problem))
@@ -311,6 +320,30 @@ void HttpConnection::Route(Request request) {
     response.body() = std::move(body);
     response.prepare_payload();
     Write(std::move(response));
+}
+
+void HttpConnection::AnswerSocketReport(const Request& request) {
+    const std::string_view target = Std(request.target());
+    const std::size_t at = target.find(kSocketReportQuery);
+    const std::string_view given =
+        at == std::string_view::npos ? std::string_view() : target.substr(at + kSocketReportQuery.size());
+    const std::string report = UrlDecode(given.substr(0, given.find('&')));
+    const std::size_t bar = report.find('|');
+    if (bar == std::string::npos || report.size() > kLongestSocketReport) {
+        return Write(TextResponse(request, http::status::bad_request, "Name the session and the report"));
+    }
+    const std::string session = report.substr(0, bar);
+    // The number is the device's own, for finding this line again; it goes to the log as it came, on one line.
+    std::string number = report.substr(bar + 1);
+    std::erase_if(number, [](unsigned char c) { return c < ' ' || c == 0x7f; });
+    // Only a session that this process knows is logged, so that made-up ones write nothing.
+    const std::optional<std::string> known = _core.Sockets.Describe(session);
+    if (known) {
+        _core.Log("A device reports that its socket dropped (report {}): {}", number, *known);
+    }
+    Write(TextResponse(request, http::status::ok,
+                       fmt::format("ReportSocketDisconnectSuccess {}",
+                                   known.value_or("the session is unknown to this process, or has expired"))));
 }
 
 void HttpConnection::AnswerFrame(Request request) {

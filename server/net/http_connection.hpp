@@ -52,6 +52,7 @@ private:
     /// Says "503 Service Unavailable" with the reason, and closes.
     void Busy(std::string reason, std::chrono::seconds retryAfter);
     void Route(Request request);
+    void AnswerSocketReport(const Request& request);
     void AnswerFrame(Request request);
     /// Makes the page on a worker; `make` is one of the core's pages, which live as long as it.
     void AnswerPage(Request request, const std::function<std::optional<std::string>(std::string_view)>& make);

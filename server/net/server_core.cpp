@@ -122,6 +122,11 @@ public:
         call.Paid = Paid ? Paid : &_paid;
         if (!WorkingAhead) {
             call.AtReadsEnd = [&] { _extras = Extras(context, call.SignedIn); };
+            call.AtSignIn = [&](Transaction& db) {
+                for (const ServerCore::ExtrasReader& read : _core.ExtrasAhead) {
+                    read(context, *call.SignedIn, db);
+                }
+            };
         }
         _extras.reset();
         // The reply's extras come before its answer, but what they say may depend on who asked, which is known

@@ -77,6 +77,10 @@ public:
     using ExtrasWriter =
         std::function<void(const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&)>;
     std::vector<ExtrasWriter> ExtrasDown;
+    /// What features read for the extras, sent ahead once the login is checked, so that the reads go with the
+    /// request's own statements (`Transaction::Ahead`) rather than after them.
+    using ExtrasReader = std::function<void(const HandleMessageContext&, PlayerIDType signedIn, Transaction&)>;
+    std::vector<ExtrasReader> ExtrasAhead;
 
     /// Whether a file found below the file roots may be served to a request with that cookie header. Each feature
     /// guards its own files, and a file is served when every guard lets it.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include "server/accounts/secrets.hpp"
 #include "server/net/rate_limits.hpp"
 #include "server/net/socket_connection.hpp"
@@ -380,6 +383,24 @@ std::vector<std::string> SocketHub::ChannelLog(const std::string& channel) const
 int SocketHub::SocketCount() const {
     const std::scoped_lock lock(_mutex);
     return static_cast<int>(_sessionOf.size());
+}
+
+std::optional<std::string> SocketHub::Describe(const std::string& session) const {
+    const std::scoped_lock lock(_mutex);
+    const auto found = _sessions.find(session);
+    if (found == _sessions.end()) {
+        return std::nullopt;
+    }
+    const Session& known = found->second;
+    if (known.Socket.lock()) {
+        return fmt::format("socket open, hearing {} channels: {}", known.Channels.size(),
+                           fmt::join(known.Channels, ", "));
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::seconds>(known.Expires - std::chrono::steady_clock::now());
+    return fmt::format("no socket, {} waiting for one; it expires in {} s, having heard {} channels: {}",
+                       known.Waiting ? "a handshake" : "a dropped session", std::max<std::int64_t>(0, left.count()),
+                       known.Channels.size(), fmt::join(known.Channels, ", "));
 }
 
 }  // namespace quorvel::server

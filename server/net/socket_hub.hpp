@@ -125,6 +125,10 @@ public:
     std::vector<std::string> ChannelLog(const std::string& channel) const;
 
     int SocketCount() const;
+    /// What this process knows of a session, for a device that reports that its socket dropped: whether a socket
+    /// holds it, how long it may wait for another, and the channels it hears. Nothing for a session that this
+    /// process does not know.
+    std::optional<std::string> Describe(const std::string& session) const;
 
 private:
     struct Session {

@@ -512,7 +512,8 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
             StartIfFull(game);
             if (wager > 0) {
                 for (const PlayerIDType player : players) {
-                    server::Coins(_db).Spend(player, wager, fmt::format("Quickmatch wager, game {}", game.Game.ID));
+                    server::Coins(_db, _core, _after)
+                        .Spend(player, wager, fmt::format("Quickmatch wager, game {}", game.Game.ID));
                 }
                 const std::int64_t prize = std::int64_t{wager} * static_cast<std::int64_t>(players.size());
                 Require(prize <= std::numeric_limits<int>::max(), ErrorTypes::ExtraCoinsOutOfRange);

@@ -114,20 +114,61 @@ std::string Listed(const std::vector<std::string>& names, std::string_view forma
     return listed;
 }
 
+std::string TableName(std::string name);
+
+/// The columns of the primary key of the one table that a statement reads, which hold no nulls; none when it reads
+/// more than one table or query.
+std::vector<std::string> KeyOfOnlyTable(Words& words, const ShapeOf& shapeOf) {
+    std::size_t from = 0;
+    int froms = 0;
+    for (std::size_t i = 0; i < words.Size(); ++i) {
+        if (words.Are(i, {"JOIN"}) || (i > 0 && words.Are(i, {"SELECT"}))) {
+            return {};
+        }
+        if (words.Are(i, {"FROM"})) {
+            from = i;
+            ++froms;
+        }
+    }
+    if (froms != 1 || from + 1 >= words.Size() || words[from + 1].Of != Kind::Word) {
+        return {};
+    }
+    std::string table = words[from + 1].Text;
+    std::ranges::transform(table, table.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::optional<TableShape> shape = shapeOf(TableName(table));
+    return shape ? shape->Key : std::vector<std::string>{};
+}
+
 /// SQLite puts nulls first in a rising order and last in a falling one, PostgreSQL the other way round. Each term of
-/// every ORDER BY says where its nulls go, so that both give the same rows in the same order.
-void KeepOrderOfNulls(std::vector<Token>& tokens) {
+/// every ORDER BY says where its nulls go, so that both give the same rows in the same order; but a column of the
+/// primary key holds none, and a term that says where they go could not be read in the order of the key's index.
+void KeepOrderOfNulls(std::vector<Token>& tokens, const ShapeOf& shapeOf) {
     Words words(tokens);
     std::vector<std::pair<std::size_t, std::string>> inserts;
+    std::optional<std::vector<std::string>> neverNull;
     for (std::size_t i = 0; i + 1 < words.Size(); ++i) {
         if (!words.Are(i, {"ORDER", "BY"})) {
             continue;
         }
         int depth = 0;
         std::size_t j = i + 2;
+        std::size_t termStart = j;
         const auto endTerm = [&](std::size_t last) {
             if (words.Are(last - 1, {"NULLS"}) || (last >= 2 && words.Are(last - 2, {"NULLS"}))) {
                 return;
+            }
+            const std::size_t length = last - termStart;
+            if ((length == 1 || (length == 2 && (words.Are(last - 1, {"ASC"}) || words.Are(last - 1, {"DESC"})))) &&
+                words[termStart].Of == Kind::Word) {
+                if (!neverNull) {
+                    neverNull = KeyOfOnlyTable(words, shapeOf);
+                }
+                std::string column = words[termStart].Text;
+                std::ranges::transform(column, column.begin(),
+                                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                if (std::ranges::find(*neverNull, column) != neverNull->end()) {
+                    return;
+                }
             }
             const bool falling = words.Are(last - 1, {"DESC"});
             inserts.emplace_back(words.Place(last - 1) + 1, falling ? " NULLS LAST" : " NULLS FIRST");
@@ -143,6 +184,7 @@ void KeepOrderOfNulls(std::vector<Token>& tokens) {
                 --depth;
             } else if (depth == 0 && (word == ",")) {
                 endTerm(j);
+                termStart = j + 1;
             } else if (depth == 0 && (word == "LIMIT" || word == "OFFSET" || word == ";" || word == "UNION" ||
                                       word == "ROWS" || word == "RANGE")) {
                 break;
@@ -225,7 +267,7 @@ PostgresStatement StatementForPostgres(std::string_view sql, const ShapeOf& shap
         statement.Sql = "BEGIN ISOLATION LEVEL SERIALIZABLE";
         return statement;
     }
-    KeepOrderOfNulls(tokens);
+    KeepOrderOfNulls(tokens, shapeOf);
     NameSubqueries(tokens);
     words.Index();
 

@@ -163,6 +163,13 @@ PostgresSession::PostgresSession(const std::string& address) : _connection(PQcon
         _connection, [](void*, const char*) {}, nullptr);
     // A commit returns once it is on the disk of the database's server, whatever that server's default.
     Script("SET synchronous_commit = on; SET client_encoding = 'UTF8'");
+    // A long value that a write compresses, a game's or an account's record, is compressed with lz4 where the
+    // database's server has it: PostgreSQL's own compression took a twentieth of its core under a crowd's writes.
+    // Values compressed either way are read alike, so a server without it keeps its own.
+    try {
+        Script("SET default_toast_compression = lz4");
+    } catch (const PostgresError&) {
+    }
 }
 
 PostgresSession::~PostgresSession() {
@@ -243,6 +250,20 @@ const PostgresSession::Prepared& PostgresSession::Prepare(std::string_view key) 
         PQclear(result);
     }
     return _prepared.emplace(std::string(key), std::move(prepared)).first->second;
+}
+
+const std::string& PostgresSession::Control(const std::string& sql) {
+    if (const auto found = _controls.find(sql); found != _controls.end()) {
+        return found->second;
+    }
+    std::string name = fmt::format("c{}", _controls.size());
+    CountRoundTrip();
+    pg_result* result = PQprepare(_connection, name.c_str(), sql.c_str(), 0, nullptr);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+        Fail(result, sql);
+    }
+    PQclear(result);
+    return _controls.emplace(sql, std::move(name)).first->second;
 }
 
 std::vector<const char*> PostgresSession::Bound::Pointers() const {
@@ -342,13 +363,17 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
             fmt::format("{} values for the {} of {}", values.size(), prepared.Statement.Values, text));
     }
     TakeCommitsAnswer();
-    if (!_aheadRows.empty() && !ControlsTransaction(text)) {
+    if ((!_aheadRows.empty() || !_ahead.empty()) && !ControlsTransaction(text)) {
         const std::string match = bound.Match();
         if (const auto found = std::ranges::find(_aheadRows, match, &std::pair<std::string, pg_result*>::first);
             found != _aheadRows.end()) {
             pg_result* result = found->second;
             _aheadRows.erase(found);
             return std::make_unique<PostgresRows>(result);
+        }
+        // A read asked for before it was sent goes once, as itself.
+        if (const auto queued = std::ranges::find(_ahead, match, &ReadAhead::Match); queued != _ahead.end()) {
+            _ahead.erase(queued);
         }
     }
     const auto nothing = [this] {
@@ -409,7 +434,8 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     }
     if (_reading && text == "COMMIT") {
         _reading = false;
-        if (PQsendQuery(_connection, text.c_str()) == 1) {
+        const std::string& commit = Control(text);
+        if (PQsendQueryPrepared(_connection, commit.c_str(), 0, nullptr, nullptr, nullptr, 0) == 1) {
             _commitSent = true;
             return nothing();
         }
@@ -422,8 +448,9 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     if (!_waiting.empty() || !_ahead.empty()) {
         result = AfterWaiting(prepared, pointers, lengths, formats);
     } else if (ControlsTransaction(text)) {
+        const std::string& control = Control(text);
         CountRoundTrip();
-        result = PQexec(_connection, text.c_str());
+        result = PQexecPrepared(_connection, control.c_str(), 0, nullptr, nullptr, nullptr, 0);
     } else {
         CountRoundTrip();
         result = PQexecPrepared(_connection, prepared.Name.c_str(), static_cast<int>(values.size()), pointers.data(),
@@ -457,10 +484,16 @@ pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::ve
     const std::vector<std::string> waiting = std::exchange(_waiting, {});
     const std::vector<ReadAhead> ahead = std::exchange(_ahead, {});
     const std::string& text = prepared.Statement.Sql;
+    // Prepared first, if this connection has not yet sent them, before the pipeline.
+    std::vector<const std::string*> controls;
+    for (const std::string& sql : waiting) {
+        controls.push_back(&Control(sql));
+    }
+    const std::string* control = ControlsTransaction(text) ? &Control(text) : nullptr;
     CountRoundTrip();
     bool sent = PQenterPipelineMode(_connection) == 1;
-    for (const std::string& sql : waiting) {
-        sent = sent && PQsendQueryParams(_connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    for (const std::string* name : controls) {
+        sent = sent && PQsendQueryPrepared(_connection, name->c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
     }
     for (const ReadAhead& read : ahead) {
         const std::vector<const char*> values = read.Values.Pointers();
@@ -468,10 +501,9 @@ pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::ve
             sent && PQsendQueryPrepared(_connection, read.Statement->Name.c_str(), static_cast<int>(values.size()),
                                         values.data(), read.Values.Lengths.data(), read.Values.Formats.data(), 0) == 1;
     }
-    sent = sent && (ControlsTransaction(text)
-                        ? PQsendQueryParams(_connection, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
-                        : PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
-                                              pointers.data(), lengths.data(), formats.data(), 0)) == 1;
+    sent = sent && (control ? PQsendQueryPrepared(_connection, control->c_str(), 0, nullptr, nullptr, nullptr, 0)
+                            : PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
+                                                  pointers.data(), lengths.data(), formats.data(), 0)) == 1;
     sent = sent && PQpipelineSync(_connection) == 1;
     if (!sent) {
         PQexitPipelineMode(_connection);

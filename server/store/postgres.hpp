@@ -120,6 +120,9 @@ private:
     /// Forgets the reads sent ahead, and the rows of those not yet taken.
     void DropAhead();
     const Prepared& Prepare(std::string_view sql);
+    /// The name of a statement that begins, ends or marks a part of a transaction, prepared on the connection the
+    /// first time it is sent, so that the database parses it once rather than each time.
+    const std::string& Control(const std::string& sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
     [[noreturn]] void Fail(pg_result* result, std::string_view sql);
     /// Sends what waits (`_waiting`), then the statement, in one pipeline: the statement's result, or the first
@@ -140,6 +143,7 @@ private:
 
     pg_conn* _connection;
     std::map<std::string, Prepared, std::less<>> _prepared;
+    std::map<std::string, std::string, std::less<>> _controls;
     std::map<std::string, TableShape, std::less<>> _shapes;
     std::int64_t _lastInsert = 0;
     bool _metAnother = false;

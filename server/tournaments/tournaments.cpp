@@ -14,6 +14,7 @@
 #include "server/games/lobby/arranged_game.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/store/game_store.hpp"
+#include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
 #include "server/store/stored_records.hpp"
@@ -27,6 +28,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/phrases.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/players/notifications.hpp"
@@ -219,7 +221,8 @@ int Tournaments::Create(PlayerIDType creator, TournamentRequest request) {
         t.CreationCost = terms.CreationCost;
         t.SetPrizesDict(terms.Prizes);
         if (t.CreationCost > 0) {
-            Coins(_db).Spend(creator, t.CreationCost, "TournamentCreation", CoinMovement::TournamentCreation);
+            Coins(_db, _core, _after)
+                .Spend(creator, t.CreationCost, "TournamentCreation", CoinMovement::TournamentCreation);
         }
     } else {
         settings->CoinEntryFee = 0;
@@ -322,7 +325,7 @@ void Tournaments::Join(PlayerIDType player, int tournamentID, TeamIDType team) {
         Require(static_cast<int>(t.PlayingPlayers().size()) < sideCount, ErrorTypes::TournamentIsFull);
     }
     if (t.Settings->CoinEntryFee > 0) {
-        Coins(_db).Spend(player, t.Settings->CoinEntryFee, "TournamentEntryFee", CoinMovement::EntryFee);
+        Coins(_db, _core, _after).Spend(player, t.Settings->CoinEntryFee, "TournamentEntryFee", CoinMovement::EntryFee);
     }
     TournamentPlayer joined =
         invited ? record->second : PlayerRecord(t, player, TournamentPlayerState::Playing, std::nullopt);
@@ -340,7 +343,7 @@ void Tournaments::Decline(PlayerIDType player, int tournamentID) {
     auto record = t.Players.find(player);
     Require(record != t.Players.end(), ErrorTypes::TournamentPlayerKeyNotFound);
     if (record->second.State == TournamentPlayerState::Playing && t.Settings->CoinEntryFee > 0) {
-        Coins(_db).Grant(player, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
+        Coins(_db, _core, _after).Grant(player, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
     }
     TournamentPlayer& declined = record.value();
     declined.State = TournamentPlayerState::Declined;
@@ -384,7 +387,7 @@ void Tournaments::Delete(PlayerIDType player, int tournamentID) {
     Require(t.State == TournamentState::WaitingForPlayers, ErrorTypes::CannotDeleteStartedTournament);
     Refund(t);
     if (t.CreationCost > 0) {
-        Coins(_db).Grant(player, t.CreationCost, CoinMovement::TournamentCreation);
+        Coins(_db, _core, _after).Grant(player, t.CreationCost, CoinMovement::TournamentCreation);
     }
     _db.Execute("DELETE FROM tournament_players WHERE tournament = ?", {Id(tournamentID)});
     _db.Execute("DELETE FROM tournament_chat WHERE tournament = ?", {Id(tournamentID)});
@@ -397,14 +400,14 @@ void Tournaments::Refund(const Tournament& t) {
         return;
     }
     for (const auto& [id, player] : t.PlayingPlayers()) {
-        Coins(_db).Grant(id, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
+        Coins(_db, _core, _after).Grant(id, t.Settings->CoinEntryFee, CoinMovement::EntryFee);
     }
 }
 
 void Tournaments::Cancel(Tournament& t, std::optional<std::string> reason) {
     Refund(t);
     if (t.CreationCost > 0) {
-        Coins(_db).Grant(t.Settings->StartedBy, t.CreationCost, CoinMovement::TournamentCreation);
+        Coins(_db, _core, _after).Grant(t.Settings->StartedBy, t.CreationCost, CoinMovement::TournamentCreation);
     }
     t.State = TournamentState::Cancelled;
     t.CancelledReason = std::move(reason);
@@ -773,7 +776,7 @@ void Tournaments::Finish(Tournament& t, const std::vector<std::vector<PlayerIDTy
             const int each = prize->second / static_cast<int>(place.size());
             for (const PlayerIDType id : place) {
                 if (each > 0) {
-                    Coins(_db).Grant(id, each, CoinMovement::Victory);
+                    Coins(_db, _core, _after).Grant(id, each, CoinMovement::Victory);
                 }
             }
         }
@@ -869,7 +872,15 @@ TournamentInfo Tournaments::InfoOf(const Tournament& t, std::optional<PlayerIDTy
     if (t.Settings->RealTimeGame && t.State == TournamentState::WaitingForPlayers) {
         info.RTStartDate = t.StartDate;
     }
-    info.Settings = GameInfoSettings::Create(*t.Settings, nullptr);
+    // The list draws the map's thumbnail of the revision it is played at.
+    std::shared_ptr<const MapDetails> map;
+    try {
+        map = GameMapOf(_core.Options, _db, t.Settings->MapID);
+        info.MapRev = map->VisionRevision;
+    } catch (const ServerException&) {
+        // A map taken away since is listed without its picture rather than hiding the tournament.
+    }
+    info.Settings = GameInfoSettings::Create(*t.Settings, map.get());
     if (t.IsCoin()) {
         info.CoinStructureOpt = TournamentCoinStructure{.CreationCost = t.CreationCost,
                                                         .EntryFee = t.Settings->CoinEntryFee,

@@ -276,6 +276,43 @@ TEST_F(IdleScreens, ANewPlayerGoesStraightIntoTheFirstLevelWithTheMenuBeneath) {
     EXPECT_NE(Showing<KelvMainMenu>(), nullptr) << SceneName();
 }
 
+// The Idle mode's own application starts a new player in the first level: the menu, which is the bottom of its
+// stack, is never uncovered before the level shows, at either size, and is there once the level closes.
+TEST(TheIdleApp, StartsANewPlayerInTheFirstLevelWithTheMenuOnlyBeneathIt) {
+    for (const ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(screen.Size.x);
+        test::Driver ui(screen);
+        const test::TestApp* game = nullptr;
+        int framesMenuShown = 0;
+        ui.Loop().FrameStarted.Add([&] {
+            if (game && game->Showing<KelvMainMenu>() && !ui.Has("StartingCover")) {
+                ++framesMenuShown;
+            }
+        });
+        test::TestApp app(ui, Options{.Idle = true});
+        game = &app;
+        app.Ui.WaitUntil([&] { return app.Showing<KelvSessionScene>() != nullptr; });
+        app.Settle();
+        EXPECT_EQ(framesMenuShown, 0) << "the menu showed before the level";
+        ASSERT_NE(app.Showing<KelvSessionScene>(), nullptr);
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            app.Ui.SaveScreenshot(std::filesystem::path(folder) /
+                                  fmt::format("idle-app-first-level-{}.png", screen.Size.x));
+        }
+
+        KelvSessionScene& level = app.Shown<KelvSessionScene>();
+        level.Tutorial()->AbortIfRunning();
+        level.DismissAllBalloons();
+        app.Click(level.CloseBtn);
+        app.Settle();
+        app.Advance(500);
+        app.Settle();
+        EXPECT_NE(app.Showing<KelvMainMenu>(), nullptr) << app.SceneName();
+        EXPECT_FALSE(ui.Has("StartingCover")) << "the menu is uncovered beneath the level";
+        EXPECT_TRUE(app.Ui.Has("Levels"));
+    }
+}
+
 // On a later level's map of small islands, a territory's cost and the icon of what it holds are drawn within the
 // territory's bounds at either size, where the main game's size would spill over its edges.
 TEST_F(IdleScreens, ALaterLevelsSmallTerritoriesHoldTheirLabels) {

@@ -558,6 +558,8 @@ TEST(Options, AreReadOrRefused) {
     EXPECT_EQ(options.DeepLink, "quorvel://level?id=50");
     EXPECT_EQ(options.DrawingThreads, 0) << "the window chooses";
     EXPECT_EQ(Options::Parse(Words{"--drawing-threads", "3"}).DrawingThreads, 3);
+    EXPECT_FALSE(options.Idle);
+    EXPECT_TRUE(Options::Parse(Words{"--idle"}).Idle);
 
     for (const Words& bad : {Words{"--size"}, Words{"--size", "800"}, Words{"--size", "0x600"}, Words{"--fast"},
                              Words{"a", "b"}, Words{"--drawing-threads", "0"}, Words{"--drawing-threads", "many"}}) {

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <utility>
+#include <variant>
+
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
@@ -7,6 +11,8 @@
 #include "server/store/store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/progress/points_awarded.hpp"
+#include "shared/protocol/progress/toasts.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/achievement_requests.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
@@ -255,9 +261,37 @@ TEST_F(Players, CoinsComeFromTheWheelAndGoOnWhatTheServerPrices) {
 
 TEST_F(Players, TheClientReportsOnlyTheIdleModesAchievements) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
-    const auto awarded = Client->Ask(Message::ClientSideAchievementAsync, ann.Login(),
-                                     std::vector<AchievementEnum>{AchievementEnum::KelvSuperAscended});
+    const auto report = [&] {
+        return Client->Ask(Message::ClientSideAchievementAsync, ann.Login(),
+                           std::vector<AchievementEnum>{AchievementEnum::KelvSuperAscended});
+    };
+    const Player before = Record(ann);
+    const auto awarded = report();
     EXPECT_TRUE(awarded.Value->Awarded.contains(AchievementEnum::KelvSuperAscended));
+    // Earned with the points of its reward, and told of in the reply.
+    const Player after = Record(ann);
+    EXPECT_GT(std::pair(after.Level, after.PointsThisLevel), std::pair(before.Level, before.PointsThisLevel));
+    const auto told = [](const std::optional<Toasts>& toasts) {
+        return toasts
+                   ? std::ranges::count_if(
+                         toasts->UnseenToasts,
+                         [](const Toast& toast) {
+                             const auto* award = toast.Data ? std::get_if<ToastDataPointAward>(&*toast.Data) : nullptr;
+                             return award && award->Award.NumPoints > 0 &&
+                                    std::ranges::any_of(award->Award.Metadata, [](const PointsAwardedMetadata& data) {
+                                        const auto* of = std::get_if<PointsAwardedMetadataAchievement>(&data);
+                                        return of && of->Achievement == AchievementEnum::KelvSuperAscended;
+                                    });
+                         })
+                   : 0;
+    };
+    EXPECT_EQ(told(awarded.Value->Toasts), 1);
+    // Reported again, it is still the player's, but earns nothing more.
+    const auto again = report();
+    EXPECT_TRUE(again.Value->Awarded.contains(AchievementEnum::KelvSuperAscended));
+    EXPECT_EQ(told(again.Value->Toasts), 1) << "the first notice, which still waits, and no other";
+    EXPECT_EQ(Record(ann).PointsThisLevel, after.PointsThisLevel);
+    EXPECT_EQ(Record(ann).Level, after.Level);
     EXPECT_TRUE(Client
                     ->Ask(Message::ClientSideAchievementAsync, ann.Login(),
                           std::vector<AchievementEnum>{AchievementEnum::Win1Game})

@@ -29,7 +29,8 @@ std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
 // statements themselves are the requests' own, each counted here: the sign-in (the token, the account's name and
 // its suspension, in one, and on a write the whole account with them), then a change of time zone writes the
 // account's record; a post reads the account and the room's time-outs and adds the message; and each request asks
-// for the unread mail, which the device's next check is due for.
+// for the unread mail, which the device's next check is due for, and which a read sends ahead with its own
+// statements once the sign-in is checked.
 TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndItsReleaseWithTheCommit) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "SQLite's statements make no round trips";
@@ -62,14 +63,14 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The sign-in and the account with the begin and the savepoints, its update, the mail with the release, the
     // commit.
     EXPECT_LE(taken[0], 4);
-    // The sign-in with the begin; every statement of the profile together with the account's, since none waits for
-    // another's rows (its lists, the levels it published, its coin-leaderboard seasons and its single-player progress
-    // among them); and the mail at the end of the same read.
-    EXPECT_LE(taken[1], 3);
+    // The sign-in with the begin; then every statement of the profile together with the account's and the mail's,
+    // since none waits for another's rows (its lists, the levels it published, its coin-leaderboard seasons and its
+    // single-player progress among them).
+    EXPECT_LE(taken[1], 2);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
     EXPECT_LE(taken[2], 6);
-    // The sign-in with the begin, the friends with their accounts and clans in one statement, the mail.
-    EXPECT_LE(taken[3], 3);
+    // The sign-in with the begin, then the friends with their accounts and clans in one statement, and the mail.
+    EXPECT_LE(taken[3], 2);
 }
 
 }  // namespace

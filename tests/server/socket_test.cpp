@@ -5,6 +5,7 @@
 #include "server/net/socket_hub.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -129,6 +130,27 @@ TEST_F(Sockets, GrantsAndRefusesEachChannelOnItsOwnAndPushesToThoseWhoHear) {
 
     EXPECT_FALSE(socket.Ask(Message::UnsubscribeAsync, std::vector<std::string>{"Open.1"}).Error);
     EXPECT_THAT(socket.AskHeartbeat(3).Channels, ElementsAre(fmt::format("Mine.{}", ann.ID)));
+}
+
+TEST_F(Sockets, ADeviceReportsADroppedSocketAndHearsWhatThisProcessKnowsOfItsSession) {
+    AllowTestChannels();
+    const Account ann = MakeAccount("ann@example.org");
+    SocketClient socket(Port(), ann.Cookie());
+    ASSERT_FALSE(socket.Ask(Message::SubscribeAsync, std::vector<std::string>{"Open.1"}).Error);
+    const auto report = [&](const std::string& query) {
+        const PostClient::Answer answer = Client->Get("/WsInfo" + query);
+        return std::pair(answer.Status, std::string(AsText(answer.Body)));
+    };
+    const auto [status, said] = report("?ReportSocketDisconnect=" + UrlEncode(socket.Session()) + "|" + "Rq7Tz");
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(said, "ReportSocketDisconnectSuccess socket open, hearing 1 channels: Open.1");
+
+    EXPECT_THAT(report("?ReportSocketDisconnect=no-such-session%7CRq8").second,
+                testing::AllOf(testing::StartsWith("ReportSocketDisconnectSuccess"), testing::HasSubstr("unknown")));
+    for (const std::string& unreadable : {std::string(), std::string("?ReportSocketDisconnect=no-bar"),
+                                          "?ReportSocketDisconnect=" + std::string(300, 'a') + "|1"}) {
+        EXPECT_EQ(report(unreadable).first, 400) << unreadable;
+    }
 }
 
 TEST_F(Sockets, ThePlayersOwnSocketLogNamesTypesAndNoContent) {

@@ -33,6 +33,12 @@ TEST(StoreDialect, EachStatementMeansOnPostgreSQLWhatItMeansOnSQLite) {
         {"SELECT '?' FROM things WHERE name = ?", "SELECT '?' FROM things WHERE name = $1"},
         {"SELECT id FROM things ORDER BY size, name DESC LIMIT 3",
          "SELECT id FROM things ORDER BY size NULLS FIRST, name DESC NULLS LAST LIMIT 3"},
+        // A column of the table's key holds no nulls, and is ordered as its index is; in a join it could.
+        {"SELECT count FROM pairs WHERE a = ? ORDER BY b DESC LIMIT 1",
+         "SELECT count FROM pairs WHERE a = $1 ORDER BY b DESC LIMIT 1"},
+        {"SELECT count FROM pairs ORDER BY a, count, b", "SELECT count FROM pairs ORDER BY a, count NULLS FIRST, b"},
+        {"SELECT p.count FROM pairs p JOIN things t ON t.id = p.a ORDER BY b DESC",
+         "SELECT p.count FROM pairs p JOIN things t ON t.id = p.a ORDER BY b DESC NULLS LAST"},
         {"SELECT id FROM things LIMIT -1 OFFSET ?", "SELECT id FROM things LIMIT ALL OFFSET $1"},
         {"SELECT id FROM things INDEXED BY things_by_name WHERE instr(name, ?) > 1",
          "SELECT id FROM things    WHERE strpos(name, $1) > 1"},

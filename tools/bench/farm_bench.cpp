@@ -3,13 +3,16 @@
 // database in a network namespace of its own (tools/scripts/farm): each is measured at three sizes of a crowd of
 // signed-in sockets, every socket from an address of its own as players' are, so that the balancer spreads them.
 //
-// At each size every socket of the crowd sends at once, round after round: the floor, an empty Socket.IO round trip;
-// a write (a change of time zone); a read (the player's full profile); the friends list; the commit of its turn in a
-// game of two, of which the second commit resolves the turn; and a post to its chat room of fifty, which every other
-// socket of the room hears pushed, from whichever process it is on. Each round of a request is taken in turn with a
-// round of the floor, so that both meet the same moment of a shared machine, and its 99th percentile is given in
-// floors. The sockets held are those that stayed open and answered through every round. The database is made afresh for
-// each store and each farm, and gathers its statistics once the first size's rounds have warmed it up.
+// At each size every socket of the crowd sends at once, round after round: a write (a change of time zone); a read
+// (the player's full profile); the friends list; the commit of its turn in a game of two, of which the second commit
+// resolves the turn; and a post to its chat room of fifty, which every other socket of the room hears pushed, from
+// whichever process it is on. Each member also holds a socket to the floor (tools/bench/floor_server.hpp), an empty
+// server that answers the same requests with the same bytes and pushes the same posts, on the first server
+// process's cores; each round of a request is taken in turn with the same round to the floor, so that both meet the
+// same moment of a shared machine, and its 99th percentile is given in that floor's. A round of the server's own
+// heartbeat is reported beside them. The sockets held are those that stayed open and answered through every round.
+// The database is made afresh for each store and each farm, and gathers its statistics once the first size's rounds
+// have warmed it up.
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -38,6 +42,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <fmt/ranges.h>
@@ -67,6 +72,7 @@
 #include "tests/support/game_server/wire_client.hpp"
 #include "tests/support/paths.hpp"
 #include "tools/bench/crowd_wire.hpp"
+#include "tools/bench/floor_server.hpp"
 #include "tools/sim/core/deploy_only_bot.hpp"
 
 namespace quorvel {
@@ -98,7 +104,7 @@ const std::vector<std::string> kCrowdOptions{
     "--no-auto-games", "--no-rate-limits",           "--connections-per-address",
     "1000000",         "--socket-frames-per-second", "1000000"};
 
-enum class Kind { Floor, Write, Read, Friends, Turn, Chat };
+enum class Kind { Heartbeat, Write, Read, Friends, Turn, Chat };
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
@@ -452,9 +458,19 @@ private:
     std::int32_t _number = 1;
 };
 
-/// One player's socket, read without pause, with its game and its room.
+/// The same player's socket to the floor, which answers what the server would without doing any of its work.
+struct FloorLine {
+    explicit FloorLine(net::io_context& context) : Socket(context) {}
+
+    websocket::stream<beast::tcp_stream> Socket;
+    beast::flat_buffer Buffer;
+    std::deque<std::string> Outbox;
+    std::atomic<bool> Open = false;
+};
+
+/// One player's socket, read without pause, with its game and its room, and its socket to the floor.
 struct Member {
-    explicit Member(net::io_context& context) : Socket(context) {}
+    explicit Member(net::io_context& context) : Socket(context), Floor(context) {}
 
     websocket::stream<beast::tcp_stream> Socket;
     beast::flat_buffer Buffer;
@@ -477,6 +493,10 @@ struct Member {
     bool Refused = false;     ///< Whether the last answer was an error.
     std::string Refusal;      ///< The last error's words.
     std::atomic<Clock::rep> Sent{0};
+    /// The requests sent at a pace and not yet answered, by number, with when each was sent; read and written on the
+    /// member's own thread.
+    std::map<std::int32_t, Clock::time_point> Paced;
+    FloorLine Floor;
 };
 
 /// The crowd of one set of servers: its accounts, games, rooms and sockets, made once for every size.
@@ -490,6 +510,14 @@ public:
         }
         Seat();
         GiveClans();
+        {
+            // The floor has the first server process's cores, as many threads as it has of them.
+            const CoreSplit::OnServerCores pinned(CoreSplit::Here(), 1);
+            _floor = std::make_unique<bench::FloorServer>(kMostSockets);
+        }
+        for (const auto& member : _members) {
+            _floor->Seat(member->Index, member->Cookie, member->Room);
+        }
         const auto connecting = Clock::now();
         for (auto& member : _members) {
             try {
@@ -502,6 +530,15 @@ public:
             }
         }
         _connectsPerSecond = kMostSockets / std::chrono::duration<double>(Clock::now() - connecting).count();
+        for (auto& member : _members) {
+            try {
+                ConnectToFloor(*member);
+            } catch (const std::exception& error) {
+                if (_connectFailure.empty()) {
+                    _connectFailure = fmt::format("socket {} to the floor: {}", member->Index, error.what());
+                }
+            }
+        }
         for (net::io_context& context : _contexts) {
             _threads.emplace_back([&context] { context.run(); });
         }
@@ -515,6 +552,7 @@ public:
             thread.join();
         }
         _members.clear();
+        _floor.reset();
         _servers.reset();
     }
     Crowd(const Crowd&) = delete;
@@ -535,14 +573,77 @@ public:
         /// The commits that the database undid meanwhile (`Servers::CommitsUndone`).
         int Undone = 0;
     };
+    /// An answer read: how long it took, and the error's words if it was one.
+    struct Answer {
+        double Milliseconds = 0;
+        std::optional<std::string> Refusal;
+    };
 
-    /// Every one of the first `count` members sends its `kind` at once; done once each is answered and, for a post,
-    /// heard by every other member of its room among them.
-    Figures Round(int count, Kind kind) {
+    /// The first member sends `requests` of its `kind`, to the servers or to the floor, one every `every` whether or
+    /// not the one before was answered, as a player's device that keeps to a pace does; done once each is answered.
+    Figures Paced(Kind kind, int requests, Clock::duration every, bool toFloor) {
+        Member& member = *_members[0];
+        const int round = ++_round;
+        {
+            const std::scoped_lock lock(_mutex);
+            _figures = {};
+            _unanswered = requests;
+            _unheard = 0;
+            _count = 1;
+            _kind = kind;
+        }
+        const double serversBefore = ServerSeconds();
+        const auto started = Clock::now();
+        auto timer = std::make_shared<net::steady_timer>(member.Socket.get_executor());
+        auto send = std::make_shared<std::function<void(int)>>();
+        *send = [this, &member, kind, requests, every, toFloor, round, started, timer,
+                 weak = std::weak_ptr(send)](int k) {
+            const std::int32_t number = ++_number;
+            member.Paced[number] = Clock::now();
+            std::string packet = Packet(member, kind, number, round);
+            if (toFloor) {
+                bench::Send(member.Floor, std::move(packet));
+            } else {
+                bench::Send(member, std::move(packet));
+            }
+            if (k + 1 < requests) {
+                timer->expires_at(started + (k + 1) * every);
+                timer->async_wait([weak, k](beast::error_code error) {
+                    if (const auto next = weak.lock(); next && !error) {
+                        (*next)(k + 1);
+                    }
+                });
+            }
+        };
+        net::post(member.Socket.get_executor(), [send] { (*send)(0); });
+        std::unique_lock lock(_mutex);
+        _done.wait_for(lock, kRoundWait, [&] { return _unanswered == 0; });
+        Figures figures = std::move(_figures);
+        figures.Unanswered = _unanswered;
+        figures.Seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        figures.ServerSeconds = ServerSeconds() - serversBefore;
+        _count = 0;
+        lock.unlock();
+        // What was not answered is forgotten, and the pacing ends, on the member's own thread.
+        std::promise<void> ended;
+        net::post(member.Socket.get_executor(), [&member, &ended, send = std::move(send), timer] {
+            timer->cancel();
+            member.Paced.clear();
+            ended.set_value();
+        });
+        ended.get_future().wait();
+        return figures;
+    }
+
+    /// Every one of the first `count` members sends its `kind` at once, to the servers or to the floor; done once
+    /// each is answered and, for a post, heard by every other member of its room among them. The floor's round of a
+    /// kind answers what the servers' last round of it did, so it follows one.
+    Figures Round(int count, Kind kind, bool toFloor = false) {
         const int round = ++_round;
         std::vector<Member*> open;
         for (int i = 0; i < count; ++i) {
-            if (_members[i]->Open && !(kind == Kind::Turn && _members[i]->Committed)) {
+            const bool held = toFloor ? _members[i]->Open && _members[i]->Floor.Open : _members[i]->Open.load();
+            if (held && !(kind == Kind::Turn && _members[i]->Committed)) {
                 open.push_back(_members[i].get());
             }
         }
@@ -550,7 +651,7 @@ public:
             const std::scoped_lock lock(_mutex);
             _figures = {};
             _unanswered = static_cast<int>(open.size());
-            _unheard = kind == Kind::Chat ? ExpectedPushes(open) : 0;
+            _unheard = kind == Kind::Chat ? ExpectedPushes(open, toFloor ? _floor.get() : nullptr) : 0;
             _count = count;
             _kind = kind;
         }
@@ -562,11 +663,15 @@ public:
             Member& member = *each;
             const std::int32_t number = ++_number;
             std::string packet = Packet(member, kind, number, round);
-            net::post(member.Socket.get_executor(), [this, &member, number, packet = std::move(packet)] {
+            net::post(member.Socket.get_executor(), [this, &member, number, toFloor, packet = std::move(packet)] {
                 member.Number = number;
                 member.Refused = false;
                 member.Sent = Clock::now().time_since_epoch().count();
-                bench::Send(member, packet);
+                if (toFloor) {
+                    bench::Send(member.Floor, packet);
+                } else {
+                    bench::Send(member, packet);
+                }
             });
         }
         std::unique_lock lock(_mutex);
@@ -580,7 +685,7 @@ public:
         figures.Undone = _servers->CommitsUndone() - undoneBefore;
         _count = 0;
         lock.unlock();
-        if (kind == Kind::Turn) {
+        if (kind == Kind::Turn && !toFloor) {
             // A game's turn moves on once both of its players' commits were taken, in this round or before.
             for (Member* member : open) {
                 member->Committed = member->Number == 0 && !member->Refused;
@@ -616,6 +721,10 @@ public:
     int Held(int count) const {
         return static_cast<int>(std::count_if(_members.begin(), _members.begin() + count,
                                               [](const auto& member) { return member->Open.load(); }));
+    }
+    int HeldByFloor(int count) const {
+        return static_cast<int>(std::count_if(_members.begin(), _members.begin() + count,
+                                              [](const auto& member) { return member->Floor.Open.load(); }));
     }
 
     double ConnectsPerSecond() const { return _connectsPerSecond; }
@@ -657,22 +766,27 @@ private:
     /// The address of 127.0.0.0/8 that a member connects from, its own.
     static std::string From(int index) { return fmt::format("127.1.{}.{}", index / 250, index % 250 + 1); }
 
-    /// Each post is heard by every other open socket of its room.
-    static std::int64_t ExpectedPushes(const std::vector<Member*>& open) {
+    /// Each post is heard by every other open socket of its room; on the floor, each post whose push it knows.
+    static std::int64_t ExpectedPushes(const std::vector<Member*>& open, const bench::FloorServer* floor) {
         std::map<int, std::int64_t> rooms;
+        std::map<int, std::int64_t> posters;
         for (const Member* member : open) {
             ++rooms[member->Room];
+            if (!floor || floor->KnowsPushOf(member->Index)) {
+                ++posters[member->Room];
+            }
         }
         std::int64_t pushes = 0;
         for (const auto& [room, members] : rooms) {
-            pushes += members * (members - 1);
+            pushes += posters[room] * (members - 1);
         }
         return pushes;
     }
 
     std::string Packet(const Member& member, Kind kind, std::int32_t number, int round) const {
         switch (kind) {
-            case Kind::Floor: return fmt::format("3:::{}{:04X}", server::SocketPackets::kHeartbeatAsk, number & 0xFFFF);
+            case Kind::Heartbeat:
+                return fmt::format("3:::{}{:04X}", server::SocketPackets::kHeartbeatAsk, number & 0xFFFF);
             case Kind::Write:
                 return Frame(test::RequestFrame(Message::ChangeTimezoneAsync, number, member.Login, round % 600));
             case Kind::Read:
@@ -809,36 +923,57 @@ private:
             throw std::runtime_error(fmt::format("{}, after \"{}\"", error.what(), packet.substr(0, 100)));
         }
         member.Open = true;
-        Read(member);
+        Read(member, member, false);
     }
 
-    void Read(Member& member) {
-        member.Socket.async_read(member.Buffer, [this, &member](beast::error_code error, std::size_t) {
+    /// The member's socket to the floor, from the same address with the same cookie.
+    void ConnectToFloor(Member& member) {
+        auto& socket = beast::get_lowest_layer(member.Floor.Socket).socket();
+        test::OpenFrom(socket, From(member.Index));
+        socket.connect(
+            net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(_floor->Port())));
+        socket.set_option(net::ip::tcp::no_delay(true));
+        member.Floor.Socket.set_option(
+            websocket::stream_base::decorator([cookie = member.Cookie](websocket::request_type& request) {
+                request.set("Cookie", "AuthToken=" + cookie);
+            }));
+        member.Floor.Socket.handshake(fmt::format("127.0.0.1:{}", _floor->Port()), "/socket.io/1/websocket/floor");
+        member.Floor.Socket.text(true);
+        member.Floor.Socket.read(member.Floor.Buffer);
+        member.Floor.Buffer.consume(member.Floor.Buffer.size());
+        member.Floor.Open = true;
+        Read(member, member.Floor, true);
+    }
+
+    /// Reads the member's socket to the servers, or to the floor, for ever.
+    template <class Line>
+    void Read(Member& member, Line& line, bool fromFloor) {
+        line.Socket.async_read(line.Buffer, [this, &member, &line, fromFloor](beast::error_code error, std::size_t) {
             if (error) {
-                member.Open = false;
+                line.Open = false;
                 return;
             }
             const Clock::time_point read = Clock::now();
-            const std::string message = beast::buffers_to_string(member.Buffer.data());
-            member.Buffer.consume(member.Buffer.size());
+            const std::string message = beast::buffers_to_string(line.Buffer.data());
+            line.Buffer.consume(line.Buffer.size());
             std::vector<double> pushes;
-            std::optional<double> answer;
+            std::vector<Answer> answers;
             for (const std::string_view packet : test::SocketPackets(message)) {
                 if (packet.starts_with("2::")) {
-                    bench::Send(member, "2::");
+                    bench::Send(line, "2::");
                 } else if (packet.starts_with("3:::")) {
-                    Received(member, packet.substr(4), read, pushes, answer);
+                    Received(member, packet.substr(4), read, pushes, answers, fromFloor);
                 }
             }
-            Count(member, pushes, answer);
-            Read(member);
+            Count(member, pushes, answers);
+            Read(member, line, fromFloor);
         });
     }
 
     /// A push of a bench post, by its mark; any other push, which the bench does not wait for; or the answer to the
-    /// member's request in flight.
+    /// member's request in flight. What the servers answer and push, the floor is told, to answer and push alike.
     void Received(Member& member, std::string_view hex, Clock::time_point read, std::vector<double>& pushes,
-                  std::optional<double>& answer) {
+                  std::vector<Answer>& answers, bool fromFloor) {
         const std::size_t mark = hex.find(_hexMark);
         if (mark != std::string_view::npos && mark % 2 == 0) {
             const Bytes digits = SharedUtility::HexStringToByteArray(hex.substr(mark + _hexMark.size(), 10));
@@ -846,6 +981,9 @@ private:
             if (sender != member.Index && sender < kMostSockets) {
                 const Clock::time_point sent{Clock::duration(_members[sender]->Sent.load())};
                 pushes.push_back(std::chrono::duration<double, std::milli>(read - sent).count());
+                if (!fromFloor && !_floor->KnowsPushOf(sender)) {
+                    _floor->Pushed(sender, hex);
+                }
                 return;
             }
         }
@@ -858,22 +996,32 @@ private:
         } else {
             const Bytes frame = SharedUtility::HexStringToByteArray(hex);
             const std::int32_t number = OpenedFrame(frame).Header.Number;
-            if (number == FrameHeader::kOneWayNumber || number != member.Number) {
+            const auto paced = member.Paced.find(number);
+            if (number == FrameHeader::kOneWayNumber || (number != member.Number && paced == member.Paced.end())) {
                 return;
             }
             const auto reply = test::ReadReply<void>(frame);
-            member.Refused = reply.Error.has_value();
             if (reply.Error) {
                 member.Refusal = reply.Error->what();
+            } else if (!fromFloor) {
+                _floor->Answered(member.Index, hex);
             }
+            if (paced != member.Paced.end()) {
+                answers.push_back({std::chrono::duration<double, std::milli>(read - paced->second).count(),
+                                   reply.Error ? std::optional(member.Refusal) : std::nullopt});
+                member.Paced.erase(paced);
+                return;
+            }
+            member.Refused = reply.Error.has_value();
         }
         member.Number = 0;
         const Clock::time_point sent{Clock::duration(member.Sent.load())};
-        answer = std::chrono::duration<double, std::milli>(read - sent).count();
+        answers.push_back({std::chrono::duration<double, std::milli>(read - sent).count(),
+                           member.Refused ? std::optional(member.Refusal) : std::nullopt});
     }
 
-    void Count(const Member& member, const std::vector<double>& pushes, std::optional<double> answer) {
-        if (pushes.empty() && !answer) {
+    void Count(const Member& member, const std::vector<double>& pushes, const std::vector<Answer>& answers) {
+        if (pushes.empty() && answers.empty()) {
             return;
         }
         const std::scoped_lock lock(_mutex);
@@ -882,11 +1030,11 @@ private:
         }
         _figures.Pushes.insert(_figures.Pushes.end(), pushes.begin(), pushes.end());
         _unheard -= static_cast<std::int64_t>(pushes.size());
-        if (answer) {
-            _figures.Answers.push_back(*answer);
-            if (member.Refused) {
+        for (const Answer& answer : answers) {
+            _figures.Answers.push_back(answer.Milliseconds);
+            if (answer.Refusal) {
                 ++_figures.Refused;
-                ++_figures.Refusals[member.Refusal];
+                ++_figures.Refusals[*answer.Refusal];
             }
             --_unanswered;
         }
@@ -896,6 +1044,7 @@ private:
     }
 
     std::unique_ptr<Servers> _servers;
+    std::unique_ptr<bench::FloorServer> _floor;
     std::array<net::io_context, kClientThreads> _contexts;
     std::vector<std::unique_ptr<Member>> _members;
     std::vector<std::thread> _threads;
@@ -907,7 +1056,7 @@ private:
     int _unanswered = 0;
     std::int64_t _unheard = 0;
     int _count = 0;
-    Kind _kind = Kind::Floor;
+    Kind _kind = Kind::Heartbeat;
     int _round = 0;
     bool _statisticsGathered = false;
     std::atomic<std::int32_t> _number = 1000;
@@ -926,31 +1075,34 @@ Crowd& CrowdOn(const std::string& target, const std::function<std::unique_ptr<Se
     return *crowd;
 }
 
-/// Every kind of request at `count` sockets, each round taken in turn with one of the floor, and the figures as
-/// counters. The first round of each warms up the sockets and the servers' connections and statements, and is left
-/// out.
+/// Every kind of request at `count` sockets, each round taken in turn with a round of the same requests to the floor,
+/// and the figures as counters. The first rounds of each kind warm up the sockets and the servers' connections and
+/// statements, and tell the floor what to answer; they are left out.
 void Measure(benchmark::State& state, Crowd& crowd, int count) {
     constexpr std::array kMeasured{Kind::Write, Kind::Read, Kind::Friends, Kind::Turn, Kind::Chat};
     for (const Kind kind : kMeasured) {
-        crowd.Round(count, Kind::Floor);
         crowd.Round(count, kind);
+        crowd.Round(count, kind, true);
     }
     crowd.GatherStatistics();
     std::map<Kind, std::vector<Crowd::Figures>> rounds;
+    std::map<Kind, std::vector<Crowd::Figures>> floors;
+    std::vector<Crowd::Figures> heartbeats;
     for (auto _ : state) {
         double seconds = 0;
         for (const Kind kind : kMeasured) {
-            for (const Kind each : {Kind::Floor, kind}) {
-                Crowd::Figures figures = crowd.Round(count, each);
-                seconds += figures.Seconds;
-                rounds[each].push_back(std::move(figures));
-            }
+            Crowd::Figures floor = crowd.Round(count, kind, true);
+            Crowd::Figures figures = crowd.Round(count, kind);
+            seconds += floor.Seconds + figures.Seconds;
+            floors[kind].push_back(std::move(floor));
+            rounds[kind].push_back(std::move(figures));
         }
+        heartbeats.push_back(crowd.Round(count, Kind::Heartbeat));
         state.SetIterationTime(seconds);
     }
-    const auto all = [&](Kind kind, bool pushes) {
+    const auto all = [](const std::vector<Crowd::Figures>& taken, bool pushes) {
         std::vector<double> values;
-        for (const Crowd::Figures& figures : rounds[kind]) {
+        for (const Crowd::Figures& figures : taken) {
             const auto& these = pushes ? figures.Pushes : figures.Answers;
             values.insert(values.end(), these.begin(), these.end());
         }
@@ -970,11 +1122,12 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
         }
         return sum;
     };
-    const double floor = Percentile(all(Kind::Floor, false), 0.99);
+    const auto inFloors = [](double p99, double floor) { return floor > 0 ? p99 / floor : 0; };
     state.counters["sockets_held"] = crowd.Held(count);
+    state.counters["floor_sockets_held"] = crowd.HeldByFloor(count);
     state.counters["connects_per_second"] = crowd.ConnectsPerSecond();
     state.counters["servers_rss_mb"] = crowd.ResidentMegabytes();
-    state.counters["floor_p99_ms"] = floor;
+    state.counters["heartbeat_p99_ms"] = Percentile(all(heartbeats, false), 0.99);
     state.counters["target_floors"] = kTargetFloors;
     int refused = 0;
     int unanswered = 0;
@@ -982,10 +1135,12 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
     for (const auto& [kind, name] :
          {std::pair{Kind::Write, "write"}, std::pair{Kind::Read, "read"}, std::pair{Kind::Friends, "friends_list"},
           std::pair{Kind::Turn, "commit"}, std::pair{Kind::Chat, "post"}}) {
-        const std::vector<double> answers = all(kind, false);
+        const std::vector<double> answers = all(rounds[kind], false);
         const double p99 = Percentile(answers, 0.99);
+        const double floor = Percentile(all(floors[kind], false), 0.99);
         state.counters[fmt::format("{}_p99_ms", name)] = p99;
-        state.counters[fmt::format("{}_p99_floors", name)] = floor > 0 ? p99 / floor : 0;
+        state.counters[fmt::format("{}_floor_p99_ms", name)] = floor;
+        state.counters[fmt::format("{}_p99_floors", name)] = inFloors(p99, floor);
         state.counters[fmt::format("{}s_per_second", name)] = static_cast<double>(answers.size()) / seconds(kind);
         // What the servers were given of the cores while they answered, and the answers for each second of it.
         state.counters[fmt::format("{}_servers_cores", name)] = serverSeconds(kind) / seconds(kind);
@@ -1004,23 +1159,32 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
             refused += figures.Refused;
             unanswered += figures.Unanswered;
         }
+        for (const Crowd::Figures& figures : floors[kind]) {
+            unanswered += figures.Unanswered;
+        }
     }
     // Each round every game commits both of its seats, the second resolving the turn.
     state.counters["turns_per_second"] = state.counters["commits_per_second"] / 2;
-    const std::vector<double> pushes = all(Kind::Chat, true);
+    const std::vector<double> pushes = all(rounds[Kind::Chat], true);
+    const double pushFloor = Percentile(all(floors[Kind::Chat], true), 0.99);
     std::int64_t lost = 0;
-    for (const Crowd::Figures& figures : rounds[Kind::Chat]) {
-        lost += figures.Lost;
+    for (const auto* taken : {&rounds[Kind::Chat], &floors[Kind::Chat]}) {
+        for (const Crowd::Figures& figures : *taken) {
+            lost += figures.Lost;
+        }
     }
     state.counters["chat_pushes_per_second"] = static_cast<double>(pushes.size()) / seconds(Kind::Chat);
     state.counters["chat_push_p50_ms"] = Percentile(pushes, 0.5);
     state.counters["chat_push_p99_ms"] = Percentile(pushes, 0.99);
+    state.counters["chat_push_floor_p99_ms"] = pushFloor;
+    state.counters["chat_push_p99_floors"] = inFloors(Percentile(pushes, 0.99), pushFloor);
     state.counters["chat_lost"] = static_cast<double>(lost);
     state.counters["refused"] = refused;
     state.counters["unanswered"] = unanswered;
-    if (crowd.Held(count) < count) {
-        state.SkipWithError(
-            fmt::format("{} of {} sockets held; {}", crowd.Held(count), count, crowd.ConnectFailure()).c_str());
+    if (crowd.Held(count) < count || crowd.HeldByFloor(count) < count) {
+        state.SkipWithError(fmt::format("{} of {} sockets held, {} to the floor; {}", crowd.Held(count), count,
+                                        crowd.HeldByFloor(count), crowd.ConnectFailure())
+                                .c_str());
     } else if (unanswered > 0 || lost > 0) {
         state.SkipWithError(fmt::format("{} requests unanswered and {} pushes lost", unanswered, lost).c_str());
     } else if (refused > 0) {
@@ -1033,15 +1197,101 @@ void Measure(benchmark::State& state, Crowd& crowd, int count) {
     }
 }
 
-/// The crowd of `state.range(1)` sockets on the servers that `make` makes, or the benchmark skipped with why not.
+/// The answers' times of every round of these.
+std::vector<double> AnswersOf(const std::vector<Crowd::Figures>& rounds) {
+    std::vector<double> values;
+    for (const Crowd::Figures& figures : rounds) {
+        values.insert(values.end(), figures.Answers.begin(), figures.Answers.end());
+    }
+    return values;
+}
+
+/// Two shapes of writes beside the crowd's, each beside the same to the floor: one device that writes 300 times a
+/// second, each write sent whether or not the one before was answered; and 64 devices that write at once, again as
+/// soon as all are answered. A socket's bytes are read at 128 KiB a second at most, on the server and on the floor,
+/// which is some 390 of these writes, each with its login: at 1,000 a second they would queue on the socket.
+void MeasureWrites(benchmark::State& state, Crowd& crowd) {
+    constexpr int kPacedWrites = 300;
+    constexpr auto kPace = std::chrono::microseconds(3'333);
+    constexpr int kAtOnce = 64;
+    constexpr int kBursts = 16;
+    // The first of each warms up the sockets and the statements, and tells the floor what to answer.
+    crowd.Paced(Kind::Write, kPacedWrites / 10, kPace, false);
+    crowd.Paced(Kind::Write, kPacedWrites / 10, kPace, true);
+    crowd.Round(kAtOnce, Kind::Write);
+    crowd.Round(kAtOnce, Kind::Write, true);
+    std::array<std::vector<Crowd::Figures>, 4> taken;
+    enum Taken { PacedFloor, Paced, AtOnceFloor, AtOnce };
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const bool toFloor : {true, false}) {
+            Crowd::Figures figures = crowd.Paced(Kind::Write, kPacedWrites, kPace, toFloor);
+            seconds += figures.Seconds;
+            taken[toFloor ? PacedFloor : Paced].push_back(std::move(figures));
+        }
+        for (int burst = 0; burst < kBursts; ++burst) {
+            for (const bool toFloor : {true, false}) {
+                Crowd::Figures figures = crowd.Round(kAtOnce, Kind::Write, toFloor);
+                seconds += figures.Seconds;
+                taken[toFloor ? AtOnceFloor : AtOnce].push_back(std::move(figures));
+            }
+        }
+        state.SetIterationTime(seconds);
+    }
+    const auto seconds = [&](Taken which) {
+        double sum = 0;
+        for (const Crowd::Figures& figures : taken[which]) {
+            sum += figures.Seconds;
+        }
+        return sum;
+    };
+    int refused = 0;
+    int unanswered = 0;
+    for (const auto& rounds : taken) {
+        for (const Crowd::Figures& figures : rounds) {
+            refused += figures.Refused;
+            unanswered += figures.Unanswered;
+        }
+    }
+    for (const auto& [name, server, floor] :
+         {std::tuple{"paced_write", Paced, PacedFloor}, std::tuple{"writes_64", AtOnce, AtOnceFloor}}) {
+        const double p99 = Percentile(AnswersOf(taken[server]), 0.99);
+        const double floorP99 = Percentile(AnswersOf(taken[floor]), 0.99);
+        state.counters[fmt::format("{}_p50_ms", name)] = Percentile(AnswersOf(taken[server]), 0.5);
+        state.counters[fmt::format("{}_p99_ms", name)] = p99;
+        state.counters[fmt::format("{}_floor_p99_ms", name)] = floorP99;
+        state.counters[fmt::format("{}_p99_floors", name)] = floorP99 > 0 ? p99 / floorP99 : 0;
+        state.counters[fmt::format("{}_per_second", name)] =
+            static_cast<double>(AnswersOf(taken[server]).size()) / seconds(server);
+        state.counters[fmt::format("{}_floor_per_second", name)] =
+            static_cast<double>(AnswersOf(taken[floor]).size()) / seconds(floor);
+    }
+    state.counters["refused"] = refused;
+    state.counters["unanswered"] = unanswered;
+    if (crowd.Held(kAtOnce) < kAtOnce || crowd.HeldByFloor(kAtOnce) < kAtOnce) {
+        state.SkipWithError(fmt::format("{} of {} sockets held, {} to the floor; {}", crowd.Held(kAtOnce), kAtOnce,
+                                        crowd.HeldByFloor(kAtOnce), crowd.ConnectFailure())
+                                .c_str());
+    } else if (unanswered > 0 || refused > 0) {
+        state.SkipWithError(fmt::format("{} writes unanswered and {} refused", unanswered, refused).c_str());
+    }
+}
+
+/// The crowd on the servers that `make` makes, measured by `measure`, or the benchmark skipped with why not.
 void MeasureOn(benchmark::State& state, const std::string& target,
-               const std::function<std::unique_ptr<Servers>()>& make) {
+               const std::function<std::unique_ptr<Servers>()>& make,
+               const std::function<void(benchmark::State&, Crowd&)>& measure) {
     try {
         state.SetLabel(CoreSplit::Here().Describe());
-        Measure(state, CrowdOn(target, make), static_cast<int>(state.range(1)));
+        measure(state, CrowdOn(target, make));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
+}
+
+/// The crowd of `state.range(1)` sockets.
+void MeasureSize(benchmark::State& state, Crowd& crowd) {
+    Measure(state, crowd, static_cast<int>(state.range(1)));
 }
 
 void RaiseFileLimit() {
@@ -1051,8 +1301,8 @@ void RaiseFileLimit() {
     setrlimit(RLIMIT_NOFILE, &files);
 }
 
-/// One process on SQLite (`store:0`) or on PostgreSQL (`store:1`), on loopback.
-void CapacityOneProcess(benchmark::State& state) {
+/// One process on SQLite (`store:0`) or on PostgreSQL (`store:1`), on loopback, measured by `measure`.
+void OneProcess(benchmark::State& state, const std::function<void(benchmark::State&, Crowd&)>& measure) {
     RaiseFileLimit();
     const bool postgres = state.range(0) == 1;
     if (postgres) {
@@ -1061,14 +1311,26 @@ void CapacityOneProcess(benchmark::State& state) {
             return;
         }
     }
-    MeasureOn(state, postgres ? "postgres" : "sqlite", [postgres]() -> std::unique_ptr<Servers> {
-        if (!postgres) {
-            return std::make_unique<OnSqlite>();
-        }
-        auto farm = std::make_unique<OnFarm>(1);
-        farm->StartSingle();
-        return farm;
-    });
+    MeasureOn(
+        state, postgres ? "postgres" : "sqlite",
+        [postgres]() -> std::unique_ptr<Servers> {
+            if (!postgres) {
+                return std::make_unique<OnSqlite>();
+            }
+            auto farm = std::make_unique<OnFarm>(1);
+            farm->StartSingle();
+            return farm;
+        },
+        measure);
+}
+
+void CapacityOneProcess(benchmark::State& state) {
+    OneProcess(state, MeasureSize);
+}
+
+/// The writes of one device at a pace and of 64 at once, on one process (`store:0` SQLite, `store:1` PostgreSQL).
+void CapacityOneProcessWrites(benchmark::State& state) {
+    OneProcess(state, MeasureWrites);
 }
 
 /// A farm of so many processes on PostgreSQL behind HAProxy.
@@ -1079,7 +1341,9 @@ void CapacityFarm(benchmark::State& state) {
         return;
     }
     const int processes = static_cast<int>(state.range(0));
-    MeasureOn(state, fmt::format("farm of {}", processes), [processes] { return std::make_unique<OnFarm>(processes); });
+    MeasureOn(
+        state, fmt::format("farm of {}", processes), [processes] { return std::make_unique<OnFarm>(processes); },
+        MeasureSize);
 }
 
 /// The three sizes of the crowd, the largest three times the smallest: a farm of three that keeps the smallest
@@ -1099,6 +1363,14 @@ BENCHMARK(CapacityOneProcess)
     ->Apply([](benchmark::internal::Benchmark* b) {
         Sizes(b, {0, 1});
     })
+    ->Iterations(kRounds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// Each on a crowd of its own, made again after the sizes above.
+BENCHMARK(CapacityOneProcessWrites)
+    ->ArgName("store")
+    ->Arg(0)
+    ->Arg(1)
     ->Iterations(kRounds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -88,6 +88,7 @@ public:
     void SetTextInput(const std::optional<TextInputState>& state) override { _window->SetTextInput(state); }
     void SetFullScreen(bool fullScreen) override { _window->SetFullScreen(fullScreen); }
     bool IsFullScreen() const override { return _window->IsFullScreen(); }
+    void SetWindowedSize(Vector2Int size) override { _window->SetWindowedSize(size); }
 
 private:
     std::unique_ptr<engine::Window> _window;

@@ -9,7 +9,9 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/tabs.hpp"
+#include "engine/controls/button.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -18,6 +20,7 @@
 #include "shared/viewmodels/live/chat/game_chat_vm.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/session/refresh_button_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -64,10 +67,25 @@ PrivateChat::PrivateChat(Chat& chat, PlayerIDType player, Handle<Tab> tab, Handl
                         return;
                     }
                     Contents->ClearTextBox(text);
-                    _chat.VM().GotNewMessages(reply.Value.value_or(std::vector<GameMessage>()), true, false, true);
+                    const std::vector<GameMessage> messages = reply.Value.value_or(std::vector<GameMessage>());
+                    _chat.VM().GotNewMessages(messages, true, false, true);
                     Contents->SetTextBoxFocus(0);
                     Contents->ScrollToBottom();
+                    // The answer can show a turn that this device has not seen yet.
+                    std::optional<int> newestTurn;
+                    for (const GameMessage& msg : messages) {
+                        if (msg.TurnNumber) {
+                            newestTurn = std::max(newestTurn.value_or(*msg.TurnNumber), *msg.TurnNumber);
+                        }
+                    }
+                    if (LiveVM* live = _chat.Owner_().LiveOpt; live && newestTurn) {
+                        live->CheckRefresh(*newestTurn);
+                    }
                 })));
+        // A line said is a sign of life: the game is looked at more often for a while.
+        if (RefreshButtonVM* refresh = _chat.Owner_().RefreshButton) {
+            refresh->GameUpdated();
+        }
         return true;
     };
     Contents->RetrieveClicked = [this] { RetrieveHistoryClicked(); };
@@ -86,7 +104,12 @@ void PrivateChat::RetrieveHistoryClicked() {
                              Contents->Bind([this](Reply<std::optional<std::vector<GameMessage>>> reply) {
                                  if (reply.Error) {
                                      Contents->SetRetrieveButtonEnabled(true);
-                                     reply.ThrowIfError();
+                                     if (!reply.Is(ErrorTypes::ServerGameKeyNotFound)) {
+                                         reply.ThrowIfError();
+                                     }
+                                     AlertVM::DoPopup(_chat.Owner_().Stack,
+                                                      std::string(GameChatVM::DeletedGameRetrieveText));
+                                     return;
                                  }
                                  std::vector<GameMessage> older = reply.Value.value_or(std::vector<GameMessage>());
                                  if (older.size() > GameChatVM::MaxRetrievedIntoSide) {
@@ -114,12 +137,22 @@ void PrivateChat::SetUnreadNumber(int unread) {
 }
 
 void PrivateChat::ShowMessage(const GameMessage& msg, bool atBottom) {
-    _highestID = std::max(_highestID, msg.ID);
-    _lowestID = std::min(_lowestID.value_or(msg.ID), msg.ID);
     Contents->SetNoMessagesLabelVisibility(false);
-    Contents->AddChatMessage(msg, atBottom);
+    AddMessage(msg, atBottom);
     if (atBottom) {
         Contents->ScrollToBottom();
+    }
+}
+
+void PrivateChat::AddMessage(const GameMessage& msg, bool atBottom) {
+    _highestID = std::max(_highestID, msg.ID);
+    _lowestID = std::min(_lowestID.value_or(msg.ID), msg.ID);
+    Contents->AddChatMessage(msg, atBottom);
+}
+
+void PrivateChat::SetOtherPlayerName(const std::string& name) {
+    if (Button* button = TabButton->Owner().Get<Button>()) {
+        button->SetText(RichTextUtility::Literal(name));
     }
 }
 
@@ -156,6 +189,11 @@ void Chat::Build() {
 
 Chat& Chat::Init(ChatOwner owner) {
     _owner = std::move(owner);
+    if (_owner.PrivateChatMadeOpt) {
+        for (const auto& [player, chat] : _privateChat) {
+            _owner.PrivateChatMadeOpt(*chat);
+        }
+    }
     if (_vm.IsInited()) {
         for (ChatTab* tab : AllChatTabs()) {
             tab->RefreshLinkButtonVisibility();
@@ -383,6 +421,9 @@ PrivateChat& Chat::GetOrCreatePrivateChatTab(PlayerIDType player) {
              .insert_or_assign(player, std::make_unique<PrivateChat>(*this, player, tab, contents, badge, badgeLabel))
              .first->second;
     RefreshTabsVisibility();
+    if (_owner.PrivateChatMadeOpt) {
+        _owner.PrivateChatMadeOpt(chat);
+    }
     return chat;
 }
 

@@ -18,6 +18,7 @@ class Chat;
 class ChatDialog;
 class ChatTab;
 class GameLinks;
+class PrivateChat;
 class LiveVM;
 class RefreshButtonVM;
 class Tab;
@@ -43,6 +44,8 @@ struct ChatOwner {
     std::function<void(PlayerIDType otherParty, const GameMessage& msg)> PrivateMessageOpt;
     /// The player has just opened the private conversation with that player.
     std::function<void(PlayerIDType otherParty)> PrivateChatSeenOpt;
+    /// Such a screen takes over each private conversation's sending and history as its tab is made.
+    std::function<void(PrivateChat& chat)> PrivateChatMadeOpt;
 };
 
 /// A private conversation: its tab and badge, and what it holds.
@@ -65,6 +68,12 @@ public:
     void GotNewMessage(const GameMessage& msg);
     /// Adds the message below or above those shown, without counting it unread.
     void ShowMessage(const GameMessage& msg, bool atBottom);
+    /// The same, leaving the label of an empty conversation and the scroll as they are.
+    void AddMessage(const GameMessage& msg, bool atBottom);
+    void SetOtherPlayerName(const std::string& name);
+
+    /// The text of the send under way, which the box gives up once it has gone.
+    std::string Sending;
 
 private:
     Chat& _chat;

@@ -12,6 +12,8 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
+#include "client/ui/navigation/scene.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
@@ -22,6 +24,7 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
@@ -87,6 +90,43 @@ void KelvMainMenuSceneInfo::LoadScene(Continuation loaded) {
     loaded(MakeScreen<KelvMainMenu>(Stack, _runStartup).GetScene());
 }
 
+namespace {
+
+/// However long a first level takes to come, its menu shows after this: a level that could not be read leaves it.
+constexpr TimeSpan kLongestStartingCover = TimeSpan::FromSeconds(5);
+
+bool MenuOnTop(const KelvMainMenu& menu) {
+    const auto& entries = menu.Stack().Entries();
+    if (entries.empty()) {
+        return false;
+    }
+    const ScenePtr& scene = entries.back()->SceneOpt();
+    return scene && scene->CanvasRoot && scene->CanvasRoot->Get<KelvMainMenu>() == &menu;
+}
+
+/// A new player's first level opens over the menu once it has loaded. Until then the menu is covered, so that the
+/// level is the first screen they see and the menu only the one beneath it, there when the level closes.
+class KelvStartingCover final : public Component {
+public:
+    explicit KelvStartingCover(KelvMainMenu& menu) : _menu(menu) {}
+
+private:
+    void Update() override {
+        if (!_menu) {
+            return;
+        }
+        const bool waiting = _menu->CallingStartup() || KelvUtility::LevelStarting();
+        if (MenuOnTop(*_menu) && (!waiting || _since.Elapsed() > kLongestStartingCover)) {
+            Owner().Destroy();
+        }
+    }
+
+    Handle<KelvMainMenu> _menu;
+    Stopwatch _since;
+};
+
+}  // namespace
+
 // The menu.
 
 KelvMainMenu::KelvMainMenu(StackRef stack, bool runStartup)
@@ -137,6 +177,9 @@ void KelvMainMenu::Build() {
     PmqExtenz::StartInterval(*this, 1, [this] { return ArenaTick(); });
     if (App().Profile.IsKelv) {
         CloseBtn->Owner().SetActive(false);
+    }
+    if (_runStartup && !KelvPlayerVM::Exists()) {
+        Blank("StartingCover").Stretched().Background(Theme::kBackground).AddTo(Owner()).Add<KelvStartingCover>(*this);
     }
     if (_runStartup) {
         _callingKelvStartup = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
@@ -173,6 +174,23 @@ void LiveChat::ConnectPlayersPanel(Live& live, ChatOwner& owner) {
             row->PrivateChatDialog->Register();
         }
     };
+    // The conversation's view-model on the player's row sends and fetches the history, as it keeps what is shown.
+    owner.PrivateChatMadeOpt = [&vm](PrivateChat& chat) {
+        const PlayerIDType other = chat.Player();
+        chat.Contents->SendChat = [&vm, &chat, other](const std::string& text) {
+            PlayersSummaryPlayerVM* row = FindRowOpt(vm, other);
+            if (!row || !row->EnsurePrivateChat().SendMessage(text)) {
+                return false;
+            }
+            chat.Sending = text;
+            return true;
+        };
+        chat.Contents->RetrieveClicked = [&vm, other] {
+            if (PlayersSummaryPlayerVM* row = FindRowOpt(vm, other)) {
+                row->EnsurePrivateChat().RetrieveHistoryClicked();
+            }
+        };
+    };
     for (const auto& team : PlayersSummaryVM::Of(vm)->Teams) {
         for (const auto& row : team->Players) {
             const PlayerIDType player = row->PlayerID;
@@ -193,18 +211,35 @@ std::unique_ptr<PrivateChatDialogVM> LiveChat::MakePrivateChat(PlayersSummaryPla
     const auto tab = [this, player]() -> PrivateChat* {
         return ChatPanel ? &ChatPanel->GetOrCreatePrivateChatTab(player) : nullptr;
     };
+    // Each draws on the conversation's tab in the chat drawer, made when first needed.
+    const auto onTab = [this, tab](auto draw) {
+        return Bind([tab, draw] {
+            if (PrivateChat* chat = tab()) {
+                draw(*chat);
+            }
+        });
+    };
     return std::make_unique<PrivateChatDialogVM>(
         row.Root, player,
         PrivateChatDialogVM::Callbacks{
-            .AddChat = Bind([tab](const GameMessage& msg, bool atBottom) {
+            .SetOtherPlayerName = Bind([tab](const std::string& name) {
                 if (PrivateChat* chat = tab()) {
-                    chat->ShowMessage(msg, atBottom);
+                    chat->SetOtherPlayerName(name);
                 }
             }),
-            .DisableHistoryButton = Bind([tab] {
+            .SetArchivedNotifications = onTab([](PrivateChat& chat) { chat.Contents->SetCannotChatDueToArchived(); }),
+            .ScrollToBottom = onTab([](PrivateChat& chat) { chat.Contents->ScrollToBottom(); }),
+            .HideNoMessagesLabel = onTab([](PrivateChat& chat) { chat.Contents->SetNoMessagesLabelVisibility(false); }),
+            .AddChat = Bind([tab](const GameMessage& msg, bool atBottom) {
                 if (PrivateChat* chat = tab()) {
-                    chat->Contents->SetRetrieveButtonEnabled(false);
+                    chat->AddMessage(msg, atBottom);
                 }
+            }),
+            .DisableHistoryButton = onTab([](PrivateChat& chat) { chat.Contents->SetRetrieveButtonEnabled(false); }),
+            .MessageSent = onTab([](PrivateChat& chat) {
+                chat.Contents->ClearTextBox(std::exchange(chat.Sending, {}));
+                chat.Contents->SetTextBoxFocus(0);
+                chat.Contents->ScrollToBottom();
             }),
             .LaunchChatDialog = Bind([this](PlayerIDType other, std::vector<GameMessage> messages) {
                 if (ChatPanel) {

@@ -144,7 +144,7 @@ ArmyString::ArmyString(std::optional<std::string> prefixStringOpt, std::string s
     };
     addText(PrefixStringOpt.value_or(""));
     for (const SpecialUnitPtr& unit : SpecialUnitsOpt.value_or(SpecialUnitList())) {
-        _items.push_back({&ArmyNumberTextureCoords::GetForSpecialUnit(*unit), 1});
+        _items.push_back({&ArmyNumberTextureCoords::GetForSpecialUnit(*unit), 1, false, false, unit.get()});
     }
     addText(String);
     _firstLine = TotalItems();
@@ -332,8 +332,8 @@ void ArmyNumberMesh::SetObstacles(std::vector<Rect> obstacles) {
 }
 
 ArmyNumberMesh::ArmyNumberMesh(std::string name, engine::Object& parent, float charWidth, int renderQueue,
-                               std::vector<ArmyNumberMeshObject> numbers)
-    : _objects(std::move(numbers)) {
+                               std::vector<ArmyNumberMeshObject> numbers, bool renderSpecialUnitText)
+    : RenderSpecialUnitText(renderSpecialUnitText), _objects(std::move(numbers)), _renderQueue(renderQueue) {
     for (std::size_t i = 0; i < _objects.size(); ++i) {
         Assert::Fatal(_dict.try_emplace(_objects[i].ID, i).second, "Two numbers for {}", _objects[i].ID);
         if (_objects[i].Latest().PulsateStroke) {
@@ -424,6 +424,8 @@ void ArmyNumberMesh::WriteVertices(const ArmyNumberMeshObject& number, float w) 
     Assert::Fatal(number.VertexStart >= 0, "VertexStart not set");
     const Vector3 at(number.DrawnAt(), number.MiddlePoint.z);
     const auto first = [&number](int i) { return static_cast<std::size_t>(number.VertexStart + 4 * i); };
+    // Where each item's quad lies, for the texts over the units' heads.
+    std::vector<std::optional<Rect>> quads(static_cast<std::size_t>(number.CurrentlyDisplaying.TotalItems()));
     LayOutQuads(
         number.CurrentlyDisplaying, at, number.FittedCharWidth(number.CurrentlyDisplaying, w), w,
         [&](int i, float left, float right, float top, float bottom, float z) {
@@ -432,8 +434,75 @@ void ArmyNumberMesh::WriteVertices(const ArmyNumberMeshObject& number, float w) 
             _verts[v + 1] = {right, top, z};
             _verts[v + 2] = {left, bottom, z};
             _verts[v + 3] = {right, bottom, z};
+            quads[static_cast<std::size_t>(i)] = Rect::FromMinMax({left, bottom}, {right, top});
         },
         [&](int i) { std::fill_n(_verts.begin() + static_cast<std::ptrdiff_t>(first(i)), 4, at); });
+    PlaceSpecialUnitLabels(number, quads);
+}
+
+void ArmyNumberMesh::PlaceSpecialUnitLabels(const ArmyNumberMeshObject& number,
+                                            const std::vector<std::optional<Rect>>& quads) {
+    // Black bold italic, as large as a little under half the unit's picture, standing on its top edge.
+    static const TextStyle kOverHead{
+        .Size = 82, .Weight = FontWeight::Bold, .Italic = true, .Rich = false, .Wrap = false};
+    const auto existing = _specialUnitLabels.find(number.ID);
+    if (!RenderSpecialUnitText && existing == _specialUnitLabels.end()) {
+        return;
+    }
+    Dictionary<std::string, Handle<WorldText>> kept;
+    const ArmyString& string = number.CurrentlyDisplaying;
+    const auto& items = string.Items();
+    for (std::size_t i = 0; i < items.size() && RenderSpecialUnitText; ++i) {
+        const SpecialUnit* unit = items[i].UnitOpt;
+        const std::optional<std::string> text = unit ? unit->TextOverHead() : std::nullopt;
+        // A picture that has not arrived yet has no quad to stand on; its text comes with it.
+        if (!text || !quads[i]) {
+            continue;
+        }
+        const Rect& quad = *quads[i];
+        const std::string unitID = unit->ID.ToString();
+        Handle<WorldText> label;
+        if (existing != _specialUnitLabels.end()) {
+            if (const auto found = existing->second.find(unitID); found != existing->second.end() && found->second) {
+                label = found->second;
+            }
+        }
+        if (!label) {
+            label = Object::Create("SpecialUnitLabel_" + unitID, _object.Get())
+                        .Add<WorldText>(kOverHead, kBlack, Vector2(0.5f, 0),
+                                        MaterialOptions{.Blend = BlendMode::Alpha, .DepthTest = false});
+            label->SetRenderQueue(_renderQueue);
+        }
+        label->SetText(*text);
+        label->SetColor(kBlack.WithAlpha(string.Alpha));
+        const float g = quad.Height;
+        const float k = g * 0.05681f + 0.00107f;
+        label->Transform().SetLocalScale({k, k, 1});
+        const float z = _verts[static_cast<std::size_t>(number.VertexStart) + 4 * i].z;
+        label->Transform().SetLocalPosition({quad.Center().x, quad.YMax(), z});
+        kept.insert_or_assign(unitID, label);
+    }
+    if (existing != _specialUnitLabels.end()) {
+        for (auto& [unitID, label] : existing->second) {
+            if (!kept.contains(unitID) && label) {
+                label->Owner().Destroy();
+            }
+        }
+    }
+    if (kept.empty()) {
+        _specialUnitLabels.erase(number.ID);
+    } else {
+        _specialUnitLabels.insert_or_assign(number.ID, std::move(kept));
+    }
+}
+
+const WorldText* ArmyNumberMesh::SpecialUnitLabelOpt(const std::string& id, const Guid& unit) const {
+    const auto number = _specialUnitLabels.find(id);
+    if (number == _specialUnitLabels.end()) {
+        return nullptr;
+    }
+    const auto label = number->second.find(unit.ToString());
+    return label == number->second.end() ? nullptr : label->second.Get();
 }
 
 void ArmyNumberMesh::WriteTexCoords(const ArmyNumberMeshObject& number) {

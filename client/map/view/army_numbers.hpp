@@ -10,7 +10,9 @@
 #include "engine/graphics/mesh.hpp"
 #include "engine/math/rect.hpp"
 #include "engine/ui/refs.hpp"
+#include "engine/world/world_text.hpp"
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/guid.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 
 namespace quorvel {
@@ -29,6 +31,8 @@ public:
         /// Structures are icons; they sit closer together.
         bool IsIcon = false;
         bool SecondLine = false;
+        /// The special unit that the item pictures; kept alive by the string's units.
+        const SpecialUnit* UnitOpt = nullptr;
     };
 
     ArmyString() : ArmyString(std::nullopt, "", std::nullopt, nullptr, 0, {255, 255, 255, 255}, false, 1) {}
@@ -106,9 +110,10 @@ public:
     /// Meshes of army numbers stay within this.
     static constexpr int kMostVertices = 65'000;
 
-    /// Throws when the numbers need more vertices than one mesh holds.
+    /// Throws when the numbers need more vertices than one mesh holds. `renderSpecialUnitText` writes the text that
+    /// a special unit carries over its head above its icon.
     ArmyNumberMesh(std::string name, engine::Object& parent, float charWidth, int renderQueue,
-                   std::vector<ArmyNumberMeshObject> numbers);
+                   std::vector<ArmyNumberMeshObject> numbers, bool renderSpecialUnitText = true);
     ArmyNumberMesh(const ArmyNumberMesh&) = delete;
     ~ArmyNumberMesh();
 
@@ -127,11 +132,20 @@ public:
     bool LateUpdate(std::optional<float> charWidth);
     bool RebuildMesh(float charWidth);
     bool IsAnimating() const { return !_objectsWithPulsatingStroke.empty(); }
+    /// The text over the head of a special unit of that number, as drawn, or null where none is drawn.
+    const engine::WorldText* SpecialUnitLabelOpt(const std::string& id, const Guid& unit) const;
+
+    /// Whether the texts over the special units' heads are written.
+    const bool RenderSpecialUnitText;
 
 private:
     /// Moves apart the numbers that would lie over each other at this width; true when any moved.
     bool Spread(float charWidth);
     void WriteVertices(const ArmyNumberMeshObject& number, float charWidth);
+    /// Puts the texts over the heads of the number's special units above their icons, and drops those it no longer
+    /// shows.
+    void PlaceSpecialUnitLabels(const ArmyNumberMeshObject& number,
+                                const std::vector<std::optional<engine::Rect>>& quads);
     void WriteTexCoords(const ArmyNumberMeshObject& number);
     void WriteColors(const ArmyNumberMeshObject& number);
 
@@ -145,6 +159,9 @@ private:
     /// The step of the pulse that the strokes were last written at.
     std::int64_t _pulseStep = -1;
     bool _invalidatedVertices = false;
+    int _renderQueue;
+    /// By number, then by the unit's ID.
+    Dictionary<std::string, Dictionary<std::string, engine::Handle<engine::WorldText>>> _specialUnitLabels;
     std::vector<engine::Rect> _obstacles;
     // The mesh's channels, kept here and handed over whole after a change.
     std::vector<engine::Vector3> _verts;

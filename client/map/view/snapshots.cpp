@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -25,12 +27,31 @@ struct Identities {
     int Next = 0;
 };
 
+struct SnapshotsDebugFlag {
+    bool Keep = false;
+};
+
 int NextIdentity() {
     return RunState<Identities>().Next++;
 }
 
 void Log(std::string_view message) {
     LoggingVM::Log("Snapshots", message);
+}
+
+/// Whether the render finished or failed: the camera lets its target go, and the staged groups go too, unless they
+/// are kept for inspection.
+void FinishRender(engine::Camera& camera, const std::vector<ObjectRef>& groups) {
+    Log("Running finally");
+    camera.SetTarget(nullptr);
+    camera.Owner().SetActive(false);
+    for (const ObjectRef& group : groups) {
+        if (Snapshots::Debug()) {
+            group->SetActive(false);
+        } else {
+            group->Destroy();
+        }
+    }
 }
 
 }  // namespace
@@ -48,6 +69,10 @@ bool Snapshot::CacheValid(const MapRenderVM& map) const {
 void Snapshot::Apply(engine::Image& image) const {
     image.SetTexture(Tex, UVRect);
     image.SetColor(Tex ? kWhite : kClear);
+}
+
+bool& Snapshots::Debug() {
+    return RunState<SnapshotsDebugFlag>().Keep;
 }
 
 Snapshots::Snapshots(MapRenderRoot& map, bool useFillToDetermineIfCacheIsValid)
@@ -93,6 +118,9 @@ std::vector<Snapshot> Snapshots::TakeSnapshots(const std::vector<std::vector<Ter
     const SvgObjectManager& objects = *_map.Objects();
     if (!_container) {
         _container = Object::Create("SnapshotContainer", &_map.Owner());
+    } else if (!Debug()) {
+        // What an earlier render kept for inspection.
+        _container->DestroyChildren();
     }
     Log("Starting");
     std::vector<std::optional<Snapshot>> results(terrsList.size());
@@ -103,11 +131,13 @@ std::vector<Snapshot> Snapshots::TakeSnapshots(const std::vector<std::vector<Ter
     try {
         for (std::size_t i = 0; i < terrsList.size(); ++i) {
             std::vector<SvgObjectMeshObject*> members;
+            std::string objectIDs;
             int vertices = 0;
             for (const TerritoryIDType id : terrsList[i]) {
                 const auto& sprite = static_cast<const VantorCustomVisionSprite&>(_map.VM().Territory(id).DrawSprite);
                 SvgObjectMeshObject& object = objects.ObjectFromKey(sprite.SvgObject().ID);
                 members.push_back(&object);
+                objectIDs += fmt::format("{}{}", objectIDs.empty() ? "" : ", ", sprite.SvgObject().ID);
                 vertices += object.Object.TotalVertices();
             }
             if (vertices > kMostVertices || members.empty()) {
@@ -122,7 +152,7 @@ std::vector<Snapshot> Snapshots::TakeSnapshots(const std::vector<std::vector<Ter
             // Each group fills one world unit of its cell, nine tenths on a 3D map, whose bodies have depth.
             const auto [centre, size] = objects.FindPositionOffsetAndSize(members);
             std::vector<SVGObject> records;
-            Object& group = Object::Create("SnapshotGroup", _container.Get());
+            Object& group = Object::Create(Debug() ? "SnapshotGroup " + objectIDs : "SnapshotGroup", _container.Get());
             group.SetLayer(Layer);
             group.Add<MeshRenderer>(objects.SeparateObjects(members, centre, records), objects.CopyMaterial());
             const float fill = objects.Vision().VisionType() == MapVisionType::ThreeD ? 0.9f : 1.f;
@@ -150,20 +180,10 @@ std::vector<Snapshot> Snapshots::TakeSnapshots(const std::vector<std::vector<Ter
         }
         LoggingVM::Log("Snapshots", "Done taking snapshot {}", texID);
     } catch (...) {
-        Log("Running finally");
-        camera.SetTarget(nullptr);
-        camera.Owner().SetActive(false);
-        for (const ObjectRef& group : groups) {
-            group->Destroy();
-        }
+        FinishRender(camera, groups);
         throw;
     }
-    Log("Running finally");
-    camera.SetTarget(nullptr);
-    camera.Owner().SetActive(false);
-    for (const ObjectRef& group : groups) {
-        group->Destroy();
-    }
+    FinishRender(camera, groups);
     std::vector<Snapshot> pictures;
     for (auto& result : results) {
         pictures.push_back(std::move(*result));

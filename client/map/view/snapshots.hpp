@@ -46,6 +46,9 @@ public:
     /// Off the map, where the pictured territories stand for a moment.
     static constexpr engine::Vector2 kStage{500, -500};
 
+    /// For every map: a render leaves what it staged in its container, inactive, to be looked at.
+    static bool& Debug();
+
     Snapshots(MapRenderRoot& map, bool useFillToDetermineIfCacheIsValid);
     ~Snapshots();
 

@@ -345,6 +345,12 @@ void TopRightControl::ShowMenu() {
     Popup& popup = engine::ShowMenu(TopRightBtn->Owner(), {menu});
     menu.Get().Add<CloseWhenPointerMovesAway>(popup);
     TopRightState().DropOut = popup;
+    // Coins that move while the menu is open, here or on another device, show at once.
+    App().CoinsChanged.Add(menu.Get(), [coinsLabel] {
+        if (coinsLabel && SignIn::IsSignedIn()) {
+            coinsLabel->SetText(MenuCoinsText(SignIn::CurrentPlayer()));
+        }
+    });
     // Coins granted or won and a level reached since the record was read show as soon as the server tells of them.
     if (player && ConfigurationVM::HasServer()) {
         SignIn::RefreshPlayerQuietly(menu.Get().Bind([levelLabel, coinsLabel](const SignInReturn&) {

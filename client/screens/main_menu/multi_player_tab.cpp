@@ -184,7 +184,10 @@ void MyGamesGame::PopulateBoxes() {
     for (const MyGamesGameVMBox& box : VM.Boxes) {
         Object& square = PlayerBox(box).AddTo(*BoxesContainer);
         if (!box.ToolTip.empty()) {
-            Utility::SetTooltip(square, box.ToolTip);
+            // The hint of a seat stands clear of the game's name, which the seats sit under.
+            Utility::SetTooltip(square, box.ToolTip).KeepClearOpt = [name = GameNameLabel] {
+                return name ? std::vector{name->Owner().RectTransform().ScreenRect()} : std::vector<Rect>();
+            };
         }
         // Each team's boxes stand apart.
         if (box.HasTeamSpaceAfter) {

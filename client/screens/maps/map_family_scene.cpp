@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/maps/change_state_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
@@ -75,6 +76,12 @@ void MapFamilyScene::Build() {
                Section("Versions", List().As(MapFamilyRows)))
             .Gap(Theme::kGroupGap));
     RefreshBtn->Clicked.Add(*this, [this] { Refresh(); });
+    // A reviewer who publishes a version or sends it back changes its state here at once, read again quietly.
+    App().MapChanged.Add(*this, [this](int family) {
+        if (family == _fam.ID.GetValue()) {
+            Read({}, {});
+        }
+    });
     DeleteBtn->Clicked.Add(*this, [this] { DeleteClicked(); });
     EditNameDescriptionBtn->Clicked.Add(*this, [this] { EditNameDescriptionClicked(); });
     EditUnlockLevelBtn->Clicked.Add(*this, [this] { EditUnlockLevelClicked(); });
@@ -103,9 +110,13 @@ void MapFamilyScene::AcknowledgeClicked() {
 }
 
 void MapFamilyScene::Refresh(Action contOpt) {
+    Read(Stack(), std::move(contOpt));
+}
+
+void MapFamilyScene::Read(StackRef waitOn, Action contOpt) {
     Message::GetMapsInFamilyAsync(
         SignIn::AuthOpt(), _fam.ID,
-        WaitDialogVM::During(Stack(), "Getting map versions...", "GetMapsInFamily",
+        WaitDialogVM::During(waitOn, "Getting map versions...", "GetMapsInFamily",
                              Bind([this, contOpt](Reply<std::optional<std::vector<MapDetails>>> reply) {
                                  ShowVersions(std::move(reply.Require()));
                                  if (contOpt) {

@@ -32,6 +32,8 @@ public:
 
 private:
     void Build() override;
+    /// Asks for the versions, with the wait dialog on `waitOn` when it is set.
+    void Read(StackRef waitOn, Action contOpt);
     void ShowVersions(std::vector<MapDetails> versions);
     void AddRow(const MapDetails& version);
     void AcknowledgeClicked();

@@ -265,7 +265,7 @@ void CustomScenarioEditor::RefreshSelection(bool justChanged) {
     SpecialUnitsContainer->DestroyChildren();
     if (one) {
         CustomScenarioTerritory& territory = Scenario.Territories.at(*_selection.begin());
-        for (const auto& unit : territory.SpecialUnits) {
+        for (const auto& unit : territory.Units()) {
             ImageRef picture;
             Append(Node(*SpecialUnitsContainer),
                    {Row(Picture(picture, ScenarioMap::UnitPicture(*unit)).Size(Theme::kRowPictureSize),
@@ -275,7 +275,7 @@ void CustomScenarioEditor::RefreshSelection(bool justChanged) {
                         .Gap(Theme::kItemGap)
                         .Named("CustomScenarioEditorSpecialUnit")});
         }
-        if (territory.SpecialUnits.empty()) {
+        if (territory.Units().empty()) {
             Append(Node(*SpecialUnitsContainer), {Caption("None")});
         }
     } else {
@@ -287,7 +287,7 @@ void CustomScenarioEditor::RefreshSelection(bool justChanged) {
 }
 
 void CustomScenarioEditor::RemoveSpecialUnit(TerritoryIDType territoryID, const SpecialUnit* unit) {
-    auto& units = Scenario.Territories.at(territoryID).SpecialUnits;
+    auto& units = Scenario.Territories.at(territoryID).EditUnits();
     const auto found = std::ranges::find(units, unit, &std::shared_ptr<const SpecialUnit>::get);
     if (found == units.end()) {
         LoggingVM::Log("CustomScenarioEditor", "No special unit was found in the list");
@@ -368,11 +368,11 @@ bool CustomScenarioEditor::AddSpecialUnit(const std::shared_ptr<const SpecialUni
         return false;
     }
     CustomScenarioTerritory& territory = Scenario.Territories.at(*_selection.begin());
-    if (const auto refusal = CustomScenarioSettingVM::CanAddSpecialUnit(&territory.SpecialUnits, unit.get())) {
+    if (const auto refusal = CustomScenarioSettingVM::CanAddSpecialUnit(&territory.EditUnits(), unit.get())) {
         AlertVM::DoPopup(Stack(), *refusal, 20);
         return false;
     }
-    territory.SpecialUnits.push_back(unit);
+    territory.EditUnits().push_back(unit);
     UpdateTerritory(territory.TerritoryID);
     RefreshSelection(false);
     return true;

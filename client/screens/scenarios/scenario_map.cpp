@@ -69,7 +69,7 @@ void ScenarioMap::Paint(const CustomScenarioTerritory& entry) const {
     territory.SetStrokeColor(StandingManager::StrokeColor(territory.Details(), VM().MapData()));
     territory.SetFill(entry.Slot ? SvgObjectFill{GameColor::FromIndex(entry.Slot->GetValue()).IntColor(), 0}
                                  : SvgObjectFill{StandingManager::NeutralColor, 0});
-    SpecialUnitList units(entry.SpecialUnits.begin(), entry.SpecialUnits.end());
+    SpecialUnitList units(entry.Units().begin(), entry.Units().end());
     territory.Show(entry.Slot ? std::optional(SlotLetters(*entry.Slot) + ":") : std::nullopt,
                    Armies(entry.InitialArmies, std::move(units)));
 }

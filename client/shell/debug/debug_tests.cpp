@@ -23,6 +23,8 @@
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/dump.hpp"
 #include "engine/loop/frame_loop.hpp"
+#include "engine/platform/memory.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/services/files.hpp"
 #include "engine/world/camera.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -181,8 +183,28 @@ constexpr Test kEvery[] = {
     {"TestImages_", TestImages, true},
 };
 
+void SetSnapshotsDebug(bool keep) {
+    if (const auto& set = DebugMenu::Installed().SetSnapshotsDebug) {
+        set(keep);
+    }
+}
+
+/// A size typed as the width, an "x" and the height.
+void SetResolution(const Call& call) {
+    const std::size_t cross = call.Rest.find('x');
+    if (cross == std::string::npos) {
+        throw std::invalid_argument("SetRes_ wants <width>x<height>, not " + call.Rest);
+    }
+    const Vector2Int size{ParseInt(call.Rest.substr(0, cross)), ParseInt(call.Rest.substr(cross + 1))};
+    if (size.x <= 0 || size.y <= 0) {
+        throw std::invalid_argument("SetRes_ wants a positive size, not " + call.Rest);
+    }
+    FrameLoop::Current().Window().SetWindowedSize(size);
+}
+
 /// Of these only the first that was typed runs.
 constexpr Test kFirst[] = {
+    {"gc", [](const Call&) { GiveBackFreedMemory(); }},
     {"tz",
      [](const Call&) {
          Log("DebugMenu", "TZ: Now={} UtcNow={}", ToString(TimeZk::Now()), ToString(TimeZk::UtcNow()));
@@ -190,9 +212,12 @@ constexpr Test kFirst[] = {
     {"ach1", [](const Call&) { ClientSideAchievementVM::Award(AchievementEnum::KelvConquerTerritory10M); }},
     {"ach2", [](const Call&) { ClientSideAchievementVM::Award(AchievementEnum::KelvConquerTerritory100M); }},
     {"Plat", [](const Call& call) { ZkUtility::SetClientPlatform(static_cast<Platform>(ParseInt(call.Rest))); }, true},
+    {"SetRes_", SetResolution, true},
     {"oom", [](const Call&) { DebugStorage::CauseOOM(); }},
     {"clearnotif", [](const Call&) { PushNotifications::ClearAllNotifications(); }},
     {"testwait", TestWaitDialog},
+    {"snapshotsdebug_on", [](const Call&) { SetSnapshotsDebug(true); }},
+    {"snapshotsdebug_off", [](const Call&) { SetSnapshotsDebug(false); }},
     {"pp_on",
      [](const Call&) { WriteFileAtomically(LocalStorage::UsePPFlagPath(), AsBytes(ToString(TimeZk::Now()))); }},
     {"pp_off", [](const Call&) { std::filesystem::remove(LocalStorage::UsePPFlagPath()); }},

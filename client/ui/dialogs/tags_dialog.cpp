@@ -79,11 +79,9 @@ void TagsDialog::AddTags(StackRef stack, Object& container, Object& genericConta
         return;
     }
     ButtonRef edit;
-    ButtonKind{Color, Theme::TextOn(Color), kClear, Theme::kTightGap}(edit).Small().Named("EditBtn").AddTo(container);
-    // The pencil alone said nothing of what it edits.
-    ReplaceChildren(edit->Owner(), Row(Glyph("edit", Theme::kIconSize).Named("editImage").Tint(Theme::TextOn(Color)),
-                                       Caption("Tags").Tint(Theme::TextOn(Color)))
-                                       .Gap(Theme::kTightGap));
+    // What the player changes is their own vote, not the item: a pencil beside "Tags", in a tag's colour, read to a
+    // newcomer as an edit of the map or mod itself.
+    SecondaryButton(edit, "Vote on tags").Small().WithIcon("edit").Named("EditBtn").AddTo(container);
     edit->Clicked.Add(
         [stack, generic = Handle<Object>(genericContainer), tags, tagEntityID, editInstructions, refresh] {
             if (Object* parent = generic.Get()) {

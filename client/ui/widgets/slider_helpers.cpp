@@ -102,8 +102,10 @@ std::vector<SliderTickMarks::Tick> SliderTickMarks::Ticks() const {
         const bool isHighlight = !highlighted && HighlightNumber == value;
         highlighted = highlighted || isHighlight;
         highlightIndex = isHighlight ? i : highlightIndex;
-        // The label before the last gives way to it when it would crowd it.
-        const bool labelled = i == 0 || i == last || (i % every == 0 && 2 * (last - i) >= every);
+        // A label near the last gives way to it when it would crowd it: by ticks, and by the room between them, which
+        // a maximum just past an even step leaves short (4000 beside 4321).
+        const bool crowdsTheLast = i != last && xOf(values[last]) - xOf(value) < labelledWidth;
+        const bool labelled = i == 0 || i == last || (i % every == 0 && 2 * (last - i) >= every && !crowdsTheLast);
         ticks.push_back({fmt::format("Digit_{}_{}", i, value), value, xOf(value), isHighlight, labelledWidth,
                          labelled || isHighlight});
     }

@@ -253,6 +253,8 @@ void ClanWars::Signup(PlayerIDType player, int timeslot, std::optional<TemplateI
     Require(!slot->Started, ErrorTypes::TimeslotAlreadyStarted);
     const std::optional<ClanIDType> clan = ClanOf(player);
     Require(clan.has_value(), ErrorTypes::ClanKeyNotFound);
+    // Those who look at the timeslot hear that its queues changed, and each reads them again as they may see them.
+    TellQueuesChanged(timeslot);
     if (!templateID) {
         _db.Execute("DELETE FROM clan_war_signups WHERE timeslot = ? AND account = ?",
                     {std::int64_t{timeslot}, Id(player)});
@@ -443,6 +445,15 @@ std::optional<GameIDType> ClanWars::MakeGame(const Season& season, TemplateIDTyp
     }
 }
 
+void ClanWars::TellQueuesChanged(int timeslot) {
+    // Before the start each viewer sees their own clan's names only, so the push carries no state.
+    _after.push_back(
+        [&core = _core, timeslot,
+         frame = Message::HandleClanWarTimeslotUpdate.Frame(timeslot, std::optional<GetClanWarTimeslotReturn>())] {
+            core.Sockets.Push(fmt::format("{}{}", kTimeslotChannel, timeslot), frame);
+        });
+}
+
 void ClanWars::PushTimeslot(int timeslot) {
     // What is pushed names everybody, as it is only pushed once the timeslot has started.
     const GetClanWarTimeslotReturn state = Timeslot(timeslot, std::nullopt);
@@ -607,7 +618,7 @@ void ClanWars::GrantCoins(const std::vector<ClanWarReward>& rewards, ClanIDType 
         const int each = static_cast<int>(std::floor(reward.Value / static_cast<double>(members.size())));
         for (const PlayerIDType member : members) {
             if (each > 0) {
-                Coins(_db).Grant(member, each, CoinMovement::FreeGift);
+                Coins(_db, _core, _after).Grant(member, each, CoinMovement::FreeGift);
             }
         }
         (void)why;

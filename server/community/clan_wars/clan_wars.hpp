@@ -92,6 +92,8 @@ private:
     void RecordResults(const Season& season);
     void CountWin(const Season& season, ClanIDType clan, DateTime now);
     void Finish(const Season& season, DateTime now);
+    /// Tells those who look at a timeslot that who is queued in it changed, without naming anyone.
+    void TellQueuesChanged(int timeslot);
     void PushTimeslot(int timeslot);
     /// Draws the season's picture once this commit is on the disk, if its territories changed.
     void DrawAfterCommit(int war);

@@ -18,6 +18,12 @@ namespace {
 
 /// How often a device asks again whether mail waits.
 const TimeSpan kMailCheckEvery = TimeSpan::FromMinutes(1);
+/// Whether mail and whether in-app notifications wait, in one statement, which every request of a signed-in device
+/// asks once its last answer is due.
+constexpr std::string_view kUnreadSql =
+    "SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
+    "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 AND d.type = 1), "
+    "EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)";
 
 }  // namespace
 
@@ -57,7 +63,13 @@ void AddMailHandlers(ServerCore& core) {
         return std::optional(Discussions(who.Db).MailWith(who.ID, other));
     });
     // A signed-in player's device asks, with each request once its last answer is due, whether mail or in-app
-    // notifications wait for them.
+    // notifications wait for them. In a read, the question goes with the request's own statements.
+    core.ExtrasAhead.emplace_back([](const HandleMessageContext& context, PlayerIDType signedIn, Transaction& db) {
+        if (context.ExtrasUp.NextMailCheck <= TimeZk::UtcNow()) {
+            const std::int64_t account = signedIn.GetValue();
+            db.Ahead(kUnreadSql, {account, account});
+        }
+    });
     core.ExtrasDown.emplace_back(
         [&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn, MessageExtrasDown& extras) {
             const DateTime now = TimeZk::UtcNow();
@@ -66,12 +78,7 @@ void AddMailHandlers(ServerCore& core) {
             }
             const std::int64_t account = signedIn->GetValue();
             core.Db.ReadLatest([&](Transaction& db) {
-                // Both in one statement, which every request of a signed-in device asks once its last answer is due.
-                Rows unread = db.Query(
-                    "SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
-                    "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 AND d.type = 1), "
-                    "EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)",
-                    {account, account});
+                Rows unread = db.Query(kUnreadSql, {account, account});
                 const bool found = unread.executeStep();
                 extras.UnreadMailOpt =
                     UnreadMailCheckResults{.HasUnreadMail = found && unread.getColumn(0).getInt() != 0,

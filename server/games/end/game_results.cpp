@@ -10,6 +10,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/notices.hpp"
 #include "server/accounts/toasts.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_results.hpp"
@@ -24,6 +25,7 @@
 #include "shared/protocol/achievements/achievement_list.hpp"
 #include "shared/protocol/achievements/achievement_table.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 
 namespace quorvel::server {
@@ -98,8 +100,11 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
                                  {Id(account.ID()), Ticks(TimeZk::UtcNow() - kRecentPointsSpan)})
                           .value_or(0));
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
+    // One for each level reached, so that each says what it unlocked.
+    for (const ToastDataLevelUp& reached : LevelsReached(db, levelBefore + 1, player.Level)) {
+        AddToast(db, account.ID(), award.GameID, reached);
+    }
     if (player.Level > levelBefore) {
-        AddToast(db, account.ID(), award.GameID, ToastDataLevelUp{.NewLevel = player.Level});
         EarnTheInviterTheLevelReached(db, player, levelBefore);
     }
 }
@@ -418,7 +423,7 @@ void AwardAchievements(Transaction& db, const HostedGame& game, const std::vecto
 }
 
 /// The prize goes to the accounts that won, in equal shares; what does not divide goes to the first of them.
-void PayPrize(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+void PayPrize(Transaction& db, Coins& paid, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
     if (game.CoinPrize <= 0) {
         return;
     }
@@ -434,7 +439,7 @@ void PayPrize(Transaction& db, const HostedGame& game, const std::vector<const G
     const int share = game.CoinPrize / static_cast<int>(winners.size());
     for (std::size_t i = 0; i < winners.size(); ++i) {
         const int coins = share + (i == 0 ? game.CoinPrize % static_cast<int>(winners.size()) : 0);
-        Coins(db).Grant(winners[i], coins, CoinMovement::Victory);
+        paid.Grant(winners[i], coins, CoinMovement::Victory);
         db.Execute("INSERT INTO game_coins (game, account, coins) VALUES (?, ?, ?)",
                    {Id(game.Game.ID), Id(winners[i]), std::int64_t{coins}});
         // Coins won may bring the winner into the top of the season's coin leaderboard.
@@ -482,6 +487,22 @@ void RecordRanked(Transaction& db, const HostedGame& game, const std::vector<con
 }
 
 /// Each account's finished game, for the statistics of its profile.
+/// Once a game played in the fog of the map is over the fog lifts from its history, which is worth going back to.
+void TellFogLifted(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
+    if (game.Settings().FogLevel == GameFogLevel::NoFog) {
+        return;
+    }
+    const std::string subject = fmt::format("The fog game {} has finished", game.Settings().Name);
+    const nlohmann::ordered_json data = {
+        {"GameID", game.Game.ID.GetValue()},
+        {"Body", "The fog has lifted: every turn of the game can now be watched in full."},
+        {"Url", fmt::format("/MultiPlayer?GameID={}", game.Game.ID.GetValue())},
+        {"UrlText", "View the game"}};
+    for (const GamePlayer* seat : humans) {
+        LeaveNotice(db, *seat->PlayerID, NotificationType::GetByID("FogGameFinish"), subject, data);
+    }
+}
+
 void RecordPlayed(Transaction& db, const HostedGame& game, const std::vector<const GamePlayer*>& humans) {
     for (const GamePlayer* seat : humans) {
         const bool booted = seat->TimesBooted > 0 || seat->State == GamePlayerState::Booted;
@@ -494,7 +515,7 @@ void RecordPlayed(Transaction& db, const HostedGame& game, const std::vector<con
 
 }  // namespace
 
-void SettleGameEnd(Transaction& db, const HostedGame& game) {
+void SettleGameEnd(Transaction& db, Coins& coins, const HostedGame& game) {
     if (game.Game.State != GameState::Finished) {
         return;
     }
@@ -504,12 +525,13 @@ void SettleGameEnd(Transaction& db, const HostedGame& game) {
     }
     const std::vector<const GamePlayer*> humans = HumansWhoPlayed(game);
     AwardPoints(db, game, humans);
-    PayPrize(db, game, humans);
+    PayPrize(db, coins, game, humans);
     RecordRanked(db, game, humans);
     RecordPlayed(db, game, humans);
     SettleQuickmatchGame(db, game, humans);
     Ladders(db).RecordGame(game, humans);
     AwardAchievements(db, game, humans);
+    TellFogLifted(db, game, humans);
 }
 
 namespace {
@@ -907,6 +929,25 @@ std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
                         {"Games", found.getColumn(3).getInt()}});
     }
     return rows.dump();
+}
+
+void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game) {
+    Accounts accounts(db);
+    for (const auto& [player, logicalTurn] : std::exchange(game.NewlyBooted, {})) {
+        std::optional<Account> found = accounts.Find(player);
+        if (!found) {
+            continue;
+        }
+        Account& account = *found;
+        FullProfileData played;
+        AddPlayStatistics(db, player, played);
+        account.Player.PendingSurrenderTutorial = nlohmann::ordered_json{
+            {"logturns", logicalTurn},
+            {"rt", game.Settings().RealTimeGame},
+            {"BootPercentage", RoundHalfAway(played.BootPercentageInt / 100.0)},
+            {"TimesBooted", played.TimesBooted}}.dump();
+        accounts.Save(account);
+    }
 }
 
 }  // namespace quorvel::server

@@ -12,14 +12,20 @@
 
 namespace quorvel::server {
 
+class Coins;
+
 /// Gives what a finished game gives, once: the first save of the finished game settles it in the same
 /// transaction, and every later save finds it settled. Nothing happens for a game still played.
-void SettleGameEnd(Transaction& db, const HostedGame& game);
+void SettleGameEnd(Transaction& db, Coins& coins, const HostedGame& game);
 
 /// Earns the human players of a game that has just played a turn the achievements of what they hold at its end
 /// (armies in all, a stack, and most of their territories densely held) and of its moves (small territories taken
 /// with as few armies, and large attacks held off).
 void AwardTurnAchievements(Transaction& db, const HostedGame& game);
+
+/// Marks each account booted since the game was loaded as due for the surrender tutorial, which starts at its next
+/// sign-in: the turn it was booted in, whether the game is played in real time, and its boots so far.
+void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game);
 
 /// Notes that `invited` came to the game through an invitation that `inviter` sent to their address before they had
 /// an account, and earns the inviter the achievements of how many they have brought. An account that somebody

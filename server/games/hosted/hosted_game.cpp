@@ -164,6 +164,7 @@ bool HostedGame::MarkBooted(PlayerIDType playerID, std::optional<PlayerIDType> b
     seat.BootedBy = bootedBy;
     seat.BootedDuration = TimeZk::Now() - seat.TurnSince;
     ++seat.TimesBooted;
+    NewlyBooted.emplace_back(playerID, Game.NumberOfLogicalTurns());
     if (Settings().BootedPlayersTurnIntoAIs) {
         AddTransition({playerID, GamePlayerState::Booted, true});
         ConvertHumanToAI(playerID);

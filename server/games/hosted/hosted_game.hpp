@@ -34,6 +34,9 @@ public:
     /// Told of each failure of a mod's hook, with the text that the players are shown, before the failure undoes the
     /// change that ran the hook; whoever links the mods files it for the mod's author.
     std::function<void(const Mod&, const std::string&)> ModFailed;
+    /// The accounts booted since the game was loaded, each with the logical turn it was booted in, for the store to
+    /// tell when it saves the game. Not stored.
+    std::vector<std::pair<PlayerIDType, int>> NewlyBooted;
 
     HostedGame() = default;
 

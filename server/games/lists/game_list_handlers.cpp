@@ -1,11 +1,13 @@
 #include <algorithm>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
 #include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/games/store/game_rows.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/net/server_core.hpp"
 #include "server/store/stored_records.hpp"
 #include "server/tournaments/tournaments.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -66,6 +68,7 @@ std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, boo
     if (games) {
         Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
         games->TournamentInvitesWaiting = tournaments.InvitesWaiting(who.ID);
+        games->Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
         if (getOpenTournament) {
             games->OpenTournamentOpt = tournaments.Featured(who.ID);
             games->OpenGameOpt = OfferedOpenGame(who, store, account);

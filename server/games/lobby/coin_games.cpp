@@ -23,7 +23,7 @@ std::string Purchase(const HostedGame& game) {
 
 }  // namespace
 
-void PayForCoinGame(Transaction& db, HostedGame& game) {
+void PayForCoinGame(Coins& paid, HostedGame& game) {
     if (!IsCoinGame(game)) {
         return;
     }
@@ -48,34 +48,34 @@ void PayForCoinGame(Transaction& db, HostedGame& game) {
                 ErrorTypes::GameDoesNotMatchRequiredPlayerCount);
         game.RequiredPlayerCount = 2;
     }
-    Coins(db).Spend(game.Creator, coins.CreationCost + coins.ExtraCoins + fee, Purchase(game), CoinMovement::EntryFee);
+    paid.Spend(game.Creator, coins.CreationCost + coins.ExtraCoins + fee, Purchase(game), CoinMovement::EntryFee);
     game.CoinPrize = coins.Prize;
     game.CoinCreationFee = coins.CreationCost;
 }
 
-void PayEntryFee(Transaction& db, const HostedGame& game, PlayerIDType player) {
+void PayEntryFee(Coins& coins, const HostedGame& game, PlayerIDType player) {
     if (const int fee = game.Settings().CoinEntryFee; fee > 0) {
-        Coins(db).Spend(player, fee, Purchase(game), CoinMovement::EntryFee);
+        coins.Spend(player, fee, Purchase(game), CoinMovement::EntryFee);
     }
 }
 
-void RefundEntryFee(Transaction& db, const HostedGame& game, PlayerIDType player) {
+void RefundEntryFee(Coins& coins, const HostedGame& game, PlayerIDType player) {
     if (const int fee = game.Settings().CoinEntryFee; fee > 0) {
-        Coins(db).Grant(player, fee, CoinMovement::EntryFee);
+        coins.Grant(player, fee, CoinMovement::EntryFee);
     }
 }
 
-void RefundCoinGame(Transaction& db, const HostedGame& game) {
+void RefundCoinGame(Coins& coins, const HostedGame& game) {
     if (!IsCoinGame(game)) {
         return;
     }
     for (const GamePlayer& seat : Values(game.Game.Players)) {
         if (seat.PlayerID && seat.ID() != game.Creator && seat.State == GamePlayerState::Playing) {
-            RefundEntryFee(db, game, seat.ID());
+            RefundEntryFee(coins, game, seat.ID());
         }
     }
-    Coins(db).Grant(game.Creator, game.CoinCreationFee + game.Settings().ExtraCoins + game.Settings().CoinEntryFee,
-                    CoinMovement::EntryFee);
+    coins.Grant(game.Creator, game.CoinCreationFee + game.Settings().ExtraCoins + game.Settings().CoinEntryFee,
+                CoinMovement::EntryFee);
 }
 
 }  // namespace quorvel::server

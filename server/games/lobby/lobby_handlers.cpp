@@ -32,7 +32,8 @@ struct LobbyChange {
     GameStore Store;
     HostedGame Game;
 
-    LobbyChange(Caller& who, GameIDType gameID) : Store(who.Request.Server, who.Db), Game(Store.Load(gameID)) {
+    LobbyChange(Caller& who, GameIDType gameID)
+        : Store(who.Request.Server, who.Db, who.Request.AfterCommit), Game(Store.Load(gameID)) {
         Require(Game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
     }
 
@@ -41,6 +42,15 @@ struct LobbyChange {
     void Save(Caller& who) {
         Store.Save(Game);
         TellGameChanged(who.Request, Game.Game.ID, false, true);
+    }
+
+    /// The lists of games of its other players, which follow no game's own channel, show at once that the caller
+    /// joined or left it.
+    void TellTheOthersLists(Caller& who) const {
+        std::vector<PlayerIDType> others = PeopleIn(Game);
+        std::erase(others, who.ID);
+        who.Request.AfterCommit.push_back(
+            [&core = who.Request.Server, game = Game.Game.ID, others] { PushToTheirLists(core, game, others); });
     }
 };
 
@@ -58,11 +68,13 @@ std::optional<CreateGameReturn> CreateGame(Caller& who, const std::vector<Player
     GameStore store(who.Request.Server, who.Db);
     HostedGame game =
         CreateHostedGame(store, Accounts(who.Db).Get(who.ID), invites, atStartDivideIntoTeamsOf, settings);
-    PayForCoinGame(who.Db, game);
+    Coins coins(who.Db, who.Request);
+    PayForCoinGame(coins, game);
     store.Save(game);
     NoteGameCreated(who);
     TellNewlyInvited(who.Request, game, {});
-    return CreateGameReturn{.GameID = game.Game.ID};
+    // Making a game is playing again, as taking an open seat is.
+    return CreateGameReturn{.GameID = game.Game.ID, .VacationEnded = EndVacation(who)};
 }
 
 /// The creator pays for every seat of a mega game, at the price they were shown.
@@ -75,10 +87,10 @@ std::optional<CreateGameReturn> CreateMegaGame(Caller& who, int numPlayers, int 
     HostedGame game =
         CreateHostedGame(store, Accounts(who.Db).Get(who.ID), {}, atStartDivideIntoTeamsOf, settings, numPlayers);
     game.CoinCreationFee = cost;
-    Coins(who.Db).Spend(who.ID, cost, fmt::format("Mega game {}", game.Game.ID));
+    Coins(who.Db, who.Request).Spend(who.ID, cost, fmt::format("Mega game {}", game.Game.ID));
     store.Save(game);
     NoteGameCreated(who);
-    return CreateGameReturn{.GameID = game.Game.ID};
+    return CreateGameReturn{.GameID = game.Game.ID, .VacationEnded = EndVacation(who)};
 }
 
 void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<PlayerInvite>& invites, bool) {
@@ -94,7 +106,8 @@ void ChangePlayersFromLobby(Caller& who, GameIDType gameID, const std::vector<Pl
 void DeleteGameFromLobby(Caller& who, GameIDType gameID) {
     LobbyChange lobby(who, gameID);
     lobby.RequireHost(who);
-    RefundCoinGame(who.Db, lobby.Game);
+    Coins coins(who.Db, who.Request);
+    RefundCoinGame(coins, lobby.Game);
     GameRows(who.Db).Delete(gameID);
     TellGameChanged(who.Request, gameID, false, true);
 }
@@ -108,9 +121,11 @@ bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, 
     }
     seat.State = GamePlayerState::Playing;
     seat.Player = ProfileOf(Accounts(who.Db).Get(who.ID));
-    PayEntryFee(who.Db, lobby.Game, who.ID);
+    Coins coins(who.Db, who.Request);
+    PayEntryFee(coins, lobby.Game, who.ID);
     StartIfFull(lobby.Game);
     lobby.Save(who);
+    lobby.TellTheOthersLists(who);
     // A host whose invitation a player accepts earns an achievement, in the games that players make themselves.
     if (lobby.Game.Creator != who.ID && !lobby.Game.Settings().IsTournamentLadderQuickmatchOrClanWar()) {
         Accounts accounts(who.Db);
@@ -129,8 +144,30 @@ std::optional<int> CodeLimit(Caller& who, const HostedGame& game) {
     return limit ? std::optional(static_cast<int>(*limit)) : std::nullopt;
 }
 
+/// A game of an automatic series that filled after the player saw it listed hands them on to a seat of the series'
+/// game that is open now.
+std::optional<std::pair<GameIDType, GameOpenSeat>> OpenGameOfSeriesInstead(Caller& who, GameIDType gameID) {
+    GameStore store(who.Request.Server, who.Db);
+    const HostedGame game = store.Load(gameID);
+    const std::optional<std::string>& series = game.Settings().AutoGameID;
+    if (!series || game.FindSeat(who.ID) ||
+        (game.Game.State == GameState::WaitingForPlayers && !game.Game.OpenSeats.empty())) {
+        return std::nullopt;
+    }
+    const GameIDType open = OpenAutoGame(store, *series);
+    const std::vector<GameOpenSeat> seats =
+        open == gameID ? std::vector<GameOpenSeat>() : store.Load(open).Game.OpenSeats;
+    return seats.empty() ? std::nullopt : std::optional(std::pair{open, seats.front()});
+}
+
 std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameID, std::optional<GameColor> color,
-                                                   TeamIDType team, std::optional<SlotType> slot, bool) {
+                                                   TeamIDType team, std::optional<SlotType> slot, bool usesMods) {
+    if (const auto instead = OpenGameOfSeriesInstead(who, gameID)) {
+        const auto& [open, seat] = *instead;
+        std::optional<AcceptOpenSeatReturn> joined = AcceptOpenSeat(who, open, color, seat.Team, seat.Slot, usesMods);
+        joined->RedirectedToGame = open;
+        return joined;
+    }
     LobbyChange lobby(who, gameID);
     GameZk& game = lobby.Game.Game;
     if (const GamePlayer* seated = lobby.Game.FindSeat(who.ID)) {
@@ -166,11 +203,13 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
     seat.Player = ProfileOf(account);
     seat.State = GamePlayerState::Playing;
     ChooseColor(lobby.Game, seat, color, account.Player.DefaultColor);
-    PayEntryFee(who.Db, lobby.Game, who.ID);
+    Coins coins(who.Db, who.Request);
+    PayEntryFee(coins, lobby.Game, who.ID);
     if (!byCode) {
         StartIfFull(lobby.Game);
     }
     lobby.Save(who);
+    lobby.TellTheOthersLists(who);
     if (const std::optional<std::string>& series = lobby.Game.Settings().AutoGameID;
         series && lobby.Game.Game.State != GameState::WaitingForPlayers) {
         OpenAutoGame(lobby.Store, *series);
@@ -193,12 +232,14 @@ bool DeclineGame(Caller& who, GameIDType gameID, bool) {
              .Slot = seat.Slot});
     }
     if (seat.State == GamePlayerState::Playing) {
-        RefundEntryFee(who.Db, lobby.Game, who.ID);
+        Coins coins(who.Db, who.Request);
+        RefundEntryFee(coins, lobby.Game, who.ID);
     }
     seat.State = GamePlayerState::Declined;
     const int removed = who.Db.Execute("DELETE FROM game_chat WHERE game = ? AND sender = ?", {Id(gameID), Id(who.ID)});
     StartIfFull(lobby.Game);
     lobby.Save(who);
+    lobby.TellTheOthersLists(who);
     if (removed > 0) {
         TellGameChanged(who.Request, gameID, true, false);
     }

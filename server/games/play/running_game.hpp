@@ -18,7 +18,9 @@ struct GameChange {
     bool WorkedOut = false;
 
     GameChange(Caller& who, GameIDType gameID)
-        : Store(who.Request.Server, who.Db), _call(who.Request), _ahead(dynamic_cast<TurnAhead*>(who.Request.Ahead)) {
+        : Store(who.Request.Server, who.Db, who.Request.AfterCommit),
+          _call(who.Request),
+          _ahead(dynamic_cast<TurnAhead*>(who.Request.Ahead)) {
         if (_ahead && _call.WorkingAhead) {
             Game = _ahead->Begin(Store, gameID);
             // A mod's hooks run at the commit alone, which would otherwise wait for them twice.

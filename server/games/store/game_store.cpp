@@ -1,5 +1,6 @@
 #include "server/games/store/game_store.hpp"
 
+#include "server/accounts/coins.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/pictures/turn_pictures.hpp"
@@ -132,11 +133,13 @@ void GameStore::Save(HostedGame& game, const StoredRecord* record) {
         }
     }
     GameRows(_db).Put(row);
+    MarkBootedForSurrenderTutorial(_db, game);
     if (turnPlayed) {
         AwardTurnAchievements(_db, game);
     }
     TurnPictures::QueueIfNeeded(_db, game, turnPlayed);
-    SettleGameEnd(_db, game);
+    Coins coins = _after ? Coins(_db, _core, *_after) : Coins(_db);
+    SettleGameEnd(_db, coins, game);
 }
 
 }  // namespace quorvel::server

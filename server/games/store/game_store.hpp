@@ -2,6 +2,7 @@
 
 #include "server/games/hosted/hosted_game.hpp"
 #include "server/games/store/game_rows.hpp"
+#include "server/net/call.hpp"
 
 namespace quorvel::server {
 
@@ -19,6 +20,9 @@ enum class GameHistory {
 class GameStore {
 public:
     GameStore(ServerCore& core, Transaction& db) : _core(core), _db(db) {}
+    /// One whose saves leave in `after` what the players are to be told once they are committed, such as the coins
+    /// that a game's end paid them.
+    GameStore(ServerCore& core, Transaction& db, AfterCommitActions& after) : _core(core), _db(db), _after(&after) {}
 
     /// Throws `ServerException(ServerGameKeyNotFound)`.
     HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest);
@@ -36,6 +40,7 @@ public:
 private:
     ServerCore& _core;
     Transaction& _db;
+    AfterCommitActions* _after = nullptr;
 };
 
 /// The game as the store writes it now, with the version that writes it.

@@ -36,8 +36,8 @@ struct TimersRun {
 };
 
 TimersRun RunTimers(ServerCore& core, GameIDType gameID) {
-    return core.Db.Write([&](Transaction& db) {
-        GameStore store(core, db);
+    return core.WriteThenPush([&](Transaction& db, AfterCommitActions& after) {
+        GameStore store(core, db, after);
         HostedGame game = store.Load(gameID);
         const int turnsBefore = game.Game.NumberOfLogicalTurns();
         const GameState stateBefore = game.Game.State;

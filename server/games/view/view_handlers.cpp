@@ -1,12 +1,14 @@
 #include <algorithm>
 
 #include "server/accounts/coin_leaderboard.hpp"
+#include "server/accounts/toasts.hpp"
 #include "server/community/map_feedback.hpp"
 #include "server/games/auto/auto_games.hpp"
 #include "server/games/chat/game_chat.hpp"
 #include "server/games/end/game_results.hpp"
 #include "server/games/game_handlers.hpp"
 #include "server/games/lobby/lobby_rules.hpp"
+#include "server/games/lobby/seat_prerequisites.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/play/running_game.hpp"
 #include "server/levels/level_progress.hpp"
@@ -78,6 +80,9 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
         links.HasAnyChat = chat.HasAnyFor(*seated);
         links.PlayerModDataOpt = game.GetPlayerModData(*seated);
     }
+    if (who.ID) {
+        links.ToastsOpt = WaitingToasts(who.Request.Server.Options, who.Db, *who.ID);
+    }
     return std::optional(std::move(links));
 }
 
@@ -106,7 +111,10 @@ std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bo
 
 std::optional<LatestGameInfo> GetLatestGameInfo(Caller& who, GameIDType gameID) {
     const HostedGame game = LoadForReader(who, gameID);
-    return game.GetLatestGameInfo(who.ID);
+    LatestGameInfo latest = game.GetLatestGameInfo(who.ID);
+    // A turn that ended the game may have brought points and a new level.
+    latest.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
+    return latest;
 }
 
 void RegisterTurnWatched(Caller& who, GameIDType gameID, int turnNumber) {
@@ -188,20 +196,41 @@ void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType m
     FileModReport(who.Db, {.Mod = modID, .Game = gameID, .ReportedBy = who.ID, .Message = message, .Log = log}, false);
 }
 
-/// The games that wait for players to fill their open seats, but for the reader's own.
+/// Whether the game's host keeps out players with the reader's boot rate.
+bool BootRateKeepsOut(GameStore& store, GameIDType gameID, const SeatCandidate& reader) {
+    return std::ranges::any_of(
+        store.Load(gameID).Settings().OpenSeatPrerequisites, [&](const OpenSeatPrerequisite& demand) {
+            return demand.PrerequisiteID == OpenSeatPrerequisiteEnum::BootPercentage && !Meets(reader, demand);
+        });
+}
+
+/// The games that wait for players to fill their open seats, but for the reader's own. A game whose boot-rate
+/// prerequisite the reader fails is left out and counted instead, so that the list can say why it is shorter.
 std::optional<GetOpenGamesResult> GetOpenGames(Caller& who) {
     // The reader's boot rate beside the games, as the percentage that a game's boot prerequisite is judged by.
     FullProfileData played;
     AddPlayStatistics(who.Db, who.ID, played);
     GetOpenGamesResult reply{.BootPercentage = RoundHalfAway(played.BootPercentageInt / 100.0)};
+    SeatCandidate reader;
+    reader.Data.BootPercentage = reply.BootPercentage;
+    GameStore store(who.Request.Server, who.Db);
     Rows rows = who.Db.Query(
-        "SELECT g.listing, g.version FROM games g WHERE g.state = ? AND g.open_seats > 0 AND NOT EXISTS "
+        "SELECT g.id, g.listing, g.version FROM games g WHERE g.state = ? AND g.open_seats > 0 AND NOT EXISTS "
         "(SELECT 1 FROM game_members m WHERE m.game = g.id AND m.account = ?) AND NOT EXISTS "
         "(SELECT 1 FROM blocked_players b WHERE b.account = g.creator AND b.blocked = ?) "
         "ORDER BY g.created DESC LIMIT 100",
         {std::int64_t{static_cast<int>(GameState::WaitingForPlayers)}, Id(who.ID), Id(who.ID)});
+    std::vector<std::pair<GameIDType, GameInfo>> open;
     while (rows.executeStep()) {
-        reply.Games.push_back(server::FromStored<GameInfo>(who.Db, rows.getColumn(0).getSpan(), rows.getColumn(1)));
+        open.emplace_back(GameIDType(rows.getColumn(0).getInt()),
+                          server::FromStored<GameInfo>(who.Db, rows.getColumn(1).getSpan(), rows.getColumn(2)));
+    }
+    for (auto& [id, info] : open) {
+        if (BootRateKeepsOut(store, id, reader)) {
+            ++reply.GamesSkippedDueToBootPrereq;
+        } else {
+            reply.Games.push_back(std::move(info));
+        }
     }
     return reply;
 }

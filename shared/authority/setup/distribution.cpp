@@ -70,7 +70,7 @@ private:
         } else {
             const PlayerIDType owner = HolderOf(*wanted.Slot);
             TerritoryStanding& territory = Place(_standing, wanted.TerritoryID, owner, wanted.InitialArmies);
-            for (const SpecialUnitPtr& placeholder : wanted.SpecialUnits) {
+            for (const SpecialUnitPtr& placeholder : wanted.Units()) {
                 if (SpecialUnitPtr unit = UnitFor(*placeholder, owner)) {
                     territory.AddSpecialUnit(std::move(unit));
                 }

@@ -14,12 +14,21 @@
 namespace quorvel {
 
 std::string CustomScenarioTerritory::FormatArmies(bool capital) const {
-    return Armies(InitialArmies, SpecialUnits).FormatArmies(capital, /*byPercent=*/false, /*playerName=*/{});
+    return Armies(InitialArmies, SpecialUnits.value_or(SpecialUnitList()))
+        .FormatArmies(capital, /*byPercent=*/false, /*playerName=*/{});
 }
 
 std::string CustomScenarioTerritory::ToString() const {
     const std::string text = fmt::format("{} a={} s={}", TerritoryID, InitialArmies, Slot ? Slot->ToString() : "");
-    return SpecialUnits.empty() ? text : fmt::format("{}, Specials={}", text, SpecialUnits.size());
+    return Units().empty() ? text : fmt::format("{}, Specials={}", text, Units().size());
+}
+
+std::span<const std::shared_ptr<const SpecialUnit>> CustomScenarioTerritory::Units() const {
+    return SpecialUnits ? std::span(*SpecialUnits) : std::span<const std::shared_ptr<const SpecialUnit>>();
+}
+
+std::vector<std::shared_ptr<const SpecialUnit>>& CustomScenarioTerritory::EditUnits() {
+    return SpecialUnits ? *SpecialUnits : SpecialUnits.emplace();
 }
 
 CustomScenario::CustomScenario(const MapDetails& map) {
@@ -33,7 +42,7 @@ void CustomScenario::Populate(int territoryID, int slot, int initialArmies, bool
         territory.Slot = SlotType(slot);
     }
     if (commander) {
-        territory.SpecialUnits.push_back(Commander::CreateForScenario());
+        territory.EditUnits().push_back(Commander::CreateForScenario());
     }
     Territories[TerritoryIDType(territoryID)] = std::move(territory);
 }
@@ -76,18 +85,21 @@ int CustomScenario::MaxPlayers(bool automaticDistribution) const {
 
 namespace {
 
-/// A scenario's units get their ids and owners when the game starts, so a save keeps only what they are.
-void DoScenarioUnits(SerializeHelper h, const char* name, std::vector<std::shared_ptr<const SpecialUnit>>& units) {
-    if (h.IsSerializing() || h.Xml().FindChild(name)) {
-        h.Collection(name, units, [name](SerializeHelper item, std::shared_ptr<const SpecialUnit>& unit) {
-            item.Attribute(name, unit,
-                           XmlForm{[](const std::shared_ptr<const SpecialUnit>& written) {
-                                       return written->SerializeToString(true);
-                                   },
-                                   [](std::string_view text) -> std::shared_ptr<const SpecialUnit> {
-                                       return SpecialUnit::DeserializeFromString(text, true);
-                                   }});
-        });
+/// A scenario's units get their ids and owners when the game starts, so a save keeps only what they are. A list
+/// that a mod took away is saved as none.
+void DoScenarioUnits(SerializeHelper h, const char* name,
+                     std::optional<std::vector<std::shared_ptr<const SpecialUnit>>>& unitsOpt) {
+    if (h.IsSerializing() ? unitsOpt.has_value() : h.Xml().FindChild(name).has_value()) {
+        h.Collection(name, h.IsSerializing() ? *unitsOpt : unitsOpt.emplace(),
+                     [name](SerializeHelper item, std::shared_ptr<const SpecialUnit>& unit) {
+                         item.Attribute(name, unit,
+                                        XmlForm{[](const std::shared_ptr<const SpecialUnit>& written) {
+                                                    return written->SerializeToString(true);
+                                                },
+                                                [](std::string_view text) -> std::shared_ptr<const SpecialUnit> {
+                                                    return SpecialUnit::DeserializeFromString(text, true);
+                                                }});
+                     });
     }
 }
 

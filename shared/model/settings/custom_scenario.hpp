@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,15 @@ struct CustomScenarioTerritory {
     int InitialArmies = 0;
     /// The slot that owns it; without one it starts neutral.
     std::optional<SlotType> Slot;
-    /// Placeholders, which become real units of the owner when the game starts.
-    std::vector<std::shared_ptr<const SpecialUnit>> SpecialUnits;
+    /// Placeholders, which become real units of the owner when the game starts. Only a mod leaves the list absent;
+    /// the game then places none.
+    std::optional<std::vector<std::shared_ptr<const SpecialUnit>>> SpecialUnits =
+        std::vector<std::shared_ptr<const SpecialUnit>>();
+
+    /// The units of the list, none when it is absent.
+    std::span<const std::shared_ptr<const SpecialUnit>> Units() const;
+    /// The list, made empty first if it is absent.
+    std::vector<std::shared_ptr<const SpecialUnit>>& EditUnits();
 
     std::string FormatArmies(bool capital) const;
     std::string ToString() const;

@@ -59,8 +59,7 @@ CustomScenario MakeScenario(const Definition& definition) {
         }
     }
     const auto place = [&](SpecialUnitKind kind, int territory) {
-        scenario.Territories.at(TerritoryIDType(territory))
-            .SpecialUnits.push_back(SpecialUnit::CreateForScenario(kind));
+        scenario.Territories.at(TerritoryIDType(territory)).EditUnits().push_back(SpecialUnit::CreateForScenario(kind));
     };
     for (const int territory : definition.CommandersOn) {
         place(SpecialUnitKind::Commander, territory);

@@ -35,7 +35,7 @@ ModValue ValueFromLua(const LuaValue& value) {
                 return static_cast<std::int32_t>(held);
             } else {
                 throw ScriptError(
-                    fmt::format("Mod data can hold texts, numbers, Booleans and tables, not a {}", KindName(value)));
+                    fmt::format("Mod data can hold texts, numbers, Booleans and tables, not a {}", LuaTypeName(value)));
             }
         },
         value);

@@ -208,7 +208,7 @@ std::string ImportFromLua_String(const LuaValue& value) {
             } else if constexpr (std::is_floating_point_v<T>) {
                 return NumberText(held);
             } else {
-                return KindName(value);
+                return LuaTypeName(value);
             }
         },
         value);
@@ -220,7 +220,7 @@ TimeSpan ImportFromLua_TimeSpan(const LuaValue& value) {
     }
     const auto* seconds = As<double>(value);
     if (!seconds) {
-        throw std::invalid_argument(fmt::format("Cannot take a {} as a number of seconds", KindName(value)));
+        throw std::invalid_argument(fmt::format("Cannot take a {} as a number of seconds", LuaTypeName(value)));
     }
     const double milliseconds = std::round(*seconds * 1000);
     if (std::isnan(milliseconds) || std::abs(milliseconds) > 9.2e14) {

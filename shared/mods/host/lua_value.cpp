@@ -12,11 +12,18 @@ const LuaValue* HostMap::Find(std::string_view key) const {
 }
 
 std::string KindName(const LuaValue& value) {
-    // Mods read these in messages, so they are the names that Lua gives.
-    static constexpr std::array<const char*, std::variant_size_v<LuaValue>> kNames{
+    // Mods may match on these words in a refusal, so they are kept exactly as they are.
+    static constexpr std::array<const char*, std::variant_size_v<LuaValue>> kKindNames{
+        "null",   "Boolean",      "Int32",       "Byte",     "Single",           "Double",
+        "String", "Dictionary`2", "LuaFunction", "LuaValue", "CallbackFunction", "LuaGlobalPlaceholder"};
+    return kKindNames[value.index()];
+}
+
+std::string LuaTypeName(const LuaValue& value) {
+    static constexpr std::array<const char*, std::variant_size_v<LuaValue>> kLuaTypeNames{
         "nil",    "boolean", "number",   "number",   "number",   "number",
         "string", "table",   "function", "userdata", "function", "global"};
-    return kNames[value.index()];
+    return kLuaTypeNames[value.index()];
 }
 
 }  // namespace quorvel::mods

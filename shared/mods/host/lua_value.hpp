@@ -80,8 +80,10 @@ HostFunctionPtr MakeHostFunction(Function function) {
 });
 }
 
-/// The name that messages give a value's kind: "Double", "String", "Dictionary`2" and so on.
+/// The name that the messages of a value of the wrong kind give it: "Double", "String", "Dictionary`2" and so on.
 std::string KindName(const LuaValue& value);
+/// The name that Lua gives a value's type ("number", "table"), for the game's other messages.
+std::string LuaTypeName(const LuaValue& value);
 
 inline bool IsNil(const LuaValue& value) {
     return std::holds_alternative<std::monostate>(value);

@@ -216,8 +216,11 @@ const ProxyKeys<CustomScenarioTerritory>& ScenarioTerritoryKeys() {
             .Field("InitialArmies", &T::InitialArmies)
             .Field("Slot", &T::Slot)
             .Read("SpecialUnits",
-                  [](T& territory, ProxyContext& context) {
-                      return ExportToLua_List(territory.SpecialUnits,
+                  [](T& territory, ProxyContext& context) -> LuaValue {
+                      if (!territory.SpecialUnits) {
+                          return LuaValue();
+                      }
+                      return ExportToLua_List(*territory.SpecialUnits,
                                               [&](const std::shared_ptr<const SpecialUnit>& unit) {
                                                   return ModProxyRO(unit, context.Script);
                                               });
@@ -225,8 +228,8 @@ const ProxyKeys<CustomScenarioTerritory>& ScenarioTerritoryKeys() {
             .WriteField("InitialArmies", &T::InitialArmies)
             .WriteField("Slot", &T::Slot)
             .Write("SpecialUnits", [](T& territory, const LuaValue& value, ProxyContext& context) {
-                // A territory always has a list; nil empties it.
-                std::vector<std::shared_ptr<const SpecialUnit>> units;
+                // Nil takes the list away; the game then places no units there.
+                std::optional<std::vector<std::shared_ptr<const SpecialUnit>>> units;
                 if (!IsNil(value)) {
                     ProxyCopies copies(context.Script, "SpecialUnit");
                     units = ImportFromLua_List<std::shared_ptr<const SpecialUnit>>(

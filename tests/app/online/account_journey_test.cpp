@@ -21,7 +21,9 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/text/strings.hpp"
+#include "shared/protocol/coins/products.hpp"
 #include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
@@ -217,6 +219,16 @@ TEST_F(AnAccount, MenuShowsTheCoinsAndLevelThatTheServerCountsNow) {
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("1,500"); }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(Game().Ui.Find("CoinsLabel").Get<engine::Label>()->Text(), "1,500");
     EXPECT_EQ(Game().Ui.Find("LevelLabel").GetInChildren<engine::Label>()->Text(), "Level 7");
+
+    // She spends coins on another device while the menu stays open here: the server's word of it shows at once.
+    const auto spent = Ask(Message::PurchaseWithCoinsAsync, SignIn::AuthOpt(), Product::ClientSidePurchaseProductID,
+                           500, std::string("ForSelf"), std::optional<std::string>("KelvPower"));
+    ASSERT_EQ(spent.Value, 1000) << "the server took the coins";
+    ASSERT_NE(Game().Ui.Find("CoinsLabel").Get<engine::Label>(), nullptr) << "the menu is still open";
+    Game().Ui.WaitUntil([&] { return Game().Ui.Find("CoinsLabel").Get<engine::Label>()->Text() == "1,000"; },
+                        TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().Ui.Find("CoinsLabel").Get<engine::Label>()->Text(), "1,000");
+    EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, 1000);
     Look("account-menu-refreshed", [&] { Click("AccountBtn"); });
 }
 

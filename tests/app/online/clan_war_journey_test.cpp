@@ -80,6 +80,29 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     Click(Game().Shown<ClanWarScene>().ActiveTimeslotBtn);
     ClanWarTimeslotScene& bobs = Game().Shown<ClanWarTimeslotScene>();
     EXPECT_EQ(bobs.Rows()[0]->QueuedLabel->PlainText(), "1 opponent queued");
+    Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));
+
+    // While he looks, Ada withdraws on her phone and signs up again: his open screen follows, without a refresh.
+    {
+        const std::string token =
+            Server->Core().Db.Write([&](server::Transaction& db) { return server::Accounts(db).IssueToken(ada); });
+        test::PostClient phone(Server->Port());
+        const Auth login = EncodedAuth("ada@wars.example", token);
+        const int timeslot = bobs.TimeslotID();
+        const auto queuedReads = [&](const std::string& text) {
+            Game().Ui.WaitUntil([&] { return bobs.Rows()[0]->QueuedLabel->PlainText() == text; },
+                                TimeSpan::FromSeconds(20));
+            return bobs.Rows()[0]->QueuedLabel->PlainText();
+        };
+        ASSERT_FALSE(
+            phone.Ask(Message::ClanWarTimeslotSignupAsync, login, timeslot, std::optional<TemplateIDType>()).Error);
+        EXPECT_EQ(queuedReads("0 opponents queued"), "0 opponents queued");
+        EXPECT_NE(Game().Showing<ClanWarTimeslotScene>(), nullptr) << "no wait dialog over it";
+        ASSERT_FALSE(
+            phone.Ask(Message::ClanWarTimeslotSignupAsync, login, timeslot, std::optional<TemplateIDType>(Template))
+                .Error);
+        EXPECT_EQ(queuedReads("1 opponent queued"), "1 opponent queued");
+    }
     Click(bobs.Rows()[0]->SignupOrWithdrawBtn);
     Await();
     Game().Ui.WaitUntil([] { return Sockets::IsConnected(); }, TimeSpan::FromSeconds(20));

@@ -19,8 +19,10 @@
 #include "client/screens/levels/level_openers.hpp"
 #include "client/screens/levels/mine/my_levels_scene.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
+#include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/notifications/in_app_notifications_scene.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -158,6 +160,48 @@ TEST_F(OnlineGames, AnInvitationReachesTheOpenMenuByPush) {
     Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     EXPECT_TRUE(Game().Ui.HasTextContaining("This game is waiting for you to join or decline."));
+}
+
+// The host's list of games, open away from the game, shows at once that an invited player has joined: his seat
+// takes his colour and no longer waits for him.
+TEST_F(OnlineGames, AnInviteeWhoJoinsTakesHisSeatInTheHostsOpenListOfGames) {
+    Start();
+    SignUp("Ada");
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn made = SignUpBrannoc(brannoc);
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Ada and Brannoc and an open seat";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", SignIn::CurrentPlayer().ID)},
+                                            {.InviteString = fmt::format("{}", made.PlayerInstance->ID)},
+                                            {.InviteString = std::string(PlayerInvite::OpenSeat)}};
+    const auto created = Ask(Message::CreateGameAsync, SignIn::AuthOpt(), invites, 0, settings);
+    ASSERT_FALSE(created.Error);
+    Click("Multi-player");
+    // Made on the wire rather than by the form, the game shows once the list is refreshed.
+    Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining("Ada and Brannoc and an open seat"); },
+                        TimeSpan::FromSeconds(20));
+    Await();
+    const auto hints = [this] {
+        std::vector<std::string> texts;
+        for (const MyGamesGame* row : Game().Shown<MainMenuScene>().Owner().GetAllInChildren<MyGamesGame>()) {
+            for (const TooltipTrigger* trigger : row->BoxesContainer->GetAllInChildren<TooltipTrigger>()) {
+                texts.push_back(trigger->Text);
+            }
+        }
+        return texts;
+    };
+    EXPECT_THAT(hints(), testing::Contains("Brannoc: Waiting for this player to join or decline the game"));
+    Look("my-games-invitee-waiting");
+
+    const Auth login = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+    ASSERT_FALSE(
+        brannoc.Ask(Message::AcceptGameAsync, login, created.Value->GameID, std::optional<GameColor>(), false).Error);
+    Game().Ui.WaitUntil([&] { return testing::Value(hints(), testing::Contains("Brannoc")); },
+                        TimeSpan::FromSeconds(20));
+    EXPECT_THAT(hints(), testing::UnorderedElementsAre("Ada", "Brannoc", "Open Seat"));
+    Look("my-games-invitee-joined");
 }
 
 // Two players who write in the lobby's chat at the same moment both see both lines.

@@ -11,6 +11,7 @@
 #include "client/screens/quickmatch/leaderboards_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
+#include "client/shell/notices/toast_manager.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -141,8 +142,13 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     Game().Settle();
     LeaveTheGame();
 
-    // The leaderboards rank Bob above her.
+    // The menu tells her of the achievements that the game earned her; the notices close by themselves.
     BackToMenu();
+    Game().Ui.WaitUntil([this] { return Game().Showing<ToastDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Achievement unlocked: Quickmatch rate"));
+    WaitOutNotices();
+
+    // The leaderboards rank Bob above her.
     QuickmatchScene& after = OpenQuickmatch();
     ASSERT_TRUE(after.LeaderboardsBtn->Owner().IsActiveInHierarchy());
     Click(after.LeaderboardsBtn);

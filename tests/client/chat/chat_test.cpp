@@ -19,8 +19,10 @@
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/viewmodels/live/chat/chat_chunk.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/session/refresh_button_vm.hpp"
 #include "shared/viewmodels/profiles/mini_profile_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/storage/stored_options.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/model/builders.hpp"
@@ -290,6 +292,65 @@ TEST_F(ChatPanelTest, APrivateMessageGoesToItsOwnConversationAndNeverStopsTheBat
     call.Answer(std::vector<GameMessage>{older});
     Settle();
     EXPECT_THAT(Rows(conversation), ElementsAre("m2", "m5", "m6"));
+}
+
+TEST_F(ChatPanelTest, OlderMessagesOfADeletedGameAreToldOfInEveryConversation) {
+    Chat& chat = Build();
+    chat.GetOrCreatePrivateChatTab(Pid(3));
+    // The public side asks for both sides at once; a private conversation asks for its own.
+    const std::tuple<std::size_t, bool, engine::ScreenInfo> conversations[] = {
+        {0, false, test::kDesktopScreen},
+        {2, true, test::kPhoneScreen},
+    };
+    for (const auto& [index, isPrivate, screen] : conversations) {
+        Ui.Resize(screen);
+        ChatTab& tab = *chat.AllChatTabs().at(index);
+        if (isPrivate) {
+            chat.ActivatePrivateChat(Pid(3));
+        }
+        Settle();
+        Ui.Click(tab.RetrieveOlderMessagesButton);
+        Settle();
+        if (isPrivate) {
+            Server.Take(Message::RetrievePrivateMessageHistoryAsync).Fail(ErrorTypes::ServerGameKeyNotFound);
+        } else {
+            Server.Take(Message::RetrieveChatAsync).Fail(ErrorTypes::ServerGameKeyNotFound);
+        }
+        Settle();
+        EXPECT_THAT(AlertText().value_or(""), HasSubstr("the game has been deleted")) << index;
+        EXPECT_TRUE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf()) << index;
+        Click("Okay");
+    }
+}
+
+TEST_F(ChatPanelTest, APrivateLineQuickensTheRefreshesAsAPublicOneDoes) {
+    // The pace is worked out from how long the turn has waited, on the server's clock.
+    ServerTimeVM::GotServerTime(TimeZk::UtcNow(), Stopwatch());
+    auto settings = std::make_shared<GameSettings>(*Links.Settings);
+    settings->RealTimeGame = false;
+    Links.Settings = settings;
+    RefreshButtonVM pace(Links);
+    auto& screen = Push<ChatScreen>();
+    ChatOwner owner = Owner(true);
+    owner.RefreshButton = &pace;
+    Chat& chat = Chat::BuildInto(*screen.Body, Links, owner);
+    Settle();
+    ChatTab& conversation = *chat.GetOrCreatePrivateChatTab(Pid(3)).Contents;
+    // The public side first, as it is open, then the conversation.
+    for (ChatTab* tab : {&PublicTab(chat), &conversation}) {
+        for (int i = 0; i < 20; ++i) {
+            pace.IncrementSpeed();
+        }
+        const float idle = pace.CurrentSpeedInSeconds();
+        if (tab == &conversation) {
+            chat.ActivatePrivateChat(Pid(3));
+        }
+        Settle();
+        SendLine(*tab, "still here");
+        Server.Take(Message::SendChatAsync).Answer(std::vector<GameMessage>{});
+        Settle();
+        EXPECT_LT(pace.CurrentSpeedInSeconds(), idle);
+    }
 }
 
 TEST_F(ChatPanelTest, TheLobbyHasNoPrivateChatAndSpectatorsNoTeam) {

@@ -18,6 +18,7 @@
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "client/ui/widgets/tabs.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -217,6 +218,99 @@ TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationI
     EXPECT_EQ(row.PrivateChatDialog->HighestKnown, 12);
 }
 
+/// Writes to another player from the drawer and fetches the conversation's older messages.
+void TalkPrivately(AGameWithChat& t) {
+    Live& live = t.Open();
+    LiveVM& vm = *live.VM();
+    LiveChat& drawer = *live.ChatDrawer;
+    PlayerIDType other;
+    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
+        if (!vm.Links.IsUs(id)) {
+            other = id;
+        }
+    }
+    GamePlayer& person = vm.Links.GameDetails().Players.at(other);
+    person.Player = GamePlayerPlayer{.PlayerID = other, .DisplayName = "Brannoc"};
+    person.PlayerID = other;
+    person.AIPlayerID.reset();
+    const PlayerIDType us = vm.Links.RequireUs().ID();
+    const auto pm = [&](std::int64_t id, PlayerIDType from, PlayerIDType to) {
+        GameMessage msg = AGameWithChat::Said(id, from, "psst " + std::to_string(id));
+        msg.ToPlayerID = to;
+        return msg;
+    };
+    drawer.OpenPrivateChat(other);
+    t.Advance(500);
+    PrivateChat& chat = drawer.ChatPanel->GetOrCreatePrivateChatTab(other);
+    ChatTab& tab = *chat.Contents;
+    EXPECT_TRUE(tab.NoMessagesState->IsActiveSelf());
+
+    // Written from the drawer, it goes by the row's conversation, which names the other player on its tab.
+    t.Fill(tab.SendChatText, "Truce on the east?");
+    t.Ui.Click(tab.SendChatButton);
+    EXPECT_EQ(t.WaitText(), "Sending private message...");
+    const auto sent = t.Server.Take(Message::SendChatAsync);
+    EXPECT_EQ(std::get<2>(sent.Arguments), "Truce on the east?");
+    EXPECT_EQ(std::get<4>(sent.Arguments), other);
+    sent.Answer(std::vector<GameMessage>{pm(20, us, other)});
+    t.Settle();
+    EXPECT_EQ(tab.SendChatText->Text(), "") << "the box gives up what has gone";
+    EXPECT_FALSE(tab.NoMessagesState->IsActiveSelf());
+    PlayersSummaryPlayerVM& row = PlayersSummaryVM::Of(vm)->FindPlayer(other);
+    ASSERT_NE(row.PrivateChatDialog, nullptr);
+    EXPECT_EQ(row.PrivateChatDialog->HighestKnown, 20);
+    EXPECT_THAT(chat.TabButton->Owner().Require<engine::Button>().Text(), testing::HasSubstr("Brannoc"));
+
+    // Older messages come above, oldest first as the server sends them, and one fetch of a few disables the button.
+    t.Ui.Click(tab.RetrieveOlderMessagesButton);
+    EXPECT_EQ(t.WaitText(), "Getting private message history...");
+    const auto history = t.Server.Take(Message::RetrievePrivateMessageHistoryAsync);
+    EXPECT_EQ(std::get<2>(history.Arguments), 20);
+    history.Answer(std::vector<GameMessage>{pm(11, us, other), pm(12, other, us)});
+    t.Settle();
+    EXPECT_EQ(row.PrivateChatDialog->LowestKnown, 11);
+    EXPECT_EQ(tab.OldestMessageDisplayed().ID, 11);
+    EXPECT_EQ(tab.NumMessagesDisplayed(), 3);
+    EXPECT_FALSE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf());
+}
+
+TEST_F(AGameWithChat, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
+    TalkPrivately(*this);
+}
+
+TEST_F(AGameWithChat, APrivateLineThatShowsANewerTurnRefreshesTheGame) {
+    Live& live = Open();
+    LiveVM& vm = *live.VM();
+    PlayerIDType other;
+    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
+        if (!vm.Links.IsUs(id)) {
+            other = id;
+        }
+    }
+    int refreshes = 0;
+    vm.Refreshed.Add(vm, [&refreshes](const RefreshChanges&) { ++refreshes; });
+    LiveChat& drawer = *live.ChatDrawer;
+    Click("CollapseButton");
+    Advance(500);
+    drawer.ChatPanel->ActivatePrivateChat(other);
+    Settle();
+    ChatTab& conversation = *drawer.ChatPanel->GetOrCreatePrivateChatTab(other).Contents;
+    const int turn = vm.Links.GameDetails().NumberOfTurns;
+    const PlayerIDType us = vm.Links.RequireUs().ID();
+    // An answer of this turn changes nothing; one of a later turn brings the game up to it.
+    for (const auto& [shownTurn, refreshed] : {std::pair{turn, 0}, std::pair{turn + 5, 1}}) {
+        Fill(conversation.SendChatText, "psst");
+        Ui.Click(conversation.SendChatButton);
+        Settle();
+        GameMessage line = Said(30 + shownTurn, us, "psst");
+        line.ToPlayerID = other;
+        line.TurnNumber = shownTurn;
+        Server.Take(Message::SendChatAsync).Answer(std::vector<GameMessage>{line});
+        Settle();
+        EXPECT_EQ(refreshes, refreshed) << shownTurn;
+    }
+}
+
 TEST_F(AGameWithChat, HidesThePlayersWhileTheScreenSaysSoAndTheUKeyTogglesTheAutopilot) {
     Live& live = Open();
     // The players stand in the lower half of the right column.
@@ -324,6 +418,10 @@ TEST(ClockHoverDialogText, TellsWhetherTheBootIsCertain) {
 struct AGameWithChatOnAPhone : AGameWithChat {
     AGameWithChatOnAPhone() : AGameWithChat(test::kPhoneScreen) {}
 };
+
+TEST_F(AGameWithChatOnAPhone, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
+    TalkPrivately(*this);
+}
 
 TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
     Live& live = Open();

@@ -1472,6 +1472,56 @@ TEST_P(NothingToSend, TheAttackDialogShowsAPlainZeroAndNoMark) {
 INSTANTIATE_TEST_SUITE_P(BothSizes, NothingToSend, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
+// A territory of thousands of armies: the numbers of the dialog, in its box and under the ends of its scale, read
+// whole at either size rather than cut at the dialog's edge or shortened.
+TEST_P(NothingToSend, TheAttackDialogOfThousandsShowsItsNumbersWhole) {
+    GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
+    level.ID = TemplateIDType(900052);
+    level.InitialPlayerArmiesPerTerritory = 4321;
+    if (level.CustomScenario) {
+        CustomScenario thousands = *level.CustomScenario;
+        for (auto it = thousands.Territories.begin(); it != thousands.Territories.end(); ++it) {
+            if (it.value().Slot) {
+                it.value().InitialArmies = 4321;
+            }
+        }
+        level.CustomScenario = ClonePtr<CustomScenario>(thousands);
+    }
+    SPEManager::StartLevelWithoutSaveCheck(Stack(), level);
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    PlayPastTheIntro();
+    const auto [ours, neutral] = OursBesideNeutral();
+    ASSERT_GE(Standing().Territories.at(ours).NumArmies.NumArmies(), 1000);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Ui.Advance(TimeSpan::FromSeconds(1));
+    Settle();
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("attack-dialog-thousands-{}.png", GetParam().Size.x));
+    }
+    const int most = static_cast<int>(dialog->Slider->Max());
+    ASSERT_GE(most, 1000);
+    const Rect shown = dialog->Owner().RectTransform().ScreenRect();
+    const auto ticks = dialog->Slider->Owner().RequireInChildren<SliderTickMarks>().Ticks();
+    for (const auto& tick : ticks) {
+        if (!tick.Labelled) {
+            continue;
+        }
+        SCOPED_TRACE(tick.Name);
+        const auto* label = Ui.Find(tick.Name).Get<Label>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Shown().PlainText(), fmt::format("{}", tick.Value)) << "the number whole, not shortened";
+        const Rect at = label->Owner().RectTransform().ScreenRect();
+        EXPECT_GE(at.X, shown.X - 1) << "inside the dialog";
+        EXPECT_LE(at.XMax(), shown.XMax() + 1) << "inside the dialog";
+    }
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
 TEST_F(LiveGame, TheAttackDialogSaysWhetherTheArmiesAttackOrMoveAndKillsNoMoreThanStandThere) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();

@@ -2,12 +2,16 @@
 
 #include <utility>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/platform/application/debug_switches.hpp"
+#include "client/shell/debug/debug_menu.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/utility/image_utility.hpp"
 #include "engine/canvas/label.hpp"
+#include "engine/platform/offscreen_window.hpp"
+#include "shared/foundation/core/logging.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "tests/support/client/test_client.hpp"
 
@@ -47,6 +51,42 @@ TEST_F(DebugTestsTest, TheImageTestMakesPlacesForTheImagesItTakes) {
     EXPECT_EQ(ImagesFor("TestImages_4_3_true_true"), 1u);
     EXPECT_EQ(ImagesFor("TestImages_0_5_false_true"), 0u);
     EXPECT_EQ(WaitText(), std::nullopt);
+}
+
+TEST_F(DebugTestsTest, TheFirstOfTheOneOffWordsActsAlone) {
+    std::vector<std::string> lines;
+    LoggingVM::Init([&lines](std::string_view area, std::string_view message) {
+        if (area == "DebugMenu") {
+            lines.emplace_back(message);
+        }
+    });
+    std::vector<bool> kept;
+    DebugMenu::Installed().SetSnapshotsDebug = [&kept](bool keep) { kept.push_back(keep); };
+
+    DebugWords::Set("gc,tz");
+    DebugTests::RunTyped(Stack());
+    EXPECT_THAT(lines, testing::IsEmpty()) << "the collection comes first, and alone";
+    DebugWords::Set("tz");
+    DebugTests::RunTyped(Stack());
+    EXPECT_THAT(lines, testing::ElementsAre(testing::StartsWith("TZ: Now=")));
+
+    DebugWords::Set("snapshotsdebug_on");
+    DebugTests::RunTyped(Stack());
+    DebugWords::Set("snapshotsdebug_off");
+    DebugTests::RunTyped(Stack());
+    EXPECT_THAT(kept, testing::ElementsAre(true, false));
+
+    Ui.Offscreen().SetFullScreen(true);
+    DebugWords::Set("SetRes_1024x700");
+    DebugTests::RunTyped(Stack());
+    EXPECT_EQ(Ui.Offscreen().Screen().Size, engine::Vector2Int(1024, 700));
+    EXPECT_FALSE(Ui.Offscreen().IsFullScreen());
+    Settle();
+    for (const char* unreadable : {"SetRes_1024", "SetRes_widex700", "SetRes_0x700"}) {
+        DebugWords::Set(unreadable);
+        EXPECT_ANY_THROW(DebugTests::RunTyped(Stack())) << unreadable;
+    }
+    EXPECT_EQ(Ui.Offscreen().Screen().Size, engine::Vector2Int(1024, 700));
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ public:
     void SetTextInput(const std::optional<TextInputState>&) override {}
     void SetFullScreen(bool) override {}
     bool IsFullScreen() const override { return false; }
+    void SetWindowedSize(Vector2Int) override {}
 };
 
 // A screen that closes frees its objects after its last frame; what they held on the device must not wait for a

@@ -68,6 +68,28 @@ TEST_F(AutoGames, ASeriesAlwaysHasOneGameOpenAndTheNextOpensWhenItFills) {
     EXPECT_THAT(Client->Ask(Message::GetOpenGamesAsync, Ann.Login()).Require().Games, SizeIs(1));
 }
 
+TEST_F(AutoGames, APlayerWhoArrivesAfterTheGameFilledIsSeatedInTheSeriesNextGame) {
+    const GameIDType first = Open(Ann);
+    TakeSeat(Ann, first);
+    TakeSeat(Bob, first);
+    TakeSeat(Cat, first);
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    const auto joined = Client->Ask(Message::AcceptOpenSeatAsync, dan.Login(), first, std::optional<GameColor>(),
+                                    NoTeam, std::optional<SlotType>(), false);
+    ASSERT_FALSE(joined.Error);
+    ASSERT_TRUE(joined.Value->RedirectedToGame);
+    const GameIDType next = *joined.Value->RedirectedToGame;
+    EXPECT_NE(next, first);
+    EXPECT_EQ(next, Open(dan));
+    EXPECT_TRUE(Details(dan, next).Players.contains(dan.ID));
+    EXPECT_FALSE(Details(Ann, first).Players.contains(dan.ID));
+
+    // One who is in the game already is not sent on.
+    EXPECT_SERVER_ERROR(Client->Ask(Message::AcceptOpenSeatAsync, Ann.Login(), first, std::optional<GameColor>(),
+                                    NoTeam, std::optional<SlotType>(), false),
+                        InvalidGameState);
+}
+
 // The rules of a series are read by the version that kept them: a newer server's are refused rather than read short.
 TEST_F(AutoGames, ASeriesWhoseRulesANewerServerKeptOpensNoGame) {
     Core().Db.Write([](server::Transaction& db) {

@@ -11,9 +11,11 @@
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
+#include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
@@ -21,6 +23,7 @@
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
+#include "tests/server/community/map_files.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
 namespace quorvel::test {
@@ -102,7 +105,8 @@ protected:
             if (change) {
                 change(stored);
             }
-            server::SettleGameEnd(db, stored);
+            server::Coins coins(db);
+            server::SettleGameEnd(db, coins, stored);
         });
     }
 
@@ -173,6 +177,83 @@ TEST_F(GameEnd, TheWinnerEarnsPointsFromTheLoserOnceAndReachesTheNextLevel) {
     });
     EXPECT_THAT(Window(Ann, game).PointsEarned, SizeIs(2));
     EXPECT_EQ(Record(Ann).PointsThisLevel, 950 + 100);
+}
+
+TEST_F(GameEnd, TheWinnersNoticesComeWithTheGameAndTheGamesListUntilTheyAreSeen) {
+    const GameIDType game = WonByAnn();
+    const auto latest = [&](const Account& who) {
+        return Client->Ask(Message::GetLatestGameInfoAuthenticatedAsync, who.Login(), game).Require().Toasts;
+    };
+    const auto links = [&](const Account& who) {
+        return Client->Ask(Message::GetGameLinksAsync, who.Login(), game).Require().ToastsOpt;
+    };
+    const auto list = [&](const Account& who) {
+        return Client->Ask(Message::GetMyGamesAsync, who.Login(), MyGamesFilters(), false, 0, false, false)
+            .Require()
+            .Toasts;
+    };
+    const std::optional<Toasts> toasts = latest(Ann);
+    ASSERT_TRUE(toasts.has_value());
+    ASSERT_THAT(toasts->UnseenToasts, testing::Not(IsEmpty()));
+    EXPECT_TRUE(std::holds_alternative<ToastDataPointAward>(*toasts->UnseenToasts[0].Data));
+    EXPECT_EQ(toasts->UnseenToasts[0].GameID, game);
+    for (const std::optional<Toasts>& same : std::vector{links(Ann), list(Ann)}) {
+        ASSERT_TRUE(same.has_value());
+        EXPECT_EQ(same->UnseenToasts.size(), toasts->UnseenToasts.size());
+    }
+    EXPECT_EQ(latest(Bob), std::nullopt) << "the loser was given nothing";
+    EXPECT_EQ(links(Bob), std::nullopt);
+
+    std::vector<std::int64_t> seen;
+    for (const Toast& toast : toasts->UnseenToasts) {
+        seen.push_back(toast.ID);
+    }
+    ASSERT_FALSE(Client->Ask(Message::AcknowledgeToastAsync, Ann.Login(), seen).Error);
+    EXPECT_EQ(latest(Ann), std::nullopt);
+    EXPECT_EQ(list(Ann), std::nullopt);
+}
+
+TEST_F(GameEnd, EachLevelReachedIsToldApartWithTheMapsThatItUnlocks) {
+    WriteMapList(
+        Data.Path() / "files",
+        std::vector{
+            MapInfo{.CreatorName = "Ida",
+                    .FamilyID = MapFamilyIDType(31),
+                    .MapID = MapIDType(310),
+                    .Name = "Fjords",
+                    .UnlockLevel = 2,
+                    .VisionRevision = 4},
+            MapInfo{.FamilyID = MapFamilyIDType(32), .MapID = MapIDType(320), .Name = "Steppe", .UnlockLevel = 3},
+            MapInfo{.FamilyID = MapFamilyIDType(33), .MapID = MapIDType(330), .Name = "Atolls", .UnlockLevel = 4}});
+    // Enough for levels 2 and 3, not for 4.
+    const int pointsToLevel3 = PointValues::Get(1).Points + PointValues::Get(2).Points;
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account ann = accounts.Get(Ann.ID);
+        ann.Player.PointsThisLevel = pointsToLevel3 - 100;
+        accounts.Save(ann);
+    });
+    WonByAnn();
+    ASSERT_EQ(Record(Ann).Level, 3);
+
+    std::vector<ToastDataLevelUp> levelUps;
+    for (const Toast& toast : ToastsOf(Ann).UnseenToasts) {
+        if (const auto* levelUp = std::get_if<ToastDataLevelUp>(&*toast.Data)) {
+            levelUps.push_back(*levelUp);
+        }
+    }
+    ASSERT_THAT(levelUps, SizeIs(2));
+    EXPECT_EQ(levelUps[0].NewLevel, 2);
+    ASSERT_THAT(levelUps[0].MapsUnlocked, SizeIs(1));
+    const UnlockedMapInfo& fjords = levelUps[0].MapsUnlocked[0];
+    EXPECT_EQ(fjords.Name, "Fjords");
+    EXPECT_EQ(fjords.CreatorName, "Ida");
+    EXPECT_EQ(fjords.FamilyID, MapFamilyIDType(31));
+    EXPECT_EQ(fjords.MapID, MapIDType(310));
+    EXPECT_EQ(fjords.VisionRevision, 4);
+    EXPECT_EQ(levelUps[1].NewLevel, 3);
+    ASSERT_THAT(levelUps[1].MapsUnlocked, SizeIs(1));
+    EXPECT_EQ(levelUps[1].MapsUnlocked[0].Name, "Steppe");
 }
 
 TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinner) {
@@ -255,6 +336,74 @@ TEST_F(GameEnd, AnEntryFeeIsTakenFromBothPlayersAndThePrizeItMakesGoesToTheWinne
     ASSERT_FALSE(Client->Ask(Message::DeleteGameFromLobbyAsync, Ann.Login(), waiting).Error);
     EXPECT_EQ(balance(Ann), ann + 7 - 11) << "the deleted game's coins came back; the game being played keeps its";
     EXPECT_EQ(balance(Bob), bob - 20);
+}
+
+TEST_F(GameEnd, EveryoneWhoPlayedAFogGameIsToldOnceThatItsFogHasLifted) {
+    const auto notices = [&](const Account& who) {
+        std::vector<InAppNotification> found;
+        auto reply = Client->Ask(Message::GetInAppNotificationsAsync, who.Login(), 0, 20);
+        for (InAppNotification& notice : reply.Require().Notifications) {
+            if (notice.Subject.find("fog game") != std::string::npos) {
+                found.push_back(std::move(notice));
+            }
+        }
+        return found;
+    };
+    const auto played = [&](GameFogLevel fog, const std::string& name) {
+        GameStartSettings settings = Rules();
+        settings.FogLevel = fog;
+        settings.Name = name;
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, settings);
+        Accept(Bob, game);
+        EXPECT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+        EXPECT_EQ(StateOf(Ann, game), GameState::Finished);
+        return game;
+    };
+
+    played(GameFogLevel::NoFog, "Open skies");
+    EXPECT_THAT(notices(Ann), IsEmpty()) << "a game without fog has nothing to lift";
+
+    const GameIDType foggy = played(GameFogLevel::Foggy, "Mist");
+    for (const Account* who : {&Ann, &Bob}) {
+        const std::vector<InAppNotification> told = notices(*who);
+        ASSERT_THAT(told, SizeIs(1)) << who->Email << ", the loser too";
+        EXPECT_EQ(told[0].Subject, "The fog game Mist has finished");
+        EXPECT_EQ(told[0].DataObject()["Url"], fmt::format("/MultiPlayer?GameID={}", foggy.GetValue()));
+    }
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame again = store.Load(foggy);
+        store.Save(again);
+    });
+    EXPECT_THAT(notices(Ann), SizeIs(1)) << "saving the finished game again tells no one twice";
+}
+
+// Each movement of a coin game's coins reaches the mover's own devices at once with the balance it leaves, and no
+// one else's: the fee its creator pays, the fee of one who joins, and the prize at its end.
+TEST_F(GameEnd, TheCoinsThatAGameMovesAreToldToEachPlayersOwnDevicesWithTheirBalance) {
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Coins(db).Grant(Ann.ID, 100, server::CoinMovement::FreeGift);
+        server::Coins(db).Grant(Bob.ID, 100, server::CoinMovement::FreeGift);
+    });
+    SocketClient annsDevice(Port(), Ann.Cookie());
+    SocketClient bobsDevice(Port(), Bob.Cookie());
+    const auto told = [](SocketClient& device) -> std::optional<int> {
+        const std::optional<nlohmann::json> news = NextGenericDown(device);
+        if (!news || news->at("command") != "CoinsChanged") {
+            return std::nullopt;
+        }
+        return news->at("Coins").get<int>();
+    };
+    GameStartSettings paid = Ranked();
+    paid.CoinEntryFee = 10;
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)}, paid);
+    EXPECT_EQ(told(annsDevice), 89) << "the creator's fee and the cost of making the game";
+    Accept(Bob, game);
+    EXPECT_EQ(told(bobsDevice), 90);
+    ASSERT_FALSE(Client->Ask(Message::SurrenderAsync, Bob.Login(), game, true, false).Error);
+    EXPECT_EQ(told(annsDevice), 89 + 18) << "the prize";
+    EXPECT_FALSE(NextGenericDown(annsDevice, std::chrono::milliseconds(300))) << "told once of each movement";
+    EXPECT_FALSE(NextGenericDown(bobsDevice, std::chrono::milliseconds(300))) << "nor of the other's coins";
 }
 
 TEST_F(GameEnd, AGameEndedByVoteGivesNoPointsButCountsAsPlayed) {

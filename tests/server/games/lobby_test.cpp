@@ -10,6 +10,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
 #include "shared/protocol/progress/point_values.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
@@ -210,6 +211,79 @@ TEST_F(Lobby, AnOpenSeatIsTakenOnlyByAPlayerWhoMeetsWhatTheHostDemands) {
     EXPECT_FALSE(offered(Ann)) << "nor one that they are in";
     ASSERT_FALSE(take(Bob).Error);
     EXPECT_EQ(StateOf(Bob, game), GameState::Playing);
+}
+
+TEST_F(Lobby, TheOpenGamesLeaveOutAndCountThoseWhoseBootRatePrerequisiteTheReaderFails) {
+    using ID = OpenSeatPrerequisiteEnum;
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(Ann.ID);
+        account.Player.Flags.Enable(PlayerFlags::CanUseOpenSeatPrerequisites);
+        accounts.Save(account);
+    });
+    const auto withDemand = [&](std::vector<OpenSeatPrerequisite> demands) {
+        GameStartSettings settings = Rules();
+        settings.OpenSeatPrerequisites = std::move(demands);
+        return Create(Ann, {InviteOf(Ann, TeamIDType(0)), Open(TeamIDType(0)), AI(TeamIDType(1)), AI(TeamIDType(1))},
+                      settings);
+    };
+    const GameIDType strict = withDemand({OpenSeatPrerequisite::Max(ID::BootPercentage, 10)});
+    const GameIDType lenient = withDemand({OpenSeatPrerequisite::Max(ID::BootPercentage, 50)});
+    const GameIDType levelled = withDemand({OpenSeatPrerequisite::MinMax(ID::Level, 99, std::nullopt)});
+    const auto listed = [&] {
+        const GetOpenGamesResult open = Client->Ask(Message::GetOpenGamesAsync, Bob.Login()).Require();
+        std::vector<GameIDType> ids;
+        for (const GameInfo& game : open.Games) {
+            ids.push_back(game.GameID);
+        }
+        return std::pair{ids, open};
+    };
+
+    auto [clean, cleanReply] = listed();
+    EXPECT_THAT(clean, testing::UnorderedElementsAre(strict, lenient, levelled)) << "no boots, nothing hidden";
+    EXPECT_EQ(cleanReply.GamesSkippedDueToBootPrereq, 0);
+
+    // One boot in five finished games: 20%.
+    Core().Db.Write([&](server::Transaction& db) {
+        for (int game = 1; game <= 5; ++game) {
+            db.Execute("INSERT INTO games_played (account, game, real_time, booted, finished) VALUES (?, ?, 0, ?, ?)",
+                       {std::int64_t{Bob.ID.GetValue()}, std::int64_t{1000 + game}, std::int64_t{game == 1 ? 1 : 0},
+                        std::int64_t{game}});
+        }
+    });
+    auto [booted, bootedReply] = listed();
+    EXPECT_THAT(booted, testing::UnorderedElementsAre(lenient, levelled))
+        << "only the boot rate hides a game; other prerequisites are told when joining";
+    EXPECT_EQ(bootedReply.BootPercentage, 20);
+    EXPECT_EQ(bootedReply.GamesSkippedDueToBootPrereq, 1);
+    EXPECT_EQ(bootedReply.GamesSkippedMessageOpt(), "1 game is being hidden due to your 20% boot rate");
+}
+
+TEST_F(Lobby, CreatingAGameOrTakingASeatEndsAVacationAndSaysSo) {
+    const auto onVacation = [&](const Account& who) {
+        return Core()
+            .Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID); })
+            .Player.IsOnVacation();
+    };
+    const std::vector<PlayerInvite> seats = {InviteOf(Ann, TeamIDType(0)), Open(TeamIDType(0)), AI(TeamIDType(1)),
+                                             AI(TeamIDType(1))};
+    const auto create = [&] { return Client->Ask(Message::CreateGameAsync, Ann.Login(), seats, 0, Rules()).Require(); };
+    EXPECT_FALSE(create().VacationEnded) << "no vacation to end";
+
+    ASSERT_FALSE(Client->Ask(Message::ChangeVacationStatusAsync, Ann.Login(), 10).Error);
+    ASSERT_TRUE(onVacation(Ann));
+    const CreateGameReturn created = create();
+    EXPECT_TRUE(created.VacationEnded);
+    EXPECT_FALSE(onVacation(Ann));
+
+    ASSERT_FALSE(Client->Ask(Message::ChangeVacationStatusAsync, Bob.Login(), 10).Error);
+    const AcceptOpenSeatReturn joined =
+        Client
+            ->Ask(Message::AcceptOpenSeatAsync, Bob.Login(), created.GameID, std::optional<GameColor>(), TeamIDType(0),
+                  std::optional<SlotType>(), false)
+            .Require();
+    EXPECT_TRUE(joined.EndedVacation);
+    EXPECT_FALSE(onVacation(Bob));
 }
 
 TEST_F(Lobby, APrerequisiteIsMetWithinItsBoundsAndAWinRateThatIsNotKnownMeetsNoMinimum) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include "server/games/store/game_store.hpp"
 #include "server/games/timers/game_timers.hpp"
@@ -10,6 +11,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/orders/placement_orders.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
@@ -17,6 +19,7 @@
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
 
@@ -347,6 +350,41 @@ TEST_F(Play, APlayerBootsAnotherPastTheDirectBootTime) {
     EXPECT_EQ(after.Game.NumberOfTurns, 1);
     ASSERT_FALSE(Client->Ask(Message::TakeOverForAIAsync, Bob.Login(), game).Error);
     EXPECT_FALSE(Stored(game).Game.Players.at(Bob.ID).HumanTurnedIntoAI);
+}
+
+TEST_F(Play, ABootedPlayerIsDueTheSurrenderTutorialUntilTheyFinishIt) {
+    Settings.GameTimerInterval = std::chrono::milliseconds(0);
+    Restart();
+    ManualClock clock(TimeZk::UtcNow());
+    GameStartSettings settings = Foggy();
+    settings.DirectBootTime = TimeSpan::FromHours(12);
+    settings.AutoBootTime = TimeSpan::FromDays(1);
+    const GameIDType game = Started(settings);
+    const auto pending = [&](const Account& who) {
+        return Client
+            ->Ask(Message::SignInAsync, who.Login(), false, false, false, Platform::Tests,
+                  std::optional<PlayerIDType>())
+            .Require()
+            .PlayerInstance->PendingSurrenderTutorial;
+    };
+    EXPECT_EQ(pending(Bob), std::nullopt);
+    EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+    clock.Advance(TimeSpan::FromHours(25));
+    server::CheckGameTimers(Core());
+    ASSERT_EQ(Stored(game).Game.Players.at(Bob.ID).State, GamePlayerState::Booted);
+
+    // Booted in the first turn of a game of days: the tutorial that reminds of notifications.
+    const std::optional<std::string> due = pending(Bob);
+    ASSERT_TRUE(due.has_value());
+    const nlohmann::json told = nlohmann::json::parse(*due);
+    EXPECT_EQ(told.at("logturns"), 0);
+    EXPECT_EQ(told.at("rt"), false);
+    EXPECT_TRUE(told.contains("BootPercentage"));
+    EXPECT_TRUE(told.contains("TimesBooted"));
+    EXPECT_EQ(pending(Ann), std::nullopt) << "the one who played is not told";
+
+    ASSERT_FALSE(Client->Ask(Message::CompletedSurrenderTutorialAsync, Bob.Login(), 2).Error);
+    EXPECT_EQ(pending(Bob), std::nullopt);
 }
 
 TEST_F(Play, TheGameEndsWhenEveryHumanVotesAndASurrenderNeedsTheOthersAcceptance) {

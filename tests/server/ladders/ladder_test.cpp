@@ -159,7 +159,23 @@ TEST_F(LaddersTest, TheServerPairsTwoPlayersWhoJoinedTheOneVersusOneLadderAndThe
 
     // Both go on playing the ladder, so the game that ended makes room for the next.
     MakeLadderGames(Core());
-    EXPECT_THAT(PageFor(ann, kOneVersusOne).Games, SizeIs(2));
+    const LadderPage again = PageFor(ann, kOneVersusOne);
+    EXPECT_THAT(again.Games, SizeIs(2));
+
+    // Each is told where their games put them.
+    const auto ladderNotices = [&](const Account& who) {
+        std::vector<std::string> subjects = NoticeSubjects(who);
+        std::erase_if(subjects, [](const std::string& subject) { return !subject.ends_with(" ladder"); });
+        return subjects;
+    };
+    EXPECT_THAT(ladderNotices(ann), ElementsAre("You are now ranked 1st on the 1 v 1 ladder"));
+    EXPECT_THAT(ladderNotices(bob), ElementsAre("You are now ranked 2nd on the 1 v 1 ladder"));
+    const auto next =
+        std::ranges::find_if(again.Games, [](const LadderGameInfo& info) { return !info.Game.FinishedOn; });
+    ASSERT_NE(next, again.Games.end());
+    GiveUp(ann, next->Game.GameID);
+    EXPECT_EQ(ladderNotices(bob).front(), "You moved up to 1st on the 1 v 1 ladder");
+    EXPECT_EQ(ladderNotices(ann).front(), "You moved down to 2nd on the 1 v 1 ladder");
 }
 
 TEST_F(LaddersTest, EachTeamPlaysAsManyGamesAtOnceAsItAskedForAndNeverTwoAgainstOneOpponent) {

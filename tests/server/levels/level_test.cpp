@@ -5,7 +5,9 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/requests/level_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
@@ -87,6 +89,25 @@ TEST_F(Levels, ResultsAreRecordedOnceForEachGameAndOnlyOnLevelsThatCount) {
     EXPECT_EQ(Client->Ask(Message::GetSavedGameAsync, Bob.Login(), saved).Require(), "<body/>");
     EXPECT_TRUE(Client->Ask(Message::GetSavedGameAsync, Cat.Login(), saved).Is(ErrorTypes::PermissionDenied));
     EXPECT_TRUE(Client->Ask(Message::GetSavedGameAsync, Cat.Login(), saved + 1).Is(ErrorTypes::SavedGameKeyNotFound));
+}
+
+TEST_F(Levels, ANewRecordOnACommunityLevelIsNewsToItsMakerAndToWhoeverHeldItBefore) {
+    const TemplateIDType level = Level("Ridge");
+    const std::string url = fmt::format("/SinglePlayer/Level?ID={}", level.GetValue());
+    Record(Bob, level, RecordSPEType::Win, 9, "bob-1").Require();
+    EXPECT_THAT(NoticeSubjects(Ann), ElementsAre("Bob set a new record on your level Ridge: won in 9 turns"));
+    EXPECT_THAT(NoticeSubjects(Bob), testing::IsEmpty()) << "there was no record to take";
+
+    Record(Cat, level, RecordSPEType::Win, 12, "cat-1").Require();
+    EXPECT_THAT(NoticeSubjects(Ann), testing::SizeIs(1)) << "a slower win sets no record";
+    Record(Cat, level, RecordSPEType::Win, 1, "cat-2").Require();
+    EXPECT_THAT(NoticeSubjects(Bob), ElementsAre("Cat took your record on the level Ridge: won in 1 turn"));
+    EXPECT_EQ(NoticeSubjects(Ann).front(), "Cat set a new record on your level Ridge: won in 1 turn");
+    auto notices = Client->Ask(Message::GetInAppNotificationsAsync, Bob.Login(), 0, 20);
+    EXPECT_EQ(notices.Require().Notifications.at(0).DataObject()["Url"], url);
+
+    Record(Cat, BuiltInTemplate::First, RecordSPEType::Win, 1, "cat-3").Require();
+    EXPECT_THAT(NoticeSubjects(Cat), testing::IsEmpty()) << "the levels of the game itself have no maker to tell";
 }
 
 TEST_F(Levels, ADevicesProgressIsMergedIntoTheServersAndKeptOnlyForLevelsThatCount) {

@@ -276,8 +276,14 @@ TEST_F(DesignedMaps, OnlyThoseWhoLookAfterTheMapsPublishThemAndAPublishedOneStay
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::RequestPublic);
 
     MakeMapAdmin(Bob);
+    SocketClient annsDevice(Port(), Ann.Cookie());
     move(Bob, MapState::Public).ThrowIfError();
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
+    // The designer's open page hears of it at once; her own moves she made herself.
+    const std::optional<nlohmann::json> told = NextGenericDown(annsDevice);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->at("command"), "MapChanged");
+    EXPECT_EQ(told->at("MapFamilyID"), family.ID.GetValue());
     EXPECT_TRUE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().DateMadePublic.has_value());
     EXPECT_TRUE(move(Ann, MapState::Development).Is(ErrorTypes::CannotChangeModeOfPublicMap));
     EXPECT_TRUE(

@@ -13,6 +13,7 @@
 #include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/protocol/messaging/message_extras.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -163,6 +164,39 @@ TEST_F(Operator, NoAccountIsGivenTheNumberThatClientsKnowAsTheCreators) {
         server::SequencesAfterHighestIds(db);
     });
     EXPECT_EQ(MakeAccount("cat@example.org", "Cat").ID.GetValue(), Constants::RootPlayerID.GetValue() + 1);
+}
+
+TEST_F(Operator, AnnouncesToEveryPlayerWithEachReplyUntilTheAnnouncementEnds) {
+    ManualClock clock(TimeZk::UtcNow());
+    // What the server information of a reply says, once every process has had the time to read it again.
+    const auto announced = [&]() -> std::optional<std::string> {
+        clock.Advance(TimeSpan::FromSeconds(31));
+        BinaryIO writer = FrameHeader{Message::GetForumsAsync.Type, 99}.StartFrame();
+        MessageExtrasUp up;
+        writer.Bare(up);
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        return extras && extras->ServerInfo ? extras->ServerInfo->AnnouncementString : std::nullopt;
+    };
+    EXPECT_EQ(announced(), std::nullopt);
+
+    EXPECT_THAT(Do({"--announce", "Maintenance <i>tonight</i> at 22:00.<br/>See <a href=\"/Forum\">the forum</a>."}),
+                HasSubstr("Announcement 1"));
+    EXPECT_EQ(announced(), "1|Maintenance <i>tonight</i> at 22:00.<br/>See <a href=\"/Forum\">the forum</a>.");
+    // Devices read it as markup, so what is not is refused, and the announcement stays as it was.
+    for (const std::string& refused :
+         {std::string("Maintenance <i>tonight"), std::string("  "), std::string(1001, 'a')}) {
+        EXPECT_NE(Run({"--announce", refused}).Status, 0) << refused;
+    }
+    EXPECT_THAT(announced(), testing::Optional(StartsWith("1|")));
+
+    Do({"--announce", "Back up."});
+    EXPECT_EQ(announced(), "2|Back up.") << "a new number, which devices show again";
+    Do({"--end-announcement"});
+    EXPECT_EQ(announced(), std::nullopt);
+    Do({"--announce", "Next season starts."});
+    EXPECT_EQ(announced(), "3|Next season starts.") << "numbers go on past an end";
 }
 
 TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {

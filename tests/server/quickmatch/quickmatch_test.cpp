@@ -292,7 +292,8 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
     const QuickmatchPlayerSettings unlocked = SettingsOf(Ann);
     EXPECT_EQ(unlocked.TemplateRankUnlocked, 2);
     EXPECT_THAT(unlocked.TemplatesDict(), ElementsAre(Pair(First, kOn), Pair(Second, kOn)));
-    const Toasts told = Core().Db.Read([&](server::Transaction& db) { return server::UnseenToasts(db, Ann.ID); });
+    const Toasts told =
+        Core().Db.Read([&](server::Transaction& db) { return server::UnseenToasts(Core().Options, db, Ann.ID); });
     const auto templateToast = std::ranges::find_if(told.UnseenToasts, [](const Toast& toast) {
         return toast.Data && std::holds_alternative<ToastDataTemplateUnlocked>(*toast.Data);
     });

@@ -122,6 +122,25 @@ TEST_F(TournamentsTest, ANewPlayersRecordLetsThemJoinTournamentsAndMakeAFewPriva
               0);
 }
 
+TEST_F(TournamentsTest, TheListsDrawTheMapAtTheRevisionItIsPlayedAt) {
+    MapDetails revised = GridMap(Map->Territories.size());
+    revised.ID = MapIDType(kGridMap.GetValue() + 1);
+    revised.VisionRevision = 3;
+    WriteMap(Data.Path() / "files", revised);
+    const Account& ann = People[0];
+    GameStartSettings settings = Rules();
+    settings.Name = "Revised cup";
+    settings.MapID = revised.ID;
+    const auto created = Client->Ask(Message::CreateTournamentAsync, ann.Login(), std::vector{ann.ID}, settings,
+                                     TournamentType::SingleElimination, 1, 2, 2, false, 1, true,
+                                     std::optional<std::string>(), TimeSpan::FromHours(2));
+    ASSERT_FALSE(created.Error);
+    auto mine = Client->Ask(Message::GetMyTournamentsAsync, ann.Login(),
+                            MyTournamentsFilter{MyTournamentsFilterType::All, 30, MyTournamentsSort::Age}, 0);
+    ASSERT_THAT(mine.Require().Tournaments, SizeIs(1));
+    EXPECT_EQ(mine.Require().Tournaments[0].MapRev, 3);
+}
+
 TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
     const int id = Create(ann, TournamentType::SingleElimination, 2, true);
@@ -185,6 +204,12 @@ TEST_F(TournamentsTest, AnEliminationIsPlayedRoundByRoundInRealGamesToItsWinner)
 
 TEST_F(TournamentsTest, EachPlayerIsToldAtOnceThatTheirNextGameHasBegunAndEveryoneWhoIsChampion) {
     const auto& [ann, bob, cat, dan] = std::tie(People[0], People[1], People[2], People[3]);
+    // Each finished game of the fog also leaves a notice of its own; these are the tournament's.
+    const auto tournamentNotices = [&](const Account& who) {
+        std::vector<std::string> subjects = NoticeSubjects(who);
+        std::erase_if(subjects, [](const std::string& subject) { return subject.starts_with("The fog game "); });
+        return subjects;
+    };
     const int id = Create(ann, TournamentType::SingleElimination, 2, true);
     for (const Account& who : {bob, cat, dan}) {
         Join(who, id);
@@ -196,7 +221,7 @@ TEST_F(TournamentsTest, EachPlayerIsToldAtOnceThatTheirNextGameHasBegunAndEveryo
 
     const std::string firstRound = "Your round 1 game in the tournament Spring cup has begun";
     for (const Account& who : People) {
-        EXPECT_THAT(NoticeSubjects(who), testing::ElementsAre(firstRound)) << who.Email;
+        EXPECT_THAT(tournamentNotices(who), testing::ElementsAre(firstRound)) << who.Email;
     }
     const std::optional<nlohmann::json> pushed = NextNotice(bobsDevice);
     ASSERT_TRUE(pushed);
@@ -217,12 +242,12 @@ TEST_F(TournamentsTest, EachPlayerIsToldAtOnceThatTheirNextGameHasBegunAndEveryo
     t = Details(ann, id);
     const std::string final = "Your round 2 game in the tournament Spring cup has begun";
     EXPECT_EQ(NextNotice(bobsDevice)->at("Subject"), final);
-    EXPECT_EQ(NoticeSubjects(cat).front(), firstRound);
+    EXPECT_EQ(tournamentNotices(cat).front(), firstRound);
     Lose(t.Games[2], bob.ID);
     Details(ann, id);
     const std::string ended = "The tournament Spring cup has ended: Bob is champion";
-    EXPECT_THAT(NoticeSubjects(ann), testing::ElementsAre(ended, final, firstRound));
-    EXPECT_THAT(NoticeSubjects(dan), testing::ElementsAre(ended, firstRound));
+    EXPECT_THAT(tournamentNotices(ann), testing::ElementsAre(ended, final, firstRound));
+    EXPECT_THAT(tournamentNotices(dan), testing::ElementsAre(ended, firstRound));
 }
 
 TEST_F(TournamentsTest, AFreePassSendsALoneSideOn) {

@@ -444,9 +444,9 @@ struct Scenario : SettingsTable {
         t.TerritoryID = Tid(territory);
         t.InitialArmies = armies;
         t.Slot = slot ? std::optional(SlotType(*slot)) : std::nullopt;
-        t.SpecialUnits.clear();
+        t.EditUnits().clear();
         if (commander) {
-            t.SpecialUnits.push_back(Commander::CreateForScenario());
+            t.EditUnits().push_back(Commander::CreateForScenario());
         }
     }
 };
@@ -504,8 +504,8 @@ TEST_F(Scenario, PlacesCommandersOnePerSlotAndInMultiPlayerInEverySlot) {
     Place(3, std::nullopt, 3, true);
     EXPECT_EQ(Check("CustomScenario"), Throws(ErrorTypes::NeutralCannotHaveCommander));
     Place(3, 1, 3, true);
-    At(3).SpecialUnits.push_back(At(3).SpecialUnits.front());
-    At(3).SpecialUnits.push_back(At(3).SpecialUnits.front());
+    At(3).EditUnits().push_back(At(3).Units().front());
+    At(3).EditUnits().push_back(At(3).Units().front());
     EXPECT_EQ(Check("CustomScenario"), Throws(ErrorTypes::SlotCannotHaveMoreThanThreeSpecialUnits));
 }
 

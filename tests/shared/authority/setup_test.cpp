@@ -134,7 +134,8 @@ TEST_F(NewGame, AnAIsColourNeverReadsAsNeutralWhileOthersAreFree) {
 TEST_F(NewGame, ALevelPlacesItsUnitsAndDressesItsSeats) {
     UseScenario();
     Rules.Commanders = true;
-    Rules.CustomScenario->Territories.at(Tid(3)).SpecialUnits = {Boss1::CreateForScenario()};
+    Rules.CustomScenario->Territories.at(Tid(3)).SpecialUnits =
+        std::vector<std::shared_ptr<const SpecialUnit>>{Boss1::CreateForScenario()};
     Rules.SetCard(CardGameBomb(2, 0, 1, 0));
     Rules.SinglePlayerLevelData = {.SetNames = {{SlotType(0), "Ignored"}, {SlotType(1), "Warlord"}},
                                    .SetColors = {{SlotType(1), 9}},

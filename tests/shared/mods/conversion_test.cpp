@@ -50,8 +50,8 @@ TEST(LuaConversion, TurnsNumbersAndTextsIntoIntegersAsModsExpect) {
         {std::string("4.0"), "Found string of (4.0), expected Integer"},
         {std::string("1e3"), "Found string of (1e3), expected Integer"},
         {std::string(""), "Found string of (), expected Integer"},
-        {true, "Found boolean, expected integer"},
-        {Table({}), "Found table, expected integer"},
+        {true, "Found Boolean, expected integer"},
+        {Table({}), "Found Dictionary`2, expected integer"},
         {LuaValue(), "Found nil, expected integer"},
     };
     for (const auto& [value, message] : refused) {
@@ -64,10 +64,10 @@ TEST(LuaConversion, WrapsBytesAndKeepsEveryOtherKindApart) {
              {255.0, 255}, {256.0, 0}, {-1.0, 255}, {300.7, 44}, {-1.5, 255}, {1e12, 255}}) {
         EXPECT_EQ(ImportFromLua_Byte(value), byte);
     }
-    EXPECT_EQ(Refusal([] { ImportFromLua_Byte(std::string("1")); }), "Found string, expected Byte");
-    EXPECT_EQ(Refusal([] { ImportFromLua_Double(std::string("1")); }), "Found string, expected double");
+    EXPECT_EQ(Refusal([] { ImportFromLua_Byte(std::string("1")); }), "Found String, expected Byte");
+    EXPECT_EQ(Refusal([] { ImportFromLua_Double(std::string("1")); }), "Found String, expected double");
     EXPECT_EQ(Refusal([] { ImportFromLua_Single(LuaValue()); }), "Found nil, expected Double");
-    EXPECT_EQ(Refusal([] { ImportFromLua_Boolean(1.0); }), "Found number, expected Boolean");
+    EXPECT_EQ(Refusal([] { ImportFromLua_Boolean(1.0); }), "Found Double, expected Boolean");
     EXPECT_FALSE(ImportFromLua_Boolean(LuaValue()));
     EXPECT_TRUE(std::isinf(ImportFromLua_Single(1e300)));
     EXPECT_EQ(ImportFromLua_String(12.0), "12");

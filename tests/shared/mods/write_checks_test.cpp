@@ -3,6 +3,8 @@
 
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/orders/all_orders.hpp"
+#include "shared/model/settings/custom_scenario.hpp"
+#include "shared/model/units/special_unit.hpp"
 #include "shared/mods/host/lua_script.hpp"
 #include "shared/mods/proxies/order_proxies.hpp"
 #include "shared/mods/proxies/settings_proxies.hpp"
@@ -141,7 +143,7 @@ TEST(ModWriteChecks, SettingsTakeEachKindOfValueAsTheGameStoresIt) {
         {"g.OverriddenBonuses = {[1] = 5} print(g.OverriddenBonuses['1'] .. ' ' .. g.OverriddenBonuses[1])", "5 5"},
         {"g.OverriddenBonuses = {[1] = 5} print(g.OverriddenBonuses[2])", "nil"},
         {"print(g.OverriddenBonuses.x)", "expected Integer"},
-        {"g.OverriddenBonuses = 5", "Expected table, found number"},
+        {"g.OverriddenBonuses = 5", "Expected table, found Double"},
         {"g.Cards[2].Duration = 7 print(g.Cards['2'].Duration)", "7"},
         {"g.CustomScenario = {}", "Passed table does not contain a proxy ID"},
         {"g.MapID = 3", "Key MapID is not writable on GameSettings"},
@@ -158,6 +160,30 @@ TEST(ModWriteChecks, SettingsTakeEachKindOfValueAsTheGameStoresIt) {
     }
     EXPECT_EQ(checks.Settings->DirectBootTime, TimeSpan::FromSeconds(120));
     EXPECT_EQ(checks.Settings->FogLevel, GameFogLevel::Foggy);
+}
+
+// A scenario's territory tells a list that a mod took away from an empty one, and the game places no units there.
+TEST(ModWriteChecks, AScenarioTerritoryKeepsTheSpecialUnitsAModWroteNilAsNil) {
+    WriteChecks checks;
+    checks.Settings->CustomScenario = CustomScenario(checks.Game.Map());
+    checks.Settings->CustomScenario->Territories.at(TerritoryIDType(2))
+        .EditUnits()
+        .push_back(Commander::CreateForScenario());
+    const std::pair<const char*, const char*> cases[] = {
+        {"print(#g.CustomScenario.Territories[1].SpecialUnits)", "0"},
+        {"local t = g.CustomScenario.Territories[1] t.SpecialUnits = nil print(t.SpecialUnits)", "nil"},
+        {"local t = g.CustomScenario.Territories[1] t.SpecialUnits = {} print(#t.SpecialUnits)", "0"},
+        {"local all = g.CustomScenario.Territories all[3].SpecialUnits = all[2].SpecialUnits "
+         "print(#all[3].SpecialUnits .. ' ' .. #all[2].SpecialUnits)",
+         "1 1"},
+        {"g.CustomScenario.Territories[1].SpecialUnits = nil", ""},
+    };
+    for (const auto& [code, expected] : cases) {
+        EXPECT_EQ(checks.Run(code), expected) << code;
+    }
+    const CustomScenarioTerritory& taken = checks.Settings->CustomScenario->Territories.at(TerritoryIDType(1));
+    EXPECT_FALSE(taken.SpecialUnits.has_value());
+    EXPECT_TRUE(taken.Units().empty()) << "the game reads an absent list as no units";
 }
 
 }  // namespace

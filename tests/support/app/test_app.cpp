@@ -23,6 +23,10 @@ TestApp::TestApp(Driver& driver) : ClientDriver(driver) {
     Start();
 }
 
+TestApp::TestApp(Driver& driver, Options options) : ClientDriver(driver), _options(std::move(options)) {
+    Start();
+}
+
 void TestApp::Restart() {
     _application.reset();
     Start();

@@ -16,6 +16,8 @@ public:
     TestApp(const engine::ScreenInfo& screen, Options options, DeploymentSettings settings);
     /// For the gallery: `ui.Keep<TestApp>(ui)`.
     explicit TestApp(Driver& driver);
+    /// On a driver made first, whose frames a test follows from the game's start on.
+    TestApp(Driver& driver, Options options);
 
     /// Quits and starts again with the same data folder.
     void Restart();

@@ -19,6 +19,7 @@
 #include "shared/protocol/players/player.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/players/players_summary_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/singleplayer/spe_vm.hpp"
@@ -107,6 +108,37 @@ const Sample kChatDrawerOpen("live/chat-drawer-open", [](Driver& ui) {
     TestApp& game = OpenGameWithChat(ui);
     AddConversation(Screen(game));
     game.Click("CollapseButton");
+    game.Advance(500);
+});
+
+const Sample kChatDrawerPrivate("live/chat-drawer-private", [](Driver& ui) {
+    TestApp& game = OpenGameWithChat(ui);
+    Live& live = Screen(game);
+    LiveVM& vm = *live.VM();
+    const PlayerIDType us = vm.Links.RequireUs().ID();
+    PlayerIDType them = us;
+    for (const PlayerIDType id : Keys(vm.Links.GameDetails().Players)) {
+        if (!vm.Links.IsUs(id)) {
+            them = id;
+        }
+    }
+    GamePlayer& other = vm.Links.GameDetails().Players.at(them);
+    other.Player = GamePlayerPlayer{.PlayerID = them, .DisplayName = "Brannoc"};
+    other.PlayerID = them;
+    other.AIPlayerID.reset();
+    PlayersSummaryVM::Of(vm)->FindPlayer(them).RefreshName();
+    const auto whispered = [&](std::int64_t id, PlayerIDType from, std::string text) {
+        return GameMessage{.Date = DateTime::Utc({2026, 3, 14, 20, 0}) + TimeSpan::FromMinutes(2.0 * id),
+                           .FromPlayerID = from,
+                           .ID = id,
+                           .Message = std::move(text),
+                           .ToPlayerID = from == us ? them : us,
+                           .TurnNumber = 0};
+    };
+    vm.GotNewChat(std::vector<GameMessage>{whispered(4, them, "Truce on the east while we both take the south?"),
+                                           whispered(5, us, "Deal, until turn eight.")},
+                  false);
+    live.ChatDrawer->OpenPrivateChat(them);
     game.Advance(500);
 });
 

@@ -38,7 +38,8 @@ CustomScenario FourSlots(const MapDetails& map) {
             territory.InitialArmies = 5;
         }
         scenario.Territories.at(bonus.Territories.front())
-            .SpecialUnits.push_back(SpecialUnit::CreateForScenario(SpecialUnitKind::Commander));
+            .EditUnits()
+            .push_back(SpecialUnit::CreateForScenario(SpecialUnitKind::Commander));
         ++slot;
     }
     return scenario;

@@ -135,17 +135,19 @@ KelvTabBodyMineRow::KelvTabBodyMineRow(KelvPanelHost& root, KelvAssetMine& mine)
 void KelvTabBodyMineRow::Build() {
     // What changes while the row is looked at (the rates, the supercharge's countdown, the cost) changes inside
     // places of their own, so that the row's buttons stay under the pointer.
+    // The ore stands under the name, as a camp's armies do, so that its figures begin at one place in every row
+    // and the buttons keep to the row's line on a phone.
     Content(Row(KelvPanelKit::StructureGlyph(StructureType::Mine, Theme::kRowPictureSize),
                 Column(Line(NameLabel, KelvPanelKit::AssetName(_root, _mine)),
                        Row(Caption(LevelLabel), Row(Glyph("bolt", Theme::kCaptionType.Size).Tint(Theme::kPrize),
                                                     Caption(SuperchargedLabel).MaxLines(1))
                                                     .Gap(Theme::kDenseGap)
                                                     .As(SuperchargedImage))
-                           .Gap(Theme::kItemGap))
+                           .Gap(Theme::kItemGap),
+                       Wrap().Gap(Theme::kItemGap).Align(Alignment::MiddleLeft).As(ResourcesContainer))
                     .Gap(Theme::kTightGap)
                     .Grow(),
-                Wrap().Gap(Theme::kItemGap).As(ResourcesContainer).Grow(2), IconButton(UpgradeInfo, "info"),
-                SecondaryButton(DoublerButton, "Double").Small(),
+                IconButton(UpgradeInfo, "info"), SecondaryButton(DoublerButton, "Double").Small(),
                 KelvPanelKit::SpendButton(UpgradeBtn).Small().MinWidth(kMineUpgradeWidth).Named("UpgradeBtn"))
                 .Gap(Theme::kItemGap)
                 .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)

@@ -96,9 +96,13 @@ void ClanWarTimeslotScene::Init(StackRef stack, int timeslotID) {
         state.Listens = true;
         Message::HandleClanWarTimeslotUpdate.Listen(state.Listening,
                                                     [](int id, const std::optional<GetClanWarTimeslotReturn>& data) {
-                                                        // A push without a state leaves the screens as they are.
+                                                        // A push without a state says that the queues changed
+                                                        // before the start, which each screen reads again as its
+                                                        // player may see them.
                                                         if (data) {
                                                             SocketUpdateEvent(id, *data);
+                                                        } else {
+                                                            QueuesChanged(id);
                                                         }
                                                     });
     }
@@ -122,9 +126,13 @@ void ClanWarTimeslotScene::Build() {
 }
 
 void ClanWarTimeslotScene::Refresh(Action contOpt) {
+    Read(Stack(), std::move(contOpt));
+}
+
+void ClanWarTimeslotScene::Read(StackRef waitOn, Action contOpt) {
     Message::GetClanWarTimeslotAsync(
         SignIn::AuthOpt(), _timeslotID,
-        WaitDialogVM::During(Stack(), "Getting timeslot...", "GetClanWarTimeslot",
+        WaitDialogVM::During(waitOn, "Getting timeslot...", "GetClanWarTimeslot",
                              Bind([this, contOpt](Reply<std::optional<GetClanWarTimeslotReturn>> reply) {
                                  if (reply.Is(ErrorTypes::ClanWarTimeslotKeyNotFound)) {
                                      AlertVM::DoPopup(Stack(), "Timeslot not found");
@@ -173,6 +181,16 @@ void ClanWarTimeslotScene::SocketUpdateEvent(int timeslotID, const GetClanWarTim
         if (screen->_timeslotID == timeslotID && !screen->_rows.empty()) {
             screen->_data = data;
             screen->PostRefresh();
+        }
+    }
+}
+
+void ClanWarTimeslotScene::QueuesChanged(int timeslotID) {
+    const std::vector<ClanWarTimeslotScene*> open = State().Open;
+    for (ClanWarTimeslotScene* screen : open) {
+        if (screen->_timeslotID == timeslotID && !screen->_rows.empty()) {
+            // Quietly, without the wait dialog of a refresh that the player asked for.
+            screen->Read({}, {});
         }
     }
 }

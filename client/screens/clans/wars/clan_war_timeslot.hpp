@@ -28,6 +28,8 @@ public:
     bool UpdateStatusLabel();
     /// Hands a pushed state to every open screen of that timeslot.
     static void SocketUpdateEvent(int timeslotID, const GetClanWarTimeslotReturn& data);
+    /// The queues of the timeslot changed before its start: its open screens read it again.
+    static void QueuesChanged(int timeslotID);
 
     int TimeslotID() const { return _timeslotID; }
     const GetClanWarTimeslotReturn& Data() const { return _data; }
@@ -39,6 +41,8 @@ public:
 private:
     void Build() override;
     void SetUp();
+    /// Asks for the timeslot, with the wait dialog on `waitOn` when it is set.
+    void Read(StackRef waitOn, Action contOpt);
 
     int _timeslotID;
     GetClanWarTimeslotReturn _data;

@@ -25,7 +25,7 @@ bool UsesScenarioMode(const GameSettingsBase& settings) {
 }
 
 bool HasCommander(const CustomScenarioTerritory& territory) {
-    return std::ranges::any_of(territory.SpecialUnits,
+    return std::ranges::any_of(territory.Units(),
                                [](const auto& unit) { return unit && unit->Kind() == SpecialUnitKind::Commander; });
 }
 
@@ -54,7 +54,7 @@ void CheckScenarioUnits(const CustomScenario& scenario, bool isMultiPlayer) {
     bool anyCommander = false;
     for (const CustomScenarioTerritory& territory : Values(scenario.Territories)) {
         if (territory.Slot) {
-            unitsPerSlot[*territory.Slot] += static_cast<int>(territory.SpecialUnits.size());
+            unitsPerSlot[*territory.Slot] += static_cast<int>(territory.Units().size());
         }
         anyCommander = anyCommander || HasCommander(territory);
     }

@@ -144,7 +144,7 @@ bool CustomScenarioSettingVM::ValidateScenario(StackRef stack, bool showAlerts, 
     std::vector<std::pair<SlotType, int>> units;
     bool anyCommander = false;
     for (const CustomScenarioTerritory& territory : Values(scenario.Territories)) {
-        const int count = static_cast<int>(std::ranges::count_if(territory.SpecialUnits, IsCommander));
+        const int count = static_cast<int>(std::ranges::count_if(territory.Units(), IsCommander));
         if (count == 0) {
             continue;
         }
@@ -184,7 +184,7 @@ bool CustomScenarioSettingVM::ValidateScenario(StackRef stack, bool showAlerts, 
             units.emplace_back(*territory.Slot, 0);
             slot = units.end() - 1;
         }
-        slot->second += static_cast<int>(territory.SpecialUnits.size());
+        slot->second += static_cast<int>(territory.Units().size());
     }
     for (const auto& [slot, count] : units) {
         if (count > kMaxSpecialUnitsPerSlot) {

@@ -322,9 +322,7 @@ void GameChatVM::RetrieveClick(bool teams) {
                                      if (!reply.Is(ErrorTypes::ServerGameKeyNotFound)) {
                                          reply.ThrowIfError();
                                      }
-                                     AlertVM::DoPopup(_stack,
-                                                      "Sorry, your message could not be sent because the "
-                                                      "game has been deleted.");
+                                     AlertVM::DoPopup(_stack, std::string(DeletedGameRetrieveText));
                                      return;
                                  }
                                  EndRetrieveChat(teams, reply.Value.value_or(std::vector<GameMessage>()));

@@ -122,6 +122,9 @@ public:
 
     /// Older messages beyond this many open in a dialog of their own instead of the conversation.
     static constexpr std::size_t MaxRetrievedIntoSide = 100;
+    /// Older chat could not be downloaded because the game is gone.
+    static constexpr std::string_view DeletedGameRetrieveText =
+        "Sorry, your message could not be sent because the game has been deleted.";
 
     /// Both sides must outlive the chat; they stay the ones they are for its whole life.
     void Init(StackRef stack, GameLinks& links, ChatSideVM& publicChat, ChatSideVM& teamChat, Callbacks callbacks);

@@ -71,6 +71,8 @@ public:
     bool IsPendingTurn(const GamePlayer& player) const;
     bool IsSpying(const GamePlayer& player) const;
 
+    /// The conversation with this player, made on first need.
+    PrivateChatDialogVM& EnsurePrivateChat();
     /// A private message to or from this player.
     void GotNewMessage(const GameMessage& message);
     void PrivateMessageClicked();
@@ -87,7 +89,6 @@ public:
 private:
     bool AcceptedBySignedInPlayer() const;
     void EndAcceptSurrender(const Reply<>& reply);
-    PrivateChatDialogVM& EnsurePrivateChat();
 
     PlayersSummaryVM& _panel;
     Lifetime _lifetime;

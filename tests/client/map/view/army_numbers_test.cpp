@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/scene/object.hpp"
+#include "shared/model/units/bosses.hpp"
 #include "tests/support/driver/driver.hpp"
 
 namespace quorvel::test {
@@ -96,6 +97,50 @@ TEST(ArmyNumberMesh, ShrinksANumberToTheRoomItIsGivenAndNoFurtherThanItReads) {
         EXPECT_NEAR(DrawnBox(mesh, id, 0, 3).Center().y, DrawnBox(mesh, "free", 0, 3).Center().y, 1e-4f) << id;
         EXPECT_NEAR(DrawnBox(mesh, id, 4, 4).Center().y, DrawnBox(mesh, "free", 4, 4).Center().y, 1e-4f) << id;
     }
+    parent.Destroy();
+}
+
+// A boss carries its power over its head: the text stands on the top of its picture and follows the number, is as
+// transparent as the number is, and goes with the boss. A mesh told not to write such texts writes none.
+TEST(ArmyNumberMesh, WritesTheTextOverAUnitsHeadOnItsPictureForAsLongAsItShows) {
+    Driver ui;
+    engine::Object& parent = engine::Object::Create("Numbers");
+    constexpr float kWidth = 0.1f;
+    auto boss = Boss1::Create(PlayerIDType(2));
+    boss->Health = 250;
+    const auto withBoss = [&](float alpha, std::string count) {
+        return ArmyString(std::nullopt, std::move(count), SpecialUnitList{boss}, nullptr, 0, {255, 255, 255, 255},
+                          false, alpha);
+    };
+    ArmyNumberMesh mesh("Numbers", parent, kWidth, 0, {{"held", Vector3(3, 1, 0), withBoss(1, "12")}});
+    ASSERT_TRUE(mesh.LateUpdate(kWidth));
+    const engine::WorldText* label = mesh.SpecialUnitLabelOpt("held", boss->ID);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text(), "250");
+    EXPECT_EQ(label->Owner().Name(), "SpecialUnitLabel_" + boss->ID.ToString());
+    const engine::Rect picture = DrawnBox(mesh, "held", 0, 0);
+    const engine::Vector3 at = label->Transform().LocalPosition();
+    EXPECT_NEAR(at.x, picture.Center().x, 1e-4f);
+    EXPECT_NEAR(at.y, picture.Max().y, 1e-4f);
+    const float scale = picture.Height * 0.05681f + 0.00107f;
+    EXPECT_NEAR(label->Transform().LocalScale().x, scale, 1e-5f);
+
+    // Hidden with its number; back with it.
+    mesh.SetAlpha("held", 0);
+    ASSERT_TRUE(mesh.LateUpdate(kWidth));
+    ASSERT_EQ(mesh.SpecialUnitLabelOpt("held", boss->ID), label);
+    EXPECT_EQ(mesh.SpecialUnitLabelOpt("held", boss->ID)->Color().A, 0);
+
+    // Without the boss the text goes.
+    mesh.Change("held", Figure("12"));
+    ASSERT_TRUE(mesh.LateUpdate(kWidth));
+    ui.Settle();
+    EXPECT_EQ(mesh.SpecialUnitLabelOpt("held", boss->ID), nullptr);
+    EXPECT_EQ(parent.Find("SpecialUnitLabel_" + boss->ID.ToString()), nullptr);
+
+    ArmyNumberMesh quiet("Quiet", parent, kWidth, 0, {{"held", Vector3(0), withBoss(1, "12")}}, false);
+    ASSERT_TRUE(quiet.LateUpdate(kWidth));
+    EXPECT_EQ(quiet.SpecialUnitLabelOpt("held", boss->ID), nullptr);
     parent.Destroy();
 }
 

@@ -4,6 +4,7 @@
 
 #include "client/ui/utility/colors.hpp"
 #include "engine/graphics/graphics.hpp"
+#include "engine/scene/object.hpp"
 #include "tests/support/map_view/map_stage.hpp"
 #include "tests/support/maps/generated_maps.hpp"
 
@@ -70,6 +71,34 @@ TEST_F(Pictures, CanHoldOnTheOwnersInstead) {
     EXPECT_EQ(snapshots.GetFromTerritory(TerritoryIDType(5)).TexID, first);
     Territory(5).CurrentlyFilledForPlayerID = PlayerIDType(7);
     EXPECT_NE(snapshots.GetFromTerritory(TerritoryIDType(5)).TexID, first);
+}
+
+TEST_F(Pictures, KeepWhatTheyStagedWhileDebuggingAndClearItAfter) {
+    Snapshots& snapshots = stage.Map.Snapshots();
+    const auto staged = [&] {
+        std::vector<std::string> names;
+        for (const engine::Object* group : stage.Map.Owner().Find("SnapshotContainer")->Children()) {
+            EXPECT_FALSE(group->IsActiveSelf()) << "kept out of sight";
+            names.push_back(group->Name());
+        }
+        return names;
+    };
+    snapshots.TakeSnapshots({Ids({1})});
+    ui.Step();
+    EXPECT_THAT(staged(), testing::IsEmpty());
+
+    Snapshots::Debug() = true;
+    snapshots.TakeSnapshots({Ids({1}), Ids({2, 3})});
+    snapshots.TakeSnapshots({Ids({4})});
+    ui.Step();
+    EXPECT_THAT(staged(), testing::ElementsAre("SnapshotGroup Territory_1", "SnapshotGroup Territory_2, Territory_3",
+                                               "SnapshotGroup Territory_4"))
+        << "each render adds its own, named for the objects it drew";
+
+    Snapshots::Debug() = false;
+    snapshots.TakeSnapshots({Ids({5})});
+    ui.Step();
+    EXPECT_THAT(staged(), testing::IsEmpty()) << "the next render clears what was kept";
 }
 
 }  // namespace

@@ -360,7 +360,7 @@ TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
         EXPECT_FALSE(territory.IsNeutral());
         EXPECT_EQ(territory.NumArmies.NumArmies(), 10 + static_cast<int>(i));
         // The commanders stand on the map only in a game with commanders, which a new player has not unlocked.
-        EXPECT_EQ(game.Settings().CustomScenario->Territories.at(drawn[i]).SpecialUnits.size(), 1u);
+        EXPECT_EQ(game.Settings().CustomScenario->Territories.at(drawn[i]).Units().size(), 1u);
         owners.insert(territory.OwnerPlayerID);
     }
     EXPECT_EQ(owners.size(), 4u) << "each slot is a player of its own";

@@ -14,6 +14,7 @@
 #include "client/screens/games/template_unlocked_dialog.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -113,6 +114,34 @@ TEST_F(Games, OpenGamesHideLotteriesAtFirstAndStoreEachFilterForThePlayer) {
     EXPECT_EQ(stored.Pace(), OpenGamePreference::RealTimeGames);
     EXPECT_FALSE(stored.HideLotteryGames());
     EXPECT_FALSE(stored.Mods().has_value());
+}
+
+// The hint of a seat, such as an open one, opens clear of the game's name above the seats, as it does of the seat.
+TEST_F(Games, ASeatsHintLeavesTheGamesNameInSight) {
+    GetOpenGamesResult result;
+    GameInfo game = OpenGame(1);
+    game.Name = "A game with a seat open to anyone who wants it";
+    game.Players.push_back({.Name = "Ada", .PlayerID = kAda, .State = GamePlayerState::Playing});
+    game.OpenSeats = {NoTeam};
+    result.Games.push_back(game);
+    OpenOpenGames(result);
+    MyGamesGame& row = *Shown<OpenGamesScene>().Owner().GetAllInChildren<MyGamesGame>().at(0);
+    engine::Object* openSeat = nullptr;
+    for (TooltipTrigger* trigger : row.BoxesContainer->GetAllInChildren<TooltipTrigger>()) {
+        if (trigger->Text == "Open Seat") {
+            openSeat = &trigger->Owner();
+        }
+    }
+    ASSERT_NE(openSeat, nullptr);
+    Ui.Hover(*openSeat);
+    Advance(600);
+    ASSERT_EQ(TooltipTrigger::ShowingTooltip(), openSeat->Get<TooltipTrigger>());
+    const engine::Rect hint = Tooltip::Shared().RectTransform().ScreenRect();
+    EXPECT_FALSE(hint.Overlaps(row.GameNameLabel->Owner().RectTransform().ScreenRect())) << "the name in sight";
+    EXPECT_FALSE(hint.Overlaps(openSeat->RectTransform().ScreenRect())) << "the seat in sight";
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) / "open-seat-hint.png");
+    }
 }
 
 TEST_F(Games, OpenGamesFilterFeesPrizesAndModsAsStored) {

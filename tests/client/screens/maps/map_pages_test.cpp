@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/common/map_rating.hpp"
@@ -242,6 +243,30 @@ TEST_F(MapScreens, VersionsAreListedByNameAndAPublishedOneIsTheAdministratorsToC
     Server.Take(Message::DuplicateMapAsync).Fail(ErrorTypes::StringTooLong);
     Settle();
     EXPECT_EQ(AlertText(), "Please use a shorter version string");
+}
+
+// A reviewer who publishes a version changes its state on the designer's open page at once, with no wait dialog;
+// news of another family changes nothing.
+TEST_F(MapScreens, AVersionPublishedByAReviewerShowsItsStateOnTheOpenPage) {
+    MapFamilyScene::Open(Stack(), Family(1, "Isles"), {});
+    Server.Take(Message::GetMapsInFamilyAsync)
+        .Answer(std::optional(std::vector{Version(11, "b", MapState::RequestPublic)}));
+    Settle();
+    const auto state = [this] {
+        return Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0)->StateLabel->PlainText();
+    };
+    const std::string waiting = state();
+    // As the shell hands on the server's notice "MapChanged".
+    App().MapChanged.Raise(2);
+    Settle();
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "another family's news";
+    App().MapChanged.Raise(1);
+    Settle();
+    EXPECT_FALSE(WaitText()) << "read again quietly";
+    Server.Take(Message::GetMapsInFamilyAsync).Answer(std::optional(std::vector{Version(11, "b", MapState::Public)}));
+    Settle();
+    EXPECT_NE(state(), waiting);
+    EXPECT_EQ(state(), MapTexts::StateString(MapState::Public));
 }
 
 TEST_F(MapScreens, TheUnlockLevelIsRecommendedBoundedAndSaved) {

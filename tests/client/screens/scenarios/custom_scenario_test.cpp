@@ -158,7 +158,7 @@ TEST_F(ScenarioScreens, CopyToAllKeepsEveryTerritorysUnitsAndAskesFirst) {
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->AddSpecialUnitBtns.size(), 1u) << "outside a level only the commander";
     Click(picker->AddSpecialUnitBtns[0]);
-    ASSERT_EQ(editor.Scenario.Territories.at(other).SpecialUnits.size(), 1u);
+    ASSERT_EQ(editor.Scenario.Territories.at(other).Units().size(), 1u);
     EXPECT_EQ(Showing<AddSpecialUnitDialog>(), nullptr);
 
     Click(editor.AddSpecialUnitBtn);
@@ -181,7 +181,7 @@ TEST_F(ScenarioScreens, CopyToAllKeepsEveryTerritorysUnitsAndAskesFirst) {
         ASSERT_EQ(territory.Slot, SlotType(2));
         ASSERT_EQ(territory.InitialArmies, 7);
     }
-    EXPECT_EQ(editor.Scenario.Territories.at(other).SpecialUnits.size(), 1u);
+    EXPECT_EQ(editor.Scenario.Territories.at(other).Units().size(), 1u);
 }
 
 TEST_F(ScenarioScreens, OnlyAScenarioThatPassesItsChecksIsHandedBackAndCancelHandsNothing) {

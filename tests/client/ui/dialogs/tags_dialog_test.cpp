@@ -67,6 +67,7 @@ TEST_F(TagsDialogTest, TheEditorTicksMyVotesOrElseThePublicTags) {
     SignInAs(100);
     ShowRow({"Fun", "Cards"});
     EXPECT_THAT(RowTexts(), ElementsAre("#Fun", "#Cards", "[edit]"));
+    EXPECT_EQ(Ui.Find("EditBtn").RequireInChildren<Label>().Text(), "Vote on tags") << "the player's vote, not an edit";
     EXPECT_THAT(Ticked(OpenEditor({})), ElementsAre("#Fun", "#Cards"));
     EXPECT_THAT(Ticked(OpenEditor({"Balance"})), ElementsAre("#Balance"));
     Settle();

@@ -6,6 +6,8 @@
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/model/settings/settings_equality.hpp"
+#include "shared/model/units/special_unit.hpp"
+#include "tests/support/binary.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel {
@@ -27,6 +29,9 @@ GameTemplate TemplateOf(const GameZk& game, bool restoreOpenSeats = false) {
 
 TEST(PlayerInvite, TellsAddressesFromPlaceholders) {
     EXPECT_TRUE(PlayerInvite{"ann@mail.example"}.CouldBeNewPlayer());
+    // The placeholders are matched exactly: in other letters they are someone's address.
+    EXPECT_FALSE(PlayerInvite::IsSpecialInviteString("ai@QUORVEL.invalid"));
+    EXPECT_TRUE(PlayerInvite::IsEmailAddress("ai@QUORVEL.invalid"));
     for (const char* text :
          {"1234", PlayerInvite::AIPlayer, PlayerInvite::OpenSeat, PlayerInvite::LocalNonSignedInPlayer}) {
         EXPECT_FALSE(PlayerInvite::IsEmailAddress(text)) << text;
@@ -62,6 +67,19 @@ TEST(CustomScenario, CountsItsSlotsAndCoversAMap) {
     EXPECT_EQ(scenario.Territories.at(Tid(5)).ToString(), "5 a=4 s=");
     scenario.Populate(6, -1, 1);
     EXPECT_FALSE(scenario.IsForMap(map));
+}
+
+// Only a mod takes a territory's list of units away; the list is written with its presence flag either way, so the
+// records kept before read as they always did.
+TEST(CustomScenario, ATerritoryWritesAnAbsentListOfUnitsAsAbsentAndAnEmptyOneAsBefore) {
+    CustomScenarioTerritory territory{.TerritoryID = Tid(2), .InitialArmies = 9};
+    ExpectWire(territory, "#9 00 01 #0 #2");
+    territory.SpecialUnits.reset();
+    ExpectWire(territory, "#9 00 00 #2");
+    EXPECT_FALSE(DeserializeBinaryHelper<CustomScenarioTerritory>(Hex("#9 00 00 #2")).SpecialUnits.has_value());
+    EXPECT_EQ(territory.FormatArmies(false), "9 armies");
+    territory.EditUnits().push_back(Commander::CreateForScenario());
+    EXPECT_EQ(territory.Units().size(), 1U);
 }
 
 TEST(GameTemplate, FixesSlotsToSuitTheDistribution) {

@@ -65,7 +65,7 @@ TEST_F(FinishingAgainstTheAI, SeatsTheSurvivorsInTheirLastPosition) {
 
     const auto& territories = plan.Settings.CustomScenario->Territories;
     EXPECT_EQ(territories.at(Tid(1)).ToString(), "1 a=4 s=0");
-    EXPECT_THAT(territories.at(Tid(2)).SpecialUnits, testing::ElementsAre(ModUnit));
+    EXPECT_THAT(territories.at(Tid(2)).Units(), testing::ElementsAre(ModUnit));
     EXPECT_EQ(territories.at(Tid(3)).ToString(), "3 a=2 s=");
 }
 

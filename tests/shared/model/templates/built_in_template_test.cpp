@@ -36,7 +36,7 @@ std::string Seats(const GameTemplate& built) {
 std::vector<std::pair<int, int>> Units(const GameTemplate& built, SpecialUnitKind kind) {
     std::vector<std::pair<int, int>> units;
     for (const auto& [id, territory] : built.CustomScenario->Territories) {
-        for (const auto& unit : territory.SpecialUnits) {
+        for (const auto& unit : territory.Units()) {
             if (unit->Kind() == kind) {
                 units.emplace_back(id.GetValue(), territory.Slot.value().GetValue());
             }

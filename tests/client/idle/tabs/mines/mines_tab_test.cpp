@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "client/idle/tabs/mines/kelv_tab_body_mines.hpp"
 #include "client/idle/tabs/panel_kit/kelv_panel_kit.hpp"
@@ -106,6 +108,38 @@ TEST_F(MinesTab, TheRowsAndTheirButtonsStayPutAsTheirTextsChange) {
         EXPECT_THAT(Client.Ui.LayoutProblems(), testing::IsEmpty());
         mine.MineLevel -= 6;
         mine.SuperchargedUntil.reset();
+    }
+}
+
+// Every row's ore figures begin at one place, whatever the mine's name, and on the phone the upgrade button keeps to
+// the line of the name rather than wrapping under it.
+TEST_F(MinesTab, TheOreLinesUpAcrossRowsAndTheUpgradeStaysOnTheNamesLine) {
+    for (const engine::ScreenInfo& screen : {kDesktopScreen, kPhoneScreen}) {
+        SCOPED_TRACE(screen.Size.x);
+        Client.Ui.Resize(screen);
+        auto& tab = ShowBody<KelvTabBodyMines>();
+        Client.Settle();
+        ASSERT_GE(tab.Rows().size(), 2u);
+        std::optional<float> oreX;
+        for (const auto& [id, row] : tab.Rows()) {
+            SCOPED_TRACE(row->NameLabel->Text());
+            const engine::Rect name = row->NameLabel->Owner().RectTransform().ScreenRect();
+            const engine::Rect upgrade = row->UpgradeBtn->Owner().RectTransform().ScreenRect();
+            const engine::Rect ore = row->ResourcesContainer->Child(0).RectTransform().ScreenRect();
+            // Screen rectangles count up from the bottom.
+            EXPECT_GT(upgrade.YMax(), name.Y) << "the button stands beside the name, not under it";
+            EXPECT_LE(upgrade.XMax(), static_cast<float>(screen.Size.x));
+            EXPECT_LE(ore.YMax(), name.Y) << "the ore under the name";
+            if (!oreX) {
+                oreX = ore.X;
+            }
+            EXPECT_FLOAT_EQ(ore.X, *oreX) << "the figures begin at one place in every row";
+        }
+        EXPECT_THAT(Client.Ui.LayoutProblems(), testing::IsEmpty());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Client.Ui.SaveScreenshot(std::filesystem::path(folder) /
+                                     ("mines-tab-" + std::to_string(screen.Size.x) + ".png"));
+        }
     }
 }
 
