@@ -125,7 +125,7 @@ const std::vector<ControlRow>& ControlRows() {
             return control.Owner();
         }),
         ControlFor<FogSettingVM>([](const ControlContext& at, FogSettingVM& vm) -> Object& {
-            auto& control = Make<FogSetting>(at.Container);
+            auto& control = Make<FogSetting>(at.Container, at.Stack);
             vm.InitVMI([&control] { return control.GetState(); },
                        [&control](GameFogLevel level) { control.SetState(level); });
             return control.Owner();

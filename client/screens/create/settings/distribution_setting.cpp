@@ -94,7 +94,8 @@ std::string FogSetting::PicturePath(GameFogLevel level) {
 }
 
 void FogSetting::Build() {
-    Content(Column(Subheading("Fog"), RadioGroup().As(RadioButtonsContainer),
+    Content(Column(Row(Subheading("Fog").Grow(), WikiButton()).Gap(Theme::kItemGap),
+                   RadioGroup().As(RadioButtonsContainer),
                    Picture(Image)
                        .Aspect(kFogPictureAspect)
                        .MaxWidth(kFogPictureWidth)
@@ -102,6 +103,7 @@ void FogSetting::Build() {
                        .Named("FogImage"),
                    Caption(Note, ""))
                 .Gap(Theme::kItemGap));
+    WireWikiButton();
 }
 
 void FogSetting::ShowPicture(GameFogLevel level) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/screens/create/settings/setting_controls.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/model/game/game_enums.hpp"
@@ -39,8 +40,10 @@ private:
 
 /// How far a player sees, one button for each level the player may use, with a picture of what each leaves in
 /// sight.
-class FogSetting final : public engine::View {
+class FogSetting final : public SettingControl {
 public:
+    explicit FogSetting(StackRef stack) : SettingControl(std::move(stack), "Fog") {}
+
     engine::ObjectRef RadioButtonsContainer;
     std::vector<engine::ToggleRef> Buttons;
     /// The map as the chosen level shows it.
