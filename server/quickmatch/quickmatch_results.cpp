@@ -15,7 +15,9 @@
 namespace quorvel::server {
 namespace {
 
-/// A global rating of each hundred up to a thousand earns an achievement; the achievements run in that order.
+/// A global rating of each hundred up to a thousand, as far as play has taken it, earns an achievement; the
+/// achievements run in that order. Counting the estimate itself would award all ten on the first game, since
+/// everyone starts above them.
 void EarnRatingAchievements(Transaction& db, PlayerIDType player,
                             const Dictionary<std::string, TrueSkillRating>& ratings) {
     const auto global = ratings.find(std::string(QuickmatchRatingCategory::Global));
@@ -25,7 +27,8 @@ void EarnRatingAchievements(Transaction& db, PlayerIDType player,
     Accounts accounts(db);
     Account account = accounts.Get(player);
     bool changed = false;
-    for (int hundreds = 1; hundreds <= 10 && global->second.Rating >= 100.0 * hundreds; ++hundreds) {
+    const double played = PlayedRating(global->second);
+    for (int hundreds = 1; hundreds <= 10 && played >= 100.0 * hundreds; ++hundreds) {
         const auto achievement =
             static_cast<AchievementEnum>(static_cast<int>(AchievementEnum::QuickmatchGlobalRate100) + hundreds - 1);
         changed |= EarnAchievement(db, account, achievement, std::nullopt);

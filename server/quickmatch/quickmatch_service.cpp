@@ -85,6 +85,11 @@ TrueSkillRating StartingRating() {
     return {.Rating = kMean, .StdDev = kStdDev, .Mean = kMean};
 }
 
+double PlayedRating(const TrueSkillRating& rating) {
+    const TrueSkillRating start = StartingRating();
+    return std::max(0.0, rating.Mean - rating.StdDev * (start.Mean / start.StdDev));
+}
+
 // An Elo step whose size shrinks as the estimate settles. The rating shown is the estimate itself, so that a win
 // always raises it and a loss always lowers it.
 TrueSkillRating RatedAfterGame(const TrueSkillRating& before, double opponentsMean, double score) {

@@ -123,5 +123,9 @@ private:
 TrueSkillRating RatedAfterGame(const TrueSkillRating& before, double opponentsMean, double score);
 /// A rating that a player starts from.
 TrueSkillRating StartingRating();
+/// How far play has really taken a rating: the estimate less as many deviations as put a newcomer's at nothing. It
+/// rises as games settle the estimate and as they are won, so the rating achievements follow what was played rather
+/// than where everyone starts; the rating shown stays the estimate.
+double PlayedRating(const TrueSkillRating& rating);
 
 }  // namespace quorvel::server

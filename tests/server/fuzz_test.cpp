@@ -55,14 +55,20 @@ std::size_t Fingerprint(server::ServerCore& core) {
                     columns.push_back(std::move(column));
                 }
             }
+            // Rows are summed, not chained: PostgreSQL returns a table's rows in the order they lie in, which a
+            // write to another column of a row (the last seen) changes.
+            std::size_t rowsSeed = std::hash<std::string>()(table);
             server::Rows rows = db.Query(fmt::format("SELECT {} FROM {}", fmt::join(columns, ", "), table));
             while (rows.executeStep()) {
+                std::size_t row = 0;
                 for (int column = 0; column < rows.getColumnCount(); ++column) {
                     const server::Column value = rows.getColumn(column);
                     const std::string_view bytes(static_cast<const char*>(value.getBlob()), value.getBytes());
-                    seed = seed * 1'000'003 ^ std::hash<std::string_view>()(bytes) ^ (value.isNull() ? 7 : 0);
+                    row = row * 1'000'003 ^ std::hash<std::string_view>()(bytes) ^ (value.isNull() ? 7 : 0);
                 }
+                rowsSeed += row * 0x9E3779B97F4A7C15ULL + 1;
             }
+            seed = seed * 1'000'003 ^ rowsSeed;
         }
         return seed;
     });

@@ -1,6 +1,8 @@
 // Packs the maps of assets/maps into the program's resources. Each map is packed on its own and leaves a small entry
 // file, from which a last step makes the two lists that cover them all.
 
+#include <QGuiApplication>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,6 +27,7 @@ using std::filesystem::path;
 constexpr std::string_view kUsage = R"(Usage: quorvel-mappack pack <resources folder> <map.svg> <entry file>
        quorvel-mappack list <resources folder> <entry file>...
        quorvel-mappack battle <resources folder> <map.svg> <stamp file>
+       quorvel-mappack fog <resources folder> <map.svg> <stamp file>
 )";
 
 /// What the lists need to know of a packed map.
@@ -108,10 +111,23 @@ void PackBattleMap(const path& resources, const path& svgFile, const path& stamp
     WriteFile(stamp, {});
 }
 
+/// The pictures of the fog levels, painted from a region of one map. Their numbers need fonts, and so a screen of
+/// Qt's own that draws nowhere.
+void PaintFogLevels(const path& resources, const path& svgFile, const path& stamp) {
+    int argc = 3;
+    std::array<char*, 4> argv = {const_cast<char*>("quorvel-mappack"), const_cast<char*>("-platform"),
+                                 const_cast<char*>("offscreen"), nullptr};
+    const QGuiApplication application(argc, argv.data());
+    for (const auto& [name, jpeg] : PaintFogPictures(ReadMapSource(svgFile))) {
+        WriteFile(resources / name, jpeg);
+    }
+    WriteFile(stamp, {});
+}
+
 int Run(std::span<const std::string> arguments) {
-    if (arguments.size() == 4 && arguments[0] == "battle") {
+    if (arguments.size() == 4 && (arguments[0] == "battle" || arguments[0] == "fog")) {
         try {
-            PackBattleMap(arguments[1], arguments[2], arguments[3]);
+            (arguments[0] == "battle" ? PackBattleMap : PaintFogLevels)(arguments[1], arguments[2], arguments[3]);
             return 0;
         } catch (const std::exception& error) {
             fmt::print(stderr, "{}: error: {}\n", arguments[2], error.what());

@@ -1,16 +1,20 @@
 #include "tools/mappack/thumbnails.hpp"
 
 #include <QBuffer>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <deque>
 #include <functional>
 
 #include "client/map/vision/built_in_vision.hpp"
 #include "client/map/vision/tessellation/polygons.hpp"
+#include "shared/authority/fog/fog_viewer.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/idle/battles/battle_thumbnail_data.hpp"
 #include "shared/protocol/clans/clan_war.hpp"
@@ -159,6 +163,75 @@ std::vector<DistributionIDType> PicturedDistributions(const MapDetails& map) {
     return ids;
 }
 
+// The fog pictures: the viewer's territories in the middle, a rival's and neutrals' around them.
+
+constexpr int kFogPictureWidth = 480;
+constexpr int kFogPictureHeight = 270;
+/// How many steps from the viewer's territories the picture reaches.
+constexpr int kFogPictureReach = 3;
+constexpr QRgb kViewerColor = 0x38c745;
+constexpr QRgb kRivalColor = 0xe8915a;
+constexpr QRgb kNeutralColor = 0xc8c8c8;
+constexpr QRgb kFogColor = 0x2e3646;
+constexpr QRgb kFogStripeColor = 0x394254;
+
+constexpr std::array kPicturedFogLevels = {GameFogLevel::NoFog,     GameFogLevel::LightFog,
+                                           GameFogLevel::Foggy,     GameFogLevel::ModerateFog,
+                                           GameFogLevel::VeryFoggy, GameFogLevel::ExtremeFog};
+
+struct FogSeat {
+    QRgb Color;
+    int Armies;
+    /// Steps from the viewer's nearest territory; 0 for the viewer's own.
+    int Steps;
+};
+
+/// The viewer holds the territory nearest the middle of the drawing and its first neighbour; every other territory
+/// near them falls to the rival or stays neutral, by a fixed pattern so that the pictures never change by chance.
+Dictionary<TerritoryIDType, FogSeat> FogScene(const MapSource& source) {
+    const MapDetails& map = source.Details;
+    const engine::Vector2 middle = source.Drawing.Size / 2.f;
+    const auto distance = [&](const TerritoryDetails& territory) {
+        const PointVM point = territory.MiddlePoint();
+        return glm::distance(engine::Vector2(point.X, point.Y), middle);
+    };
+    const TerritoryDetails* home = nullptr;
+    for (const TerritoryDetails& territory : Values(map.Territories)) {
+        if (!territory.ConnectedTo.empty() && (!home || distance(territory) < distance(*home))) {
+            home = &territory;
+        }
+    }
+    Assert::Fatal(home != nullptr, "The map has no connected territory");
+    Dictionary<TerritoryIDType, FogSeat> seats;
+    seats.emplace(home->ID, FogSeat{kViewerColor, 6, 0});
+    seats.emplace(Keys(home->ConnectedTo).front(), FogSeat{kViewerColor, 3, 0});
+
+    std::deque<TerritoryIDType> next(Keys(seats).begin(), Keys(seats).end());
+    for (int index = 0; !next.empty(); next.pop_front()) {
+        const int steps = seats.at(next.front()).Steps + 1;
+        if (steps > kFogPictureReach) {
+            continue;
+        }
+        for (const TerritoryIDType neighbour : Keys(map.Territories.at(next.front()).ConnectedTo)) {
+            if (!seats.contains(neighbour)) {
+                const bool rival = index++ % 5 < 2;
+                seats.emplace(neighbour,
+                              FogSeat{rival ? kRivalColor : kNeutralColor, rival ? 3 + index % 6 : 2, steps});
+                next.push_back(neighbour);
+            }
+        }
+    }
+    return seats;
+}
+
+void PaintFogPattern(QPainter& painter, const QPainterPath& path) {
+    painter.fillPath(path, QColor::fromRgb(kFogColor));
+    QBrush stripes(QColor::fromRgb(kFogStripeColor), Qt::BDiagPattern);
+    // The pattern follows the pixels, not the map's units, so that every territory's stripes line up.
+    stripes.setTransform(painter.transform().inverted().scale(3, 3));
+    painter.fillPath(path, stripes);
+}
+
 }  // namespace
 
 KeyValueList<std::string, Bytes> PaintThumbnails(const MapSource& source) {
@@ -274,6 +347,78 @@ TerritoryIndexImage PaintTerritoryIndex(const MapSource& source) {
         }
     }
     return image;
+}
+
+KeyValueList<std::string, Bytes> PaintFogPictures(const MapSource& source) {
+    const Dictionary<TerritoryIDType, FogSeat> seats = FogScene(source);
+    std::vector<std::pair<const SvgShape*, QPainterPath>> shapes;
+    QRectF region;
+    for (const SvgShape& shape : source.Drawing.Shapes) {
+        const std::optional<TerritoryIDType> id = TerritoryOfObjectID(shape.ID);
+        if (id && seats.contains(*id)) {
+            shapes.emplace_back(&shape, PathOf(shape.Path));
+            if (seats.at(*id).Steps <= 1) {
+                region |= shapes.back().second.boundingRect();
+            }
+        }
+    }
+    // The viewer's territories and their neighbours fill the picture; those beyond show at its edges.
+    const QSize size(kFogPictureWidth * kPixelsPerUnit, kFogPictureHeight * kPixelsPerUnit);
+    const double scale = std::min(size.width() / region.width(), size.height() / region.height()) * 0.92;
+    QTransform placement;
+    placement.translate(size.width() / 2.0, size.height() / 2.0)
+        .scale(scale, scale)
+        .translate(-region.center().x(), -region.center().y());
+
+    KeyValueList<std::string, Bytes> pictures;
+    for (const GameFogLevel level : kPicturedFogLevels) {
+        const FogReach reach = FogReachOf(level);
+        QImage image(size, QImage::Format_RGB32);
+        const QColor sea = QColor::fromRgbF(kSeaColor.R, kSeaColor.G, kSeaColor.B);
+        image.fill(sea);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setTransform(placement);
+        QFont font("Inter");
+        font.setWeight(QFont::Bold);
+        font.setPixelSize(15 * kPixelsPerUnit);
+        std::vector<std::pair<QPointF, const FogSeat*>> numbers;
+        for (const auto& [shape, path] : shapes) {
+            const TerritoryIDType id = *TerritoryOfObjectID(shape->ID);
+            const FogSeat& seat = seats.at(id);
+            const StandingFogLevel seen = seat.Steps == 0   ? StandingFogLevel::You
+                                          : seat.Steps == 1 ? reach.Adjacent
+                                                            : reach.Distant;
+            if (seen == StandingFogLevel::Fogged) {
+                PaintFogPattern(painter, path);
+                painter.strokePath(path, QPen(QColor::fromRgb(kFogStripeColor).lighter(130), 0));
+                continue;
+            }
+            const QColor fill = QColor::fromRgb(seat.Color);
+            painter.setBrush(fill);
+            painter.setPen(QPen(fill.darker(165), 0));
+            painter.drawPath(path);
+            if (seen != StandingFogLevel::OwnerOnly) {
+                const PointVM middle = source.Details.Territories.at(id).MiddlePoint();
+                numbers.emplace_back(placement.map(QPointF(middle.X, middle.Y)), &seat);
+            }
+        }
+        // The numbers on top, upright and of one size whatever the map's scale.
+        painter.resetTransform();
+        painter.setFont(font);
+        for (const auto& [at, seat] : numbers) {
+            const QRectF box(at.x() - 40 * kPixelsPerUnit, at.y() - 12 * kPixelsPerUnit, 80 * kPixelsPerUnit,
+                             24 * kPixelsPerUnit);
+            painter.setPen(QColor::fromRgb(0x111111));
+            painter.drawText(box, Qt::AlignCenter, QString::number(seat->Armies));
+        }
+        painter.end();
+        QBuffer jpeg;
+        Assert::Fatal(image.save(&jpeg, "jpeg", kJpegQuality), "Could not encode a picture as JPEG");
+        pictures.emplace_back(fmt::format("FogImages/{}.jpg", EnumName(level)),
+                              Bytes(jpeg.data().begin(), jpeg.data().end()));
+    }
+    return pictures;
 }
 
 }  // namespace quorvel::mappack

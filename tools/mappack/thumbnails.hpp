@@ -21,6 +21,10 @@ struct BattlePictures {
 };
 BattlePictures PaintBattlePictures(const MapSource& source);
 
+/// A small region of the map as one player sees it under each fog level, as JPEG by their resource paths
+/// ("FogImages/" and the level's name), for the page where a game's fog is chosen.
+KeyValueList<std::string, Bytes> PaintFogPictures(const MapSource& source);
+
 /// Which territory each pixel shows, at twice the size of a clan war season's picture, placed as the map's other
 /// pictures are, so that the server can paint the season in the colours of the clans that hold each territory.
 TerritoryIndexImage PaintTerritoryIndex(const MapSource& source);

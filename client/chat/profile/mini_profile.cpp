@@ -166,7 +166,13 @@ void MiniProfile::AddAll(StackRef stack, PlayerIDType playerID, const PlayerInfo
     if (options.OverrideColor) {
         label.SetColor(*options.OverrideColor);
     }
-    label.SetWrap(options.AllowWrapping);
+    if (options.AllowWrapping) {
+        // As many lines as the name needs: the row grows rather than cut it. Only a box that cannot grow cuts it.
+        TextStyle style = label.Style();
+        style.Wrap = true;
+        style.MaxLines = 0;
+        label.SetStyle(style);
+    }
     if (options.Bold) {
         label.SetWeight(FontWeight::Bold);
     }

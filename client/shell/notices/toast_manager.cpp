@@ -34,9 +34,40 @@ namespace {
 
 constexpr float kBuffer = 5;
 
+struct WaitingToast {
+    engine::Handle<SceneController> Controller;
+    Toast Of;
+};
+
 struct State {
     HashSet<std::int64_t> ToastsShown;
+    /// The notices that wait for room on their tab, in the order they came.
+    std::vector<WaitingToast> Waiting;
 };
+
+int ShowingOn(SceneController& controller) {
+    const auto& children = controller.PersistantDialogs().Children();
+    return static_cast<int>(
+        std::ranges::count_if(children, [](const Object* child) { return child->Get<ToastDialog>() != nullptr; }));
+}
+
+void LaunchOn(SceneController& controller, const Toast& toast);
+
+/// Shows as many of the tab's waiting notices as it has room for, in the order they came.
+void LaunchWaiting(SceneController& controller) {
+    std::vector<WaitingToast>& waiting = RunState<State>().Waiting;
+    std::erase_if(waiting, [](const WaitingToast& entry) { return !entry.Controller; });
+    while (ShowingOn(controller) < MostShownAtOnce) {
+        const auto next = std::ranges::find_if(
+            waiting, [&](const WaitingToast& entry) { return entry.Controller.Get() == &controller; });
+        if (next == waiting.end()) {
+            return;
+        }
+        const Toast toast = next->Of;
+        waiting.erase(next);
+        LaunchOn(controller, toast);
+    }
+}
 
 bool IsPointAward(const Toast& toast) {
     return toast.Data && std::holds_alternative<ToastDataPointAward>(*toast.Data);
@@ -60,10 +91,27 @@ void ToastClosed(SceneController& controller) {
         if (std::ranges::none_of(toasts, [](const Object* child) { return child->Get<ToastDialog>() != nullptr; })) {
             Log("ToastManager", "Resetting the offset");
             controller.ToastOffset = InitialOffset;
+            // The notices that waited follow once the tab is clear, so that each turn starts from the top.
+            LaunchWaiting(controller);
         } else {
             Log("ToastManager", "Not resetting the offset since toast dialogs still exist");
         }
     }));
+}
+
+void LaunchOn(SceneController& controller, const Toast& toast) {
+    Log("Toasts", "Launching toast {}", toast.ToString());
+    if (controller.ToastOffset < InitialOffset) {
+        controller.ToastOffset = InitialOffset;
+    }
+    auto& dialog = MakeDialog<ToastDialog>(controller.PersistantDialogs(), controller.Stack(), toast,
+                                           [handle = Handle(controller)] {
+                                               if (handle) {
+                                                   ToastClosed(*handle);
+                                               }
+                                           });
+    const float height = dialog.InitPosition(controller.ToastOffset);
+    controller.ToastOffset += height + kBuffer;
 }
 
 /// Returns whether it was a point award. A toast of a kind that this client cannot show is skipped, so that the
@@ -73,19 +121,16 @@ bool Launch(const Toast& toast) {
         Logging::LogWarning("Toasts", fmt::format("Skipping toast of unknown kind {}", toast.ToString()));
         return false;
     }
+    std::vector<WaitingToast>& waiting = RunState<State>().Waiting;
     for (SceneController* controller : ControllersForToast(toast)) {
-        Log("Toasts", "Launching toast {}", toast.ToString());
-        if (controller->ToastOffset < InitialOffset) {
-            controller->ToastOffset = InitialOffset;
+        const bool queued = std::ranges::any_of(
+            waiting, [&](const WaitingToast& entry) { return entry.Controller.Get() == controller; });
+        if (queued || ShowingOn(*controller) >= MostShownAtOnce) {
+            Log("Toasts", "Toast {} waits for room", toast.ID);
+            waiting.push_back({Handle(*controller), toast});
+        } else {
+            LaunchOn(*controller, toast);
         }
-        auto& dialog = MakeDialog<ToastDialog>(controller->PersistantDialogs(), controller->Stack(), toast,
-                                               [controller = Handle(*controller)] {
-                                                   if (controller) {
-                                                       ToastClosed(*controller);
-                                                   }
-                                               });
-        const float height = dialog.InitPosition(controller->ToastOffset);
-        controller->ToastOffset += height + kBuffer;
     }
     return true;
 }

@@ -19,6 +19,9 @@ namespace ToastManager {
 
 /// Where the first notice of a tab goes, down from its top.
 inline constexpr float InitialOffset = 7;
+/// How many notices a tab shows at once. Those that arrive beyond it wait, and follow in turns of as many once the
+/// showing ones have closed, so that a burst of awards never reaches far down over the dialogs of the screen beneath.
+inline constexpr int MostShownAtOnce = 2;
 
 void Init();
 void ShowToasts(const std::vector<Toast>& toasts);

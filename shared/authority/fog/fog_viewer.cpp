@@ -10,13 +10,18 @@
 namespace quorvel {
 namespace {
 
-/// What a game's fog shows of the territories that border a player's own, and of those beyond.
-struct FogReach {
-    StandingFogLevel Adjacent;
-    StandingFogLevel Distant;
-};
+void ApplyFogToTerritoryStanding(TerritoryStanding& territory, StandingFogLevel level) {
+    territory.FogLevel = level;
+    if (level == StandingFogLevel::Fogged) {
+        territory = TerritoryStanding::CreateFogged(territory.ID);
+    } else if (level == StandingFogLevel::OwnerOnly) {
+        territory.NumArmies = Armies::CreateFogged();
+    }
+}
 
-FogReach ReachOf(GameFogLevel fog) {
+}  // namespace
+
+FogReach FogReachOf(GameFogLevel fog) {
     using enum StandingFogLevel;
     switch (fog) {
         case GameFogLevel::NoFog: return {Visible, Visible};
@@ -28,17 +33,6 @@ FogReach ReachOf(GameFogLevel fog) {
     }
     throw std::runtime_error("Unknown fog level");
 }
-
-void ApplyFogToTerritoryStanding(TerritoryStanding& territory, StandingFogLevel level) {
-    territory.FogLevel = level;
-    if (level == StandingFogLevel::Fogged) {
-        territory = TerritoryStanding::CreateFogged(territory.ID);
-    } else if (level == StandingFogLevel::OwnerOnly) {
-        territory.NumArmies = Armies::CreateFogged();
-    }
-}
-
-}  // namespace
 
 FogViewer::FogViewer(const GameZk& game, std::optional<PlayerIDType> playerID, bool finishedGamesHaveFog)
     : _game(game),
@@ -76,7 +70,7 @@ StandingFogLevel FogViewer::FogLevelOf(const TerritoryStanding& territory, const
         IsRevealedByCard(territory, standing)) {
         return StandingFogLevel::Visible;
     }
-    const FogReach reach = ReachOf(_settings.FogLevel);
+    const FogReach reach = FogReachOf(_settings.FogLevel);
     return reach.Adjacent != reach.Distant && IsAdjacentTo(territory.ID, standing) ? reach.Adjacent : reach.Distant;
 }
 

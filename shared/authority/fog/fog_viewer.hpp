@@ -9,6 +9,13 @@ namespace quorvel {
 
 class GameOrderPlayCard;
 
+/// What a game's fog shows of the territories that border a player's own, and of those beyond.
+struct FogReach {
+    StandingFogLevel Adjacent;
+    StandingFogLevel Distant;
+};
+FogReach FogReachOf(GameFogLevel fog);
+
 /// One pair of eyes on a game, and the rules of what they see. The standings that it is asked about are free of fog.
 class FogViewer {
 public:

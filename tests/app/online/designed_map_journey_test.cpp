@@ -412,8 +412,6 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     Game().Ui.WaitUntil([&] { return bobs.VM().Links.IsFinished(); }, TimeSpan::FromSeconds(30));
     Game().Ui.WaitUntil([this] { return Game().Showing<EndGameDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
-    // His first quick-match earned him achievements, whose notices go by first.
-    WaitOutNotices();
     EndGameDialog& ended = Game().Shown<EndGameDialog>();
     ASSERT_TRUE(ended.RateThisMapBtn->Owner().IsActiveInHierarchy());
     Click(ended.RateThisMapBtn);

@@ -11,7 +11,6 @@
 #include "client/screens/quickmatch/leaderboards_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_scene.hpp"
 #include "client/screens/quickmatch/quickmatch_waiting_scene.hpp"
-#include "client/shell/notices/toast_manager.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -142,11 +141,9 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     Game().Settle();
     LeaveTheGame();
 
-    // The menu tells her of the achievements that the game earned her; the notices close by themselves.
+    // A first game lost takes her rating no further than where everyone starts, so it earns no rating achievement.
     BackToMenu();
-    Game().Ui.WaitUntil([this] { return Game().Showing<ToastDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("Achievement unlocked: Quickmatch rate"));
-    WaitOutNotices();
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Achievement unlocked: Quickmatch rate"));
 
     // The leaderboards rank Bob above her.
     QuickmatchScene& after = OpenQuickmatch();

@@ -590,6 +590,29 @@ TEST_F(MiniProfileTest, APlayersLineNamesThemLiterallyWithTheirTagAndOnlyWhatThe
     EXPECT_EQ(MiniProfile::TryCreateFlagImage(std::nullopt, std::nullopt, row), nullptr);
 }
 
+TEST_F(MiniProfileTest, ALineThatMayWrapShowsTheWholeNameOnMoreLinesAndOneThatMayNotCutsItOnOne) {
+    ObjectRef wrapping, cut, column;
+    Ui.Show(Row(Column(Row().As(wrapping), Row().As(cut)).Width(160).As(column), Spacer()));
+    const PlayerInfo2 player{.Name = "Oleg Petrovich Vasilenko-Smirnov", .Level = 35};
+    const MiniProfile::LineOptions line{.Prefix = "Record holder: ", .Suffix = " in 3 turns"};
+    MiniProfile::LineOptions wraps = line;
+    wraps.AllowWrapping = true;
+    MiniProfile::AddAll(Stack(), Pid(9), &player, *wrapping, wraps);
+    MiniProfile::AddAll(Stack(), Pid(9), &player, *cut, line);
+    Settle();
+
+    const auto nameIn = [](const Object& row) -> const Label& { return row.Children().back()->Require<Label>(); };
+    const Label& whole = nameIn(*wrapping);
+    EXPECT_FALSE(whole.Shown().IsTruncated());
+    EXPECT_GT(whole.Shown().LineCount(), 1);
+    EXPECT_LE(whole.Owner().RectTransform().ScreenRect().XMax(), column->RectTransform().ScreenRect().XMax() + 0.5f);
+    EXPECT_GT(wrapping->RectTransform().ScreenRect().Height, cut->RectTransform().ScreenRect().Height)
+        << "the row grows to hold the name";
+    const Label& shortened = nameIn(*cut);
+    EXPECT_TRUE(shortened.Shown().IsTruncated());
+    EXPECT_EQ(shortened.Shown().LineCount(), 1);
+}
+
 TEST_F(MiniProfileTest, OpeningAnotherCardFromAnInspectButtonClosesTheFirst) {
     Object& row = Ui.Show(Row());
     Object& container = GenericContainerOf(Stack());

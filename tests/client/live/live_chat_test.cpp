@@ -50,6 +50,17 @@
 namespace quorvel {
 namespace {
 
+/// A player of the game who is not us.
+PlayerIDType OtherPlayer(LiveVM& vm) {
+    PlayerIDType other;
+    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
+        if (!vm.Links.IsUs(id)) {
+            other = id;
+        }
+    }
+    return other;
+}
+
 /// A game whose turns this device plays, shown as one played with others, so that it has the chat drawer; what the
 /// chat sends goes to the fake server.
 struct AGameWithChat : testing::Test, test::TestApp {
@@ -131,14 +142,7 @@ TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
 TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
     Live& live = Open();
     LiveChat& drawer = *live.ChatDrawer;
-    const PlayerIDType other = [&] {
-        for (const auto& [id, player] : live.VM()->Links.GameDetails().Players) {
-            if (!live.VM()->Links.IsUs(id)) {
-                return id;
-            }
-        }
-        return PlayerIDType();
-    }();
+    const PlayerIDType other = OtherPlayer(*live.VM());
     live.VM()->GotNewChat(std::vector<GameMessage>{Said(1, other, "hi"), Said(2, other, "there"), Said(3, other, "?")},
                           false);
     Settle();
@@ -167,12 +171,7 @@ TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationI
     Live& live = Open();
     LiveVM& vm = *live.VM();
     LiveChat& drawer = *live.ChatDrawer;
-    PlayerIDType other;
-    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
-        if (!vm.Links.IsUs(id)) {
-            other = id;
-        }
-    }
+    const PlayerIDType other = OtherPlayer(vm);
     const PlayerIDType us = vm.Links.RequireUs().ID();
     const auto pm = [&](std::int64_t id, PlayerIDType from, PlayerIDType to) {
         GameMessage msg = Said(id, from, "psst " + std::to_string(id));
@@ -223,12 +222,7 @@ void TalkPrivately(AGameWithChat& t) {
     Live& live = t.Open();
     LiveVM& vm = *live.VM();
     LiveChat& drawer = *live.ChatDrawer;
-    PlayerIDType other;
-    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
-        if (!vm.Links.IsUs(id)) {
-            other = id;
-        }
-    }
+    const PlayerIDType other = OtherPlayer(vm);
     GamePlayer& person = vm.Links.GameDetails().Players.at(other);
     person.Player = GamePlayerPlayer{.PlayerID = other, .DisplayName = "Brannoc"};
     person.PlayerID = other;
@@ -281,12 +275,7 @@ TEST_F(AGameWithChat, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
 TEST_F(AGameWithChat, APrivateLineThatShowsANewerTurnRefreshesTheGame) {
     Live& live = Open();
     LiveVM& vm = *live.VM();
-    PlayerIDType other;
-    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
-        if (!vm.Links.IsUs(id)) {
-            other = id;
-        }
-    }
+    const PlayerIDType other = OtherPlayer(vm);
     int refreshes = 0;
     vm.Refreshed.Add(vm, [&refreshes](const RefreshChanges&) { ++refreshes; });
     LiveChat& drawer = *live.ChatDrawer;
@@ -375,12 +364,7 @@ TEST_F(AGameWithChat, IsResizedWithinTheScreenAndLeavesCleanlyWhileOpen) {
 TEST_F(AGameWithChat, LeavingWithAPlayersPopupOpenIsClean) {
     Live& live = Open();
     LiveVM& vm = *live.VM();
-    PlayerIDType other;
-    for (const auto& [id, player] : vm.Links.GameDetails().Players) {
-        if (!vm.Links.IsUs(id)) {
-            other = id;
-        }
-    }
+    const PlayerIDType other = OtherPlayer(vm);
     ASSERT_TRUE(live.RightColumn->PlayersListExpanded());
     Click("Player " + other.ToString());
     const engine::Handle<PlayerPopup> popup = Showing<PlayerPopup>();

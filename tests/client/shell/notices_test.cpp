@@ -69,6 +69,54 @@ TEST_F(Notices, ToastsStackFromTheTopAndGoBackToItOnceAllHaveClosed) {
     EXPECT_FLOAT_EQ(Controller().ToastOffset, ToastManager::InitialOffset);
 }
 
+struct NoticesAtSize : testing::TestWithParam<engine::ScreenInfo>, test::TestClient {
+    NoticesAtSize() : test::TestClient(GetParam()) {
+        SignInAs(7);
+        ToastManager::Init();
+    }
+
+    std::vector<ToastDialog*> Toasts() const {
+        return Controller().PersistantDialogs().GetAllInChildren<ToastDialog>();
+    }
+};
+
+// A first game can earn a level and several awards at once: the awards take turns beneath the title bar, leaving
+// the level-up's buttons clear, and every one is still shown and acknowledged.
+TEST_P(NoticesAtSize, AwardsThatArriveTogetherTakeTurnsAndLeaveTheDialogClear) {
+    std::vector<Toast> burst{LevelUp(1, 2)};
+    for (std::int64_t id = 2; id <= 11; ++id) {
+        burst.push_back(Award(id));
+    }
+    ToastManager::ShowToasts(burst);
+    Settle();
+    LevelUpDialog& levelUp = *Controller().PersistantDialogs().GetAllInChildren<LevelUpDialog>().at(0);
+    // Each turn's notices close before the next turn's open, so the turns add up to every notice shown.
+    std::size_t shown = 0;
+    for (int turn = 0; turn < 12 && shown < 10; ++turn) {
+        SCOPED_TRACE(turn);
+        const auto showing = Toasts();
+        ASSERT_FALSE(showing.empty());
+        EXPECT_LE(showing.size(), static_cast<std::size_t>(ToastManager::MostShownAtOnce));
+        for (const ToastDialog* toast : showing) {
+            const engine::Rect area = toast->RectTransform().ScreenRect();
+            for (const engine::ButtonRef& button : {levelUp.CloseBtn, levelUp.FooterCloseBtn}) {
+                EXPECT_FALSE(area.Overlaps(button->RectTransform().ScreenRect()));
+            }
+        }
+        shown += showing.size();
+        Advance(ToastDialog::kShowForMilliseconds + 1200);
+    }
+    EXPECT_EQ(shown, 10u);
+    EXPECT_TRUE(Toasts().empty());
+    EXPECT_THAT(std::get<1>(Server.Take(Message::AcknowledgeToastAsync).Arguments),
+                ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, NoticesAtSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return std::string(info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone");
+                         });
+
 TEST_F(Notices, AToastIsShownOnceButAlwaysAcknowledged) {
     ToastManager::ShowToasts({Award(1)});
     ToastManager::ShowToasts({Award(1), Award(2, GameIDType(99))});

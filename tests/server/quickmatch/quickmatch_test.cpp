@@ -245,12 +245,17 @@ TEST_F(QuickmatchTest, AFinishedGameRatesItsPlayersCountsTheWinAndFillsTheLeader
         Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(Ann.ID).Player; });
     EXPECT_TRUE(annsRecord.Achievements.IsEnabled(AchievementEnum::QuickmatchWinRT) ||
                 annsRecord.Achievements.IsEnabled(AchievementEnum::QuickmatchWinMD));
-    const double global = ann.RatingsDict().at("Global").Rating;
+    // Everyone starts above a thousand, so the rating achievements go by how far play has taken the rating: one
+    // game won reaches the first only, and one lost reaches none.
+    const Player bobsRecord =
+        Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(Bob.ID).Player; });
+    EXPECT_DOUBLE_EQ(server::PlayedRating(server::StartingRating()), 0);
     for (int hundreds = 1; hundreds <= 10; ++hundreds) {
         SCOPED_TRACE(hundreds);
-        EXPECT_EQ(annsRecord.Achievements.IsEnabled(static_cast<AchievementEnum>(
-                      static_cast<int>(AchievementEnum::QuickmatchGlobalRate100) + hundreds - 1)),
-                  global >= 100.0 * hundreds);
+        const auto rate =
+            static_cast<AchievementEnum>(static_cast<int>(AchievementEnum::QuickmatchGlobalRate100) + hundreds - 1);
+        EXPECT_EQ(annsRecord.Achievements.IsEnabled(rate), hundreds == 1);
+        EXPECT_FALSE(bobsRecord.Achievements.IsEnabled(rate));
     }
 
     const QuickmatchLeaderboard board =

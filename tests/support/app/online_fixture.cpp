@@ -18,7 +18,6 @@
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
-#include "client/shell/notices/toast_manager.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
@@ -102,12 +101,6 @@ TestApp& OnlineFixture::Start(Options options) {
 
 void OnlineFixture::Await() {
     Game().Ui.WaitUntil([this] { return !Game().WaitText(); }, TimeSpan::FromSeconds(20));
-    Game().Settle();
-}
-
-void OnlineFixture::WaitOutNotices() {
-    Game().Ui.WaitUntil([this] { return Game().Showing<ToastDialog>() != nullptr; }, TimeSpan::FromSeconds(20));
-    Game().Ui.WaitUntil([this] { return Game().Showing<ToastDialog>() == nullptr; }, TimeSpan::FromSeconds(20));
     Game().Settle();
 }
 

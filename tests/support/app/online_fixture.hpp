@@ -62,9 +62,6 @@ protected:
 
     /// Lets the server answer, and the screens settle.
     void Await();
-    /// Waits, as a player would, for the notices of points and achievements that are about to show to go by
-    /// themselves; they cover what lies under them while they show.
-    void WaitOutNotices();
     void Click(const Target& target);
     /// Escape, once.
     void Back();

@@ -53,6 +53,21 @@ const Sample kToasts("shell/toasts", [](Driver& ui) {
     client.Settle();
 });
 
+// What a first game can bring at once: a level and a run of achievements, of which two show at a time.
+const Sample kToastBurst("shell/toast-burst", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).PointsThisLevel = 4200;
+    ToastManager::Init();
+    std::vector<Toast> burst{Toast{.Data = ToastDataLevelUp{.NewLevel = 2}, .ID = 1}};
+    const auto& achievements = AchievementList::All();
+    for (std::int64_t id = 2; id <= 8; ++id) {
+        const PointsAwardedMetadataAchievement why{achievements[static_cast<std::size_t>(id)].Enum};
+        burst.push_back(Toast{.Data = ToastDataPointAward{.Award = {.Metadata = {why}, .NumPoints = 250}}, .ID = id});
+    }
+    ToastManager::ShowToasts(burst);
+    client.Settle();
+});
+
 const Sample kLevelUp("shell/level-up", [](Driver& ui) {
     // The whole game, whose built-in resources hold the pictures of the maps.
     auto& client = ui.Keep<test::TestApp>(ui);

@@ -36,10 +36,6 @@ using namespace engine;
 
 namespace {
 
-/// From clear to thick, which is not the order of their numbers.
-constexpr std::array kFogLevels = {GameFogLevel::NoFog,       GameFogLevel::LightFog,  GameFogLevel::Foggy,
-                                   GameFogLevel::ModerateFog, GameFogLevel::VeryFoggy, GameFogLevel::ExtremeFog};
-
 std::optional<std::string> Wiki(const std::string& page) {
     return page.empty() ? std::nullopt : std::optional(page);
 }
@@ -129,22 +125,9 @@ const std::vector<ControlRow>& ControlRows() {
             return control.Owner();
         }),
         ControlFor<FogSettingVM>([](const ControlContext& at, FogSettingVM& vm) -> Object& {
-            std::vector<std::string> labels;
-            for (GameFogLevel level : kFogLevels) {
-                labels.push_back(ZkUtility::ToFriendlyStringGameFogLevel(level));
-            }
-            auto& control = Make<RadioButtonSetting>(at.Container, at.Stack, vm.CreateInfo->Name, labels);
-            for (std::size_t i = 0; i < kFogLevels.size(); ++i) {
-                control.Buttons[i]->SetInteractable(FogSettingVM::CanUseFogLevel(kFogLevels[i]));
-            }
-            if (const std::string note = FogSettingVM::Note(); !note.empty()) {
-                Node(Caption(note)).AddTo(control.Owner());
-            }
-            vm.InitVMI(
-                [&control] { return kFogLevels[static_cast<std::size_t>(control.GetState())]; },
-                [&control](GameFogLevel level) {
-                    control.SetState(static_cast<int>(std::ranges::find(kFogLevels, level) - kFogLevels.begin()));
-                });
+            auto& control = Make<FogSetting>(at.Container, at.Stack);
+            vm.InitVMI([&control] { return control.GetState(); },
+                       [&control](GameFogLevel level) { control.SetState(level); });
             return control.Owner();
         }),
         ControlFor<LuckModifierSettingVM>([](const ControlContext& at, LuckModifierSettingVM& vm) -> Object& {

@@ -5,9 +5,14 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/ui/animation/panel_animations.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/image_utility.hpp"
 #include "client/ui/utility/text.hpp"
 #include "shared/foundation/core/assert.hpp"
+#include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
+#include "shared/model/game/game_texts.hpp"
+#include "shared/viewmodels/create/settings_pages/special_settings.hpp"
+#include "shared/viewmodels/facades/files.hpp"
 
 namespace quorvel {
 
@@ -17,6 +22,14 @@ namespace {
 
 /// The size that the server paints the pictures at.
 constexpr float kDistributionPictureWidth = 500;
+/// The fog pictures are painted at this width.
+constexpr float kFogPictureWidth = 480;
+constexpr float kFogPictureAspect = 480.f / 270.f;
+constexpr std::string_view kFogButtonPrefix = "FogMode_";
+
+/// From clear to thick, which is not the order of their numbers.
+constexpr std::array kFogLevelsInOrder = {GameFogLevel::NoFog,       GameFogLevel::LightFog,  GameFogLevel::Foggy,
+                                          GameFogLevel::ModerateFog, GameFogLevel::VeryFoggy, GameFogLevel::ExtremeFog};
 
 }  // namespace
 
@@ -74,6 +87,71 @@ void DistributionSetting::SetState(DistributionIDType chosen, const Choices& cho
     } else {
         DistributionImage->Owner().SetActive(false);
     }
+}
+
+std::string FogSetting::PicturePath(GameFogLevel level) {
+    return "FogImages/" + EnumName(level) + ".jpg";
+}
+
+void FogSetting::Build() {
+    Content(Column(Row(Subheading("Fog").Grow(), WikiButton()).Gap(Theme::kItemGap),
+                   RadioGroup().As(RadioButtonsContainer),
+                   Picture(Image)
+                       .Aspect(kFogPictureAspect)
+                       .MaxWidth(kFogPictureWidth)
+                       .Radius(Theme::kControlRadius)
+                       .Named("FogImage"),
+                   Caption(Note, ""))
+                .Gap(Theme::kItemGap));
+    WireWikiButton();
+}
+
+void FogSetting::ShowPicture(GameFogLevel level) {
+    _pictured = level;
+    ResourcesVM::TryGetBinary({}, PicturePath(level), Bind([this, level](std::optional<Bytes> bytes) {
+                                  if (bytes && _pictured == level) {
+                                      ImageUtility::SetSpriteFromResource(*Image, *bytes);
+                                  }
+                              }));
+}
+
+GameFogLevel FogSetting::GetState() const {
+    for (const ToggleRef& button : Buttons) {
+        if (button && button->IsOn()) {
+            const std::string_view name = button->Owner().Name();
+            if (const auto level = ParseEnumName<GameFogLevel>(name.substr(kFogButtonPrefix.size()))) {
+                return *level;
+            }
+        }
+    }
+    Assert::Fail("None checked");
+}
+
+void FogSetting::SetState(GameFogLevel level) {
+    RadioButtonsContainer->DestroyChildren();
+    Buttons.clear();
+    for (const GameFogLevel each : kFogLevelsInOrder) {
+        if (!FogSettingVM::CanUseFogLevel(each)) {
+            continue;
+        }
+        ToggleRef& button = Buttons.emplace_back();
+        RadioButton(button, ZkUtility::ToFriendlyStringGameFogLevel(each))
+            .FontSize(Theme::kButtonType.Size)
+            .Named(std::string(kFogButtonPrefix) + EnumName(each))
+            .AddTo(*RadioButtonsContainer);
+        button->SetIsOnSilently(each == level);
+        button->ValueChanged.Add(*this, [this, each](bool on) {
+            if (on) {
+                ShowPicture(each);
+            }
+        });
+        if (each == level) {
+            ShowPicture(each);
+        }
+    }
+    const std::string note = FogSettingVM::Note();
+    Note->SetText(note);
+    Note->Owner().SetActive(!note.empty());
 }
 
 void WastelandSetting::Build() {

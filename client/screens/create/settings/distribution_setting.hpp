@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "client/screens/create/settings/setting_controls.hpp"
 #include "engine/ui/view.hpp"
 #include "shared/foundation/core/ids.hpp"
+#include "shared/model/game/game_enums.hpp"
 
 namespace quorvel {
 
@@ -34,6 +36,33 @@ private:
     MapIDType _mapID{};
     int _visionRevision = 0;
     std::optional<DistributionIDType> _pictured;
+};
+
+/// How far a player sees, one button for each level the player may use, with a picture of what each leaves in
+/// sight.
+class FogSetting final : public SettingControl {
+public:
+    explicit FogSetting(StackRef stack) : SettingControl(std::move(stack), "Fog") {}
+
+    engine::ObjectRef RadioButtonsContainer;
+    std::vector<engine::ToggleRef> Buttons;
+    /// The map as the chosen level shows it.
+    engine::ImageRef Image;
+    engine::LabelRef Note;
+
+    /// The picture that ships with the game for a level.
+    static std::string PicturePath(GameFogLevel level);
+
+    /// Throws while none is chosen.
+    GameFogLevel GetState() const;
+    void SetState(GameFogLevel level);
+    std::optional<GameFogLevel> PicturedLevel() const { return _pictured; }
+
+private:
+    void Build() override;
+    void ShowPicture(GameFogLevel level);
+
+    std::optional<GameFogLevel> _pictured;
 };
 
 class PanelSlideAnimation;

@@ -96,13 +96,6 @@ void LevelInfoControl::Build() {
         MiniProfile::AddAll(_stack, *_level.RecordHolder, _level.RecordHolderOpt ? &*_level.RecordHolderOpt : nullptr,
                             *RecordHolderContainer, holder);
     }
-    // Beside a phone's thumbnail and buttons these lines are narrow: they take more lines rather than lose the
-    // player's name, and every row keeps its buttons beside it.
-    for (Object* line : {&*CreatorContainer, &*RecordHolderContainer}) {
-        for (Label* label : line->GetAllInChildren<Label>()) {
-            Node(label->Owner()).MaxLines(3).Share();
-        }
-    }
     const bool won = _level.YourResultsOpt && _level.YourResultsOpt->WinCount > 0;
     CheckImage->Parent()->SetActive(won);
     if (won) {

@@ -269,6 +269,59 @@ TEST_F(CustomGame, TheDistributionPageShowsWhereTheChosenModeHandsOutTerritories
     }
 }
 
+TEST_F(CustomGame, TheFogPageOffersTheLevelsThePlayerMayUseEachWithItsPicture) {
+    const auto namesOf = [](const FogSetting& fog) {
+        std::vector<std::string> names;
+        for (const engine::ToggleRef& button : fog.Buttons) {
+            names.push_back(button->Owner().Name());
+        }
+        return names;
+    };
+    {
+        CreateGame& screen = OpenCustomGame();
+        Click(screen.ChangeArmyBtn);
+        FogSetting& fog = *Showing<CustomizeSettingsScene>()->Owner().GetAllInChildren<FogSetting>().front();
+        EXPECT_THAT(namesOf(fog), testing::ElementsAre("FogMode_NoFog", "FogMode_LightFog", "FogMode_Foggy"));
+        EXPECT_FALSE(fog.Note->Owner().IsActiveSelf());
+        screen.Close();
+        Settle();
+    }
+    SignInAs(7).Flags.Enable(PlayerFlags::CanUseHighFog);
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenCustomGame();
+        Click(screen.ChangeArmyBtn);
+        auto& page = *Showing<CustomizeSettingsScene>();
+        FogSetting& fog = *page.Owner().GetAllInChildren<FogSetting>().front();
+        EXPECT_THAT(namesOf(fog),
+                    testing::ElementsAre("FogMode_NoFog", "FogMode_LightFog", "FogMode_Foggy", "FogMode_ModerateFog",
+                                         "FogMode_VeryFoggy", "FogMode_ExtremeFog"));
+        EXPECT_EQ(fog.Note->Text(),
+                  "For Dense Fog, Heavy Fog, and Complete Fog, it's recommended to include the spy card, "
+                  "reconnaissance card, or surveillance card");
+        const auto pictured = [&] { return static_cast<bool>(fog.Image->Sprite()); };
+        Ui.WaitUntil(pictured);
+        EXPECT_EQ(fog.PicturedLevel(), screen.BuildingSettings->FogLevel);
+        // Each level's own picture follows the choice, and the choice is what the page submits.
+        for (const GameFogLevel level : {GameFogLevel::ExtremeFog, GameFogLevel::NoFog, GameFogLevel::VeryFoggy}) {
+            const engine::Sprite before = fog.Image->Sprite();
+            const auto button = std::ranges::find_if(fog.Buttons, [&](const engine::ToggleRef& each) {
+                return each->Owner().Name() == "FogMode_" + EnumName(level);
+            });
+            ASSERT_NE(button, fog.Buttons.end());
+            Click(*button);
+            Ui.WaitUntil([&] { return fog.Image->Sprite().Source != before.Source; });
+            EXPECT_EQ(fog.PicturedLevel(), level) << size.Size.x;
+            EXPECT_EQ(fog.GetState(), level);
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
+        Click(page.SubmitBtn);
+        EXPECT_EQ(screen.BuildingSettings->FogLevel, GameFogLevel::VeryFoggy);
+        screen.Close();
+        Settle();
+    }
+}
+
 TEST_F(CustomGame, AScenarioDrawnInTheEditorIsTheOneTheGameStartsFrom) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeInitialDistributionBtn);
@@ -952,7 +1005,7 @@ TEST_F(SettingsPages, AChangeOnAPageReachesTheGameThatStarts) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.ChangeArmyBtn);
     auto& page = *Showing<CustomizeSettingsScene>();
-    const auto fog = page.Owner().GetAllInChildren<RadioButtonSetting>();
+    const auto fog = page.Owner().GetAllInChildren<FogSetting>();
     ASSERT_FALSE(fog.empty());
     Click(fog.front()->Buttons[0]);
     Click(page.SubmitBtn);
@@ -970,7 +1023,7 @@ TEST_F(SettingsPages, TheFogCardsTeamsAndScenarioChosenOnTheScreenAreThoseOfTheG
 
     Click(screen.ChangeArmyBtn);
     auto& army = *Showing<CustomizeSettingsScene>();
-    Click(army.Owner().GetAllInChildren<RadioButtonSetting>().front()->Buttons[0]);
+    Click(army.Owner().GetAllInChildren<FogSetting>().front()->Buttons[0]);
     Click(army.SubmitBtn);
     ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr) << AlertText().value_or("");
 
