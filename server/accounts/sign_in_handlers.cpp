@@ -3,6 +3,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/level_unlocks.hpp"
 #include "server/accounts/password_guard.hpp"
 #include "server/accounts/player_records.hpp"
 #include "server/accounts/rating_asks.hpp"
@@ -226,6 +227,17 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
             Accounts accounts(db);
             Account account = accounts.Get(*player);
             if (EarnAchievement(db, account, AchievementEnum::WonCoinLeaderboard, std::nullopt)) {
+                accounts.Save(account);
+            }
+        });
+    }
+    // What a level opens is granted as it is reached; an account that reached it before it opened anything is given
+    // it here.
+    if (store.Read([&](Transaction& db) { return UnlocksDue(Accounts(db).Get(*player).Player); })) {
+        store.Write([&](Transaction& db) {
+            Accounts accounts(db);
+            Account account = accounts.Get(*player);
+            if (GrantUnlocksDue(account.Player)) {
                 accounts.Save(account);
             }
         });

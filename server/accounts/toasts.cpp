@@ -2,6 +2,7 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coins.hpp"
+#include "server/accounts/level_unlocks.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/store/stored_records.hpp"
@@ -35,7 +36,7 @@ std::vector<ToastDataLevelUp> LevelsReached(Transaction& db, int first, int last
         return reached;
     }
     for (int level = first; level <= last; ++level) {
-        reached.push_back({.NewLevel = level});
+        reached.push_back({.NewLevel = level, .Unlocked = UnlockedAtLevel(level)});
     }
     for (const MapInfo& map : DesignedMaps(db).PublicMaps()) {
         if (map.UnlockLevel >= first && map.UnlockLevel <= last) {

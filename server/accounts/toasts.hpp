@@ -14,7 +14,8 @@ namespace quorvel::server {
 struct ServerOptions;
 
 void AddToast(Transaction& db, PlayerIDType player, std::optional<GameIDType> game, const ToastData& data);
-/// The notices of the levels from `first` to `last`, each with the public maps of players that it unlocks; none when
+/// The notices of the levels from `first` to `last`, each with the settings and the public maps of players that it
+/// unlocks; none when
 /// `first` is past `last`. The maps that ship with the server join them as they are sent.
 std::vector<ToastDataLevelUp> LevelsReached(Transaction& db, int first, int last);
 

@@ -7,6 +7,8 @@
 #include <fmt/ranges.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/level_unlocks.hpp"
+#include "server/accounts/login_check.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/mods/mod_store.hpp"
@@ -50,7 +52,7 @@ struct Listing {
 
 /// A page of the title, its paragraphs and its listings, each escaped; a line of a paragraph stays a line.
 std::string Page(std::string_view title, const std::vector<std::string>& paragraphs,
-                 const std::vector<Listing>& listings = {}) {
+                 const std::vector<Listing>& listings = {}, std::string_view markup = {}) {
     std::string body;
     for (const std::string& paragraph : paragraphs) {
         body += "<p>" + ReplaceAll(Escaped(paragraph), "\n", "<br>\n") + "</p>\n";
@@ -58,12 +60,15 @@ std::string Page(std::string_view title, const std::vector<std::string>& paragra
     for (const Listing& listing : listings) {
         body += "<h2>" + Escaped(listing.Name) + "</h2>\n<pre>" + Escaped(listing.Text) + "</pre>\n";
     }
+    body += markup;
     return fmt::format(
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>{0}</title>"
         "<style>body{{font-family:sans-serif;max-width:40em;margin:2em auto;padding:0 1em;line-height:1.5;"
         "background:#15171c;color:#e8e8ec}}\n"
-        "pre{{overflow-x:auto;padding:1em;background:#20232a;border-radius:8px}}</style></head>\n"
+        "pre{{overflow-x:auto;padding:1em;background:#20232a;border-radius:8px}}\n"
+        "table{{border-collapse:collapse;width:100%}}th,td{{text-align:left;padding:.4em .6em;"
+        "border-bottom:1px solid #333844;vertical-align:top}}td.open{{color:#7fd98b}}</style></head>\n"
         "<body><h1>{0}</h1>\n{1}</body></html>\n",
         Escaped(title), body);
 }
@@ -210,12 +215,46 @@ std::optional<std::string> ModPage(Transaction& db, std::string_view query) {
     return Page(mod->Name, paragraphs, listings);
 }
 
+/// What each level opens. The reader whom the "AuthToken" cookie names is told their own level and what is open to
+/// them; with "RequireAuth=1" a reader whom it names not is told how to sign in.
+std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view query, std::string_view cookies) {
+    const std::optional<PlayerIDType> reader = CookiePlayer(db, cookies);
+    const std::optional<Account> account = reader ? Accounts(db).Find(*reader) : std::nullopt;
+    std::vector<std::string> paragraphs{
+        "Settings of a new game open as you reach levels. You earn points toward your next level by winning games "
+        "against other players and by earning achievements."};
+    if (account && !account->Deleted) {
+        paragraphs.push_back(fmt::format("{}, you are level {}.", account->Player.Name.value_or("You"),
+                                         std::max(account->Player.Level, 1)));
+    } else if (QueryValue(query, "RequireAuth") == "1") {
+        paragraphs.emplace_back("Sign in to the game and open this page from it again to see what is open to you.");
+    }
+    std::string table = "<table>\n<tr><th>Level</th><th>Setting</th><th>What it lets you do</th>";
+    if (account) {
+        table += "<th>For you</th>";
+    }
+    table += "</tr>\n";
+    for (const LevelUnlock& unlock : LevelUnlocks()) {
+        table += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td>", unlock.Level, Escaped(unlock.Name),
+                             Escaped(unlock.Description));
+        if (account) {
+            table += account->Player.Flags.IsEnabled(unlock.Flag, false)
+                         ? std::string("<td class=\"open\">Open</td>")
+                         : fmt::format("<td>Locked until level {}</td>", unlock.Level);
+        }
+        table += "</tr>\n";
+    }
+    table += "</table>\n";
+    return Page("Unlockables", paragraphs, {}, table);
+}
+
 }  // namespace
 
 void AddWebPages(ServerCore& core) {
-    core.Pages.emplace("/TermsOfService", [&core](std::string_view) { return TermsOfService(core.Options); });
+    core.Pages.emplace("/TermsOfService",
+                       [&core](std::string_view, std::string_view) { return TermsOfService(core.Options); });
     const auto read = [&core](auto page) {
-        return [&core, page](std::string_view query) {
+        return [&core, page](std::string_view query, std::string_view) {
             return core.Db.Read([&](Transaction& db) { return page(db, query); });
         };
     };
@@ -225,6 +264,9 @@ void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
     core.Pages.emplace("/Profile", read(ProfilePage));
     core.Pages.emplace("/Mod", read(ModPage));
+    core.Pages.emplace("/Unlockables", [&core](std::string_view query, std::string_view cookies) {
+        return core.Db.Read([&](Transaction& db) { return UnlockablesPage(db, query, cookies); });
+    });
 }
 
 }  // namespace quorvel::server

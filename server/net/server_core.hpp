@@ -117,8 +117,9 @@ public:
                                const std::exception_ptr& error) const;
 
     /// Pages of the web site that features make, by the path of their address: each makes its page, a whole HTML
-    /// document, from the address's query, or nothing when that names nothing. They are made on a worker.
-    using PageMaker = std::function<std::optional<std::string>(std::string_view query)>;
+    /// document, from the address's query and the request's cookies, or nothing when that names nothing. They are
+    /// made on a worker.
+    using PageMaker = std::function<std::optional<std::string>(std::string_view query, std::string_view cookies)>;
     std::map<std::string, PageMaker, std::less<>> Pages;
 
     /// The reply to one frame, or nothing for a one-way message. Throws for bytes too few to hold a header. What the

@@ -102,6 +102,9 @@ void AddPoints(Transaction& db, Account& account, const PointsAwarded& award) {
     AddToast(db, account.ID(), award.GameID, ToastDataPointAward{.Award = award});
     // One for each level reached, so that each says what it unlocked.
     for (const ToastDataLevelUp& reached : LevelsReached(db, levelBefore + 1, player.Level)) {
+        for (const LevelUnlockable& unlocked : reached.Unlocked) {
+            unlocked.ApplyTo(player);
+        }
         AddToast(db, account.ID(), award.GameID, reached);
     }
     if (player.Level > levelBefore) {

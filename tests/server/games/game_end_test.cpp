@@ -235,6 +235,12 @@ TEST_F(GameEnd, EachLevelReachedIsToldApartWithTheMapsThatItUnlocks) {
     });
     WonByAnn();
     ASSERT_EQ(Record(Ann).Level, 3);
+    // Granted as the levels are reached, before any sign-in could.
+    for (const PlayerFlags opened : {PlayerFlags::CanUseOrderPriorityAndOrderDelayCards, PlayerFlags::CanUseGiftCard,
+                                     PlayerFlags::CanUseSpyLikeCards}) {
+        EXPECT_TRUE(Record(Ann).Flags.IsEnabled(opened, false)) << static_cast<int>(opened);
+    }
+    EXPECT_FALSE(Record(Ann).Flags.IsEnabled(PlayerFlags::CanUseBlockadeCard, false)) << "that opens at level 4";
 
     std::vector<ToastDataLevelUp> levelUps;
     for (const Toast& toast : ToastsOf(Ann).UnseenToasts) {
@@ -254,6 +260,23 @@ TEST_F(GameEnd, EachLevelReachedIsToldApartWithTheMapsThatItUnlocks) {
     EXPECT_EQ(levelUps[1].NewLevel, 3);
     ASSERT_THAT(levelUps[1].MapsUnlocked, SizeIs(1));
     EXPECT_EQ(levelUps[1].MapsUnlocked[0].Name, "Steppe");
+
+    // Each notice names the settings that its level opened, with what grants them on the device at once.
+    const auto names = [](const ToastDataLevelUp& levelUp) {
+        std::vector<std::string> named;
+        for (const LevelUnlockable& unlocked : levelUp.Unlocked) {
+            named.push_back(unlocked.Name);
+        }
+        return named;
+    };
+    EXPECT_THAT(names(levelUps[0]), testing::ElementsAre("Order Priority and Order Delay Cards"));
+    EXPECT_THAT(names(levelUps[1]), testing::ElementsAre("Gift Card", "Spy, Reconnaissance and Surveillance Cards"));
+    const LevelUnlockable& gift = levelUps[1].Unlocked[0];
+    EXPECT_EQ(gift.Image, LevelUnlockableImage::GiftCard);
+    EXPECT_THAT(gift.Description, testing::HasSubstr("gives a territory"));
+    Player device;
+    gift.ApplyTo(device);
+    EXPECT_TRUE(device.Flags.IsEnabled(PlayerFlags::CanUseGiftCard, false));
 }
 
 TEST_F(GameEnd, BeatingTheSamePlayerAgainSoonIsWorthHalfAndThePrizeGoesToTheWinner) {

@@ -1,0 +1,85 @@
+#include <gmock/gmock.h>
+
+#include "server/accounts/accounts.hpp"
+#include "tests/server/server_fixture.hpp"
+
+namespace quorvel::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+class LevelUnlocks : public ServerTest {
+protected:
+    const Account Ann = MakeAccount("ann@example.org", "Ann");
+
+    void SetLevel(const Account& who, int level) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            account.Player.Level = level;
+            accounts.Save(account);
+        });
+    }
+    PlayerFlagsBitflags Flags(const Account& who) {
+        return Core().Db.Read([&](server::Transaction& db) { return server::Accounts(db).Get(who.ID).Player.Flags; });
+    }
+    std::string Page(const std::string& cookie = "") {
+        const auto answer = Client->Get("/Unlockables?RequireAuth=1", cookie);
+        EXPECT_EQ(answer.Status, 200);
+        return {answer.Body.begin(), answer.Body.end()};
+    }
+};
+
+// An account that reached its level before the level opened anything is given it as it signs in, and no more.
+TEST_F(LevelUnlocks, SigningInGrantsWhatTheLevelsAlreadyReachedOpen) {
+    EXPECT_FALSE(Flags(Ann).IsEnabled(PlayerFlags::CanUseOrderPriorityAndOrderDelayCards, false)) << "a newcomer";
+    SetLevel(Ann, 9);
+    const std::optional<SignInReturn> reply = SignIn(Ann.Login());
+    ASSERT_TRUE(reply && reply->PlayerInstance);
+    for (const PlayerFlags opened : {PlayerFlags::CanUseOrderPriorityAndOrderDelayCards, PlayerFlags::CanUseGiftCard,
+                                     PlayerFlags::CanUseHighFog, PlayerFlags::CanChangeKillRates}) {
+        EXPECT_TRUE(reply->PlayerInstance->Flags.IsEnabled(opened, false)) << static_cast<int>(opened);
+        EXPECT_TRUE(Flags(Ann).IsEnabled(opened, false)) << "kept on the account: " << static_cast<int>(opened);
+    }
+    for (const PlayerFlags closed :
+         {PlayerFlags::CanUseWastelands, PlayerFlags::CanUseCommanders, PlayerFlags::CanUseCustomScenariosInMP}) {
+        EXPECT_FALSE(Flags(Ann).IsEnabled(closed, false)) << static_cast<int>(closed);
+    }
+
+    SetLevel(Ann, 30);
+    ASSERT_TRUE(SignIn(Ann.Login()));
+    for (const PlayerFlags opened :
+         {PlayerFlags::CanUseWastelands, PlayerFlags::CanUseCommanders, PlayerFlags::CanUseNoSplitMode,
+          PlayerFlags::CanUseBombCard, PlayerFlags::CanUseCustomScenariosInMP}) {
+        EXPECT_TRUE(Flags(Ann).IsEnabled(opened, false)) << static_cast<int>(opened);
+    }
+}
+
+// The page lists every setting with the level that opens it, and tells a signed-in reader their own.
+TEST_F(LevelUnlocks, ThePageListsEachSettingAndWhatIsOpenToTheReader) {
+    const std::string anyone = Page();
+    EXPECT_THAT(anyone, HasSubstr("<h1>Unlockables</h1>"));
+    EXPECT_THAT(anyone, HasSubstr("<tr><td>13</td><td>Commanders</td>"));
+    EXPECT_THAT(anyone, HasSubstr("<tr><td>10</td><td>Wastelands</td>"));
+    EXPECT_THAT(anyone, HasSubstr("<tr><td>2</td><td>Order Priority and Order Delay Cards</td>"));
+    EXPECT_THAT(anyone, HasSubstr("Sign in to the game"));
+    EXPECT_THAT(anyone, Not(HasSubstr("For you")));
+
+    SetLevel(Ann, 4);
+    ASSERT_TRUE(SignIn(Ann.Login()));
+    const std::string ann = Page("AuthToken=" + Ann.Cookie());
+    EXPECT_THAT(ann, HasSubstr("Ann, you are level 4."));
+    EXPECT_THAT(ann, Not(HasSubstr("Sign in to the game")));
+    EXPECT_THAT(ann,
+                HasSubstr("<td>Blockade Card</td><td>Create games with the card that turns one of your territories "
+                          "into a neutral wall of armies.</td><td class=\"open\">Open</td>"));
+    EXPECT_THAT(ann, HasSubstr("<td>Commanders</td><td>Create games in which each player has a commander, and loses "
+                               "when it falls.</td><td>Locked until level 13</td>"));
+
+    EXPECT_THAT(Page("AuthToken=" + Ann.Email + "|not-her-token"), HasSubstr("Sign in to the game"))
+        << "a cookie that names no one shows no one's level";
+}
+
+}  // namespace
+}  // namespace quorvel::test
