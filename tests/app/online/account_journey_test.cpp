@@ -191,7 +191,9 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, "ada@moved.example");
     Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, newPassword);
     Click("Sign in");
-    ASSERT_TRUE(SignIn::IsSignedIn());
+    // On a busy machine the reply can come after the clicks have settled: wait for it, or for what it says.
+    Game().Ui.WaitUntil([this] { return SignIn::IsSignedIn() || Game().AlertText(); }, TimeSpan::FromSeconds(20));
+    ASSERT_TRUE(SignIn::IsSignedIn()) << Game().AlertText().value_or("no alert");
     OpenAccountMenu("Settings");
     Click("Delete account");
     DeleteAccountScene& deletion = Game().Shown<DeleteAccountScene>();
