@@ -8,6 +8,7 @@
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/community/clans/clans.hpp"
+#include "server/net/call.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "server/net/server_options.hpp"
@@ -86,6 +87,8 @@ GetProductsReturn ProductList() {
 }
 
 }  // namespace
+
+Coins::Coins(Transaction& db, Call& call) : Coins(db, call.Server, call.AfterCommit) {}
 
 int Coins::Balance(PlayerIDType player) {
     return static_cast<int>(_db.Integer("SELECT COALESCE(SUM(coins), 0) FROM coin_ledger WHERE account = ?",

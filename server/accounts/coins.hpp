@@ -1,9 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "server/net/call.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/ids.hpp"
 #include "shared/protocol/coins/coin_leaderboard.hpp"
@@ -24,6 +25,11 @@ enum class CoinMovement : std::int32_t {
     WheelSpin = 8
 };
 
+struct Call;
+class ServerCore;
+/// What a transaction does once it has committed (the same as a call's).
+using AfterCommitActions = std::vector<std::function<void()>>;
+
 class Coins {
 public:
     /// For reading, and for movements that nobody is told of as they happen.
@@ -31,7 +37,7 @@ public:
     /// Each movement is also told to the player's own socket once the transaction commits ("CoinsChanged", with
     /// the balance), so that a screen open on another device shows what they hold without asking again.
     Coins(Transaction& db, ServerCore& core, AfterCommitActions& after) : _db(db), _core(&core), _after(&after) {}
-    Coins(Transaction& db, Call& call) : Coins(db, call.Server, call.AfterCommit) {}
+    Coins(Transaction& db, Call& call);
 
     int Balance(PlayerIDType player);
     void Grant(PlayerIDType player, int coins, CoinMovement why);
