@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -190,9 +191,19 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     Click("Sign in with e-mail");
     Game().Fill(Game().Shown<SignInEmailScene>().EmailBox, "ada@moved.example");
     Game().Fill(Game().Shown<SignInEmailScene>().PasswordBox, newPassword);
-    Click("Sign in");
-    // On a busy machine the reply can come after the clicks have settled: wait for it, or for what it says.
-    Game().Ui.WaitUntil([this] { return SignIn::IsSignedIn() || Game().AlertText(); }, TimeSpan::FromSeconds(20));
+    // On a busy machine the reply can come after the clicks have settled, and an address whose devices have as many
+    // passwords waiting to be checked as it may is told to try again in a second: a player waits, and tries again.
+    for (int attempt = 0; attempt < 3 && !SignIn::IsSignedIn(); ++attempt) {
+        Click("Sign in");
+        Game().Ui.WaitUntil([this] { return SignIn::IsSignedIn() || Game().AlertText(); }, TimeSpan::FromSeconds(20));
+        if (const std::optional<std::string> told = Game().AlertText();
+            told && told->starts_with("Too many attempts; try again in")) {
+            Click("Okay");
+            const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            Game().Ui.WaitUntil([again] { return std::chrono::steady_clock::now() >= again; },
+                                TimeSpan::FromSeconds(5));
+        }
+    }
     ASSERT_TRUE(SignIn::IsSignedIn()) << Game().AlertText().value_or("no alert");
     OpenAccountMenu("Settings");
     Click("Delete account");
