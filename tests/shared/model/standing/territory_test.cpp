@@ -123,13 +123,13 @@ TEST(TerritoryModification, ChangesOnlyItsOwnTerritory) {
 
 TEST(TerritoryModification, DebugTextCountsTheUnitsAndListsTheStructuresSet) {
     EXPECT_EQ(TerritoryModification{.TerritoryID = Tid(12)}.ToString(),
-              "Tid=12 Owner= Armies= Spec=0 SetStructuresOpt=null");
+              "Tid=12 Owner= Armies= SpecialUnits=0 SetStructuresOpt=null");
     const TerritoryModification change{.TerritoryID = Tid(4),
                                        .SetOwnerOpt = Pid(2),
                                        .SetArmiesTo = 7,
                                        .AddSpecialUnits = {Commander::CreateForScenario()},
                                        .SetStructuresOpt = StructureCounts{{City, 1}, {Mine, 2}}};
-    EXPECT_EQ(change.ToString(), "Tid=4 Owner=2 Armies=7 Spec=1 SetStructuresOpt=City=1, Mine=2");
+    EXPECT_EQ(change.ToString(), "Tid=4 Owner=2 Armies=7 SpecialUnits=1 SetStructuresOpt=City=1, Mine=2");
 }
 
 TEST(TerritoryModification, EqualityIgnoresOrderButNotAbsence) {
