@@ -79,8 +79,8 @@ bool TerritoryModification::operator==(const TerritoryModification& other) const
 std::string TerritoryModification::ToString() const {
     using namespace SharedUtility;
     const auto describe = [](const auto& entry) { return fmt::format("{}={}", EnumName(entry.first), entry.second); };
-    return fmt::format("Tid={} Owner={} Armies={} SpecialUnits={} SetStructuresOpt={}", TerritoryID, TextOf(SetOwnerOpt),
-                       TextOf(SetArmiesTo), AddSpecialUnits.size(),
+    return fmt::format("Tid={} Owner={} Armies={} SpecialUnits={} SetStructuresOpt={}", TerritoryID,
+                       TextOf(SetOwnerOpt), TextOf(SetArmiesTo), AddSpecialUnits.size(),
                        SetStructuresOpt ? JoinToStrings(Select(*SetStructuresOpt, describe), ", ") : "null");
 }
 
