@@ -297,17 +297,7 @@ constexpr int kSeaRows = 8;
 class SeasonPictureTest : public ClanWarsTest {
 protected:
     void WriteTerritoryPicture() {
-        TerritoryIndexImage image{.Width = kBandWidth * static_cast<int>(Map->Territories.size()),
-                                  .Height = kLandRows + kSeaRows};
-        std::ranges::copy(Keys(Map->Territories), std::back_inserter(image.Territories));
-        for (int y = 0; y < image.Height; ++y) {
-            for (int x = 0; x < image.Width; ++x) {
-                const int index = y < kLandRows ? 1 + x / kBandWidth : 0;
-                image.Indexes.push_back(static_cast<std::uint8_t>(index & 0xff));
-                image.Indexes.push_back(static_cast<std::uint8_t>(index >> 8));
-            }
-        }
-        WritePacked(Data.Path() / "files" / TerritoryIndexImage::PathOf(kMap), SerializeBinaryHelper(image));
+        WriteBandedTerritoryPicture(Data.Path() / "files", kMap, *Map, kBandWidth, kLandRows, kSeaRows);
     }
 
     int Rev() {

@@ -34,17 +34,7 @@ protected:
     const Account Cat = MakeAccount("cat@example.org", "Cat");
 
     void WriteTerritoryPicture() {
-        TerritoryIndexImage image{.Width = kPictureBand * static_cast<int>(Map->Territories.size()),
-                                  .Height = kPictureLand + kPictureSea};
-        std::ranges::copy(Keys(Map->Territories), std::back_inserter(image.Territories));
-        for (int y = 0; y < image.Height; ++y) {
-            for (int x = 0; x < image.Width; ++x) {
-                const int index = y < kPictureLand ? 1 + x / kPictureBand : 0;
-                image.Indexes.push_back(static_cast<std::uint8_t>(index & 0xff));
-                image.Indexes.push_back(static_cast<std::uint8_t>(index >> 8));
-            }
-        }
-        WritePacked(Data.Path() / "files" / TerritoryIndexImage::PathOf(kMap), SerializeBinaryHelper(image));
+        WriteBandedTerritoryPicture(Data.Path() / "files", kMap, *Map, kPictureBand, kPictureLand, kPictureSea);
     }
 
     GameIDType Started(GameFogLevel fog) {
