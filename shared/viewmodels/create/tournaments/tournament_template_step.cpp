@@ -134,7 +134,7 @@ void TournamentTemplateScreenVM::CheckIfTemplateCanBeUsed(const GameTemplate& se
             return cont(false);
         }
         cont(true);
-    }));
+    }), "Verifying mods...");
 }
 
 }  // namespace quorvel
