@@ -59,6 +59,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/cards/card_game.hpp"
+#include "shared/model/game/game_enums.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
@@ -286,10 +287,7 @@ void Live::ListenToGame() {
     _vm->CardsReceived.Add(*_vm, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
         CardsStrip->LaunchReceiveCardDialog(received);
     });
-    _vm->EndGameWindowDue.Add(*_vm, [this] {
-        Open::EndOfGame(Stack(), *_vm);
-        HighlightCloseInArena();
-    });
+    _vm->EndGameWindowDue.Add(*_vm, [this] { EndOfGameDue(); });
     _vm->Refreshed.Add(*_vm, [this](const RefreshChanges& changes) { RefreshCB(changes); });
     // The history's slider reaches to the newest turn.
     _vm->TurnAdvanced.Add(*_vm, [this] {
@@ -376,6 +374,10 @@ void Live::ListenForTurnBuilding() {
         }
     });
     _vm->ColorChanged.Add(*_vm, [this](PlayerIDType player) {
+        // The chat's bubbles wear the players' colours, a local one included.
+        if (ChatDrawer && ChatDrawer->ChatPanel) {
+            ChatDrawer->ChatPanel->ChangePlayersColor(player);
+        }
         if (_teammatesFadedOrders) {
             _teammatesFadedOrders->ColorChanged(player);
         }
@@ -539,6 +541,25 @@ void Live::EndInitialLoad() {
     _loaded = true;
     StateChanged();
     Loaded.Raise();
+}
+
+void Live::EndOfGameDue() {
+    // The surrender practice ends by its own last balloon, with nothing to sum up.
+    if (IsSurrenderTutorial()) {
+        return;
+    }
+    const Action launch = _vm->Bind([this] {
+        Open::EndOfGame(Stack(), *_vm);
+        HighlightCloseInArena();
+    });
+    // A player stuck on a level of the campaign may be offered to skip it before the loss is summed up.
+    const GamePlayer* us = _options.Links->Us();
+    const std::optional<TemplateIDType> level = _options.Links->Settings->TemplateIDUsed;
+    if (us && ZkUtility::Lost(us->State) && level) {
+        SPESkipVM::CheckForSkipLevel(Stack(), *level, launch);
+    } else {
+        launch();
+    }
 }
 
 void Live::HighlightCloseInArena() {

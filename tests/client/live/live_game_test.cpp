@@ -72,6 +72,8 @@
 #include "shared/viewmodels/map/overlays.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
+#include "shared/viewmodels/singleplayer/level_skipping.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
 #include "tests/support/app/level_player.hpp"
@@ -2008,6 +2010,23 @@ TEST_F(LiveGame, TheGamesKeysDoWhatItsHelpSays) {
     EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "Escape comes back to the turn being built";
 }
 
+TEST_F(LiveGame, ALevelThePlayerIsStuckOnMayBeSkippedBeforeItsLossIsSummedUp) {
+    OpenLevel();
+    // Lost three times before, after twenty minutes' play.
+    SPEManager::PathSPEData(
+        Stack(), [](SPEData& data) { data.GetOrCreateLevelResults(BuiltInTemplate::First).AttemptCount = 3; });
+    TimeSpentTracker::AddTime(BuiltInTemplate::First, TimeSpan::FromMinutes(21));
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I surrender");
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("having a hard time on this level"); },
+                 TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+    Click("Not yet");
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
+}
+
 TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     SPEManager::StartLevelWithoutSaveCheck(
         Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
@@ -2016,6 +2035,10 @@ TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     Press(KeyCode::Escape);
     Settle();
     EXPECT_NE(Screen(), nullptr) << "only its last balloon ends it";
+    // Nor is the practice summed up as a lost game.
+    VM().EndGameWindowDue.Raise();
+    Settle();
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
 }
 
 }  // namespace quorvel
