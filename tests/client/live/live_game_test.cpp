@@ -1326,6 +1326,32 @@ TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {
     EXPECT_EQ(move.NumArmies.NumArmies(), 2);
 }
 
+TEST_F(LiveGame, TheArmiesBoxTakesWhatIsTypedAsTheDialogOpensAPercentageWhereTheGameAllowsThem) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    auto settings = std::make_shared<GameSettings>(*VM().Links.Settings);
+    settings->AllowPercentageAttacks = true;
+    VM().Links.Settings = settings;
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Advance(1000);
+    EXPECT_TRUE(dialog->ArmiesBox->HasFocus());
+    Ui.Type("50%");
+    EXPECT_EQ(dialog->ArmiesBox->Text(), "50%");
+    EXPECT_TRUE(dialog->AttackByPercentage->IsOn());
+    Press(KeyCode::Return);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    const auto& move = VM().BuildingTurn().Orders().back()->Order->As<GameOrderAttackTransfer>();
+    EXPECT_TRUE(move.ByPercent);
+    EXPECT_EQ(move.NumArmies.NumArmies(), 50);
+}
+
 TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
