@@ -113,6 +113,15 @@ std::string GameName(const GameLinks& links) {
     return name;
 }
 
+/// The screen's name among the open screens: which kind of game it is, and which.
+std::string SceneName(const GameLinks& links) {
+    const GameSettings& settings = *links.Settings;
+    if (!settings.SinglePlayer) {
+        return "Multi-Player: " + settings.Name;
+    }
+    return settings.TemplateHasName() ? "Single-Player: " + settings.TemplateNameForDisplay() : "Single-Player";
+}
+
 /// The single-player tick, every 0.75 s, in which the computer players play on by themselves once no human plays.
 /// While a human still plays, or the game is over, a tick has nothing to do, and the routine waits for a frame that
 /// the loop runs for something else rather than waking it: that ends only by what wakes the loop, such as a commit,
@@ -129,7 +138,7 @@ Routine SinglePlayerTicks(std::function<bool()> idle, std::function<bool()> tick
 }  // namespace
 
 Live::Live(StackRef stack, LiveOptions options)
-    : Screen(std::move(stack), GameName(*options.Links)), _options(std::move(options)) {}
+    : Screen(std::move(stack), SceneName(*options.Links)), _options(std::move(options)) {}
 
 Live::~Live() = default;
 
@@ -980,7 +989,7 @@ void Live::StateChanged() {
     const GamePlayer* us = _options.Links->Us();
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
                               us->State == GamePlayerState::Playing;
-    GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
+    GetScene()->SetName((waitingForUs ? "* " : "") + SceneName(*_options.Links));
 }
 
 void Live::ReturnTheCameraAfterAPlayback() {

@@ -99,6 +99,8 @@ struct AGameWithChat : testing::Test, test::TestApp {
 
 TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
     Live& live = Open();
+    // Among the open screens, starred while the player's orders are awaited.
+    EXPECT_EQ(live.GetScene()->Name(), "* Multi-Player: " + live.VM()->Links.Settings->Name);
     LiveChat& drawer = *live.ChatDrawer;
     ASSERT_TRUE(drawer.IsShown());
     EXPECT_FALSE(drawer.IsOpen());

@@ -1953,6 +1953,11 @@ TEST_F(LiveGame, AReplayPausedInTheMiddleOfAnOrderStaysWhereItWas) {
     }
 }
 
+TEST_F(LiveGame, IsNamedAmongTheOpenScreensByItsLevelAndNeverStarredAlone) {
+    OpenLevel();
+    EXPECT_EQ(Screen()->GetScene()->Name(), "Single-Player: Time to take a risk");
+}
+
 TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {
     OpenLevel();
     const PlayerIDType us = VM().Links.RequireUs().ID();
