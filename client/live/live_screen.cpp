@@ -256,6 +256,11 @@ void Live::ShowTitleBar() {
     if (_options.LobbyChatOpt) {
         ChatDrawer->TakeChat(*_options.LobbyChatOpt);
     }
+    // The surrender practice is left only by its own last balloon, and offers nothing else meanwhile.
+    if (IsSurrenderTutorial()) {
+        CloseBtn->Owner().SetActive(false);
+        TopRightPlaceholder->SetActive(false);
+    }
 }
 
 void Live::MakeParts() {

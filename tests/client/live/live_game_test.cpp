@@ -2111,6 +2111,8 @@ TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     Press(KeyCode::Escape);
     Settle();
     EXPECT_NE(Screen(), nullptr) << "only its last balloon ends it";
+    EXPECT_FALSE(Screen()->CloseBtn->Owner().IsActiveInHierarchy());
+    EXPECT_FALSE(Screen()->TopRightPlaceholder->IsActiveInHierarchy());
     // Nor is the practice summed up as a lost game.
     VM().EndGameWindowDue.Raise();
     Settle();
