@@ -81,7 +81,7 @@ MyGamesFilters SentFilters() {
 Node PlayerBox(const MyGamesGameVMBox& box, const Dictionary<PlayerIDType, GameColor>& localColors) {
     const auto local = localColors.find(box.PlayerID);
     const Color fill = local != localColors.end() && !box.DrawO ? Utility::ColorFromGameColor(local->second)
-                                                                 : Color::FromRgb(box.BackgroundColor);
+                                                                : Color::FromRgb(box.BackgroundColor);
     Node inner = Column().Size(kBoxSize).Background(fill).Radius(Theme::kSmallRadius).Align(Alignment::MiddleCenter);
     if (box.DrawX) {
         Append(inner, {Glyph("close", Theme::kSwatchSize).Tint(Theme::TextOn(fill))});
