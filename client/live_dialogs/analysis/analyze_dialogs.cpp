@@ -74,7 +74,7 @@ void AnalyzeAttackDialog::Open(StackRef stack, LiveVM& root, int defenders) {
         ShowSoleDialog<AnalyzeAttackDialog>(GenericContainerOf(stack), stack, settings, defenders);
     } else {
         ShowSoleDialog<AnalyzeNoLuckDialog>(GenericContainerOf(stack), stack, settings->OffenseKillRate,
-                                        settings->DefenseKillRate, defenders);
+                                            settings->DefenseKillRate, defenders);
     }
 }
 

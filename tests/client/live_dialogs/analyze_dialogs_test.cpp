@@ -1,3 +1,5 @@
+#include "client/live_dialogs/analysis/analyze_dialogs.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -5,7 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/live_dialogs/analysis/analyze_dialogs.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/ui/ui.hpp"
@@ -81,7 +82,8 @@ TEST_P(AttackAnalysis, WithLuckEachDotSaysItsChanceAndRecalculatingRecentresTheS
     const Statistics::Graph& graph = dialog.LuckGraph->Graph();
     ASSERT_FALSE(graph.Lines.empty());
     const Statistics::Point& point = graph.Lines[0].Points.back();
-    const std::string expected = ProbabilityGraphVM::AttackingString(static_cast<int>(point.X), static_cast<int>(point.Y));
+    const std::string expected =
+        ProbabilityGraphVM::AttackingString(static_cast<int>(point.X), static_cast<int>(point.Y));
     EXPECT_THAT(expected, testing::StartsWith("Attacking with "));
     const TooltipTrigger* dot = nullptr;
     for (const Object* child : dialog.LuckGraph->Owner().Children()) {
