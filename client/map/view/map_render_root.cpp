@@ -530,6 +530,13 @@ void MapRenderRoot::RefreshTerritories(std::span<const TerritoryIDType> territor
     }
 }
 
+void MapRenderRoot::MiddlePointsMoved() {
+    if (_armyNumbers) {
+        _armyNumbers->RepositionAll();
+        Owner().Stage().WakeWithin(0);
+    }
+}
+
 void MapRenderRoot::BonusEdited(const BonusDetails& bonus) {
     const int color = SharedUtility::IntColorFromByteArray(std::span<const std::uint8_t, 4>(bonus.Color.data(), 4));
     for (const TerritoryIDType id : bonus.Territories) {
