@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <thread>
 
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
@@ -38,7 +40,9 @@
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -202,6 +206,76 @@ TEST_F(OnlineGames, AnInviteeWhoJoinsTakesHisSeatInTheHostsOpenListOfGames) {
                         TimeSpan::FromSeconds(20));
     EXPECT_THAT(hints(), testing::UnorderedElementsAre("Ada", "Brannoc", "Open Seat"));
     Look("my-games-invitee-joined");
+}
+
+// A friend who does not play yet is invited by her address from the create form. She signs up with it on her phone,
+// finds the game among hers and joins, which starts it; the host, back on her desktop, sees her in her seat by name,
+// not an empty one.
+TEST_F(OnlineGames, AFriendInvitedByEmailSignsUpJoinsAndTakesHerSeatInTheHostsList) {
+    const std::string name = "Ada asks Dora by mail";
+    Start();
+    SignUp("Ada");
+    Click("Multi-player");
+    Click("Create game");
+    Game().Fill(Game().Shown<CreateGame>().GameNameBox, name);
+    Click(Game().Shown<CreateGame>().ChangePlayersBtn);
+    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
+    Click(players.Tabs->Tab(4));
+    Game().Fill(players.EmailBox, "dora@lobby.example");
+    Click(players.EmailBtn);
+    // The address goes straight into the game, beside the host.
+    EXPECT_TRUE(Game().Ui.HasTextContaining("2 Players in Game"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("dora@"));
+    Look("create-players-invited-by-email");
+    Click(players.OkayBtn);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("dora@")) << fmt::format("{}", fmt::join(Game().Ui.Texts(), " | "));
+    Click(Game().Shown<CreateGame>().CreateGameBtn);
+    AgreeToTheRules();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+
+    // Dora signs up on her phone with the address that was invited: the game waits for her among her games.
+    Screen = test::kPhoneScreen;
+    Start();
+    OnlineFixture::SignUp("Dora", "dora@lobby.example", "Lobby-Password-4471");
+    Click("Multi-player");
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
+    Look("my-games-invited-by-email");
+    Click(name);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("This game is waiting for you to join or decline."));
+    Click(Game().Shown<Lobby>().JoinBtn);
+    // Her seat was the last one waited for: the game begins, with her in it under her name.
+    AgreeToTheRules();
+    test::LevelPlayer& dora = EnterTheGame();
+    EXPECT_EQ(dora.VM().Links.RequireUs().State, GamePlayerState::Playing);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("* Ada"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("* Dora"));
+    Look("game-joined-by-email");
+    LeaveTheGame();
+
+    // Ada comes back on her desktop: her list shows Dora by name in her seat, with nobody waited for.
+    Screen = test::kDesktopScreen;
+    Start();
+    SignInWithEmail("ada@lobby.example", "Lobby-Password-4471");
+    Click("Multi-player");
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
+    Await();
+    std::vector<std::string> hints;
+    for (const MyGamesGame* row : Game().Shown<MainMenuScene>().Owner().GetAllInChildren<MyGamesGame>()) {
+        for (const TooltipTrigger* trigger : row->BoxesContainer->GetAllInChildren<TooltipTrigger>()) {
+            hints.push_back(trigger->Text);
+        }
+    }
+    EXPECT_THAT(hints, testing::UnorderedElementsAre("Ada: Waiting on this player to commit orders",
+                                                     "Dora: Waiting on this player to commit orders"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Waiting for join."));
+    Look("my-games-email-invitee-joined");
+    Click(name);
+    EnterTheGame();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("* Dora"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("dora@"));
+    LeaveTheGame();
 }
 
 // Two players who write in the lobby's chat at the same moment both see both lines.
