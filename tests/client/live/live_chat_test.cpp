@@ -146,32 +146,44 @@ TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
     EXPECT_LT(live.GetScene()->ReservedSpace.Bottom, drawer.Height());
 }
 
-TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
-    Live& live = Open();
+/// What the closed drawer counts as unread, and how reading it in the open drawer clears the count. On a desktop the
+/// T key opens it; on a phone, a tap on its bar.
+void CountsWhatIsUnreadOnTheClosedDrawer(AGameWithChat& app, bool byKey) {
+    Live& live = app.Open();
     LiveChat& drawer = *live.ChatDrawer;
     const PlayerIDType other = OtherPlayer(*live.VM());
-    live.VM()->GotNewChat(std::vector<GameMessage>{Said(1, other, "hi"), Said(2, other, "there"), Said(3, other, "?")},
-                          false);
-    Settle();
+    live.VM()->GotNewChat(
+        std::vector<GameMessage>{AGameWithChat::Said(1, other, "hi"), AGameWithChat::Said(2, other, "there"),
+                                 AGameWithChat::Said(3, other, "?")},
+        false);
+    app.Settle();
     EXPECT_TRUE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
     EXPECT_EQ(drawer.ChatHighlightNumberLabel->PlainText(), "3");
 
-    // The T key opens the drawer, where the messages are read.
-    Press(engine::KeyCode::T);
-    Advance(500);
+    // The drawer opens, where the messages are read.
+    if (byKey) {
+        app.Press(engine::KeyCode::T);
+    } else {
+        app.Click("CollapseButton");
+    }
+    app.Advance(500);
     EXPECT_TRUE(drawer.IsOpen());
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
-    auto opened = Server.Take(Message::RegisterChatViewAsync);
+    auto opened = app.Server.Take(Message::RegisterChatViewAsync);
     EXPECT_EQ(std::get<2>(opened.Arguments), 3);
     opened.Answer();
-    Settle();
+    app.Settle();
 
     // A line that comes while the drawer is open is read as it arrives, and the server hears so, or the games list
     // would call it unread.
-    live.VM()->GotNewChat(std::vector<GameMessage>{Said(4, other, "now")}, false);
-    Settle();
+    live.VM()->GotNewChat(std::vector<GameMessage>{AGameWithChat::Said(4, other, "now")}, false);
+    app.Settle();
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
-    EXPECT_EQ(std::get<2>(Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
+    EXPECT_EQ(std::get<2>(app.Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
+}
+
+TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
+    CountsWhatIsUnreadOnTheClosedDrawer(*this, true);
 }
 
 TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationIsOpened) {
@@ -412,6 +424,10 @@ struct AGameWithChatOnAPhone : AGameWithChat {
 
 TEST_F(AGameWithChatOnAPhone, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
     TalkPrivately(*this);
+}
+
+TEST_F(AGameWithChatOnAPhone, CountsWhatIsUnreadOnTheClosedDrawer) {
+    CountsWhatIsUnreadOnTheClosedDrawer(*this, false);
 }
 
 TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
