@@ -266,6 +266,7 @@ struct APlayThrough : test::OnlineFixture {
     bool MarkedAsAwaited(const std::string& name) { return Game().Ui.HasTextContaining("* " + name); }
 
     void MakeTheGame();
+    void SeesAnOutageInTheOpenGame(const std::string& name);
 };
 
 void APlayThrough::MakeTheGame() {
@@ -689,10 +690,11 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     Look("play-through-turn-begins-list");
 }
 
-// A server that goes away while a game is open is told in the game at once, not first when a commit fails.
-TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
-    SignUpOnADevice("Cassia");
-    const PlayerIDType cassia = SignIn::CurrentPlayer().ID;
+// A server that goes away while a game is open is told in the game at once, not first when a commit fails: to
+// Cassia on her desktop, and to Brannoc on his phone.
+void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
+    SignUpOnADevice(name);
+    const PlayerIDType player = SignIn::CurrentPlayer().ID;
     test::PostClient wire(Server->Port());
     const SignUpReturn made =
         *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
@@ -703,7 +705,7 @@ TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", ada), true);
     settings.Name = "Outage";
     const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
-                                            {.InviteString = fmt::format("{}", cassia)}};
+                                            {.InviteString = fmt::format("{}", player)}};
     const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
     wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require();
     JoinTheInvitation("Outage");
@@ -720,7 +722,15 @@ TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
         },
         TimeSpan::FromSeconds(60));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Offline. Retrying"));
-    Look("play-through-offline");
+    Look("play-through-offline-" + name);
+}
+
+TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
+    SeesAnOutageInTheOpenGame("Cassia");
+}
+
+TEST_F(APlayThrough, AnOutageShowsInTheOpenGameOnAPhoneBeforeAnythingIsCommitted) {
+    SeesAnOutageInTheOpenGame("Brannoc");
 }
 
 }  // namespace
