@@ -19,6 +19,7 @@
 #include "client/screens/create/settings/mods_setting.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
+#include "client/screens/games/past_games/past_games_scene.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
@@ -480,6 +481,15 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Click(Game().Shown<Lobby>().StartGameBtn);
     test::LevelPlayer& coded = EnterTheGame();
     EXPECT_EQ(coded.VM().Links.GameDetails().Players.size(), 2u);
+    LeaveTheGame();
+
+    // Brannoc, who gave up on his phone and never saw the end, finds the finished game among his past ones.
+    SignInOnADevice("Brannoc");
+    Click("Multi-player");
+    Click(Game().Shown<MultiPlayerTab>().PastGamesBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining(kRidgeOfThree); }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "1 Past Game");
+    Look("play-through-past-games-phone");
 }
 
 // Two new players join the 1 v 1 ladder from the community tab; the server pairs them in a game of its own making,
