@@ -9,6 +9,7 @@
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/game_root.hpp"
+#include "client/live/live_screen.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
@@ -24,6 +25,8 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/notifications/in_app_notifications_scene.hpp"
+#include "client/shell/links/parse_url.hpp"
+#include "client/ui/dialogs/go_to_dialog.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -41,6 +44,7 @@
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
@@ -65,6 +69,8 @@ struct OnlineGames : test::OnlineFixture {
                          std::optional<std::string>(), std::optional<Bytes>())
                     .Value;
     }
+
+    void FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen);
 };
 
 TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
@@ -408,6 +414,55 @@ TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {
                         TimeSpan::FromSeconds(20));
     EXPECT_FALSE(Game().Shown<ChatTab>().SendChatContainer->IsActiveInHierarchy());
     EXPECT_EQ(Game().AlertText(), std::nullopt);
+}
+
+// Brannoc and Cassia play a game of their own; Ada follows its link, pasted into the desktop's Go to box or tapped on
+// her phone. She is told that only its players open it while it is under way, not the refusal's name.
+void OnlineGames::FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen) {
+    Screen = screen;
+    Start();
+    SignUp("Ada");
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn his = SignUpBrannoc(brannoc);
+    const Auth brannocs = EncodedAuth("brannoc@lobby.example", his.AuthToken);
+    const SignUpReturn hers =
+        *brannoc
+             .Ask(Message::SignUpAsync, std::string("cassia@lobby.example"), std::optional<std::string>(),
+                  std::string("Cassia"), GameColor{7}, std::string("Lobby-Password-4471"), std::optional<std::string>(),
+                  Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Brannoc and Cassia alone";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", his.PlayerInstance->ID)},
+                                            {.InviteString = fmt::format("{}", hers.PlayerInstance->ID)}};
+    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+    ASSERT_FALSE(brannoc
+                     .Ask(Message::AcceptGameAsync, Auth(EncodedAuth("cassia@lobby.example", hers.AuthToken)), game,
+                          std::optional<GameColor>(), false)
+                     .Error);
+
+    const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
+    if (screen.Size.x > test::kPhoneScreen.Size.x) {
+        Game().Press(engine::KeyCode::G, {.Control = true});
+        Game().Fill(Game().Shown<GoToDialog>().InputField, link);
+        Click(Game().Shown<GoToDialog>().SubmitBtn);
+    } else {
+        SendrakSceneController::OnDeepLink(link);
+    }
+    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().AlertText(), "Only the players of this game can open it while it is under way.");
+    Look("private-game-link");
+    Click("Okay");
+    EXPECT_EQ(Game().Showing<Live>(), nullptr);
+}
+
+TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensIt) {
+    FollowsTheLinkOfAPrivateGame(test::kDesktopScreen);
+}
+
+TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensItOnAPhone) {
+    FollowsTheLinkOfAPrivateGame(test::kPhoneScreen);
 }
 
 }  // namespace
