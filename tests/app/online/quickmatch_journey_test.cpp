@@ -185,6 +185,8 @@ TEST_F(AQuickmatch, TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade) {
     OpenQuickmatch();
     Game().Ui.WaitUntil([this] { return Game().Ui.Has("Got it"); }, TimeSpan::FromSeconds(5));
     Click("Got it");
+    // The page and its tab say the feature's name as the menu's button does.
+    EXPECT_THAT(Game().Ui.Texts(), testing::Not(testing::Contains("Quickmatch")));
     Click(Game().Shown<QuickmatchScene>().PlayNowBtn);
     Await();
     ASSERT_NE(Game().Showing<QuickmatchWaitingScene>(), nullptr);

@@ -549,7 +549,11 @@ TEST_F(LiveGame, LeftAloneWakesTheLoopOnceASecond) {
 
 // A level's intro left open used to wake the loop ten times a second, its initial zoom asking every 100 ms whether
 // the balloons had ended: it wakes no more often than the level behind it, and the zoom still comes once it closes.
-TEST_F(LiveGame, AnIntroLeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsIt) {
+struct AnIntroAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    AnIntroAtEachSize() : LiveGame(GetParam()) {}
+};
+
+TEST_P(AnIntroAtEachSize, LeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsIt) {
     SPEManager::StartLevel(Stack(), BuiltInTemplate::First);
     Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
     Settle();
@@ -566,6 +570,9 @@ TEST_F(LiveGame, AnIntroLeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsI
     Ui.Advance(TimeSpan::FromSeconds(3));
     EXPECT_LT(camera.Distance(), before) << "the camera came down to the player's territories";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, AnIntroAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, TheMapDraggedPastItsEdgeResistsAndSpringsBack) {
     Live& live = OpenLevel();
