@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
@@ -47,6 +48,7 @@
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -700,8 +702,8 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     Look("play-through-turn-begins-list");
 }
 
-// A server that goes away while a game is open is told in the game at once, not first when a commit fails: to
-// Cassia on her desktop, and to Brannoc on his phone.
+// A server that goes away while a game is open is told in the game at once, not first when a commit fails, and once
+// it is back the game hears its news again by itself: for Cassia on her desktop, and for Brannoc on his phone.
 void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
     SignUpOnADevice(name);
     const PlayerIDType player = SignIn::CurrentPlayer().ID;
@@ -733,6 +735,30 @@ void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
         TimeSpan::FromSeconds(60));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Offline. Retrying"));
     Look("play-through-offline-" + name);
+
+    // The server comes back on its port, and the device with it, with nobody touching it: the notice goes, and a
+    // line that Ada writes reaches the open game by push.
+    const int port = Server->Port();
+    const GameIDType game = live.VM()->Links.GameID;
+    Server.reset();
+    StartServer([port](server::ServerOptions& options) {
+        options.Port = port;
+        options.StartingCoins = kPlayThroughStartingCoins;
+    });
+    Game().Ui.WaitUntil(
+        [&] {
+            Game().Advance(1000);
+            return Sockets::IsConnected() && !live.OfflineNotice->IsActiveInHierarchy();
+        },
+        TimeSpan::FromSeconds(60));
+    test::PostClient again(Server->Port());
+    ASSERT_FALSE(again
+                     .Ask(Message::SendChatAsync, adas, game, std::string("Back again"), NoTeam,
+                          std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                          std::optional<Message::PrivateChatViews>())
+                     .Error);
+    Game().Ui.WaitUntil([&] { return live.ChatDrawer->ChatHighlightNumberContainer->IsActiveSelf(); },
+                        TimeSpan::FromSeconds(5));
 }
 
 TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
