@@ -65,6 +65,8 @@ struct AQuickmatch : test::OnlineFixture {
         });
     }
 
+    void TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(const engine::ScreenInfo& screen);
+
     TemplateIDType Duel;
 };
 
@@ -174,11 +176,11 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     EXPECT_EQ(SignIn::CurrentPlayer().ID, ada);
 }
 
-// The first player waits on her phone, long enough that her wait asks the server only every half minute. The second
-// one's request makes the match, and her socket is told of the new game: she is in it at once, not at the wait's next
-// question.
-TEST_F(AQuickmatch, TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade) {
-    Screen = test::kPhoneScreen;
+// The first player waits, on her desktop or her phone, long enough that her wait asks the server only every half
+// minute. The second one's request makes the match, and her socket is told of the new game: she is in it at once, not
+// at the wait's next question.
+void AQuickmatch::TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(const engine::ScreenInfo& screen) {
+    Screen = screen;
     Start();
     SignUp("Ada Quick", "ada@quick.example", kQuickmatchPassword);
     MakePool(SignIn::CurrentPlayer().ID);
@@ -211,7 +213,15 @@ TEST_F(AQuickmatch, TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade) {
     EXPECT_LT((TimeZk::Now() - asked).TotalSeconds(), 2.0) << "she was taken in at the wait's next question";
     test::LevelPlayer& adas = EnterTheGame();
     EXPECT_EQ(adas.VM().Links.GameID, *matched.GameID);
-    Look("quickmatch-matched");
+    Look(screen.Size.x < 600 ? "quickmatch-matched-phone" : "quickmatch-matched");
+}
+
+TEST_F(AQuickmatch, TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade) {
+    TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(test::kDesktopScreen);
+}
+
+TEST_F(AQuickmatch, TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMadeOnAPhone) {
+    TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(test::kPhoneScreen);
 }
 
 }  // namespace
