@@ -229,9 +229,9 @@ TEST_F(OnlineGames, AFriendInvitedByEmailSignsUpJoinsAndTakesHerSeatInTheHostsLi
     Click(players.Tabs->Tab(4));
     Game().Fill(players.EmailBox, "dora@lobby.example");
     Click(players.EmailBtn);
-    // The address goes straight into the game, beside the host.
+    // The address goes straight into the game, beside the host, whole, for her to check what she typed.
     EXPECT_TRUE(Game().Ui.HasTextContaining("2 Players in Game"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("dora@"));
+    EXPECT_THAT(Game().Ui.Texts(), testing::Contains("dora@lobby.example"));
     Look("create-players-invited-by-email");
     Click(players.OkayBtn);
     EXPECT_TRUE(Game().Ui.HasTextContaining("dora@")) << fmt::format("{}", fmt::join(Game().Ui.Texts(), " | "));
