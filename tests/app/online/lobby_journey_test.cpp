@@ -8,6 +8,7 @@
 #include "app/options.hpp"
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/live/chat/live_chat.hpp"
 #include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/platform/openers/account.hpp"
@@ -71,6 +72,7 @@ struct OnlineGames : test::OnlineFixture {
     }
 
     void FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen);
+    void ReadsTheChatAndHerListCallsNothingUnread(const engine::ScreenInfo& screen);
 };
 
 TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
@@ -463,6 +465,67 @@ TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensIt) {
 
 TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensItOnAPhone) {
     FollowsTheLinkOfAPrivateGame(test::kPhoneScreen);
+}
+
+// Brannoc writes in their game while Ada is away: her list says so. She opens the game and its chat, reads his line
+// and one more that comes while it is open, and goes back: her list no longer calls anything unread, on her desktop
+// or her phone.
+void OnlineGames::ReadsTheChatAndHerListCallsNothingUnread(const engine::ScreenInfo& screen) {
+    Screen = screen;
+    Start();
+    SignUp("Ada");
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn made = SignUpBrannoc(brannoc);
+    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Ada and Brannoc write";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)},
+                                            {.InviteString = fmt::format("{}", SignIn::CurrentPlayer().ID)}};
+    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+    ASSERT_FALSE(Ask(Message::AcceptGameAsync, SignIn::AuthOpt(), game, std::optional<GameColor>(), false).Error);
+    ASSERT_FALSE(brannoc
+                     .Ask(Message::SendChatAsync, brannocs, game, std::string("Your move, Ada"), NoTeam,
+                          std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                          std::optional<Message::PrivateChatViews>())
+                     .Error);
+    const std::string unread = "Unread public chat messages.";
+    const auto listed = [&](const std::string& text) {
+        Click("Multi-player");
+        Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(settings.Name); }, TimeSpan::FromSeconds(20));
+        Await();
+        return Game().Ui.HasTextContaining(text);
+    };
+    EXPECT_TRUE(listed(unread));
+    Look("my-games-unread-chat");
+
+    Click(settings.Name);
+    EnterTheGame();
+    Live& live = Game().Shown<Live>();
+    EXPECT_TRUE(live.ChatDrawer->ChatHighlightNumberContainer->IsActiveSelf());
+    Click(live.ChatDrawer->CollapseButton);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Your move, Ada"); }, TimeSpan::FromSeconds(20));
+    // A second line comes while the chat is open, and is read as it arrives.
+    ASSERT_FALSE(brannoc
+                     .Ask(Message::SendChatAsync, brannocs, game, std::string("Still there?"), NoTeam,
+                          std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                          std::optional<Message::PrivateChatViews>())
+                     .Error);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Still there?"); }, TimeSpan::FromSeconds(20));
+    Await();
+    Look("game-chat-read");
+    LeaveTheGame();
+    BackToMenu();
+    EXPECT_FALSE(listed(unread)) << "the line she read is still called unread";
+}
+
+TEST_F(OnlineGames, ALineReadInTheGamesChatIsNoLongerCalledUnreadInTheList) {
+    ReadsTheChatAndHerListCallsNothingUnread(test::kDesktopScreen);
+}
+
+TEST_F(OnlineGames, ALineReadInTheGamesChatIsNoLongerCalledUnreadInTheListOnAPhone) {
+    ReadsTheChatAndHerListCallsNothingUnread(test::kPhoneScreen);
 }
 
 }  // namespace
