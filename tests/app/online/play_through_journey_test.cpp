@@ -492,6 +492,21 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining(kRidgeOfThree); }, TimeSpan::FromSeconds(20));
     EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "1 Past Game");
     Look("play-through-past-games-phone");
+
+    // The games that the server keeps open read on his phone as a player says them, as on the desktop.
+    Back();
+    Click("Open games");
+    Game().Ui.WaitUntil(
+        [this] {
+            const bool listed = Game().Ui.HasTextContaining(" auto game");
+            if (!listed) {
+                Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
+            }
+            return listed;
+        },
+        TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("1v1RT") || Game().Ui.HasTextContaining("1v1MD"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Auto game"));
 }
 
 // Two new players join the 1 v 1 ladder from the community tab; the server pairs them in a game of its own making,

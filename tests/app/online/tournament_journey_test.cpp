@@ -529,9 +529,12 @@ void ATournament::AFreePassLeadsToARoundTwoGame(const engine::ScreenInfo& screen
     OpenFromList(own);
     Click("ForwardInvitesBtn");
     Await();
+    // The pages are titled in a player's words, on the page and on its tab.
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Tournament Forward Invites"));
     Click("AddFriendsBtn");
     Await();
     EXPECT_EQ(Game().SceneName(), "Tournament Invite Players");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Tournament Invite"));
     EXPECT_TRUE(Game().Ui.HasTextContaining(nameOf(pair[1])));
     EXPECT_FALSE(Game().Ui.HasTextContaining("No players"));
     Look("tournaments-invite-friends" + std::string(screen.Size.x < 600 ? "-phone" : ""));
