@@ -275,8 +275,8 @@ bool OpponentGaveUpAhead(const HostedGame& game, const GamePlayer& winner) {
         return own > 0 && theirs * 100 >= own * kPositionalAdvantageLeast &&
                theirs * 100 <= own * kPositionalAdvantageMost;
     };
-    return ahead(armies[loser->ID()], armies[winner.ID()]) &&
-           ahead(loser->Income(0, *game.LatestTurnStanding).Total(), winner.Income(0, *game.LatestTurnStanding).Total());
+    return ahead(armies[loser->ID()], armies[winner.ID()]) && ahead(loser->Income(0, *game.LatestTurnStanding).Total(),
+                                                                    winner.Income(0, *game.LatestTurnStanding).Total());
 }
 
 /// The opponents who still held land as the last turn began and were eliminated by it.
@@ -839,8 +839,9 @@ std::vector<GameTurnPtr> TurnsBeforeTheLast(Transaction& db, const HostedGame& g
     while (rows.executeStep()) {
         const Column blob = rows.getColumn(1);
         const auto* bytes = static_cast<const std::uint8_t*>(blob.getBlob());
-        turns[static_cast<std::size_t>(rows.getColumn(0).getInt64() - (last - count))] = std::make_shared<const GameTurn>(
-            FromStored<GameTurn>(db, Bytes(bytes, bytes + blob.getBytes()), rows.getColumn(2)));
+        turns[static_cast<std::size_t>(rows.getColumn(0).getInt64() - (last - count))] =
+            std::make_shared<const GameTurn>(
+                FromStored<GameTurn>(db, Bytes(bytes, bytes + blob.getBytes()), rows.getColumn(2)));
     }
     return turns;
 }

@@ -8,9 +8,9 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/game_turn.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
-#include "shared/model/game/game_turn.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/notifications.hpp"
 #include "shared/protocol/progress/point_values.hpp"
@@ -992,8 +992,8 @@ TEST_F(GameEnd, TheTacticsOfATurnEarnTheAchievementsOfTheCardsAndOfTransferOnlyA
     using Land = std::vector<TerritoryIDType>;
     // A move with what came of it: armies that set out, whether it attacked, took, and how many defenders died.
     // A move of no armies came to nothing.
-    const auto move = [](PlayerIDType by, TerritoryIDType from, TerritoryIDType to, AttackTransferEnum kind,
-                         int armies, bool attacked, bool taken, int defendersKilled) {
+    const auto move = [](PlayerIDType by, TerritoryIDType from, TerritoryIDType to, AttackTransferEnum kind, int armies,
+                         bool attacked, bool taken, int defendersKilled) {
         auto order = std::make_shared<GameOrderAttackTransfer>(by, from, to, kind, false, Armies(armies));
         auto result = std::make_shared<GameOrderAttackTransferResult>();
         if (attacked || taken) {
@@ -1037,8 +1037,7 @@ TEST_F(GameEnd, TheTacticsOfATurnEarnTheAchievementsOfTheCardsAndOfTransferOnlyA
     };
     // Ann, first by the card, takes Bob's stack of 10 whose first move was on Ann's territory of `defenders`.
     const auto struck = [&](int defenders) {
-        return [=](PlayerIDType ann, PlayerIDType bob, const Land& annLand, const Land& bobLand,
-                   GameStanding& before) {
+        return [=](PlayerIDType ann, PlayerIDType bob, const Land& annLand, const Land& bobLand, GameStanding& before) {
             before.Territories.at(bobLand[0]).NumArmies = Armies(10);
             before.Territories.at(annLand[0]).NumArmies = Armies(defenders);
             return Orders{card(GameOrderPlayCardOrderPriority(), ann),
@@ -1049,8 +1048,7 @@ TEST_F(GameEnd, TheTacticsOfATurnEarnTheAchievementsOfTheCardsAndOfTransferOnlyA
     // Bob's first move takes Ann's territory with `armies`; Ann's first, transfer-only with 35 into it, came to
     // nothing.
     const auto stayedOut = [&](int armies, AttackTransferEnum kind) {
-        return [=](PlayerIDType ann, PlayerIDType bob, const Land& annLand, const Land& bobLand,
-                   GameStanding& before) {
+        return [=](PlayerIDType ann, PlayerIDType bob, const Land& annLand, const Land& bobLand, GameStanding& before) {
             before.Territories.at(annLand[1]).NumArmies = Armies(36);
             return Orders{move(bob, bobLand[0], annLand[0], Attack, armies, true, true, 4),
                           move(ann, annLand[1], annLand[0], kind, 35, false, false, 0)};
@@ -1061,8 +1059,7 @@ TEST_F(GameEnd, TheTacticsOfATurnEarnTheAchievementsOfTheCardsAndOfTransferOnlyA
         {"sanctions on nine times", AchievementEnum::SanctioningPlayerHigherThanYou, false, 1, 9, sanctions},
         {"sanctions on ten times the income", AchievementEnum::SanctioningPlayerHigherThanYou, true, 1, 10, sanctions},
         {"a hit of 19", AchievementEnum::DelayCard, false, 4, 4, delayed(19, 6, false)},
-        {"a retake with more than twice the defenders", AchievementEnum::DelayCard, false, 4, 4,
-         delayed(25, 7, false)},
+        {"a retake with more than twice the defenders", AchievementEnum::DelayCard, false, 4, 4, delayed(25, 7, false)},
         {"an opponent who delayed too", AchievementEnum::DelayCard, false, 4, 4, delayed(25, 6, true)},
         {"a delay that outwaited a hit of 20", AchievementEnum::DelayCard, true, 4, 4, delayed(20, 6, false)},
         {"a territory that the stack would not have taken", AchievementEnum::PriorityCard, false, 4, 4, struck(7)},
