@@ -15,7 +15,7 @@ namespace quorvel::server {
 namespace {
 
 /// The account's age in whole years now and the last birthday it was told of; none for an account not there.
-std::optional<std::pair<int, int>> AgeAndTold(Transaction& db, PlayerIDType player) {
+std::optional<std::pair<int, int>> AccountAgeAndBirthdaysTold(Transaction& db, PlayerIDType player) {
     Rows rows = db.Query("SELECT created, birthdays_told FROM accounts WHERE id = ? AND deleted IS NULL",
                          {std::int64_t{player.GetValue()}});
     if (!rows.executeStep()) {
@@ -25,7 +25,7 @@ std::optional<std::pair<int, int>> AgeAndTold(Transaction& db, PlayerIDType play
     return std::pair{years, rows.getColumn(1).getInt()};
 }
 
-std::string YearsInWords(int years) {
+std::string BirthdayYearsInWords(int years) {
     static constexpr const char* kBirthdayYearWords[] = {"one", "two",   "three", "four", "five",
                                                          "six", "seven", "eight", "nine", "ten"};
     return years <= 10 ? kBirthdayYearWords[years - 1] : std::to_string(years);
@@ -39,12 +39,12 @@ int AccountYears(DateTime created, DateTime now) {
 }
 
 bool BirthdayDue(Transaction& db, PlayerIDType player) {
-    const auto age = AgeAndTold(db, player);
+    const auto age = AccountAgeAndBirthdaysTold(db, player);
     return age && age->first >= 1 && age->first > age->second;
 }
 
 void TellBirthday(Transaction& db, PlayerIDType player) {
-    const auto age = AgeAndTold(db, player);
+    const auto age = AccountAgeAndBirthdaysTold(db, player);
     if (!age || age->first < 1 || age->first <= age->second) {
         return;
     }
@@ -52,10 +52,10 @@ void TellBirthday(Transaction& db, PlayerIDType player) {
     db.Execute("UPDATE accounts SET birthdays_told = ? WHERE id = ?",
                {std::int64_t{years}, std::int64_t{player.GetValue()}});
     const std::string subject = fmt::format("Happy birthday! Your Quorvel account is {} year{} old",
-                                            YearsInWords(years), years == 1 ? "" : "s");
+                                            BirthdayYearsInWords(years), years == 1 ? "" : "s");
     const nlohmann::ordered_json data = {
         {"Body", years == 1 ? "Thank you for a year of playing Quorvel."
-                            : fmt::format("Thank you for {} years of playing Quorvel.", YearsInWords(years))}};
+                            : fmt::format("Thank you for {} years of playing Quorvel.", BirthdayYearsInWords(years))}};
     LeaveNotice(db, player, NotificationType::GetByID("Birthday"), subject, data);
 }
 

@@ -25,7 +25,7 @@ constexpr int kLongestNewsLink = 500;
 /// Accounts are told in commits of so many, so that a large server's other writers wait for none of them long.
 constexpr int kNewsAccountsPerCommit = 500;
 
-void RequireText(std::string_view what, const std::string& text, int longest) {
+void RequireNewsText(std::string_view what, const std::string& text, int longest) {
     if (Trim(text).empty()) {
         throw std::invalid_argument(fmt::format("the notice needs {}", what));
     }
@@ -35,8 +35,8 @@ void RequireText(std::string_view what, const std::string& text, int longest) {
 }
 
 /// The game follows a web address, or a page of its own site; nothing else, and nothing with blanks in it.
-void RequireLink(const std::string& link) {
-    RequireText("address", link, kLongestNewsLink);
+void RequireNewsLink(const std::string& link) {
+    RequireNewsText("address", link, kLongestNewsLink);
     const bool web = link.starts_with("https://") || link.starts_with("http://");
     const bool own = link.starts_with('/') && !link.starts_with("//");
     if ((!web && !own) || link.find_first_of(" \t\r\n") != std::string::npos) {
@@ -46,8 +46,8 @@ void RequireLink(const std::string& link) {
 }
 
 /// Leaves the notice for every account that is not deleted, a commit at a time; says for how many it was left.
-std::string TellEveryone(Store& store, const NotificationType& kind, const std::string& subject,
-                         const nlohmann::ordered_json& data) {
+std::string LeaveNoticeForEveryone(Store& store, const NotificationType& kind, const std::string& subject,
+                                   const nlohmann::ordered_json& data) {
     std::int64_t after = 0;
     int told = 0;
     for (;;) {
@@ -77,16 +77,17 @@ std::string TellEveryone(Store& store, const NotificationType& kind, const std::
 }  // namespace
 
 std::string TellNewFeatures(Store& store, const std::string& subject, const std::string& text) {
-    RequireText("subject", subject, kLongestNewsSubject);
-    RequireText("text", text, kLongestNewsText);
-    return TellEveryone(store, NotificationType::GetByID("NewFeatures"), subject, {{"Body", text}});
+    RequireNewsText("subject", subject, kLongestNewsSubject);
+    RequireNewsText("text", text, kLongestNewsText);
+    return LeaveNoticeForEveryone(store, NotificationType::GetByID("NewFeatures"), subject, {{"Body", text}});
 }
 
 std::string TellBlogPost(Store& store, const std::string& title, const std::string& link) {
-    RequireText("title", title, kLongestNewsSubject);
-    RequireLink(link);
-    return TellEveryone(store, NotificationType::GetByID("BlogPost"), fmt::format("New on the Quorvel Blog: {}", title),
-                        {{"Url", link}, {"UrlText", "Read the post"}});
+    RequireNewsText("title", title, kLongestNewsSubject);
+    RequireNewsLink(link);
+    return LeaveNoticeForEveryone(store, NotificationType::GetByID("BlogPost"),
+                                  fmt::format("New on the Quorvel Blog: {}", title),
+                                  {{"Url", link}, {"UrlText", "Read the post"}});
 }
 
 }  // namespace quorvel::server

@@ -817,7 +817,7 @@ Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsOrders(const 
 /// How many turns in a row a peaceful nation goes without attacking.
 constexpr int kPeacefulNationTurns = 5;
 
-bool AttackedIn(const GameTurn& turn, PlayerIDType player) {
+bool PlayerAttackedIn(const GameTurn& turn, PlayerIDType player) {
     return std::ranges::any_of(turn.Orders, [&](const std::shared_ptr<GameOrder>& order) {
         const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get());
         const GameOrderAttackTransferResult* result = move ? move->Result() : nullptr;
@@ -856,7 +856,7 @@ HashSet<PlayerIDType> PeacefulNations(Transaction& db, const HostedGame& game,
     }
     Accounts accounts(db);
     for (const GamePlayer* seat : humans) {
-        if (seat->State == GamePlayerState::Playing && !AttackedIn(*game.Turns.back(), *seat->PlayerID) &&
+        if (seat->State == GamePlayerState::Playing && !PlayerAttackedIn(*game.Turns.back(), *seat->PlayerID) &&
             !accounts.Get(*seat->PlayerID).Player.Achievements.IsEnabled(AchievementEnum::PeacefulNation)) {
             peaceful.insert(*seat->PlayerID);
         }
@@ -865,7 +865,8 @@ HashSet<PlayerIDType> PeacefulNations(Transaction& db, const HostedGame& game,
         return peaceful;
     }
     for (const GameTurnPtr& turn : TurnsBeforeTheLast(db, game, kPeacefulNationTurns - 1)) {
-        SharedUtility::RemoveWhere(peaceful, [&](PlayerIDType player) { return !turn || AttackedIn(*turn, player); });
+        SharedUtility::RemoveWhere(peaceful,
+                                   [&](PlayerIDType player) { return !turn || PlayerAttackedIn(*turn, player); });
     }
     return peaceful;
 }
