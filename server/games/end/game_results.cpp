@@ -808,7 +808,7 @@ Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsOrders(const 
         }
     }
     AddEarnedByTheTurnsCards(game, *game.Turns.back(), earned);
-    for (const auto& [player, tactics] : EarnedByTheTurnsTactics(game, *game.Turns.back())) {
+    for (const auto& [player, tactics] : EarnedByTheTurnsTactics(game, *game.Turns.back(), settings.OffenseKillRate)) {
         earned[player].insert(tactics.begin(), tactics.end());
     }
     return earned;

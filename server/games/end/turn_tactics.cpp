@@ -8,7 +8,6 @@
 #include "shared/model/game/game_turn.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
-#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/standing/game_standing.hpp"
 
 namespace quorvel::server {
@@ -25,8 +24,8 @@ constexpr int kTacticsRetakeArmiesPerDefender = 2;
 /// The turn as its players see it: who held what when it began, and who is whose opponent.
 class TurnTactics {
 public:
-    TurnTactics(const HostedGame& game, const GameTurn& turn)
-        : _game(game), _turn(turn), _before(*game.PreviousTurnStanding) {}
+    TurnTactics(const HostedGame& game, const GameTurn& turn, double offenseKillRate)
+        : _game(game), _turn(turn), _before(*game.PreviousTurnStanding), _offenseKillRate(offenseKillRate) {}
 
     Dictionary<PlayerIDType, HashSet<AchievementEnum>> Earned() {
         AddSanctionsOnTheRich();
@@ -40,6 +39,7 @@ private:
     const HostedGame& _game;
     const GameTurn& _turn;
     const GameStanding& _before;
+    const double _offenseKillRate;
     Dictionary<PlayerIDType, HashSet<AchievementEnum>> _earned;
 
     bool Opponents(PlayerIDType one, PlayerIDType other) const {
@@ -140,7 +140,6 @@ private:
     /// turn was to be an attack from there on a territory of theirs that the stack would have taken outright.
     void AddPrioritiesThatStruckFirst() {
         const auto moves = MovesByPlayer();
-        const double offense = _game.Settings().OffenseKillRate;
         for (const auto& [player, own] : moves) {
             if (!Played(player, OrderKind::PlayCardOrderPriority)) {
                 continue;
@@ -158,7 +157,7 @@ private:
                 const GameOrderAttackTransfer& first = *theirs->second.front();
                 const int stack = ArmiesOn(strike->To);
                 if (first.From == strike->To && HeldBy(first.To) == player && stack > 0 &&
-                    stack * offense >= ArmiesOn(first.To)) {
+                    stack * _offenseKillRate >= ArmiesOn(first.To)) {
                     _earned[player].insert(AchievementEnum::PriorityCard);
                 }
             }
@@ -191,12 +190,12 @@ private:
 
 }  // namespace
 
-Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsTactics(const HostedGame& game,
-                                                                           const GameTurn& turn) {
+Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsTactics(const HostedGame& game, const GameTurn& turn,
+                                                                           double offenseKillRate) {
     if (!game.PreviousTurnStanding) {
         return {};
     }
-    return TurnTactics(game, turn).Earned();
+    return TurnTactics(game, turn, offenseKillRate).Earned();
 }
 
 }  // namespace quorvel::server

@@ -19,7 +19,8 @@ class HostedGame;
 /// sanctions card on a player of ten times the income, an order delay card that let a stack take back what an
 /// opponent's attack left, an order priority card that struck an opponent's stack before its first move, and a
 /// transfer-only move that kept a stack out of the territory that an opponent took ahead of it.
-Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsTactics(const HostedGame& game,
-                                                                           const GameTurn& turn);
+/// `offenseKillRate` is the game's, which tells what an opponent's stack would have taken.
+Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsTactics(const HostedGame& game, const GameTurn& turn,
+                                                                           double offenseKillRate);
 
 }  // namespace quorvel::server
