@@ -72,6 +72,7 @@ struct OnlineGames : test::OnlineFixture {
     }
 
     void FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen);
+    void InvitesAFriendByAddress(bool friendHasAnAccount);
     void ReadsTheChatAndHerListCallsNothingUnread(const engine::ScreenInfo& screen);
 };
 
@@ -216,11 +217,15 @@ TEST_F(OnlineGames, AnInviteeWhoJoinsTakesHisSeatInTheHostsOpenListOfGames) {
     Look("my-games-invitee-joined");
 }
 
-// A friend who does not play yet is invited by her address from the create form. She signs up with it on her phone,
-// finds the game among hers and joins, which starts it; the host, back on her desktop, sees her in her seat by name,
-// not an empty one.
-TEST_F(OnlineGames, AFriendInvitedByEmailSignsUpJoinsAndTakesHerSeatInTheHostsList) {
+// A friend is invited by her address from the create form. She signs up with it on her phone, or signs in there with
+// the account that she already had under it, finds the game among hers and joins, which starts it; the host, back on
+// her desktop, sees her in her seat by name, not an empty one.
+void OnlineGames::InvitesAFriendByAddress(bool friendHasAnAccount) {
     const std::string name = "Ada asks Dora by mail";
+    if (friendHasAnAccount) {
+        Start();
+        OnlineFixture::SignUp("Dora", "dora@lobby.example", "Lobby-Password-4471");
+    }
     Start();
     SignUp("Ada");
     Click("Multi-player");
@@ -241,10 +246,14 @@ TEST_F(OnlineGames, AFriendInvitedByEmailSignsUpJoinsAndTakesHerSeatInTheHostsLi
     AgreeToTheRules();
     ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
 
-    // Dora signs up on her phone with the address that was invited: the game waits for her among her games.
+    // Dora signs up or in on her phone with the address that was invited: the game waits for her among her games.
     Screen = test::kPhoneScreen;
     Start();
-    OnlineFixture::SignUp("Dora", "dora@lobby.example", "Lobby-Password-4471");
+    if (friendHasAnAccount) {
+        SignInWithEmail("dora@lobby.example", "Lobby-Password-4471");
+    } else {
+        OnlineFixture::SignUp("Dora", "dora@lobby.example", "Lobby-Password-4471");
+    }
     Click("Multi-player");
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
     Look("my-games-invited-by-email");
@@ -284,6 +293,14 @@ TEST_F(OnlineGames, AFriendInvitedByEmailSignsUpJoinsAndTakesHerSeatInTheHostsLi
     EXPECT_TRUE(Game().Ui.HasTextContaining("* Dora"));
     EXPECT_FALSE(Game().Ui.HasTextContaining("dora@"));
     LeaveTheGame();
+}
+
+TEST_F(OnlineGames, AFriendInvitedByEmailSignsUpJoinsAndTakesHerSeatInTheHostsList) {
+    InvitesAFriendByAddress(false);
+}
+
+TEST_F(OnlineGames, AFriendInvitedByTheAddressOfHerAccountSignsInJoinsAndTakesHerSeatInTheHostsList) {
+    InvitesAFriendByAddress(true);
 }
 
 // Two players who write in the lobby's chat at the same moment both see both lines.
