@@ -94,6 +94,7 @@ TEST_P(AttackAnalysis, WithLuckEachDotSaysItsChanceAndRecalculatingRecentresTheS
     Ui.Hover(*dot);
     Advance(600);
     EXPECT_EQ(HintShown(), expected);
+    Shot("luck-hint");
 
     // The slider edits the number only; recalculating works on it and centres the slider there.
     Ui.Fill(dialog.Slider.DefendersBox, "20");
