@@ -67,6 +67,7 @@
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/live/states/watching_latest_turn_state.hpp"
+#include "shared/viewmodels/live/visuals/attack_transfer_visual.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
 #include "shared/viewmodels/map/overlays.hpp"
@@ -1653,6 +1654,50 @@ TEST_F(LiveGame, AReplayIsPausedShownWholeAndSkippedFromItsPanel) {
     Settle();
     ExpectTheMapShowsTheStanding();
     EXPECT_EQ(Screen()->CurrentStatus->Shown(), &Screen()->BuildingTurnCurrentStatus->Owner());
+}
+
+TEST_F(LiveGame, AWatchedCaptureReachesTheTargetBeforeTheDefendersFallAndTheTerritoryChangesHands) {
+    OpenLevel();
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    ClickOn(ours);
+    ClickOn(neutral);
+    Click("OK");
+    Click("Commit");
+    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+
+    const auto ourAttack = [&]() -> const AttackTransferVisual* {
+        for (const SpriteVM* sprite : VM().MapRender.AnimationsLayer.Children()) {
+            const auto* visual = dynamic_cast<const AttackTransferVisual*>(sprite);
+            if (visual && visual->IsTicking() && visual->OrderRaw->PlayerID == us) {
+                return visual;
+            }
+        }
+        return nullptr;
+    };
+    Ui.WaitUntil([&] { return ourAttack() != nullptr; }, TimeSpan::FromSeconds(30));
+    const auto& order = ourAttack()->OrderRaw->As<GameOrderAttackTransfer>();
+    ASSERT_EQ(order.To, neutral);
+    const GameOrderAttackTransferResult& result = *order.Result();
+    ASSERT_TRUE(result.IsAttack && result.IsSuccessful);
+    const TerritorySvgObjectVM& target = VM().MapRender.Territory(neutral);
+    const int defenders = target.ArmiesCurrentlyShowing()->NumArmies();
+
+    // The arrow grows towards the target for 900 ms before anyone falls.
+    Advance(800);
+    EXPECT_EQ(target.ArmiesCurrentlyShowing()->NumArmies(), defenders);
+    EXPECT_EQ(target.CurrentlyFilledForPlayerID, TerritoryStanding::NeutralPlayerID);
+    Advance(200);
+    EXPECT_EQ(target.ArmiesCurrentlyShowing()->NumArmies(), defenders - result.DefendingArmiesKilled.NumArmies());
+    EXPECT_EQ(target.CurrentlyFilledForPlayerID, TerritoryStanding::NeutralPlayerID);
+
+    // Then the attackers' losses, and the arrow runs into the territory, which the survivors hold.
+    Ui.WaitUntil([&] { return target.CurrentlyFilledForPlayerID == us; }, TimeSpan::FromSeconds(3));
+    EXPECT_EQ(target.ArmiesCurrentlyShowing()->NumArmies(),
+              result.ActualArmies.NumArmies() - result.AttackingArmiesKilled.NumArmies());
+    EXPECT_EQ(ourAttack(), nullptr);
 }
 
 TEST_F(LiveGame, TheSelectedOrderIsMovedAndDeletedFromItsPanel) {

@@ -198,11 +198,13 @@ TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {
 TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfileArrives) {
     ChatRoomMessage said = Said(1, 2, "hello");
     said.FromPlayerInfo->Name = "<b>Bob</b>";
+    said.FromPlayerInfo->Reserved = true;
     ChatRoomTab& tab = Open({said});
     Click(Bubble(tab, 1).LeftCol);
     Settle();
     ChatRoomPlayerPopup& card = Shown<ChatRoomPlayerPopup>();
     EXPECT_TRUE(Ui.HasTextContaining("<b>Bob</b>"));
+    EXPECT_TRUE(card.PlayerNameAndInfo->Find("MemberIcon")) << "a member's card says so";
     EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
     Profile profile;
     profile.Tagline = "[url]mine[/url] <i>tag</i>";
@@ -228,6 +230,7 @@ TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfile
     Server.Take(Message::GetProfileAsync).Answer(std::optional(Profile{}));
     Settle();
     EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().TaglineLabel->Owner().IsActiveSelf());
+    EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().PlayerNameAndInfo->Find("MemberIcon"));
 }
 
 TEST_F(ChatRoomScreen, ATimeOutBlanksThePlayersMessagesAndItsNoticeShowsOnlyToThem) {
