@@ -10,9 +10,6 @@
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
-#include "shared/authority/local/server_game_sp.hpp"
-#include "shared/foundation/core/logging.hpp"
-#include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template_info.hpp"
 #include "shared/protocol/games/game_message.hpp"
 
@@ -21,10 +18,6 @@ namespace quorvel::Wiring {
 void WireGames() {
     // A game that was being prepared while its tab closed opens nowhere.
     Open::SinglePlayerGame.Fill([](StackRef stack, std::shared_ptr<ServerGameSP> game) {
-        if (game) {
-            const std::optional<TemplateIDType> level = game->Settings().TemplateIDUsed;
-            LoggingVM::Log("VMManager", "LoadSPEGame {}", level ? level->ToString() : "");
-        }
         if (SceneStack* on = TryStackOf(stack)) {
             on->Push(GameRoot::Create(stack, std::move(game)));
         }
