@@ -345,6 +345,25 @@ TEST_F(ChatRoomScreen, AFloatingWindowGivesWayToAScreenOpenedOverItAndADockedOne
     EXPECT_TRUE(Window().IsOpen());
 }
 
+TEST_F(ChatRoomScreen, APlayerInNoClanStartsOnGlobalAndTheClanTabAsksThemToJoinOne) {
+    for (const auto size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(size.Size.x);
+        Ui.Resize(size);
+        Open({Said(1, 2, "welcome")});
+        ASSERT_FALSE(Window().ClanTabActive());
+        ASSERT_TRUE(Window().ClanChatTab->Owner().IsActiveInHierarchy());
+        Click(Window().ClanChatTab);
+        Settle();
+        EXPECT_TRUE(Window().ClanTabActive());
+        EXPECT_TRUE(Ui.Has("NoneLabel"));
+        EXPECT_TRUE(Ui.HasTextContaining("Join a clan to participate in clan chat"));
+        Click(Window().GlobalChatTab);
+        Settle();
+        ChatRoom::ForceCloseIfOpen(Stack());
+        Settle();
+    }
+}
+
 TEST_F(ChatRoomScreen, TheChosenRoomStaysShownThroughResizesWhileTheOtherRoomsLinesWaitUnread) {
     SignInAs(1, "Ada").ClanID = ClanIDType(7);
     ChatRoom::OpenIfClosed(Stack());
