@@ -83,6 +83,8 @@ void CommonGamesScene::Build() {
             EmptyState("groups", "No games in common", "Games you both play will show here.").AddTo(*GamesContainer);
         }
     });
+    // The notice says it all; a footer counting no games under it would only repeat it.
+    PagingContainer->SetActive(!_games.empty());
 }
 
 void CommonGamesScene::CreateRow(const CommonGame& game) {
