@@ -234,6 +234,13 @@ std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view que
         table += "<th>For you</th>";
     }
     table += "</tr>\n";
+    for (const LevelUnlock& unlock : OpenToEveryone()) {
+        table += fmt::format("<tr><td>Any</td><td>{}</td><td>{}</td>", Escaped(unlock.Name), Escaped(unlock.Description));
+        if (account) {
+            table += "<td class=\"open\">Open</td>";
+        }
+        table += "</tr>\n";
+    }
     for (const LevelUnlock& unlock : LevelUnlocks()) {
         table += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td>", unlock.Level, Escaped(unlock.Name),
                              Escaped(unlock.Description));
