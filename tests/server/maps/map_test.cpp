@@ -12,6 +12,7 @@
 #include "shared/protocol/community/feedback.hpp"
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
@@ -324,6 +325,13 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
         }
         return ids;
     };
+    // Only those who look after the maps hear the maps waiting for review change.
+    SocketClient bobsDevice(Port(), Bob.Cookie());
+    const auto follow = [](SocketClient& socket) {
+        return socket.Ask(Message::SubscribeAsync, std::vector<std::string>{"MapReview"}).Require();
+    };
+    EXPECT_THAT(follow(bobsDevice), ElementsAre(testing::Pair("MapReview", ErrorTypes::PermissionDenied)))
+        << "refused to a player who is no map admin";
     Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
     EXPECT_THAT(familiesOf(Bob), IsEmpty());
     EXPECT_TRUE(
@@ -331,6 +339,13 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
 
     const ServerCommandResult granted = RunServerCommand(Data.Path(), {"--grant-map-admin", "bob@example.org"});
     ASSERT_EQ(granted.Status, 0) << granted.Output;
+    EXPECT_THAT(follow(bobsDevice), IsEmpty());
+    const auto reviewersHear = [&](const char* what) {
+        const std::optional<nlohmann::json> told = NextGenericDown(bobsDevice);
+        ASSERT_TRUE(told) << what;
+        EXPECT_EQ(told->at("command"), "MapChanged") << what;
+        EXPECT_EQ(told->at("MapFamilyID"), family.ID.GetValue()) << what;
+    };
     EXPECT_THAT(familiesOf(Bob), ElementsAre(family.ID)) << "only the family that waits, not the one in development";
     EXPECT_THAT(familiesOf(Ann), ElementsAre(family.ID, untouched.ID));
     ASSERT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID).Require().size(), 1U);
@@ -340,6 +355,7 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
     EXPECT_TRUE(Client->Ask(Message::GetMapDesignMetadataAsync, cat.Login(), map).Is(ErrorTypes::ServerMapKeyNotFound));
 
     Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Development).ThrowIfError();
+    reviewersHear("sent back");
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Development);
     const std::optional<std::string> note =
         Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection;
@@ -348,7 +364,9 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
     EXPECT_THAT(familiesOf(Bob), IsEmpty());
 
     Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    reviewersHear("asked again");
     Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
+    reviewersHear("published");
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
     EXPECT_FALSE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection.has_value());
 }
