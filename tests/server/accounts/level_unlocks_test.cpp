@@ -2,6 +2,8 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/accounts/level_unlocks.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
 namespace quorvel::test {
@@ -84,6 +86,37 @@ TEST_F(LevelUnlocks, ThePageListsEachSettingAndWhatIsOpenToTheReader) {
 
     EXPECT_THAT(Page("AuthToken=" + Ann.Email + "|not-her-token"), HasSubstr("Sign in to the game"))
         << "a cookie that names no one shows no one's level";
+}
+
+// The game opens the page in a browser, which holds no sign-in: a link that the game asks for names its player on
+// that page, once, and nowhere else; the sign-in token never travels in an address.
+TEST_F(LevelUnlocks, APageLinkNamesItsPlayerOnceOnItsPageAlone) {
+    SetLevel(Ann, 4);
+    ASSERT_TRUE(SignIn(Ann.Login()));
+    EXPECT_TRUE(Client->Ask(Message::GetPageLinkAsync, Ann.Login(), std::string("/Profile")).Is(ErrorTypes::ArgumentError))
+        << "only the pages that show a reader their own take a link";
+    EXPECT_TRUE(Client->Ask(Message::GetPageLinkAsync, Auth(), std::string("/Unlockables")).Error)
+        << "a link is for a signed-in player";
+    const std::string link = Client->Ask(Message::GetPageLinkAsync, Ann.Login(), std::string("/Unlockables")).Require();
+    EXPECT_THAT(link, Not(HasSubstr(Ann.Cookie()))) << "not the sign-in";
+    const auto page = [&](const std::string& token) {
+        const auto answer = Client->Get("/Unlockables?RequireAuth=1&Link=" + token);
+        EXPECT_EQ(answer.Status, 200);
+        return std::string(answer.Body.begin(), answer.Body.end());
+    };
+    const std::string named = page(link);
+    EXPECT_THAT(named, HasSubstr("Ann, you are level 4."));
+    EXPECT_THAT(named, HasSubstr("<td>Airlift Card</td><td>Create games with the card that moves armies between any "
+                                 "two of your territories.</td><td>Locked until level 5</td>"));
+    const std::string again = page(link);
+    EXPECT_THAT(again, Not(HasSubstr("Ann, you are level 4."))) << "used once";
+    EXPECT_THAT(again, HasSubstr("This link has been used already or is too old."));
+    EXPECT_THAT(page("0123"), HasSubstr("This link has been used already or is too old."));
+
+    // A sign-out everywhere takes the links that are not yet used with it.
+    const std::string unused = Client->Ask(Message::GetPageLinkAsync, Ann.Login(), std::string("/Unlockables")).Require();
+    Core().Db.Write([&](server::Transaction& db) { server::Accounts(db).RevokeTokens(Ann.ID); });
+    EXPECT_THAT(page(unused), Not(HasSubstr("Ann, you are level 4.")));
 }
 
 // The game lets every signed-in player use a few rights whatever the account holds: a level that claimed to open one
