@@ -30,8 +30,8 @@ SqlValue Text(const std::optional<std::string>& text) {
 
 /// What an account keeps of its own, which goes with it.
 constexpr const char* kPersonalTables[] = {
-    "blocked_players", "favourite_players", "device_progress",       "profiles",
-    "past_names",      "favourite_games",   "favourite_tournaments", "in_app_notifications", "page_links"};
+    "blocked_players", "favourite_players",     "device_progress",      "profiles",  "past_names",
+    "favourite_games", "favourite_tournaments", "in_app_notifications", "page_links"};
 
 }  // namespace
 

@@ -16,12 +16,12 @@
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"
-#include "shared/foundation/errors/error_types.hpp"
-#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 
@@ -245,7 +245,8 @@ std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view que
     }
     table += "</tr>\n";
     for (const LevelUnlock& unlock : OpenToEveryone()) {
-        table += fmt::format("<tr><td>Any</td><td>{}</td><td>{}</td>", Escaped(unlock.Name), Escaped(unlock.Description));
+        table +=
+            fmt::format("<tr><td>Any</td><td>{}</td><td>{}</td>", Escaped(unlock.Name), Escaped(unlock.Description));
         if (account) {
             table += "<td class=\"open\">Open</td>";
         }

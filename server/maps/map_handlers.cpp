@@ -318,7 +318,8 @@ void DeleteMapFamily(Caller& who, MapFamilyIDType id) {
         Require(map.StateForClient != MapState::Public && map.StateForClient != MapState::Retired,
                 ErrorTypes::PermissionDenied);
     }
-    if (std::ranges::any_of(versions, [](const MapDetails& map) { return map.StateForClient == MapState::RequestPublic; })) {
+    if (std::ranges::any_of(versions,
+                            [](const MapDetails& map) { return map.StateForClient == MapState::RequestPublic; })) {
         TellReviewers(who, family);
     }
     maps.DeleteFamily(id);

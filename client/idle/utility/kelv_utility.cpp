@@ -129,7 +129,8 @@ namespace {
 using Fetched = std::function<void(std::shared_ptr<const KelvLevel>, std::shared_ptr<const MapDetails>)>;
 
 /// The level and then its map; `failed` runs when either cannot be had, before the error is shown.
-void Fetch(StackRef stack, const KelvLevelInfo& info, Fetched cont, std::function<void()> failed = [] {}) {
+void Fetch(
+    StackRef stack, const KelvLevelInfo& info, Fetched cont, std::function<void()> failed = [] {}) {
     GetLevelOr(
         stack, info,
         [stack, cont, failed](std::shared_ptr<const KelvLevel> level) {

@@ -90,8 +90,7 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
                                  ->Ask(Message::CreateMapFamilyAsync, ada.Login, std::string("Review Isles"),
                                        std::string("Twelve islands"), test::DozenIslands())
                                  .Require();
-    const MapDetails uploaded =
-        ada.Posts->Ask(Message::GetMapsInFamilyAsync, ada.Login, family.ID).Require().at(0);
+    const MapDetails uploaded = ada.Posts->Ask(Message::GetMapsInFamilyAsync, ada.Login, family.ID).Require().at(0);
     ASSERT_FALSE(ada.Posts
                      ->Ask(Message::UpdateMapDetailsAsync, ada.Login, test::DesignedDozenIslands(uploaded),
                            std::optional<MapDesignMetadata>())

@@ -1,7 +1,8 @@
+#include "server/accounts/level_unlocks.hpp"
+
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
-#include "server/accounts/level_unlocks.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -79,8 +80,9 @@ TEST_F(LevelUnlocks, ThePageListsEachSettingAndWhatIsOpenToTheReader) {
     EXPECT_THAT(ann,
                 HasSubstr("<td>Blockade Card</td><td>Create games with the card that turns one of your territories "
                           "into a neutral wall of armies.</td><td class=\"open\">Open</td>"));
-    EXPECT_THAT(ann, HasSubstr("<td>No-Split Mode</td><td>Create games in which an order moves all of a territory&#39;s "
-                               "armies or none.</td><td>Locked until level 14</td>"));
+    EXPECT_THAT(ann,
+                HasSubstr("<td>No-Split Mode</td><td>Create games in which an order moves all of a territory&#39;s "
+                          "armies or none.</td><td>Locked until level 14</td>"));
     EXPECT_THAT(ann, HasSubstr("<td>Commanders</td><td>Create games in which each player has a commander, and loses "
                                "when it falls.</td><td class=\"open\">Open</td>"));
 
@@ -93,7 +95,8 @@ TEST_F(LevelUnlocks, ThePageListsEachSettingAndWhatIsOpenToTheReader) {
 TEST_F(LevelUnlocks, APageLinkNamesItsPlayerOnceOnItsPageAlone) {
     SetLevel(Ann, 4);
     ASSERT_TRUE(SignIn(Ann.Login()));
-    EXPECT_TRUE(Client->Ask(Message::GetPageLinkAsync, Ann.Login(), std::string("/Profile")).Is(ErrorTypes::ArgumentError))
+    EXPECT_TRUE(
+        Client->Ask(Message::GetPageLinkAsync, Ann.Login(), std::string("/Profile")).Is(ErrorTypes::ArgumentError))
         << "only the pages that show a reader their own take a link";
     EXPECT_TRUE(Client->Ask(Message::GetPageLinkAsync, Auth(), std::string("/Unlockables")).Error)
         << "a link is for a signed-in player";
@@ -114,7 +117,8 @@ TEST_F(LevelUnlocks, APageLinkNamesItsPlayerOnceOnItsPageAlone) {
     EXPECT_THAT(page("0123"), HasSubstr("This link has been used already or is too old."));
 
     // A sign-out everywhere takes the links that are not yet used with it.
-    const std::string unused = Client->Ask(Message::GetPageLinkAsync, Ann.Login(), std::string("/Unlockables")).Require();
+    const std::string unused =
+        Client->Ask(Message::GetPageLinkAsync, Ann.Login(), std::string("/Unlockables")).Require();
     Core().Db.Write([&](server::Transaction& db) { server::Accounts(db).RevokeTokens(Ann.ID); });
     EXPECT_THAT(page(unused), Not(HasSubstr("Ann, you are level 4.")));
 }

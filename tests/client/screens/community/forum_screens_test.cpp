@@ -219,7 +219,8 @@ TEST_F(ForumScreens, APostThatTheOperatorRemovedOffersItsAuthorNoEditAtEitherSiz
         SCOPED_TRACE(screen.Size.x);
         Ui.Resize(screen);
         DiscussionForClient data = Thread(DiscussionType::PublicForum, 2, TimeZk::UtcNow());
-        data.Discussion.Posts.at(0) = {.CreatedBy = Pid(1), .ID = 1, .Text = std::string(ForumRights::kRemovedPostText)};
+        data.Discussion.Posts.at(0) = {
+            .CreatedBy = Pid(1), .ID = 1, .Text = std::string(ForumRights::kRemovedPostText)};
         data.Discussion.Posts.push_back({.CreatedBy = Pid(1), .ID = 2, .Text = "still mine"});
         DiscussionScene& scene = OpenThread(*this, data);
         const auto posts = Posts(scene);
