@@ -12,18 +12,14 @@
 #include "server/community/clans/clans.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/mods/mod_store.hpp"
-#include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/enum_names.hpp"
-#include "shared/foundation/errors/error_types.hpp"
-#include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
-#include "shared/protocol/requests/account_requests.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -219,8 +215,6 @@ std::optional<std::string> ModPage(Transaction& db, std::string_view query) {
     return Page(mod->Name, paragraphs, listings);
 }
 
-constexpr std::string_view kUnlockablesPath = "/Unlockables";
-
 /// What each level opens. The reader whom the page's link or the "AuthToken" cookie names is told their own level
 /// and what is open to them; with "RequireAuth=1" a reader whom neither names is told how to sign in.
 std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view query,
@@ -268,6 +262,10 @@ std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view que
 
 }  // namespace
 
+bool TakesPageLink(std::string_view path) {
+    return path == kUnlockablesPath;
+}
+
 void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/TermsOfService",
                        [&core](std::string_view, std::string_view) { return TermsOfService(core.Options); });
@@ -291,10 +289,6 @@ void AddWebPages(ServerCore& core) {
             });
         }
         return core.Db.Read([&](Transaction& db) { return UnlockablesPage(db, query, CookiePlayer(db, cookies)); });
-    });
-    core.Handlers.On(Message::GetPageLinkAsync, [](Caller& who, const std::string& path) {
-        Require(path == kUnlockablesPath, ErrorTypes::ArgumentError);
-        return std::optional(Accounts(who.Db).IssuePageLink(who.ID, path));
     });
 }
 
