@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "server/accounts/birthdays.hpp"
 #include "server/accounts/look_alikes.hpp"
 #include "server/store/record_versions.hpp"
 #include "server/store/row_ids.hpp"
@@ -1076,6 +1077,11 @@ const std::vector<Migration>& SchemaMigrations() {
             ) WITHOUT ROWID;
             CREATE INDEX page_links_by_account ON page_links (account, expires);
         )"},
+        // How many birthdays each account has been told of (`TellBirthday`); those already past count as told.
+        {60, R"(
+            ALTER TABLE accounts ADD COLUMN birthdays_told INTEGER NOT NULL DEFAULT 0;
+        )",
+         MarkBirthdaysPastAsTold},
     };
     return kSteps;
 }
