@@ -371,6 +371,33 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
     EXPECT_FALSE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection.has_value());
 }
 
+// A map that waits for review and is deleted by its designer leaves the reviewers' open lists too, whether the version
+// goes alone or with its family.
+TEST_F(DesignedMaps, AWaitingMapThatItsDesignerDeletesIsToldToTheReviewers) {
+    MakeMapAdmin(Bob);
+    SocketClient bobsDevice(Port(), Bob.Cookie());
+    ASSERT_TRUE(bobsDevice.Ask(Message::SubscribeAsync, std::vector<std::string>{"MapReview"}).Require().empty());
+    const auto askAndDelete = [&](bool wholeFamily) {
+        const MapFamily family = CreateFamily(Ann, wholeFamily ? "Whole" : "Alone");
+        const MapIDType map = FirstMap(family.ID).ID;
+        MakeReady(map);
+        Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+        const std::optional<nlohmann::json> asked = NextGenericDown(bobsDevice);
+        ASSERT_TRUE(asked && asked->at("MapFamilyID") == family.ID.GetValue());
+        if (wholeFamily) {
+            Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).ThrowIfError();
+        } else {
+            Client->Ask(Message::DeleteMapAsync, Ann.Login(), map).ThrowIfError();
+        }
+        const std::optional<nlohmann::json> gone = NextGenericDown(bobsDevice);
+        ASSERT_TRUE(gone) << "deleted " << (wholeFamily ? "with its family" : "alone");
+        EXPECT_EQ(gone->at("command"), "MapChanged");
+        EXPECT_EQ(gone->at("MapFamilyID"), family.ID.GetValue());
+    };
+    askAndDelete(false);
+    askAndDelete(true);
+}
+
 TEST_F(DesignedMaps, AGameIsMadeOnADesignedMapOnlyOnceItIsPublicOrByItsDesignerWhileItIsTested) {
     const MapFamily family = CreateFamily(Ann);
     const MapIDType map = FirstMap(family.ID).ID;
