@@ -85,7 +85,7 @@ std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, boo
         accounts.Save(account);
     }
     GameStore store(who.Request.Server, who.Db);
-    ClaimEmailInvites(store, account);
+    ClaimEmailInvites(store, account, who.Request);
     std::optional<MyGamesReturn> games =
         GameRows(who.Db).MyGames(who.ID, filters.Filter, filters.Sort, filters.NumberPerPage, offset);
     if (games) {

@@ -412,7 +412,7 @@ void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional
     }
 }
 
-void ClaimEmailInvites(GameStore& store, const Account& account) {
+void ClaimEmailInvites(GameStore& store, const Account& account, Call& call) {
     if (!account.Email) {
         return;
     }
@@ -440,6 +440,11 @@ void ClaimEmailInvites(GameStore& store, const Account& account) {
             store.Save(game);
             // The address was invited before it had an account: the game's maker brought this player.
             NoteBroughtBy(store.Db(), account.ID(), game.Creator);
+            TellGameChanged(call, game.Game.ID, false, true);
+            std::vector<PlayerIDType> others = PeopleIn(game);
+            std::erase(others, account.ID());
+            call.AfterCommit.push_back(
+                [&core = call.Server, id = game.Game.ID, others] { PushToTheirLists(core, id, others); });
         }
     }
 }

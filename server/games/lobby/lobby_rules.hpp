@@ -82,7 +82,8 @@ AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDTy
 void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk& details,
                           std::vector<GamePlayerPlayer>* references);
 
-/// Seats the invitations by e-mail that wait for this account, in every game still in its lobby.
-void ClaimEmailInvites(GameStore& store, const Account& account);
+/// Seats the invitations by e-mail that wait for this account, in every game still in its lobby. Once the call
+/// commits, the game's open screens and its other players' lists hear that the address's seat is hers.
+void ClaimEmailInvites(GameStore& store, const Account& account, Call& call);
 
 }  // namespace quorvel::server

@@ -503,9 +503,12 @@ TEST_F(Lobby, AnInvitationByAddressShowsAsASeatToThePlayersAndItsAddressToTheHos
     EXPECT_THAT(shown(Ann).Names, ElementsAre("dan@example.org"));
     EXPECT_THAT(shown(Ann).Teams, ElementsAre(TeamIDType(0)));
 
-    // She signs up and takes that seat; her answer starts the game.
+    // She signs up and takes that seat, which the host's list hears at once; her answer starts the game.
+    SocketClient hosts(Port(), Ann.Cookie());
+    ASSERT_THAT(*hosts.Ask(Message::SubscribeAsync, std::vector{fmt::format("MyGames.{}", Ann.ID)}).Value, IsEmpty());
     const Account dan = MakeAccount("dan@example.org", "Dan");
     EXPECT_THAT(YourTurn(dan), ElementsAre(game.GetValue()));
+    EXPECT_EQ(hosts.NextPush(), Message::HandleGameUpdated.Frame(game, false, true, std::nullopt));
     EXPECT_TRUE(shown(Ann).Names.empty());
     EXPECT_EQ(Details(Ann, game).Players.at(dan.ID).Team, TeamIDType(0));
     Accept(dan, game);
