@@ -45,7 +45,9 @@ int AccountYears(DateTime created, DateTime now) {
     return age <= 0 ? 0 : static_cast<int>(age / kTicksPerAccountYear);
 }
 
-bool BirthdayDue(Transaction& db, PlayerIDType player) { return BirthdayOwed(db, player).has_value(); }
+bool BirthdayDue(Transaction& db, PlayerIDType player) {
+    return BirthdayOwed(db, player).has_value();
+}
 
 void TellBirthday(Transaction& db, PlayerIDType player) {
     const std::optional<int> owed = BirthdayOwed(db, player);
