@@ -166,8 +166,13 @@ struct OnlineScreens : test::OnlineFixture {
         return EnterTheGame();
     }
 
+    /// A game's dialogs, its cards, move order, statistics and active cards, by clicks on a device of that size.
+    void TheDialogsOfAGameByClicks(const engine::ScreenInfo& screen);
     /// The map of the week's pages and a built-in map's page, by clicks on a device of that size.
     void TheMapOfTheWeekByClicks(const engine::ScreenInfo& screen);
+    /// A clan bought, named, managed and joined, and a season of its wars signed up for, by clicks on a device of that
+    /// size.
+    void TheClansAndTheirWarsByClicks(const engine::ScreenInfo& screen);
 };
 
 TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
@@ -344,7 +349,8 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("notifications");
 }
 
-TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) {
+void OnlineScreens::TheDialogsOfAGameByClicks(const engine::ScreenInfo& screen) {
+    Screen = screen;
     Start();
     SignUp("Ada Dialogs", "ada@dialogs.example", kOnlineScreensPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
@@ -483,6 +489,15 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
     LeaveTheGame();
 }
 
+TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) {
+    TheDialogsOfAGameByClicks(test::kDesktopScreen);
+}
+
+// The same clicks on a phone.
+TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksOnAPhone) {
+    TheDialogsOfAGameByClicks(test::kPhoneScreen);
+}
+
 void OnlineScreens::TheMapOfTheWeekByClicks(const engine::ScreenInfo& screen) {
     Screen = screen;
     // Weeks are counted from the first Monday of 2026, so the eighth has just been decided.
@@ -553,7 +568,8 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksOnAPhone) {
     TheMapOfTheWeekByClicks(test::kPhoneScreen);
 }
 
-TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
+void OnlineScreens::TheClansAndTheirWarsByClicks(const engine::ScreenInfo& screen) {
+    Screen = screen;
     Start();
     SignUp("Bob Clans", "bob@clans.example", kOnlineScreensPassword);
     Start();
@@ -723,6 +739,15 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     ASSERT_NE(Game().Showing<ClanWarPlayersScene>(), nullptr);
     AwaitText("Ada Clans");
     Look("clan-war-players");
+}
+
+TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
+    TheClansAndTheirWarsByClicks(test::kDesktopScreen);
+}
+
+// The same clicks on a phone.
+TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksOnAPhone) {
+    TheClansAndTheirWarsByClicks(test::kPhoneScreen);
 }
 
 }  // namespace
