@@ -6,12 +6,14 @@
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/clans/clan_details.hpp"
@@ -124,6 +126,22 @@ struct OnlineScreens : test::OnlineFixture {
         const GameIDType game =
             host.Posts->Ask(Message::CreateGameAsync, host.Login, invites, 0, settings).Require().GameID;
         return game;
+    }
+
+    /// The dialog shows `among`, and every text of it reads whole at the size of this device: none is cut short.
+    template <class DialogType>
+    void ExpectItsTextsReadWhole(std::string_view among) {
+        bool found = false;
+        for (const engine::Label* label :
+             Game().Shown<DialogType>().Owner().template GetAllInChildren<engine::Label>()) {
+            if (!label->Owner().IsActiveInHierarchy()) {
+                continue;
+            }
+            found = found || ContainsText(label->PlainText(), among);
+            EXPECT_FALSE(label->Shown().IsTruncated())
+                << "\"" << label->PlainText() << "\" is cut short at " << Screen.Size.x << "x" << Screen.Size.y;
+        }
+        EXPECT_TRUE(found) << "the dialog shows no \"" << among << "\"";
     }
 
     void AwaitText(const std::string& text) {
@@ -410,6 +428,7 @@ void OnlineScreens::TheDialogsOfAGameByClicks(const engine::ScreenInfo& screen) 
     Click("Other players' cards");
     Click(bobs);
     AwaitText("Bob Dialogs's cards");
+    ExpectItsTextsReadWhole<ViewAnotherPlayersCardsDialog>("Bob Dialogs's cards");
     Look("game-other-players-cards-bob", [&, open = fromTheMenu("Other players' cards")] {
         open();
         Game().Click(bobs);
@@ -462,6 +481,7 @@ void OnlineScreens::TheDialogsOfAGameByClicks(const engine::ScreenInfo& screen) 
     Click(player.Screen().MenuBtn);
     Click("Move order");
     AwaitText("Ada Dialogs in ");
+    ExpectItsTextsReadWhole<ShowCycleDialog>("Ada Dialogs in ");
     Look("game-move-order-committed", fromTheMenu("Move order"));
     Back();
 
@@ -484,6 +504,7 @@ void OnlineScreens::TheDialogsOfAGameByClicks(const engine::ScreenInfo& screen) 
     Click(player.Screen().MenuBtn);
     Click("Active cards");
     AwaitText("(Expires turn");
+    ExpectItsTextsReadWhole<ActiveCardsDialog>("(Expires turn");
     Look("game-active-cards-in-force", fromTheMenu("Active cards"));
     Back();
     LeaveTheGame();
