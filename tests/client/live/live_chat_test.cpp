@@ -44,10 +44,10 @@
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
-#include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
 #include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "shared/viewmodels/live/selected_info_vm.hpp"
+#include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
@@ -499,9 +499,8 @@ TEST_P(ABankingGame, ShowsEachPlayersBankOnTheClockAndItsHover) {
     ASSERT_NE(Showing<ClockHoverDialog>(), nullptr);
     EXPECT_TRUE(Ui.HasTextContaining("Banked: " + ClockVM::ClockString(ours.TotalSeconds())));
     EXPECT_TRUE(Ui.HasTextContaining("Banked: " + ClockVM::ClockString(theirs.TotalSeconds())));
-    const engine::Rect shown = Ui.Find(fmt::format("ClockHoverRow_{}", OtherPlayer(*live.VM()).GetValue()))
-                                   .RectTransform()
-                                   .ScreenRect();
+    const engine::Rect shown =
+        Ui.Find(fmt::format("ClockHoverRow_{}", OtherPlayer(*live.VM()).GetValue())).RectTransform().ScreenRect();
     EXPECT_GE(shown.X, 0);
     EXPECT_LE(shown.XMax(), static_cast<float>(GetParam().Size.x));
     if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
