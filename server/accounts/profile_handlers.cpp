@@ -41,27 +41,64 @@ struct ProfileText {
 constexpr std::string_view kProfileTextSql = "SELECT bio, tagline, link FROM profiles WHERE account = ?";
 constexpr std::string_view kPastNamesSql =
     "SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC";
-constexpr std::string_view kBlockedSql = "SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?";
-constexpr std::string_view kFavouriteSql = "SELECT 1 FROM favourite_players WHERE account = ? AND favourite = ?";
+
+ProfileText TextOf(Rows& row, int first) {
+    const auto read = [&](int column) {
+        return row.getColumn(column).isNull() ? std::nullopt : std::optional(row.getColumn(column).getString());
+    };
+    return {read(first), read(first + 1), read(first + 2)};
+}
 
 ProfileText LoadProfileText(Transaction& db, PlayerIDType player) {
     Rows row = db.Query(kProfileTextSql, {Id(player)});
-    ProfileText text;
-    if (row.executeStep()) {
-        const auto read = [&](int column) {
-            return row.getColumn(column).isNull() ? std::nullopt : std::optional(row.getColumn(column).getString());
-        };
-        text = {read(0), read(1), read(2)};
-    }
-    return text;
+    return row.executeStep() ? TextOf(row, 0) : ProfileText{};
 }
 
 /// A player that anyone may look at: one who exists and is not deleted.
-Account Shown(Transaction& db, PlayerIDType player) {
-    std::optional<Account> account = Accounts(db).Find(player);
+Account Shown(std::optional<Account> account) {
     Require(account.has_value(), ErrorTypes::ServerPlayerKeyNotFound);
     Require(!account->Deleted, ErrorTypes::PlayerDeleted);
     return std::move(*account);
+}
+
+Account Shown(Transaction& db, PlayerIDType player) {
+    return Shown(Accounts(db).Find(player));
+}
+
+/// What a full profile reads of the player's own rows, in one statement: the account, the profile's texts, when the
+/// player was last seen, and whether the reader blocks or favours them (never, for nobody signed in).
+const std::string& FullProfileRowSql() {
+    static const std::string kSql = fmt::format(
+        "SELECT a.email, a.password_hash, a.deleted, a.record, a.version, p.bio, p.tagline, p.link, {}, "
+        "CASE WHEN EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = ? AND b.blocked = a.id) THEN 1 ELSE 0 "
+        "END, CASE WHEN EXISTS (SELECT 1 FROM favourite_players f WHERE f.account = ? AND f.favourite = a.id) THEN "
+        "1 ELSE 0 END FROM accounts a LEFT JOIN profiles p ON p.account = a.id WHERE a.id = ?",
+        kLastSeenColumns);
+    return kSql;
+}
+
+std::vector<SqlValue> FullProfileRowValues(PlayerIDType player, std::optional<PlayerIDType> reader) {
+    const SqlValue readerValue = reader && *reader != player ? Id(*reader) : SqlValue(nullptr);
+    return {readerValue, readerValue, Id(player)};
+}
+
+struct FullProfileRow {
+    Account Found;
+    ProfileText Text;
+    std::optional<DateTime> LastSeen;
+    bool Blocked = false;
+    bool Favoured = false;
+};
+
+FullProfileRow ReadFullProfileRow(Transaction& db, PlayerIDType player, std::optional<PlayerIDType> reader) {
+    Rows row = db.Query(FullProfileRowSql(), FullProfileRowValues(player, reader));
+    Require(row.executeStep(), ErrorTypes::ServerPlayerKeyNotFound);
+    return {.Found = Shown(Accounts::FromColumns(db, row.getColumn(0), row.getColumn(1), row.getColumn(2),
+                                                   row.getColumn(3), row.getColumn(4))),
+            .Text = TextOf(row, 5),
+            .LastSeen = LastSeenFrom(row.getColumn(8), row.getColumn(9)),
+            .Blocked = row.getColumn(10).getInt() != 0,
+            .Favoured = row.getColumn(11).getInt() != 0};
 }
 
 std::vector<AchievementEnum> Earned(const Player& player) {
@@ -74,25 +111,15 @@ std::vector<AchievementEnum> Earned(const Player& player) {
     return earned;
 }
 
-bool OnList(Transaction& db, std::string_view sql, PlayerIDType owner, PlayerIDType other) {
-    return db.Integer(sql, {Id(owner), Id(other)}).has_value();
-}
-
 /// Every read of a full profile that waits for no other's rows, sent together: on PostgreSQL they cost one round
 /// trip between them.
 void ReadFullProfileAhead(Transaction& db, PlayerIDType player, std::optional<PlayerIDType> reader) {
-    Accounts(db).FindAhead(player);
-    db.Ahead(kProfileTextSql, {Id(player)});
+    db.Ahead(FullProfileRowSql(), FullProfileRowValues(player, reader));
     ReadPlayStatisticsAhead(db, player);
     Ladders(db).StatsAhead(player);
     ReadMapsOnProfileAhead(db, player);
     ReadProfileListsAhead(db, player);
-    if (reader && *reader != player) {
-        db.Ahead(kBlockedSql, {Id(*reader), Id(player)});
-        db.Ahead(kFavouriteSql, {Id(*reader), Id(player)});
-    }
     db.Ahead(kPastNamesSql, {Id(player)});
-    LastSeenAhead(db, player);
 }
 
 std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
@@ -114,11 +141,11 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
     const PlayerIDType playerID = AccountMeant(db, named);
     const std::optional<PlayerIDType> reader = who.ID;
     ReadFullProfileAhead(db, playerID, reader);
-    const Account account = Shown(db, playerID);
+    const FullProfileRow row = ReadFullProfileRow(db, playerID, reader);
     // The profile shows none of what the rest of the player's own record reads: its coins and its past games.
-    Player player = account.Player;
+    Player player = row.Found.Player;
     AddBirthdays(player);
-    const ProfileText text = LoadProfileText(db, playerID);
+    const ProfileText& text = row.Text;
 
     FullProfileData profile{.Bio = text.Bio,
                             .CountryDisplayOpt = player.CountryDisplay,
@@ -161,10 +188,10 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
         }
     }
     if (reader && *reader != playerID) {
-        profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
-        profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
+        profile.IsOnBlackList = row.Blocked;
+        profile.IsOnInviteList = row.Favoured;
     }
-    if (const std::optional<DateTime> seen = LastSeenOf(db, playerID)) {
+    if (const std::optional<DateTime> seen = row.LastSeen) {
         const DateTime now = TimeZk::UtcNow();
         profile.IdleFor = now > *seen ? now - *seen : TimeSpan();
     }

@@ -128,8 +128,17 @@ TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     EXPECT_FALSE(profile.ShowWinStats);
     EXPECT_EQ(profile.IsOnInviteList, true);
     EXPECT_EQ(profile.IsOnBlackList, false);
-    // Read signed out, the reader's lists are not there.
+    // Read signed out, the reader's lists are not there, nor on the owner's own profile; another reader's lists are
+    // their own, and blocking takes the player off the invite list.
     EXPECT_FALSE(Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Value->IsOnInviteList);
+    EXPECT_FALSE(Client->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Value->IsOnBlackList);
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    EXPECT_FALSE(Client->Ask(Message::AddToBlackListAsync, cat.Login(), ann.ID).Error);
+    const FullProfileData byCat = *Client->Ask(Message::GetFullProfileAsync, cat.Login(), ann.ID).Value;
+    EXPECT_EQ(byCat.IsOnBlackList, true);
+    EXPECT_EQ(byCat.IsOnInviteList, false);
+    EXPECT_EQ(byCat.Bio, "I plan ahead.");
+    EXPECT_EQ(Client->Ask(Message::GetFullProfileAsync, bob.Login(), ann.ID).Value->IsOnBlackList, false);
     EXPECT_EQ(Client->Ask(Message::GetProfileAsync, ann.ID).Value->Tagline, "Careful");
 
     for (const auto& [link, error] : std::vector<std::pair<std::string, ErrorTypes>>{
