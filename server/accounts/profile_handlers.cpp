@@ -165,7 +165,6 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
                             .SuspendedUntil = player.SuspendedUntil,
                             .Tag = player.NameTag,
                             .Tagline = text.Tagline};
-    profile.RankedGameJson = RankedRecordJson(db, playerID);
     AddPlayStatistics(db, playerID, profile);
     profile.LadderData = Ladders(db).ShownOnProfile(playerID);
     MapsOnProfile maps = MapsOnProfileOf(who.Request.Server.Options, db, playerID);
