@@ -39,8 +39,6 @@ struct ProfileText {
 };
 
 constexpr std::string_view kProfileTextSql = "SELECT bio, tagline, link FROM profiles WHERE account = ?";
-constexpr std::string_view kPastNamesSql =
-    "SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC";
 
 ProfileText TextOf(Rows& row, int first) {
     const auto read = [&](int column) {
@@ -119,7 +117,6 @@ void ReadFullProfileAhead(Transaction& db, PlayerIDType player, std::optional<Pl
     Ladders(db).StatsAhead(player);
     ReadMapsOnProfileAhead(db, player);
     ReadProfileListsAhead(db, player);
-    db.Ahead(kPastNamesSql, {Id(player)});
 }
 
 std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
@@ -193,11 +190,6 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
     if (const std::optional<DateTime> seen = row.LastSeen) {
         const DateTime now = TimeZk::UtcNow();
         profile.IdleFor = now > *seen ? now - *seen : TimeSpan();
-    }
-    Rows names = db.Query(kPastNamesSql, {Id(playerID)});
-    while (names.executeStep()) {
-        profile.PastNames.push_back(
-            {.DateAbandoned = DateTime(names.getColumn(1).getInt64(), DateTimeKind::Utc), .Name = names.getColumn(0)});
     }
     return profile;
 }

@@ -109,6 +109,27 @@ TEST_F(Players, PlayersOfOneNameAreToldApartByTheirTags) {
     EXPECT_EQ(Record(third).NameTag, 1);
 }
 
+TEST_F(Players, AProfileListsTheNamesGivenUpTheLatestFirst) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    // Whole seconds, which the wire carries as they are.
+    const std::int64_t day = TimeSpan::FromDays(1).Ticks();
+    const std::int64_t today = TimeZk::UtcNow().Ticks() / day * day;
+    const DateTime first(today - 2 * day, DateTimeKind::Utc);
+    const DateTime second(today - day, DateTimeKind::Utc);
+    Core().Db.Write([&](server::Transaction& db) {
+        for (const auto& [name, at] : {std::pair{"Annie", second}, std::pair{"Anna", first}}) {
+            db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                       {std::int64_t{ann.ID.GetValue()}, std::string(name), at.Ticks()});
+        }
+    });
+    const FullProfileData profile = Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require();
+    ASSERT_EQ(profile.PastNames.size(), 2U);
+    EXPECT_EQ(profile.PastNames[0].Name, "Annie");
+    EXPECT_EQ(profile.PastNames[0].DateAbandoned.Ticks(), second.Ticks());
+    EXPECT_EQ(profile.PastNames[1].Name, "Anna");
+    EXPECT_EQ(profile.PastNames[1].DateAbandoned.Ticks(), first.Ticks());
+}
+
 TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");
