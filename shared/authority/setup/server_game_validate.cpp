@@ -19,8 +19,8 @@ namespace quorvel {
 namespace {
 
 const MapFamily& FamilyOf(const MapDetails* map) {
-    Assert::Fatal(map, "map is null");
-    Assert::Fatal(map->FamilyForClient, "map.FamilyForClient is null");
+    Assert::Fatal(map, "Map is null");
+    Assert::Fatal(map->FamilyForClient, "Map.FamilyForClient is null");
     return *map->FamilyForClient;
 }
 

@@ -148,7 +148,12 @@ const ProxyKeys<GameStanding>& StandingKeys() {
                                   [](int amount) { return ToLua(amount); });
                           });
                   })
-            .Read(
+            .Read("IncomeMods",
+                  [](S& standing, ProxyContext& context) {
+                      return ExportToLua_List(standing.IncomeMods(),
+                                              [&](const IncomeMod& mod) { return ModProxyRO(mod, context.Script); });
+                  })
+            .Function(
                 "NumResources",
                 [](S& standing, ProxyContext&) {
                     return LuaValue(MakeHostFunction<2>([&standing](const LuaValue& player, const LuaValue& type) {

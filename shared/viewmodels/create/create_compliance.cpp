@@ -18,7 +18,8 @@ constexpr std::string_view kRevertMessage =
 
 }  // namespace
 
-void CreateVM::GetMods(StackRef stack, const GameSettingsBase& settings, std::function<void(const ModsByID&)> cont) {
+void CreateVM::GetMods(StackRef stack, const GameSettingsBase& settings, std::function<void(const ModsByID&)> cont,
+                       std::string_view waitText) {
     if (settings.Mods.empty()) {
         return cont({});
     }
@@ -35,7 +36,7 @@ void CreateVM::GetMods(StackRef stack, const GameSettingsBase& settings, std::fu
         cont(std::move(mods));
     };
     Message::GetModsByIDAsync(SignIn::AuthOpt(), ids,
-                              WaitDialogVM::During(stack, "Getting mods...", "GetModsByID", got));
+                              WaitDialogVM::During(stack, std::string(waitText), "GetModsByID", got));
 }
 
 void CreateVM::CheckFeatureCompliance(StackRef stack, std::shared_ptr<GameTemplate> settings, bool isSinglePlayer,

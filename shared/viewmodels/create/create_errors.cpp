@@ -186,7 +186,8 @@ void CreateVM::StaticHandleCreateGameError(StackRef stack, const ServerException
 
 void CreateVM::HandleCreateGameError(const ServerException& error) {
     // The create screens never let these through, so they are reported as faults, with the players.
-    if (error.ErrorType == ErrorTypes::InvalidTeams || error.ErrorType == ErrorTypes::GameWithAIsHasTooFewHumans) {
+    if (BuildingSettings &&
+        (error.ErrorType == ErrorTypes::InvalidTeams || error.ErrorType == ErrorTypes::GameWithAIsHasTooFewHumans)) {
         std::vector<std::string> invites;
         for (const PlayerInvite& invite : BuildingSettings->InvitedPlayers) {
             invites.push_back(invite.ToString());

@@ -126,7 +126,8 @@ public:
                                         const ModsByID& mods, Checked contOpt);
 
     /// The records of the mods that the settings name, behind a wait dialog. At once when there are none.
-    static void GetMods(StackRef stack, const GameSettingsBase& settings, std::function<void(const ModsByID&)> cont);
+    static void GetMods(StackRef stack, const GameSettingsBase& settings, std::function<void(const ModsByID&)> cont,
+                        std::string_view waitText = "Getting mods...");
 
     /// Tells the player what to change; an error that the player cannot act on is thrown on.
     static void StaticHandleCreateGameError(StackRef stack, const ServerException& error);

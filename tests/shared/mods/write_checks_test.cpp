@@ -186,5 +186,20 @@ TEST(ModWriteChecks, AScenarioTerritoryKeepsTheSpecialUnitsAModWroteNilAsNil) {
     EXPECT_TRUE(taken.Units().empty()) << "the game reads an absent list as no units";
 }
 
+// A standing lists its income modifiers among its keys and hands out its resource count as a function, not a key.
+TEST(ModWriteChecks, AStandingShowsItsIncomeModsAndCountsResourcesByAFunction) {
+    WriteChecks checks;
+    checks.Standing->AddIncomeMods(std::vector<IncomeMod>{{.PlayerID = PlayerIDType(2), .Mod = 4, .Message = "Tax"}});
+    EXPECT_EQ(
+        checks.Run("print(#s.IncomeMods, s.IncomeMods[1].PlayerID, s.IncomeMods[1].Mod, s.IncomeMods[1].Message)"),
+        "1\t2\t4\tTax");
+    EXPECT_EQ(checks.Run("print(table.concat(s.readableKeys, ','))"),
+              "Territories,Cards,ActiveCards,Resources,IncomeMods,proxyType,readonly,readableKeys,writableKeys");
+    EXPECT_EQ(checks.Run("print(type(s.NumResources), s.NumResources(1, 1))"), "function\t0");
+    EXPECT_THAT(checks.Run("s.NumResources(nil, 1)"), HasSubstr("Int32 cannot be nil"));
+    checks.Standing->ClearIncomeMods();
+    EXPECT_EQ(checks.Run("print(#s.IncomeMods)"), "0");
+}
+
 }  // namespace
 }  // namespace quorvel::mods

@@ -21,12 +21,14 @@ using test::Driver;
 using test::Pid;
 using test::TestClient;
 
-ChatRoomMessage Said(std::int64_t id, int from, std::string name, int color, std::string text) {
+ChatRoomMessage Said(std::int64_t id, int from, std::string name, int color, std::string text, bool member = false) {
     return {.ChatRoomID = ChatRoomMessage::GlobalChatRoomID,
             .Date = DateTime::Utc({2026, 3, 14, 20, 0}) + TimeSpan::FromMinutes(static_cast<double>(id) * 3),
             .FromPlayerID = Pid(from),
-            .FromPlayerInfo =
-                PlayerInfo2{.Name = std::move(name), .Level = 10 + from, .ColorOpt = GameColor::FromIndex(color)},
+            .FromPlayerInfo = PlayerInfo2{.Name = std::move(name),
+                                          .Reserved = member,
+                                          .Level = 10 + from,
+                                          .ColorOpt = GameColor::FromIndex(color)},
             .ID = id,
             .Message = std::move(text)};
 }
@@ -35,7 +37,7 @@ GetChatRoomReturn GlobalRoom() {
     GetChatRoomReturn room;
     room.Messages = {
         Said(101, 2, "Björn Järvinen", 3, "Anyone up for a 3v3 on the big continent map tonight?"),
-        Said(102, 3, "美咲", 7, "よろしく！ I can play after 21:00."),
+        Said(102, 3, "美咲", 7, "よろしく！ I can play after 21:00.", /*member=*/true),
         Said(103, 4, "Oleg", 12,
              "Rules of the ladder are here: https://quorvel.example/forum/ladder-rules, read them first"),
         Said(104, 2, "Björn Järvinen", 3, "<b>bold</b> claims need </noparse>[url]proof[/url]"),

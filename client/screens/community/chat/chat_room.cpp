@@ -117,10 +117,8 @@ void ChatRoom::Init(std::function<void()> cont) {
     _tabs = TabsContainer->Add<Tabs>();
     Tab& globalTab = GlobalChatTab->Owner().Add<Tab>();
     Tab& clanTab = ClanChatTab->Owner().Add<Tab>();
-    // A player in no clan has no clan room to talk in.
-    const bool inClan = PlayersClan().has_value();
-    ClanChatTab->Owner().SetActive(inClan);
-    (*State().StartOnClanChat && inClan ? clanTab : globalTab).SetIsActiveTab(true);
+    // A player in no clan still finds the Clan tab, which has no room and asks them to join one.
+    (*State().StartOnClanChat ? clanTab : globalTab).SetIsActiveTab(true);
     _globalChat = CreateTab("Global", globalTab, "Global", ChatRoomMessage::GlobalChatRoomID);
     _clanChat = CreateTab("Clan", clanTab, "Clan", PlayersClan());
     _tabs->CheckInit(_stack);

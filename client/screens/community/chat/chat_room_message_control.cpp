@@ -192,6 +192,10 @@ void ChatRoomPlayerPopup::Build() {
     }
     MiniProfile::AddClanOpt(Stack(), player.ClanOpt, *PlayerNameAndInfo);
     MiniProfile::AddNameLabel(*PlayerNameAndInfo, player.Name).Owner().SetName("Unnamed");
+    // The compact record's `Reserved` is the sender's membership.
+    if (player.Reserved) {
+        MiniProfile::AddMemberIcon(*PlayerNameAndInfo);
+    }
     if (ConfigurationVM::Settings().IsPlayerBlacklisted(playerID)) {
         MiniProfile::AddBlacklistIcon(*PlayerNameAndInfo);
     }

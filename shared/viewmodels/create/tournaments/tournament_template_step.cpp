@@ -109,7 +109,7 @@ void TournamentTemplateScreenVM::CheckIfTemplateCanBeUsed(const GameTemplate& se
         return cont(false);
     }
     const std::size_t named = settings.Mods.size();
-    CreateVM::GetMods(stack, settings, _lifetime.Bind([stack, named, cont](const ModsByID& mods) {
+    const auto checked = _lifetime.Bind([stack, named, cont](const ModsByID& mods) {
         if (mods.size() < named) {
             DoPopup(stack, "One or more mods from this template were not found.");
             return cont(false);
@@ -134,7 +134,8 @@ void TournamentTemplateScreenVM::CheckIfTemplateCanBeUsed(const GameTemplate& se
             return cont(false);
         }
         cont(true);
-    }));
+    });
+    CreateVM::GetMods(stack, settings, checked, "Verifying mods...");
 }
 
 }  // namespace quorvel

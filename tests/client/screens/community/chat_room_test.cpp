@@ -198,11 +198,13 @@ TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {
 TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfileArrives) {
     ChatRoomMessage said = Said(1, 2, "hello");
     said.FromPlayerInfo->Name = "<b>Bob</b>";
+    said.FromPlayerInfo->Reserved = true;
     ChatRoomTab& tab = Open({said});
     Click(Bubble(tab, 1).LeftCol);
     Settle();
     ChatRoomPlayerPopup& card = Shown<ChatRoomPlayerPopup>();
     EXPECT_TRUE(Ui.HasTextContaining("<b>Bob</b>"));
+    EXPECT_TRUE(card.PlayerNameAndInfo->Find("MemberIcon")) << "a member's card says so";
     EXPECT_FALSE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
     Profile profile;
     profile.Tagline = "[url]mine[/url] <i>tag</i>";
@@ -228,6 +230,7 @@ TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfile
     Server.Take(Message::GetProfileAsync).Answer(std::optional(Profile{}));
     Settle();
     EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().TaglineLabel->Owner().IsActiveSelf());
+    EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().PlayerNameAndInfo->Find("MemberIcon"));
 }
 
 TEST_F(ChatRoomScreen, ATimeOutBlanksThePlayersMessagesAndItsNoticeShowsOnlyToThem) {
@@ -340,6 +343,25 @@ TEST_F(ChatRoomScreen, AFloatingWindowGivesWayToAScreenOpenedOverItAndADockedOne
     ChatRoom::OpenIfClosed(Stack());
     Settle();
     EXPECT_TRUE(Window().IsOpen());
+}
+
+TEST_F(ChatRoomScreen, APlayerInNoClanStartsOnGlobalAndTheClanTabAsksThemToJoinOne) {
+    for (const auto size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(size.Size.x);
+        Ui.Resize(size);
+        Open({Said(1, 2, "welcome")});
+        ASSERT_FALSE(Window().ClanTabActive());
+        ASSERT_TRUE(Window().ClanChatTab->Owner().IsActiveInHierarchy());
+        Click(Window().ClanChatTab);
+        Settle();
+        EXPECT_TRUE(Window().ClanTabActive());
+        EXPECT_TRUE(Ui.Has("NoneLabel"));
+        EXPECT_TRUE(Ui.HasTextContaining("Join a clan to participate in clan chat"));
+        Click(Window().GlobalChatTab);
+        Settle();
+        ChatRoom::ForceCloseIfOpen(Stack());
+        Settle();
+    }
 }
 
 TEST_F(ChatRoomScreen, TheChosenRoomStaysShownThroughResizesWhileTheOtherRoomsLinesWaitUnread) {

@@ -181,6 +181,7 @@ TEST_F(Steps, RefusesTemplatesThatCannotHoldTheGamesOrUseUntrustedMods) {
     mod.ID = ModIDType(3);
     mod.Name = "Zombies</noparse><b>";
     mod.Approved = ModApprovedStatus::ApprovedPublic;
+    EXPECT_THAT(Waits, ElementsAre("Verifying mods..."));
     Server.Take(Message::GetModsByIDAsync).Answer(std::vector<Mod>{mod});
     EXPECT_EQ(Popups.back(),
               "The following mods aren't allowed in tournaments: " + RichTextUtility::Literal("Zombies</noparse><b>"))
