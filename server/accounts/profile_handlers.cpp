@@ -92,7 +92,7 @@ FullProfileRow ReadFullProfileRow(Transaction& db, PlayerIDType player, std::opt
     Rows row = db.Query(FullProfileRowSql(), FullProfileRowValues(player, reader));
     Require(row.executeStep(), ErrorTypes::ServerPlayerKeyNotFound);
     return {.Found = Shown(Accounts::FromColumns(db, row.getColumn(0), row.getColumn(1), row.getColumn(2),
-                                                   row.getColumn(3), row.getColumn(4))),
+                                                 row.getColumn(3), row.getColumn(4))),
             .Text = TextOf(row, 5),
             .LastSeen = LastSeenFrom(row.getColumn(8), row.getColumn(9)),
             .Blocked = row.getColumn(10).getInt() != 0,

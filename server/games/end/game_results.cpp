@@ -1001,8 +1001,8 @@ constexpr int kPlayTotalsRow = 0;
 constexpr int kQuickmatchRatingRow = 1;
 
 std::vector<SqlValue> PlayStatisticsValues(PlayerIDType player) {
-    return {Id(player), std::int64_t{kBootsCounted}, Id(player), std::int64_t{kBootsCounted},
-            Id(player), Id(player),                  Id(player)};
+    return {Id(player), std::int64_t{kBootsCounted}, Id(player), std::int64_t{kBootsCounted}, Id(player), Id(player),
+            Id(player)};
 }
 
 }  // namespace
