@@ -22,6 +22,10 @@ namespace {
 /// A minute is as close as "last seen" is told, and five of them are what makes a friend online.
 constexpr std::chrono::seconds kLastSeenWrittenEvery{60};
 
+constexpr std::string_view kLastSeenSql =
+    "SELECT a.last_seen, (SELECT MAX(COALESCE(t.last_used, t.created)) FROM login_tokens t WHERE t.account = a.id) "
+    "FROM accounts a WHERE a.id = ?";
+
 /// The players seen since the notes were last written, each with the time of their last request.
 class SeenNotes {
 public:
@@ -103,11 +107,18 @@ void NoteLastSeen(ServerCore& core) {
     });
 }
 
-std::optional<DateTime> LastSeenFrom(const Column& noted, const Column& signedIn) {
+void LastSeenAhead(Transaction& db, PlayerIDType player) {
+    db.Ahead(kLastSeenSql, {std::int64_t{player.GetValue()}});
+}
+
+std::optional<DateTime> LastSeenOf(Transaction& db, PlayerIDType player) {
+    Rows rows = db.Query(kLastSeenSql, {std::int64_t{player.GetValue()}});
     std::int64_t seen = 0;
-    for (const Column* column : {&noted, &signedIn}) {
-        if (!column->isNull()) {
-            seen = std::max(seen, column->getInt64());
+    if (rows.executeStep()) {
+        for (const int column : {0, 1}) {
+            if (!rows.getColumn(column).isNull()) {
+                seen = std::max(seen, rows.getColumn(column).getInt64());
+            }
         }
     }
     return seen > 0 ? std::optional(DateTime(seen, DateTimeKind::Utc)) : std::nullopt;

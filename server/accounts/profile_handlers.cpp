@@ -39,64 +39,29 @@ struct ProfileText {
 };
 
 constexpr std::string_view kProfileTextSql = "SELECT bio, tagline, link FROM profiles WHERE account = ?";
-
-ProfileText TextOf(Rows& row, int first) {
-    const auto read = [&](int column) {
-        return row.getColumn(column).isNull() ? std::nullopt : std::optional(row.getColumn(column).getString());
-    };
-    return {read(first), read(first + 1), read(first + 2)};
-}
+constexpr std::string_view kPastNamesSql =
+    "SELECT name, abandoned FROM past_names WHERE account = ? ORDER BY abandoned DESC";
+constexpr std::string_view kBlockedSql = "SELECT 1 FROM blocked_players WHERE account = ? AND blocked = ?";
+constexpr std::string_view kFavouriteSql = "SELECT 1 FROM favourite_players WHERE account = ? AND favourite = ?";
 
 ProfileText LoadProfileText(Transaction& db, PlayerIDType player) {
     Rows row = db.Query(kProfileTextSql, {Id(player)});
-    return row.executeStep() ? TextOf(row, 0) : ProfileText{};
+    ProfileText text;
+    if (row.executeStep()) {
+        const auto read = [&](int column) {
+            return row.getColumn(column).isNull() ? std::nullopt : std::optional(row.getColumn(column).getString());
+        };
+        text = {read(0), read(1), read(2)};
+    }
+    return text;
 }
 
 /// A player that anyone may look at: one who exists and is not deleted.
-Account Shown(std::optional<Account> account) {
+Account Shown(Transaction& db, PlayerIDType player) {
+    std::optional<Account> account = Accounts(db).Find(player);
     Require(account.has_value(), ErrorTypes::ServerPlayerKeyNotFound);
     Require(!account->Deleted, ErrorTypes::PlayerDeleted);
     return std::move(*account);
-}
-
-Account Shown(Transaction& db, PlayerIDType player) {
-    return Shown(Accounts(db).Find(player));
-}
-
-/// What a full profile reads of the player's own rows, in one statement: the account, the profile's texts, when the
-/// player was last seen, and whether the reader blocks or favours them (never, for nobody signed in).
-const std::string& FullProfileRowSql() {
-    static const std::string kSql = fmt::format(
-        "SELECT a.email, a.password_hash, a.deleted, a.record, a.version, p.bio, p.tagline, p.link, {}, "
-        "CASE WHEN EXISTS (SELECT 1 FROM blocked_players b WHERE b.account = ? AND b.blocked = a.id) THEN 1 ELSE 0 "
-        "END, CASE WHEN EXISTS (SELECT 1 FROM favourite_players f WHERE f.account = ? AND f.favourite = a.id) THEN "
-        "1 ELSE 0 END FROM accounts a LEFT JOIN profiles p ON p.account = a.id WHERE a.id = ?",
-        kLastSeenColumns);
-    return kSql;
-}
-
-std::vector<SqlValue> FullProfileRowValues(PlayerIDType player, std::optional<PlayerIDType> reader) {
-    const SqlValue readerValue = reader && *reader != player ? Id(*reader) : SqlValue(nullptr);
-    return {readerValue, readerValue, Id(player)};
-}
-
-struct FullProfileRow {
-    Account Found;
-    ProfileText Text;
-    std::optional<DateTime> LastSeen;
-    bool Blocked = false;
-    bool Favoured = false;
-};
-
-FullProfileRow ReadFullProfileRow(Transaction& db, PlayerIDType player, std::optional<PlayerIDType> reader) {
-    Rows row = db.Query(FullProfileRowSql(), FullProfileRowValues(player, reader));
-    Require(row.executeStep(), ErrorTypes::ServerPlayerKeyNotFound);
-    return {.Found = Shown(Accounts::FromColumns(db, row.getColumn(0), row.getColumn(1), row.getColumn(2),
-                                                 row.getColumn(3), row.getColumn(4))),
-            .Text = TextOf(row, 5),
-            .LastSeen = LastSeenFrom(row.getColumn(8), row.getColumn(9)),
-            .Blocked = row.getColumn(10).getInt() != 0,
-            .Favoured = row.getColumn(11).getInt() != 0};
 }
 
 std::vector<AchievementEnum> Earned(const Player& player) {
@@ -109,14 +74,25 @@ std::vector<AchievementEnum> Earned(const Player& player) {
     return earned;
 }
 
+bool OnList(Transaction& db, std::string_view sql, PlayerIDType owner, PlayerIDType other) {
+    return db.Integer(sql, {Id(owner), Id(other)}).has_value();
+}
+
 /// Every read of a full profile that waits for no other's rows, sent together: on PostgreSQL they cost one round
 /// trip between them.
 void ReadFullProfileAhead(Transaction& db, PlayerIDType player, std::optional<PlayerIDType> reader) {
-    db.Ahead(FullProfileRowSql(), FullProfileRowValues(player, reader));
+    Accounts(db).FindAhead(player);
+    db.Ahead(kProfileTextSql, {Id(player)});
     ReadPlayStatisticsAhead(db, player);
     Ladders(db).StatsAhead(player);
     ReadMapsOnProfileAhead(db, player);
     ReadProfileListsAhead(db, player);
+    if (reader && *reader != player) {
+        db.Ahead(kBlockedSql, {Id(*reader), Id(player)});
+        db.Ahead(kFavouriteSql, {Id(*reader), Id(player)});
+    }
+    db.Ahead(kPastNamesSql, {Id(player)});
+    LastSeenAhead(db, player);
 }
 
 std::optional<Profile> GetProfile(Guest& guest, PlayerIDType named) {
@@ -138,11 +114,11 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
     const PlayerIDType playerID = AccountMeant(db, named);
     const std::optional<PlayerIDType> reader = who.ID;
     ReadFullProfileAhead(db, playerID, reader);
-    const FullProfileRow row = ReadFullProfileRow(db, playerID, reader);
+    const Account account = Shown(db, playerID);
     // The profile shows none of what the rest of the player's own record reads: its coins and its past games.
-    Player player = row.Found.Player;
+    Player player = account.Player;
     AddBirthdays(player);
-    const ProfileText& text = row.Text;
+    const ProfileText text = LoadProfileText(db, playerID);
 
     FullProfileData profile{.Bio = text.Bio,
                             .CountryDisplayOpt = player.CountryDisplay,
@@ -162,6 +138,7 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
                             .SuspendedUntil = player.SuspendedUntil,
                             .Tag = player.NameTag,
                             .Tagline = text.Tagline};
+    profile.RankedGameJson = RankedRecordJson(db, playerID);
     AddPlayStatistics(db, playerID, profile);
     profile.LadderData = Ladders(db).ShownOnProfile(playerID);
     MapsOnProfile maps = MapsOnProfileOf(who.Request.Server.Options, db, playerID);
@@ -184,12 +161,17 @@ std::optional<FullProfileData> GetFullProfile(Visitor& who, PlayerIDType named) 
         }
     }
     if (reader && *reader != playerID) {
-        profile.IsOnBlackList = row.Blocked;
-        profile.IsOnInviteList = row.Favoured;
+        profile.IsOnBlackList = OnList(db, kBlockedSql, *reader, playerID);
+        profile.IsOnInviteList = OnList(db, kFavouriteSql, *reader, playerID);
     }
-    if (const std::optional<DateTime> seen = row.LastSeen) {
+    if (const std::optional<DateTime> seen = LastSeenOf(db, playerID)) {
         const DateTime now = TimeZk::UtcNow();
         profile.IdleFor = now > *seen ? now - *seen : TimeSpan();
+    }
+    Rows names = db.Query(kPastNamesSql, {Id(playerID)});
+    while (names.executeStep()) {
+        profile.PastNames.push_back(
+            {.DateAbandoned = DateTime(names.getColumn(1).getInt64(), DateTimeKind::Utc), .Name = names.getColumn(0)});
     }
     return profile;
 }

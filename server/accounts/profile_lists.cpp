@@ -264,7 +264,6 @@ constexpr std::string_view kProfileListsSql =
     "WHERE f.account = ? "
     "UNION ALL SELECT 2, f.tournament, NULL, NULL, NULL FROM favourite_tournaments f WHERE f.account = ? "
     "UNION ALL SELECT 3, s.season, NULL, NULL, NULL FROM coin_leaderboard_shown s WHERE s.account = ? "
-    "UNION ALL SELECT 4, p.abandoned, p.name, NULL, NULL FROM past_names p WHERE p.account = ? "
     "ORDER BY 1, 2 DESC";
 
 std::vector<SqlValue> ProfileListsValues(PlayerIDType id) {
@@ -272,7 +271,6 @@ std::vector<SqlValue> ProfileListsValues(PlayerIDType id) {
             std::int64_t{static_cast<int>(GamePlayerState::Playing)},
             std::int64_t{static_cast<int>(GameState::Playing)},
             std::int64_t{static_cast<int>(GameState::DistributingTerritories)},
-            Id(id),
             Id(id),
             Id(id),
             Id(id)};
@@ -293,10 +291,9 @@ void ReadProfileListsAhead(Transaction& db, PlayerIDType player) {
 
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile) {
     const PlayerIDType id = player.ID;
-    // The games in progress, the favourite games and tournaments, the coin-leaderboard seasons shown and the names
-    // given up, the latest first, in one statement: a profile is read often, and each statement costs the database
-    // its start and end as much as its rows.
-    enum ListedKind : int { kInProgress, kFavouriteGame, kFavouriteTournament, kSeasonShown, kPastName };
+    // The games in progress, the favourite games and tournaments and the coin-leaderboard seasons shown, in one
+    // statement: a profile is read often, and on PostgreSQL each statement is a round trip.
+    enum ListedKind : int { kInProgress, kFavouriteGame, kFavouriteTournament, kSeasonShown };
     Rows rows = db.Query(kProfileListsSql, ProfileListsValues(id));
     std::vector<int> tournamentIDs;
     HashSet<int> seasonsShown;
@@ -313,10 +310,6 @@ void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProf
                 break;
             case kFavouriteTournament: tournamentIDs.push_back(rows.getColumn(1).getInt()); break;
             case kSeasonShown: seasonsShown.insert(rows.getColumn(1).getInt()); break;
-            case kPastName:
-                profile.PastNames.push_back({.DateAbandoned = DateTime(rows.getColumn(1).getInt64(), DateTimeKind::Utc),
-                                             .Name = rows.getColumn(2).getString()});
-                break;
             default: break;
         }
     }

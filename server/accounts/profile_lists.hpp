@@ -30,7 +30,7 @@ void SetFavouriteTournament(Transaction& db, PlayerIDType player, int tournament
 /// The games that both players have a seat in, newest first.
 std::vector<CommonGame> CommonGamesOf(Transaction& db, PlayerIDType reader, PlayerIDType other);
 
-/// Fills the profile's favourites, games in progress, levels made, past names and, when its player shows it, their
+/// Fills the profile's favourites, games in progress, levels made and, when its player shows it, their
 /// single-player progress.
 void AddProfileLists(Call& call, Transaction& db, const Player& player, FullProfileData& profile);
 /// Sends the reads of `AddProfileLists` that wait for none of each other's rows ahead (`Transaction::Ahead`).

@@ -986,58 +986,59 @@ EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType re
 
 namespace {
 
-// What a profile reads of the games played, in one statement that `ReadPlayStatisticsAhead` sends ahead: a row of
-// the totals and the boots of the last games, then the quick-match ratings by category, then the ranked record by
-// shape of game, each kind of row told by its first column.
-constexpr std::string_view kPlayStatisticsSql =
-    "SELECT 0, NULL, NULL, COUNT(*), COALESCE(SUM(real_time), 0), COALESCE(SUM(booted), 0), "
+// What a profile reads of the games played; `ReadPlayStatisticsAhead` sends them ahead.
+constexpr std::string_view kPlayTotalsSql =
+    "SELECT COUNT(*), COALESCE(SUM(real_time), 0), COALESCE(SUM(booted), 0), "
     "(SELECT COUNT(*) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished DESC LIMIT ?)), "
     "(SELECT COALESCE(SUM(booted), 0) FROM (SELECT booted FROM games_played WHERE account = ? ORDER BY finished "
-    "DESC LIMIT ?)) FROM games_played WHERE account = ? "
-    "UNION ALL SELECT 1, category, rating, NULL, NULL, NULL, NULL, NULL FROM quickmatch_ratings WHERE account = ? "
-    "UNION ALL SELECT 2, NULL, NULL, team_size, teams, wins, games, NULL FROM ranked_results WHERE account = ? "
-    "ORDER BY 1, 2, 4, 5";
-constexpr int kPlayTotalsRow = 0;
-constexpr int kQuickmatchRatingRow = 1;
+    "DESC LIMIT ?)) FROM games_played WHERE account = ?";
+constexpr std::string_view kQuickmatchRatingsSql =
+    "SELECT category, rating FROM quickmatch_ratings WHERE account = ? ORDER BY category";
+constexpr std::string_view kRankedResultsSql =
+    "SELECT team_size, teams, wins, games FROM ranked_results WHERE account = ? ORDER BY team_size, teams";
 
-std::vector<SqlValue> PlayStatisticsValues(PlayerIDType player) {
-    return {Id(player), std::int64_t{kBootsCounted}, Id(player), std::int64_t{kBootsCounted}, Id(player), Id(player),
-            Id(player)};
+std::vector<SqlValue> PlayTotalsValues(PlayerIDType player) {
+    return {Id(player), std::int64_t{kBootsCounted}, Id(player), std::int64_t{kBootsCounted}, Id(player)};
 }
 
 }  // namespace
 
 void ReadPlayStatisticsAhead(Transaction& db, PlayerIDType player) {
-    db.Ahead(kPlayStatisticsSql, PlayStatisticsValues(player));
+    db.Ahead(kPlayTotalsSql, PlayTotalsValues(player));
+    db.Ahead(kQuickmatchRatingsSql, {Id(player)});
+    db.Ahead(kRankedResultsSql, {Id(player)});
 }
 
 void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& profile) {
-    Rows rows = db.Query(kPlayStatisticsSql, PlayStatisticsValues(player));
-    nlohmann::ordered_json ranked = nlohmann::ordered_json::array();
-    while (rows.executeStep()) {
-        const int kind = rows.getColumn(0).getInt();
-        if (kind == kPlayTotalsRow) {
-            profile.NumberOfMPGames = rows.getColumn(3).getInt();
-            profile.NumberOfRealTimeGamesCompleted = rows.getColumn(4).getInt();
-            profile.TimesBooted = rows.getColumn(5).getInt();
-            const int counted = rows.getColumn(6).getInt();
-            // In hundredths of a percent, rounded half away from zero.
-            profile.BootPercentageInt =
-                counted == 0 ? 0
-                             : RoundHalfAway(10'000.0 * rows.getColumn(7).getDouble() / static_cast<double>(counted));
-        } else if (kind == kQuickmatchRatingRow) {
-            if (!profile.QuickmatchRatingsOpt) {
-                profile.QuickmatchRatingsOpt.emplace();
-            }
-            (*profile.QuickmatchRatingsOpt)[rows.getColumn(1).getString()] = rows.getColumn(2).getDouble();
-        } else {
-            ranked.push_back({{"TeamSize", rows.getColumn(3).getInt()},
-                              {"NumTeams", rows.getColumn(4).getInt()},
-                              {"Wins", rows.getColumn(5).getInt()},
-                              {"Games", rows.getColumn(6).getInt()}});
+    // The totals, and the boots of the last games, in one statement.
+    Rows totals = db.Query(kPlayTotalsSql, PlayTotalsValues(player));
+    totals.executeStep();
+    profile.NumberOfMPGames = totals.getColumn(0).getInt();
+    profile.NumberOfRealTimeGamesCompleted = totals.getColumn(1).getInt();
+    profile.TimesBooted = totals.getColumn(2).getInt();
+    const int counted = totals.getColumn(3).getInt();
+    // In hundredths of a percent, rounded half away from zero.
+    profile.BootPercentageInt =
+        counted == 0 ? 0 : RoundHalfAway(10'000.0 * totals.getColumn(4).getDouble() / static_cast<double>(counted));
+    Rows ratings = db.Query(kQuickmatchRatingsSql, {Id(player)});
+    while (ratings.executeStep()) {
+        if (!profile.QuickmatchRatingsOpt) {
+            profile.QuickmatchRatingsOpt.emplace();
         }
+        (*profile.QuickmatchRatingsOpt)[ratings.getColumn(0).getString()] = ratings.getColumn(1).getDouble();
     }
-    profile.RankedGameJson = ranked.dump();
+}
+
+std::string RankedRecordJson(Transaction& db, PlayerIDType player) {
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    Rows found = db.Query(kRankedResultsSql, {Id(player)});
+    while (found.executeStep()) {
+        rows.push_back({{"TeamSize", found.getColumn(0).getInt()},
+                        {"NumTeams", found.getColumn(1).getInt()},
+                        {"Wins", found.getColumn(2).getInt()},
+                        {"Games", found.getColumn(3).getInt()}});
+    }
+    return rows.dump();
 }
 
 void MarkBootedForSurrenderTutorial(Transaction& db, HostedGame& game) {

@@ -40,11 +40,13 @@ bool EarnAchievement(Transaction& db, Account& account, AchievementEnum achievem
 EndGameWindowData EndOfGameFor(Transaction& db, GameIDType game, PlayerIDType reader);
 
 /// The games that the player finished and how often they were booted, as the profile shows them, with their
-/// quick-match ratings and their ranked record (as the profile's JSON, a row for each shape of game played): boots
-/// are counted over all games and, as a share, over the latest hundred.
+/// quick-match ratings: boots are counted over all games and, as a share, over the latest hundred.
 void AddPlayStatistics(Transaction& db, PlayerIDType player, FullProfileData& profile);
 
-/// Sends the read of `AddPlayStatistics` ahead (`Transaction::Ahead`).
+/// Sends the reads of `AddPlayStatistics` and `RankedRecordJson` ahead (`Transaction::Ahead`).
 void ReadPlayStatisticsAhead(Transaction& db, PlayerIDType player);
+
+/// The ranked record that a profile shows, as the profile's JSON: a row for each shape of game played.
+std::string RankedRecordJson(Transaction& db, PlayerIDType player);
 
 }  // namespace quorvel::server
