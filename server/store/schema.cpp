@@ -3,7 +3,6 @@
 #include <limits>
 #include <optional>
 
-#include "server/accounts/birthdays.hpp"
 #include "server/accounts/look_alikes.hpp"
 #include "server/store/record_versions.hpp"
 #include "server/store/row_ids.hpp"
@@ -1066,11 +1065,22 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (inviter, invited)
             ) WITHOUT ROWID;
         )"},
-        // How many birthdays each account has been told of (`TellBirthday`); those already past count as told.
+        // Links that name a signed-in player to one page of the server's site, opened in a browser that holds no
+        // sign-in, each good once until it expires (`IssuePageLink`), kept by the digest of its token.
+        {58, R"(
+            CREATE TABLE page_links (
+                digest BLOB PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                path TEXT NOT NULL,
+                expires INTEGER NOT NULL
+            ) WITHOUT ROWID;
+            CREATE INDEX page_links_by_account ON page_links (account, expires);
+        )"},
+        // How many birthdays each account has been told of (`TellBirthday`, which leaves those long past untold, so
+        // that no row is written again here).
         {60, R"(
             ALTER TABLE accounts ADD COLUMN birthdays_told INTEGER NOT NULL DEFAULT 0;
-        )",
-         MarkBirthdaysPastAsTold},
+        )"},
     };
     return kSteps;
 }

@@ -87,6 +87,8 @@ public:
 
     /// Redraws these territories in the coming frame.
     void RefreshTerritories(std::span<const TerritoryIDType> territories);
+    /// After territories' middle points have moved: their numbers follow from the coming frame.
+    void MiddlePointsMoved();
     /// After a bonus of the map being drawn has changed: its colour outlines its territories, and the bonus links
     /// and their numbers are built again.
     void BonusEdited(const BonusDetails& bonus);
@@ -140,9 +142,9 @@ public:
     void Flash(SvgObjectVM& object) override;
 
     /// A ring that shrinks onto the point of the drawing, to show where something is.
-    void BeginLocatorIndicator(PointVM svgPoint);
+    void BeginLocatorIndicator(PointVM svgPoint) override;
     /// The ring on the middle of the box around the middles of the bonus's territories; none for a bonus without any.
-    void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus);
+    void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus) override;
     /// A ring that grows from the point and fades, for longer and larger with the multiplier. What it returns takes
     /// the ring away before its time, and does nothing once it has gone.
     std::function<void()> BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);
