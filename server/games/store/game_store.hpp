@@ -7,6 +7,7 @@
 namespace quorvel::server {
 
 class ServerCore;
+struct DecodedGame;
 
 /// How much of a game's played turns a load reads. Only a look back at the history needs the turns before the last:
 /// the record keeps every standing that the engine plays on.
@@ -24,8 +25,11 @@ public:
     /// that a game's end paid them.
     GameStore(ServerCore& core, Transaction& db, AfterCommitActions& after) : _core(core), _db(db), _after(&after) {}
 
-    /// Throws `ServerException(ServerGameKeyNotFound)`.
-    HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest);
+    /// The game as stored, decoded, or as this process decoded the same stored bytes before (`GameCache`). Gives
+    /// `asStored` the stored record. Throws `ServerException(ServerGameKeyNotFound)`.
+    HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest, StoredRecord* asStored = nullptr);
+    /// The same with its last turn, for reading only: shared with the other readers of the same stored game.
+    std::shared_ptr<const HostedGame> Read(GameIDType gameID);
     /// The map that a game's stored record names in its settings.
     std::shared_ptr<const MapDetails> MapOf(const StoredRecord& record);
     /// Gives the game the mods that its settings name, as they are kept now.
@@ -38,6 +42,9 @@ public:
     Transaction& Db() { return _db; }
 
 private:
+    /// The game as stored, kept or decoded; `own` tells one decoded for this call alone.
+    std::shared_ptr<const DecodedGame> Decode(GameIDType gameID, GameHistory history, bool& own);
+
     ServerCore& _core;
     Transaction& _db;
     AfterCommitActions* _after = nullptr;
