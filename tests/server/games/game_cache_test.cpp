@@ -9,8 +9,12 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
+#include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/turn_requests.hpp"
 #include "tests/server/games/game_fixture.hpp"
+#include "tests/support/game_server/server_process.hpp"
+#include "tests/support/game_server/test_database.hpp"
+#include "tests/support/game_server/wire_client.hpp"
 
 // A process keeps the games that it decoded, and a load takes a kept game only while the store holds the very bytes
 // that it was decoded from: whatever wrote the game since, a kept copy never stands in for what is stored.
@@ -110,6 +114,35 @@ TEST_F(DecodedGames, ServeAWriteItsOwnChangeAndNobodyOneThatWasUndone) {
     }),
                  std::runtime_error);
     EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited);
+}
+
+// On PostgreSQL, another process of a farm writes the games that this one keeps: each of Bob's writes, made there,
+// shows in the next read here, both the store's and the wire's.
+TEST_F(DecodedGames, AreNeverTakenForAReadAfterAnotherProcessWroteTheGame) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "processes share a database only on PostgreSQL";
+    }
+    ServerProcess other(Data.Path(), {"--no-rate-limits", "--no-auto-games", "--instance", "quorvel-2"});
+    PostClient there(other.Port());
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Invited);
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+
+    ASSERT_FALSE(there.Ask(Message::AcceptGameAsync, Bob.Login(), game, std::optional<GameColor>(), false).Error);
+    EXPECT_EQ(SeatOf(*Read(game), Bob), GamePlayerState::Playing);
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+
+    for (int turn = 1; turn <= 3; ++turn) {
+        auto mine = Client->Ask(Message::SendOrdersAsync, Ann.Login(), game, BotOrders(Ann, game), turn, false, false);
+        ASSERT_FALSE(mine.Error) << mine.Error->what();
+        EXPECT_TRUE(Read(game)->Game.Players.at(Ann.ID).HasCommittedOrders);
+        // Read here once more, so that the game as Ann left it is kept when Bob's commit ends the turn there.
+        EXPECT_EQ(Latest(Ann, game).TurnNumber, turn - 1);
+        auto his = there.Ask(Message::SendOrdersAsync, Bob.Login(), game, BotOrders(Bob, game), turn, false, false);
+        ASSERT_FALSE(his.Error) << his.Error->what();
+        EXPECT_EQ(Read(game)->Game.NumberOfTurns, turn) << "turn " << turn;
+        EXPECT_EQ(Latest(Ann, game).TurnNumber, turn) << "turn " << turn;
+    }
 }
 
 TEST(GameCache, KeepsTheGamesLatelyReadWithinItsBound) {
