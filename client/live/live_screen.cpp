@@ -59,6 +59,7 @@
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/model/cards/card_game.hpp"
+#include "shared/model/game/game_enums.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/orders/card_plays.hpp"
@@ -112,6 +113,15 @@ std::string GameName(const GameLinks& links) {
     return name;
 }
 
+/// The screen's name among the open screens: which kind of game it is, and which.
+std::string SceneName(const GameLinks& links) {
+    const GameSettings& settings = *links.Settings;
+    if (!settings.SinglePlayer) {
+        return "Multi-Player: " + settings.Name;
+    }
+    return settings.TemplateHasName() ? "Single-Player: " + settings.TemplateNameForDisplay() : "Single-Player";
+}
+
 /// The single-player tick, every 0.75 s, in which the computer players play on by themselves once no human plays.
 /// While a human still plays, or the game is over, a tick has nothing to do, and the routine waits for a frame that
 /// the loop runs for something else rather than waking it: that ends only by what wakes the loop, such as a commit,
@@ -128,7 +138,7 @@ Routine SinglePlayerTicks(std::function<bool()> idle, std::function<bool()> tick
 }  // namespace
 
 Live::Live(StackRef stack, LiveOptions options)
-    : Screen(std::move(stack), GameName(*options.Links)), _options(std::move(options)) {}
+    : Screen(std::move(stack), SceneName(*options.Links)), _options(std::move(options)) {}
 
 Live::~Live() = default;
 
@@ -246,6 +256,11 @@ void Live::ShowTitleBar() {
     if (_options.LobbyChatOpt) {
         ChatDrawer->TakeChat(*_options.LobbyChatOpt);
     }
+    // The surrender practice is left only by its own last balloon, and offers nothing else meanwhile.
+    if (IsSurrenderTutorial()) {
+        CloseBtn->Owner().SetActive(false);
+        TopRightPlaceholder->SetActive(false);
+    }
 }
 
 void Live::MakeParts() {
@@ -286,10 +301,7 @@ void Live::ListenToGame() {
     _vm->CardsReceived.Add(*_vm, [this](const std::vector<std::shared_ptr<const GameOrderReceiveCard>>& received) {
         CardsStrip->LaunchReceiveCardDialog(received);
     });
-    _vm->EndGameWindowDue.Add(*_vm, [this] {
-        Open::EndOfGame(Stack(), *_vm);
-        HighlightCloseInArena();
-    });
+    _vm->EndGameWindowDue.Add(*_vm, [this] { EndOfGameDue(); });
     _vm->Refreshed.Add(*_vm, [this](const RefreshChanges& changes) { RefreshCB(changes); });
     // The history's slider reaches to the newest turn.
     _vm->TurnAdvanced.Add(*_vm, [this] {
@@ -376,6 +388,10 @@ void Live::ListenForTurnBuilding() {
         }
     });
     _vm->ColorChanged.Add(*_vm, [this](PlayerIDType player) {
+        // The chat's bubbles wear the players' colours, a local one included.
+        if (ChatDrawer && ChatDrawer->ChatPanel) {
+            ChatDrawer->ChatPanel->ChangePlayersColor(player);
+        }
         if (_teammatesFadedOrders) {
             _teammatesFadedOrders->ColorChanged(player);
         }
@@ -539,6 +555,25 @@ void Live::EndInitialLoad() {
     _loaded = true;
     StateChanged();
     Loaded.Raise();
+}
+
+void Live::EndOfGameDue() {
+    // The surrender practice ends by its own last balloon, with nothing to sum up.
+    if (IsSurrenderTutorial()) {
+        return;
+    }
+    const Action launch = _vm->Bind([this] {
+        Open::EndOfGame(Stack(), *_vm);
+        HighlightCloseInArena();
+    });
+    // A player stuck on a level of the campaign may be offered to skip it before the loss is summed up.
+    const GamePlayer* us = _options.Links->Us();
+    const std::optional<TemplateIDType> level = _options.Links->Settings->TemplateIDUsed;
+    if (us && ZkUtility::Lost(us->State) && level) {
+        SPESkipVM::CheckForSkipLevel(Stack(), *level, launch);
+    } else {
+        launch();
+    }
 }
 
 void Live::HighlightCloseInArena() {
@@ -959,7 +994,7 @@ void Live::StateChanged() {
     const GamePlayer* us = _options.Links->Us();
     const bool waitingForUs = !_options.Links->Settings->SinglePlayer && us && !us->HasCommittedOrders &&
                               us->State == GamePlayerState::Playing;
-    GetScene()->SetName((waitingForUs ? "* " : "") + GameName(*_options.Links));
+    GetScene()->SetName((waitingForUs ? "* " : "") + SceneName(*_options.Links));
 }
 
 void Live::ReturnTheCameraAfterAPlayback() {

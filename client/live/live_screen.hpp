@@ -211,6 +211,7 @@ private:
     void UpdateClock();
     void UpdateConnection();
     bool UpdateFirstTurnTimer();
+    void EndOfGameDue();
     void HighlightCloseInArena();
     bool SinglePlayerRefresh();
     void EnsureModScripts();

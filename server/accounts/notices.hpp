@@ -1,10 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "server/net/call.hpp"
 #include "server/store/store.hpp"
 #include "shared/foundation/core/ids.hpp"
 
@@ -19,6 +20,8 @@ struct NotificationType;
 namespace quorvel::server {
 
 class ServerCore;
+/// What a request leaves to run once its change is committed, as the request layer declares it.
+using AfterCommitActions = std::vector<std::function<void()>>;
 
 /// The command of the pushed notice, which carries "Subject" and "Data".
 inline constexpr const char* kNoticeCommand = "Notified";

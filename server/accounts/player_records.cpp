@@ -2,16 +2,12 @@
 
 #include <algorithm>
 
+#include "server/accounts/birthdays.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/levels/level_handlers.hpp"
 #include "shared/foundation/time/clock.hpp"
 
 namespace quorvel::server {
-namespace {
-
-constexpr double kDaysPerYear = 365.25;
-
-}  // namespace
 
 Player PlayerRecord(Transaction& db, const Account& account) {
     Player player = account.Player;
@@ -35,7 +31,7 @@ Player PlayerRecord(Transaction& db, const Account& account) {
 }
 
 void AddBirthdays(Player& player) {
-    const double years = (TimeZk::UtcNow() - player.Created).TotalDays() / kDaysPerYear;
+    const int years = AccountYears(player.Created, TimeZk::UtcNow());
     if (years >= 1) {
         player.Achievements.Enable(AchievementEnum::OneYearOld);
     }

@@ -1,6 +1,7 @@
 #include "server/accounts/account_handlers.hpp"
 #include "server/accounts/account_rules.hpp"
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/birthdays.hpp"
 #include "server/accounts/coin_leaderboard.hpp"
 #include "server/accounts/coins.hpp"
 #include "server/accounts/level_unlocks.hpp"
@@ -230,6 +231,9 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
                 accounts.Save(account);
             }
         });
+    }
+    if (store.Read([&](Transaction& db) { return BirthdayDue(db, *player); })) {
+        store.Write([&](Transaction& db) { TellBirthday(db, *player); });
     }
     // What a level opens is granted as it is reached; an account that reached it before it opened anything is given
     // it here.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "server/community/announcements.hpp"
+#include "server/community/news_notices.hpp"
 #include "server/game_server.hpp"
 #include "server/net/proxy_header.hpp"
 #include "server/operating/operator_actions.hpp"
@@ -112,6 +113,14 @@ const std::vector<OperatorCommand>& OperatorCommands() {
             });
         add("--end-announcement", {}, "show no announcement any longer",
             [](Store& store, const ServerOptions&, const std::vector<std::string>&) { return EndAnnouncement(store); });
+        add("--tell-new-features", {"SUBJECT", "TEXT"}, "leave every player a notice of major new features",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return TellNewFeatures(store, v[0], v[1]);
+            });
+        add("--tell-blog-post", {"TITLE", "LINK"}, "leave every player a notice of a new post on the blog, at LINK",
+            [](Store& store, const ServerOptions&, const std::vector<std::string>& v) {
+                return TellBlogPost(store, v[0], v[1]);
+            });
         add("--remove-map", {"MAP"}, "take a map that a player designed out of every list, with its drawing",
             [](Store& store, const ServerOptions& options, const std::vector<std::string>& v) {
                 return RemoveMap(store, options, WholeNumber(v[0]));

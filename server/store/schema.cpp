@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 
+#include "server/accounts/birthdays.hpp"
 #include "server/accounts/look_alikes.hpp"
 #include "server/store/record_versions.hpp"
 #include "server/store/row_ids.hpp"
@@ -1065,6 +1066,11 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (inviter, invited)
             ) WITHOUT ROWID;
         )"},
+        // How many birthdays each account has been told of (`TellBirthday`); those already past count as told.
+        {60, R"(
+            ALTER TABLE accounts ADD COLUMN birthdays_told INTEGER NOT NULL DEFAULT 0;
+        )",
+         MarkBirthdaysPastAsTold},
     };
     return kSteps;
 }

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/accounts/birthdays.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -55,6 +57,45 @@ TEST_F(SignUp, SigningInFromASecondAndAThirdKindOfDeviceEarnsAchievements) {
     EXPECT_TRUE(from(Platform::VantorAndroid).IsEnabled(AchievementEnum::PlayedFromTwoPlatforms));
     const AchievementFlags third = from(Platform::VantorIOS);
     EXPECT_TRUE(third.IsEnabled(AchievementEnum::PlayedFromThreePlatforms));
+}
+
+TEST_F(SignUp, AnAccountsBirthdayIsToldOnceAtTheFirstSignInFromItAndThosePastBeforeTheServerToldOfThemAreNot) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    // Makes the account as old as given, in the column and in its record.
+    const auto age = [&](const Account& who, TimeSpan old) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::Accounts accounts(db);
+            server::Account account = accounts.Get(who.ID);
+            account.Player.Created = TimeZk::UtcNow() - old;
+            accounts.Save(account);
+            db.Execute("UPDATE accounts SET created = ? WHERE id = ?",
+                       {std::int64_t{account.Player.Created.Ticks()}, server::Id(who.ID)});
+        });
+    };
+    const TimeSpan year = TimeSpan::FromTicks(server::kTicksPerAccountYear);
+    const auto signIn = [&](const Account& who) { return SignInWith(*Client, who.Login()).Require(); };
+
+    age(ann, year - TimeSpan::FromMinutes(1));
+    signIn(ann);
+    EXPECT_THAT(NoticeSubjects(ann), testing::IsEmpty()) << "a minute short of a year";
+    age(ann, year + TimeSpan::FromDays(3));
+    EXPECT_TRUE(signIn(ann).PlayerInstance->Achievements.IsEnabled(AchievementEnum::OneYearOld));
+    signIn(ann);
+    EXPECT_THAT(NoticeSubjects(ann), testing::ElementsAre("Happy birthday! Your Quorvel account is one year old"));
+    age(ann, year * 2 + TimeSpan::FromDays(1));
+    signIn(ann);
+    EXPECT_THAT(NoticeSubjects(ann), testing::ElementsAre("Happy birthday! Your Quorvel account is two years old",
+                                                          "Happy birthday! Your Quorvel account is one year old"));
+
+    // A server that begins to tell of birthdays counts those past as told, and tells of the next.
+    age(bob, year * 3 + TimeSpan::FromDays(100));
+    Core().Db.Write([](server::Transaction& db) { server::MarkBirthdaysPastAsTold(db); });
+    signIn(bob);
+    EXPECT_THAT(NoticeSubjects(bob), testing::IsEmpty());
+    age(bob, year * 4);
+    signIn(bob);
+    EXPECT_THAT(NoticeSubjects(bob), testing::ElementsAre("Happy birthday! Your Quorvel account is four years old"));
 }
 
 TEST_F(SignUp, ARefusedSignInIsASuccessWithoutARecord) {

@@ -3,6 +3,7 @@
 #include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
+#include "client/platform/application/device.hpp"
 #include "client/platform/openers/live_game.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
@@ -117,6 +118,11 @@ void AttackTransferDialog::Build() {
     if (Slider->Max() <= 0) {
         Quietly([this] { ArmiesBox->SetTextSilently("0"); });
     }
+    // With a keyboard at hand the number is typed at once, and Enter sends it.
+    if (!Utility::IsMobile() && !_vm.Links.Settings->NoSplit) {
+        ArmiesBox->Focus();
+        ArmiesBox->SelectAll();
+    }
     if (const SceneStack* stack = TryStackOf(Stack())) {
         _cursorLocationWhenOpened = stack->Controller().MousePositionInCanvas();
     }
@@ -132,6 +138,10 @@ void AttackTransferDialog::ShowSettingsControls() {
     NoSplitContainer->SetActive(settings.NoSplit);
     NoSplitHelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("No-split mode"));
     AnalyzeBtn->Owner().SetActive(ProbabilityGraphVM::HasLuck(settings));
+    // "50%" asks for half of the armies where percentages may be sent; letters are never typed.
+    if (settings.AllowPercentageAttacks) {
+        ArmiesBox->SetContentType(ContentType::Standard);
+    }
     PmqExtenz::DisableLetters(*ArmiesBox);
 }
 

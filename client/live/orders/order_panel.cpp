@@ -2,13 +2,15 @@
 
 #include "client/ui/screen_kit.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/live/orders_list/orders_list_vm.hpp"
 #include "shared/viewmodels/live/states/building_turn_state.hpp"
 
 namespace quorvel {
 
 using namespace engine;
 
-OrderPanel::OrderPanel(StackRef stack, LiveVM& vm, OrderRow row) : Dialog(stack), _vm(vm), _row(std::move(row)) {
+OrderPanel::OrderPanel(StackRef stack, LiveVM& vm, OrderRow row)
+    : Dialog(stack), _vm(vm), _row(std::move(row)), _deselectOnClose(vm.IsIn(LiveStateKind::BuildingTurn)) {
     IsModal = false;
     SetPosition = false;
 }
@@ -48,6 +50,13 @@ void OrderPanel::Build() {
         building.DeleteSelectedOrders();
     });
     RefreshButtons();
+}
+
+void OrderPanel::Close() {
+    if (_deselectOnClose && !_vm.IsDisposed() && _vm.IsIn(LiveStateKind::BuildingTurn)) {
+        _vm.OrdersList().DeselectAll(false);
+    }
+    CloseDialog();
 }
 
 void OrderPanel::RefreshButtons() {

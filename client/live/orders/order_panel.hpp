@@ -24,12 +24,15 @@ public:
     const OrderRow& Shown() const { return _row; }
     /// Which moves the selected orders may still make, after any change to the list.
     void RefreshButtons();
+    /// The X: while the turn is being built the selection goes with the panel, which stands for it.
+    void Close() override;
 
 private:
     void Build() override;
 
     LiveVM& _vm;
     OrderRow _row;
+    bool _deselectOnClose = false;
 };
 
 }  // namespace quorvel

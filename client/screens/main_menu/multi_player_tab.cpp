@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/live/colors/local_colors_persistence.hpp"
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
 #include "client/platform/logging/logging.hpp"
@@ -75,9 +76,12 @@ MyGamesFilters SentFilters() {
     return filters;
 }
 
-/// A player's square: grey around the player's colour, with the mark that the box carries.
-Node PlayerBox(const MyGamesGameVMBox& box) {
-    const Color fill = Color::FromRgb(box.BackgroundColor);
+/// A player's square: grey around the player's colour, or the colour that this device gave them in the game, with
+/// the mark that the box carries.
+Node PlayerBox(const MyGamesGameVMBox& box, const Dictionary<PlayerIDType, GameColor>& localColors) {
+    const auto local = localColors.find(box.PlayerID);
+    const Color fill = local != localColors.end() && !box.DrawO ? Utility::ColorFromGameColor(local->second)
+                                                                : Color::FromRgb(box.BackgroundColor);
     Node inner = Column().Size(kBoxSize).Background(fill).Radius(Theme::kSmallRadius).Align(Alignment::MiddleCenter);
     if (box.DrawX) {
         Append(inner, {Glyph("close", Theme::kSwatchSize).Tint(Theme::TextOn(fill))});
@@ -181,8 +185,9 @@ void MyGamesGame::Build() {
 }
 
 void MyGamesGame::PopulateBoxes() {
+    const Dictionary<PlayerIDType, GameColor> localColors = LocalColorsPersistence::Storage(_game.GameID);
     for (const MyGamesGameVMBox& box : VM.Boxes) {
-        Object& square = PlayerBox(box).AddTo(*BoxesContainer);
+        Object& square = PlayerBox(box, localColors).AddTo(*BoxesContainer);
         if (!box.ToolTip.empty()) {
             // The hint of a seat stands clear of the game's name, which the seats sit under.
             Utility::SetTooltip(square, box.ToolTip).KeepClearOpt = [name = GameNameLabel] {

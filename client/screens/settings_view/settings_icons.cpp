@@ -207,9 +207,16 @@ std::vector<SettingIcon> IconsOfSummary(const GameInfoSettings& info, GameFogLev
     if (info.HasOverriddenBonuses) {
         s.OverriddenBonuses.emplace(BonusIDType(0), 0);
     }
-    const bool pureSkill = info.DistributionIsPureSkill && facts.MapIsPureSkill &&
-                           facts.OverriddenBonusesArePureSkill && facts.FixedCardDistribution &&
-                           info.LuckModifier == 0 && !facts.HasMods;
+    const bool pureSkill =
+        IsPureSkill(PureSkillFacts{.LuckModifier = info.LuckModifier,
+                                   .AutoDistribution = info.AutoDistribution,
+                                   .RoundingMode = info.RoundingMode,
+                                   .MoveOrder = info.MoveOrder,
+                                   .FixedCardDistribution = facts.FixedCardDistribution,
+                                   .DistributionIsPureSkill = info.DistributionIsPureSkill,
+                                   .MapIsBlacklisted = !facts.MapIsPureSkill,
+                                   .OverriddenBonusesArePureSkill = facts.OverriddenBonusesArePureSkill,
+                                   .HasMods = facts.HasMods});
     return IconsFor(s, pureSkill, std::move(teamsText), isSinglePlayer, tournamentID);
 }
 

@@ -12,6 +12,7 @@
 #include "server/accounts/coins.hpp"
 #include "server/accounts/notices.hpp"
 #include "server/accounts/toasts.hpp"
+#include "server/games/end/turn_tactics.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/quickmatch/quickmatch_results.hpp"
 #include "server/store/stored_records.hpp"
@@ -22,6 +23,7 @@
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/achievements/achievement_list.hpp"
 #include "shared/protocol/achievements/achievement_table.hpp"
 #include "shared/protocol/ladders/ladder.hpp"
@@ -244,6 +246,39 @@ std::vector<AchievementEnum> EarnedBySides(const HostedGame& game, const GamePla
     return earned;
 }
 
+/// How far ahead a 1v1 opponent who gives up must be, in hundredths of the winner's armies and income.
+constexpr int kPositionalAdvantageLeast = 105;
+constexpr int kPositionalAdvantageMost = 120;
+
+/// In a game of two, the other gave up while holding 5 to 20% more armies, and as much more income, than the
+/// winner, as the board stood when they did.
+bool OpponentGaveUpAhead(const HostedGame& game, const GamePlayer& winner) {
+    if (PlayersInGame(game) != 2 || !game.LatestTurnStanding) {
+        return false;
+    }
+    const GamePlayer* loser = nullptr;
+    for (const GamePlayer& seat : Values(game.Game.Players)) {
+        if (seat.ID() != winner.ID() && !ZkUtility::RemovedAtLobby(seat.State)) {
+            loser = &seat;
+        }
+    }
+    if (!loser || loser->State != GamePlayerState::SurrenderAccepted || winner.IsTeammate(loser->Team)) {
+        return false;
+    }
+    Dictionary<PlayerIDType, std::int64_t> armies;
+    for (const TerritoryStanding& territory : Values(game.LatestTurnStanding->Territories)) {
+        if (!territory.IsNeutral()) {
+            armies[territory.OwnerPlayerID] += territory.NumArmies.ArmiesOrZero();
+        }
+    }
+    const auto ahead = [](std::int64_t theirs, std::int64_t own) {
+        return own > 0 && theirs * 100 >= own * kPositionalAdvantageLeast &&
+               theirs * 100 <= own * kPositionalAdvantageMost;
+    };
+    return ahead(armies[loser->ID()], armies[winner.ID()]) && ahead(loser->Income(0, *game.LatestTurnStanding).Total(),
+                                                                    winner.Income(0, *game.LatestTurnStanding).Total());
+}
+
 /// The opponents who still held land as the last turn began and were eliminated by it.
 int EliminatedOnTheLastTurn(const HostedGame& game, const GamePlayer& winner) {
     if (!game.PreviousTurnStanding) {
@@ -353,6 +388,13 @@ std::vector<AchievementEnum> EarnedByWinning(Transaction& db, const HostedGame& 
     std::ranges::copy(EarnedBySides(game, winner), std::back_inserter(earned));
     if (EliminatedOnTheLastTurn(game, winner) >= 3) {
         earned.push_back(AchievementEnum::EliminateAndWin);
+    }
+    if (OpponentGaveUpAhead(game, winner)) {
+        earned.push_back(AchievementEnum::PositionalAdvantage);
+    }
+    // The first level's template, played by people, won from the seat that the level gives its AI.
+    if (settings.TemplateIDUsed == BuiltInTemplate::First && winner.Slot == SlotType(1)) {
+        earned.push_back(AchievementEnum::ReverseLevel1);
     }
     if (game.CoinPrize > 0 && !teams) {
         earned.push_back(players == 2 ? AchievementEnum::Win1v1CoinGame : AchievementEnum::WinFFACoinGame);
@@ -766,7 +808,67 @@ Dictionary<PlayerIDType, HashSet<AchievementEnum>> EarnedByTheTurnsOrders(const 
         }
     }
     AddEarnedByTheTurnsCards(game, *game.Turns.back(), earned);
+    for (const auto& [player, tactics] : EarnedByTheTurnsTactics(game, *game.Turns.back(), settings.OffenseKillRate)) {
+        earned[player].insert(tactics.begin(), tactics.end());
+    }
     return earned;
+}
+
+/// How many turns in a row a peaceful nation goes without attacking.
+constexpr int kPeacefulNationTurns = 5;
+
+bool PlayerAttackedIn(const GameTurn& turn, PlayerIDType player) {
+    return std::ranges::any_of(turn.Orders, [&](const std::shared_ptr<GameOrder>& order) {
+        const auto* move = dynamic_cast<const GameOrderAttackTransfer*>(order.get());
+        const GameOrderAttackTransferResult* result = move ? move->Result() : nullptr;
+        return move && move->PlayerID == player &&
+               ((result && result->IsAttack) || move->AttackTransfer == AttackTransferEnum::Attack);
+    });
+}
+
+/// The turns before the last one that make up a peaceful nation's span, from the game where it holds them and
+/// from the store where it does not: a game is usually loaded with its last turn alone.
+std::vector<GameTurnPtr> TurnsBeforeTheLast(Transaction& db, const HostedGame& game, int count) {
+    const int last = static_cast<int>(game.Turns.size()) - 1;
+    std::vector<GameTurnPtr> turns(game.Turns.end() - 1 - count, game.Turns.end() - 1);
+    if (std::ranges::all_of(turns, [](const GameTurnPtr& turn) { return turn != nullptr; })) {
+        return turns;
+    }
+    Rows rows = db.Query("SELECT number, turn, version FROM game_turns WHERE game = ? AND number >= ? AND number < ?",
+                         {Id(game.Game.ID), std::int64_t{last - count}, std::int64_t{last}});
+    while (rows.executeStep()) {
+        const Column blob = rows.getColumn(1);
+        const auto* bytes = static_cast<const std::uint8_t*>(blob.getBlob());
+        turns[static_cast<std::size_t>(rows.getColumn(0).getInt64() - (last - count))] =
+            std::make_shared<const GameTurn>(
+                FromStored<GameTurn>(db, Bytes(bytes, bytes + blob.getBytes()), rows.getColumn(2)));
+    }
+    return turns;
+}
+
+/// The human players still in the game who attacked in none of its last five turns. Earlier turns are read only
+/// for those who did not attack in the last and have not earned it yet, and once for all of them.
+HashSet<PlayerIDType> PeacefulNations(Transaction& db, const HostedGame& game,
+                                      const std::vector<const GamePlayer*>& humans) {
+    HashSet<PlayerIDType> peaceful;
+    if (std::ssize(game.Turns) < kPeacefulNationTurns || !game.Turns.back()) {
+        return peaceful;
+    }
+    Accounts accounts(db);
+    for (const GamePlayer* seat : humans) {
+        if (seat->State == GamePlayerState::Playing && !PlayerAttackedIn(*game.Turns.back(), *seat->PlayerID) &&
+            !accounts.Get(*seat->PlayerID).Player.Achievements.IsEnabled(AchievementEnum::PeacefulNation)) {
+            peaceful.insert(*seat->PlayerID);
+        }
+    }
+    if (peaceful.empty()) {
+        return peaceful;
+    }
+    for (const GameTurnPtr& turn : TurnsBeforeTheLast(db, game, kPeacefulNationTurns - 1)) {
+        SharedUtility::RemoveWhere(peaceful,
+                                   [&](PlayerIDType player) { return !turn || PlayerAttackedIn(*turn, player); });
+    }
+    return peaceful;
 }
 
 }  // namespace
@@ -782,8 +884,10 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
                                                              ? TurnHoldingsIn(*game.PreviousTurnStanding)
                                                              : Dictionary<PlayerIDType, TurnHolding>();
     const Dictionary<PlayerIDType, HashSet<AchievementEnum>> byMoves = EarnedByTheTurnsOrders(game);
+    const std::vector<const GamePlayer*> humans = HumansWhoPlayed(game);
+    const HashSet<PlayerIDType> peaceful = PeacefulNations(db, game, humans);
     Accounts accounts(db);
-    for (const GamePlayer* seat : HumansWhoPlayed(game)) {
+    for (const GamePlayer* seat : humans) {
         HashSet<AchievementEnum> earned;
         if (const auto found = now.find(*seat->PlayerID);
             seat->State == GamePlayerState::Playing && found != now.end()) {
@@ -796,6 +900,9 @@ void AwardTurnAchievements(Transaction& db, const HostedGame& game) {
         }
         if (const auto moved = byMoves.find(*seat->PlayerID); moved != byMoves.end()) {
             earned.insert(moved->second.begin(), moved->second.end());
+        }
+        if (peaceful.contains(*seat->PlayerID)) {
+            earned.insert(AchievementEnum::PeacefulNation);
         }
         if (earned.empty()) {
             continue;

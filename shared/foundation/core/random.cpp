@@ -38,6 +38,9 @@ int Rng::Next(int max) {
     if (max < 0) {
         throw std::out_of_range("The bound of a random number cannot be negative");
     }
+    if (_lcg) {
+        return _lcg->Next(max);
+    }
     return static_cast<int>(Below(static_cast<std::uint32_t>(max), *this));
 }
 

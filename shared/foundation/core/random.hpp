@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <numeric>
+#include <optional>
 #include <ranges>
 #include <span>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/containers.hpp"
+#include "shared/foundation/core/random_lcg.hpp"
 
 namespace quorvel {
 
@@ -23,8 +25,14 @@ namespace quorvel {
 class Rng {
 public:
     explicit Rng(std::uint64_t seed);
+    /// Draws from the linear congruential generator instead: `Next(max)` is then `NextDouble() * max` cut toward
+    /// zero, as the Idle challenges' recorded plays expect.
+    explicit Rng(RandomLCG lcg) : _state{}, _lcg(lcg) {}
 
     std::uint64_t NextBits() {
+        if (_lcg) [[unlikely]] {
+            return std::uint64_t{static_cast<std::uint32_t>(_lcg->Next())} << 32;
+        }
         const std::uint64_t result = std::rotl(_state[1] * 5, 7) * 9;
         const std::uint64_t shifted = _state[1] << 17;
         _state[2] ^= _state[0];
@@ -40,10 +48,16 @@ public:
     int Next(int max);
 
     /// In [0, 1).
-    double NextDouble() { return static_cast<double>(NextBits() >> 11) * 0x1p-53; }
+    double NextDouble() {
+        if (_lcg) [[unlikely]] {
+            return _lcg->NextDouble();
+        }
+        return static_cast<double>(NextBits() >> 11) * 0x1p-53;
+    }
 
 private:
     std::array<std::uint64_t, 4> _state;
+    std::optional<RandomLCG> _lcg;
 };
 
 namespace RandomUtility {

@@ -217,10 +217,6 @@ void ClearCache(MapIDType mapID, bool memoryOnly) {
     }
 }
 
-void ClearAllMemoryCache() {
-    Memory().clear();
-}
-
 void ForceCacheInLocalStorage(std::span<const MapDetails> maps) {
     for (const MapDetails& map : maps) {
         if (!IsInCache(map.ID, true)) {

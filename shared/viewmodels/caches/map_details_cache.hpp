@@ -35,7 +35,6 @@ std::vector<MapIDType> MapsInMemory();
 bool IsInCache(MapIDType mapID, bool permanentCacheOnly);
 
 void ClearCache(MapIDType mapID, bool memoryOnly);
-void ClearAllMemoryCache();
 
 /// Keeps maps on the device for playing offline, whatever the player chose for other downloads.
 void ForceCacheInLocalStorage(std::span<const MapDetails> maps);

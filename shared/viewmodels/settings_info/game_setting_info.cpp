@@ -6,6 +6,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 
 namespace quorvel {
 
@@ -39,8 +40,11 @@ std::vector<const BonusDetails*> SettingsPanelData::OverriddenBonuses() const {
 }
 
 bool GameSettingInfo::IsHighlighted(const Player& player, const SettingsPanelData& data) const {
-    return std::ranges::any_of(
-        WaysToHighlight, [&](const GameSettingHighlightOption* option) { return option->IsHighlighted(player, data); });
+    return std::ranges::any_of(WaysToHighlight, [&](const GameSettingHighlightOption* option) {
+        // A report of a highlight test that fails names the test.
+        ErrorHandlerVM::SetMarker1(fmt::format("IsHighlighted.ID={}", option->Key));
+        return option->IsHighlighted(player, data);
+    });
 }
 
 std::string GameSettingInfo::MakeOverriddenBonusString(const SettingsPanelData& data, const BonusDetails& bonus) {

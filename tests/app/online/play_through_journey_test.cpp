@@ -673,12 +673,12 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     Game().Settle();
     EXPECT_TRUE(MarkedAsAwaited("Cassia"));
     EXPECT_TRUE(MarkedAsAwaited("Ada"));
-    EXPECT_EQ(Game().SceneName(), "* Awaited") << "the tab's mark of a turn that waits for her";
+    EXPECT_EQ(Game().SceneName(), "* Multi-Player: Awaited") << "the tab's mark of a turn that waits for her";
     Look("play-through-turn-begins");
 
     // She commits again and waits on her list of games; the turn that Ada's orders end begins there too.
     DeployAndCommit();
-    EXPECT_EQ(Game().SceneName(), "Awaited");
+    EXPECT_EQ(Game().SceneName(), "Multi-Player: Awaited");
     LeaveTheGame();
     BackToMenu();
     Click("Multi-player");

@@ -814,6 +814,14 @@ TEST_F(TurnBuilding, AnOrdersPanelFollowsMovesMadeWithTheListsOwnButtons) {
     EXPECT_FALSE(panel.MoveUpBtn->IsInteractable()) << "the order is now at the top";
     EXPECT_FALSE(panel.MoveToTopBtn->IsInteractable());
     EXPECT_TRUE(panel.MoveDownBtn->IsInteractable());
+
+    // While the turn is being built, the panel's X puts the selection down with it.
+    Click(panel.CloseBtn);
+    Settle();
+    EXPECT_FALSE(Showing<OrderPanel>());
+    for (const OrderRow& row : VM().OrdersList().ItemsList()) {
+        EXPECT_FALSE(row->Selected()) << row->TextDescription();
+    }
 }
 
 TEST_F(TurnBuilding, ACommitWithArmiesLeftSendsThePlayerBackToDeployOnce) {

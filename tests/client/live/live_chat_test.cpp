@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/clock/clock_hover_dialog.hpp"
@@ -18,6 +19,7 @@
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
@@ -97,6 +99,8 @@ struct AGameWithChat : testing::Test, test::TestApp {
 
 TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
     Live& live = Open();
+    // Among the open screens, starred while the player's orders are awaited.
+    EXPECT_EQ(live.GetScene()->Name(), "* Multi-Player: " + live.VM()->Links.Settings->Name);
     LiveChat& drawer = *live.ChatDrawer;
     ASSERT_TRUE(drawer.IsShown());
     EXPECT_FALSE(drawer.IsOpen());
@@ -165,6 +169,27 @@ TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
     Settle();
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
     EXPECT_EQ(std::get<2>(Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
+}
+
+TEST_F(AGameWithChat, ALocalColourRepaintsTheSendersBubbles) {
+    Live& live = Open();
+    const PlayerIDType other = OtherPlayer(*live.VM());
+    const PlayerIDType us = live.VM()->Links.RequireUs().ID();
+    live.VM()->GotNewChat(std::vector<GameMessage>{Said(1, other, "hi"), Said(2, us, "hello")}, false);
+    Click("CollapseButton");
+    Advance(500);
+    const auto rows = live.ChatDrawer->ChatPanel->ActiveChatTab().ChatContainer->GetAllInChildren<ChatMessage>();
+    ASSERT_EQ(rows.size(), 2u);
+    const engine::Color theirs = rows[0]->BubbleImage->GetColor();
+    const engine::Color ours = rows[1]->BubbleImage->GetColor();
+
+    const GameColor chosen = GameColor::FromIndex(42);
+    ASSERT_NE(live.VM()->Links.GameDetails().Players.at(other).Color, chosen);
+    live.SetLocalColor(other, chosen);
+    Settle();
+    EXPECT_NE(rows[0]->BubbleImage->GetColor(), theirs);
+    EXPECT_EQ(rows[0]->BubbleImage->GetColor(), Utility::ColorFromGameColor(chosen));
+    EXPECT_EQ(rows[1]->BubbleImage->GetColor(), ours);
 }
 
 TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationIsOpened) {

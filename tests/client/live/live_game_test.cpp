@@ -73,6 +73,8 @@
 #include "shared/viewmodels/map/overlays.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/singleplayer/level_results.hpp"
+#include "shared/viewmodels/singleplayer/level_skipping.hpp"
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 #include "shared/viewmodels/storage/stored_pair.hpp"
 #include "tests/support/app/level_player.hpp"
@@ -1325,6 +1327,32 @@ TEST_F(LiveGame, EnterInTheArmiesBoxEntersTheOrder) {
     EXPECT_EQ(move.NumArmies.NumArmies(), 2);
 }
 
+TEST_F(LiveGame, TheArmiesBoxTakesWhatIsTypedAsTheDialogOpensAPercentageWhereTheGameAllowsThem) {
+    OpenLevel();
+    const auto [ours, neutral] = OursBesideNeutral();
+    DeployAllOn(ours);
+    Click("Attack/Transfer");
+    auto settings = std::make_shared<GameSettings>(*VM().Links.Settings);
+    settings->AllowPercentageAttacks = true;
+    VM().Links.Settings = settings;
+    ClickOn(ours);
+    ClickOn(neutral);
+    AttackTransferDialog* dialog = Screen()->Entry().AttackDialog();
+    ASSERT_NE(dialog, nullptr);
+    Advance(1000);
+    EXPECT_TRUE(dialog->ArmiesBox->HasFocus());
+    Ui.Type("50%");
+    EXPECT_EQ(dialog->ArmiesBox->Text(), "50%");
+    EXPECT_TRUE(dialog->AttackByPercentage->IsOn());
+    Press(KeyCode::Return);
+    Settle();
+    EXPECT_EQ(Screen()->Entry().AttackDialog(), nullptr);
+    ASSERT_EQ(Screen()->OrdersList->RowCount(), 2u);
+    const auto& move = VM().BuildingTurn().Orders().back()->Order->As<GameOrderAttackTransfer>();
+    EXPECT_TRUE(move.ByPercent);
+    EXPECT_EQ(move.NumArmies.NumArmies(), 50);
+}
+
 TEST_F(LiveGame, TheMarkOnTheArmiesScaleSaysWhatItCounts) {
     OpenLevel();
     const auto [ours, neutral] = OursBesideNeutral();
@@ -1925,6 +1953,11 @@ TEST_F(LiveGame, AReplayPausedInTheMiddleOfAnOrderStaysWhereItWas) {
     }
 }
 
+TEST_F(LiveGame, IsNamedAmongTheOpenScreensByItsLevelAndNeverStarredAlone) {
+    OpenLevel();
+    EXPECT_EQ(Screen()->GetScene()->Name(), "Single-Player: Time to take a risk");
+}
+
 TEST_F(LiveGame, ALocalColourShowsOnTheMapAndAgainWhenTheGameIsOpenedAgain) {
     OpenLevel();
     const PlayerIDType us = VM().Links.RequireUs().ID();
@@ -2053,6 +2086,23 @@ TEST_F(LiveGame, TheGamesKeysDoWhatItsHelpSays) {
     EXPECT_TRUE(VM().IsIn(LiveStateKind::BuildingTurn)) << "Escape comes back to the turn being built";
 }
 
+TEST_F(LiveGame, ALevelThePlayerIsStuckOnMayBeSkippedBeforeItsLossIsSummedUp) {
+    OpenLevel();
+    // Lost three times before, after twenty minutes' play.
+    SPEManager::PathSPEData(
+        Stack(), [](SPEData& data) { data.GetOrCreateLevelResults(BuiltInTemplate::First).AttemptCount = 3; });
+    TimeSpentTracker::AddTime(BuiltInTemplate::First, TimeSpan::FromMinutes(21));
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Click("Yes, I surrender");
+    Ui.WaitUntil([this] { return Ui.HasTextContaining("having a hard time on this level"); },
+                 TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+    Click("Not yet");
+    Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
+}
+
 TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     SPEManager::StartLevelWithoutSaveCheck(
         Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
@@ -2061,6 +2111,12 @@ TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     Press(KeyCode::Escape);
     Settle();
     EXPECT_NE(Screen(), nullptr) << "only its last balloon ends it";
+    EXPECT_FALSE(Screen()->CloseBtn->Owner().IsActiveInHierarchy());
+    EXPECT_FALSE(Screen()->TopRightPlaceholder->IsActiveInHierarchy());
+    // Nor is the practice summed up as a lost game.
+    VM().EndGameWindowDue.Raise();
+    Settle();
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
 }
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/colors/local_colors_persistence.hpp"
 #include "client/platform/application/device.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
@@ -20,6 +21,7 @@
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/screens/tournaments/tournament_info_control.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/canvas/graphic.hpp"
@@ -649,6 +651,8 @@ TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxe
     game.Players = {player(1000, 0, GamePlayerState::Playing), player(2, 0, GamePlayerState::Booted),
                     player(3, 1, GamePlayerState::Playing, true)};
     reply.Games.push_back(game);
+    // The colour this device gave a player in the game, there and here.
+    LocalColorsPersistence::Save(game.GameID, PlayerIDType(3), GameColor::FromIndex(42));
     Server.Take(Message::GetMyGamesAsync).Answer(reply);
     Ui.Step();
 
@@ -665,6 +669,11 @@ TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxe
     EXPECT_TRUE(row.VM.Boxes[2].DrawA);
     // Three boxes and the space after the first team.
     EXPECT_EQ(row.BoxesContainer->Children().size(), 4u);
+    const auto fill = [&row](std::size_t child) {
+        return row.BoxesContainer->Children()[child]->Children().front()->Require<engine::Panel>().GetColor();
+    };
+    EXPECT_EQ(fill(3), Utility::ColorFromGameColor(GameColor::FromIndex(42)));
+    EXPECT_EQ(fill(0), engine::Color::FromRgb(static_cast<std::uint32_t>(row.VM.Boxes[0].BackgroundColor)));
 }
 
 struct TheMultiPlayerTabAtEachSize : TheMultiPlayerTab, testing::WithParamInterface<engine::ScreenInfo> {};

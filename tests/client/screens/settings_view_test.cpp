@@ -150,6 +150,34 @@ TEST(SettingsIcons, ReadTheSameFromTheSummaryThatAListCarries) {
     EXPECT_EQ(teams->TooltipOpt, std::nullopt);
 }
 
+TEST(SettingsIcons, ASummaryCallsAGamePureSkillExactlyWhenItsSettingsAre) {
+    const MapIDType first = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template().MapID;
+    const auto map = test::PackagedMap(first);
+    GameSettings pure;
+    pure.MapID = first;
+    pure.AutomaticTerritoryDistribution = false;
+    pure.LuckModifier = 0;
+    pure.RoundingMode = RoundingModeEnum::StraightRound;
+    pure.MoveOrder = MoveOrderEnum::NoLuckCycle;
+    const std::vector<std::pair<std::string, std::function<void(GameSettings&)>>> cases = {
+        {"pure skill", [](GameSettings&) {}},
+        {"automatic distribution", [](GameSettings& s) { s.AutomaticTerritoryDistribution = true; }},
+        {"luck", [](GameSettings& s) { s.LuckModifier = 0.16; }},
+        {"weighted rounding", [](GameSettings& s) { s.RoundingMode = RoundingModeEnum::WeightedRandom; }},
+        {"random move order", [](GameSettings& s) { s.MoveOrder = MoveOrderEnum::Random; }},
+    };
+    for (const auto& [name, change] : cases) {
+        GameSettings settings = pure;
+        change(settings);
+        GameInfo game;
+        game.SettingsOpt = GameInfoSettings::Create(settings, map.get());
+        game.FogLevel = settings.FogLevel;
+        const std::vector<std::string> full = IdsOf(SettingsIcons::IconsOf(settings, map.get(), std::nullopt, false));
+        EXPECT_EQ(IdsOf(SettingsIcons::IconsOf(game, false)), full) << name;
+        EXPECT_EQ(std::ranges::count(full, "AllSkill"), name == "pure skill" ? 1 : 0) << name;
+    }
+}
+
 /// A row of setting icons as a list of games shows it, led by the coins of a coin game.
 class IconRowScene final : public Screen {
 public:

@@ -8,6 +8,7 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/game/game_turn.hpp"
 #include "shared/model/orders/attack_transfer.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/templates/built_in_template.hpp"
@@ -112,6 +113,33 @@ protected:
 
     std::string RankedJson(const Account& who) {
         return Client->Ask(Message::GetFullProfileAsync, Auth(), who.ID).Require().RankedGameJson.value_or("none");
+    }
+
+    /// Leaves Ann and Bob these many territories of `armies` each and the rest neutral, in the standings before and
+    /// after the last turn, with an income of one army a territory and no bonus worth anything. Returns each one's
+    /// territories.
+    static std::pair<std::vector<TerritoryIDType>, std::vector<TerritoryIDType>> ShapeBoard(
+        server::HostedGame& stored, PlayerIDType ann, int annHeld, PlayerIDType bob, int bobHeld, int armies) {
+        std::vector<TerritoryIDType> annLand;
+        std::vector<TerritoryIDType> bobLand;
+        for (TerritoryStanding& territory : quorvel::Values(stored.LatestTurnStanding->Territories)) {
+            std::vector<TerritoryIDType>& land = std::ssize(annLand) < annHeld ? annLand : bobLand;
+            const bool held = std::ssize(annLand) < annHeld || std::ssize(bobLand) < bobHeld;
+            territory.OwnerPlayerID = !held ? TerritoryStanding::NeutralPlayerID : &land == &annLand ? ann : bob;
+            territory.NumArmies = Armies(held ? armies : 2);
+            if (held) {
+                land.push_back(territory.ID);
+            }
+        }
+        auto settings = std::make_shared<GameSettings>(stored.Settings());
+        settings->MinimumArmyBonus = 0;
+        settings->BonusArmyPer = 1;
+        for (const BonusIDType bonus : quorvel::Keys(stored.Map().Bonuses)) {
+            settings->OverriddenBonuses[bonus] = 0;
+        }
+        stored.Game.LinkSettings(settings);
+        stored.PreviousTurnStanding = std::make_shared<const GameStanding>(*stored.LatestTurnStanding);
+        return {annLand, bobLand};
     }
 };
 
@@ -958,6 +986,174 @@ TEST_F(GameEnd, TheCardsOfATurnEarnTheAchievementsOfSpiesOnAllDiplomacyBetweenOp
         SCOPED_TRACE(fmt::format("{} {}", who->Email, static_cast<int>(achievement)));
         EXPECT_EQ(Record(*who).Achievements.IsEnabled(achievement), earned);
     }
+}
+
+TEST_F(GameEnd, TheTacticsOfATurnEarnTheAchievementsOfTheCardsAndOfTransferOnlyAgainstWhatAnOpponentDid) {
+    using Land = std::vector<TerritoryIDType>;
+    // A move with what came of it: armies that set out, whether it attacked, took, and how many defenders died.
+    // A move of no armies came to nothing.
+    const auto move = [](PlayerIDType by, TerritoryIDType from, TerritoryIDType to, AttackTransferEnum kind, int armies,
+                         bool attacked, bool taken, int defendersKilled) {
+        auto order = std::make_shared<GameOrderAttackTransfer>(by, from, to, kind, false, Armies(armies));
+        auto result = std::make_shared<GameOrderAttackTransferResult>();
+        if (attacked || taken) {
+            result->ActualArmies = Armies(armies);
+        }
+        result->IsAttack = attacked;
+        result->IsSuccessful = taken;
+        result->DefendingArmiesKilled = Armies(defendersKilled);
+        order->ResultObj = result;
+        return std::shared_ptr<GameOrder>(order);
+    };
+    const auto card = [](auto kind, PlayerIDType by) {
+        return std::shared_ptr<GameOrder>(std::make_shared<decltype(kind)>(CardInstanceIDType(), by));
+    };
+    constexpr auto Attack = AttackTransferEnum::AttackTransfer;
+    constexpr auto TransferOnly = AttackTransferEnum::Transfer;
+    using Orders = std::vector<std::shared_ptr<GameOrder>>;
+    struct Case {
+        std::string Name;
+        AchievementEnum Achievement;
+        bool Earned;
+        int AnnHeld = 4;
+        int BobHeld = 4;
+        // The orders of the turn, given Ann's and Bob's land and the standing as it began, which they may change.
+        std::function<Orders(PlayerIDType, PlayerIDType, const Land&, const Land&, GameStanding&)> Turn;
+    };
+    const auto sanctions = [](PlayerIDType ann, PlayerIDType bob, const Land&, const Land&, GameStanding&) {
+        return Orders{std::make_shared<GameOrderPlayCardSanctions>(CardInstanceIDType(), ann, bob)};
+    };
+    // Bob hits Ann from his first territory with `hit`; Ann, who delayed, then takes it with `retake` against 3.
+    const auto delayed = [&](int hit, int retake, bool bobDelayed) {
+        return [=](PlayerIDType ann, PlayerIDType bob, const Land& annLand, const Land& bobLand, GameStanding&) {
+            Orders orders{card(GameOrderPlayCardOrderDelay(), ann)};
+            if (bobDelayed) {
+                orders.push_back(card(GameOrderPlayCardOrderDelay(), bob));
+            }
+            orders.push_back(move(bob, bobLand[0], annLand[0], Attack, hit, true, false, 0));
+            orders.push_back(move(ann, annLand[1], bobLand[0], Attack, retake, true, true, 3));
+            return orders;
+        };
+    };
+    // Ann, first by the card, takes Bob's stack of 10 whose first move was on Ann's territory of `defenders`.
+    const auto struck = [&](int defenders) {
+        return [=](PlayerIDType ann, PlayerIDType bob, const Land& annLand, const Land& bobLand, GameStanding& before) {
+            before.Territories.at(bobLand[0]).NumArmies = Armies(10);
+            before.Territories.at(annLand[0]).NumArmies = Armies(defenders);
+            return Orders{card(GameOrderPlayCardOrderPriority(), ann),
+                          move(ann, annLand[1], bobLand[0], Attack, 20, true, true, 10),
+                          move(bob, bobLand[0], annLand[0], Attack, 10, false, false, 0)};
+        };
+    };
+    // Bob's first move takes Ann's territory with `armies`; Ann's first, transfer-only with 35 into it, came to
+    // nothing.
+    const auto stayedOut = [&](int armies, AttackTransferEnum kind) {
+        return [=](PlayerIDType ann, PlayerIDType bob, const Land& annLand, const Land& bobLand, GameStanding& before) {
+            before.Territories.at(annLand[1]).NumArmies = Armies(36);
+            return Orders{move(bob, bobLand[0], annLand[0], Attack, armies, true, true, 4),
+                          move(ann, annLand[1], annLand[0], kind, 35, false, false, 0)};
+        };
+    };
+    // Each achievement's misses come before its earning, since the same two play every case.
+    const Case cases[] = {
+        {"sanctions on nine times", AchievementEnum::SanctioningPlayerHigherThanYou, false, 1, 9, sanctions},
+        {"sanctions on ten times the income", AchievementEnum::SanctioningPlayerHigherThanYou, true, 1, 10, sanctions},
+        {"a hit of 19", AchievementEnum::DelayCard, false, 4, 4, delayed(19, 6, false)},
+        {"a retake with more than twice the defenders", AchievementEnum::DelayCard, false, 4, 4, delayed(25, 7, false)},
+        {"an opponent who delayed too", AchievementEnum::DelayCard, false, 4, 4, delayed(25, 6, true)},
+        {"a delay that outwaited a hit of 20", AchievementEnum::DelayCard, true, 4, 4, delayed(20, 6, false)},
+        {"a territory that the stack would not have taken", AchievementEnum::PriorityCard, false, 4, 4, struck(7)},
+        {"a priority that struck a stack first", AchievementEnum::PriorityCard, true, 4, 4, struck(6)},
+        {"an attack of 29", AchievementEnum::TransferOnly, false, 4, 4, stayedOut(29, TransferOnly)},
+        {"a move that could attack", AchievementEnum::TransferOnly, false, 4, 4, stayedOut(30, Attack)},
+        {"transfer-only kept 35 out of an attack of 30", AchievementEnum::TransferOnly, true, 4, 4,
+         stayedOut(30, TransferOnly)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Account& ann = Ann;
+        const Account& bob = Bob;
+        const GameIDType game = Create(ann, {InviteOf(ann), InviteOf(bob)});
+        Accept(bob, game);
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            const auto [annLand, bobLand] = ShapeBoard(stored, ann.ID, c.AnnHeld, bob.ID, c.BobHeld, 5);
+            GameStanding before = *stored.PreviousTurnStanding;
+            auto turn = std::make_shared<GameTurn>();
+            turn->Orders = c.Turn(ann.ID, bob.ID, annLand, bobLand, before);
+            stored.PreviousTurnStanding = std::make_shared<const GameStanding>(std::move(before));
+            stored.Turns = {turn};
+            server::AwardTurnAchievements(db, stored);
+        });
+        EXPECT_EQ(Record(ann).Achievements.IsEnabled(c.Achievement), c.Earned);
+        EXPECT_FALSE(Record(bob).Achievements.IsEnabled(c.Achievement));
+    }
+}
+
+TEST_F(GameEnd, FiveTurnsInARowWithoutAnAttackEarnAPeacefulNationAndTheTurnsBeforeTheLastAreReadFromTheStore) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+    Accept(Bob, game);
+    // Plays `turns` turns, the last of them in the game as loaded; Bob attacks in the turn given and Ann in none.
+    const auto play = [&](int turns, int bobAttacksIn) {
+        Core().Db.Write([&](server::Transaction& db) {
+            server::GameStore store(Core(), db);
+            server::HostedGame stored = store.Load(game);
+            const auto [annLand, bobLand] = ShapeBoard(stored, Ann.ID, 4, Bob.ID, 4, 5);
+            stored.Turns.clear();
+            for (int number = 0; number < turns; ++number) {
+                auto turn = std::make_shared<GameTurn>();
+                turn->TurnNumber = number;
+                turn->Orders.push_back(std::make_shared<GameOrderAttackTransfer>(
+                    Ann.ID, annLand[0], annLand[1], AttackTransferEnum::Transfer, false, Armies(1)));
+                if (number == bobAttacksIn) {
+                    turn->Orders.push_back(std::make_shared<GameOrderAttackTransfer>(
+                        Bob.ID, bobLand[0], annLand[0], AttackTransferEnum::Attack, false, Armies(3)));
+                }
+                stored.Turns.push_back(turn);
+            }
+            stored.StoredTurns = 0;
+            store.Save(stored);
+        });
+    };
+    play(4, 1);
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::PeacefulNation)) << "four turns";
+    // Loaded again, the game holds only its last turn, and the four before come from the store.
+    Core().Db.Write([&](server::Transaction& db) {
+        server::GameStore store(Core(), db);
+        server::HostedGame stored = store.Load(game);
+        auto turn = std::make_shared<GameTurn>();
+        turn->TurnNumber = 4;
+        stored.Turns.push_back(turn);
+        store.Save(stored);
+    });
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::PeacefulNation));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::PeacefulNation)) << "attacked four turns back";
+}
+
+TEST_F(GameEnd, AnOpponentWhoGivesUpAheadAndTheFirstLevelWonFromItsAIsSeatEarnTheirAchievements) {
+    // Bob gives up holding `bobHeld` territories of 10 against Ann's ten, with an income of one a territory.
+    const auto surrender = [&](int bobHeld, std::optional<SlotType> annSlot) {
+        const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
+        Accept(Bob, game);
+        SettleWith(game, {Ann.ID}, [&](server::HostedGame& stored) {
+            ShapeBoard(stored, Ann.ID, 10, Bob.ID, bobHeld, 10);
+            stored.Game.Players.at(Bob.ID).State = GamePlayerState::SurrenderAccepted;
+            stored.Game.Players.at(Ann.ID).Slot = annSlot;
+            auto settings = std::make_shared<GameSettings>(stored.Settings());
+            settings->TemplateIDUsed = BuiltInTemplate::First;
+            stored.Game.LinkSettings(settings);
+        });
+    };
+    surrender(13, SlotType(0));
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::PositionalAdvantage)) << "30% ahead";
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::ReverseLevel1)) << "from the level's own seat";
+    surrender(10, std::nullopt);
+    EXPECT_FALSE(Record(Ann).Achievements.IsEnabled(AchievementEnum::PositionalAdvantage)) << "level";
+    surrender(12, SlotType(1));
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::PositionalAdvantage));
+    EXPECT_TRUE(Record(Ann).Achievements.IsEnabled(AchievementEnum::ReverseLevel1));
+    EXPECT_FALSE(Record(Bob).Achievements.IsEnabled(AchievementEnum::PositionalAdvantage));
 }
 
 TEST_F(GameEnd, AGameForCoinsShowsWhereTheSeasonsCoinLeaderboardPutsThePlayer) {

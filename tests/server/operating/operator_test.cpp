@@ -18,6 +18,7 @@
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
+#include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/profile_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -197,6 +198,37 @@ TEST_F(Operator, AnnouncesToEveryPlayerWithEachReplyUntilTheAnnouncementEnds) {
     EXPECT_EQ(announced(), std::nullopt);
     Do({"--announce", "Next season starts."});
     EXPECT_EQ(announced(), "3|Next season starts.") << "numbers go on past an end";
+}
+
+TEST_F(Operator, TellsEveryPlayerWhoKeepsSuchNoticesOfNewFeaturesAndOfANewPostOnTheBlog) {
+    // Bob keeps no notices of the blog in the game.
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account bob = accounts.Get(Bob.ID);
+        bob.Player.NotificationSettings = R"({"BlogPost":{"a":0}})";
+        accounts.Save(bob);
+    });
+    EXPECT_EQ(Do({"--tell-new-features", "Clan wars are here", "Join a clan and fight for its timeslots."}),
+              "The notice \"Clan wars are here\" was left for 2 players\n");
+    EXPECT_EQ(Do({"--tell-blog-post", "Season two", "https://blog.example.org/season-two"}),
+              "The notice \"New on the Quorvel Blog: Season two\" was left for 1 player\n");
+    EXPECT_THAT(NoticeSubjects(Ann), testing::ElementsAre("New on the Quorvel Blog: Season two", "Clan wars are here"));
+    EXPECT_THAT(NoticeSubjects(Bob), testing::ElementsAre("Clan wars are here"));
+    const auto notices = Client->Ask(Message::GetInAppNotificationsAsync, Ann.Login(), 0, 10).Require().Notifications;
+    EXPECT_EQ(notices.at(0).DataObject()["Url"], "https://blog.example.org/season-two");
+    EXPECT_EQ(notices.at(1).DataObject()["Body"], "Join a clan and fight for its timeslots.");
+
+    // Nothing is left of a notice refused.
+    for (const std::vector<std::string>& refused : std::vector<std::vector<std::string>>{
+             {"--tell-new-features", " ", "text"},
+             {"--tell-new-features", "Subject", std::string(2001, 'a')},
+             {"--tell-blog-post", "Title", "javascript:alert(1)"},
+             {"--tell-blog-post", "Title", "//elsewhere.example.org/post"},
+             {"--tell-blog-post", "Title", "/Forum and more"},
+         }) {
+        EXPECT_NE(Run(refused).Status, 0) << refused[2];
+    }
+    EXPECT_THAT(NoticeSubjects(Ann), testing::SizeIs(2));
 }
 
 TEST_F(Operator, RemovesAPostLeavingItsPlaceInTheThread) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/foundation/core/random.hpp"
 #include "shared/foundation/core/random_lcg.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/protocol/requests/clan_requests.hpp"
@@ -207,6 +208,15 @@ TEST(RandomLCG, KeepsTheSequenceOfTheChallenges) {
         EXPECT_EQ(random.Next(10), expected);
     }
     EXPECT_EQ(RandomLCG(-10).NextDouble(), -0.72);
+}
+
+TEST(RandomLCG, DrivesTheDrawsOfAGeneratorMadeFromIt) {
+    Rng random(RandomLCG(1234567));
+    EXPECT_EQ(random.NextDouble(), 0.16);
+    EXPECT_EQ(random.Next(10), 4);
+    const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    EXPECT_EQ(RandomUtility::Random(names, random), "f") << "0.52 of ten names";
+    EXPECT_DOUBLE_EQ(RandomUtility::BellRandom(0, 1, random), (0.4 + 0.08) / 2);
 }
 
 }  // namespace

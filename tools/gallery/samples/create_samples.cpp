@@ -12,6 +12,7 @@
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/scroll_view.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/cards/card_type.hpp"
 #include "shared/model/game/game_color.hpp"
@@ -317,8 +318,11 @@ const Sample kBonusValues("create/bonus-values", [](Driver& ui) {
     ui.Hover("Bonus_" + std::to_string((*Values(map->Bonuses).begin()).ID.GetValue()));
 });
 
+/// With wastelands unlocked and a help wiki set, so that every control shows its help page.
 const Sample kDistributionPage("create/distribution-page", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7).Flags.Enable(PlayerFlags::CanUseWastelands);
+    ZkUtility::SetWikiRoot("https://wiki.play.example.org/");
     test::InstallPackagedMaps();
     OpenCreateGame(ui, client, CreateMode::CustomSinglePlayerGame, nullptr);
     client.Click(client.Shown<CreateGame>().ChangeInitialDistributionBtn);

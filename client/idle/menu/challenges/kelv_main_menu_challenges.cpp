@@ -10,6 +10,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
+#include "shared/foundation/core/random_lcg.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
@@ -143,8 +144,9 @@ void KelvMainMenuChallengesRow::PlayClicked() {
         _stack, info.MapID,
         [stack = _stack, level, opponents = std::move(opponents),
          id = _level.ID](std::shared_ptr<const MapDetails> map) {
-            std::shared_ptr<KelvSession> session = KelvSession::Start(SignIn::PlayerIDOrNull(), level, std::move(map),
-                                                                      KelvPlayerVM::Current(), Rng(Seed), opponents);
+            std::shared_ptr<KelvSession> session =
+                KelvSession::Start(SignIn::PlayerIDOrNull(), level, std::move(map), KelvPlayerVM::Current(),
+                                   Rng(RandomLCG(Seed)), opponents);
             session->ChallengeLevelID = id;
             PushOnto(stack, std::make_shared<KelvSessionSceneInfo>(stack, std::move(session), std::nullopt));
         });

@@ -159,14 +159,14 @@ const std::vector<ControlRow>& ControlRows() {
             return control.Owner();
         }),
         ControlFor<WastelandSettingVM>([](const ControlContext& at, WastelandSettingVM& vm) -> Object& {
-            auto& control = Make<WastelandSetting>(at.Container);
+            auto& control = Make<WastelandSetting>(at.Container, at.Stack);
             vm.InitVMI([&control] { return control.GetNumWastelands(); },
                        [&control] { return control.GetWastelandSize(); },
                        [&control](int number, int size) { control.SetNumAndSize(number, size); });
             return control.Owner();
         }),
         ControlFor<DistributionSettingVM>([](const ControlContext& at, DistributionSettingVM& vm) -> Object& {
-            auto& control = Make<DistributionSetting>(at.Container);
+            auto& control = Make<DistributionSetting>(at.Container, at.Stack);
             vm.InitVMI(
                 [&control] { return control.GetState(); },
                 [&control](DistributionIDType chosen, const DistributionSettingVM::Choices& choices,

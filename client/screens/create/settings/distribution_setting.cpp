@@ -34,12 +34,14 @@ constexpr std::array kFogLevelsInOrder = {GameFogLevel::NoFog,       GameFogLeve
 }  // namespace
 
 void DistributionSetting::Build() {
-    Content(Column(Subheading("Distribution mode"), RadioGroup().As(RadioButtonsContainer),
+    Content(Column(Row(Subheading("Distribution mode").Grow(), WikiButton()).Gap(Theme::kItemGap),
+                   RadioGroup().As(RadioButtonsContainer),
                    Picture(DistributionImage)
                        .Aspect(Theme::kThumbnailAspect)
                        .MaxWidth(kDistributionPictureWidth)
                        .Named("DistributionImage"))
                 .Gap(Theme::kItemGap));
+    WireWikiButton();
 }
 
 void DistributionSetting::ShowPicture(DistributionIDType mode) {
@@ -160,7 +162,9 @@ void WastelandSetting::Build() {
                        Row(SliderBar(slider, min, max, min).Grow(), NumberField(box)).Gap(Theme::kItemGap));
     };
     Content(
-        Column(CheckBox(Check, "Add wastelands", "Neutral territories with many armies, placed at random"),
+        Column(Row(CheckBox(Check, "Add wastelands", "Neutral territories with many armies, placed at random").Grow(),
+                   WikiButton())
+                   .Gap(Theme::kItemGap),
                SlidingPanel(Slide, Column(row("Number of wastelands", WastelandCountSlider, WastelandCountBox, 1, 20),
                                           row("Armies on each", WastelandSizeSlider, WastelandSizeBox, 1, 200))
                                        .Gap(Theme::kItemGap)
@@ -168,6 +172,7 @@ void WastelandSetting::Build() {
             .Gap(Theme::kItemGap));
     Utility::LinkSliderAndTextBox(*WastelandCountSlider, *WastelandCountBox);
     Utility::LinkSliderAndTextBox(*WastelandSizeSlider, *WastelandSizeBox);
+    WireWikiButton();
     Check->ValueChanged.Add([this](bool on) { Slide->ExpandOrCollapse(on); });
 }
 

@@ -13,9 +13,11 @@
 namespace quorvel {
 
 /// Which territories are handed out at the start: the map's own modes and the ones every map has.
-class DistributionSetting final : public engine::View {
+class DistributionSetting final : public SettingControl {
 public:
     using Choices = std::vector<std::pair<DistributionIDType, std::string>>;
+
+    explicit DistributionSetting(StackRef stack) : SettingControl(std::move(stack), "Initial Territory Distribution") {}
 
     engine::ObjectRef RadioButtonsContainer;
     std::vector<engine::ToggleRef> Buttons;
@@ -68,10 +70,12 @@ private:
 class PanelSlideAnimation;
 
 /// Neutral territories with many armies, scattered at the start.
-class WastelandSetting final : public engine::View {
+class WastelandSetting final : public SettingControl {
 public:
     static constexpr int kDefaultNumber = 5;
     static constexpr int kDefaultSize = 100;
+
+    explicit WastelandSetting(StackRef stack) : SettingControl(std::move(stack), "Wastelands") {}
 
     engine::ToggleRef Check;
     engine::Handle<PanelSlideAnimation> Slide;

@@ -33,6 +33,7 @@
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/settings/coins.hpp"
@@ -264,6 +265,35 @@ TEST_F(CustomGame, TheDistributionPageShowsWhereTheChosenModeHandsOutTerritories
         EXPECT_NE(chosen, screen.BuildingSettings->DistributionModeID);
         Click(page.SubmitBtn);
         EXPECT_EQ(screen.BuildingSettings->DistributionModeID, chosen);
+        screen.Close();
+        Settle();
+    }
+}
+
+TEST_F(CustomGame, EachControlOfTheDistributionPageLeadsToItsOwnHelpPage) {
+    ZkUtility::SetWikiRoot("https://wiki.play.example/");
+    SignInAs(7).Flags.Enable(PlayerFlags::CanUseWastelands);
+    for (const auto& size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(size);
+        CreateGame& screen = OpenCustomGame();
+        Click(screen.ChangeInitialDistributionBtn);
+        Settle();
+        auto& page = *Showing<CustomizeSettingsScene>();
+        auto& modes = *page.Owner().GetAllInChildren<DistributionSetting>().front();
+        auto& wastelands = *page.Owner().GetAllInChildren<WastelandSetting>().front();
+        auto& scenario = *page.Owner().GetAllInChildren<CustomScenarioSetting>().front();
+        OpenedUrls.clear();
+        for (const engine::ButtonRef& help :
+             {modes.WikiBtn, wastelands.WikiBtn, scenario.NormalWikiBtn, scenario.WikiBtn}) {
+            ASSERT_TRUE(help->Owner().IsActiveInHierarchy()) << size.Size.x;
+            Click(help);
+        }
+        EXPECT_THAT(OpenedUrls, testing::ElementsAre("https://wiki.play.example/Initial_Territory_Distribution",
+                                                     "https://wiki.play.example/Wastelands",
+                                                     "https://wiki.play.example/Normal_Distribution",
+                                                     "https://wiki.play.example/Custom_Scenario"))
+            << size.Size.x;
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << size.Size.x;
         screen.Close();
         Settle();
     }

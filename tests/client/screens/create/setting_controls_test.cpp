@@ -93,7 +93,7 @@ TEST_F(SettingControls, OnlyASettingWithAPageHasAWikiButton) {
 }
 
 TEST_F(SettingControls, WastelandsSwitchedOffKeepTheSizeTheyWereGiven) {
-    auto& control = Ui.Show<WastelandSetting>();
+    auto& control = Make<WastelandSetting>();
     control.SetNumAndSize(0, 50);
     EXPECT_EQ(control.GetNumWastelands(), 0);
     EXPECT_EQ(control.GetWastelandSize(), 50) << "an untouched page must not write the default or 0 back";

@@ -112,7 +112,7 @@ TEST_F(Caches, AllWhoWaitForAMapShareOneDownloadEvenIfOneThrows) {
     EXPECT_THROW(Server.Take(Message::GetMapDetailsAsync).Answer(MakeMap(MapState::Public)), std::logic_error);
 
     GetMap();
-    MapDetailsCacheManager::ClearAllMemoryCache();
+    MapDetailsCacheManager::ClearCache(kMap, true);
     GetMap();
     EXPECT_THAT(Got, ElementsAre("1", "1", "1", "1"));
     EXPECT_THAT(Server.Pending(), IsEmpty());

@@ -6,6 +6,7 @@
 #include "shared/model/game/player_info2.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/tournaments/tournament.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel {
@@ -215,6 +216,17 @@ TEST_F(SettingRows, EachOptionHighlightsItsRowJustPastItsLimit) {
         EXPECT_EQ(option.GetValue(player), std::nullopt);
         EXPECT_THAT(Highlighted(player), IsEmpty());
     }
+}
+
+TEST_F(SettingRows, AnErrorReportNamesTheHighlightTestThatRanLast) {
+    Player player = Player::Create(Pid(1), {}, "Ann");
+    GameSettingInfo::HighlightIndex().at("luckgt").SetValue(player, "29");
+    Settings.LuckModifier = 0.3;
+    ErrorHandlerVM::SetMarker1("before");
+    const auto& luck = *std::ranges::find(GameSettingInfo::All(), std::string_view("Luck Modifier"),
+                                          &GameSettingInfo::SettingsPanelDescription);
+    EXPECT_TRUE(luck.IsHighlighted(player, Data));
+    EXPECT_EQ(ErrorHandlerVM::Marker1(), "IsHighlighted.ID=luckgt");
 }
 
 TEST(HighlightOptions, TheVacationChoiceMustBeTrueOrFalse) {

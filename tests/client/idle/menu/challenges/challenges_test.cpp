@@ -1,3 +1,6 @@
+#include <cmath>
+#include <set>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -76,6 +79,15 @@ TEST_F(IdleChallenges, PlayStartsTheChallengeAgainstTheComputerWithoutASlot) {
         EXPECT_FALSE(scene.PersistInIndex) << "a challenge has no slot on the device";
         EXPECT_GT(scene.Session->Players.size(), 1u) << "it is played against the computer";
         EXPECT_EQ(scene.Session->LevelID, KelvChallengeLevel::All()[0].LevelID);
+        // The challenges' generator steps through the 25 multiples of 0.04 below 1 before it repeats, wherever the
+        // session has got to in it.
+        std::set<long> steps;
+        for (int draw = 0; draw < 25; ++draw) {
+            const double value = scene.Session->Random().NextDouble();
+            EXPECT_DOUBLE_EQ(value * 25, std::round(value * 25)) << value;
+            steps.insert(std::lround(value * 25));
+        }
+        EXPECT_EQ(steps.size(), 25u);
         Press(KeyCode::Escape);
         Ui.WaitUntil([&] { return Showing<KelvSessionScene>() == nullptr; });
         Settle();
