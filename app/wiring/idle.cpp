@@ -98,6 +98,8 @@ void WireIdle() {
     };
     // Coins spent are part of what the Idle mode saves.
     SignInUtility::Installed().CoinsChanged.Add([] { KelvPersistence::MarkDirty("PurchasedCoins"); });
+    // The upload state is read from the signed-in player's bucket, so another player reads it afresh.
+    SignInUtility::Installed().PlayerChanged.Add(KelvPersistence::Reset);
     // The wheel of coins does not break into the Idle mode.
     CoinWheelDialog::Installed().KelvInStack = [](StackRef stack) {
         const SceneStack& found = StackOf(stack);

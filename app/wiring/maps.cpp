@@ -4,6 +4,7 @@
 
 #include "app/wiring/wiring.hpp"
 #include "client/map/authoring/map_tessellation_cache.hpp"
+#include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
@@ -38,7 +39,7 @@ void CollectMapsOnShow(HashSet<MapIDType>& maps) {
     }
 }
 
-/// Pictures drawn with the old edges would stay in use until their territories change.
+/// Pictures drawn with the old edges would stay in use until their territories change, the inspector's among them.
 void RedrawSnapshotsOfMapsOnShow() {
     for (engine::Object* root : engine::Stage::Current().Roots()) {
         for (MapRenderRoot* view : root->GetAllInChildren<MapRenderRoot>()) {
@@ -47,6 +48,7 @@ void RedrawSnapshotsOfMapsOnShow() {
             }
         }
     }
+    MapInspectorManager::DeselectEvery();
 }
 
 /// A number typed after the word, when it is one; else the value stays.
@@ -66,6 +68,7 @@ void WireMaps() {
                               .MakeBuiltInVision = MakeBuiltInVision,
                               .MakeOnDevice = MapTessellationCache::MakeForPlay});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
+    Shell().MapShown.Add([](MapIDType shown) { CleanMemory::CleanMaps({shown}); });
     DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
     DebugMenu::Installed().SetSnapshotsDebug = [](bool keep) { Snapshots::Debug() = keep; };
     DebugMenu::Installed().FirstTestClicked.Add([](StackRef) {

@@ -34,6 +34,8 @@ GameRoot::Hooks& GameRoot::Installed() {
 }
 
 std::shared_ptr<GameRoot> GameRoot::Create(StackRef stack, std::shared_ptr<ServerGameSP> game) {
+    const std::optional<TemplateIDType> level = game->Settings().TemplateIDUsed;
+    LoggingVM::Log("VMManager", "LoadSPEGame {}", level ? level->ToString() : "");
     auto root = std::make_shared<GameRoot>(std::move(stack));
     root->GameID = game->Game.ID;
     root->SinglePlayerGameOpt = std::move(game);

@@ -1192,6 +1192,21 @@ void Live::KeepTheRightColumnClearOfTheFoot() {
     }
 }
 
+void Live::KeepTheBalloonsClearOfTheChat() {
+    if (!BuildingTurnCurrentStatus) {
+        return;
+    }
+    // The bars' buttons stand on the status panel's top edge, and their balloons over it: once the drawer reaches
+    // that edge it would cover them.
+    bool over = false;
+    if (ChatDrawer->IsShown() && CurrentStatus->Owner().IsActiveInHierarchy()) {
+        const Rect drawer = ChatDrawer->Owner().RectTransform().ScreenRect();
+        const Rect status = CurrentStatus->Owner().RectTransform().ScreenRect();
+        over = drawer.X < status.XMax() && drawer.XMax() > status.X && drawer.YMax() > status.YMax() - 1;
+    }
+    BuildingTurnCurrentStatus->SetChatOverBar(over);
+}
+
 void Live::LateUpdate() {
     if (_initialZoomWaitsForBalloons && _vm && !_vm->BalloonsActive()) {
         _initialZoomWaitsForBalloons = false;
@@ -1209,6 +1224,7 @@ void Live::LateUpdate() {
     }
     // The open chat drawer covers the bottom of the map, and the camera keeps clear of it as it slides.
     reserved.Bottom = std::max(reserved.Bottom, ChatDrawer->CoveredPixels());
+    KeepTheBalloonsClearOfTheChat();
     reserved.Right = RightColumn->ReservedRightSpace();
     // The zoom buttons stay above the panels along the bottom.
     if (MagnifyingButtonsContainer) {

@@ -222,6 +222,8 @@ private:
     void LateUpdate() override;
     /// Ends the right column above the status panel and the cards where they reach beneath it.
     void KeepTheRightColumnClearOfTheFoot();
+    /// The open chat drawer holds the turn bar's balloons back while it covers the bar's buttons.
+    void KeepTheBalloonsClearOfTheChat();
     void OnDestroy() override;
 
     LiveOptions _options;

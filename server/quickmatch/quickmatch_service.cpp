@@ -529,7 +529,12 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
             _db.Execute("INSERT INTO quickmatch_games (game, template, real_time) VALUES (?, ?, ?)",
                         {Id(game.Game.ID), Id(pool.ID), std::int64_t{realTime ? 1 : 0}});
             _db.Execute("RELEASE quickmatch_game");
-            _after.push_back([&core = _core, id = game.Game.ID] { PushGameChanged(core, id, false, true); });
+            // Nobody follows the new game's own channel yet: each player's list hears of it, and a player who waits
+            // for the match is taken into it at once.
+            _after.push_back([&core = _core, id = game.Game.ID, players] {
+                PushGameChanged(core, id, false, true);
+                PushToTheirLists(core, id, players);
+            });
             return game.Game.ID;
         } catch (...) {
             _db.Execute("ROLLBACK TO quickmatch_game");

@@ -5,9 +5,11 @@
 
 #include "client/live/dialogs/order_entry.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/live/map/live_inspector.hpp"
 #include "client/live/map/live_map.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
@@ -269,6 +271,10 @@ TEST_F(TheCampaign, NewEdgesChosenInTheDebugMenuRedrawTheMapsPictures) {
     Snapshots& pictures = Screen().Map().RenderRootOpt()->Snapshots();
     pictures.GetFromTerritory(Keys(Standing().Territories).front());
     ASSERT_GT(pictures.TextureCount(), 0);
+    ASSERT_NE(Screen().Inspector(), nullptr);
+    Screen().Inspector()->InspectTerritory(Keys(Standing().Territories).front());
+    Settle();
+    ASSERT_TRUE(Screen().Inspector()->Manager().IsOpen());
 
     const int samples = Graphics::AntiAliasing();
     const int wanted = samples == 2 ? 4 : 2;
@@ -277,6 +283,8 @@ TEST_F(TheCampaign, NewEdgesChosenInTheDebugMenuRedrawTheMapsPictures) {
     Click(fmt::format("AA: {}x", wanted));
     EXPECT_EQ(Graphics::AntiAliasing(), wanted);
     EXPECT_EQ(pictures.TextureCount(), 0);
+    EXPECT_FALSE(Screen().Inspector()->Manager().IsOpen())
+        << "its pictures of the neighbours were drawn with the old edges";
     Graphics::SetAntiAliasing(samples);
 }
 
@@ -297,10 +305,18 @@ TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {
         levels.push_back(station->LevelID());
     }
     ASSERT_EQ(levels.size(), 36u);
+    std::optional<MapIDType> previousMap;
+    int mapsLetGo = 0;
     for (const TemplateIDType level : levels) {
         SCOPED_TRACE(fmt::format("level {}", level.GetValue()));
         Click(Station(level));
         WaitForTheLevel();
+        if (previousMap && *previousMap != Map().ID) {
+            EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::Not(testing::Contains(*previousMap)))
+                << "a map that no view shows is let go once another has loaded";
+            ++mapsLetGo;
+        }
+        previousMap = Map().ID;
         EXPECT_EQ(VM().Links.Settings->TemplateIDUsed, level);
         EXPECT_FALSE(Standing().Territories.empty());
         EXPECT_TRUE(Screen().Map().ScreenPointOf(Keys(Standing().Territories).front()).has_value())
@@ -308,6 +324,7 @@ TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {
         EXPECT_EQ(AlertText(), std::nullopt);
         Quit();
     }
+    EXPECT_GT(mapsLetGo, 0);
 }
 
 TEST_F(TheCampaign, DoesNotAskForARatingWhileTheTurnIsStillBeingPlayed) {

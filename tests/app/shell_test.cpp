@@ -261,6 +261,20 @@ TEST_F(TheGame, SavesTheIdleModeAgainOnceCoinsAreSpent) {
     EXPECT_TRUE(KelvPersistence::IsDirty());
 }
 
+TEST_F(TheGame, ReadsTheIdleModesUnsentChangesFromEachPlayerThatSignsIn) {
+    const auto signInAs = [](int id) {
+        SignIn::DoSignIn(Player::Create(PlayerIDType(id), std::nullopt, "Ada"),
+                         EncodedAuth("ada@example.com", "s3cret"));
+        SignInUtility::PostAutoSignInOrSignInChanged();
+    };
+    signInAs(7);
+    KelvPersistence::SetIsDirty(true);
+    signInAs(8);
+    EXPECT_FALSE(KelvPersistence::IsDirty()) << "the first player's unsent changes are not the second's";
+    signInAs(7);
+    EXPECT_TRUE(KelvPersistence::IsDirty());
+}
+
 TEST_F(TheGame, CountsAButtonHeldDownAsActivity) {
     Ui.Pointer(PointerPhase::Down, {640, 400});
     Skip(TimeSpan::FromSeconds(60));

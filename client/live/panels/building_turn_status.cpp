@@ -109,6 +109,11 @@ void BuildingTurnCurrentStatus::NotifyOrdersChanged() {
     RefreshCommitButton();
 }
 
+void BuildingTurnCurrentStatus::SetChatOverBar(bool over) {
+    PickingContainer->SetChatOverBar(over);
+    PlayingContainer->SetChatOverBar(over);
+}
+
 void BuildingTurnCurrentStatus::LateUpdate() {
     Breadcrumb::Set("BuildingTurnCurrentStatus.Update");
     PickingContainer->PositionBalloons();

@@ -65,10 +65,17 @@ void PickingCurrentStatus::RefreshBalloons() {
     if (!InspectBalloon || !PicksBalloon) {
         return;
     }
-    const bool building = _vm && _vm->IsIn(LiveStateKind::BuildingTurn);
+    const bool building = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !_chatOverBar;
     InspectBalloon->StartOrClose(building && _currentPhase == PickingPhase::Inspecting);
     PicksBalloon->StartOrClose(building && _currentPhase == PickingPhase::Picking);
     PositionBalloons();
+}
+
+void PickingCurrentStatus::SetChatOverBar(bool over) {
+    if (over != _chatOverBar) {
+        _chatOverBar = over;
+        RefreshBalloons();
+    }
 }
 
 void PickingCurrentStatus::Deactivated() {

@@ -61,12 +61,15 @@ public:
 
     /// Keeps the balloons on the picking button; each frame, through the panel.
     void PositionBalloons();
+    /// The open chat drawer has come up over the bar's buttons: the balloons wait beneath it until it goes down.
+    void SetChatOverBar(bool over);
 
 private:
     void Build() override;
 
     LifetimePtr<LiveVM> _vm;
     PickingPhase _currentPhase = PickingPhase::Picking;
+    bool _chatOverBar = false;
     PhaseGlows _glows;
     TweenRunnerZk _commitBounce;
 };

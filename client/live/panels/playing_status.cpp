@@ -185,13 +185,20 @@ void PlayingCurrentStatus::SetColumnOverMap(bool over) {
     }
 }
 
+void PlayingCurrentStatus::SetChatOverBar(bool over) {
+    if (over != _chatOverBar) {
+        _chatOverBar = over;
+        RefreshBalloons();
+    }
+}
+
 void PlayingCurrentStatus::SetBalloonsAsIfPhase(TakingTurnPhase phase) {
     // Confirming while armies are left to place is still about deploying them.
     if (phase == TakingTurnPhase::Confirmation && !FullyDeployed()) {
         phase = TakingTurnPhase::Deploying;
     }
     const bool allowed = _vm && _vm->IsIn(LiveStateKind::BuildingTurn) && !Commerce->IsBuildingCities() &&
-                         _balloonHolds == 0 && !_columnOverMap;
+                         _balloonHolds == 0 && !_columnOverMap && !_chatOverBar;
     const Player* player = SignIn::CurrentPlayerOpt();
     const bool experienced = player && player->Level >= 6;
     Move(InspectBalloon, allowed && phase == TakingTurnPhase::Inspecting);

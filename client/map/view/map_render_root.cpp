@@ -13,6 +13,7 @@
 #include "client/map/view/territory_glow.hpp"
 #include "client/map/vision/format/vantor_custom_vision.hpp"
 #include "client/platform/application/device.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/utility/shapes.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/math/geometry.hpp"
@@ -109,6 +110,7 @@ void MapRenderRoot::LoadComplete() {
         *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
         _bonusLinkCharWidthModifier, _fitTerritoryNumbers);
     _overlays = Object::Create("Overlays", _rootContainer.Get());
+    Shell().MapShown.Raise(_vm->MapData().ID);
 }
 
 void MapRenderRoot::Prepare3dView() {

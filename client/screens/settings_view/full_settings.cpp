@@ -11,6 +11,7 @@
 #include "client/screens/common/map_thumbnail.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"
+#include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/mods/lua_script_host.hpp"
 #include "client/ui/mods/mod_ui.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -157,7 +158,7 @@ const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
              if (text != "None") {
                  ActionButton("View", [stack = at.Stack,
                                        prerequisites = GameSettingInfo::OpenSeatPrerequisiteText(at.Data)] {
-                     AlertVM::DoPopup(stack, prerequisites);
+                     ScrollableTextDialog::Init(stack, prerequisites);
                  }).AddTo(block.Get());
              }
              block.AddTo(at.Row);

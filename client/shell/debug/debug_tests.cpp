@@ -1,5 +1,7 @@
 #include "client/shell/debug/debug_tests.hpp"
 
+#include <ctime>
+
 #include <nlohmann/json.hpp>
 
 #include "client/platform/account/client_side_achievement_vm.hpp"
@@ -34,6 +36,7 @@
 #include "shared/foundation/numbers/rounding.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/time_text.hpp"
+#include "shared/foundation/time/time_zone.hpp"
 #include "shared/foundation/web/links.hpp"
 #include "shared/protocol/messaging/client_platform.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
@@ -207,6 +210,9 @@ constexpr Test kFirst[] = {
     {"gc", [](const Call&) { GiveBackFreedMemory(); }},
     {"tz",
      [](const Call&) {
+         // The zone is read again, as after the device's zone was changed in its settings.
+         tzset();
+         TimeZoneChanged();
          Log("DebugMenu", "TZ: Now={} UtcNow={}", ToString(TimeZk::Now()), ToString(TimeZk::UtcNow()));
      }},
     {"ach1", [](const Call&) { ClientSideAchievementVM::Award(AchievementEnum::KelvConquerTerritory10M); }},

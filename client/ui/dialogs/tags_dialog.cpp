@@ -81,7 +81,7 @@ void TagsDialog::AddTags(StackRef stack, Object& container, Object& genericConta
     ButtonRef edit;
     // What the player changes is their own vote, not the item: a pencil beside "Tags", in a tag's colour, read to a
     // newcomer as an edit of the map or mod itself.
-    SecondaryButton(edit, "Vote on tags").Small().WithIcon("edit").Named("EditBtn").AddTo(container);
+    SecondaryButton(edit, "Vote on tags").Small().WithIcon("how_to_vote").Named("EditBtn").AddTo(container);
     edit->Clicked.Add(
         [stack, generic = Handle<Object>(genericContainer), tags, tagEntityID, editInstructions, refresh] {
             if (Object* parent = generic.Get()) {

@@ -1,16 +1,20 @@
 #include <algorithm>
 #include <thread>
 
+#include <fmt/ranges.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/options.hpp"
 #include "client/chat/messages/chat_message.hpp"
 #include "client/chat/panel/chat_tab.hpp"
+#include "client/live/chat/live_chat.hpp"
 #include "client/live/game_root.hpp"
+#include "client/live/live_screen.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
+#include "client/screens/create/players/manage_players_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
@@ -22,6 +26,8 @@
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
 #include "client/screens/notifications/in_app_notifications_scene.hpp"
+#include "client/shell/links/parse_url.hpp"
+#include "client/ui/dialogs/go_to_dialog.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -38,7 +44,10 @@
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
+#include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -61,6 +70,10 @@ struct OnlineGames : test::OnlineFixture {
                          std::optional<std::string>(), std::optional<Bytes>())
                     .Value;
     }
+
+    void FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen);
+    void InvitesAFriendByAddress(bool friendHasAnAccount);
+    void ReadsTheChatAndHerListCallsNothingUnread(const engine::ScreenInfo& screen);
 };
 
 TEST_F(OnlineGames, TheGameScreensTalkToTheRealServerByClicks) {
@@ -204,6 +217,92 @@ TEST_F(OnlineGames, AnInviteeWhoJoinsTakesHisSeatInTheHostsOpenListOfGames) {
     Look("my-games-invitee-joined");
 }
 
+// A friend is invited by her address from the create form. She signs up with it on her phone, or signs in there with
+// the account that she already had under it, finds the game among hers and joins, which starts it; the host, back on
+// her desktop, sees her in her seat by name, not an empty one.
+void OnlineGames::InvitesAFriendByAddress(bool friendHasAnAccount) {
+    const std::string name = "Ada asks Dora by mail";
+    if (friendHasAnAccount) {
+        Start();
+        OnlineFixture::SignUp("Dora", "dora@lobby.example", "Lobby-Password-4471");
+    }
+    Start();
+    SignUp("Ada");
+    Click("Multi-player");
+    Click("Create game");
+    Game().Fill(Game().Shown<CreateGame>().GameNameBox, name);
+    Click(Game().Shown<CreateGame>().ChangePlayersBtn);
+    ManagePlayersScene& players = Game().Shown<ManagePlayersScene>();
+    Click(players.Tabs->Tab(4));
+    Game().Fill(players.EmailBox, "dora@lobby.example");
+    Click(players.EmailBtn);
+    // The address goes straight into the game, beside the host, whole, for her to check what she typed.
+    EXPECT_TRUE(Game().Ui.HasTextContaining("2 Players in Game"));
+    EXPECT_THAT(Game().Ui.Texts(), testing::Contains("dora@lobby.example"));
+    Look("create-players-invited-by-email");
+    Click(players.OkayBtn);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("dora@")) << fmt::format("{}", fmt::join(Game().Ui.Texts(), " | "));
+    Click(Game().Shown<CreateGame>().CreateGameBtn);
+    AgreeToTheRules();
+    ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+
+    // Dora signs up or in on her phone with the address that was invited: the game waits for her among her games.
+    Screen = test::kPhoneScreen;
+    Start();
+    if (friendHasAnAccount) {
+        SignInWithEmail("dora@lobby.example", "Lobby-Password-4471");
+    } else {
+        OnlineFixture::SignUp("Dora", "dora@lobby.example", "Lobby-Password-4471");
+    }
+    Click("Multi-player");
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
+    Look("my-games-invited-by-email");
+    Click(name);
+    Game().Ui.WaitUntil([this] { return Game().Showing<Lobby>() != nullptr; }, TimeSpan::FromSeconds(20));
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("This game is waiting for you to join or decline."));
+    Click(Game().Shown<Lobby>().JoinBtn);
+    // Her seat was the last one waited for: the game begins, with her in it under her name.
+    AgreeToTheRules();
+    test::LevelPlayer& dora = EnterTheGame();
+    EXPECT_EQ(dora.VM().Links.RequireUs().State, GamePlayerState::Playing);
+    EXPECT_TRUE(Game().Ui.HasTextContaining("* Ada"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("* Dora"));
+    Look("game-joined-by-email");
+    LeaveTheGame();
+
+    // Ada comes back on her desktop: her list shows Dora by name in her seat, with nobody waited for.
+    Screen = test::kDesktopScreen;
+    Start();
+    SignInWithEmail("ada@lobby.example", "Lobby-Password-4471");
+    Click("Multi-player");
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
+    Await();
+    std::vector<std::string> hints;
+    for (const MyGamesGame* row : Game().Shown<MainMenuScene>().Owner().GetAllInChildren<MyGamesGame>()) {
+        for (const TooltipTrigger* trigger : row->BoxesContainer->GetAllInChildren<TooltipTrigger>()) {
+            hints.push_back(trigger->Text);
+        }
+    }
+    EXPECT_THAT(hints, testing::UnorderedElementsAre("Ada: Waiting on this player to commit orders",
+                                                     "Dora: Waiting on this player to commit orders"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Waiting for join."));
+    Look("my-games-email-invitee-joined");
+    Click(name);
+    EnterTheGame();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("* Dora"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("dora@"));
+    LeaveTheGame();
+}
+
+TEST_F(OnlineGames, AFriendInvitedByEmailSignsUpJoinsAndTakesHerSeatInTheHostsList) {
+    InvitesAFriendByAddress(false);
+}
+
+TEST_F(OnlineGames, AFriendInvitedByTheAddressOfHerAccountSignsInJoinsAndTakesHerSeatInTheHostsList) {
+    InvitesAFriendByAddress(true);
+}
+
 // Two players who write in the lobby's chat at the same moment both see both lines.
 TEST_F(OnlineGames, LinesWrittenTogetherInTheLobbyBothShow) {
     Start();
@@ -334,6 +433,116 @@ TEST_F(OnlineGames, OneWhoHasLeftTheLobbyReadsItsChatButHasNoBoxToWriteIn) {
                         TimeSpan::FromSeconds(20));
     EXPECT_FALSE(Game().Shown<ChatTab>().SendChatContainer->IsActiveInHierarchy());
     EXPECT_EQ(Game().AlertText(), std::nullopt);
+}
+
+// Brannoc and Cassia play a game of their own; Ada follows its link, pasted into the desktop's Go to box or tapped on
+// her phone. She is told that only its players open it while it is under way, not the refusal's name.
+void OnlineGames::FollowsTheLinkOfAPrivateGame(const engine::ScreenInfo& screen) {
+    Screen = screen;
+    Start();
+    SignUp("Ada");
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn his = SignUpBrannoc(brannoc);
+    const Auth brannocs = EncodedAuth("brannoc@lobby.example", his.AuthToken);
+    const SignUpReturn hers =
+        *brannoc
+             .Ask(Message::SignUpAsync, std::string("cassia@lobby.example"), std::optional<std::string>(),
+                  std::string("Cassia"), GameColor{7}, std::string("Lobby-Password-4471"), std::optional<std::string>(),
+                  Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Brannoc and Cassia alone";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", his.PlayerInstance->ID)},
+                                            {.InviteString = fmt::format("{}", hers.PlayerInstance->ID)}};
+    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+    ASSERT_FALSE(brannoc
+                     .Ask(Message::AcceptGameAsync, Auth(EncodedAuth("cassia@lobby.example", hers.AuthToken)), game,
+                          std::optional<GameColor>(), false)
+                     .Error);
+
+    const std::string link = fmt::format("{}MultiPlayer?GameID={}", ConfigurationVM::Settings().HttpRoot, game);
+    if (screen.Size.x > test::kPhoneScreen.Size.x) {
+        Game().Press(engine::KeyCode::G, {.Control = true});
+        Game().Fill(Game().Shown<GoToDialog>().InputField, link);
+        Click(Game().Shown<GoToDialog>().SubmitBtn);
+    } else {
+        SendrakSceneController::OnDeepLink(link);
+    }
+    Game().Ui.WaitUntil([&] { return Game().AlertText().has_value(); }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().AlertText(), "Only the players of this game can open it while it is under way.");
+    Look("private-game-link");
+    Click("Okay");
+    EXPECT_EQ(Game().Showing<Live>(), nullptr);
+}
+
+TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensIt) {
+    FollowsTheLinkOfAPrivateGame(test::kDesktopScreen);
+}
+
+TEST_F(OnlineGames, TheLinkOfAPrivateGameUnderWaySaysWhoOpensItOnAPhone) {
+    FollowsTheLinkOfAPrivateGame(test::kPhoneScreen);
+}
+
+// Brannoc writes in their game while Ada is away: her list says so. She opens the game and its chat, reads his line
+// and one more that comes while it is open, and goes back: her list no longer calls anything unread, on her desktop
+// or her phone.
+void OnlineGames::ReadsTheChatAndHerListCallsNothingUnread(const engine::ScreenInfo& screen) {
+    Screen = screen;
+    Start();
+    SignUp("Ada");
+    test::PostClient brannoc(Server->Port());
+    const SignUpReturn made = SignUpBrannoc(brannoc);
+    const Auth brannocs = EncodedAuth("brannoc@lobby.example", made.AuthToken);
+    GameStartSettings settings = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template(), true);
+    settings.Name = "Ada and Brannoc write";
+    const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", made.PlayerInstance->ID)},
+                                            {.InviteString = fmt::format("{}", SignIn::CurrentPlayer().ID)}};
+    const GameIDType game = brannoc.Ask(Message::CreateGameAsync, brannocs, invites, 0, settings).Require().GameID;
+    ASSERT_FALSE(Ask(Message::AcceptGameAsync, SignIn::AuthOpt(), game, std::optional<GameColor>(), false).Error);
+    ASSERT_FALSE(brannoc
+                     .Ask(Message::SendChatAsync, brannocs, game, std::string("Your move, Ada"), NoTeam,
+                          std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                          std::optional<Message::PrivateChatViews>())
+                     .Error);
+    const std::string unread = "Unread public chat messages.";
+    const auto listed = [&](const std::string& text) {
+        Click("Multi-player");
+        Click(Game().Shown<MainMenuScene>().Owner().RequireInChildren<MultiPlayerTab>().RefreshBtn);
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(settings.Name); }, TimeSpan::FromSeconds(20));
+        Await();
+        return Game().Ui.HasTextContaining(text);
+    };
+    EXPECT_TRUE(listed(unread));
+    Look("my-games-unread-chat");
+
+    Click(settings.Name);
+    EnterTheGame();
+    Live& live = Game().Shown<Live>();
+    EXPECT_TRUE(live.ChatDrawer->ChatHighlightNumberContainer->IsActiveSelf());
+    Click(live.ChatDrawer->CollapseButton);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Your move, Ada"); }, TimeSpan::FromSeconds(20));
+    // A second line comes while the chat is open, and is read as it arrives.
+    ASSERT_FALSE(brannoc
+                     .Ask(Message::SendChatAsync, brannocs, game, std::string("Still there?"), NoTeam,
+                          std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                          std::optional<Message::PrivateChatViews>())
+                     .Error);
+    Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining("Still there?"); }, TimeSpan::FromSeconds(20));
+    Await();
+    Look("game-chat-read");
+    LeaveTheGame();
+    BackToMenu();
+    EXPECT_FALSE(listed(unread)) << "the line she read is still called unread";
+}
+
+TEST_F(OnlineGames, ALineReadInTheGamesChatIsNoLongerCalledUnreadInTheList) {
+    ReadsTheChatAndHerListCallsNothingUnread(test::kDesktopScreen);
+}
+
+TEST_F(OnlineGames, ALineReadInTheGamesChatIsNoLongerCalledUnreadInTheListOnAPhone) {
+    ReadsTheChatAndHerListCallsNothingUnread(test::kPhoneScreen);
 }
 
 }  // namespace

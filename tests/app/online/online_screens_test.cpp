@@ -165,6 +165,9 @@ struct OnlineScreens : test::OnlineFixture {
         PickAColourIfAsked();
         return EnterTheGame();
     }
+
+    /// The map of the week's pages and a built-in map's page, by clicks on a device of that size.
+    void TheMapOfTheWeekByClicks(const engine::ScreenInfo& screen);
 };
 
 TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
@@ -480,7 +483,8 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
     LeaveTheGame();
 }
 
-TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
+void OnlineScreens::TheMapOfTheWeekByClicks(const engine::ScreenInfo& screen) {
+    Screen = screen;
     // Weeks are counted from the first Monday of 2026, so the eighth has just been decided.
     WallClock = DateTime::Utc({.Year = 2026, .Month = 3, .Day = 4, .Hour = 12});
     Start();
@@ -534,7 +538,19 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     Game().Ui.WaitUntil([this] { return Game().Showing<MapScene>() != nullptr; }, TimeSpan::FromSeconds(20));
     Await();
     EXPECT_FALSE(Game().Ui.HasTextContaining("Created by"));
+    // A newcomer may vote on its tags, and is offered no edit of the map.
+    EXPECT_THAT(Game().Ui.Texts(), testing::Contains("Vote on tags"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Edit"));
     Look("map-page-built-in");
+}
+
+TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
+    TheMapOfTheWeekByClicks(test::kDesktopScreen);
+}
+
+// The same clicks on a phone.
+TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksOnAPhone) {
+    TheMapOfTheWeekByClicks(test::kPhoneScreen);
 }
 
 TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {

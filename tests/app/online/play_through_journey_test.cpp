@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
@@ -19,6 +20,7 @@
 #include "client/screens/create/settings/mods_setting.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/open_games/open_games_scene.hpp"
+#include "client/screens/games/past_games/past_games_scene.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "client/screens/main_menu/ladder_scene.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
@@ -46,6 +48,7 @@
 #include "shared/model/settings/player_invite.hpp"
 #include "shared/protocol/games/latest_game_info.hpp"
 #include "shared/protocol/players/sign_in_records.hpp"
+#include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -266,6 +269,7 @@ struct APlayThrough : test::OnlineFixture {
     bool MarkedAsAwaited(const std::string& name) { return Game().Ui.HasTextContaining("* " + name); }
 
     void MakeTheGame();
+    void SeesAnOutageInTheOpenGame(const std::string& name);
 };
 
 void APlayThrough::MakeTheGame() {
@@ -479,6 +483,30 @@ TEST_F(APlayThrough, ThreeNewPlayersJoinByInvitationOpenSeatAndCodeAndPlayARanke
     Click(Game().Shown<Lobby>().StartGameBtn);
     test::LevelPlayer& coded = EnterTheGame();
     EXPECT_EQ(coded.VM().Links.GameDetails().Players.size(), 2u);
+    LeaveTheGame();
+
+    // Brannoc, who gave up on his phone and never saw the end, finds the finished game among his past ones.
+    SignInOnADevice("Brannoc");
+    Click("Multi-player");
+    Click(Game().Shown<MultiPlayerTab>().PastGamesBtn);
+    Game().Ui.WaitUntil([this] { return Game().Ui.HasTextContaining(kRidgeOfThree); }, TimeSpan::FromSeconds(20));
+    EXPECT_EQ(Game().Shown<PastGamesScene>().Header->Text(), "1 Past Game");
+    Look("play-through-past-games-phone");
+
+    // The games that the server keeps open read on his phone as a player says them, as on the desktop.
+    Back();
+    Click("Open games");
+    Game().Ui.WaitUntil(
+        [this] {
+            const bool listed = Game().Ui.HasTextContaining(" auto game");
+            if (!listed) {
+                Game().Click(Game().Shown<OpenGamesScene>().RefreshBtn);
+            }
+            return listed;
+        },
+        TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("1v1RT") || Game().Ui.HasTextContaining("1v1MD"));
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Auto game"));
 }
 
 // Two new players join the 1 v 1 ladder from the community tab; the server pairs them in a game of its own making,
@@ -689,10 +717,11 @@ TEST_F(APlayThrough, AtATurnsStartThePlayerWhoWaitedForItSeesEveryoneAwaitedAgai
     Look("play-through-turn-begins-list");
 }
 
-// A server that goes away while a game is open is told in the game at once, not first when a commit fails.
-TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
-    SignUpOnADevice("Cassia");
-    const PlayerIDType cassia = SignIn::CurrentPlayer().ID;
+// A server that goes away while a game is open is told in the game at once, not first when a commit fails, and once
+// it is back the game hears its news again by itself: for Cassia on her desktop, and for Brannoc on his phone.
+void APlayThrough::SeesAnOutageInTheOpenGame(const std::string& name) {
+    SignUpOnADevice(name);
+    const PlayerIDType player = SignIn::CurrentPlayer().ID;
     test::PostClient wire(Server->Port());
     const SignUpReturn made =
         *wire.Ask(Message::SignUpAsync, EmailOf("Ada"), std::optional<std::string>(), std::string("Ada"), GameColor{3},
@@ -703,7 +732,7 @@ TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
     GameStartSettings settings = GameStartSettings::CreateFromTemplate(PlayersTemplate("Duel", ada), true);
     settings.Name = "Outage";
     const std::vector<PlayerInvite> invites{{.InviteString = fmt::format("{}", ada)},
-                                            {.InviteString = fmt::format("{}", cassia)}};
+                                            {.InviteString = fmt::format("{}", player)}};
     const Auth adas = EncodedAuth(EmailOf("Ada"), made.AuthToken);
     wire.Ask(Message::CreateGameAsync, adas, invites, 0, settings).Require();
     JoinTheInvitation("Outage");
@@ -720,7 +749,39 @@ TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
         },
         TimeSpan::FromSeconds(60));
     EXPECT_TRUE(Game().Ui.HasTextContaining("Offline. Retrying"));
-    Look("play-through-offline");
+    Look("play-through-offline-" + name);
+
+    // The server comes back on its port, and the device with it, with nobody touching it: the notice goes, and a
+    // line that Ada writes reaches the open game by push.
+    const int port = Server->Port();
+    const GameIDType game = live.VM()->Links.GameID;
+    Server.reset();
+    StartServer([port](server::ServerOptions& options) {
+        options.Port = port;
+        options.StartingCoins = kPlayThroughStartingCoins;
+    });
+    Game().Ui.WaitUntil(
+        [&] {
+            Game().Advance(1000);
+            return Sockets::IsConnected() && !live.OfflineNotice->IsActiveInHierarchy();
+        },
+        TimeSpan::FromSeconds(60));
+    test::PostClient again(Server->Port());
+    ASSERT_FALSE(again
+                     .Ask(Message::SendChatAsync, adas, game, std::string("Back again"), NoTeam,
+                          std::optional<PlayerIDType>(), std::int64_t{-1}, std::int64_t{-1},
+                          std::optional<Message::PrivateChatViews>())
+                     .Error);
+    Game().Ui.WaitUntil([&] { return live.ChatDrawer->ChatHighlightNumberContainer->IsActiveSelf(); },
+                        TimeSpan::FromSeconds(5));
+}
+
+TEST_F(APlayThrough, AnOutageShowsInTheOpenGameBeforeAnythingIsCommitted) {
+    SeesAnOutageInTheOpenGame("Cassia");
+}
+
+TEST_F(APlayThrough, AnOutageShowsInTheOpenGameOnAPhoneBeforeAnythingIsCommitted) {
+    SeesAnOutageInTheOpenGame("Brannoc");
 }
 
 }  // namespace

@@ -19,15 +19,19 @@
 #include "server/quickmatch/quickmatch_service.hpp"
 #include "server/templates/template_store.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/standing/game_standing.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/requests/quickmatch_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/app/level_player.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/game_server/wire_client.hpp"
 
 namespace quorvel {
 namespace {
@@ -60,6 +64,8 @@ struct AQuickmatch : test::OnlineFixture {
             return label->PlainText().find(part) != std::string::npos;
         });
     }
+
+    void TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(const engine::ScreenInfo& screen);
 
     TemplateIDType Duel;
 };
@@ -168,6 +174,54 @@ TEST_F(AQuickmatch, TwoPlayersQueuedByClicksPlayTheirGameAndTheLeaderboardsShowT
     EXPECT_TRUE(Says(*realTime[0], "Bob Quick"));
     Look("quickmatch-leaderboards-real-time");
     EXPECT_EQ(SignIn::CurrentPlayer().ID, ada);
+}
+
+// The first player waits, on her desktop or her phone, long enough that her wait asks the server only every half
+// minute. The second one's request makes the match, and her socket is told of the new game: she is in it at once, not
+// at the wait's next question.
+void AQuickmatch::TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(const engine::ScreenInfo& screen) {
+    Screen = screen;
+    Start();
+    SignUp("Ada Quick", "ada@quick.example", kQuickmatchPassword);
+    MakePool(SignIn::CurrentPlayer().ID);
+    OpenQuickmatch();
+    Game().Ui.WaitUntil([this] { return Game().Ui.Has("Got it"); }, TimeSpan::FromSeconds(5));
+    Click("Got it");
+    // The page and its tab say the feature's name as the menu's button does.
+    EXPECT_THAT(Game().Ui.Texts(), testing::Not(testing::Contains("Quickmatch")));
+    Click(Game().Shown<QuickmatchScene>().PlayNowBtn);
+    Await();
+    ASSERT_NE(Game().Showing<QuickmatchWaitingScene>(), nullptr);
+    // The wait asks ever less often, and after three minutes every half minute.
+    for (int second = 0; second < 190; second += 5) {
+        Game().Advance(5000);
+        Await();
+    }
+    ASSERT_NE(Game().Showing<QuickmatchWaitingScene>(), nullptr);
+
+    test::PostClient bob(Server->Port());
+    const SignUpReturn made =
+        *bob.Ask(Message::SignUpAsync, std::string("bob@quick.example"), std::optional<std::string>(),
+                 std::string("Bob Quick"), GameColor{5}, std::string(kQuickmatchPassword), std::optional<std::string>(),
+                 Platform::Tests, std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+             .Value;
+    const QuickmatchRTRequestReturn matched =
+        bob.Ask(Message::QuickmatchRTRequestAsync, Auth(EncodedAuth("bob@quick.example", made.AuthToken))).Require();
+    ASSERT_TRUE(matched.GameID);
+    const DateTime asked = TimeZk::Now();
+    Game().Ui.WaitUntil([this] { return Game().Showing<Live>() != nullptr; }, TimeSpan::FromSeconds(10));
+    EXPECT_LT((TimeZk::Now() - asked).TotalSeconds(), 2.0) << "she was taken in at the wait's next question";
+    test::LevelPlayer& adas = EnterTheGame();
+    EXPECT_EQ(adas.VM().Links.GameID, *matched.GameID);
+    Look(screen.Size.x < 600 ? "quickmatch-matched-phone" : "quickmatch-matched");
+}
+
+TEST_F(AQuickmatch, TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade) {
+    TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(test::kDesktopScreen);
+}
+
+TEST_F(AQuickmatch, TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMadeOnAPhone) {
+    TheFirstPlayerIsTakenIntoTheMatchAsSoonAsItIsMade(test::kPhoneScreen);
 }
 
 }  // namespace

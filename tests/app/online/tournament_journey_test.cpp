@@ -156,6 +156,10 @@ struct ATournament : test::OnlineFixture {
     }
 
     Dictionary<std::string, PlayerIDType> Ids;
+
+    /// Three players in a bracket of four, on devices of that size: the free pass, then round 2 once the other first
+    /// game ends.
+    void AFreePassLeadsToARoundTwoGame(const engine::ScreenInfo& screen);
 };
 
 TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
@@ -407,7 +411,8 @@ TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
 // Three players in a bracket of four: one has a free pass. Waiting with the bracket open, she sees her round 2 game
 // appear as soon as the other game ends, can step to it and open it, and finds her new opponent among the friends to
 // invite to a tournament of her own.
-TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShows) {
+void ATournament::AFreePassLeadsToARoundTwoGame(const engine::ScreenInfo& screen) {
+    Screen = screen;
     Dictionary<std::string, Auth> auths;
     for (const char* name : {"Ada", "Bob", "Cat"}) {
         Start();
@@ -486,7 +491,7 @@ TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShows) {
     Await();
     EXPECT_EQ(engine::Clipboard::Text(), "Soon, I hope");
     AwaitNoBanner(Game());
-    Look("tournaments-chat-rows");
+    Look("tournaments-chat-rows" + std::string(screen.Size.x < 600 ? "-phone" : ""));
     Back();
     Click("BracketBtn");
     Await();
@@ -496,7 +501,7 @@ TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShows) {
     EXPECT_FALSE(bracket.NextBtn->IsInteractable());
     EXPECT_TRUE(Game().Ui.Has("GameBox_")) << "round 2's slot, without its game yet";
     AwaitNoBanner(Game());
-    Look("tournaments-bracket-bye");
+    Look("tournaments-bracket-bye" + std::string(screen.Size.x < 600 ? "-phone" : ""));
 
     // The first game's loser gives up on a device of their own; the open bracket follows without a refresh.
     ASSERT_FALSE(other.Ask(Message::SurrenderAsync, auths.at(nameOf(pair[0])), firstGame, true, false).Error);
@@ -509,7 +514,7 @@ TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShows) {
     EXPECT_TRUE(Game().Ui.HasTextContaining(nameOf(pair[1])));
     EXPECT_TRUE(bracket.NextBtn->IsInteractable());
     AwaitNoBanner(Game());
-    Look("tournaments-bracket-after-bye");
+    Look("tournaments-bracket-after-bye" + std::string(screen.Size.x < 600 ? "-phone" : ""));
 
     // Next steps from her round 2 game to the free pass and back; the game opens from its box.
     Click(bracket.NextBtn);
@@ -524,12 +529,23 @@ TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShows) {
     OpenFromList(own);
     Click("ForwardInvitesBtn");
     Await();
+    // The pages are titled in a player's words, on the page and on its tab.
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Tournament Forward Invites"));
     Click("AddFriendsBtn");
     Await();
     EXPECT_EQ(Game().SceneName(), "Tournament Invite Players");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Tournament Invite"));
     EXPECT_TRUE(Game().Ui.HasTextContaining(nameOf(pair[1])));
     EXPECT_FALSE(Game().Ui.HasTextContaining("No players"));
-    Look("tournaments-invite-friends");
+    Look("tournaments-invite-friends" + std::string(screen.Size.x < 600 ? "-phone" : ""));
+}
+
+TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShows) {
+    AFreePassLeadsToARoundTwoGame(test::kDesktopScreen);
+}
+
+TEST_F(ATournament, AFreePassLeadsToARoundTwoGameThatTheOpenBracketShowsOnAPhone) {
+    AFreePassLeadsToARoundTwoGame(test::kPhoneScreen);
 }
 
 TEST_F(ATournament, ARoundRobinIsShownAsACircleOfItsGames) {

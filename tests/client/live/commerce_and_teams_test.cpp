@@ -454,7 +454,12 @@ TEST_F(TurnBuilding, AChangeInANewTurnIsSavedThoughTheLastTurnsSaveWasStillWaiti
     EXPECT_EQ(BinaryIO::Reader(saved).Read<int>(), 1);
 }
 
-TEST_F(TurnBuilding, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
+/// The turn's phases at each size.
+struct TurnBuildingAtEachSize : TurnBuilding, testing::WithParamInterface<engine::ScreenInfo> {
+    TurnBuildingAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(TurnBuildingAtEachSize, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();
     level.ID = TemplateIDType(900051);
     Open(level);
@@ -494,6 +499,9 @@ TEST_F(TurnBuilding, StepsBackFromCommittingToTheAttackPhaseAsItWasShown) {
     Settle();
     EXPECT_TRUE(status.DeploymentBalloon->IsOpenOrOpening());
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, TurnBuildingAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(TurnBuilding, ASecondQuickClickWhereTheAttackDialogOpenedEntersTheOrder) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();

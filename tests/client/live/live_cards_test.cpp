@@ -343,6 +343,33 @@ TEST_F(LiveCards, EachOfTheThirteenCardsIsPlayedByClicks) {
     EXPECT_TRUE(Standing().Territories.at(held[2]).IsNeutral());
 }
 
+/// A card's dialog, at each size.
+struct LiveCardsAtEachSize : LiveCards, testing::WithParamInterface<engine::ScreenInfo> {
+    LiveCardsAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// Without a wiki set, a card's dialog offers no help link that would lead nowhere, and reads whole.
+TEST_P(LiveCardsAtEachSize, ACardsDialogOffersNoHelpLinkThatLeadsNowhere) {
+    OpenGame();
+    Click(*Screen()->CardsStrip->CardsContainer->Children().front());
+    CardsDialog* dialog = Showing<CardsDialog>();
+    ASSERT_NE(dialog, nullptr);
+    for (CardStackBig* each : dialog->Owner().GetAllInChildren<CardStackBig>()) {
+        if (each->StackOpt && each->NameLabel->PlainText() == "1 Sanctions Card") {
+            Click(each->Btn);
+            break;
+        }
+    }
+    PlayCardDialog* play = Showing<PlayCardDialog>();
+    ASSERT_NE(play, nullptr);
+    EXPECT_FALSE(play->WikiBtn->Owner().IsActiveInHierarchy());
+    EXPECT_FALSE(Ui.Has("How it works"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, LiveCardsAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
 TEST_F(LiveCards, ADeletedCardOrderGivesTheCardAndItsArmiesBack) {
     OpenGame();
     const auto cardsButton = [this] { return Screen()->BuildingTurnCurrentStatus->PlayingContainer->CardsBtn->Text(); };

@@ -1,5 +1,9 @@
 #include "client/live/chat/live_chat.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,8 +17,11 @@
 #include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/map/live_inspector.hpp"
+#include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/history_choosers.hpp"
 #include "client/live/panels/history_status.hpp"
+#include "client/live/panels/phase_bar_parts.hpp"
+#include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
@@ -143,32 +150,44 @@ TEST_F(AGameWithChat, OpensItsDrawerAndSendsWhatIsTyped) {
     EXPECT_LT(live.GetScene()->ReservedSpace.Bottom, drawer.Height());
 }
 
-TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
-    Live& live = Open();
+/// What the closed drawer counts as unread, and how reading it in the open drawer clears the count. On a desktop the
+/// T key opens it; on a phone, a tap on its bar.
+void CountsWhatIsUnreadOnTheClosedDrawer(AGameWithChat& app, bool byKey) {
+    Live& live = app.Open();
     LiveChat& drawer = *live.ChatDrawer;
     const PlayerIDType other = OtherPlayer(*live.VM());
-    live.VM()->GotNewChat(std::vector<GameMessage>{Said(1, other, "hi"), Said(2, other, "there"), Said(3, other, "?")},
-                          false);
-    Settle();
+    live.VM()->GotNewChat(
+        std::vector<GameMessage>{AGameWithChat::Said(1, other, "hi"), AGameWithChat::Said(2, other, "there"),
+                                 AGameWithChat::Said(3, other, "?")},
+        false);
+    app.Settle();
     EXPECT_TRUE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
     EXPECT_EQ(drawer.ChatHighlightNumberLabel->PlainText(), "3");
 
-    // The T key opens the drawer, where the messages are read.
-    Press(engine::KeyCode::T);
-    Advance(500);
+    // The drawer opens, where the messages are read.
+    if (byKey) {
+        app.Press(engine::KeyCode::T);
+    } else {
+        app.Click("CollapseButton");
+    }
+    app.Advance(500);
     EXPECT_TRUE(drawer.IsOpen());
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
-    auto opened = Server.Take(Message::RegisterChatViewAsync);
+    auto opened = app.Server.Take(Message::RegisterChatViewAsync);
     EXPECT_EQ(std::get<2>(opened.Arguments), 3);
     opened.Answer();
-    Settle();
+    app.Settle();
 
     // A line that comes while the drawer is open is read as it arrives, and the server hears so, or the games list
     // would call it unread.
-    live.VM()->GotNewChat(std::vector<GameMessage>{Said(4, other, "now")}, false);
-    Settle();
+    live.VM()->GotNewChat(std::vector<GameMessage>{AGameWithChat::Said(4, other, "now")}, false);
+    app.Settle();
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
-    EXPECT_EQ(std::get<2>(Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
+    EXPECT_EQ(std::get<2>(app.Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
+}
+
+TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
+    CountsWhatIsUnreadOnTheClosedDrawer(*this, true);
 }
 
 TEST_F(AGameWithChat, ALocalColourRepaintsTheSendersBubbles) {
@@ -432,6 +451,10 @@ TEST_F(AGameWithChatOnAPhone, APrivateConversationSendsAndFetchesThroughThePlaye
     TalkPrivately(*this);
 }
 
+TEST_F(AGameWithChatOnAPhone, CountsWhatIsUnreadOnTheClosedDrawer) {
+    CountsWhatIsUnreadOnTheClosedDrawer(*this, false);
+}
+
 TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
     Live& live = Open();
     LiveChat& drawer = *live.ChatDrawer;
@@ -442,6 +465,93 @@ TEST_F(AGameWithChatOnAPhone, KeepsTheDrawerWithinTheScreen) {
     EXPECT_LE(shown.XMax(), 390 * 1.f);
     EXPECT_GE(shown.Width, LiveChat::kMinWidth);
 }
+
+/// The bar's balloons of a first game beside the chat drawer, at the desktop's size, a small laptop's and the phone's:
+/// whatever the drawer's state, a balloon that shows reads whole, clear of the drawer and within the screen.
+struct BalloonsBesideTheChat : AGameWithChat, testing::WithParamInterface<engine::ScreenInfo> {
+    BalloonsBesideTheChat() : AGameWithChat(GetParam()) {}
+};
+
+TEST_P(BalloonsBesideTheChat, ReadWholeWhicheverStateTheDrawerIsIn) {
+    Live& live = Open();
+    LiveChat& drawer = *live.ChatDrawer;
+    PlayingCurrentStatus& bar = *live.BuildingTurnCurrentStatus->PlayingContainer;
+    const std::string size = fmt::format("{}x{}", GetParam().Size.x, GetParam().Size.y);
+    const engine::Rect screen{0, 0, static_cast<float>(GetParam().Size.x), static_cast<float>(GetParam().Size.y)};
+    const auto shot = [&](const std::string& what) {
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("live-chat-{}-{}.png", what, size));
+        }
+    };
+    const PlayerIDType other = OtherPlayer(*live.VM());
+    live.VM()->GotNewChat(std::vector<GameMessage>{Said(1, other, "Good luck"), Said(2, other, "You will need it")},
+                          false);
+    Settle();
+    ASSERT_TRUE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
+
+    struct Phase {
+        std::string Name;
+        engine::Button* Button;
+        PhaseBalloon* Balloon;
+    };
+    const std::vector<Phase> phases{{"deploy", bar.Phase_Deploy.Get(), bar.DeploymentBalloon.Get()},
+                                    {"attack", bar.Phase_Attack.Get(), bar.AttackTransferBalloon.Get()},
+                                    {"inspect", bar.Phase_Inspect.Get(), bar.InspectBalloon.Get()}};
+    const std::vector<std::pair<std::string, std::function<void()>>> states{
+        {"closed", [] {}},
+        {"open", [&] { Click("CollapseButton"); }},
+        {"low",
+         [&] {
+             Click("CollapseButton");
+             drawer.SetSize(drawer.MinHeight);
+         }},
+        {"tall",
+         [&] {
+             Click("CollapseButton");
+             drawer.SetSize(drawer.MaxHeight());
+         }},
+    };
+    for (const auto& [phase, button, balloon] : phases) {
+        for (const auto& [state, put] : states) {
+            // The phase is chosen on the bar, which the open drawer covers.
+            if (drawer.IsOpen()) {
+                Click("CollapseButton");
+                Advance(600);
+            }
+            Click(*button);
+            put();
+            Advance(600);
+            shot(phase + "-" + state);
+            const engine::Rect covered = drawer.Owner().RectTransform().ScreenRect();
+            if (state == "closed") {
+                EXPECT_TRUE(balloon->IsOpenOrOpening()) << size << ": the " << phase << " phase has its balloon";
+            }
+            for (const PhaseBalloon* each :
+                 {bar.InspectBalloon.Get(), bar.DeploymentBalloon.Get(), bar.AttackTransferBalloon.Get()}) {
+                if (!each->IsOpenOrOpening() || !each->Owner().IsActiveInHierarchy()) {
+                    continue;
+                }
+                const engine::Rect shown = each->RectTransform().ScreenRect();
+                EXPECT_FALSE(shown.Overlaps(covered))
+                    << size << ", " << phase << " with the drawer " << state << ": the balloon lies under the chat";
+                EXPECT_TRUE(shown.X >= screen.X && shown.Y >= screen.Y && shown.XMax() <= screen.XMax() &&
+                            shown.YMax() <= screen.YMax())
+                    << size << ", " << phase << " with the drawer " << state << ": the balloon leaves the screen";
+            }
+        }
+        // The drawer goes down again, and the phase's balloon comes back.
+        Click("CollapseButton");
+        Advance(600);
+        EXPECT_TRUE(balloon->IsOpenOrOpening()) << size << ": the " << phase << " balloon is back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BalloonsBesideTheChat,
+                         testing::Values(test::kDesktopScreen, engine::ScreenInfo{.Size = {1024, 768}},
+                                         test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return fmt::format("{}x{}", info.param.Size.x, info.param.Size.y);
+                         });
 
 /// A game that the bots have played to its end on this device, opened in its history.
 struct AFinishedGame : testing::Test, test::TestApp {

@@ -551,7 +551,11 @@ TEST_F(LiveGame, LeftAloneWakesTheLoopOnceASecond) {
 
 // A level's intro left open used to wake the loop ten times a second, its initial zoom asking every 100 ms whether
 // the balloons had ended: it wakes no more often than the level behind it, and the zoom still comes once it closes.
-TEST_F(LiveGame, AnIntroLeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsIt) {
+struct AnIntroAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    AnIntroAtEachSize() : LiveGame(GetParam()) {}
+};
+
+TEST_P(AnIntroAtEachSize, LeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsIt) {
     SPEManager::StartLevel(Stack(), BuiltInTemplate::First);
     Ui.WaitUntil([this] { return Showing<Live>() && Showing<Live>()->IsLoaded(); });
     Settle();
@@ -568,6 +572,9 @@ TEST_F(LiveGame, AnIntroLeftOpenWakesTheLoopNoMoreThanTheLevelAndTheZoomFollowsI
     Ui.Advance(TimeSpan::FromSeconds(3));
     EXPECT_LT(camera.Distance(), before) << "the camera came down to the player's territories";
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, AnIntroAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, TheMapDraggedPastItsEdgeResistsAndSpringsBack) {
     Live& live = OpenLevel();
@@ -1070,23 +1077,39 @@ TEST(LiveMenuPointer, ClosesOnlyOnceEveryPointerIsMoreThanTheMarginAway) {
     }
 }
 
-TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
+/// The deployment slider at each size.
+struct DeploymentSliderAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    DeploymentSliderAtEachSize() : LiveGame(GetParam()) {}
+};
+
+TEST_P(DeploymentSliderAtEachSize, SetsTheArmiesDeployedAndNoneDeletesTheOrder) {
     OpenTheFogLevel();
+    // On a phone the level's intro covers the map until the player goes on.
+    if (Ui.Has("Play")) {
+        Click("Play");
+    }
     const TerritoryIDType ours = OursBesideNeutral().first;
     const std::string name = Map().Territories.at(ours).Name;
+    // The bar counts the armies placed at every size; the orders list, open beside the map on a desktop and shut
+    // over it on a phone, names the move.
+    const bool listed = GetParam().Size.x > test::kPhoneScreen.Size.x;
+    const auto reads = [&](int armies) {
+        return Ui.HasTextContaining(fmt::format("{} / {} armies deployed", armies, Income())) &&
+               (!listed || Ui.HasTextContaining(fmt::format("Deploy {} to {}", armies, name)));
+    };
     ClickOn(ours);
     ASSERT_NE(Screen()->Entry().Slider(), nullptr);
-    EXPECT_TRUE(Ui.HasTextContaining("Deploy 1 to " + name));
+    EXPECT_TRUE(reads(1));
 
     Fill(Screen()->Entry().Slider()->ArmiesBox, "4");
-    EXPECT_TRUE(Ui.HasTextContaining("Deploy 4 to " + name));
+    EXPECT_TRUE(reads(4));
     // The box follows the slider as it is dragged.
     Screen()->Entry().Slider()->Slider->SetValue(2);
     Settle();
-    EXPECT_TRUE(Ui.HasTextContaining("Deploy 2 to " + name));
+    EXPECT_TRUE(reads(2));
     EXPECT_EQ(Screen()->Entry().Slider()->ArmiesBox->Text(), "2");
     Fill(Screen()->Entry().Slider()->ArmiesBox, "99");
-    EXPECT_TRUE(Ui.HasTextContaining(fmt::format("Deploy {} to {}", Income(), name)));
+    EXPECT_TRUE(reads(Income()));
     Click("Done");
     EXPECT_EQ(Screen()->Entry().Slider(), nullptr);
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 1u);
@@ -1099,6 +1122,10 @@ TEST_F(LiveGame, TheSliderSetsTheArmiesDeployedAndNoneDeletesTheOrder) {
     EXPECT_EQ(Screen()->OrdersList->RowCount(), 0u);
     EXPECT_TRUE(Ui.HasTextContaining(fmt::format("0 / {}", Income())));
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, DeploymentSliderAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, TheSliderOpensAtThePointerAndKeepsClearOfTheTerritorysNumber) {
     GameTemplate level = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Fog).Template();

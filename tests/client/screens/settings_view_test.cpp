@@ -1,3 +1,7 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -6,6 +10,7 @@
 #include "client/screens/settings_view/settings_icons.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"
 #include "client/ui/dialogs/mod_info_dialog.hpp"
+#include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/controls/toggle.hpp"
@@ -283,6 +288,35 @@ TEST_F(FullSettings, ShowsEverySectionAndOffersANewGameFromTheSettings) {
     Click("Use this game's settings");
     Ui.WaitUntil([&] { return opened.has_value(); });
     EXPECT_EQ(opened, CreateMode::MultiPlayer);
+}
+
+TEST_F(FullSettings, ShowsTheOpenSeatsPrerequisitesInAWindowThatScrolls) {
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
+    settings.SinglePlayer = false;
+    using Kind = OpenSeatPrerequisiteEnum;
+    settings.OpenSeatPrerequisites = {OpenSeatPrerequisite::MinMax(Kind::Level, 10, 30),
+                                      OpenSeatPrerequisite::Max(Kind::BootPercentage, 20)};
+    const auto map = test::PackagedMap(settings.MapID);
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map));
+        Click("View");
+        Settle();
+        const ScrollableTextDialog* shown = Showing<ScrollableTextDialog>();
+        ASSERT_NE(shown, nullptr) << screen.Size.x;
+        EXPECT_THAT(shown->Label->Text(), HasSubstr("prerequisites that players must meet"));
+        EXPECT_THAT(shown->Label->Text(), HasSubstr("at least 10"));
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("prerequisites-{}.png", screen.Size.x));
+        }
+        Click(shown->OkayBtn);
+        Settle();
+        EXPECT_EQ(Showing<ScrollableTextDialog>(), nullptr);
+        Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+    }
 }
 
 TEST_F(FullSettings, ANewGameLikeThisOneIsThePlayersOwnOnceTheyAgreeToWhatTheyHaveNotUnlocked) {

@@ -1,5 +1,9 @@
 #include "client/shell/debug/debug_tests.hpp"
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <gmock/gmock.h>
@@ -12,6 +16,8 @@
 #include "engine/canvas/label.hpp"
 #include "engine/platform/offscreen_window.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/time/date_time.hpp"
+#include "shared/foundation/time/time_zone.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "tests/support/client/test_client.hpp"
 
@@ -87,6 +93,32 @@ TEST_F(DebugTestsTest, TheFirstOfTheOneOffWordsActsAlone) {
         EXPECT_ANY_THROW(DebugTests::RunTyped(Stack())) << unreadable;
     }
     EXPECT_EQ(Ui.Offscreen().Screen().Size, engine::Vector2Int(1024, 700));
+}
+
+TEST_F(DebugTestsTest, TheWordTzReadsTheDevicesZoneAgain) {
+    const char* before = std::getenv("TZ");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    const auto useZone = [](const char* zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+        TimeZoneChanged();
+    };
+    const DateTime moment = DateTime::Utc({2026, 6, 1, 12, 0, 0});
+    useZone("UTC0");
+    ASSERT_EQ(UtcOffsetAt(moment), TimeSpan::Zero);
+
+    setenv("TZ", "JST-9", 1);
+    DebugWords::Set("tz");
+    DebugTests::RunTyped(Stack());
+    EXPECT_EQ(UtcOffsetAt(moment), TimeSpan::FromHours(9));
+
+    if (saved) {
+        useZone(saved->c_str());
+    } else {
+        unsetenv("TZ");
+        tzset();
+        TimeZoneChanged();
+    }
 }
 
 }  // namespace

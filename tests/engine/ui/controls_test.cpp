@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "engine/canvas/canvas_passes.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/controls/tab_strip.hpp"
+#include "engine/graphics/bitmap.hpp"
 #include "engine/ui/ui.hpp"
 #include "tests/support/driver/driver.hpp"
 
@@ -149,6 +152,32 @@ TEST_F(Controls, TabsShowOnlyTheirOwnPage) {
     Ui.Click("Chat");
     EXPECT_THAT(Ui.Texts(), ElementsAre("Players", "Chat", "Hello"));
     EXPECT_THAT(values, ElementsAre(1));
+}
+
+// The pointer over one segment of a segmented choice lays a light veil on it, much as a raised fill would look: the
+// chosen segment alone is drawn in the accent, so that the two never read as two choices.
+TEST_F(Controls, ASegmentedChoiceShowsTheAccentOnlyWhereItIsChosen) {
+    TabStripRef choice;
+    Ui.Show(Segmented(choice, {"One", "Two", "Three"}));
+    Ui.Click("Two");
+    Ui.Hover("Three");
+    Ui.Settle();
+    const Bitmap picture = Ui.Screenshot();
+    // How many of a segment's pixels, its border and text among them, are of the accent's blue.
+    const auto accented = [&](const char* segment) {
+        const Rect rect = VisibleScreenRect(Ui.Find(segment).GetInParents<Button>()->Owner());
+        int count = 0;
+        for (int x = static_cast<int>(rect.X); x < static_cast<int>(rect.XMax()); ++x) {
+            for (int y = static_cast<int>(rect.Y); y < static_cast<int>(rect.YMax()); ++y) {
+                const Color32 at = picture.At(x, y);
+                count += at.B > 150 && at.B - at.R > 80 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(accented("Two"), 0) << "the chosen segment";
+    EXPECT_EQ(accented("Three"), 0) << "the segment under the pointer";
+    EXPECT_EQ(accented("One"), 0);
 }
 
 TEST_F(Controls, DraggingAListScrollsItAndClicksNothing) {

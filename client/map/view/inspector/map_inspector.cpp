@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,6 +21,7 @@
 #include "engine/ui/theme.hpp"
 #include "engine/ui/ui.hpp"
 #include "shared/foundation/core/logging.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
@@ -185,11 +187,29 @@ private:
     ObjectRef _panel;
 };
 
+namespace {
+
+struct LiveInspectors {
+    std::set<MapInspectorManager*> All;
+};
+
+}  // namespace
+
 MapInspectorManager::MapInspectorManager(MapRenderRoot& map, engine::Object& canvasParent)
-    : _map(map), _canvasParent(canvasParent) {}
+    : _map(map), _canvasParent(canvasParent) {
+    RunState<LiveInspectors>().All.insert(this);
+}
 
 MapInspectorManager::~MapInspectorManager() {
+    RunState<LiveInspectors>().All.erase(this);
     Deselect();
+}
+
+void MapInspectorManager::DeselectEvery() {
+    const std::set<MapInspectorManager*> inspectors = RunState<LiveInspectors>().All;
+    for (MapInspectorManager* inspector : inspectors) {
+        inspector->Deselect();
+    }
 }
 
 bool MapInspectorManager::IsOpen() const {

@@ -39,6 +39,8 @@ public:
     void SelectBonus(const BonusDetails& bonus, MapInspectorTexts texts);
     /// Fades the arrows out and closes the panel.
     void Deselect();
+    /// Closes the panel of every map view, whose pictures of neighbours are drawn anew when the edges change.
+    static void DeselectEvery();
     bool IsOpen() const;
     const std::vector<std::unique_ptr<BasicArrowVM>>& Arrows() const { return _arrows; }
 

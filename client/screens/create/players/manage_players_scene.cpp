@@ -503,7 +503,11 @@ Node ManagePlayersScene::BubbleNode(const BubblePtr& bubble) {
     // The bubble wears the player's colour, and its text whichever of black and white reads on it.
     const Color fill = Color::FromRgb(static_cast<std::uint32_t>(vm.Color));
     const Color ink = Color::FromRgb(static_cast<std::uint32_t>(SharedUtility::GetContrastColor(vm.Color)));
-    std::string name = Literal(SharedUtility::Ellipse(vm.MainLabel, kBubbleNameLength));
+    // A player's name is kept to the length names have; an address invited reads as far as the bubble's room goes,
+    // so that the inviter can check what was typed.
+    std::string name =
+        Literal(vm.Source == PlayerBubbleSource::NewPlayer ? vm.MainLabel
+                                                           : SharedUtility::Ellipse(vm.MainLabel, kBubbleNameLength));
     if (vm.Tag) {
         name += Utility::InTone(ink.WithAlpha(kTagAlpha), fmt::format("#{}", *vm.Tag));
     }
