@@ -12,8 +12,8 @@ std::shared_ptr<const DecodedGame> GameCache::Find(GameIDType game, ByteSpan rec
     if (found == _byGame.end()) {
         return nullptr;
     }
-    const DecodedGame& kept = *found->second->Decoded;
-    if (kept.Record.Version != version || !std::ranges::equal(kept.Record.Record, record)) {
+    const StoredRecord& kept = *found->second->Record;
+    if (kept.Version != version || !std::ranges::equal(kept.Record, record)) {
         // Written since, here or by another process: the decode that follows takes its place.
         return nullptr;
     }
@@ -21,8 +21,9 @@ std::shared_ptr<const DecodedGame> GameCache::Find(GameIDType game, ByteSpan rec
     return found->second->Decoded;
 }
 
-void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded) {
-    const std::size_t bytes = decoded->StoredBytes();
+void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
+                     std::size_t storedBytes) {
+    const std::size_t bytes = storedBytes;
     // One game this large would push out many others.
     const bool tooLarge = bytes > kMostStoredBytes / 8;
     std::vector<std::shared_ptr<const DecodedGame>> letGo;
@@ -35,7 +36,7 @@ void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded
         if (tooLarge) {
             return;
         }
-        _order.push_front({game, std::move(decoded)});
+        _order.push_front({.Game = game, .Decoded = std::move(decoded), .Record = &record, .Bytes = bytes});
         _byGame.emplace(game, _order.begin());
         _storedBytes += bytes;
         while (_order.size() > kMostGames || _storedBytes > kMostStoredBytes) {
@@ -65,7 +66,7 @@ std::size_t GameCache::StoredBytes() const {
 }
 
 void GameCache::Drop(Order::iterator entry) {
-    _storedBytes -= entry->Decoded->StoredBytes();
+    _storedBytes -= entry->Bytes;
     _byGame.erase(entry->Game);
     _order.erase(entry);
 }

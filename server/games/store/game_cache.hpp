@@ -7,7 +7,6 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "server/games/hosted/hosted_game.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/core/ids.hpp"
@@ -15,27 +14,14 @@
 // Games decoded once, kept by the process that read them. A game is read far more often than it changes (every
 // player reads it after every commit, and each commit loads it before it writes), and decoding its record and its
 // last turn is most of what a read of it costs. A kept game serves a load only when the record and the last turn that
-// the load's own transaction reads are, byte for byte, those that it was decoded from: the store stays the only
-// truth, so a write of any process, or one undone, or a row changed by hand, is never hidden behind a kept copy.
+// the load's own transaction reads are, byte for byte, those that it was decoded from (`GameStore::Load`): the store
+// stays the only truth, so a write of any process, or one undone, or a row changed by hand, is never hidden behind a
+// kept copy.
 
 namespace quorvel::server {
 
-/// The last played turn of a game as the store holds it.
-struct StoredTurn {
-    std::int64_t Number = 0;
-    StoredRecord Turn;
-
-    bool operator==(const StoredTurn&) const = default;
-};
-
-/// A game as decoding a stored record and last turn gave it, with nothing linked to it since (no mods).
-struct DecodedGame {
-    StoredRecord Record;
-    std::optional<StoredTurn> LastTurn;
-    HostedGame Game;
-
-    std::size_t StoredBytes() const { return Record.Record.size() + (LastTurn ? LastTurn->Turn.Record.size() : 0); }
-};
+/// A game as decoding a stored record and last turn gave it (game_store.hpp).
+struct DecodedGame;
 
 class GameCache {
 public:
@@ -46,8 +32,10 @@ public:
 
     /// The game kept for that stored record, or nothing. The caller compares the last turn, which it reads after.
     std::shared_ptr<const DecodedGame> Find(GameIDType game, ByteSpan record, std::int64_t version);
-    /// Keeps the game in place of any kept before for it.
-    void Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded);
+    /// Keeps the game in place of any kept before for it. `record` is the one it was decoded from, held by `decoded`;
+    /// `storedBytes` counts its stored forms.
+    void Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
+              std::size_t storedBytes);
     void Forget(GameIDType game);
 
     std::size_t Count() const;
@@ -57,6 +45,8 @@ private:
     struct Entry {
         GameIDType Game;
         std::shared_ptr<const DecodedGame> Decoded;
+        const StoredRecord* Record = nullptr;
+        std::size_t Bytes = 0;
     };
     using Order = std::list<Entry>;
 

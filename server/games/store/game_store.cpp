@@ -108,7 +108,7 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
         DecodedGame{.Record = std::move(record), .LastTurn = std::move(lastTurn), .Game = std::move(game)});
     // Only a game on a packed map, which no write changes, is kept: a designed map is read with its game.
     if (cache && map == FindMap(_core.Options, decoded->Game.Settings().MapID)) {
-        cache->Keep(gameID, decoded);
+        cache->Keep(gameID, decoded, decoded->Record, decoded->StoredBytes());
     } else {
         own = true;
     }

@@ -7,7 +7,6 @@
 namespace quorvel::server {
 
 class ServerCore;
-struct DecodedGame;
 
 /// How much of a game's played turns a load reads. Only a look back at the history needs the turns before the last:
 /// the record keeps every standing that the engine plays on.
@@ -15,6 +14,24 @@ enum class GameHistory {
     /// The last turn alone; the turns before it are left empty.
     Latest,
     Whole,
+};
+
+/// The last played turn of a game as the store holds it.
+struct StoredTurn {
+    std::int64_t Number = 0;
+    StoredRecord Turn;
+
+    bool operator==(const StoredTurn&) const = default;
+};
+
+/// A game as decoding a stored record and last turn gave it, with nothing linked to it since (no mods): what a
+/// process keeps of the games that it decoded (`GameCache`).
+struct DecodedGame {
+    StoredRecord Record;
+    std::optional<StoredTurn> LastTurn;
+    HostedGame Game;
+
+    std::size_t StoredBytes() const { return Record.Record.size() + (LastTurn ? LastTurn->Turn.Record.size() : 0); }
 };
 
 /// The hosted games of the database, loaded and saved inside one transaction.
