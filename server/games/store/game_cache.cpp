@@ -23,9 +23,8 @@ std::shared_ptr<const DecodedGame> GameCache::Find(GameIDType game, ByteSpan rec
 
 void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
                      std::size_t storedBytes) {
-    const std::size_t bytes = storedBytes;
     // One game this large would push out many others.
-    const bool tooLarge = bytes > kMostStoredBytes / 8;
+    const bool tooLarge = storedBytes > kMostStoredBytes / 8;
     std::vector<std::shared_ptr<const DecodedGame>> letGo;
     {
         const std::scoped_lock lock(_mutex);
@@ -36,22 +35,13 @@ void GameCache::Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded
         if (tooLarge) {
             return;
         }
-        _order.push_front({.Game = game, .Decoded = std::move(decoded), .Record = &record, .Bytes = bytes});
+        _order.push_front({.Game = game, .Decoded = std::move(decoded), .Record = &record, .Bytes = storedBytes});
         _byGame.emplace(game, _order.begin());
-        _storedBytes += bytes;
+        _storedBytes += storedBytes;
         while (_order.size() > kMostGames || _storedBytes > kMostStoredBytes) {
             letGo.push_back(_order.back().Decoded);
             Drop(std::prev(_order.end()));
         }
-    }
-}
-
-void GameCache::Forget(GameIDType game) {
-    std::shared_ptr<const DecodedGame> letGo;
-    const std::scoped_lock lock(_mutex);
-    if (const auto found = _byGame.find(game); found != _byGame.end()) {
-        letGo = found->second->Decoded;
-        Drop(found->second);
     }
 }
 

@@ -36,7 +36,6 @@ public:
     /// `storedBytes` counts its stored forms.
     void Keep(GameIDType game, std::shared_ptr<const DecodedGame> decoded, const StoredRecord& record,
               std::size_t storedBytes);
-    void Forget(GameIDType game);
 
     std::size_t Count() const;
     std::size_t StoredBytes() const;

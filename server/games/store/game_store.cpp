@@ -91,7 +91,9 @@ std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHist
         GameTurn turn;
         BinaryIO::Reader(bytes, static_cast<std::uint16_t>(version)).Bare(turn);
         turns[index] = std::make_shared<const GameTurn>(std::move(turn));
-        lastTurn = StoredTurn{.Number = number, .Turn = {Bytes(bytes.begin(), bytes.end()), version}};
+        if (cache) {
+            lastTurn = StoredTurn{.Number = number, .Turn = {Bytes(bytes.begin(), bytes.end()), version}};
+        }
     }
     if (kept && kept->LastTurn == lastTurn) {
         return kept;
