@@ -32,6 +32,13 @@ void WireCommunity() {
     Open::ClanWarTerritoryNews.Fill(ClanWarNewsDialog::InitTerritoryStatic);
     Open::ClanWarFinalRanks.Fill(ClanWarNewsDialog::InitFinalRanksStatic);
     Open::ChatRoom.Fill([](StackRef stack) { ChatRoom::OpenIfClosed(stack); });
+    Open::ToggleChatRoom.Fill([](StackRef stack) {
+        if (ChatRoom* open = ChatRoom::Of(stack); open && open->IsOpen()) {
+            open->Close();
+        } else {
+            ChatRoom::OpenIfClosed(stack);
+        }
+    });
     Open::Ladder.Fill(LadderScene::Open);
     Open::Forums.Fill([](StackRef stack) { ForumsScene::Open(stack); });
     Open::Discussion.Fill([](StackRef stack, DiscussionIDType discussion, int offset) {

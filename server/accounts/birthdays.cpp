@@ -14,15 +14,22 @@
 namespace quorvel::server {
 namespace {
 
-/// The account's age in whole years now and the last birthday it was told of; none for an account not there.
-std::optional<std::pair<int, int>> AccountAgeAndBirthdaysTold(Transaction& db, PlayerIDType player) {
+/// The birthday that the account is owed a notice of, if any: its latest, when it is not yet told of it and came at
+/// most `kBirthdayNoticeLate` ago. None for an account not there.
+std::optional<int> BirthdayOwed(Transaction& db, PlayerIDType player) {
     Rows rows = db.Query("SELECT created, birthdays_told FROM accounts WHERE id = ? AND deleted IS NULL",
                          {std::int64_t{player.GetValue()}});
     if (!rows.executeStep()) {
         return std::nullopt;
     }
-    const int years = AccountYears(DateTime(rows.getColumn(0).getInt64(), DateTimeKind::Utc), TimeZk::UtcNow());
-    return std::pair{years, rows.getColumn(1).getInt()};
+    const std::int64_t created = rows.getColumn(0).getInt64();
+    const std::int64_t now = TimeZk::UtcNow().Ticks();
+    const int years = AccountYears(DateTime(created, DateTimeKind::Utc), DateTime(now, DateTimeKind::Utc));
+    const bool recent = now - (created + years * kTicksPerAccountYear) <= kBirthdayNoticeLate.Ticks();
+    if (years < 1 || years <= rows.getColumn(1).getInt() || !recent) {
+        return std::nullopt;
+    }
+    return years;
 }
 
 std::string BirthdayYearsInWords(int years) {
@@ -39,16 +46,15 @@ int AccountYears(DateTime created, DateTime now) {
 }
 
 bool BirthdayDue(Transaction& db, PlayerIDType player) {
-    const auto age = AccountAgeAndBirthdaysTold(db, player);
-    return age && age->first >= 1 && age->first > age->second;
+    return BirthdayOwed(db, player).has_value();
 }
 
 void TellBirthday(Transaction& db, PlayerIDType player) {
-    const auto age = AccountAgeAndBirthdaysTold(db, player);
-    if (!age || age->first < 1 || age->first <= age->second) {
+    const std::optional<int> owed = BirthdayOwed(db, player);
+    if (!owed) {
         return;
     }
-    const int years = age->first;
+    const int years = *owed;
     db.Execute("UPDATE accounts SET birthdays_told = ? WHERE id = ?",
                {std::int64_t{years}, std::int64_t{player.GetValue()}});
     const std::string subject = fmt::format("Happy birthday! Your Quorvel account is {} year{} old",
@@ -57,12 +63,6 @@ void TellBirthday(Transaction& db, PlayerIDType player) {
         {"Body", years == 1 ? "Thank you for a year of playing Quorvel."
                             : fmt::format("Thank you for {} years of playing Quorvel.", BirthdayYearsInWords(years))}};
     LeaveNotice(db, player, NotificationType::GetByID("Birthday"), subject, data);
-}
-
-void MarkBirthdaysPastAsTold(Transaction& db) {
-    const std::int64_t now = TimeZk::UtcNow().Ticks();
-    db.Execute("UPDATE accounts SET birthdays_told = (? - created) / ? WHERE created <= ?",
-               {now, kTicksPerAccountYear, now - kTicksPerAccountYear});
 }
 
 }  // namespace quorvel::server

@@ -14,6 +14,9 @@ namespace quorvel::server {
 /// A year of an account's age: 365 days and a quarter, so that over leap years its birthday keeps to its date.
 inline constexpr std::int64_t kTicksPerAccountYear = TimeSpan::TicksPerDay * 365 + TimeSpan::TicksPerDay / 4;
 
+/// How long after a birthday its notice is still left; past it, the birthday goes untold.
+inline constexpr TimeSpan kBirthdayNoticeLate = TimeSpan::FromDays(30);
+
 /// The whole years from `created` to `now`; none before it.
 int AccountYears(DateTime created, DateTime now);
 
@@ -21,11 +24,8 @@ int AccountYears(DateTime created, DateTime now);
 bool BirthdayDue(Transaction& db, PlayerIDType player);
 
 /// Leaves the notice of the account's latest birthday, once for each birthday: a player who does not sign in on the
-/// day is told at the first sign-in after it, and one who does not before the next is told only of the next.
+/// day is told at the first sign-in after it, within `kBirthdayNoticeLate`; one who comes back later is told only of
+/// the next. So a server that begins to tell of birthdays tells of none long past, and no row is rewritten for it.
 void TellBirthday(Transaction& db, PlayerIDType player);
-
-/// Marks every account that is already a year old as told of the birthdays that it has had, so that a server that
-/// begins to tell of birthdays does not tell of those long past.
-void MarkBirthdaysPastAsTold(Transaction& db);
 
 }  // namespace quorvel::server

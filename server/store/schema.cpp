@@ -3,7 +3,6 @@
 #include <limits>
 #include <optional>
 
-#include "server/accounts/birthdays.hpp"
 #include "server/accounts/look_alikes.hpp"
 #include "server/store/record_versions.hpp"
 #include "server/store/row_ids.hpp"
@@ -1066,11 +1065,11 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (inviter, invited)
             ) WITHOUT ROWID;
         )"},
-        // How many birthdays each account has been told of (`TellBirthday`); those already past count as told.
+        // How many birthdays each account has been told of (`TellBirthday`, which leaves those long past untold, so
+        // that no row is written again here).
         {60, R"(
             ALTER TABLE accounts ADD COLUMN birthdays_told INTEGER NOT NULL DEFAULT 0;
-        )",
-         MarkBirthdaysPastAsTold},
+        )"},
     };
     return kSteps;
 }

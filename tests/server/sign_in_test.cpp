@@ -88,9 +88,8 @@ TEST_F(SignUp, AnAccountsBirthdayIsToldOnceAtTheFirstSignInFromItAndThosePastBef
     EXPECT_THAT(NoticeSubjects(ann), testing::ElementsAre("Happy birthday! Your Quorvel account is two years old",
                                                           "Happy birthday! Your Quorvel account is one year old"));
 
-    // A server that begins to tell of birthdays counts those past as told, and tells of the next.
-    age(bob, year * 3 + TimeSpan::FromDays(100));
-    Core().Db.Write([](server::Transaction& db) { server::MarkBirthdaysPastAsTold(db); });
+    // A birthday long past goes untold, as on a server that begins to tell of them; the next one is told.
+    age(bob, year * 3 + server::kBirthdayNoticeLate + TimeSpan::FromDays(1));
     signIn(bob);
     EXPECT_THAT(NoticeSubjects(bob), testing::IsEmpty());
     age(bob, year * 4);

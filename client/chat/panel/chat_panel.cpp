@@ -282,7 +282,15 @@ ChatTab& Chat::CreateTab(std::string name, Tab& tab, std::string placeholder, Co
         CreateView<ChatTab>(TabContentsContainer.Get(), _owner.Stack, *this, std::move(placeholder), color);
     contents.Owner().SetName(std::move(name));
     tab.Content = contents.Owner();
+    MarkTab(tab, color);
     return contents;
+}
+
+// The mark under the tab that is shown takes the conversation's colour: a private one reads as its player's.
+void Chat::MarkTab(Tab& tab, Color color) {
+    if (Object* underline = tab.Owner().Find("Underline")) {
+        Node(*underline).Background(color);
+    }
 }
 
 std::vector<ChatTab*> Chat::AllChatTabs() const {
@@ -460,6 +468,12 @@ bool Chat::TeamChatIsOpen() const {
 }
 
 void Chat::ChangePlayersColor(PlayerIDType player) {
+    if (const auto found = _privateChat.find(player); found != _privateChat.end()) {
+        const std::optional<GameColor>& now = _links.GameDetails().Players.at(player).Color;
+        const Color color = now ? Utility::ColorFromGameColor(*now) : kWhite;
+        MarkTab(*found->second->TabButton, color);
+        found->second->Contents->SetColor(color);
+    }
     for (ChatTab* tab : AllChatTabs()) {
         tab->ChangePlayersColor(player);
     }

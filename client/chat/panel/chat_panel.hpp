@@ -134,6 +134,7 @@ public:
 private:
     void Build() override;
     ChatTab& CreateTab(std::string name, Tab& tab, std::string placeholder, engine::Color color);
+    static void MarkTab(Tab& tab, engine::Color color);
     void PublicOrTeamClicked(bool isPublic);
     void PrivateMessageArrived(PlayerIDType other, const GameMessage& msg);
     /// Its conversation has just been opened: nothing of it is unread.

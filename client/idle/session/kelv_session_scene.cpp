@@ -866,6 +866,10 @@ void KelvSessionScene::SetUpForRecording() {
     Tabs->DebugBar->SetActive(false);
     State().Recording = true;
     MagnifyingButtonsContainer->SetActive(false);
+    // A recording shows no territory numbers, even to an account that may see them.
+    if (SignIn::IsSignedIn()) {
+        SignIn::CurrentPlayer().Flags.Disable(PlayerFlags::CanSeeTerritoryIDs);
+    }
     if (KelvPlayer* player = KelvPlayerVM::CurrentOrNull()) {
         player->ActiveDigSiteOpt.reset();
     }

@@ -22,6 +22,7 @@
 #include "shared/idle/saves/kelv_session_xml.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/idle/sync/kelv_revision_tracker.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
@@ -640,6 +641,9 @@ void PostSignUp(ILocalStorageBucket& unauthBucket, const std::function<void(Kelv
     }
     RecordOwner();
     KelvRevisionTracker::RevTokenFromServer(std::string(Constants::MigrateOnSignupRevToken));
+    // What was moved is not on the server yet, and the signed-out bucket's dirty flag stays behind with it: the
+    // account's own flag is raised so that the next chance uploads it.
+    KelvPersistence::MarkDirty("PostSignUp");
 }
 
 std::string SessionsDebugString() {

@@ -71,10 +71,10 @@ int AnalyzeDefendersSlider::NumDefenders() const {
 void AnalyzeAttackDialog::Open(StackRef stack, LiveVM& root, int defenders) {
     const std::shared_ptr<const GameSettings> settings = root.Links.Settings;
     if (ProbabilityGraphVM::HasLuck(*settings)) {
-        ShowDialog<AnalyzeAttackDialog>(GenericContainerOf(stack), stack, settings, defenders);
+        ShowSoleDialog<AnalyzeAttackDialog>(GenericContainerOf(stack), stack, settings, defenders);
     } else {
-        ShowDialog<AnalyzeNoLuckDialog>(GenericContainerOf(stack), stack, settings->OffenseKillRate,
-                                        settings->DefenseKillRate, defenders);
+        ShowSoleDialog<AnalyzeNoLuckDialog>(GenericContainerOf(stack), stack, settings->OffenseKillRate,
+                                            settings->DefenseKillRate, defenders);
     }
 }
 
@@ -126,6 +126,9 @@ void AnalyzeAttackDialog::BuildGraphs(int defenders) {
         graph.XMax = static_cast<float>(vm->MinProbability() + std::max<int>(static_cast<int>(data.size()) - 1, 1));
         graph.MaxXTicks = std::min(10, static_cast<int>(graph.XMax - graph.XMin) + 1);
         graph.Lines.push_back(std::move(line));
+        graph.PointTextOpt = [](const Statistics::Series&, const Statistics::Point& point) {
+            return ProbabilityGraphVM::AttackingString(RoundHalfAway(point.X), RoundHalfAway(point.Y));
+        };
         LuckGraph->SetGraph(std::move(graph));
     };
     // The steps stop with the dialog; so must the wait.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/graphics/draw_list.hpp"
@@ -22,6 +23,8 @@ constexpr float kTopMargin = 30;
 constexpr float kRightMargin = 16;
 constexpr float kLineWidth = 2.5f;
 constexpr float kDotSize = 6;
+// The square around a dot that shows its hint.
+constexpr float kDotHintSize = 14;
 constexpr int kMaxXTicks = 16;
 constexpr int kMaxYIntervals = 6;
 constexpr Color kGrid = Theme::kChartGrid;
@@ -172,6 +175,28 @@ void LineChart::PlaceLabels() {
         _xTitle->RectTransform().SetAnchoredPosition(origin + Vector2(area.Center().x, bounds.YMin() + 2));
         _yTitle->RectTransform().SetPivot({0, 0});
         _yTitle->RectTransform().SetAnchoredPosition(origin + Vector2(bounds.XMin() + 12, area.YMax() + 8));
+    }
+    PlacePointHints();
+}
+
+void LineChart::PlacePointHints() {
+    for (ObjectRef& hint : _pointHints) {
+        hint->Destroy();
+    }
+    _pointHints.clear();
+    const Vector2 origin = -Bounds().Min();
+    for (const Statistics::Series& line : _graph.Lines) {
+        for (const Statistics::Point& point : line.Points) {
+            Object& hint = Object::CreateUi("ChartPoint", &Owner());
+            hint.Add<Panel>(PanelStyle{.Fill = kClear});
+            auto& transform = hint.RectTransform();
+            transform.SetAnchors({0, 0}, {0, 0});
+            transform.SetPivot({0.5f, 0.5f});
+            transform.SetSize({kDotHintSize, kDotHintSize});
+            transform.SetAnchoredPosition(origin + ToLocal(point));
+            Utility::SetTooltip(hint, _graph.HoverText(line, point));
+            _pointHints.emplace_back(hint);
+        }
     }
 }
 

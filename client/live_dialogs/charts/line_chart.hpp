@@ -9,7 +9,7 @@
 namespace quorvel {
 
 /// A chart of lines over turns: a grid, both axes with their numbers and titles, and one coloured line with dots for
-/// each series. It is drawn afresh from the graph it is given.
+/// each series. It is drawn afresh from the graph it is given. Resting the pointer on a dot shows what it stands for.
 class LineChart final : public engine::Graphic {
 public:
     LineChart() : engine::Graphic(engine::kWhite, true) {}
@@ -35,11 +35,13 @@ private:
     void OnResized() override;
     void PlaceLabels();
     void RebuildTicks();
+    void PlacePointHints();
     std::vector<float> YValues() const;
     std::vector<float> XValues() const;
 
     Statistics::Graph _graph;
     std::vector<Tick> _ticks;
+    std::vector<engine::ObjectRef> _pointHints;
     engine::ObjectRef _xTitle;
     engine::ObjectRef _yTitle;
 };

@@ -129,6 +129,9 @@ std::string ToFriendlyString(GraphMetric metric) {
 }
 
 std::string Graph::HoverText(const Series& line, const Point& point) const {
+    if (PointTextOpt) {
+        return PointTextOpt(line, point);
+    }
     const float v = point.Y;
     const int turn = LabelOffset + static_cast<int>(point.X);
     const std::string number = ZkUtility::FormatFloat(v, 0);

@@ -63,6 +63,9 @@ struct Graph {
     GraphMetric Metric = GraphMetric::ArmiesControlled;
     bool Commerce = false;
 
+    /// What a point's hint says, for a chart that is not of turns; the turns' wording unless set.
+    std::function<std::string(const Series&, const Point&)> PointTextOpt;
+
     /// "Ann had 12 armies on turn 3"
     std::string HoverText(const Series& line, const Point& point) const;
 };

@@ -353,6 +353,15 @@ ArmyNumberMesh::~ArmyNumberMesh() {
     }
 }
 
+void ArmyNumberMesh::Move(const std::string& id, Vector3 middlePoint, float maxWidth) {
+    ArmyNumberMeshObject& number = _objects[_dict.at(id)];
+    if (number.MiddlePoint != middlePoint || number.MaxWidth != maxWidth) {
+        number.MiddlePoint = middlePoint;
+        number.MaxWidth = maxWidth;
+        _invalidatedVertices = true;
+    }
+}
+
 void ArmyNumberMesh::Change(const std::string& id, ArmyString string) {
     const std::size_t index = _dict.at(id);
     ArmyNumberMeshObject& number = _objects[index];
@@ -649,6 +658,10 @@ void ArmyNumbers::SetAlpha(const std::string& id, float alpha) {
     _meshes[_idToMesh.at(id)]->SetAlpha(id, alpha);
 }
 
+void ArmyNumbers::Move(const std::string& id, Vector3 middlePoint, float maxWidth) {
+    _meshes[_idToMesh.at(id)]->Move(id, middlePoint, maxWidth);
+}
+
 void ArmyNumbers::SetOffset(Vector3 position) {
     for (const auto& mesh : _meshes) {
         mesh->Object().Transform().SetLocalPosition(position);
@@ -737,6 +750,38 @@ ArmyString ArmyNumberManager::SpriteDisplay(const SvgObjectVM& sprite) {
     Assert::Fail("Unexpected type of sprite");
 }
 
+ArmyNumberMeshObject ArmyNumberManager::TerritoryNumber(TerritoryIDType id, const SvgObjectVM& territory) const {
+    const SVGObject& object = static_cast<const VantorCustomVisionSprite&>(territory.DrawSprite).SvgObject();
+    const auto found = _map.MapData().Territories.find(id);
+    Assert::Fatal(found != _map.MapData().Territories.end(), "No territory {}", id);
+    ArmyNumberMeshObject number{
+        object.ID,
+        SvgObjectManager::SvgPositionToPosition({found->second.MiddlePoint().X, found->second.MiddlePoint().Y},
+                                                _objects.MapAverageZ() - 0.005f),
+        SpriteDisplay(territory)};
+    if (_fitTerritoryNumbers) {
+        // Centred on its middle point, the number may reach as far on each side as the nearer edge of the
+        // territory's bounds, less a margin that keeps it off the border.
+        constexpr float kShareOfRoom = 0.9f;
+        const float x = number.MiddlePoint.x;
+        const float left = object.center.x - object.size.x / 2;
+        const float right = object.center.x + object.size.x / 2;
+        number.MaxWidth = std::max(2 * std::min(x - left, right - x) * kShareOfRoom, 0.001f);
+    }
+    return number;
+}
+
+void ArmyNumberManager::RepositionAll() {
+    for (const auto& [id, territory] : _map.Territories()) {
+        const ArmyNumberMeshObject moved = TerritoryNumber(id, *territory);
+        for (ArmyNumbers* set : {_territoryNumbers.get(), _separated.get()}) {
+            if (set && set->Has(moved.ID)) {
+                set->Move(moved.ID, moved.MiddlePoint, moved.MaxWidth);
+            }
+        }
+    }
+}
+
 void ArmyNumberManager::LoadAll(float charWidth) {
     _charWidth = charWidth;
     std::vector<ArmyNumberMeshObject> links;
@@ -747,23 +792,7 @@ void ArmyNumberManager::LoadAll(float charWidth) {
     }
     std::vector<ArmyNumberMeshObject> territories;
     for (const auto& [id, territory] : _map.Territories()) {
-        const SVGObject& object = static_cast<const VantorCustomVisionSprite&>(territory->DrawSprite).SvgObject();
-        const auto found = _map.MapData().Territories.find(id);
-        Assert::Fatal(found != _map.MapData().Territories.end(), "No territory {}", id);
-        territories.push_back(
-            {object.ID,
-             SvgObjectManager::SvgPositionToPosition({found->second.MiddlePoint().X, found->second.MiddlePoint().Y},
-                                                     _objects.MapAverageZ() - 0.005f),
-             SpriteDisplay(*territory)});
-        if (_fitTerritoryNumbers) {
-            // Centred on its middle point, the number may reach as far on each side as the nearer edge of the
-            // territory's bounds, less a margin that keeps it off the border.
-            constexpr float kShareOfRoom = 0.9f;
-            const float x = territories.back().MiddlePoint.x;
-            const float left = object.center.x - object.size.x / 2;
-            const float right = object.center.x + object.size.x / 2;
-            territories.back().MaxWidth = std::max(2 * std::min(x - left, right - x) * kShareOfRoom, 0.001f);
-        }
+        territories.push_back(TerritoryNumber(id, *territory));
     }
     _bonusLinkNumbers =
         std::make_unique<ArmyNumbers>("BonusLinkNumbers", *_container, charWidth * _bonusLinkCharWidthModifier,

@@ -125,6 +125,8 @@ public:
 
     void Change(const std::string& id, ArmyString string);
     void SetAlpha(const std::string& id, float alpha);
+    /// Moves a number's centre; it is drawn there from the next frame.
+    void Move(const std::string& id, engine::Vector3 middlePoint, float maxWidth);
     void InvalidateVerticesPosition() { _invalidatedVertices = true; }
     /// Boxes in the mesh's space that its numbers keep off, such as other numbers that stay where they are.
     void SetObstacles(std::vector<engine::Rect> obstacles);
@@ -185,6 +187,7 @@ public:
     const ArmyNumberMeshObject& Get(const std::string& id) const;
     void Change(const std::string& id, ArmyString string);
     void SetAlpha(const std::string& id, float alpha);
+    void Move(const std::string& id, engine::Vector3 middlePoint, float maxWidth);
     void SetOffset(engine::Vector3 position);
     void SetObstacles(const std::vector<engine::Rect>& obstacles);
     /// The boxes of the numbers that show anything, where they are drawn.
@@ -224,6 +227,8 @@ public:
     void Separate(std::span<const std::string> ids, engine::Object& parent);
     void Unseperate();
     void ReloadAll(float charWidth);
+    /// Puts every territory's number on its middle point again, after a middle point moved.
+    void RepositionAll();
     bool IsAnimating() const;
     /// The boxes of every number that shows anything, where they are drawn, in the map's space.
     std::vector<engine::Rect> DrawnBoxes() const;
@@ -236,6 +241,8 @@ public:
 
 private:
     void LoadAll(float charWidth);
+    /// Where a territory's number stands, and how wide it may be.
+    ArmyNumberMeshObject TerritoryNumber(TerritoryIDType id, const SvgObjectVM& territory) const;
 
     const MapRenderVM& _map;
     const SvgObjectManager& _objects;

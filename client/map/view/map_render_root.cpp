@@ -57,6 +57,8 @@ constexpr Color kHighlighted3d{1.15f, 1.15f, 1.15f, 1};
 /// player and on the sea.
 constexpr Color kGlowStart{0.68f, 0.73f, 0.36f, 0.6f};
 constexpr Color kGlowEnd{1, 1, 0, 0.75f};
+// How much wider the highlight's glow is at the top of a pulse than as made.
+constexpr float kGlowWidest = 35.f / 20.f;
 /// The selected territories' glow: a pale warm white, apart from the highlight's yellow.
 constexpr Color kSelectionGlow = Theme::kMapSelectionGlow;
 
@@ -532,6 +534,13 @@ void MapRenderRoot::RefreshTerritories(std::span<const TerritoryIDType> territor
     }
 }
 
+void MapRenderRoot::MiddlePointsMoved() {
+    if (_armyNumbers) {
+        _armyNumbers->RepositionAll();
+        Owner().Stage().WakeWithin(0);
+    }
+}
+
 void MapRenderRoot::BonusEdited(const BonusDetails& bonus) {
     const int color = SharedUtility::IntColorFromByteArray(std::span<const std::uint8_t, 4>(bonus.Color.data(), 4));
     for (const TerritoryIDType id : bonus.Territories) {
@@ -729,6 +738,8 @@ void MapRenderRoot::StepAnimations(double now) {
             (std::sin(static_cast<float>(std::fmod(t, kFrequency) / kFrequency) * 2 * glm::pi<float>()) + 1) * 0.5f,
             0.f, 1.f);
         _highlightGlow->Require<MeshRenderer>().OwnMaterial().SetColor(Lerp(kGlowStart, kGlowEnd, a));
+        // The band breathes with the light, from its width as made to the widest.
+        TerritoryGlow::Widen(*_highlightGlow, 1 + (kGlowWidest - 1) * a);
     }
     if (_lift) {
         if (_lift->Start < 0) {

@@ -87,6 +87,8 @@ public:
 
     /// Redraws these territories in the coming frame.
     void RefreshTerritories(std::span<const TerritoryIDType> territories);
+    /// After territories' middle points have moved: their numbers follow from the coming frame.
+    void MiddlePointsMoved();
     /// After a bonus of the map being drawn has changed: its colour outlines its territories, and the bonus links
     /// and their numbers are built again.
     void BonusEdited(const BonusDetails& bonus);

@@ -104,6 +104,14 @@ void SmoothOuterEdge(std::span<const Vector2> outline, std::vector<Vector3>& rin
     }
 }
 
+/// The band as it was made: each pair's first vertex on the outline, the second beyond it.
+class GlowBand final : public Component {
+public:
+    explicit GlowBand(std::vector<Vector3> made) : Made(std::move(made)) {}
+
+    const std::vector<Vector3> Made;
+};
+
 }  // namespace
 
 engine::Object& Create(std::span<const SVGObject* const> objects, engine::Object& parent, Vector2 offset,
@@ -139,6 +147,7 @@ engine::Object& Create(std::span<const SVGObject* const> objects, engine::Object
             triangles.insert(triangles.end(), indices.begin(), indices.end());
         }
     }
+    std::vector<Vector3> made = vertices;
     auto mesh = std::make_shared<Mesh>("TerritoryGlow");
     mesh->SetVertices(std::move(vertices));
     mesh->SetUVs(0, std::move(fades));
@@ -146,7 +155,17 @@ engine::Object& Create(std::span<const SVGObject* const> objects, engine::Object
     mesh->SetTriangles(std::move(triangles));
     Object& glow = Object::Create("TerritoryGlow", &parent);
     glow.Add<MeshRenderer>(std::move(mesh), MapMaterials::Glow()).SetRenderQueue(renderQueue);
+    glow.Add<GlowBand>(std::move(made));
     return glow;
+}
+
+void Widen(engine::Object& glow, float factor) {
+    const std::vector<Vector3>& made = glow.Require<GlowBand>().Made;
+    const std::span<Vector3> vertices = glow.Require<MeshRenderer>().Mesh()->EditVertices();
+    Assert::Fatal(vertices.size() == made.size(), "The glow's band was rebuilt");
+    for (std::size_t i = 1; i < made.size(); i += 2) {
+        vertices[i] = made[i - 1] + (made[i] - made[i - 1]) * factor;
+    }
 }
 
 }  // namespace quorvel::TerritoryGlow

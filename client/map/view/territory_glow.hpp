@@ -18,6 +18,9 @@ namespace TerritoryGlow {
 engine::Object& Create(std::span<const SVGObject* const> objects, engine::Object& parent, engine::Vector2 offset,
                        const engine::Color& color, float width, int renderQueue);
 
+/// Makes a glow's band `factor` times as wide as it was made, its inner edge staying on the outlines.
+void Widen(engine::Object& glow, float factor);
+
 }  // namespace TerritoryGlow
 
 }  // namespace quorvel

@@ -25,6 +25,9 @@ inline constexpr Opener<int /*warID*/> ClanWarFinalRanks{"The clan war"};
 
 inline constexpr Opener<> ChatRoom{"The chat room"};
 
+/// Opens the chat room, or closes it when it is open.
+inline constexpr Opener<> ToggleChatRoom{"The chat room"};
+
 inline constexpr Opener<LadderIDType> Ladder{"The ladder"};
 
 inline constexpr Opener<> OpenClans{"The clans that are open to join"};

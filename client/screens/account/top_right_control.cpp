@@ -197,7 +197,7 @@ void TopRightControl::Build() {
     AdminContainer->SetActive(false);
     MailIconObject->Add<MailIcon>().SetFlashing(true);
     TopRightBtn->Clicked.Add(*this, [this] { BtnClicked(); });
-    ChatRoomBtn->Clicked.Add(*this, [this] { Open::ChatRoom(_stack); });
+    ChatRoomBtn->Clicked.Add(*this, [this] { Open::ToggleChatRoom(_stack); });
 
     ChatRoomNumber::NumberChangedEvent().Add(*this, [this] { RefreshChatNumber(); });
     VantorAdmin::Get().AdminRefresh.Add(*this, [this] { Refresh(); });

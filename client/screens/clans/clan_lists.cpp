@@ -60,6 +60,7 @@ void ClansScene::Build() {
     if (_clans.empty()) {
         EmptyState("groups", "No active clans", "Clans show here once their members have earned points.")
             .AddTo(*ClansRepeater);
+        return;
     }
     _paging->Init<Clan>(Stack(), "Clans", _clans, kClansPerPage, Bind([this](std::span<const Clan> page) {
                             ClansRepeater->DestroyChildren();

@@ -173,11 +173,17 @@ struct Community : test::OnlineFixture {
     }
 };
 
-TEST_F(Community, SigningOutClosesTheChatWindowAndGivesUpItsRooms) {
+TEST_F(Community, TheCornersChatButtonOpensAndClosesTheWindowAndSigningOutGivesUpItsRooms) {
     Start();
     SignUp("Cleo", "cleo@community.example", kCommunityPassword);
     Click("forum");
     ASSERT_NE(ChatRoom::Of(Game().Stack()), nullptr);
+    ASSERT_TRUE(Window().IsOpen());
+    // The same button closes the window it opened, and opens it again.
+    Click("forum");
+    ASSERT_NE(ChatRoom::Of(Game().Stack()), nullptr);
+    EXPECT_FALSE(Window().IsOpen());
+    Click("forum");
     ASSERT_TRUE(Window().IsOpen());
     ASSERT_TRUE(Sockets::WantsToBeSubscribedTo("ChatRoom_0"));
     Click("AccountBtn");

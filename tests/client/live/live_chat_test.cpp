@@ -211,6 +211,30 @@ TEST_F(AGameWithChat, ALocalColourRepaintsTheSendersBubbles) {
     EXPECT_EQ(rows[1]->BubbleImage->GetColor(), ours);
 }
 
+TEST_F(AGameWithChat, APrivateConversationsTabTakesItsPlayersColourAndFollowsAChangeOfIt) {
+    Live& live = Open();
+    LiveVM& vm = *live.VM();
+    const PlayerIDType other = OtherPlayer(vm);
+    PrivateChat& conversation = live.ChatDrawer->ChatPanel->GetOrCreatePrivateChatTab(other);
+    Settle();
+    const auto mark = [&] {
+        return conversation.TabButton->Owner().Find("Underline")->Require<engine::Panel>().GetColor();
+    };
+    const auto box = [&] {
+        return conversation.Contents->SendChatContainer->Require<engine::Panel>().Style().BorderColor;
+    };
+    const std::optional<GameColor>& before = vm.Links.GameDetails().Players.at(other).Color;
+    ASSERT_TRUE(before);
+    EXPECT_EQ(mark(), Utility::ColorFromGameColor(*before));
+
+    const GameColor chosen = GameColor::FromIndex(42);
+    ASSERT_NE(before, chosen);
+    live.SetLocalColor(other, chosen);
+    Settle();
+    EXPECT_EQ(mark(), Utility::ColorFromGameColor(chosen));
+    EXPECT_EQ(box().WithAlpha(1), Utility::ColorFromGameColor(chosen).WithAlpha(1));
+}
+
 TEST_F(AGameWithChat, APrivateMessageFlashesOnThePlayersRowUntilItsConversationIsOpened) {
     Live& live = Open();
     LiveVM& vm = *live.VM();

@@ -214,6 +214,13 @@ const Sample kCommonGames("account/common-games", [](Driver& ui) {
     account.Settle();
 });
 
+const Sample kCommonGamesNone("account/common-games-none", [](Driver& ui) {
+    Account account(ui);
+    CommonGamesScene::Open(account.Stack(), kBrannoc);
+    account.Server.Take(Message::GetCommonGamesAsync).Answer(CommonGamesReturn{.PlayerName = "Brannoc"});
+    account.Settle();
+});
+
 const Sample kPlayerSearch("account/player-search", [](Driver& ui) {
     Account account(ui);
     Open::PlayerSearch(account.Stack());

@@ -122,6 +122,13 @@ const Sample kClans("clans/clans", [](Driver& ui) {
     client.Settle();
 });
 
+const Sample kClansNone("clans/clans-none", [](Driver& ui) {
+    TestClient& client = InClan(ui);
+    ClansScene::Open(client.Stack());
+    client.Server.Take(Message::GetClansAsync).Answer(std::optional(std::vector<Clan>()));
+    client.Settle();
+});
+
 const Sample kOpenClans("clans/open-clans", [](Driver& ui) {
     TestClient& client = InClan(ui, false);
     OpenClansScene::Open(client.Stack());

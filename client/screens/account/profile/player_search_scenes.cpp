@@ -73,15 +73,18 @@ void CommonGamesScene::Build() {
     const auto summary = SummaryText(_games);
     SummaryLabel->Owner().SetActive(summary.has_value());
     SummaryLabel->SetText(summary.value_or(""));
-    if (_games.empty()) {
-        EmptyState("groups", "No games in common", "Games you both play will show here.").AddTo(*GamesContainer);
-    }
+    // The pager draws its first page at once, so the empty state goes with the page it replaces.
     paging->Init<CommonGame>(Stack(), "Games", _games, kPageSize, [this](std::span<const CommonGame> page) {
         GamesContainer->DestroyChildren();
         for (const CommonGame& game : page) {
             CreateRow(game);
         }
+        if (_games.empty()) {
+            EmptyState("groups", "No games in common", "Games you both play will show here.").AddTo(*GamesContainer);
+        }
     });
+    // The notice says it all; a footer counting no games under it would only repeat it.
+    PagingContainer->SetActive(!_games.empty());
 }
 
 void CommonGamesScene::CreateRow(const CommonGame& game) {

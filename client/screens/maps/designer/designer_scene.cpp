@@ -789,6 +789,7 @@ void DesignerScene::SetCenterPoint(TerritoryIDType territoryID, PointVM point) {
     _isDirty = true;
     if (_mapRender && _mapRender->VM().IsLoaded()) {
         MapRender()->RefreshTerritories(std::array{territoryID});
+        MapRender()->MiddlePointsMoved();
     }
 }
 
@@ -804,6 +805,7 @@ void DesignerScene::AutoSetCenterPoints() {
     }
     if (any) {
         _isDirty = true;
+        MapRender()->MiddlePointsMoved();
     }
 }
 

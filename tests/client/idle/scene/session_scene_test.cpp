@@ -38,6 +38,9 @@
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/idle/level_builder.hpp"
@@ -491,6 +494,19 @@ TEST_F(AnIdleNewcomer, ShowsTheArmyCampsRedNumberUntilTheTabIsOpened) {
     Advance(300);
     scene.RedNumbers->Refresh();
     EXPECT_FALSE(scene.ArmyCampNumberContainer->IsActiveSelf()) << "the same upgrade stays seen";
+}
+
+TEST_F(AnIdleNewcomer, ARecordingShowsNeitherMagnifiersNorTerritoryNumbersNorADigSite) {
+    Player developer = Player::Create(PlayerIDType(7), std::nullopt, "Dev");
+    developer.Flags.Enable(PlayerFlags::CanSeeTerritoryIDs);
+    SignIn::DoSignIn(developer, EncodedAuth("dev@example.com", "token-7"));
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvPlayerVM::Current().ActiveDigSiteOpt = KelvPlayerActiveDigSite{};
+
+    scene.SetUpForRecording();
+    EXPECT_FALSE(scene.MagnifyingButtonsContainer->IsActiveSelf());
+    EXPECT_FALSE(SignIn::HasFlag(PlayerFlags::CanSeeTerritoryIDs));
+    EXPECT_FALSE(KelvPlayerVM::Current().ActiveDigSiteOpt);
 }
 
 TEST_F(AnIdleNewcomer, AdvancementsSeenAreKeptOnTheDevice) {

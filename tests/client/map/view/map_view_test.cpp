@@ -624,6 +624,31 @@ engine::Object* UnderRoot(MapRenderRoot& map, std::string_view name) {
     return nullptr;
 }
 
+TEST_F(MapView, AHighlightsGlowWidensAndNarrowsWithItsPulseAndRestsWidest) {
+    stage.VM().HighlightTerritories({TerritoryIDType(7)}, 0.2f);
+    ui.Step();
+    engine::Object* lifted = UnderRoot(stage.Map, "Lifted");
+    ASSERT_NE(lifted, nullptr);
+    engine::Object* glow = lifted->Find("TerritoryGlow");
+    ASSERT_NE(glow, nullptr);
+    const auto band = [&] {
+        const std::vector<engine::Vector3>& vertices = glow->Require<engine::MeshRenderer>().Mesh()->Vertices();
+        return glm::length(vertices[1] - vertices[0]);
+    };
+    // A beat of 2.29 seconds: from 20 map units at its narrowest to 35 at its widest, a quarter beat in, and back to
+    // the narrowest three quarters in.
+    constexpr float kNarrowest = 0.2f / 2;
+    constexpr float kWidest = 0.35f / 2;
+    EXPECT_GT(band(), kNarrowest);
+    EXPECT_LT(band(), kWidest);
+    ui.Advance(TimeSpan::FromSeconds(2.29 / 4));
+    EXPECT_NEAR(band(), kWidest, 0.005f);
+    ui.Advance(TimeSpan::FromSeconds(2.29 / 2));
+    EXPECT_NEAR(band(), kNarrowest, 0.005f);
+    ui.Advance(TimeSpan::FromSeconds(8));
+    EXPECT_NEAR(band(), kWidest, 0.001f) << "it rests on the widest, with the yellow";
+}
+
 TEST_F(MapView, AHighlightBouncesOneTerritoryFurtherThanSeveralOverItsTime) {
     struct Case {
         std::vector<TerritoryIDType> Territories;

@@ -221,6 +221,12 @@ TEST_F(Profiles, CommonGamesSumUpOneAgainstOneAndPageByFifty) {
     EXPECT_TRUE(Ui.Has("Game_1051")) << "the newest first";
     EXPECT_FALSE(Ui.Has("Game_1001")) << "on the second page";
     EXPECT_TRUE(Ui.HasTextContaining("3 player FFA"));
+
+    // With none in common the page says so rather than standing empty.
+    CommonGamesScene::Open(Stack(), kBrannoc);
+    Server.Take(Message::GetCommonGamesAsync).Answer(CommonGamesReturn{});
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("No games in common"));
 }
 
 TEST_F(Profiles, ASearchSignedOutAsksForASignInFirstAndCountsItsResults) {

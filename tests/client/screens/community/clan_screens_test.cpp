@@ -238,6 +238,11 @@ TEST_F(ClanScreens, ListsShowOnlyActiveClansAndSayWhenNoneAreOpen) {
     }
     EXPECT_THAT(names, ElementsAre("C", "B", "A"));
 
+    ClansScene::Open(Stack());
+    Server.Take(Message::GetClansAsync).Answer(std::optional(std::vector<Clan>{clans[3], clans[4]}));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("No active clans"));
+
     OpenClansScene::Open(Stack());
     Server.Take(Message::GetOpenClansAsync).Answer(std::optional(std::vector<ClanInfo>()));
     Settle();

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "client/map/authoring/map_tessellation_cache.hpp"
+#include "client/map/view/army_numbers.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/svg_object_manager.hpp"
 #include "client/map/vision/svg/svg_reader.hpp"
@@ -280,8 +281,14 @@ TEST_F(Designer, WrapToolsRemoveAPlainConnectionAndDrawWrappingOnesAcrossTheEdge
     EXPECT_TRUE(designer.MapOverlay()->ConnectionLines().empty()) << "nothing is selected";
 }
 
-TEST_F(Designer, TheCenterPointToolStoresTheTappedSpot) {
+TEST_F(Designer, TheCenterPointToolStoresTheTappedSpotAndTheNumberFollowsIt) {
     DesignerScene& designer = Open(Drawing.Details);
+    Click(designer.ShowExampleArmyNumbersToggle);
+    Settle();
+    const auto number = [&] {
+        return designer.MapRender()->ArmyNumbers()->TerritoryNumbers().Get(fmt::format("Territory_{}", 6));
+    };
+    const engine::Vector3 before = number().MiddlePoint;
     Click(designer.SetCenterPointBtn);
     const engine::Vector2 middle = ScreenPointOf(designer, Tid(6));
     const engine::Vector2 aside = middle + engine::Vector2(6, 4);
@@ -295,6 +302,10 @@ TEST_F(Designer, TheCenterPointToolStoresTheTappedSpot) {
     const engine::Object* marker = designer.MapOverlay()->CenterPointMarker(Tid(6));
     ASSERT_NE(marker, nullptr);
     EXPECT_NEAR(marker->Transform().Position().x, expected.X / 100, 1e-5);
+    // The number stands on the new point, drawn there.
+    EXPECT_NEAR(number().MiddlePoint.x, expected.X / 100, 1e-5);
+    EXPECT_NEAR(number().MiddlePoint.y, -expected.Y / 100, 1e-5);
+    EXPECT_NE(number().MiddlePoint.x, before.x);
 }
 
 TEST_F(Designer, SelectionFillsTheNameBoxAndTheMembershipBoxesShowAllSomeOrNone) {
