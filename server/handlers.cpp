@@ -40,7 +40,7 @@ void AddHandlers(ServerCore& core) {
     AddGameHandlers(core);
     AddTemplateHandlers(core.Handlers);
     AddLevelHandlers(core.Handlers);
-    AddMapHandlers(core.Handlers);
+    AddMapHandlers(core);
     GuardMapFiles(core);
     AddModHandlers(core.Handlers);
     AddTagHandlers(core.Handlers);

@@ -1,6 +1,7 @@
 #include "client/live/game_root.hpp"
 
 #include "client/live/live_screen.hpp"
+#include "client/live/mods/client_mod_host.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
@@ -11,6 +12,7 @@
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
@@ -251,6 +253,24 @@ void GameRoot::Joined() {
 
 void GameRoot::RefreshFromSocket(bool chat, bool nonChat) {
     Refresh(RefreshSource::SocketUpdate, chat, nonChat);
+}
+
+void GameRoot::ModUpdated(const Mod& mod) {
+    if (!Links || !Links->Mods.contains(mod.ID)) {
+        return;
+    }
+    Links->Mods.insert_or_assign(mod.ID, mod);
+    // The next hook of the turns on this device runs the new code.
+    for (const auto& game : {SinglePlayerGameOpt, Links->SinglePlayerGameOpt}) {
+        if (game) {
+            game->ResetModContext();
+        }
+    }
+    if (LiveOpt) {
+        if (ClientModScripts* scripts = LiveOpt->ModScripts()) {
+            scripts->RefreshMod(mod.ID);
+        }
+    }
 }
 
 void GameRoot::Dispose() {

@@ -100,6 +100,7 @@ public:
     bool HasFinished() const override;
     void RefreshFromSocket(bool chat, bool nonChat) override;
     bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) override;
+    void ModUpdated(const Mod& mod) override;
     void RunAutopilotAndCommit() override;
     void JumpToTutorialStep(int) override {}
 

@@ -10,6 +10,8 @@
 
 namespace quorvel {
 
+class Mod;
+
 /// A stack's entry for an open game, as far as the shell needs to know it.
 class OpenGameScene : public SceneInfo {
 public:
@@ -30,6 +32,8 @@ public:
     virtual void RefreshFromSocket(bool chat, bool nonChat) = 0;
     /// False when no live screen is there to show them.
     virtual bool GotTeammatesOrdersFromSocket(const Dictionary<PlayerIDType, TeammateOrders>& orders) = 0;
+    /// A new version of a mod in development: a game that plays with the mod plays on with the new one.
+    virtual void ModUpdated(const Mod&) {}
 
     // For the debug menu. Each does nothing unless the game has what it needs.
     /// Has the autopilot's dialog make the orders and commit them.

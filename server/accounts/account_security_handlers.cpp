@@ -4,6 +4,7 @@
 #include "server/accounts/login_check.hpp"
 #include "server/accounts/password_guard.hpp"
 #include "server/accounts/secrets.hpp"
+#include "server/community/web_pages.hpp"
 #include "server/ladders/ladders.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
@@ -163,6 +164,11 @@ void AddAccountSecurityHandlers(HandlerTable& table) {
     table.OnHashing(Message::ChangePasswordAsync, ChangePassword);
     table.OnHashing(Message::DeleteAccountAsync, DeleteAccount);
     table.On(Message::ChangeUsernameAsync, ChangeUsername);
+    // The site's pages are read in a browser that holds no sign-in; those that show a reader their own take a link.
+    table.On(Message::GetPageLinkAsync, [](Caller& who, const std::string& path) {
+        Require(TakesPageLink(path), ErrorTypes::ArgumentError);
+        return std::optional(Accounts(who.Db).IssuePageLink(who.ID, path));
+    });
     table.On(Message::ChangeVacationStatusAsync, ChangeVacationStatus);
     // This server sends no mail, so it cannot prove that someone owns an address.
     table.OnRead(Message::RequestPasswordResetEmailAsync, [](Guest&, const std::string& email) {

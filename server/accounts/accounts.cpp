@@ -30,8 +30,8 @@ SqlValue Text(const std::optional<std::string>& text) {
 
 /// What an account keeps of its own, which goes with it.
 constexpr const char* kPersonalTables[] = {
-    "blocked_players", "favourite_players", "device_progress",       "profiles",
-    "past_names",      "favourite_games",   "favourite_tournaments", "in_app_notifications"};
+    "blocked_players", "favourite_players",     "device_progress",      "profiles",  "past_names",
+    "favourite_games", "favourite_tournaments", "in_app_notifications", "page_links"};
 
 }  // namespace
 
@@ -241,12 +241,36 @@ void Accounts::EndToken(std::string_view token) {
 }
 
 void Accounts::RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep) {
+    _db.Execute("DELETE FROM page_links WHERE account = ?", {std::int64_t{id.GetValue()}});
     if (keep) {
         _db.Execute("DELETE FROM login_tokens WHERE account = ? AND digest != ?",
                     {std::int64_t{id.GetValue()}, TokenDigest(*keep)});
     } else {
         _db.Execute("DELETE FROM login_tokens WHERE account = ?", {std::int64_t{id.GetValue()}});
     }
+}
+
+std::string Accounts::IssuePageLink(PlayerIDType id, std::string_view path) {
+    std::string token = RandomToken();
+    const std::int64_t now = TimeZk::UtcNow().Ticks();
+    const std::int64_t account = id.GetValue();
+    _db.Execute("DELETE FROM page_links WHERE account = ? AND expires <= ?", {account, now});
+    _db.Execute(
+        "DELETE FROM page_links WHERE account = ? AND digest IN (SELECT digest FROM page_links WHERE account = ? "
+        "ORDER BY expires DESC LIMIT -1 OFFSET ?)",
+        {account, account, std::int64_t{Sessions::kPageLinksPerAccount - 1}});
+    _db.Execute("INSERT INTO page_links (digest, account, path, expires) VALUES (?, ?, ?, ?)",
+                {TokenDigest(token), account, std::string(path), now + Sessions::kPageLinkLastsFor.Ticks()});
+    return token;
+}
+
+std::optional<PlayerIDType> Accounts::RedeemPageLink(std::string_view token, std::string_view path) {
+    const Bytes digest = TokenDigest(token);
+    const auto owner = _db.Integer("SELECT account FROM page_links WHERE digest = ? AND path = ? AND expires > ?",
+                                   {digest, std::string(path), TimeZk::UtcNow().Ticks()});
+    // Used once, whatever page it was tried on.
+    _db.Execute("DELETE FROM page_links WHERE digest = ?", {digest});
+    return owner ? std::optional(PlayerIDType(static_cast<int>(*owner))) : std::nullopt;
 }
 
 }  // namespace quorvel::server

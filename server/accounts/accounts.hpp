@@ -23,6 +23,10 @@ inline constexpr TimeSpan kLastsFor = TimeSpan::FromDays(365);
 inline constexpr TimeSpan kNoteUseEvery = TimeSpan::FromHours(1);
 /// The devices that one account is signed in on at most; a further sign-in ends the one used least lately.
 inline constexpr int kTokensPerAccount = 20;
+/// A link that names the player to one of this server's pages, opened in a browser that holds no sign-in, is good
+/// once and only for a while; an account holds so many at most, the newest.
+inline constexpr TimeSpan kPageLinkLastsFor = TimeSpan::FromMinutes(5);
+inline constexpr int kPageLinksPerAccount = 8;
 }  // namespace Sessions
 
 struct Account {
@@ -74,8 +78,16 @@ public:
     void NoteTokenUsed(std::string_view token);
     /// Signs out the device holding the token.
     void EndToken(std::string_view token);
-    /// Signs out every device but the one holding `keep`, if one is given.
+    /// Signs out every device but the one holding `keep`, if one is given; the account's page links go too.
     void RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep = std::nullopt);
+
+    /// A token for a link to the page at `path` that names the account there, and nowhere else, once and for
+    /// `Sessions::kPageLinkLastsFor`. Only its digest is kept; the account's links that are over go, and the oldest
+    /// beyond `Sessions::kPageLinksPerAccount`.
+    std::string IssuePageLink(PlayerIDType id, std::string_view path);
+    /// The account that the link names at `path`, using the link up: nothing for a link that is unknown, used, over
+    /// or made for another page.
+    std::optional<PlayerIDType> RedeemPageLink(std::string_view token, std::string_view path);
 
     /// The accounts that an SQL condition picks, in the order that it gives.
     std::vector<Account> LoadAll(std::string_view where, const std::vector<SqlValue>& values);

@@ -35,8 +35,6 @@ constexpr std::array kLevelUnlockTable{
                 LevelUnlockableImage::DiplomacyCard},
     LevelUnlock{6, CanUseSanctionsCard, "Sanctions Card",
                 "Create games with the card that cuts another player's income.", LevelUnlockableImage::SanctionsCard},
-    LevelUnlock{7, CanUseBombCard, "Bomb Card",
-                "Create games with the card that destroys half the armies of a neighbouring territory."},
     LevelUnlock{7, CanUseMultiAttackAndAttackByPercentage, "Multi-attack and attacks by percentage",
                 "Create games in which armies attack on from what they took, or attack with a share of a territory."},
     LevelUnlock{8, CanUseHighFog, "Dense, Heavy and Complete Fog",
@@ -48,8 +46,6 @@ constexpr std::array kLevelUnlockTable{
                 "Create games that give extra armies for every few territories a player holds."},
     LevelUnlock{12, CanUseLocalDeployments, "Local Deployments",
                 "Create games in which a bonus's armies must be deployed inside that bonus."},
-    LevelUnlock{13, CanUseCommanders, "Commanders",
-                "Create games in which each player has a commander, and loses when it falls."},
     LevelUnlock{14, CanUseNoSplitMode, "No-Split Mode",
                 "Create games in which an order moves all of a territory's armies or none."},
     LevelUnlock{15, CanOverrideBonuses, "Overridden bonus values",
@@ -58,6 +54,15 @@ constexpr std::array kLevelUnlockTable{
                 "Create games whose open seats only players who meet your conditions may take."},
     LevelUnlock{18, CanUseCustomScenariosInMP, "Custom scenarios",
                 "Create multi-player games that start from a scenario you set up territory by territory."},
+};
+
+// The game counts these rights as held by every signed-in player, whatever the account's flags say, so no level
+// opens them: listing them under a level would promise a newcomer a lock that the game does not keep.
+constexpr std::array kOpenToEveryoneTable{
+    LevelUnlock{0, CanUseBombCard, "Bomb Card",
+                "Create games with the card that destroys half the armies of a neighbouring territory."},
+    LevelUnlock{0, CanUseCommanders, "Commanders",
+                "Create games in which each player has a commander, and loses when it falls."},
 };
 
 LevelUnlockable Unlockable(const LevelUnlock& unlock) {
@@ -71,6 +76,10 @@ LevelUnlockable Unlockable(const LevelUnlock& unlock) {
 
 std::span<const LevelUnlock> LevelUnlocks() {
     return kLevelUnlockTable;
+}
+
+std::span<const LevelUnlock> OpenToEveryone() {
+    return kOpenToEveryoneTable;
 }
 
 std::vector<LevelUnlockable> UnlockedAtLevel(int level) {

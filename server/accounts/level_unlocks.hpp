@@ -27,6 +27,8 @@ struct LevelUnlock {
 
 /// Every setting that a level opens, by level.
 std::span<const LevelUnlock> LevelUnlocks();
+/// The settings that every signed-in player may use from the start, which no level opens; their `Level` is 0.
+std::span<const LevelUnlock> OpenToEveryone();
 
 /// What reaching `level` opens, as its notice tells it and as it is granted.
 std::vector<LevelUnlockable> UnlockedAtLevel(int level);

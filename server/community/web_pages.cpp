@@ -215,10 +215,10 @@ std::optional<std::string> ModPage(Transaction& db, std::string_view query) {
     return Page(mod->Name, paragraphs, listings);
 }
 
-/// What each level opens. The reader whom the "AuthToken" cookie names is told their own level and what is open to
-/// them; with "RequireAuth=1" a reader whom it names not is told how to sign in.
-std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view query, std::string_view cookies) {
-    const std::optional<PlayerIDType> reader = CookiePlayer(db, cookies);
+/// What each level opens. The reader whom the page's link or the "AuthToken" cookie names is told their own level
+/// and what is open to them; with "RequireAuth=1" a reader whom neither names is told how to sign in.
+std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view query,
+                                           std::optional<PlayerIDType> reader) {
     const std::optional<Account> account = reader ? Accounts(db).Find(*reader) : std::nullopt;
     std::vector<std::string> paragraphs{
         "Settings of a new game open as you reach levels. You earn points toward your next level by winning games "
@@ -226,6 +226,10 @@ std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view que
     if (account && !account->Deleted) {
         paragraphs.push_back(fmt::format("{}, you are level {}.", account->Player.Name.value_or("You"),
                                          std::max(account->Player.Level, 1)));
+    } else if (QueryValue(query, "Link")) {
+        paragraphs.emplace_back(
+            "This link has been used already or is too old. Open this page from the game again to see what is open "
+            "to you.");
     } else if (QueryValue(query, "RequireAuth") == "1") {
         paragraphs.emplace_back("Sign in to the game and open this page from it again to see what is open to you.");
     }
@@ -234,6 +238,14 @@ std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view que
         table += "<th>For you</th>";
     }
     table += "</tr>\n";
+    for (const LevelUnlock& unlock : OpenToEveryone()) {
+        table +=
+            fmt::format("<tr><td>Any</td><td>{}</td><td>{}</td>", Escaped(unlock.Name), Escaped(unlock.Description));
+        if (account) {
+            table += "<td class=\"open\">Open</td>";
+        }
+        table += "</tr>\n";
+    }
     for (const LevelUnlock& unlock : LevelUnlocks()) {
         table += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td>", unlock.Level, Escaped(unlock.Name),
                              Escaped(unlock.Description));
@@ -250,6 +262,10 @@ std::optional<std::string> UnlockablesPage(Transaction& db, std::string_view que
 
 }  // namespace
 
+bool TakesPageLink(std::string_view path) {
+    return path == kUnlockablesPath;
+}
+
 void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/TermsOfService",
                        [&core](std::string_view, std::string_view) { return TermsOfService(core.Options); });
@@ -264,8 +280,15 @@ void AddWebPages(ServerCore& core) {
     core.Pages.emplace("/LadderTeam", read(LadderTeamPage));
     core.Pages.emplace("/Profile", read(ProfilePage));
     core.Pages.emplace("/Mod", read(ModPage));
-    core.Pages.emplace("/Unlockables", [&core](std::string_view query, std::string_view cookies) {
-        return core.Db.Read([&](Transaction& db) { return UnlockablesPage(db, query, cookies); });
+    // The game opens the page in a browser, which holds no sign-in: the link that it asks for names its player
+    // there once, and is used up as the page is read.
+    core.Pages.emplace(std::string(kUnlockablesPath), [&core](std::string_view query, std::string_view cookies) {
+        if (const std::optional<std::string> link = QueryValue(query, "Link")) {
+            return core.Db.Write([&](Transaction& db) {
+                return UnlockablesPage(db, query, Accounts(db).RedeemPageLink(*link, kUnlockablesPath));
+            });
+        }
+        return core.Db.Read([&](Transaction& db) { return UnlockablesPage(db, query, CookiePlayer(db, cookies)); });
     });
 }
 

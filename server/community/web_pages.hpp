@@ -5,10 +5,17 @@
 // terms are the file "terms-of-service.txt" that the operator writes in the data folder, read at each request so that
 // a change shows without a restart.
 
+#include <string_view>
+
 namespace quorvel::server {
 
 class ServerCore;
 
+/// The page that tells a reader what each level opens, which names a signed-in reader by the link of `GetPageLink`.
+inline constexpr std::string_view kUnlockablesPath = "/Unlockables";
+
 void AddWebPages(ServerCore& core);
+/// Whether the page at `path` shows a reader their own, and so takes a link that names them.
+bool TakesPageLink(std::string_view path);
 
 }  // namespace quorvel::server

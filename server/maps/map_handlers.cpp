@@ -154,6 +154,15 @@ void TellDesigner(Caller& who, const MapFamily& family) {
          frame = Message::HandleGenericDown.Frame(news.dump())] { core.Sockets.PushToPlayer(designer, frame); });
 }
 
+/// Those who look after the maps hear that the maps waiting for review changed, which their open lists read again.
+void TellReviewers(Caller& who, const MapFamily& family) {
+    const nlohmann::ordered_json news = {{"command", "MapChanged"}, {"MapFamilyID", family.ID.GetValue()}};
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, frame = Message::HandleGenericDown.Frame(news.dump())] {
+            core.Sockets.Push(kMapReviewChannel, frame);
+        });
+}
+
 /// A designer moves a map between development, testing and the request to publish, and retires a public one;
 /// making it public, or unusable, is for those who look after the maps.
 void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
@@ -181,6 +190,10 @@ void ChangeMapMode(Caller& who, MapIDType mapID, MapState newState) {
     const bool mine = stored.Details.FamilyForClient && stored.Details.FamilyForClient->CreatedBy == who.ID;
     if (!mine && stored.Details.FamilyForClient) {
         TellDesigner(who, *stored.Details.FamilyForClient);
+    }
+    if ((current == MapState::RequestPublic) != (newState == MapState::RequestPublic) &&
+        stored.Details.FamilyForClient) {
+        TellReviewers(who, *stored.Details.FamilyForClient);
     }
     if (current == MapState::RequestPublic && newState == MapState::Development && !mine &&
         stored.Details.FamilyForClient) {
@@ -229,7 +242,10 @@ MapIDType DuplicateMap(Caller& who, MapIDType mapID, const std::string& newVersi
 
 void DeleteMap(Caller& who, MapIDType mapID) {
     DesignedMaps maps(who.Db);
-    maps.Own(mapID, who.ID);
+    const DesignedMap stored = maps.Own(mapID, who.ID);
+    if (stored.Details.StateForClient == MapState::RequestPublic && stored.Details.FamilyForClient) {
+        TellReviewers(who, *stored.Details.FamilyForClient);
+    }
     maps.Delete(mapID);
     RemoveMapFiles(who.Request.Server.Options, mapID);
 }
@@ -296,11 +312,15 @@ void ChangeMapVersion(Caller& who, MapIDType mapID, const std::string& newVersio
 /// Maps that games have been played on stay.
 void DeleteMapFamily(Caller& who, MapFamilyIDType id) {
     DesignedMaps maps(who.Db);
-    maps.OwnFamily(id, who.ID);
+    const MapFamily family = maps.OwnFamily(id, who.ID);
     const std::vector<MapDetails> versions = maps.MapsIn(id);
     for (const MapDetails& map : versions) {
         Require(map.StateForClient != MapState::Public && map.StateForClient != MapState::Retired,
                 ErrorTypes::PermissionDenied);
+    }
+    if (std::ranges::any_of(versions,
+                            [](const MapDetails& map) { return map.StateForClient == MapState::RequestPublic; })) {
+        TellReviewers(who, family);
     }
     maps.DeleteFamily(id);
     for (const MapDetails& map : versions) {
@@ -499,7 +519,15 @@ MapsOnProfile MapsOnProfileOf(const ServerOptions& options, Transaction& db, Pla
     return shown;
 }
 
-void AddMapHandlers(HandlerTable& table) {
+void AddMapHandlers(ServerCore& core) {
+    HandlerTable& table = core.Handlers;
+    core.Sockets.Allow(kMapReviewChannel,
+                       [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
+                           const std::optional<Account> account =
+                               player && channel == kMapReviewChannel ? Accounts(db).Find(*player) : std::nullopt;
+                           const bool admin = account && account->Player.Flags.IsEnabled(PlayerFlags::MapAdmin);
+                           return admin ? std::optional<ErrorTypes>() : std::optional(ErrorTypes::PermissionDenied);
+                       });
     // The drawings and textures that designers send are checked outside the store's writer, a few at a time.
     const auto slots = std::make_shared<UploadSlots>();
     table.OnOwn(Message::UpdateMapDetailsAsync, [slots](Call& call, const Auth& auth, const MapDetails& map,

@@ -13,13 +13,16 @@ struct MapInfo2;
 
 namespace quorvel::server {
 
-class HandlerTable;
+class ServerCore;
 class Transaction;
 struct ServerOptions;
 
+/// The channel on which those who look after the maps hear that a map joined or left the maps waiting for review.
+inline constexpr const char* kMapReviewChannel = "MapReview";
+
 /// What the map designer asks of its maps, their visions and their families, and what map caches ask of maps in
 /// development.
-void AddMapHandlers(HandlerTable& table);
+void AddMapHandlers(ServerCore& core);
 
 /// A map that ships with the server, or one that a player designs. Throws `ServerException(ServerMapKeyNotFound)`.
 std::shared_ptr<const MapDetails> AnyMap(const ServerOptions& options, Transaction& db, MapIDType mapID);

@@ -514,7 +514,7 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
                     ChooseColor(game, seat, std::nullopt, accounts.Get(seat.ID()).Player.DefaultColor);
                 }
             }
-            StartIfFull(game);
+            StartIfFull(_db, game);
             if (wager > 0) {
                 for (const PlayerIDType player : players) {
                     server::Coins(_db, _core, _after)

@@ -1065,6 +1065,17 @@ const std::vector<Migration>& SchemaMigrations() {
                 PRIMARY KEY (inviter, invited)
             ) WITHOUT ROWID;
         )"},
+        // Links that name a signed-in player to one page of the server's site, opened in a browser that holds no
+        // sign-in, each good once until it expires (`IssuePageLink`), kept by the digest of its token.
+        {58, R"(
+            CREATE TABLE page_links (
+                digest BLOB PRIMARY KEY,
+                account INTEGER NOT NULL REFERENCES accounts (id),
+                path TEXT NOT NULL,
+                expires INTEGER NOT NULL
+            ) WITHOUT ROWID;
+            CREATE INDEX page_links_by_account ON page_links (account, expires);
+        )"},
         // How many birthdays each account has been told of (`TellBirthday`, which leaves those long past untold, so
         // that no row is written again here).
         {60, R"(

@@ -15,6 +15,8 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/viewmodels/live/chat/chat_chunk.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
+#include "shared/viewmodels/map/map_render_vm.hpp"
+#include "shared/viewmodels/map/map_view.hpp"
 
 namespace quorvel {
 
@@ -107,11 +109,13 @@ ChatMessageText ChatMessageText::Build(StackRef stack, const std::string& text, 
                 continue;
             }
             const TerritoryIDType id = territory->TerritoryID;
-            addLink(WithoutAngles(details->Name), {[liveOpt, id, name = details->Name] {
-                                                       LoggingVM::Log("ChatMessage", "Clicked territory {}", name);
-                                                       liveOpt->SelectTerritory(id);
-                                                   },
-                                                   std::nullopt});
+            addLink(WithoutAngles(details->Name),
+                    {[liveOpt, id, name = details->Name, middle = details->MiddlePoint()] {
+                         LoggingVM::Log("ChatMessage", "Clicked territory {}", name);
+                         liveOpt->SelectTerritory(id);
+                         liveOpt->MapRender.View.BeginLocatorIndicator(middle);
+                     },
+                     std::nullopt});
         } else if (const auto* bonus = std::get_if<ChatChunkBonus>(&chunk)) {
             const BonusDetails* details = liveOpt ? FindBonus(mapOpt, bonus->BonusID) : nullptr;
             if (!details) {
@@ -121,6 +125,7 @@ ChatMessageText ChatMessageText::Build(StackRef stack, const std::string& text, 
             addLink(WithoutAngles(details->Name), {[liveOpt, details] {
                                                        LoggingVM::Log("ChatMessage", "Clicked bonus {}", details->Name);
                                                        liveOpt->SelectBonus(*details);
+                                                       liveOpt->MapRender.View.BeginLocatorIndicatorOnBonus(*details);
                                                    },
                                                    std::nullopt});
         }

@@ -14,6 +14,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/model/settings/game_settings.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
@@ -512,7 +513,9 @@ void Chat::PrivateChatClicked() {
     }
     std::vector<const GamePlayer*> players;
     for (const auto& [id, player] : _links.GameDetails().Players) {
-        if (!ZkUtility::RemovedAtLobby(player.State) && !player.IsAI() && !_links.IsUs(id)) {
+        // Nobody reads what is written to an address that has no account yet.
+        if (!ZkUtility::RemovedAtLobby(player.State) && !player.IsAI() && !_links.IsUs(id) &&
+            !InvitedAddress::IsSeat(id)) {
             players.push_back(&player);
         }
     }

@@ -24,7 +24,6 @@
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
-#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
@@ -92,9 +91,6 @@ void KelvMainMenuSceneInfo::LoadScene(Continuation loaded) {
 
 namespace {
 
-/// However long a first level takes to come, its menu shows after this: a level that could not be read leaves it.
-constexpr TimeSpan kLongestStartingCover = TimeSpan::FromSeconds(5);
-
 bool MenuOnTop(const KelvMainMenu& menu) {
     const auto& entries = menu.Stack().Entries();
     if (entries.empty()) {
@@ -105,7 +101,8 @@ bool MenuOnTop(const KelvMainMenu& menu) {
 }
 
 /// A new player's first level opens over the menu once it has loaded. Until then the menu is covered, so that the
-/// level is the first screen they see and the menu only the one beneath it, there when the level closes.
+/// level is the first screen they see and the menu only the one beneath it, there when the level closes. A level that
+/// cannot be had ends its start too, and the menu shows beneath the error.
 class KelvStartingCover final : public Component {
 public:
     explicit KelvStartingCover(KelvMainMenu& menu) : _menu(menu) {}
@@ -116,13 +113,12 @@ private:
             return;
         }
         const bool waiting = _menu->CallingStartup() || KelvUtility::LevelStarting();
-        if (MenuOnTop(*_menu) && (!waiting || _since.Elapsed() > kLongestStartingCover)) {
+        if (MenuOnTop(*_menu) && !waiting) {
             Owner().Destroy();
         }
     }
 
     Handle<KelvMainMenu> _menu;
-    Stopwatch _since;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "client/idle/utility/kelv_utility.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/idle/notifications/local_notification_scheduler.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
@@ -77,9 +78,21 @@ std::shared_ptr<const KelvLevel> ReadOldLevelFile(ByteSpan bytes, int levelID, i
     return level;
 }
 
-void GetLevel(StackRef stack, const KelvLevelInfo& info, std::function<void(std::shared_ptr<const KelvLevel>)> cont) {
+namespace {
+
+using GotLevel = std::function<void(std::shared_ptr<const KelvLevel>)>;
+
+/// The level's content; `failed` runs before the error goes on to the general handling, whichever way it fails.
+void GetLevelOr(StackRef stack, const KelvLevelInfo& info, GotLevel cont, std::function<void()> failed) {
     if (info.LevelXmlCompressed) {
-        return cont(KelvLevelSerialization::Deserialize(*info.EmbeddedLevelXml()));
+        std::shared_ptr<const KelvLevel> level;
+        try {
+            level = KelvLevelSerialization::Deserialize(*info.EmbeddedLevelXml());
+        } catch (...) {
+            failed();
+            throw;
+        }
+        return cont(std::move(level));
     }
     const int levelID = info.ID.GetValue();
     const int revision = info.LevelRevision;
@@ -87,26 +100,75 @@ void GetLevel(StackRef stack, const KelvLevelInfo& info, std::function<void(std:
     WaitDialogVM::Start(stack, "Getting level...");
     HttpVM::Get(
         stack, url,
-        [stack, levelID, revision, cont](Bytes bytes) {
+        [stack, levelID, revision, cont, failed](Bytes bytes) {
             WaitDialogVM::Stop(stack, "GetLevel");
-            cont(ReadOldLevelFile(bytes, levelID, revision));
+            std::shared_ptr<const KelvLevel> level;
+            try {
+                level = ReadOldLevelFile(bytes, levelID, revision);
+            } catch (...) {
+                failed();
+                throw;
+            }
+            cont(std::move(level));
         },
-        [stack, url](const std::string& failure) {
+        [stack, url, failed](const std::string& failure) {
             WaitDialogVM::Stop(stack, "GetLevel");
+            failed();
             throw ServerException(ErrorTypes::CouldNotConnect, "HttpVM failed with: " + failure + " url=" + url);
         });
+}
+
+}  // namespace
+
+void GetLevel(StackRef stack, const KelvLevelInfo& info, std::function<void(std::shared_ptr<const KelvLevel>)> cont) {
+    GetLevelOr(stack, info, std::move(cont), [] {});
 }
 
 namespace {
 
 using Fetched = std::function<void(std::shared_ptr<const KelvLevel>, std::shared_ptr<const MapDetails>)>;
 
-void Fetch(StackRef stack, const KelvLevelInfo& info, Fetched cont) {
-    GetLevel(stack, info, [stack, cont](std::shared_ptr<const KelvLevel> level) {
-        MapDetailsCacheManager::GetMap2(stack, level->MapID,
-                                        [level, cont](std::shared_ptr<const MapDetails> map) { cont(level, map); });
-    });
+/// The level and then its map; `failed` runs when either cannot be had, before the error is shown.
+void Fetch(
+    StackRef stack, const KelvLevelInfo& info, Fetched cont, std::function<void()> failed = [] {}) {
+    GetLevelOr(
+        stack, info,
+        [stack, cont, failed](std::shared_ptr<const KelvLevel> level) {
+            try {
+                MapDetailsCacheManager::TryGetMapWaiting(
+                    stack, "Getting map...", level->MapID,
+                    [level, cont](std::shared_ptr<const MapDetails> map) { cont(level, std::move(map)); },
+                    [failed](const ServerException& error) {
+                        failed();
+                        throw error;
+                    });
+            } catch (...) {
+                // A built-in map that cannot be read fails before the call returns.
+                failed();
+                throw;
+            }
+        },
+        failed);
 }
+
+/// Counts one level as starting from the moment its fetch begins until the fetch ends, in hand or failed, so that
+/// what waits for it (the menu's cover) is never left waiting.
+class StartingLevelTicket {
+public:
+    StartingLevelTicket() { ++St()._levelsStarting; }
+    StartingLevelTicket(const StartingLevelTicket&) = delete;
+    StartingLevelTicket& operator=(const StartingLevelTicket&) = delete;
+    ~StartingLevelTicket() = default;
+
+    void End() {
+        if (std::exchange(_open, false)) {
+            --St()._levelsStarting;
+        }
+    }
+
+private:
+    bool _open = true;
+};
 
 void StartFetched(StackRef stack, std::shared_ptr<const KelvLevel> level, std::shared_ptr<const MapDetails> map,
                   int slot, bool forceSave) {
@@ -134,14 +196,17 @@ void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level,
 
 void StartLevelWithoutOverwriteCheck(StackRef stack, const KelvLevelInfo& level, int slot, bool forceSave,
                                      std::function<void()> beforeStart) {
-    ++St()._levelsStarting;
-    Fetch(stack, level, [stack, slot, forceSave, beforeStart](auto fetchedLevel, auto map) {
-        --St()._levelsStarting;
-        if (beforeStart) {
-            beforeStart();
-        }
-        StartFetched(stack, std::move(fetchedLevel), std::move(map), slot, forceSave);
-    });
+    const auto starting = std::make_shared<StartingLevelTicket>();
+    Fetch(
+        stack, level,
+        [stack, slot, forceSave, beforeStart, starting](auto fetchedLevel, auto map) {
+            starting->End();
+            if (beforeStart) {
+                beforeStart();
+            }
+            StartFetched(stack, std::move(fetchedLevel), std::move(map), slot, forceSave);
+        },
+        [starting] { starting->End(); });
 }
 
 void StartLevel(StackRef stack, const KelvLevelInfo& info, bool resumeExistingIfInProgress) {

@@ -142,9 +142,9 @@ public:
     void Flash(SvgObjectVM& object) override;
 
     /// A ring that shrinks onto the point of the drawing, to show where something is.
-    void BeginLocatorIndicator(PointVM svgPoint);
+    void BeginLocatorIndicator(PointVM svgPoint) override;
     /// The ring on the middle of the box around the middles of the bonus's territories; none for a bonus without any.
-    void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus);
+    void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus) override;
     /// A ring that grows from the point and fades, for longer and larger with the multiplier. What it returns takes
     /// the ring away before its time, and does nothing once it has gone.
     std::function<void()> BeginDraftIndicator(PointVM svgPoint, float multiplier = 1);

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 
+#include "client/platform/application/app_state.hpp"
+#include "client/platform/network/sockets.hpp"
+#include "client/platform/scheduling/counted_actions.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/maps/map_texts.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "shared/foundation/core/run_state.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/protocol/players/player_flags.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/viewmodels/session/deployment.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
@@ -18,6 +23,12 @@ namespace quorvel {
 using namespace engine;
 
 namespace {
+
+/// Those who look after the maps hear the maps waiting for review change while a list of them is open: the first
+/// open list follows the channel and the last one to close leaves it.
+struct MapReviewFollowers {
+    InstanceCounter Lists{[] { Sockets::Subscribe("MapReview"); }, [] { Sockets::Unsubscribe("MapReview"); }};
+};
 
 void SortByName(std::vector<MapFamily>& families) {
     std::ranges::stable_sort(families, [](const MapFamily& a, const MapFamily& b) {
@@ -29,6 +40,12 @@ void SortByName(std::vector<MapFamily>& families) {
 
 MapDesignScene::MapDesignScene(StackRef stack, std::vector<MapFamily> families)
     : Screen(stack, "My maps"), _families(std::move(families)) {}
+
+MapDesignScene::~MapDesignScene() {
+    if (_followsReviews) {
+        RunState<MapReviewFollowers>().Lists.Decrement();
+    }
+}
 
 void MapDesignScene::Open(StackRef stack) {
     Message::GetMyMapFamiliesAsync(
@@ -54,12 +71,23 @@ void MapDesignScene::Build() {
                       List().As(RowsContainer))
                    .Gap(Theme::kGroupGap));
     AddNewBtn->Clicked.Add(*this, [this] { AddNewClicked(); });
+    // A map that is published, sent back, or asked to be made public changes these lists at once, read again
+    // quietly: the designer hears of their own maps, and those who look after the maps of every map that waits.
+    if (SignIn::IsSignedIn() && SignIn::HasFlag(PlayerFlags::MapAdmin)) {
+        _followsReviews = true;
+        RunState<MapReviewFollowers>().Lists.Increment();
+    }
+    App().MapChanged.Add(*this, [this](int) { Read({}, {}); });
     ShowFamilies(std::move(_families));
 }
 
 void MapDesignScene::Refresh(Action cont) {
+    Read(Stack(), std::move(cont));
+}
+
+void MapDesignScene::Read(StackRef waitOn, Action cont) {
     Message::GetMyMapFamiliesAsync(
-        SignIn::AuthOpt(), WaitDialogVM::During(Stack(), "Getting your maps...", "GetMyMapFamilies",
+        SignIn::AuthOpt(), WaitDialogVM::During(waitOn, "Getting your maps...", "GetMyMapFamilies",
                                                 Bind([this, cont](Reply<std::optional<std::vector<MapFamily>>> reply) {
                                                     ShowFamilies(std::move(reply.Require()));
                                                     if (cont) {

@@ -16,6 +16,7 @@ namespace quorvel {
 class MapDesignScene final : public Screen {
 public:
     MapDesignScene(StackRef stack, std::vector<MapFamily> families);
+    ~MapDesignScene() override;
 
     engine::ButtonRef AddNewBtn;
     engine::ObjectRef RowsContainer, ReviewSection, ReviewRowsContainer;
@@ -33,11 +34,14 @@ public:
 
 private:
     void Build() override;
+    /// Asks for the families, with the wait dialog on `waitOn` when it is set.
+    void Read(StackRef waitOn, Action cont);
     void ShowFamilies(std::vector<MapFamily> families);
     void AddRow(engine::Object& list, const MapFamily& family, const std::string& name, const std::string& action,
                 const std::string& icon, const std::string& caption);
 
     std::vector<MapFamily> _families;
+    bool _followsReviews = false;
 };
 
 /// The name and description of a map family: a new one, or one to rename.

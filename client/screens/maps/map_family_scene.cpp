@@ -16,6 +16,7 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/unicode.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
+#include "shared/protocol/requests/map_requests.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
@@ -76,10 +77,12 @@ void MapFamilyScene::Build() {
                Section("Versions", List().As(MapFamilyRows)))
             .Gap(Theme::kGroupGap));
     RefreshBtn->Clicked.Add(*this, [this] { Refresh(); });
-    // A reviewer who publishes a version or sends it back changes its state here at once, read again quietly.
+    // A reviewer who publishes a version or sends it back changes its state here at once, and the note they leave
+    // shows: both are read again quietly.
     App().MapChanged.Add(*this, [this](int family) {
         if (family == _fam.ID.GetValue()) {
             Read({}, {});
+            ReadFamily();
         }
     });
     DeleteBtn->Clicked.Add(*this, [this] { DeleteClicked(); });
@@ -90,14 +93,29 @@ void MapFamilyScene::Build() {
     for (Button* button : {EditNameDescriptionBtn.Get(), EditUnlockLevelBtn.Get(), DeleteBtn.Get()}) {
         button->Owner().SetActive(!reviewing);
     }
-    RejectionContainer->SetActive(_fam.PendingRejection.has_value() && !reviewing);
+    ShowRejection();
+    AcknowledgeRejection->Clicked.Add(*this, [this] { AcknowledgeClicked(); });
+    ShowVersions(std::move(_versions));
+}
+
+void MapFamilyScene::ShowRejection() {
+    RejectionContainer->SetActive(_fam.PendingRejection.has_value() && IsOwn(_fam));
     if (_fam.PendingRejection) {
         RejectionLabel->SetText("Please review the text below regarding your map: \n\n" +
                                 RichTextUtility::Literal(*_fam.PendingRejection) +
                                 "\n\nThis information was also e-mailed to you in case you need to refer to it later.");
     }
-    AcknowledgeRejection->Clicked.Add(*this, [this] { AcknowledgeClicked(); });
-    ShowVersions(std::move(_versions));
+}
+
+void MapFamilyScene::ReadFamily() {
+    Message::GetMapFamilyAsync(_fam.ID, Bind([this](Reply<std::optional<MapFamily>> reply) {
+                                   if (reply.Error || !reply.Value) {
+                                       // The versions' read, beside it, says what went wrong.
+                                       return;
+                                   }
+                                   _fam = std::move(*reply.Value);
+                                   ShowRejection();
+                               }));
 }
 
 void MapFamilyScene::AcknowledgeClicked() {

@@ -35,6 +35,10 @@ private:
     /// Asks for the versions, with the wait dialog on `waitOn` when it is set.
     void Read(StackRef waitOn, Action contOpt);
     void ShowVersions(std::vector<MapDetails> versions);
+    /// The reviewers' note, which only the designer reads.
+    void ShowRejection();
+    /// Reads the family again, for a note that a reviewer has just left.
+    void ReadFamily();
     void AddRow(const MapDetails& version);
     void AcknowledgeClicked();
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
+#include "client/shell/open_game_scene.hpp"
 #include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/core/assert.hpp"
@@ -114,6 +115,9 @@ void ModDeleted(ModIDType id) {
 void UpdatedMod(std::shared_ptr<const Mod> refreshedMod) {
     LocalHost::Current().ModCache.insert_or_assign(refreshedMod->ID, refreshedMod);
     Persist();
+    for (const auto& game : OpenGameScene::All()) {
+        game->ModUpdated(*refreshedMod);
+    }
     Cache().Updated.Raise(refreshedMod);
 }
 

@@ -51,6 +51,29 @@ std::optional<GameInfo> OfferedOpenGame(Caller& who, GameStore& store, const Acc
     return std::nullopt;
 }
 
+/// A game's players see in their lists the seats of its invitations by address that wait for an account, as in its
+/// lobby: by the address for its host, without a name for the others.
+void ListWaitingAddresses(Caller& who, MyGamesReturn& games) {
+    for (GameInfo& game : games.Games) {
+        const auto mine = std::ranges::find(game.Players, who.ID, &GameInfoPlayer::PlayerID);
+        if (game.State != GameState::WaitingForPlayers || mine == game.Players.end() ||
+            (mine->State != GamePlayerState::Playing && mine->State != GamePlayerState::Invited)) {
+            continue;
+        }
+        const std::vector<WaitingAddress> waiting = WaitingAddresses(who.Db, game.GameID);
+        if (waiting.empty()) {
+            continue;
+        }
+        const bool host = who.Db.Integer("SELECT creator FROM games WHERE id = ?", {Id(game.GameID)}) == Id(who.ID);
+        for (const WaitingAddress& address : waiting) {
+            game.Players.push_back({.Name = host ? address.Email : std::string(),
+                                    .PlayerID = address.Seat,
+                                    .State = GamePlayerState::Invited,
+                                    .Team = address.Team});
+        }
+    }
+}
+
 /// Listing one's games also seats the invitations that were sent to one's address before one had an account. The
 /// main menu, which asks for the open tournament, is offered an open game and an open tournament to join.
 std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, bool setAsDefault, int offset, bool,
@@ -62,10 +85,11 @@ std::optional<MyGamesReturn> GetMyGames(Caller& who, MyGamesFilters filters, boo
         accounts.Save(account);
     }
     GameStore store(who.Request.Server, who.Db);
-    ClaimEmailInvites(store, account);
+    ClaimEmailInvites(store, account, who.Request);
     std::optional<MyGamesReturn> games =
         GameRows(who.Db).MyGames(who.ID, filters.Filter, filters.Sort, filters.NumberPerPage, offset);
     if (games) {
+        ListWaitingAddresses(who, *games);
         Tournaments tournaments(who.Request.Server, who.Db, who.Request.AfterCommit);
         games->TournamentInvitesWaiting = tournaments.InvitesWaiting(who.ID);
         games->Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);

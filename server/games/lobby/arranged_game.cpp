@@ -58,7 +58,7 @@ GameIDType MakeArrangedGame(ServerCore& core, Transaction& db, AfterCommitAction
                 ChooseColor(game, seat, std::nullopt, Accounts(db).Get(seat.ID()).Player.DefaultColor);
             }
         }
-        StartIfFull(game);
+        StartIfFull(db, game);
         store.Save(game);
         EarnColoursDenied(db, game);
         db.Execute("RELEASE arranged_game");

@@ -123,7 +123,7 @@ bool AcceptGame(Caller& who, GameIDType gameID, std::optional<GameColor> color, 
     seat.Player = ProfileOf(Accounts(who.Db).Get(who.ID));
     Coins coins(who.Db, who.Request);
     PayEntryFee(coins, lobby.Game, who.ID);
-    StartIfFull(lobby.Game);
+    StartIfFull(who.Db, lobby.Game);
     lobby.Save(who);
     lobby.TellTheOthersLists(who);
     // A host whose invitation a player accepts earns an achievement, in the games that players make themselves.
@@ -206,7 +206,7 @@ std::optional<AcceptOpenSeatReturn> AcceptOpenSeat(Caller& who, GameIDType gameI
     Coins coins(who.Db, who.Request);
     PayEntryFee(coins, lobby.Game, who.ID);
     if (!byCode) {
-        StartIfFull(lobby.Game);
+        StartIfFull(who.Db, lobby.Game);
     }
     lobby.Save(who);
     lobby.TellTheOthersLists(who);
@@ -237,7 +237,7 @@ bool DeclineGame(Caller& who, GameIDType gameID, bool) {
     }
     seat.State = GamePlayerState::Declined;
     const int removed = who.Db.Execute("DELETE FROM game_chat WHERE game = ? AND sender = ?", {Id(gameID), Id(who.ID)});
-    StartIfFull(lobby.Game);
+    StartIfFull(who.Db, lobby.Game);
     lobby.Save(who);
     lobby.TellTheOthersLists(who);
     if (removed > 0) {
@@ -287,6 +287,7 @@ bool StartGame(Caller& who, GameIDType gameID, bool) {
     const int divideInto = lobby.Game.Settings().AtStartDivideIntoTeamsOf;
     const auto accepted = static_cast<int>(game.PlayingPlayers().size());
     Require(accepted >= std::max(2, 2 * divideInto), ErrorTypes::CannotStart);
+    who.Db.Execute("DELETE FROM game_email_invites WHERE game = ?", {Id(gameID)});
     std::vector<GameOpenSeat> evening = SeatsToEvenTeams(game, divideInto);
     if (evening.empty()) {
         lobby.Game.Start();

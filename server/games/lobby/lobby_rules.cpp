@@ -20,6 +20,7 @@
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/settings_equality.hpp"
 #include "shared/model/templates/built_in_template.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 
 namespace quorvel::server {
 namespace {
@@ -94,8 +95,24 @@ void Seat(GameStore& store, HostedGame& game, const PlayerInvite& invite) {
     }
 }
 
-bool HasEmailInvites(GameStore& store, GameIDType game) {
-    return store.Db().Integer("SELECT 1 FROM game_email_invites WHERE game = ? LIMIT 1", {Id(game)}).has_value();
+bool HasEmailInvites(Transaction& db, GameIDType game) {
+    return db.Integer("SELECT 1 FROM game_email_invites WHERE game = ? LIMIT 1", {Id(game)}).has_value();
+}
+
+/// A host's list from a device that names a waiting address by its seat's number means that address.
+std::vector<PlayerInvite> WithAddressesForTheirSeats(Transaction& db, GameIDType game,
+                                                     std::span<const PlayerInvite> invites) {
+    std::vector<PlayerInvite> named(invites.begin(), invites.end());
+    const std::vector<WaitingAddress> waiting = WaitingAddresses(db, game);
+    for (PlayerInvite& invite : named) {
+        const std::optional<int> number = SharedUtility::TryParseInt(invite.InviteString);
+        const auto seat = std::ranges::find_if(
+            waiting, [&](const WaitingAddress& address) { return number && address.Seat.GetValue() == *number; });
+        if (seat != waiting.end()) {
+            invite.InviteString = seat->Email;
+        }
+    }
+    return named;
 }
 
 }  // namespace
@@ -257,8 +274,8 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
     for (int seat = 1; megaGamePlayers && seat < *megaGamePlayers; ++seat) {
         AddOpenSeat(game, PlayerInvite{.InviteString = PlayerInvite::OpenSeat});
     }
-    if (!byCode && !HasEmailInvites(store, game.Game.ID)) {
-        StartIfFull(game);
+    if (!byCode) {
+        StartIfFull(store.Db(), game);
     }
     return game;
 }
@@ -287,8 +304,9 @@ HostedGame CreateAutoGame(GameStore& store, const std::string& autoGameID, GameS
     return game;
 }
 
-void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInvite> invites) {
+void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInvite> asSent) {
     Require(game.Game.State == GameState::WaitingForPlayers, ErrorTypes::InvalidGameState);
+    const std::vector<PlayerInvite> invites = WithAddressesForTheirSeats(store.Db(), game.Game.ID, asSent);
     ServerGameValidate::ValidateInviteStrings(invites, game.Settings(), game.Map(),
                                               {.AtStartDivideIntoTeamsOf = game.Settings().AtStartDivideIntoTeamsOf,
                                                .ValidateEmailOpt = [](const std::string&) {}});
@@ -337,21 +355,64 @@ void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInv
         }
     }
     game.Game.AdoptPlayers();
-    if (!HasEmailInvites(store, game.Game.ID) && !game.Settings().GameInviteCode) {
-        StartIfFull(game);
+    if (!game.Settings().GameInviteCode) {
+        StartIfFull(store.Db(), game);
     }
 }
 
-void StartIfFull(HostedGame& game) {
+void StartIfFull(Transaction& db, HostedGame& game) {
     const bool waiting = std::ranges::any_of(
         Values(game.Game.Players), [](const GamePlayer& seat) { return seat.State == GamePlayerState::Invited; });
     if (game.Game.State == GameState::WaitingForPlayers && !waiting && game.Game.OpenSeats.empty() &&
-        game.Game.PlayingPlayers().size() >= 2) {
+        game.Game.PlayingPlayers().size() >= 2 && !HasEmailInvites(db, game.Game.ID)) {
         game.Start();
     }
 }
 
-void ClaimEmailInvites(GameStore& store, const Account& account) {
+std::vector<WaitingAddress> WaitingAddresses(Transaction& db, GameIDType game) {
+    std::vector<WaitingAddress> waiting;
+    Rows rows = db.Query("SELECT email, team, slot FROM game_email_invites WHERE game = ? ORDER BY email", {Id(game)});
+    while (rows.executeStep()) {
+        waiting.push_back(
+            {.Seat = PlayerIDType(InvitedAddress::UpperBound - static_cast<int>(waiting.size())),
+             .Email = rows.getColumn(0).getString(),
+             .Team = TeamIDType(rows.getColumn(1).getInt()),
+             .Slot = rows.getColumn(2).isNull() ? std::nullopt : std::optional(SlotType(rows.getColumn(2).getInt()))});
+    }
+    return waiting;
+}
+
+AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDType> reader) {
+    const GamePlayer* seat = reader ? game.FindSeat(*reader) : nullptr;
+    if (game.Game.State != GameState::WaitingForPlayers || !seat ||
+        (seat->State != GamePlayerState::Playing && seat->State != GamePlayerState::Invited)) {
+        return AddressesShown::None;
+    }
+    return *reader == game.Creator ? AddressesShown::SeatsAndAddresses : AddressesShown::Seats;
+}
+
+void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk& details,
+                          std::vector<GamePlayerPlayer>* references) {
+    const AddressesShown shown = AddressesShownTo(game, reader);
+    if (shown == AddressesShown::None) {
+        return;
+    }
+    for (const WaitingAddress& address : WaitingAddresses(db, game.Game.ID)) {
+        GamePlayer seat = GamePlayer::Create(0, address.Seat, details, address.Team, false, false, address.Slot);
+        seat.State = GamePlayerState::Invited;
+        seat.Player =
+            GamePlayerPlayer{.PlayerID = address.Seat,
+                             .LastNudge = DateTime::MinValue,
+                             .DisplayName = shown == AddressesShown::SeatsAndAddresses ? address.Email : std::string(),
+                             .OnVacationUntil = DateTime::MinValue};
+        if (references) {
+            references->push_back(*seat.Player);
+        }
+        details.AddPlayer(std::move(seat));
+    }
+}
+
+void ClaimEmailInvites(GameStore& store, const Account& account, Call& call) {
     if (!account.Email) {
         return;
     }
@@ -379,6 +440,11 @@ void ClaimEmailInvites(GameStore& store, const Account& account) {
             store.Save(game);
             // The address was invited before it had an account: the game's maker brought this player.
             NoteBroughtBy(store.Db(), account.ID(), game.Creator);
+            TellGameChanged(call, game.Game.ID, false, true);
+            std::vector<PlayerIDType> others = PeopleIn(game);
+            std::erase(others, account.ID());
+            call.AfterCommit.push_back(
+                [&core = call.Server, id = game.Game.ID, others] { PushToTheirLists(core, id, others); });
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "server/games/game_access.hpp"
 #include "shared/model/settings/player_invite.hpp"
@@ -55,10 +57,33 @@ void ChangeInvites(GameStore& store, HostedGame& game, std::span<const PlayerInv
 void ChooseColor(HostedGame& game, GamePlayer& seat, std::optional<GameColor> wanted,
                  std::optional<GameColor> accountDefault);
 
-/// Starts the game once it waits for nobody: every invitation answered and every open seat taken.
-void StartIfFull(HostedGame& game);
+/// Starts the game once it waits for nobody: every invitation answered, those by address included, and every open
+/// seat taken.
+void StartIfFull(Transaction& db, HostedGame& game);
 
-/// Seats the invitations by e-mail that wait for this account, in every game still in its lobby.
-void ClaimEmailInvites(GameStore& store, const Account& account);
+/// An invitation by an address that has no account yet, as its seat shows in the game's lobby and lists.
+struct WaitingAddress {
+    PlayerIDType Seat;
+    std::string Email;
+    TeamIDType Team;
+    std::optional<SlotType> Slot;
+};
+/// The game's invitations by address that wait for an account, in the order of their addresses. Each seat is
+/// numbered in the range of `Player::IsInvitedAddress` by that order.
+std::vector<WaitingAddress> WaitingAddresses(Transaction& db, GameIDType game);
+
+/// Whether the reader is told of the invitations by address: the game's players are, while it waits for them. Only
+/// its host, who typed them, reads the addresses, which are otherwise nobody's business.
+enum class AddressesShown { None, Seats, SeatsAndAddresses };
+AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDType> reader);
+
+/// Adds the seats of the waiting invitations by address to a game's details as the reader is shown them, and their
+/// nameless profiles (named by the address for the host) to its references.
+void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk& details,
+                          std::vector<GamePlayerPlayer>* references);
+
+/// Seats the invitations by e-mail that wait for this account, in every game still in its lobby. Once the call
+/// commits, the game's open screens and its other players' lists hear that the address's seat is hers.
+void ClaimEmailInvites(GameStore& store, const Account& account, Call& call);
 
 }  // namespace quorvel::server

@@ -72,7 +72,7 @@ void ForceJoin(Caller& who, PlayerIDType target, GameIDType gameID) {
     }
     seat.State = GamePlayerState::Playing;
     seat.Player = ProfileOf(joined);
-    StartIfFull(game);
+    StartIfFull(who.Db, game);
     change.Save();
 }
 

@@ -303,6 +303,7 @@ enum class MessageType : std::int32_t {
     LeaveLadder = 324,
     DeletePrivateDiscussion = 325,
     PublishMod = 330,
+    GetPageLink = 331,
 };
 
 /// The type's name, or its number when it has none.

@@ -12,6 +12,11 @@ namespace quorvel::Message {
 
 inline constexpr Request<void(Auth, std::string newEmail)> ChangeEmailAsync{MessageType::ChangeEmail};
 
+/// A link that names the signed-in player on one page of the server's site, for a browser that holds no sign-in:
+/// the token that the page's address carries as "Link=", good once and for a few minutes, and only on the page at
+/// `path` (such as "/Unlockables"), never a sign-in of its own.
+inline constexpr Request<std::optional<std::string>(Auth, std::string path)> GetPageLinkAsync{MessageType::GetPageLink};
+
 /// The result is the new login token.
 inline constexpr Request<std::optional<std::string>(Auth, std::string newPassword)> ChangePasswordAsync{
     MessageType::ChangePassword};

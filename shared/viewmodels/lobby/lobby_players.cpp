@@ -9,6 +9,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/model/game/game_texts.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
@@ -79,7 +80,11 @@ LobbyPlayerVM::LobbyPlayerVM(const GamePlayer& player, LobbyVM& lobby) : _lobby(
     if (player.Slot) {
         SlotText = ZkUtility::SlotText(*player.Slot);
     }
+    const bool waitsForAnAccount = InvitedAddress::IsSeat(player.ID());
     PlayerName = player.DisplayName(nullptr, true);
+    if (waitsForAnAccount && PlayerName.empty()) {
+        PlayerName = InvitedAddress::Name;
+    }
     Color = player.Color;
     StateText = GetStateText(player);
     IsAI = player.IsAI();
@@ -99,10 +104,12 @@ LobbyPlayerVM::LobbyPlayerVM(const GamePlayer& player, LobbyVM& lobby) : _lobby(
     CanForceJoin = !IsAI && State == GamePlayerState::Invited && involved &&
                    settings.IsTournamentLadderQuickmatchOrClanWar() &&
                    game.ServerTime - settings.Created >= settings.ForceJoinTime();
-    if (!IsAI && involved && player.CanNudge(game, player.Player ? player.Player->LastNudge : DateTime::MinValue)) {
-        const bool newPlayer = !player.Player || player.Player->DisplayName.empty();
-        _nudgeMode = newPlayer ? LobbyNudgeMode::RemindNewPlayer : LobbyNudgeMode::NormalNudge;
-        NudgeButtonLabel = newPlayer ? "Re-send invite e-mail" : "Nudge";
+    // A seat that waits for somebody to sign up with the address that was invited is never nudged: this server
+    // sends no mail, so offering to send the invitation again would promise a mail that never comes.
+    if (!IsAI && !waitsForAnAccount && involved &&
+        player.CanNudge(game, player.Player ? player.Player->LastNudge : DateTime::MinValue)) {
+        _nudgeMode = LobbyNudgeMode::NormalNudge;
+        NudgeButtonLabel = "Nudge";
     }
 }
 
@@ -122,17 +129,13 @@ void LobbyPlayerVM::NudgeClicked() {
     if (_nudgeMode == LobbyNudgeMode::CannotNudge) {
         return;
     }
-    const bool normal = _nudgeMode == LobbyNudgeMode::NormalNudge;
     LobbyVM* lobby = _lobby;
     const PlayerIDType player = PlayerID;
     const GameIDType game = lobby->Links->GameID;
     const StackRef stack = lobby->Stack;
     AlertVM::DoPrompt(
-        stack,
-        normal ? "Nudging simply sends this player a reminder email.  Do you want to nudge this player?"
-               : "You can re-send the invite e-mail to this player.  This is useful if they missed it or lost it.  "
-                 "Would you like this player to receive the invite e-mail again?",
-        {normal ? "Yes, nudge them" : "Yes", "Cancel"}, lobby->Bind([lobby, normal, player, game, stack](int button) {
+        stack, "Nudging simply sends this player a reminder email.  Do you want to nudge this player?",
+        {"Yes, nudge them", "Cancel"}, lobby->Bind([lobby, player, game, stack](int button) {
             if (button != 0) {
                 return;
             }
@@ -145,7 +148,7 @@ void LobbyPlayerVM::NudgeClicked() {
                 lobby->Refresh(RefreshSource::VMEvent, true, true);
             });
             Message::NudgeAsync(SignIn::AuthOpt(), player, game, kNudgeMessage,
-                                WaitDialogVM::During(stack, normal ? "Nudging..." : "Sending...", "Nudge", nudged));
+                                WaitDialogVM::During(stack, "Nudging...", "Nudge", nudged));
         }));
 }
 
@@ -200,12 +203,15 @@ void LobbyManagePlayersVM::GetDefaultBubbles(std::function<void(ManagePlayersVM:
         if (player.State == GamePlayerState::Declined || player.State == GamePlayerState::RemovedByHost) {
             continue;
         }
-        PlayerBubbleVM bubble = player.IsAI() ? PlayerBubbleVM::CreateAI(ManagePlayers)
-                                              : PlayerBubbleVM::CreatePerson(
-                                                    ManagePlayers, player.DisplayName(nullptr, true), player.ID(),
-                                                    std::nullopt, player.Color ? player.Color->IntColor() : kNoColor,
-                                                    player.Player ? player.Player->ClanOpt : std::nullopt,
-                                                    player.Player ? player.Player->Level : 0);
+        PlayerBubbleVM bubble =
+            player.IsAI() ? PlayerBubbleVM::CreateAI(ManagePlayers)
+            : InvitedAddress::IsSeat(player.ID()) && !player.DisplayName().empty()
+                // The host is shown the address, and keeps the invitation by sending it again.
+                ? PlayerBubbleVM::CreateNewPlayer(ManagePlayers, player.DisplayName())
+                : PlayerBubbleVM::CreatePerson(ManagePlayers, player.DisplayName(nullptr, true), player.ID(),
+                                               std::nullopt, player.Color ? player.Color->IntColor() : kNoColor,
+                                               player.Player ? player.Player->ClanOpt : std::nullopt,
+                                               player.Player ? player.Player->Level : 0);
         bubble.SetSlot(player.Slot);
         bubbles.emplace_back(std::move(bubble), player.Team);
     }

@@ -17,6 +17,7 @@ namespace quorvel {
 class GameLinks;
 class LobbyVM;
 
+/// `RemindNewPlayer` would send the invitation by mail again; this server sends no mail, so it is never offered.
 enum class LobbyNudgeMode { CannotNudge, NormalNudge, RemindNewPlayer };
 
 /// One row of the lobby's table of players, with its nudge and force-join buttons.

@@ -11,6 +11,7 @@ namespace quorvel {
 
 class ArmiesInBox;
 class BasicArrowVM;
+struct BonusDetails;
 class BonusLinkSvgObjectVM;
 class PickStar;
 class StringInBox;
@@ -59,6 +60,10 @@ public:
     /// Flies the camera. `arrivedOpt` may run at once.
     virtual void AnimateTo(const RectangleVM& spot, std::function<void()> arrivedOpt) = 0;
     virtual void Flash(SvgObjectVM& object) = 0;
+    /// A marker that draws the eye to a point of the map, and then fades.
+    virtual void BeginLocatorIndicator(PointVM svgPoint) = 0;
+    /// The same at the middle of the bonus's territories.
+    virtual void BeginLocatorIndicatorOnBonus(const BonusDetails& bonus) = 0;
 };
 
 }  // namespace quorvel

@@ -11,6 +11,7 @@
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/game/game_zk.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/singleplayer/saves/saved_spe_game.hpp"
 
@@ -140,7 +141,8 @@ std::string MyGamesGameVM::ToolTip(const GameInfo& game, const GameInfoPlayer& p
     if (player.IsAI) {
         return "AI (computer-controlled player)";
     }
-    std::string tip = player.Name;
+    std::string tip =
+        player.Name.empty() && InvitedAddress::IsSeat(player.PlayerID) ? InvitedAddress::Name : player.Name;
     if (isBlacklisted) {
         tip += " (on your block list)";
     }

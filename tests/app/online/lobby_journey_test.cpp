@@ -245,6 +245,35 @@ void OnlineGames::InvitesAFriendByAddress(bool friendHasAnAccount) {
     Click(Game().Shown<CreateGame>().CreateGameBtn);
     AgreeToTheRules();
     ASSERT_NE(Game().Showing<Lobby>(), nullptr) << Game().AlertText().value_or("no lobby");
+    const auto hintsOfTheList = [this] {
+        std::vector<std::string> texts;
+        for (const MyGamesGame* row : Game().Shown<MainMenuScene>().Owner().GetAllInChildren<MyGamesGame>()) {
+            for (const TooltipTrigger* trigger : row->BoxesContainer->GetAllInChildren<TooltipTrigger>()) {
+                texts.push_back(trigger->Text);
+            }
+        }
+        return texts;
+    };
+    if (!friendHasAnAccount) {
+        // Before she signs up, her seat already waits in the host's lobby under the address that was typed, with
+        // nothing to press: no mail would reach her.
+        Await();
+        EXPECT_TRUE(Game().Ui.HasTextContaining("* dora@lobby.example"))
+            << fmt::format("{}", fmt::join(Game().Ui.Texts(), " | "));
+        for (const PlayerRow* row : Game().Shown<Lobby>().Owner().GetAllInChildren<PlayerRow>()) {
+            EXPECT_FALSE(row->NudgeButton && row->NudgeButton->Owner().IsActiveInHierarchy());
+        }
+        EXPECT_TRUE(Game().Shown<Lobby>().PendingPlayerExplanation->Owner().IsActiveInHierarchy());
+        Look("lobby-invited-by-email-waiting");
+        BackToMenu();
+        Click("Multi-player");
+        Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
+        EXPECT_THAT(hintsOfTheList(),
+                    testing::UnorderedElementsAre("Ada",
+                                                  "dora@lobby.example: Waiting for this player to join or "
+                                                  "decline the game"));
+        Look("my-games-invited-by-email-waiting");
+    }
 
     // Dora signs up or in on her phone with the address that was invited: the game waits for her among her games.
     Screen = test::kPhoneScreen;
@@ -278,14 +307,8 @@ void OnlineGames::InvitesAFriendByAddress(bool friendHasAnAccount) {
     Click("Multi-player");
     Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(name); }, TimeSpan::FromSeconds(20));
     Await();
-    std::vector<std::string> hints;
-    for (const MyGamesGame* row : Game().Shown<MainMenuScene>().Owner().GetAllInChildren<MyGamesGame>()) {
-        for (const TooltipTrigger* trigger : row->BoxesContainer->GetAllInChildren<TooltipTrigger>()) {
-            hints.push_back(trigger->Text);
-        }
-    }
-    EXPECT_THAT(hints, testing::UnorderedElementsAre("Ada: Waiting on this player to commit orders",
-                                                     "Dora: Waiting on this player to commit orders"));
+    EXPECT_THAT(hintsOfTheList(), testing::UnorderedElementsAre("Ada: Waiting on this player to commit orders",
+                                                                "Dora: Waiting on this player to commit orders"));
     EXPECT_FALSE(Game().Ui.HasTextContaining("Waiting for join."));
     Look("my-games-email-invitee-joined");
     Click(name);

@@ -25,8 +25,10 @@
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
+#include "client/map/view/map_render_root.hpp"
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
@@ -209,6 +211,34 @@ TEST_F(AGameWithChat, ALocalColourRepaintsTheSendersBubbles) {
     EXPECT_NE(rows[0]->BubbleImage->GetColor(), theirs);
     EXPECT_EQ(rows[0]->BubbleImage->GetColor(), Utility::ColorFromGameColor(chosen));
     EXPECT_EQ(rows[1]->BubbleImage->GetColor(), ours);
+}
+
+TEST_F(AGameWithChat, ATerritoryOrBonusNamedInALineIsSelectedAndMarkedOnTheMap) {
+    Live& live = Open();
+    const MapDetails& map = live.VM()->MapRender.MapData();
+    const TerritoryDetails& territory = map.Territories.begin()->second;
+    const BonusDetails& bonus = map.Bonuses.begin()->second;
+    live.VM()->GotNewChat(std::vector<GameMessage>{Said(
+                              1, OtherPlayer(*live.VM()),
+                              fmt::format("Hold <a t={}> for <a b={}>", territory.ID.GetValue(), bonus.ID.GetValue()))},
+                          false);
+    Click("CollapseButton");
+    Advance(500);
+    const auto rows = live.ChatDrawer->ChatPanel->ActiveChatTab().ChatContainer->GetAllInChildren<ChatMessage>();
+    ASSERT_EQ(rows.size(), 1u);
+    const auto* links = rows[0]->Message->Owner().Get<ExternalRichTextLink>();
+    ASSERT_NE(links, nullptr);
+    ASSERT_EQ(links->Links.size(), 2u);
+    engine::Object& mapObject = dynamic_cast<MapRenderRoot&>(live.VM()->MapRender.View).Owner();
+
+    for (std::size_t link : {0u, 1u}) {
+        links->LinkClicked(link);
+        Settle();
+        EXPECT_NE(mapObject.Find("LocatorIndicator"), nullptr) << "link " << link;
+        Advance(3000);
+        EXPECT_EQ(mapObject.Find("LocatorIndicator"), nullptr) << "the marker fades";
+    }
+    EXPECT_NE(live.VM()->SelectedInfo.Bonus(), nullptr);
 }
 
 TEST_F(AGameWithChat, APrivateConversationsTabTakesItsPlayersColourAndFollowsAChangeOfIt) {

@@ -13,6 +13,7 @@
 #include "client/live/mods/live_mod_dialog.hpp"
 #include "client/map/view/army_number_atlas.hpp"
 #include "client/map/view/dynamic_textures.hpp"
+#include "client/screens/mods/mod_cache.hpp"
 #include "client/screens/mods/mod_error_dialog.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_panel.hpp"
@@ -288,6 +289,26 @@ TEST_F(AModdedGame, GivesAModWhoseFilesChangedAFreshScriptAndClosesItsDialogs) {
     Settle();
     EXPECT_TRUE(Mods(live).OpenDialogs(ModID).empty());
     EXPECT_TRUE(mods::IsNil(Mods(live).GetScript(ModID)->Lua().GetGlobal("Kept")));
+}
+
+TEST_F(AModdedGame, PlaysOnWithTheNewVersionOfAModReloadedInDevelopment) {
+    Live& live = Open();
+    RunInMod(live, "Kept = 1 game.CreateDialog(function(root) UI.CreateLabel(root).SetText('Open') end)");
+    Settle();
+    ASSERT_EQ(Mods(live).OpenDialogs(ModID).size(), 1u);
+
+    Mod reloaded = live.VM()->Links.Mods.at(ModID);
+    reloaded.Name = "Signal fires, reloaded";
+    ModCache::UpdatedMod(std::make_shared<const Mod>(reloaded));
+    Settle();
+
+    EXPECT_EQ(live.VM()->Links.Mods.at(ModID).Name, "Signal fires, reloaded");
+    EXPECT_TRUE(Mods(live).OpenDialogs(ModID).empty());
+    EXPECT_TRUE(mods::IsNil(Mods(live).GetScript(ModID)->Lua().GetGlobal("Kept")));
+    // A mod that the game does not play with leaves it alone.
+    ModCache::UpdatedMod(std::make_shared<const Mod>(Mod::Create(ModIDType(9999), PlayerIDType(7), "Other", {})));
+    EXPECT_FALSE(live.VM()->Links.Mods.contains(ModIDType(9999)));
+    LocalHost::Current().ModCache.erase(ModIDType(9999));
 }
 
 TEST_F(AModdedGame, TellsItsListenersOfEveryRefresh) {

@@ -9,6 +9,8 @@
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/game/color_distance.hpp"
+#include "shared/protocol/games/game_details.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/progress/point_values.hpp"
 #include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
@@ -437,6 +439,92 @@ TEST_F(Lobby, AnInvitationByAddressWaitsForItsAccount) {
     EXPECT_THAT(YourTurn(dan), ElementsAre(game.GetValue()));
     Accept(dan, game);
     EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+}
+
+// A seat that waits for its address to sign up shows to the game's players on its team and slot, named by the
+// address only to the host who typed it; an onlooker is told of no such seat.
+TEST_F(Lobby, AnInvitationByAddressShowsAsASeatToThePlayersAndItsAddressToTheHostAlone) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann, TeamIDType(0)),
+                                         InviteOf(Bob, TeamIDType(1)),
+                                         {.InviteString = "dan@example.org", .Team = TeamIDType(1)},
+                                         {.InviteString = "eve@example.org", .Team = TeamIDType(0)}});
+    struct Shown {
+        std::vector<std::string> Names;
+        std::vector<TeamIDType> Teams;
+        std::vector<std::string> Listed;
+    };
+    const auto shown = [&](const Account& who) {
+        Shown seen;
+        const GameLinksReturn links = Client->Ask(Message::GetGameLinksAsync, who.Login(), game).Require();
+        for (const GamePlayerPlayer& profile : links.PlayerReferences) {
+            if (InvitedAddress::IsSeat(profile.PlayerID)) {
+                seen.Names.push_back(profile.DisplayName);
+                const GamePlayer& seat = links.GameDetails.Players.at(profile.PlayerID);
+                EXPECT_EQ(seat.State, GamePlayerState::Invited);
+                seen.Teams.push_back(seat.Team);
+            }
+        }
+        EXPECT_EQ(Details(who, game).Players.size(), links.GameDetails.Players.size());
+        auto lists =
+            Client->Ask(Message::GetMyGamesAsync, who.Login(),
+                        MyGamesFilters{MyGamesFilterType::All, 100, MyGamesSort::Actionable}, false, 0, false, false);
+        for (const GameInfo& info : lists.Require().Games) {
+            for (const GameInfoPlayer& seat : info.Players) {
+                if (info.GameID == game && InvitedAddress::IsSeat(seat.PlayerID)) {
+                    seen.Listed.push_back(seat.Name);
+                }
+            }
+        }
+        return seen;
+    };
+    const Shown host = shown(Ann);
+    EXPECT_THAT(host.Names, ElementsAre("dan@example.org", "eve@example.org"));
+    EXPECT_THAT(host.Teams, ElementsAre(TeamIDType(1), TeamIDType(0)));
+    EXPECT_THAT(host.Listed, ElementsAre("dan@example.org", "eve@example.org"));
+    const Shown invitee = shown(Bob);
+    EXPECT_THAT(invitee.Names, ElementsAre("", ""));
+    EXPECT_THAT(invitee.Listed, ElementsAre("", ""));
+    const GameZk onlooker = Client->Ask(Message::GetGameDetailsAsync, Cat.Login(), game).Require();
+    EXPECT_EQ(onlooker.Players.size(), 2U);
+
+    // Bob's answer does not start the game while the addresses are still waited for.
+    Accept(Bob, game);
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+
+    // The host's list from a device that names a seat by its number keeps that address; one left out goes.
+    std::vector<PlayerInvite> kept{InviteOf(Ann, TeamIDType(0)), InviteOf(Bob, TeamIDType(1))};
+    for (const auto& [id, seat] : Details(Ann, game).Players) {
+        if (InvitedAddress::IsSeat(id) && seat.Team == TeamIDType(1)) {
+            kept.push_back({.InviteString = fmt::format("{}", id), .Team = TeamIDType(0)});
+        }
+    }
+    ASSERT_THAT(kept, SizeIs(3));
+    ASSERT_FALSE(Client->Ask(Message::ChangePlayersFromLobbyAsync, Ann.Login(), game, kept, false).Error);
+    EXPECT_THAT(shown(Ann).Names, ElementsAre("dan@example.org"));
+    EXPECT_THAT(shown(Ann).Teams, ElementsAre(TeamIDType(0)));
+
+    // She signs up and takes that seat, which the host's list hears at once; her answer starts the game.
+    SocketClient hosts(Port(), Ann.Cookie());
+    ASSERT_THAT(*hosts.Ask(Message::SubscribeAsync, std::vector{fmt::format("MyGames.{}", Ann.ID)}).Value, IsEmpty());
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    EXPECT_THAT(YourTurn(dan), ElementsAre(game.GetValue()));
+    EXPECT_EQ(hosts.NextPush(), Message::HandleGameUpdated.Frame(game, false, true, std::nullopt));
+    EXPECT_TRUE(shown(Ann).Names.empty());
+    EXPECT_EQ(Details(Ann, game).Players.at(dan.ID).Team, TeamIDType(0));
+    Accept(dan, game);
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+}
+
+// The host who starts the game without an address that was invited leaves it out, as any invitation not answered.
+TEST_F(Lobby, AGameStartedByItsHostLeavesOutTheAddressesThatNobodySignedUpWith) {
+    const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob), {.InviteString = "dan@example.org"}});
+    Accept(Bob, game);
+    EXPECT_EQ(StateOf(Ann, game), GameState::WaitingForPlayers);
+    EXPECT_TRUE(Client->Ask(Message::StartGameAsync, Ann.Login(), game, false).Require());
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing);
+    const Account dan = MakeAccount("dan@example.org", "Dan");
+    EXPECT_THAT(YourTurn(dan), IsEmpty());
+    EXPECT_FALSE(Details(Ann, game).Players.contains(dan.ID));
 }
 
 TEST_F(Lobby, APlayerBroughtByAnInvitationToTheirAddressNamesTheirInviterWhoEarnsTheAchievementsOfBringingThem) {

@@ -13,6 +13,7 @@
 #include "shared/protocol/map_design/svg_reader.hpp"
 #include "shared/protocol/maps/map_family_extended.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/lobby_requests.hpp"
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/map_requests.hpp"
@@ -324,6 +325,13 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
         }
         return ids;
     };
+    // Only those who look after the maps hear the maps waiting for review change.
+    SocketClient bobsDevice(Port(), Bob.Cookie());
+    const auto follow = [](SocketClient& socket) {
+        return socket.Ask(Message::SubscribeAsync, std::vector<std::string>{"MapReview"}).Require();
+    };
+    EXPECT_THAT(follow(bobsDevice), ElementsAre(testing::Pair("MapReview", ErrorTypes::PermissionDenied)))
+        << "refused to a player who is no map admin";
     Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
     EXPECT_THAT(familiesOf(Bob), IsEmpty());
     EXPECT_TRUE(
@@ -331,6 +339,13 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
 
     const ServerCommandResult granted = RunServerCommand(Data.Path(), {"--grant-map-admin", "bob@example.org"});
     ASSERT_EQ(granted.Status, 0) << granted.Output;
+    EXPECT_THAT(follow(bobsDevice), IsEmpty());
+    const auto reviewersHear = [&](const char* what) {
+        const std::optional<nlohmann::json> told = NextGenericDown(bobsDevice);
+        ASSERT_TRUE(told) << what;
+        EXPECT_EQ(told->at("command"), "MapChanged") << what;
+        EXPECT_EQ(told->at("MapFamilyID"), family.ID.GetValue()) << what;
+    };
     EXPECT_THAT(familiesOf(Bob), ElementsAre(family.ID)) << "only the family that waits, not the one in development";
     EXPECT_THAT(familiesOf(Ann), ElementsAre(family.ID, untouched.ID));
     ASSERT_EQ(Client->Ask(Message::GetMapsInFamilyAsync, Bob.Login(), family.ID).Require().size(), 1U);
@@ -340,6 +355,7 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
     EXPECT_TRUE(Client->Ask(Message::GetMapDesignMetadataAsync, cat.Login(), map).Is(ErrorTypes::ServerMapKeyNotFound));
 
     Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Development).ThrowIfError();
+    reviewersHear("sent back");
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Development);
     const std::optional<std::string> note =
         Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection;
@@ -348,9 +364,38 @@ TEST_F(DesignedMaps, AMapAdminFindsTheMapsThatWaitAndSendsThemBackOrPublishesThe
     EXPECT_THAT(familiesOf(Bob), IsEmpty());
 
     Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+    reviewersHear("asked again");
     Client->Ask(Message::ChangeMapModeAsync, Bob.Login(), map, MapState::Public).ThrowIfError();
+    reviewersHear("published");
     EXPECT_EQ(FirstMap(family.ID).StateForClient, MapState::Public);
     EXPECT_FALSE(Client->Ask(Message::GetMapFamilyAsync, family.ID).Require().PendingRejection.has_value());
+}
+
+// A map that waits for review and is deleted by its designer leaves the reviewers' open lists too, whether the version
+// goes alone or with its family.
+TEST_F(DesignedMaps, AWaitingMapThatItsDesignerDeletesIsToldToTheReviewers) {
+    MakeMapAdmin(Bob);
+    SocketClient bobsDevice(Port(), Bob.Cookie());
+    ASSERT_TRUE(bobsDevice.Ask(Message::SubscribeAsync, std::vector<std::string>{"MapReview"}).Require().empty());
+    const auto askAndDelete = [&](bool wholeFamily) {
+        const MapFamily family = CreateFamily(Ann, wholeFamily ? "Whole" : "Alone");
+        const MapIDType map = FirstMap(family.ID).ID;
+        MakeReady(map);
+        Client->Ask(Message::ChangeMapModeAsync, Ann.Login(), map, MapState::RequestPublic).ThrowIfError();
+        const std::optional<nlohmann::json> asked = NextGenericDown(bobsDevice);
+        ASSERT_TRUE(asked && asked->at("MapFamilyID") == family.ID.GetValue());
+        if (wholeFamily) {
+            Client->Ask(Message::DeleteMapFamilyAsync, Ann.Login(), family.ID).ThrowIfError();
+        } else {
+            Client->Ask(Message::DeleteMapAsync, Ann.Login(), map).ThrowIfError();
+        }
+        const std::optional<nlohmann::json> gone = NextGenericDown(bobsDevice);
+        ASSERT_TRUE(gone) << "deleted " << (wholeFamily ? "with its family" : "alone");
+        EXPECT_EQ(gone->at("command"), "MapChanged");
+        EXPECT_EQ(gone->at("MapFamilyID"), family.ID.GetValue());
+    };
+    askAndDelete(false);
+    askAndDelete(true);
 }
 
 TEST_F(DesignedMaps, AGameIsMadeOnADesignedMapOnlyOnceItIsPublicOrByItsDesignerWhileItIsTested) {

@@ -14,13 +14,17 @@
 #include "client/screens/create/settings/prerequisites_setting.hpp"
 #include "client/screens/create/settings/setting_controls.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/links.hpp"
 #include "client/ui/utility/text.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/input/selectable.hpp"
+#include "engine/services/browser.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/enum_names.hpp"
+#include "shared/foundation/web/links.hpp"
 #include "shared/model/game/game_texts.hpp"
 #include "shared/model/map/map_details.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/boot_simplifier_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/card_settings.hpp"
@@ -28,7 +32,9 @@
 #include "shared/viewmodels/create/settings_pages/distribution_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/generic_settings.hpp"
 #include "shared/viewmodels/create/settings_pages/special_settings.hpp"
+#include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 
 namespace quorvel {
 
@@ -288,7 +294,27 @@ void CustomizeSettingsScene::ApplyLockOverlay(Object& control, const SettingVM& 
     ButtonRef unlock;
     const Node overlay = GhostButton(unlock, "Locked: " + setting.CreateInfo->Name).WithIcon("lock").Small();
     Row(overlay, Spacer()).Named("NoAccessOverlay").AddTo(*MainContainer).SetSiblingIndex(control.SiblingIndex());
-    Utility::MakeLink(*unlock, Stack(), ConfigurationVM::Settings().HttpRoot + "Unlockables?RequireAuth=1");
+    const std::string page = ConfigurationVM::Settings().HttpRoot + "Unlockables?RequireAuth=1";
+    // A page of a web site that is not set leads nowhere: the button goes.
+    if (!Utility::CanOpen(page)) {
+        unlock->Owner().SetActive(false);
+        return;
+    }
+    unlock->Clicked.Add(*this, [this, page] { OpenUnlockables(Stack(), page); });
+}
+
+void CustomizeSettingsScene::OpenUnlockables(StackRef stack, const std::string& page) {
+    if (!SignIn::IsSignedIn()) {
+        Browser::Open(page);
+        return;
+    }
+    // The browser holds no sign-in: the server gives a link that names the player on this page alone, once.
+    Message::GetPageLinkAsync(
+        SignIn::AuthOpt(), std::string("/Unlockables"),
+        WaitDialogVM::During(stack, "Opening...", "GetPageLink", [page](Reply<std::optional<std::string>> reply) {
+            // Without a link the page still lists what every level opens, and asks the reader to sign in.
+            Browser::Open(reply.Error || !reply.Value ? page : page + "&Link=" + UrlEncode(*reply.Value));
+        }));
 }
 
 void CustomizeSettingsScene::PopulateHiddenRow(const std::vector<SettingVM*>& hidden) {

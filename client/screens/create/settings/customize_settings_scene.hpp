@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/screens/create/settings/custom_scenario_setting.hpp"
@@ -43,6 +44,8 @@ private:
     void PopulateHiddenRow(const std::vector<SettingVM*>& hidden);
     /// Once for each setting shown although the player has not unlocked it.
     void ApplyLockOverlay(engine::Object& control, const SettingVM& setting);
+    /// The site's page of what each level opens, named to the signed-in player by a link for that page alone.
+    static void OpenUnlockables(StackRef stack, const std::string& page);
 
     CreateVM& _create;
     CreateSettingInfoCategory _category;

@@ -23,6 +23,7 @@
 #include "shared/model/mods/mod.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/player_invite.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/viewmodels/live/chat/game_chat_vm.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/session/refresh_button_vm.hpp"
@@ -83,7 +84,14 @@ void PlayerRow::Build() {
 void PlayerRow::InitPlayer() {
     const LobbyPlayerVM& vm = *_vm;
     Object& row = *PlayerNameRow;
-    if (!vm.IsAI) {
+    // A seat that waits for its address to sign up has no profile yet to look at.
+    if (InvitedAddress::IsSeat(vm.PlayerID)) {
+        Row(Glyph("mail", Theme::kIconSize + 2).Tint(Theme::kMutedText))
+            .Named("InvitedByEmail")
+            .Centered()
+            .Size(Theme::kControlHeight)
+            .AddTo(row);
+    } else if (!vm.IsAI) {
         IconButton(InspectButton, "search").Named("InspectImage").AddTo(row);
         InspectButton->Clicked.Add(*this, [this] { ShowMiniProfile(); });
     }

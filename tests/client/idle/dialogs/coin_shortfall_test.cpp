@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -20,6 +21,7 @@
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/client/idle/dialogs/later_level.hpp"
+#include "tests/support/driver/driver.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
@@ -27,7 +29,13 @@ namespace {
 
 using namespace engine;
 
-struct AVictory : testing::Test, test::IdleLevelOpener {
+/// At the desktop's size and the phone's.
+struct AVictory : testing::TestWithParam<ScreenInfo>, test::IdleLevelOpener {
+    AVictory() {
+        Ui.Resize(GetParam());
+        Settle();
+    }
+
     test::FakeServer Server;
 
     void SignInWith(int coins) {
@@ -45,6 +53,7 @@ struct AVictory : testing::Test, test::IdleLevelOpener {
         Settle();
         KelvVictoryDialog& victory = Shown<KelvVictoryDialog>();
         EXPECT_TRUE(victory.PurchaseAPBtn->Owner().IsActiveInHierarchy());
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
         return victory;
     }
 
@@ -58,6 +67,7 @@ struct AVictory : testing::Test, test::IdleLevelOpener {
         Click(victory.PurchaseAPBtn);
         ASSERT_TRUE(AlertText());
         EXPECT_TRUE(AlertText()->starts_with(told)) << *AlertText();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty()) << "the answer reads whole";
         Click("Okay");
         EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, ap);
         EXPECT_TRUE(victory.PurchaseAPBtn->Owner().IsActiveInHierarchy()) << "still on offer";
@@ -68,16 +78,16 @@ struct AVictory : testing::Test, test::IdleLevelOpener {
 
 // "Get 30% more AP" with no coins to spend used to run an empty action and end in the crash dialog; then it said
 // nothing of an account signed out.
-TEST_F(AVictory, SignedOutSaysThatCoinsAreKeptWithTheAccount) {
+TEST_P(AVictory, SignedOutSaysThatCoinsAreKeptWithTheAccount) {
     ExpectNothingSpent(Won(), "Coins are kept with your account.  Sign in from the account menu");
 }
 
-TEST_F(AVictory, ShortOfCoinsSaysSoAndAddsNoAP) {
+TEST_P(AVictory, ShortOfCoinsSaysSoAndAddsNoAP) {
     SignInWith(49);
     ExpectNothingSpent(Won(), "Sorry, you don't have enough coins.");
 }
 
-TEST_F(AVictory, NamesTheBonusPriceAndAsksBeforeSpendingIt) {
+TEST_P(AVictory, NamesTheBonusPriceAndAsksBeforeSpendingIt) {
     SignInWith(120);
     KelvVictoryDialog& victory = Won();
     EXPECT_EQ(victory.PurchaseAPBtn->Text(), "+30% AP for 50 coins");
@@ -106,7 +116,7 @@ struct ThePowersTab : AVictory {
 };
 
 // Coins granted while a level was open used to show as "0 coins" here until something else read the account.
-TEST_F(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
+TEST_P(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
     SignInWith(0);
     KelvSessionScene& scene = OpenLaterLevel(3, &Server);
     Click(scene.Tabs->IAPBtn);
@@ -119,6 +129,14 @@ TEST_F(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
     Settle();
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 1,000 coins");
 }
+
+std::string SizeName(const testing::TestParamInfo<ScreenInfo>& info) {
+    return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone";
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AVictory, testing::Values(test::kDesktopScreen, test::kPhoneScreen), SizeName);
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ThePowersTab, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         SizeName);
 
 }  // namespace
 }  // namespace quorvel

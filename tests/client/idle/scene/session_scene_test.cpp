@@ -9,6 +9,7 @@
 #include "client/idle/session/kelv_red_numbers.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/session/kelv_victory_dialog.hpp"
+#include "client/idle/session/tutorial/kelv_tutorial.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/inspect/kelv_tab_body_inspect.hpp"
@@ -626,6 +627,36 @@ TEST_F(AnIdleNewcomer, DropsABrokenLevelAndResumesTheOther) {
     Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
     Settle();
     EXPECT_EQ(Shown<KelvSessionScene>().Session->LevelID, KelvLevelIDType(1));
+}
+
+// A level whose file cannot be downloaded ends its start as it fails: the player is told why, nothing is left
+// waiting for it, and the menu beneath works; the next start that can be had goes ahead.
+TEST_F(AnIdleNewcomer, IsToldWhenALevelCannotBeDownloadedAndKeepsTheMenu) {
+    KelvSessionScene& first = OpenLevelOne();
+    first.Tutorial()->AbortIfRunning();
+    first.DismissAllBalloons();
+    Click(first.CloseBtn);
+    Settle();
+    ASSERT_NE(Showing<KelvMainMenu>(), nullptr) << SceneName();
+
+    // A level that has to be downloaded, with nothing to download it from.
+    KelvLevelInfo level = KelvLevelInfo::GetLevelByID(KelvLevelIDType(2));
+    level.LevelXmlCompressed.reset();
+    KelvUtility::StartLevelWithoutOverwriteCheck(Stack(), level, 1, false);
+    EXPECT_TRUE(KelvUtility::LevelStarting());
+    Ui.WaitUntil([&] { return Ui.Has("Could not connect"); });
+    Settle();
+    EXPECT_FALSE(KelvUtility::LevelStarting()) << "the failed download still counts as starting";
+    EXPECT_EQ(WaitText(), std::nullopt) << "nothing is left waiting";
+    EXPECT_EQ(Showing<KelvSessionScene>(), nullptr);
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u) << "no level was started in its place";
+
+    Click("Close");
+    Settle();
+    ASSERT_NE(Showing<KelvMainMenu>(), nullptr) << SceneName();
+    Click("Resume Tutorial");
+    Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+    EXPECT_FALSE(KelvUtility::LevelStarting());
 }
 
 }  // namespace

@@ -320,6 +320,49 @@ TEST_F(SigningIn, AWarningWantsTheExactWordsAndASuspensionTakesOverForGood) {
     EXPECT_EQ(SceneName(), "Suspended");
 }
 
+/// The game at the desktop's size or the phone's, signed in as a suspended player.
+struct ASuspendedPlayer : testing::TestWithParam<engine::ScreenInfo>, test::TestApp {
+    ASuspendedPlayer() : TestApp(GetParam()) {
+        Server.On(Message::GetMyGamesAsync, [](auto&&...) { return MyGamesReturn(); });
+        // The notice is read again whenever the record is, as a server answers at once.
+        Server.On(Message::GetSuspensionDataAsync, [](auto&&...) {
+            return std::optional(SuspensionData{.Reason = "Spam", .Until = DateTime::MaxValue});
+        });
+    }
+
+    test::FakeServer Server;
+};
+
+// The notice reads whole and still lets the player sign out, which leaves it for the sign-in.
+TEST_P(ASuspendedPlayer, ReadsTheWholeNoticeAndMaySignOut) {
+    Player suspended = SigningIn::Ada();
+    suspended.SuspendedUntil = TimeZk::Now() + TimeSpan::FromDays(2);
+    SignIn::DoSignIn(suspended, EncodedAuth("ada@example.com", "token-1"));
+    WarningScene::CheckWarningAndSuspension();
+    Advance(1100);
+    Server.AnswerAll();
+    Settle();
+    // The notice stands, however often the record is read again.
+    Advance(5000);
+    Server.AnswerAll();
+    Settle();
+    ASSERT_EQ(SceneName(), "Suspended");
+    EXPECT_TRUE(Ui.HasTextContaining("You have been suspended for violating Quorvel's rules."));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Sign out");
+    Settle();
+    Server.AnswerAll();
+    Settle();
+    EXPECT_FALSE(SignIn::IsSignedIn());
+    EXPECT_NE(SceneName(), "Suspended");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ASuspendedPlayer, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
+
 TEST_F(SigningIn, SigningOutFromTheAccountMenuPutsTheChooserOnEveryTab) {
     SignIn::DoSignIn(Ada(), EncodedAuth("ada@example.com", "token-1"));
     // The signed-in menu has more items, each with its icon.

@@ -202,6 +202,40 @@ TEST_F(ClanScreens, LeavingAsTheOnlyManagerExplainsWhyAndGoneMembershipStillClea
     Settle();
 }
 
+/// The clan's page at the desktop's size or the phone's.
+class AClanPage : public testing::TestWithParam<engine::ScreenInfo>, public test::TestClient {
+protected:
+    AClanPage() : TestClient(GetParam()) {}
+};
+
+// The last member is told, before leaving, that the clan will stand empty; a member among others is only asked.
+TEST_P(AClanPage, WarnsItsLastMemberThatLeavingLeavesItEmpty) {
+    for (const int members : {1, 2}) {
+        SCOPED_TRACE(members);
+        SignInAs(1, "Ada").ClanID = kClan;
+        ClanScene::Open(Stack(), kClan, std::nullopt);
+        Server.Take(Message::GetClanAsync).Answer(std::optional(AClan(members)));
+        Settle();
+        Click("Leave clan");
+        ASSERT_TRUE(AlertText());
+        EXPECT_EQ(AlertText()->starts_with("You are the last member of this clan: once you leave, it stands empty"),
+                  members == 1)
+            << *AlertText();
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        Click("Cancel");
+        EXPECT_TRUE(Server.Pending().empty()) << "nothing is sent before the player agrees";
+        EXPECT_EQ(SignIn::CurrentPlayer().ClanID, kClan);
+        Stack().Pop();
+        Settle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AClanPage, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
+
 TEST_F(ClanScreens, AMemberWhomAManagerRemovedLosesTheMembersControlsWhereverTheServerSaysSo) {
     // Refused in the clan's forum: the device forgets the clan.
     SignInAs(3, "Cy").ClanID = kClan;

@@ -16,10 +16,12 @@
 #include "engine/controls/scroll_view.hpp"
 #include "engine/graphics/bitmap.hpp"
 #include "shared/foundation/errors/error_types.hpp"
+#include "shared/protocol/community/forum_rights.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "tests/support/driver/driver.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel {
@@ -208,6 +210,29 @@ TEST_F(ForumScreens, NoEditOnALockedOrOldThreadButAnEditorOfAnyPostMay) {
     EXPECT_TRUE(editable(false, {}, true));
     EXPECT_FALSE(editable(true, {}, true));
     EXPECT_FALSE(editable(false, TimeSpan::FromDays(31), true));
+}
+
+// The operator's removal of a post is final: its author is offered no edit that would put new words in its place, and
+// nobody a report of a post that is gone, on the desktop and on the phone alike.
+TEST_F(ForumScreens, APostThatTheOperatorRemovedOffersItsAuthorNoEditAtEitherSize) {
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(screen.Size.x);
+        Ui.Resize(screen);
+        DiscussionForClient data = Thread(DiscussionType::PublicForum, 2, TimeZk::UtcNow());
+        data.Discussion.Posts.at(0) = {
+            .CreatedBy = Pid(1), .ID = 1, .Text = std::string(ForumRights::kRemovedPostText)};
+        data.Discussion.Posts.push_back({.CreatedBy = Pid(1), .ID = 2, .Text = "still mine"});
+        DiscussionScene& scene = OpenThread(*this, data);
+        const auto posts = Posts(scene);
+        ASSERT_EQ(posts.size(), 2u);
+        EXPECT_FALSE(posts.at(0)->EditBtn->Owner().IsActiveInHierarchy()) << "the removal would be undone";
+        EXPECT_FALSE(posts.at(0)->ReportBtn->Owner().IsActiveInHierarchy());
+        EXPECT_TRUE(posts.at(1)->EditBtn->Owner().IsActiveInHierarchy()) << "her other post stays hers to edit";
+        EXPECT_TRUE(Ui.HasTextContaining(std::string(ForumRights::kRemovedPostText)));
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        Stack().Pop();
+        Settle();
+    }
 }
 
 TEST_F(ForumScreens, APostHiddenByVotesIsOneLineUntilViewed) {

@@ -188,7 +188,7 @@ std::vector<Probe> EveryProbe() {
         GetFavoriteTournamentsAsync, SetFavoriteTournamentAsync, GetLadderStatsAsync, SetLadderShowOnProfileAsync,
         GetCoinLeaderboardStatsAsync, SetCoinLeaderboardShowOnProfileAsync, KelvCreateClanRequestAsync,
         KelvFulfillClanRequestAsync, KelvGetClanRequestsAsync, GetTagsAsync, TagVoteAsync, GetTagVotesAsync,
-        SignOutAsync, GetLadderAsync, JoinLadderAsync, LeaveLadderAsync, DeletePrivateDiscussionAsync>();
+        SignOutAsync, GetLadderAsync, JoinLadderAsync, LeaveLadderAsync, DeletePrivateDiscussionAsync, GetPageLinkAsync>();
     // clang-format on
 }
 

@@ -8,6 +8,7 @@
 #include "shared/model/game/color_distance.hpp"
 #include "shared/protocol/games/game_details.hpp"
 #include "shared/protocol/games/lobby_records.hpp"
+#include "shared/protocol/players/invited_address.hpp"
 #include "shared/protocol/requests/coin_requests.hpp"
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/game_requests.hpp"
@@ -339,6 +340,44 @@ TEST_F(Lobby, TheHostMayChangePlayersButNotDropThoseWhoAccepted) {
     change.Submit([&] { ++changed; });
     EXPECT_THAT(Popups, ElementsAre(testing::StartsWith("You cannot remove a player who has accepted the game.")));
     EXPECT_THAT(Server.Pending(), IsEmpty());
+}
+
+// A seat that waits for its address to sign up: the host, who typed the address, is shown it and keeps it in the
+// list sent back; to others it has no name but what it is. Nobody is offered to nudge it or mail it again.
+TEST_F(Lobby, ASeatThatWaitsForItsAddressToSignUpIsNamedAndNeverNudged) {
+    Settings.StartedBy = PlayerIDType(7);
+    const PlayerIDType waiting(InvitedAddress::UpperBound);
+    GamePlayer& seat =
+        Game.AddPlayer(GamePlayer::Create(0, waiting, Game, NoTeam, false, false, std::optional(SlotType(1))));
+    Open();
+    const auto profile = [&](const std::string& name) {
+        GameZk game = Game;
+        Links->UpdateGameReference(game, std::vector<GamePlayerPlayer>{{.PlayerID = waiting, .DisplayName = name}});
+        return LobbyPlayerVM(Links->GameDetails().Players.at(waiting), VM);
+    };
+    for (const auto& [sent, shown] : {std::pair{std::string("dan@example.org"), std::string("dan@example.org")},
+                                      std::pair{std::string(), std::string("Invited by e-mail")}}) {
+        const LobbyPlayerVM row = profile(sent);
+        EXPECT_EQ(row.PlayerName, shown);
+        EXPECT_EQ(row.NudgeButtonLabel, std::nullopt) << shown;
+        EXPECT_EQ(row.SlotText, "Slot B");
+    }
+    EXPECT_EQ(seat.State, GamePlayerState::Invited);
+
+    profile("dan@example.org");
+    ManagePlayersVM::Bubbles shown;
+    ManagePlayersVM manage(
+        Stack, [&](ManagePlayersVM::Bubbles b) { shown = std::move(b); }, Action(),
+        [] { return std::vector<PlayerInvite>(); });
+    ManagePlayersVM::ClearInviteListCache();
+    LobbyManagePlayersVM change(
+        Stack, Links, manage, [] {}, [] {});
+    Server.Take(Message::GetFriendsAsync).Answer(GetFriendsReturn{.ServerTime = TimeZk::UtcNow()});
+    std::vector<std::string> invites;
+    for (const auto& [bubble, team] : shown) {
+        invites.push_back(bubble.MakeInvite(team).InviteString);
+    }
+    EXPECT_THAT(invites, testing::Contains("dan@example.org"));
 }
 
 }  // namespace
