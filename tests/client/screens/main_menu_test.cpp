@@ -146,7 +146,13 @@ TEST_F(TheMainMenu, TellsHowFastAWinWasOnPointingAtItsStar) {
     EXPECT_TRUE(Ui.Has("Settings"));
 }
 
-TEST_F(TheMainMenu, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
+struct TheMainMenuAtEachSize : TheMainMenu, testing::WithParamInterface<engine::ScreenInfo> {};
+
+// With no wiki set, the help offers no link that would lead nowhere, and what it keeps reads whole and is reached by a
+// click at either size.
+TEST_P(TheMainMenuAtEachSize, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
+    Ui.Resize(GetParam());
+    Settle();
     Click("AccountBtn");
     Click("Help");
     HelpScene* help = Showing<HelpScene>();
@@ -154,9 +160,16 @@ TEST_F(TheMainMenu, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
     EXPECT_FALSE(help->WikiBtn1->Owner().IsActiveInHierarchy()) << "no server, web site or wiki is set";
     EXPECT_FALSE(help->KelvAccessContainer->IsActiveInHierarchy());
     EXPECT_FALSE(help->TermsOfServiceBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Click(help->PrivacyPolicyBtn);
     EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("nothing leaves your device"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, TheMainMenuAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {
     const auto refreshes = [&] {
