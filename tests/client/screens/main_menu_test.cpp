@@ -346,10 +346,14 @@ TEST_F(TheMainMenu, ShowsTheLiveConnectionInTheAccountMenuOnlyWhileOneIsWanted) 
     EXPECT_FALSE(Ui.Has("SocketContainer"));
 }
 
-TEST_F(TheMainMenu, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
+// The mail's entry, reached at either size, blinks its envelope while mail is unread; the notifications keep their bell.
+TEST_P(TheMainMenuAtEachSize, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
+    Ui.Resize(GetParam());
+    Settle();
     SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
     MessageExtrasVM::Get().UnreadMailFlag = true;
     Click("AccountBtn");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     const auto iconOf = [this](const char* entry) { return Ui.Find(entry).GetInChildren<Icon>()->Name(); };
     std::set<std::string> shown;
     for (int frame = 0; frame < 12; ++frame) {
@@ -359,6 +363,7 @@ TEST_F(TheMainMenu, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
     EXPECT_EQ(shown, (std::set<std::string>{"mail", "mark_email_unread"}));
     // Nothing new among the notifications: its icon stays as it is.
     EXPECT_EQ(iconOf("NotificationsBtn"), "notifications");
+    Ui.Hover("MailBtn");  // uncovered, within the pointer's reach
 }
 
 TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {
