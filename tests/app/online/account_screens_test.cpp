@@ -426,7 +426,8 @@ TEST_P(AccountScreensAtEachSize, MailTheCreatorIsOfferedOnceTheOperatorNamesTheA
     EXPECT_EQ(brannocs->Discussions[0].Subject, "Thank you");
 }
 
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, AccountScreensAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AccountScreensAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
                              return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
                                                                           : std::string("Phone");

@@ -563,7 +563,8 @@ TEST_P(OnlineScreensAtEachSize, TheAccountMenusScreensAreTitledInPlayersWords) {
     EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, OnlineScreensAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, OnlineScreensAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
                              return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
                                                                           : std::string("Phone");

@@ -346,7 +346,8 @@ TEST_F(TheMainMenu, ShowsTheLiveConnectionInTheAccountMenuOnlyWhileOneIsWanted) 
     EXPECT_FALSE(Ui.Has("SocketContainer"));
 }
 
-// The mail's entry, reached at either size, blinks its envelope while mail is unread; the notifications keep their bell.
+// The mail's entry, reached at either size, blinks its envelope while mail is unread; the notifications keep their
+// bell.
 TEST_P(TheMainMenuAtEachSize, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
     Ui.Resize(GetParam());
     Settle();

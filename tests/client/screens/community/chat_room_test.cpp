@@ -196,7 +196,8 @@ TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {
     EXPECT_THAT(asked, ElementsAre(12, 14));
 }
 
-/// The chat room as a player on a desktop or a phone sees it: docked beside the screen on the one, floating on the other.
+/// The chat room as a player on a desktop or a phone sees it: docked beside the screen on the one, floating on the
+/// other.
 struct ChatRoomScreenAtEachSize : ChatRoomScreen, testing::WithParamInterface<engine::ScreenInfo> {};
 
 // The card opens from a line and its View full profile is reached by a click at either size.
@@ -244,8 +245,8 @@ TEST_P(ChatRoomScreenAtEachSize, TheSendersCardShowsTheirTagLinePhotoAndFlagOnce
     EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().PlayerNameAndInfo->Find("MemberIcon"));
 }
 
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, ChatRoomScreenAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ChatRoomScreenAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), [](const auto& info) {
                              return info.index == 0 ? std::string("Desktop") : std::string("Phone");
                          });
 
