@@ -313,9 +313,14 @@ TEST(TheIdleApp, StartsANewPlayerInTheFirstLevelWithTheMenuOnlyBeneathIt) {
     }
 }
 
+struct IdleScreensAtEachSize : IdleScreens, testing::WithParamInterface<engine::ScreenInfo> {};
+
 // On a later level's map of small islands, a territory's cost and the icon of what it holds are drawn within the
-// territory's bounds at either size, where the main game's size would spill over its edges.
-TEST_F(IdleScreens, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
+// territory's bounds, where the main game's size would spill over its edges: for a player who starts the game on a
+// desktop or on a phone, and at every other size the window is given.
+TEST_P(IdleScreensAtEachSize, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
+    Ui.Resize(GetParam());
+    Rest();
     const KelvSessionScene* first = &test::OpenIdleLevelOne(*this);
     constexpr std::size_t kIslandsLevel = 14;
     KelvUtility::StartLevelWithoutOverwriteCheck(StackRef(), KelvLevelInfo::Path(false).at(kIslandsLevel), 1, false);
@@ -354,6 +359,7 @@ TEST_F(IdleScreens, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
         }
         EXPECT_GT(fitted, 0) << "no territory here is small enough to shrink its label";
     };
+    check();
     Look("small-territories");
     for (const test::LookSize& size : test::kBothSizes) {
         Ui.Resize(size.Screen);
@@ -361,6 +367,12 @@ TEST_F(IdleScreens, ALaterLevelsSmallTerritoriesHoldTheirLabels) {
     }
     Ui.Resize(test::kDesktopScreen);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, IdleScreensAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 TEST_F(IdleScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
     // Early: the first level as the main menu's button opens it, with its tutorial, and nothing bought.

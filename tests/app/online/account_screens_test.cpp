@@ -377,9 +377,15 @@ TEST_F(AccountScreens, EachIsReachedByClicksAndLaidOutAtBothSizes) {
         TimeSpan::FromSeconds(30));
 }
 
+/// The account screens as a player on a desktop or on a phone works them.
+struct AccountScreensAtEachSize : AccountScreens, testing::WithParamInterface<engine::ScreenInfo> {
+    AccountScreensAtEachSize() { Screen = GetParam(); }
+};
+
 // "Mail the creator" writes to the account that the operator names; on a server that names none the entry is left
-// out, rather than failing when it is clicked.
-TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
+// out, rather than failing when it is clicked. A player on a desktop or on a phone reaches it, and the mail's page, by
+// clicks and reads them whole.
+TEST_P(AccountScreensAtEachSize, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
     Start();
     OpenAccountMenu("Sign in");
     Click("Create a free account");
@@ -398,7 +404,7 @@ TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
     Operate({"--name-creator", "brannoc@screens.example"});
     Start();
     openContact();
-    Look("contact");
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
     Click("Mail the creator");
     // A player who has no account yet gets a silent one first.
     Game().Ui.WaitUntil([this] { return Game().Showing<CreateDiscussionScene>() != nullptr; },
@@ -407,6 +413,7 @@ TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
     // The mail is addressed to the account that the operator named, by its name.
     EXPECT_TRUE(Game().Ui.HasTextContaining("Brannoc Screens"));
     EXPECT_FALSE(Game().Ui.HasTextContaining("Tobrin"));
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
     Game().Fill(mail.SubjectField, "Thank you");
     Game().Fill(mail.InputField, "For a fine game.");
     Click(mail.SubmitBtn);
@@ -418,6 +425,13 @@ TEST_F(AccountScreens, MailTheCreatorIsOfferedOnceTheOperatorNamesTheAccount) {
     ASSERT_EQ(brannocs->Discussions.size(), 1U);
     EXPECT_EQ(brannocs->Discussions[0].Subject, "Thank you");
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AccountScreensAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

@@ -23,6 +23,7 @@
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
+#include "engine/scene/stage.hpp"
 #include "server/game_server.hpp"
 #include "server/idle/kelv_saves.hpp"
 #include "server/net/server_core.hpp"
@@ -417,9 +418,14 @@ TEST_F(AnIdlePlayer, SeesAGiftedArtifactAndPowerOnTheOpenTabAtOnce) {
 namespace quorvel {
 namespace {
 
+/// An Idle player on a desktop or on a phone, every device of theirs at that size.
+struct AnIdlePlayerAtEachSize : AnIdlePlayer, testing::WithParamInterface<engine::ScreenInfo> {
+    AnIdlePlayerAtEachSize() { Screen = GetParam(); }
+};
+
 // A restart keeps the revisions that the device knows, and the player that says it played here last: neither the
-// server's older copy nor the warning comes back.
-TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOne) {
+// server's older copy nor the warning comes back. The warning reads whole and its answer is reached at either size.
+TEST_P(AnIdlePlayerAtEachSize, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOne) {
     Start();
     SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     OpenIdle();
@@ -432,6 +438,7 @@ TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOn
     BackToMenu();
     OpenIdle();
     ASSERT_EQ(Game().AlertText(), kWarning);
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
     Click("I've closed it elsewhere");
     Game().Advance(3000);
     LeaveIdle();
@@ -441,6 +448,7 @@ TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOn
         Await();
         // The game starts again in the Idle mode, where it was left.
         Game().Ui.WaitUntil([&] { return Game().Showing<KelvSessionScene>() != nullptr; }, TimeSpan::FromSeconds(20));
+        ASSERT_EQ(engine::Stage::Current().Screen().Size, GetParam().Size) << "the device keeps its size";
         Game().Advance(3000);
         Await();
         EXPECT_EQ(Game().AlertText(), std::nullopt) << "this device was the last to play, restart " << restart;
@@ -451,15 +459,14 @@ TEST_F(AnIdlePlayer, IsWarnedOfAnotherDeviceOnceAndNotAgainAfterARestartOfThisOn
     }
 }
 
-// The manual sync of the account menu says that it works, and then that the progress is on the server, at both sizes
-// clear of the counters, which a banner from the top of the window covered on a phone.
-TEST_F(AnIdlePlayer, SeesTheManualSyncAtWorkAndItsOutcomeClearOfTheCounters) {
+// The manual sync of the account menu says that it works, and then that the progress is on the server, clear of the
+// counters, which a banner from the top of the window covered on a phone.
+TEST_P(AnIdlePlayerAtEachSize, SeesTheManualSyncAtWorkAndItsOutcomeClearOfTheCounters) {
     Start();
     SignUp("Ida Idle", kEmail, kIdleSyncPassword);
     KelvSessionScene& level = OpenIdle();
-    for (const test::LookSize& size : test::kBothSizes) {
-        SCOPED_TRACE(size.Name);
-        Game().Ui.Resize(size.Screen);
+    for (int sync = 0; sync < 2; ++sync) {
+        SCOPED_TRACE(sync);
         Game().Advance(2000);
         const std::optional<std::string> before = ServerToken();
         Click(Game().Shown<TopRightControl>().TopRightBtn);
@@ -484,6 +491,12 @@ TEST_F(AnIdlePlayer, SeesTheManualSyncAtWorkAndItsOutcomeClearOfTheCounters) {
         EXPECT_FALSE(level.TickingStopped());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnIdlePlayerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

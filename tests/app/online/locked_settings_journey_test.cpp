@@ -6,6 +6,7 @@
 #include "engine/controls/button.hpp"
 #include "server/game_server.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
 
@@ -15,11 +16,14 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-struct LockedSettings : test::OnlineFixture {};
+/// A newcomer on a desktop or on a phone.
+struct LockedSettings : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
+    LockedSettings() { Screen = GetParam(); }
+};
 
 // A newcomer shown a setting that they have not unlocked is led to the server's page, which names the level that
-// opens it.
-TEST_F(LockedSettings, ANewcomersLockedSettingLeadsToTheLevelThatOpensIt) {
+// opens it; the locked setting reads whole and is reached by a click at either size.
+TEST_P(LockedSettings, ANewcomersLockedSettingLeadsToTheLevelThatOpensIt) {
     Start();
     SignUp("Nell", "nell@locked.example", "Locked-Password-5120");
     Click("Multi-player");
@@ -28,7 +32,8 @@ TEST_F(LockedSettings, ANewcomersLockedSettingLeadsToTheLevelThatOpensIt) {
     CustomizeSettingsScene& page = Game().Shown<CustomizeSettingsScene>();
     ASSERT_TRUE(page.HiddenRow->IsActiveSelf()) << "a newcomer has settings still to unlock";
     Click(page.ShowHiddenBtn);
-    Look("create-army-settings-locked");
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    test::SaveAsShown(Game(), "create-army-settings-locked");
     Click("Locked: Offensive kill rate");
     Await();
     ASSERT_THAT(Game().OpenedUrls, testing::SizeIs(1));
@@ -52,6 +57,12 @@ TEST_F(LockedSettings, ANewcomersLockedSettingLeadsToTheLevelThatOpensIt) {
                                  "until level 9</td>"));
     EXPECT_THAT(read(), Not(HasSubstr("Nell, you are level 1."))) << "the link is good once";
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, LockedSettings, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

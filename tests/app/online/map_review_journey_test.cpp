@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -18,6 +19,7 @@
 #include "shared/protocol/requests/map_design_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
@@ -68,6 +70,12 @@ struct MapReviewJourney : test::OnlineFixture, testing::WithParamInterface<engin
         }
         return names;
     }
+    /// What a player sees at the journey's size reads whole, and with QUORVEL_SCREENSHOTS naming a folder is saved.
+    void LookHere(const std::string& name) {
+        Await();
+        EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << name;
+        test::SaveAsShown(Game(), name);
+    }
     void AwaitListed(const engine::ObjectRef& list, const std::vector<std::string>& names, const char* why) {
         Game().Ui.WaitUntil(
             [&] {
@@ -108,12 +116,29 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
     Move(ada, uploaded.ID, MapState::RequestPublic);
     AwaitListed(list.ReviewRowsContainer, {"Review Isles"}, "asked to be made public");
     EXPECT_TRUE(list.ReviewSection->IsActiveInHierarchy());
-    Look("map-review-list-live");
+    LookHere("map-review-list-live");
     Move(ada, uploaded.ID, MapState::Development);
     AwaitListed(list.ReviewRowsContainer, {}, "withdrawn by its designer");
     EXPECT_FALSE(list.ReviewSection->IsActiveInHierarchy());
     Move(ada, uploaded.ID, MapState::RequestPublic);
     AwaitListed(list.ReviewRowsContainer, {"Review Isles"}, "asked again");
+
+    // She looks at the waiting version in the designer, as its designer drew it, before she judges it.
+    Click("Review");
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    LookHere("map-review-versions-live");
+    MapFamilyRow& version = *Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0);
+    EXPECT_EQ(version.EditBtn->Text(), "Look");
+    Click(version.EditBtn);
+    Click("Yes - I'm just looking");
+    Click("2d");
+    Await();
+    EXPECT_EQ(Game().AlertText(), std::nullopt) << "the designer reads what it needs of a map that waits";
+    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Map Designer"; }, TimeSpan::FromSeconds(20));
+    LookHere("map-review-look-live");
+    Click(Game().Shown<DesignerScene>().CloseBtn);
+    ASSERT_EQ(Game().SceneName(), "Map versions");
     BackToMenu();
 
     // Ada has her map's page open as Cat, elsewhere, sends it back and later publishes it.
@@ -135,7 +160,7 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
         TimeSpan::FromSeconds(20));
     ASSERT_TRUE(page.RejectionContainer->IsActiveInHierarchy()) << "the reviewer's note, without a refresh";
     EXPECT_THAT(page.RejectionLabel->PlainText(), testing::HasSubstr("sent it back to development"));
-    Look("map-family-sent-back-live");
+    LookHere("map-family-sent-back-live");
     Click(page.AcknowledgeRejection);
     Await();
     EXPECT_FALSE(page.RejectionContainer->IsActiveInHierarchy());

@@ -231,6 +231,48 @@ struct Newcomers : test::OnlineFixture {
     }
 };
 
+/// A newcomer on a desktop or on a phone.
+struct NewcomersAtEachSize : Newcomers, testing::WithParamInterface<engine::ScreenInfo> {
+    NewcomersAtEachSize() { Screen = GetParam(); }
+};
+
+// A forum that a newcomer may not post in yet says, at the click, the level that opens it, and reads whole; Help
+// takes their question at once.
+TEST_P(NewcomersAtEachSize, AForumsGateSaysWhatOpensItAndHelpTakesAQuestionAtOnce) {
+    Start();
+    SignUp("Cat", NewcomerEmail("Cat"), kNewcomersPassword);
+    Click("Community");
+    AwaitText("No threads yet");
+    Click("All forums");
+    ASSERT_EQ(Game().SceneName(), "Forums");
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    ViewRowOf("General");
+    Await();
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Cannot post"));
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    Click(Game().Shown<ForumScene>().CreateNewBtn);
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty()) << "the gate's message";
+    Dismiss("Every player may post here from level 10.");
+    Back();
+    ViewRowOf("Help");
+    Await();
+    Click(Game().Shown<ForumScene>().CreateNewBtn);
+    CreateDiscussionScene& thread = Game().Shown<CreateDiscussionScene>();
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+    Game().Fill(thread.SubjectField, kNewcomersThread);
+    Game().Fill(thread.InputField, "Does a bonus count once a turn, or for each territory?");
+    Click(thread.SubmitBtn);
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Discussion");
+    EXPECT_TRUE(Game().Ui.HasTextContaining(kNewcomersThread));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, NewcomersAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
+
 TEST_F(Newcomers, ReachEveryCommunityFeatureByClicksWithWhatTheOperatorDoes) {
     // A Wednesday, while the vote for the map of the week runs.
     WallClock = DateTime::Utc({.Year = 2026, .Month = 3, .Day = 4, .Hour = 12});

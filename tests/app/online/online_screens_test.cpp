@@ -580,6 +580,32 @@ void OnlineScreens::TheMapOfTheWeekByClicks(const engine::ScreenInfo& screen) {
     Look("map-page-built-in");
 }
 
+/// A player who plays online on a desktop or on a phone.
+struct OnlineScreensAtEachSize : OnlineScreens, testing::WithParamInterface<engine::ScreenInfo> {
+    OnlineScreensAtEachSize() { Screen = GetParam(); }
+};
+
+// The screens that the account menu opens carry the titles a player reads, not the names the code knows them by,
+// and read whole on the tab and the page.
+TEST_P(OnlineScreensAtEachSize, TheAccountMenusScreensAreTitledInPlayersWords) {
+    Start();
+    SignUp("Ada Titles", "ada@titles.example", kOnlineScreensPassword);
+    Click("AccountBtn");
+    Click("NotificationsBtn");
+    Await();
+    EXPECT_EQ(Game().SceneTitle(), "Notifications");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("In App"));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("No notifications"));
+    EXPECT_THAT(Game().Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, OnlineScreensAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
+
 TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksAndLaidOutAtBothSizes) {
     TheMapOfTheWeekByClicks(test::kDesktopScreen);
 }

@@ -146,7 +146,13 @@ TEST_F(TheMainMenu, TellsHowFastAWinWasOnPointingAtItsStar) {
     EXPECT_TRUE(Ui.Has("Settings"));
 }
 
-TEST_F(TheMainMenu, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
+struct TheMainMenuAtEachSize : TheMainMenu, testing::WithParamInterface<engine::ScreenInfo> {};
+
+// With no wiki set, the help offers no link that would lead nowhere, and what it keeps reads whole and is reached by a
+// click at either size.
+TEST_P(TheMainMenuAtEachSize, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
+    Ui.Resize(GetParam());
+    Settle();
     Click("AccountBtn");
     Click("Help");
     HelpScene* help = Showing<HelpScene>();
@@ -154,9 +160,16 @@ TEST_F(TheMainMenu, HelpWithoutAWikiLeavesItsLinksAndItsSearchOut) {
     EXPECT_FALSE(help->WikiBtn1->Owner().IsActiveInHierarchy()) << "no server, web site or wiki is set";
     EXPECT_FALSE(help->KelvAccessContainer->IsActiveInHierarchy());
     EXPECT_FALSE(help->TermsOfServiceBtn->Owner().IsActiveInHierarchy());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Click(help->PrivacyPolicyBtn);
     EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("nothing leaves your device"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, TheMainMenuAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(TheMainMenu, RefreshesTheCommunityLevelsAtMostEveryTenMinutes) {
     const auto refreshes = [&] {
@@ -333,10 +346,15 @@ TEST_F(TheMainMenu, ShowsTheLiveConnectionInTheAccountMenuOnlyWhileOneIsWanted) 
     EXPECT_FALSE(Ui.Has("SocketContainer"));
 }
 
-TEST_F(TheMainMenu, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
+// The mail's entry, reached at either size, blinks its envelope while mail is unread; the notifications keep their
+// bell.
+TEST_P(TheMainMenuAtEachSize, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
+    Ui.Resize(GetParam());
+    Settle();
     SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
     MessageExtrasVM::Get().UnreadMailFlag = true;
     Click("AccountBtn");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     const auto iconOf = [this](const char* entry) { return Ui.Find(entry).GetInChildren<Icon>()->Name(); };
     std::set<std::string> shown;
     for (int frame = 0; frame < 12; ++frame) {
@@ -346,6 +364,7 @@ TEST_F(TheMainMenu, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
     EXPECT_EQ(shown, (std::set<std::string>{"mail", "mark_email_unread"}));
     // Nothing new among the notifications: its icon stays as it is.
     EXPECT_EQ(iconOf("NotificationsBtn"), "notifications");
+    Ui.Hover("MailBtn");  // uncovered, within the pointer's reach
 }
 
 TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
 #include "client/screens/community/chat/chat_room_tab.hpp"
@@ -195,7 +196,13 @@ TEST_F(ChatRoomScreen, AnIdleRequestOffersAGiftThatTheIdleModeFillsOnce) {
     EXPECT_THAT(asked, ElementsAre(12, 14));
 }
 
-TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfileArrives) {
+/// The chat room as a player on a desktop or a phone sees it: docked beside the screen on the one, floating on the
+/// other.
+struct ChatRoomScreenAtEachSize : ChatRoomScreen, testing::WithParamInterface<engine::ScreenInfo> {};
+
+// The card opens from a line and its View full profile is reached by a click at either size.
+TEST_P(ChatRoomScreenAtEachSize, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfileArrives) {
+    Ui.Resize(GetParam());
     ChatRoomMessage said = Said(1, 2, "hello");
     said.FromPlayerInfo->Name = "<b>Bob</b>";
     said.FromPlayerInfo->Reserved = true;
@@ -219,10 +226,15 @@ TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfile
     EXPECT_TRUE(card.ViewFullProfileBtn->Owner().IsActiveSelf());
     EXPECT_TRUE(card.FlagImage);
     EXPECT_TRUE(card.TaglineLabel->Owner().IsActiveSelf());
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    std::optional<PlayerIDType> opened;
+    Open::FullProfile.Fill([&](StackRef, PlayerIDType player) { opened = player; });
+    Click(card.ViewFullProfileBtn);
+    Settle();
+    EXPECT_EQ(opened, Pid(2));
 
     // Without a tag line, the card has no line for it.
-    card.CloseDialog();
-    Settle();
+    ASSERT_FALSE(Showing<ChatRoomPlayerPopup>()) << "the card closes as the profile opens";
     ASSERT_TRUE(Window().NewMessageReceived(Said(2, 3, "hi")));
     Settle();
     Click(Bubble(tab, 2).LeftCol);
@@ -232,6 +244,11 @@ TEST_F(ChatRoomScreen, TheSendersCardShowsTheirTagLinePhotoAndFlagOnceTheProfile
     EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().TaglineLabel->Owner().IsActiveSelf());
     EXPECT_FALSE(Shown<ChatRoomPlayerPopup>().PlayerNameAndInfo->Find("MemberIcon"));
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ChatRoomScreenAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(ChatRoomScreen, ATimeOutBlanksThePlayersMessagesAndItsNoticeShowsOnlyToThem) {
     ChatRoomTab& tab = Open({Said(1, 2, "spam"), Said(2, 3, "fine"), Said(3, 2, "more spam")});

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/openers/community.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/profile/change_profile_scene.hpp"
 #include "client/screens/clans/clan_lists.hpp"
@@ -202,14 +203,14 @@ TEST_F(ClanScreens, LeavingAsTheOnlyManagerExplainsWhyAndGoneMembershipStillClea
     Settle();
 }
 
-/// The clan's page at the desktop's size or the phone's.
-class AClanPage : public testing::TestWithParam<engine::ScreenInfo>, public test::TestClient {
+/// The clan screens at the desktop's size or the phone's.
+class TheClanScreens : public testing::TestWithParam<engine::ScreenInfo>, public test::TestClient {
 protected:
-    AClanPage() : TestClient(GetParam()) {}
+    TheClanScreens() : TestClient(GetParam()) {}
 };
 
 // The last member is told, before leaving, that the clan will stand empty; a member among others is only asked.
-TEST_P(AClanPage, WarnsItsLastMemberThatLeavingLeavesItEmpty) {
+TEST_P(TheClanScreens, WarnsItsLastMemberThatLeavingLeavesItEmpty) {
     for (const int members : {1, 2}) {
         SCOPED_TRACE(members);
         SignInAs(1, "Ada").ClanID = kClan;
@@ -230,7 +231,53 @@ TEST_P(AClanPage, WarnsItsLastMemberThatLeavingLeavesItEmpty) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, AClanPage, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+// The list of clans shows every active clan in its order with its rank and points, read whole and opened by clicks at
+// either size, and says so when there is none.
+TEST_P(TheClanScreens, ListsShowOnlyActiveClansAndSayWhenNoneAreOpen) {
+    std::vector<Clan> clans{{.ClanWarOrderBy = 1, .ID = ClanIDType(1), .Name = "A", .TotalPointsInThousands = 9},
+                            {.ClanWarOrderBy = 0, .ID = ClanIDType(2), .Name = "B", .TotalPointsInThousands = 2},
+                            {.ClanWarOrderBy = 0, .ID = ClanIDType(3), .Name = "C", .TotalPointsInThousands = 5},
+                            {.ID = ClanIDType(4), .Name = "No points"},
+                            {.ID = ClanIDType(5), .Inactive = true, .Name = "Dormant", .TotalPointsInThousands = 50}};
+    std::vector<std::string> names;
+    for (const Clan& clan : ClansScene::Listed(clans)) {
+        names.push_back(clan.Name);
+    }
+    EXPECT_THAT(names, ElementsAre("C", "B", "A"));
+
+    ClansScene::Open(Stack());
+    Server.Take(Message::GetClansAsync).Answer(std::optional(clans));
+    Settle();
+    for (const std::string_view text : {"#1", "C", "5K points", "#2", "B", "2K points", "#3", "A", "9K points"}) {
+        EXPECT_THAT(Ui.Texts(), testing::Contains(text));
+    }
+    EXPECT_FALSE(Ui.HasTextContaining("Dormant"));
+    EXPECT_FALSE(Ui.HasTextContaining("No points"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    const auto views = Shown<ClansScene>().ClansRepeater->GetAllInChildren<engine::Button>();
+    ASSERT_EQ(views.size(), 3u);
+    std::optional<ClanIDType> opened;
+    Open::Clan.Fill([&](StackRef, ClanIDType clan) { opened = clan; });
+    Click(*views.back());  // the third's, at the foot of the list
+    EXPECT_EQ(opened, ClanIDType(1));
+    Stack().Pop();
+    Settle();
+
+    ClansScene::Open(Stack());
+    Server.Take(Message::GetClansAsync).Answer(std::optional(std::vector<Clan>{clans[3], clans[4]}));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("No active clans"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+
+    OpenClansScene::Open(Stack());
+    Server.Take(Message::GetOpenClansAsync).Answer(std::optional(std::vector<ClanInfo>()));
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("no clans are accepting new members"));
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Create a clan");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, TheClanScreens, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
                              return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
                                                                           : std::string("Phone");
@@ -258,30 +305,6 @@ TEST_F(ClanScreens, AMemberWhomAManagerRemovedLosesTheMembersControlsWhereverThe
     ClanScene& again = OpenPage(AClan(2));
     EXPECT_FALSE(SignIn::CurrentPlayer().ClanID);
     EXPECT_FALSE(Showing(again.LeaveClanBtn->Owner()));
-}
-
-TEST_F(ClanScreens, ListsShowOnlyActiveClansAndSayWhenNoneAreOpen) {
-    std::vector<Clan> clans{{.ClanWarOrderBy = 1, .ID = ClanIDType(1), .Name = "A", .TotalPointsInThousands = 9},
-                            {.ClanWarOrderBy = 0, .ID = ClanIDType(2), .Name = "B", .TotalPointsInThousands = 2},
-                            {.ClanWarOrderBy = 0, .ID = ClanIDType(3), .Name = "C", .TotalPointsInThousands = 5},
-                            {.ID = ClanIDType(4), .Name = "No points"},
-                            {.ID = ClanIDType(5), .Inactive = true, .Name = "Dormant", .TotalPointsInThousands = 50}};
-    std::vector<std::string> names;
-    for (const Clan& clan : ClansScene::Listed(clans)) {
-        names.push_back(clan.Name);
-    }
-    EXPECT_THAT(names, ElementsAre("C", "B", "A"));
-
-    ClansScene::Open(Stack());
-    Server.Take(Message::GetClansAsync).Answer(std::optional(std::vector<Clan>{clans[3], clans[4]}));
-    Settle();
-    EXPECT_TRUE(Ui.HasTextContaining("No active clans"));
-
-    OpenClansScene::Open(Stack());
-    Server.Take(Message::GetOpenClansAsync).Answer(std::optional(std::vector<ClanInfo>()));
-    Settle();
-    EXPECT_TRUE(Ui.HasTextContaining("no clans are accepting new members"));
-    EXPECT_TRUE(Ui.Has("Create a clan"));
 }
 
 TEST_F(ClanScreens, InvitesLeaveOutMembersAndSayWhatBecameOfThem) {

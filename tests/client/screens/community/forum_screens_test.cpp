@@ -270,9 +270,12 @@ TEST_F(ForumScreens, EveryPostShowsItsVotesAndOnlyOthersPostsTakeOurs) {
     EXPECT_EQ(posts[0]->VotesLabel->PlainText(), "2 up, 2 down");
 }
 
+struct ForumScreensAtEachSize : ForumScreens, testing::WithParamInterface<engine::ScreenInfo> {};
+
 // Another player's post carries a flag that reports it, with its thread and number, to the server's operator; one's
-// own post and one that the operator removed carry none.
-TEST_F(ForumScreens, OthersPostsAreReportedWithTheirThreadAndNumber) {
+// own post and one that the operator removed carry none. The flag is reached by a click at either size.
+TEST_P(ForumScreensAtEachSize, OthersPostsAreReportedWithTheirThreadAndNumber) {
+    Ui.Resize(GetParam());
     DiscussionForClient data = Thread(DiscussionType::PublicForum, 3, TimeZk::UtcNow());
     data.Discussion.Subject = "Strategy";
     data.PlayerMetadata[Pid(2)] = {.Name = "Brannoc"};
@@ -287,6 +290,7 @@ TEST_F(ForumScreens, OthersPostsAreReportedWithTheirThreadAndNumber) {
     ASSERT_EQ(posts.size(), 3u);
     EXPECT_FALSE(posts[1]->ReportBtn->Owner().IsActiveSelf()) << "one's own";
     EXPECT_FALSE(posts[2]->ReportBtn->Owner().IsActiveSelf()) << "removed already";
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Click(posts[0]->ReportBtn);
     ASSERT_TRUE(reported.has_value());
     const auto& [player, name, place] = *reported;
@@ -297,6 +301,11 @@ TEST_F(ForumScreens, OthersPostsAreReportedWithTheirThreadAndNumber) {
     EXPECT_EQ(place.Description, "Strategy");
     EXPECT_FALSE(place.Game.has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ForumScreensAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(ForumScreens, APostsPicturesAreShownOrRefusedWithTheReason) {
     const Bytes png = engine::Bitmap({30, 20}, {10, 200, 10, 255}).EncodePng();

@@ -390,6 +390,52 @@ TEST_F(MapScreens, AReviewsVotesCountThePlayersOwnOnceAndTheRatingDialogSendsOnl
     EXPECT_EQ(AlertText(), "To leave a review, type your review in the box first.");
 }
 
+/// The map screens as a player on a desktop or on a phone works them.
+struct MapScreensAtEachSize : MapScreens, testing::WithParamInterface<engine::ScreenInfo> {
+    MapScreensAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// The rating that the end of a game offers tells a map's designer that its players rate it, with no stars of her own
+// to give; another player's map takes hers. Either way the dialog reads whole and leads on to the map's page.
+TEST_P(MapScreensAtEachSize, ADesignerIsOfferedNoRatingOfHerOwnMap) {
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        MapFamily family = Family(1, "Isles");
+        family.CreatedBy = own ? Pid(7) : Pid(21);
+        MapFamilyExtended data;
+        data.Map = std::make_shared<MapDetails>(Version(11, "1", MapState::Public));
+        data.Family = family;
+        RateAndReviewMapDialog::Open(Stack(), family.ID);
+        Server.Take(Message::GetMapFamilyExtendedAsync).Answer(std::optional(data));
+        Settle();
+        RateAndReviewMapDialog& dialog = Shown<RateAndReviewMapDialog>();
+        EXPECT_EQ(Ui.HasTextContaining("You made \"Isles\": the players who play on it rate and review it."), own);
+        EXPECT_EQ(dialog.StarBtns[4]->Owner().IsActiveInHierarchy(), !own);
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        if (!own) {
+            Click(dialog.StarBtns[4]);
+            auto rate = Server.Take(Message::RateMapAsync);
+            EXPECT_EQ(std::get<2>(rate.Arguments), 5);
+            rate.Answer();
+            Settle();
+        }
+        std::optional<MapFamilyIDType> page;
+        Open::MapPage.Fill([&](StackRef, MapFamilyIDType id) { page = id; });
+        Click(dialog.MapPageBtn);
+        EXPECT_EQ(page, family.ID);
+        if (RateAndReviewMapDialog* still = Showing<RateAndReviewMapDialog>()) {
+            still->CloseDialog();
+            Settle();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, MapScreensAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
+
 TEST_F(MapScreens, TheCreatorAnswersAReviewAndAnEmptyAnswerRemovesIt) {
     auto data = std::make_shared<MapFamilyExtended>();
     data->Map = std::make_shared<MapDetails>(Version(11, "1", MapState::Public));

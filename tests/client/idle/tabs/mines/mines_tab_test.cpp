@@ -17,13 +17,19 @@ namespace {
 
 using MinesTab = IdleTabs;
 
-TEST_F(MinesTab, AnUpgradeClickedRaisesTheMineAndSpendsItsCost) {
+/// The Mines tab as a player on a desktop or on a phone clicks it.
+struct MinesTabAtEachSize : MinesTab, testing::WithParamInterface<engine::ScreenInfo> {
+    MinesTabAtEachSize() { Client.Ui.Resize(GetParam()); }
+};
+
+TEST_P(MinesTabAtEachSize, AnUpgradeClickedRaisesTheMineAndSpendsItsCost) {
     auto& tab = ShowBody<KelvTabBodyMines>();
     KelvAssetMine& mine = First<KelvAssetMine>();
     KelvTabBodyMineRow& row = *tab.Rows().at(mine.ID);
     const double cost = *mine.CostToUpgrade(SP());
     const double money = SP().Money;
     EXPECT_EQ(row.LevelLabel->Text(), "L1");
+    EXPECT_THAT(Client.Ui.LayoutProblems(), testing::IsEmpty());
 
     Client.Click(row.UpgradeBtn);
 
@@ -33,7 +39,7 @@ TEST_F(MinesTab, AnUpgradeClickedRaisesTheMineAndSpendsItsCost) {
     EXPECT_THAT(Host.ActionsTaken, testing::ElementsAre("UpgradedMine"));
 }
 
-TEST_F(MinesTab, AnUnaffordableOrReadOnlyUpgradeDoesNothing) {
+TEST_P(MinesTabAtEachSize, AnUnaffordableOrReadOnlyUpgradeDoesNothing) {
     auto& tab = ShowBody<KelvTabBodyMines>();
     KelvAssetMine& mine = First<KelvAssetMine>();
     KelvTabBodyMineRow& row = *tab.Rows().at(mine.ID);
@@ -59,7 +65,7 @@ TEST_F(MinesTab, ResourceFiguresShowTheRateAndTheCountLineCountsUpgrades) {
     }
 }
 
-TEST_F(MinesTab, TheDoublerMovesFromMineToMine) {
+TEST_P(MinesTabAtEachSize, TheDoublerMovesFromMineToMine) {
     SP().Player().RewardsEarned.insert("MineDoubler");
     auto& tab = ShowBody<KelvTabBodyMines>();
     ASSERT_GE(tab.Rows().size(), 2u);
@@ -76,6 +82,12 @@ TEST_F(MinesTab, TheDoublerMovesFromMineToMine) {
     EXPECT_TRUE(a.DoublerButton->IsInteractable());
     EXPECT_FALSE(b.DoublerButton->IsInteractable());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, MinesTabAtEachSize, testing::Values(kDesktopScreen, kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 // The rows' buttons used to move under the pointer as a supercharge counted down, its text beside them growing and
 // shrinking, and as the upgrade's cost changed its width: at both sizes they keep their places, and the rows theirs.

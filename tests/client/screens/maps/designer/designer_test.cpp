@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,32 @@ struct Designer : testing::Test, test::TestClient {
         Click("Okay");
     }
 };
+
+/// The designer as a designer on a desktop or on a phone works it.
+struct DesignerAtEachSize : Designer, testing::WithParamInterface<engine::ScreenInfo> {
+    DesignerAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+// A map with no bonuses yet says so once, in the list's own words, and the way to add the first is reached by a click.
+TEST_P(DesignerAtEachSize, AnEmptyListOfBonusesSaysSoOnceAndOffersTheFirst) {
+    DesignerScene& designer = Open(Drawing.Details);
+    Click(designer.BonusesBtn);
+    BonusesDialog& bonuses = Shown<BonusesDialog>();
+    EXPECT_TRUE(bonuses.Rows().empty());
+    const std::vector<std::string> texts = Ui.Texts();
+    EXPECT_EQ(std::ranges::count(texts, "No bonuses yet"), 1);
+    EXPECT_EQ(std::ranges::count(texts, "No bonuses"), 0) << "the pager does not say it again";
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click(bonuses.AddBonusBtn);
+    Shown<BonusDialog>();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, DesignerAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 TEST_F(Designer, ADozenTerritoriesFromAnSvgAreNamedConnectedGivenABonusAndAModeThenValidatedAndSaved) {
     DesignerScene& designer = Open(Drawing.Details);
