@@ -17,10 +17,10 @@ namespace {
 /// names the forum alone, so that it tells no more than the forum's list does to anyone.
 void TellForumPosted(Caller& who, int forum) {
     const nlohmann::ordered_json posted = {{"command", "ForumPosted"}, {"ForumID", forum}};
-    who.Request.AfterCommit.push_back([&core = who.Request.Server, frame = Message::HandleGenericDown.Frame(
-                                                                       posted.dump())] {
-        core.Sockets.Push(Discussions::kForumsChannel, frame);
-    });
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, frame = Message::HandleGenericDown.Frame(posted.dump())] {
+            core.Sockets.Push(Discussions::kForumsChannel, frame);
+        });
 }
 
 }  // namespace
@@ -76,9 +76,8 @@ void AddForumHandlers(ServerCore& core) {
     });
     core.Sockets.Allow(Discussions::kForumsChannel,
                        [](Transaction&, std::optional<PlayerIDType>, const std::string& channel) {
-                           return channel == Discussions::kForumsChannel
-                                      ? std::optional<ErrorTypes>()
-                                      : std::optional(ErrorTypes::PermissionDenied);
+                           return channel == Discussions::kForumsChannel ? std::optional<ErrorTypes>()
+                                                                         : std::optional(ErrorTypes::PermissionDenied);
                        });
     core.Sockets.Allow(Discussions::kChannel,
                        [](Transaction& db, std::optional<PlayerIDType> reader, const std::string& channel) {
