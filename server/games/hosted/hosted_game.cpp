@@ -52,6 +52,19 @@ DateTime VacationEnd(const GamePlayer& seat) {
     return seat.Player ? seat.Player->OnVacationUntil : DateTime::MinValue;
 }
 
+/// Of a game that banks boot time: how much is banked for each second that a turn takes. The setting is in seconds
+/// a minute in a real-time game and in minutes a day in a game of days.
+double BankedPerSecond(const GameSettings& settings) {
+    const double perPeriod = std::max(0, settings.BankingBootTimes.value_or(0));
+    return perPeriod / (settings.RealTimeGame ? 60.0 : 24.0 * 60.0);
+}
+
+/// The most that a bank grows to: what a game may give its players at the start.
+TimeSpan MostBankedTime(const GameSettings& settings) {
+    return TimeSpan::FromMinutes(settings.RealTimeGame ? GameSettings::MaxInitialBankInRealTimeGames
+                                                       : GameSettings::MaximumDirectBootTimeForMultiDayGames);
+}
+
 /// The longest that a game's turns run on in one request, when the AIs alone are left to play it.
 constexpr int kMostAITurnsAtOnce = 2;
 
@@ -127,8 +140,12 @@ void HostedGame::Start() {
     if (Settings().AtStartDivideIntoTeamsOf > 0) {
         DetermineRandomTeams();
     }
+    // Only a game that banks boot time gives a bank to start with.
+    const TimeSpan initialBank =
+        Settings().BankingBootTimes ? std::max(Settings().InitialBank, TimeSpan::Zero) : TimeSpan::Zero;
     for (GamePlayer* seat : Game.PlayingPlayers()) {
         seat->TurnSince = seat->SpeedRecordBase = TimeZk::Now();
+        seat->TimeBanked = initialBank;
     }
     StartTerritoryDistributionPhase();
     PlayAIs();
@@ -230,6 +247,32 @@ std::optional<DateTime> HostedGame::NextWake() const {
         }
     }
     return wake == DateTime::MaxValue ? std::nullopt : wake;
+}
+
+void HostedGame::UpdateBankedTimes() {
+    const GameSettings& settings = Settings();
+    if (!settings.BankingBootTimes) {
+        return;
+    }
+    const DateTime now = TimeZk::Now();
+    const TimeSpan bootTime = settings.GetBootTime(BootTimer::Direct);
+    const double bankedPerSecond = BankedPerSecond(settings);
+    const TimeSpan most = MostBankedTime(settings);
+    for (GamePlayer* seat : Game.PlayingPlayers()) {
+        const TimeSpan turnTook = std::max(now - seat->TurnSince, TimeSpan::Zero);
+        // Who committed as a player holds a sample of how long they took; the AI spends nothing. Time on a
+        // vacation that the game allows is not kept against the bank either.
+        const bool onVacation = settings.AllowVacations && VacationEnd(*seat) > seat->TurnSince;
+        if (!seat->IsAIOrHumanTurnedIntoAI() && !onVacation && bootTime != TimeSpan::MaxValue &&
+            !seat->SpeedSamplesForBoot.empty()) {
+            const TimeSpan took = std::min(TimeSpan::FromSeconds(seat->SpeedSamplesForBoot.back()), turnTook);
+            if (took > bootTime) {
+                seat->TimeBanked = std::max(seat->TimeBanked - (took - bootTime), TimeSpan::Zero);
+            }
+        }
+        const TimeSpan gained = turnTook * bankedPerSecond;
+        seat->TimeBanked = std::min(seat->TimeBanked + gained, std::max(most, seat->TimeBanked));
+    }
 }
 
 bool HostedGame::IsVotedToEnd() const {

@@ -85,6 +85,10 @@ private:
     void PlayerSurrenderAccepted(const GamePlayer&) override {}
     void PlayerEliminated(const GamePlayer&) override {}
     void PostTurnAdvance() override {}
+    /// Takes from each seat's bank what it ran over the boot time this turn, and then banks for every seat that
+    /// plays on its share of the time the turn took, at the settings' rate, up to the most that a game may start
+    /// with.
+    void UpdateBankedTimes() override;
 
     void AddTransition(const PendingStateTransition& transition);
 

@@ -173,6 +173,7 @@ bool ServerGame::CheckTerritoryPicks(std::optional<PlayerIDType> playerThatAdvan
         return false;
     }
     Log("All territory picks are in");
+    UpdateBankedTimes();
     UpdateGameSpeed(playerThatAdvanced);
 
     GameStanding standing = *TurnZeroStanding;

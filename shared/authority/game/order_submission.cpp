@@ -133,6 +133,7 @@ bool ServerGame::CheckForAdvanceTurn(std::optional<PlayerIDType> playerThatAdvan
     }
 
     PreviousTurnStanding = std::make_shared<GameStanding>(*LatestTurnStanding);
+    UpdateBankedTimes();
     UpdateGameSpeed(playerThatAdvanced);
     // The lists time a player's wait from the turn that waits for them, not from the game's start.
     UpdateLastTurnTime(false);

@@ -194,6 +194,9 @@ protected:
     /// In the middle of a turn.
     virtual void PlayerEliminated(const GamePlayer& player) = 0;
     virtual void PostTurnAdvance() = 0;
+    /// At the end of every turn, the picks' included, while each seat's clock still reads when the turn began: a
+    /// host that keeps a bank of boot time settles it here.
+    virtual void UpdateBankedTimes() = 0;
 
 private:
     friend class TurnAdvance;

@@ -104,6 +104,8 @@ private:
     void PlayerSurrenderAccepted(const GamePlayer& player) override { EndIfHuman(player); }
     void PlayerEliminated(const GamePlayer& player) override { EndIfHuman(player); }
     void PostTurnAdvance() override;
+    /// A game on the device boots nobody, so it banks no time.
+    void UpdateBankedTimes() override {}
 
     /// What `RestoreOnFailure` keeps aside, to put back when the change fails.
     enum class Keep {

@@ -29,6 +29,7 @@
 #include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/links.hpp"
+#include "client/ui/utility/screen_metrics.hpp"
 #include "client/ui/widgets/tabs.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
@@ -36,6 +37,7 @@
 #include "engine/controls/input_field.hpp"
 #include "shared/ai/bot_factory.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -47,6 +49,7 @@
 #include "shared/viewmodels/live/players/players_summary_vm.hpp"
 #include "shared/viewmodels/live/players/private_chat_dialog_vm.hpp"
 #include "shared/viewmodels/live/selected_info_vm.hpp"
+#include "shared/viewmodels/live/session/clock_vm.hpp"
 #include "shared/viewmodels/live/states/history_state.hpp"
 #include "shared/viewmodels/map/map_objects.hpp"
 #include "shared/viewmodels/map/map_render_vm.hpp"
@@ -81,7 +84,8 @@ struct AGameWithChat : testing::Test, test::TestApp {
 
     explicit AGameWithChat(const engine::ScreenInfo& screen = test::kDesktopScreen) : TestApp(screen) {}
 
-    Live& Open() {
+    /// `tune` changes the game and its settings before the screen opens.
+    Live& Open(const std::function<void(GameZk&, GameSettings&)>& tune = {}) {
         sim::Options options;
         options.Template = BuiltInTemplate::Default;
         auto game = std::make_shared<ServerGameSP>(sim::StartGame(options));
@@ -92,6 +96,9 @@ struct AGameWithChat : testing::Test, test::TestApp {
         auto settings = std::make_shared<GameSettings>(*links->Settings);
         settings->SinglePlayer = false;
         settings->PrivateMessaging = true;
+        if (tune) {
+            tune(game->Game, *settings);
+        }
         links->Settings = settings;
         // The player plays the seat of the game's human, as a player of a game with others is signed in.
         SignIn::DoSignIn(Player::Create(human->ID(), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "pw"));
@@ -489,6 +496,53 @@ TEST_F(AGameWithChat, SaysWhoCanBeBootedWhileThePointerIsOnTheClock) {
     Settle();
     EXPECT_EQ(Showing<ClockHoverDialog>(), nullptr);
 }
+
+/// A game of days that banks boot time, whose players hold the banks that the server keeps for them, at the
+/// desktop's size and the phone's.
+struct ABankingGame : AGameWithChat, testing::WithParamInterface<engine::ScreenInfo> {
+    ABankingGame() : AGameWithChat(GetParam()) {}
+};
+
+TEST_P(ABankingGame, ShowsEachPlayersBankOnTheClockAndItsHover) {
+    const TimeSpan ours = TimeSpan::FromMinutes(150);
+    const TimeSpan theirs = TimeSpan::FromMinutes(45);
+    Live& live = Open([&](GameZk& game, GameSettings& settings) {
+        settings.RealTimeGame = false;
+        settings.DirectBootTime = settings.AutoBootTime = TimeSpan::FromDays(3);
+        settings.BankingBootTimes = 60;
+        for (GamePlayer& seat : Values(game.Players)) {
+            seat.TimeBanked = seat.IsAI() ? theirs : ours;
+        }
+    });
+    Advance(1000);
+    // The turn clock, and the bank after it.
+    const std::string clock = live.ClockLabel->Text();
+    EXPECT_THAT(clock, testing::EndsWith(" + " + ClockVM::ClockString(ours.TotalSeconds()))) << clock;
+
+    // The details show while the pointer is on the clock, or on a phone at a tap.
+    if (Utility::IsPhone()) {
+        Ui.Click(live.ClockLabel);
+    } else {
+        Ui.Hover(live.ClockLabel);
+    }
+    Settle();
+    ASSERT_NE(Showing<ClockHoverDialog>(), nullptr);
+    EXPECT_TRUE(Ui.HasTextContaining("Banked: " + ClockVM::ClockString(ours.TotalSeconds())));
+    EXPECT_TRUE(Ui.HasTextContaining("Banked: " + ClockVM::ClockString(theirs.TotalSeconds())));
+    const engine::Rect shown =
+        Ui.Find(fmt::format("ClockHoverRow_{}", OtherPlayer(*live.VM()).GetValue())).RectTransform().ScreenRect();
+    EXPECT_GE(shown.X, 0);
+    EXPECT_LE(shown.XMax(), static_cast<float>(GetParam().Size.x));
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(folder) /
+                          fmt::format("live-clock-banked-{}x{}.png", GetParam().Size.x, GetParam().Size.y));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ABankingGame, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return fmt::format("{}x{}", info.param.Size.x, info.param.Size.y);
+                         });
 
 TEST(ClockHoverDialogText, TellsWhetherTheBootIsCertain) {
     EXPECT_EQ(ClockHoverDialog::HeaderText(false, true), "You will be booted when the timer runs out.");

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -350,6 +351,99 @@ TEST_F(Play, APlayerBootsAnotherPastTheDirectBootTime) {
     EXPECT_EQ(after.Game.NumberOfTurns, 1);
     ASSERT_FALSE(Client->Ask(Message::TakeOverForAIAsync, Bob.Login(), game).Error);
     EXPECT_FALSE(Stored(game).Game.Players.at(Bob.ID).HumanTurnedIntoAI);
+}
+
+/// A game that banks boot time, at either pace: the turns that are played and the banks that they leave.
+struct BankingCase {
+    std::string What;
+    bool RealTime;
+    TimeSpan BootTime;
+    int BankedPerPeriod;
+    TimeSpan InitialBank;
+    /// Both commit this long after the turn began.
+    TimeSpan QuickTurn;
+    TimeSpan AfterQuickTurn;
+    /// Ann commits at once and Bob this long after the turn began, past the boot time.
+    TimeSpan SlowTurn;
+    TimeSpan AnnAfterSlowTurn;
+    TimeSpan BobAfterSlowTurn;
+};
+
+TEST_F(Play, ABankGrowsWithEachTurnIsSpentByASlowOneAndPutsOffTheBoot) {
+    Settings.GameTimerInterval = std::chrono::milliseconds(0);
+    Restart();
+    const std::vector<BankingCase> cases = {
+        // Six seconds a minute: two minutes bank twelve seconds, 3:40 banks 22 and spends the 40 over three minutes.
+        {"real time", true, TimeSpan::FromMinutes(3), 6, TimeSpan::FromMinutes(1), TimeSpan::FromMinutes(2),
+         TimeSpan::FromSeconds(72), TimeSpan::FromSeconds(220), TimeSpan::FromSeconds(94), TimeSpan::FromSeconds(54)},
+        // Two hours a day: half a day banks an hour, 26.5 hours bank 2:12:30 and spend the 2:30 over a day.
+        {"multi-day", false, TimeSpan::FromDays(1), 120, TimeSpan::FromHours(2), TimeSpan::FromHours(12),
+         TimeSpan::FromHours(3), TimeSpan::FromHours(26.5), TimeSpan::FromMinutes(5 * 60 + 12.5),
+         TimeSpan::FromMinutes(2 * 60 + 42.5)},
+    };
+    // On a whole second, as the players' times are kept in whole seconds.
+    const DateTime now = TimeZk::UtcNow();
+    ManualClock clock(now - TimeSpan::FromTicks(now.Ticks() % TimeSpan::TicksPerSecond));
+    for (const BankingCase& pace : cases) {
+        SCOPED_TRACE(pace.What);
+        GameStartSettings settings = Foggy();
+        settings.RealTimeGame = pace.RealTime;
+        settings.DirectBootTime = settings.AutoBootTime = pace.BootTime;
+        settings.BankingBootTimes = pace.BankedPerPeriod;
+        settings.InitialBank = pace.InitialBank;
+        const GameIDType game = Started(settings);
+        const auto banked = [&](const Account& who) { return Stored(game).Game.Players.at(who.ID).TimeBanked; };
+        EXPECT_EQ(banked(Ann), pace.InitialBank);
+        EXPECT_EQ(banked(Bob), pace.InitialBank);
+
+        clock.Advance(pace.QuickTurn);
+        EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+        ASSERT_TRUE(Commit(Bob, game, BotOrders(Bob, game)));
+        EXPECT_EQ(banked(Ann), pace.AfterQuickTurn);
+        EXPECT_EQ(banked(Bob), pace.AfterQuickTurn);
+
+        EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+        clock.Advance(pace.SlowTurn);
+        ASSERT_TRUE(Commit(Bob, game, BotOrders(Bob, game)));
+        EXPECT_EQ(banked(Ann), pace.AnnAfterSlowTurn);
+        EXPECT_EQ(banked(Bob), pace.BobAfterSlowTurn);
+        // The players' own copy of the game carries the bank that their clock shows.
+        EXPECT_EQ(Details(Bob, game).Players.at(Bob.ID).TimeBanked, pace.BobAfterSlowTurn);
+
+        // Within the boot time and the bank, Bob stays, by the timer and by Ann's hand; past it, the timer boots him.
+        EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+        const TimeSpan allowed = pace.BootTime + pace.BobAfterSlowTurn;
+        clock.Advance(allowed - TimeSpan::FromSeconds(5));
+        server::CheckGameTimers(Core());
+        EXPECT_EQ(Stored(game).Game.Players.at(Bob.ID).State, GamePlayerState::Playing);
+        EXPECT_SERVER_ERROR(Client->Ask(Message::BootPlayerAsync, Ann.Login(), game, Bob.ID, false),
+                            CannotDirectBootYet);
+        clock.Advance(TimeSpan::FromSeconds(10));
+        server::CheckGameTimers(Core());
+        EXPECT_EQ(Stored(game).Game.Players.at(Bob.ID).State, GamePlayerState::Booted);
+    }
+}
+
+TEST_F(Play, ABankStopsAtTheMostAGameMayStartWithAndNeedsBankingToStart) {
+    ManualClock clock(TimeZk::UtcNow());
+    GameStartSettings settings = Foggy();
+    settings.RealTimeGame = true;
+    settings.DirectBootTime = settings.AutoBootTime = TimeSpan::FromMinutes(5);
+    settings.BankingBootTimes = 30;
+    settings.InitialBank = TimeSpan::FromMinutes(GameSettings::MaxInitialBankInRealTimeGames - 1);
+    const GameIDType full = Started(settings);
+    settings.BankingBootTimes.reset();
+    const GameIDType none = Started(settings);
+    clock.Advance(TimeSpan::FromMinutes(4));
+    for (const GameIDType game : {full, none}) {
+        EXPECT_FALSE(Commit(Ann, game, BotOrders(Ann, game)));
+        ASSERT_TRUE(Commit(Bob, game, BotOrders(Bob, game)));
+    }
+    // Four minutes at half a minute each would bank two more, but the bank stops at the most to start with.
+    EXPECT_EQ(Stored(full).Game.Players.at(Ann.ID).TimeBanked,
+              TimeSpan::FromMinutes(GameSettings::MaxInitialBankInRealTimeGames));
+    // Without banking, an initial bank in the settings gives nothing.
+    EXPECT_EQ(Stored(none).Game.Players.at(Ann.ID).TimeBanked, TimeSpan::Zero);
 }
 
 TEST_F(Play, ABootedPlayerIsDueTheSurrenderTutorialUntilTheyFinishIt) {
