@@ -153,6 +153,8 @@ void GenericDown(const std::string& payload) {
             SignIn::CurrentPlayer().CachedAvailableCoins = JsonValueUtility::GetIntOrThrow(notice, "Coins");
             App().CoinsChanged.Raise();
         }
+    } else if (command == "ForumPosted") {
+        App().ForumPosted.Raise();
     } else if (command == "DiscussionUpdated") {
         if (const auto& refresh = PushNotifications::Installed().RefreshOpenDiscussion) {
             refresh(DiscussionIDType(JsonValueUtility::GetIntOrThrow(notice, "DiscussionID")));

@@ -52,6 +52,8 @@ struct AppState {
     engine::Event<> CoinsChanged;
     /// The server told that a reviewer changed the state of one of the player's maps, in a family of theirs.
     engine::Event<int /*mapFamilyID*/> MapChanged;
+    /// The server told that a public forum has a new thread or post.
+    engine::Event<> ForumPosted;
 
     /// Runs from the end of start-up.
     std::optional<Stopwatch> SinceStarted;

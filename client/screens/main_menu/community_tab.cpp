@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/community.hpp"
 #include "client/platform/openers/games.hpp"
@@ -28,6 +29,7 @@
 #include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/messaging/server_info_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
@@ -97,6 +99,15 @@ void CommunityEventsScene::Build() {
 
 // The tab.
 
+CommunityTab::CommunityTab(SceneStack& stack) : _stack(stack) {}
+
+CommunityTab::~CommunityTab() = default;
+
+void CommunityTab::OnDestroy() {
+    _forumsChannel.reset();
+    View::OnDestroy();
+}
+
 void CommunityTab::Build() {
     Content(
         Scroll(Column().Gap(Theme::kSectionGap).Padding(Theme::kGroupGap).MaxWidth(Theme::kWidePageWidth).As(_body)));
@@ -164,7 +175,50 @@ void CommunityTab::CheckInit() {
     PmqExtenz::StartInterval(*this, 1.0, [this] { return RefreshLivestream(); });
     WireButtons();
     ViewClansBtn->Owner().SetActive(false);
+    FollowForums();
     Refresh();
+}
+
+// New threads and posts in the public forums are told on a channel of their own while the tab is open. A burst of
+// them is one read, a few seconds after the last one at most; a tab out of sight reads when it is next shown.
+void CommunityTab::FollowForums() {
+    if (!ConfigurationVM::HasServer()) {
+        return;
+    }
+    _forumsChannel = std::make_unique<SocketSubscription>("Forums");
+    App().ForumPosted.Add(*this, [this] { ForumPosted(); });
+}
+
+void CommunityTab::ForumPosted() {
+    if (std::exchange(_forumReadPending, true)) {
+        return;
+    }
+    const double sinceAsked =
+        _forumAsked ? (TimeZk::UtcNow() - *_forumAsked).TotalMilliseconds() : double{kForumRereadMilliseconds};
+    const int wait =
+        sinceAsked >= kForumRereadMilliseconds ? 0 : kForumRereadMilliseconds - static_cast<int>(sinceAsked);
+    TimerVM::Delay("CommunityTab-ForumPosted", wait, Bind([this] {
+                       _forumReadPending = false;
+                       if (Owner().IsActiveInHierarchy()) {
+                           ReadForum();
+                       } else {
+                           _forumBehind = true;
+                       }
+                   }));
+}
+
+void CommunityTab::ReadForum() {
+    _forumBehind = false;
+    _forumAsked = TimeZk::UtcNow();
+    // Asked behind the player's back: no wait over the menu, and a failure leaves the row as it was.
+    Message::GetForumThreadsAsync(SignIn::AuthOpt(), std::optional<int>(), 0, kForumThreadsShown,
+                                  Bind([this](const Reply<std::optional<DiscussionInfos>>& reply) {
+                                      if (reply.Error || !reply.Value || !_data) {
+                                          return;
+                                      }
+                                      _data->NotableForumPosts = reply.Value->Discussions;
+                                      ShowForum();
+                                  }));
 }
 
 void CommunityTab::WireButtons() {
@@ -204,6 +258,8 @@ void CommunityTab::TabActivated() {
     LoggingVM::Log("CommunityTab", "Msg_TabActivated");
     if (!_retrieved || TimeZk::UtcNow() - *_retrieved > kStaleAfter) {
         Refresh();
+    } else if (_forumBehind) {
+        ReadForum();
     }
 }
 
@@ -220,6 +276,8 @@ void CommunityTab::Refresh() {
         }
         return;
     }
+    _forumAsked = TimeZk::UtcNow();
+    _forumBehind = false;
     Message::GetCommunityTabAsync(SignIn::AuthOpt(),
                                   WaitDialogVM::During(_stack, "Loading community...", "GetCommunityTab",
                                                        Bind([this](Reply<std::optional<CommunityTabData>> reply) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 namespace quorvel {
 
 class SceneStack;
+class SocketSubscription;
 
 /// The community events, each with its link and whether the player may join.
 class CommunityEventsScene final : public Screen {
@@ -30,10 +32,15 @@ private:
 /// posts, notable discussions, new maps and levels, events and the ladders, under the strip of a live stream.
 class CommunityTab final : public engine::View, public ITabActivated {
 public:
-    explicit CommunityTab(SceneStack& stack) : _stack(stack) {}
+    explicit CommunityTab(SceneStack& stack);
+    ~CommunityTab() override;
 
     /// Data older than this is asked for again when the tab is shown.
     static constexpr TimeSpan kStaleAfter = TimeSpan::FromTicks(5 * TimeSpan::TicksPerMinute);
+    /// The forum row is read again at most this often, however many posts the server tells of meanwhile.
+    static constexpr int kForumRereadMilliseconds = 3000;
+    /// The threads that the forum row shows, as the tab's own read gives them.
+    static constexpr int kForumThreadsShown = 5;
 
     engine::ButtonRef ViewClansBtn, LivestreamViewBtn, MapOfTheWeekVoteOnNextWeekBtn, ViewMapOfTheWeekBtn,
         ViewAllWeeksBtn, ViewAllBlogPostsBtn, ViewAllForumsBtn, NewLevelsViewBtn, ViewCommunityEventsBtn;
@@ -62,7 +69,11 @@ public:
 
 private:
     void Build() override;
+    void OnDestroy() override;
     void WireButtons();
+    void FollowForums();
+    void ForumPosted();
+    void ReadForum();
     void ShowMapOfTheWeek();
     void ShowBlog();
     void ShowForum();
@@ -79,6 +90,12 @@ private:
     std::string _streamLink;
     engine::ObjectRef _offlineNotice;
     engine::ObjectRef _laddersLoader;
+    std::unique_ptr<SocketSubscription> _forumsChannel;
+    /// When the forum row was last asked for, by the tab's read or its own.
+    std::optional<DateTime> _forumAsked;
+    bool _forumReadPending = false;
+    /// A post was told while the tab was out of sight: its row is read when it is next shown.
+    bool _forumBehind = false;
 };
 
 }  // namespace quorvel

@@ -189,6 +189,9 @@ Discussions::PostNews Discussions::CreatePost(PlayerIDType authorID, DiscussionI
     }
     // One who left the clan, say, no longer reads its forum.
     std::erase_if(news.Watchers, [&](PlayerIDType watcher) { return !MayRead(watcher, *row); });
+    if (row->Type == DiscussionType::PublicForum) {
+        news.PublicForum = row->Forum;
+    }
     return news;
 }
 

@@ -43,12 +43,17 @@ public:
                                              const std::vector<PlayerIDType>& players, const std::string& post);
     /// The socket channel of a thread's news, which those who may read it follow while it is open.
     static constexpr const char* kChannel = "Discussion_";
+    /// The channel that hears of every new thread and post in the public forums, which anyone may read, and which an
+    /// open community tab follows. Its notices name the forum and nothing of the thread.
+    static constexpr const char* kForumsChannel = "Forums";
     bool MayFollow(std::optional<PlayerIDType> reader, DiscussionIDType discussion);
 
     /// Who is to hear of a new post: those who watch the thread and may still read it, besides its author.
     struct PostNews {
         std::string Subject;
         std::vector<PlayerIDType> Watchers;
+        /// The public forum that the thread is in; none for mail or a clan's forum.
+        std::optional<int> PublicForum;
     };
     PostNews CreatePost(PlayerIDType author, DiscussionIDType discussion, const std::string& post);
     void EditPost(PlayerIDType editor, DiscussionIDType discussion, int post, const std::string& text);

@@ -11,6 +11,19 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 
 namespace quorvel::server {
+namespace {
+
+/// Those who follow the public forums hear that one of them has a new thread or post, once it is kept. The notice
+/// names the forum alone, so that it tells no more than the forum's list does to anyone.
+void TellForumPosted(Caller& who, int forum) {
+    const nlohmann::ordered_json posted = {{"command", "ForumPosted"}, {"ForumID", forum}};
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, frame = Message::HandleGenericDown.Frame(posted.dump())] {
+            core.Sockets.Push(Discussions::kForumsChannel, frame);
+        });
+}
+
+}  // namespace
 
 void AddForumHandlers(ServerCore& core) {
     HandlerTable& table = core.Handlers;
@@ -21,7 +34,9 @@ void AddForumHandlers(ServerCore& core) {
                                   });
     table.On(Message::CreateForumThreadAsync,
              [](Caller& who, int forum, const std::string& subject, const std::string& post) {
-                 return Discussions(who.Db).CreateForumThread(who.ID, forum, subject, post);
+                 const DiscussionIDType made = Discussions(who.Db).CreateForumThread(who.ID, forum, subject, post);
+                 TellForumPosted(who, forum);
+                 return made;
              });
     // Reading a thread marks it read, so it writes.
     table.OnWithOptionalLogin(Message::GetDiscussionAsync, [](Visitor& who, DiscussionIDType discussion, int offset,
@@ -40,6 +55,9 @@ void AddForumHandlers(ServerCore& core) {
                     {"UrlText", "Read the thread"}});
         }
         TellOfMail(who, discussion);
+        if (news.PublicForum) {
+            TellForumPosted(who, *news.PublicForum);
+        }
         // Whoever has the thread open sees the reply come in.
         const nlohmann::ordered_json changed = {{"command", "DiscussionUpdated"},
                                                 {"DiscussionID", discussion.GetValue()}};
@@ -56,6 +74,11 @@ void AddForumHandlers(ServerCore& core) {
     table.On(Message::WatchForumThreadAsync, [](Caller& who, DiscussionIDType discussion, bool watch) {
         Discussions(who.Db).Watch(who.ID, discussion, watch);
     });
+    core.Sockets.Allow(Discussions::kForumsChannel,
+                       [](Transaction&, std::optional<PlayerIDType>, const std::string& channel) {
+                           return channel == Discussions::kForumsChannel ? std::optional<ErrorTypes>()
+                                                                         : std::optional(ErrorTypes::PermissionDenied);
+                       });
     core.Sockets.Allow(Discussions::kChannel,
                        [](Transaction& db, std::optional<PlayerIDType> reader, const std::string& channel) {
                            const std::optional<int> id = SocketHub::ChannelNumber(channel, Discussions::kChannel);

@@ -285,6 +285,19 @@ TEST_F(Clans, ItsPageIsToldOfWhoJoinsAndLeaves) {
     EXPECT_FALSE(NextGenericDown(onlooker, std::chrono::milliseconds(300))) << "nothing more";
 }
 
+// A clan's forum is for its members: those who follow the public forums hear nothing of its threads.
+TEST_F(Clans, ItsForumIsNotToldToThoseWhoFollowThePublicForums) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    Found(ann, "Wolves");
+    SocketClient onlooker(Port());
+    ASSERT_TRUE(onlooker.Ask(Message::SubscribeAsync, std::vector<std::string>{"Forums"}).Value->empty());
+    const DiscussionIDType thread =
+        Client->Ask(Message::CreateClanForumThreadAsync, ann.Login(), std::string("Plans"), std::string("Attack"))
+            .Require();
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, ann.Login(), thread, std::string("At dawn")).Error);
+    EXPECT_FALSE(NextGenericDown(onlooker, std::chrono::milliseconds(300)));
+}
+
 TEST_F(Clans, AFullClanTakesNobodyAndCannotBeOpened) {
     // Forty accounts from one address, more than the limit on new accounts lets through.
     Settings.Limits = server::RateLimits::Off();

@@ -4,6 +4,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "tests/server/server_fixture.hpp"
 
@@ -208,6 +209,43 @@ TEST_F(Forums, MailTellsTheDevicesOfItsOtherMembersAsItArrives) {
     ASSERT_TRUE(answered);
     EXPECT_EQ(answered->at("From"), "Bob");
     EXPECT_FALSE(NextGenericDown(bobsDevice, std::chrono::milliseconds(300))) << "a writer is not told of their own";
+}
+
+// Anyone, signed in or not, may follow the public forums and hears of each new thread and post there by its forum
+// alone; mail says nothing on that channel.
+TEST_F(Forums, ThePublicForumsTellTheirFollowersOfNewThreadsAndPostsButNotOfMail) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    SocketClient guest(Port());
+    SocketClient bobsDevice(Port(), bob.Cookie());
+    SocketClient stranger(Port());
+    for (SocketClient* device : {&guest, &bobsDevice}) {
+        ASSERT_TRUE(device->Ask(Message::SubscribeAsync, std::vector<std::string>{"Forums"}).Value->empty());
+    }
+    EXPECT_TRUE(stranger.Ask(Message::SubscribeAsync, std::vector<std::string>{"Forums_1"}).Value->contains("Forums_1"))
+        << "no such channel";
+    const auto toldOf = [](SocketClient& device, int forum) {
+        const std::optional<nlohmann::json> pushed = NextGenericDown(device);
+        return pushed && pushed->at("command") == "ForumPosted" && pushed->at("ForumID") == forum &&
+               pushed->size() == 2;
+    };
+
+    const DiscussionIDType thread = NewThread(ann, "Openings", "First");
+    EXPECT_TRUE(toldOf(guest, kHelp)) << "a new thread";
+    EXPECT_TRUE(toldOf(bobsDevice, kHelp)) << "a new thread";
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, bob.Login(), thread, std::string("Second")).Error);
+    EXPECT_TRUE(toldOf(guest, kHelp)) << "a reply, to its writer's devices too";
+    EXPECT_TRUE(toldOf(bobsDevice, kHelp)) << "a reply, to its writer's devices too";
+    EXPECT_TRUE(Client->Ask(Message::CreatePostAsync, bob.Login(), thread, std::string(" ")).Error.has_value());
+    EXPECT_FALSE(NextGenericDown(guest, std::chrono::milliseconds(300))) << "a refused post is not told";
+
+    const DiscussionIDType mail = Client
+                                      ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Secret"),
+                                            std::vector<PlayerIDType>{bob.ID}, std::string("Hello"))
+                                      .Require();
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, ann.Login(), mail, std::string("Again")).Error);
+    EXPECT_FALSE(NextGenericDown(guest, std::chrono::milliseconds(300))) << "mail is not told on the forums' channel";
+    EXPECT_FALSE(NextGenericDown(stranger, std::chrono::milliseconds(100)));
 }
 
 TEST_F(Forums, DeletedMailLeavesOnlyTheDeletersListAndIsForgottenOnceNobodyHasIt) {

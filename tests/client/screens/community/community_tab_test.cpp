@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/community/map_of_the_week/map_of_the_week_scenes.hpp"
 #include "client/screens/main_menu/ladder_scene.hpp"
@@ -19,6 +20,7 @@
 #include "shared/protocol/ladders/ladder.hpp"
 #include "shared/protocol/players/player.hpp"
 #include "shared/protocol/requests/community_requests.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/game_list_requests.hpp"
 #include "shared/protocol/requests/ladder_requests.hpp"
 #include "shared/protocol/requests/pushed_messages.hpp"
@@ -218,6 +220,65 @@ TEST_F(MapsOfTheWeek, TheCommunityTabFillsItsSectionsAndOffersOnlySafeLinks) {
     const auto eventButtons = events.Rows->GetAllInChildren<engine::Button>();
     ASSERT_EQ(eventButtons.size(), 1u);
     EXPECT_FALSE(eventButtons[0]->Owner().IsActiveSelf()) << "a file address gets no button";
+}
+
+// While the tab is shown, the server's word of new posts reads its forum row again: once for a burst, no sooner than
+// a few seconds after the last read; out of sight it waits until the tab is shown again.
+TEST_F(MapsOfTheWeek, TheForumRowReadsAgainAsPostsAreToldOnceForABurstAndOnlyInSight) {
+    VMShared::Init();
+    ConfigurationVM::Settings().HttpRoot = "https://play.example.org/";
+    Click("Community");
+    EXPECT_TRUE(Sockets::WantsToBeSubscribedTo("Forums"));
+    const auto asked = [&](MessageType type) { return std::ranges::count(Server.Pending(), type); };
+    Ui.WaitUntil([&] { return asked(MessageType::GetCommunityTab) > 0; });
+    while (asked(MessageType::GetCommunityTab) > 0) {
+        Server.Take(Message::GetCommunityTabAsync).Answer(CommunityTabData{});
+        Settle();
+    }
+    auto& tab = Shown<CommunityTab>();
+    EXPECT_TRUE(Ui.Has("NoThreadsLabel"));
+    const auto tellPosts = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Server.Push(Message::HandleGenericDown, std::string(R"({"command":"ForumPosted","ForumID":11})"));
+        }
+        Settle();
+    };
+    const auto answerThreads = [&](const std::string& subject) {
+        const DiscussionInfos threads{.Discussions = {{.DiscussionID = DiscussionIDType(4),
+                                                       .LastPostBy = "Bob",
+                                                       .LastPostDate = TimeZk::UtcNow(),
+                                                       .Subject = subject}},
+                                      .TotalDiscussions = 1};
+        Server.Take(Message::GetForumThreadsAsync).Answer(std::optional(threads));
+        Settle();
+    };
+
+    tellPosts(3);
+    EXPECT_EQ(asked(MessageType::GetForumThreads), 0) << "the tab was read a moment ago";
+    Ui.Advance(TimeSpan::FromMilliseconds(CommunityTab::kForumRereadMilliseconds));
+    ASSERT_EQ(asked(MessageType::GetForumThreads), 1) << "three posts, one read";
+    answerThreads("Openings");
+    const auto rows = tab.ForumItemsContainer->GetAllInChildren<engine::Label>();
+    EXPECT_TRUE(std::ranges::any_of(rows, [](const engine::Label* label) { return label->PlainText() == "Openings"; }));
+    EXPECT_FALSE(Ui.Has("NoThreadsLabel"));
+
+    tellPosts(2);
+    Ui.Advance(TimeSpan::FromMilliseconds(CommunityTab::kForumRereadMilliseconds - 500));
+    EXPECT_EQ(asked(MessageType::GetForumThreads), 0) << "no sooner than the pause after the last read";
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    ASSERT_EQ(asked(MessageType::GetForumThreads), 1);
+    answerThreads("Openings, again");
+
+    Click("Multi-player");
+    Server.AnswerAll();
+    Settle();
+    tellPosts(1);
+    Ui.Advance(TimeSpan::FromMilliseconds(CommunityTab::kForumRereadMilliseconds));
+    EXPECT_EQ(asked(MessageType::GetForumThreads), 0) << "out of sight";
+    Click("Community");
+    EXPECT_EQ(asked(MessageType::GetCommunityTab), 0) << "the rest of the tab is fresh";
+    ASSERT_EQ(asked(MessageType::GetForumThreads), 1) << "shown again, the row catches up";
+    answerThreads("Late news");
 }
 
 // On a server with little to show, the ladders at the foot of the tab are in sight from the start, with nothing to

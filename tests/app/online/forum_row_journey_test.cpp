@@ -1,0 +1,106 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/screens/main_menu/community_tab.hpp"
+#include "engine/canvas/label.hpp"
+#include "engine/scene/object.hpp"
+#include "server/game_server.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/support/app/online_fixture.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/game_server/wire_client.hpp"
+
+namespace quorvel {
+namespace {
+
+constexpr const char* kForumRowPassword = "Forum-Row-Password-5120";
+/// The forum where every player may post.
+constexpr int kForumRowHelpForum = 11;
+
+/// A player who writes from a device of their own, which is not the point here, straight on the server's wire.
+struct ForumRowWirePlayer {
+    std::unique_ptr<test::PostClient> Posts;
+    Auth Login;
+};
+
+struct ForumRowJourney : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
+    ForumRowJourney() { Screen = GetParam(); }
+
+    ForumRowWirePlayer SignUpOnTheWire(const std::string& name, const std::string& email) {
+        ForumRowWirePlayer wire;
+        wire.Posts = std::make_unique<test::PostClient>(Server->Port());
+        const SignUpReturn made =
+            *wire.Posts
+                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{5},
+                       std::string(kForumRowPassword), std::optional<std::string>(), Platform::Tests,
+                       std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
+                 .Value;
+        wire.Login = EncodedAuth(email, made.AuthToken);
+        return wire;
+    }
+
+    /// The subjects that the tab's forum row shows.
+    std::vector<std::string> Threads(const CommunityTab& tab) {
+        std::vector<std::string> subjects;
+        for (const engine::Object* row : tab.ForumItemsContainer->Children()) {
+            if (row->Name() == "DiscussionRow") {
+                subjects.push_back(row->GetAllInChildren<engine::Label>().at(0)->PlainText());
+            }
+        }
+        return subjects;
+    }
+    void AwaitThreads(const CommunityTab& tab, const std::vector<std::string>& subjects, const char* why) {
+        Game().Ui.WaitUntil(
+            [&] {
+                Game().Settle();
+                return Threads(tab) == subjects;
+            },
+            TimeSpan::FromSeconds(20));
+        EXPECT_EQ(Threads(tab), subjects) << why;
+    }
+};
+
+// One player posts while another has the Community tab open: the new thread, and the thread that a reply lifts to
+// the top, come into the forum row without a click.
+TEST_P(ForumRowJourney, AnOpenCommunityTabShowsAnotherPlayersNewThreadsAndRepliesWithoutAClick) {
+    ForumRowWirePlayer ada = SignUpOnTheWire("Ada Asks", "ada@forum-row.example");
+    SignUpOnTheWire("Bob Browses", "bob@forum-row.example");
+
+    Start();
+    SignInWithEmail("bob@forum-row.example", kForumRowPassword);
+    Click("Community");
+    Await();
+    CommunityTab& tab = Game().Shown<CommunityTab>();
+    EXPECT_TRUE(Game().Ui.Has("NoThreadsLabel"));
+
+    const DiscussionIDType first = ada.Posts
+                                       ->Ask(Message::CreateForumThreadAsync, ada.Login, kForumRowHelpForum,
+                                             std::string("How do cards work?"), std::string("Asking for a friend"))
+                                       .Require();
+    AwaitThreads(tab, {"How do cards work?"}, "a new thread");
+    EXPECT_FALSE(Game().Ui.Has("NoThreadsLabel"));
+    ada.Posts
+        ->Ask(Message::CreateForumThreadAsync, ada.Login, kForumRowHelpForum, std::string("Best opening on Isles?"),
+              std::string("Go north"))
+        .Require();
+    AwaitThreads(tab, {"Best opening on Isles?", "How do cards work?"}, "a second thread, newest first");
+    ASSERT_FALSE(ada.Posts->Ask(Message::CreatePostAsync, ada.Login, first, std::string("Found it")).Error);
+    AwaitThreads(tab, {"How do cards work?", "Best opening on Isles?"}, "a reply lifts its thread");
+    Look("community-forum-row-live");
+}
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ForumRowJourney, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
+
+}  // namespace
+}  // namespace quorvel
