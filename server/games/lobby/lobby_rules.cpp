@@ -90,6 +90,8 @@ void Seat(GameStore& store, HostedGame& game, const PlayerInvite& invite) {
         SeatAI(game, invite);
     } else if (invite.InviteString == PlayerInvite::OpenSeat) {
         AddOpenSeat(game, invite);
+    } else if (invite.InviteString == PlayerInvite::LocalNonSignedInPlayer) {
+        // The host's own seat, which the host already holds; never an address to wait for.
     } else {
         Invite(store, game, invite);
     }
@@ -244,7 +246,9 @@ HostedGame CreateHostedGame(GameStore& store, const Account& creator, std::span<
 
     const PlayerInvite* own = nullptr;
     for (const PlayerInvite& invite : invites) {
-        if (SharedUtility::TryParseInt(invite.InviteString) == creator.ID().GetValue()) {
+        // The host's seat is named by the host's number, or, in the seats of a template, as whoever plays here.
+        if (SharedUtility::TryParseInt(invite.InviteString) == creator.ID().GetValue() ||
+            (!own && invite.InviteString == PlayerInvite::LocalNonSignedInPlayer)) {
             own = &invite;
         }
     }

@@ -91,6 +91,17 @@ TEST_F(Lobby, AGameWaitsForItsInviteesAndStartsWhenTheLastAccepts) {
                         InvalidGameState);
 }
 
+TEST_F(Lobby, TheHostsSeatNamedAsWhoeverPlaysHereIsTheHostsAndNoAddressToWaitFor) {
+    // A template's seats name the host as whoever plays on the device, as a template made offline does.
+    const GameIDType game = Create(Ann, {{.InviteString = PlayerInvite::LocalNonSignedInPlayer}, InviteOf(Bob)});
+    EXPECT_EQ(Core().Db.Read([&](server::Transaction& db) {
+        return *db.Integer("SELECT count(*) FROM game_email_invites WHERE game = ?", {server::Id(game)});
+    }),
+              0);
+    Accept(Bob, game);
+    EXPECT_EQ(StateOf(Ann, game), GameState::Playing) << "the last invitee's accept starts the game";
+}
+
 TEST_F(Lobby, AColourInUseIsRefusedAndTheGameStaysAsItWas) {
     const GameIDType game = Create(Ann, {InviteOf(Ann), InviteOf(Bob)});
     const GameColor annsColour = Details(Ann, game).Players.at(Ann.ID).Color.value();
