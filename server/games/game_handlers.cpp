@@ -4,6 +4,7 @@
 #include "server/games/game_access.hpp"
 #include "server/games/pictures/turn_pictures.hpp"
 #include "server/games/play/turns_ahead.hpp"
+#include "server/games/store/game_cache.hpp"
 #include "server/games/timers/game_timers.hpp"
 #include "server/net/server_core.hpp"
 
@@ -18,6 +19,7 @@ void AddGameHandlers(ServerCore& core) {
     AddNudgeHandlers(core.Handlers);
     AllowGameChannels(core);
     core.WorkAhead = [book = std::make_shared<TurnsAhead>()] { return book->Make(); };
+    core.DecodedGames = std::make_shared<GameCache>();
     if (core.Options.BuiltInAutoGames) {
         core.Db.Write([&](Transaction& db) {
             for (const AutoGameSeries& series : BuiltInAutoGames(core.Options)) {

@@ -169,6 +169,9 @@ constexpr std::string_view kUsage = R"(usage: quorvel-server --data DIR [options
                       less 128); the last eighth is kept for addresses that hold a connection already
   --socket-frames-per-second N
                       let a socket send N frames a second, and three times as many at once (default 20)
+  --socket-read-bytes-per-second N
+                      read at most N bytes a second of each socket (default 131072, four of the largest frames
+                      that the client sends over it)
   --trusted-proxy ADDRESS
                       take the client's address from the PROXY header (version 1 or 2) that begins each connection
                       from ADDRESS, a load balancer's address or network such as 10.0.0.0/8; may be given more than
@@ -275,6 +278,8 @@ Command ReadCommand(int argc, char** argv) {
             const int count = positive();
             options.SocketFramesPerSecond = count;
             options.SocketFrameBurst = 3.0 * count;
+        } else if (argument == "--socket-read-bytes-per-second") {
+            options.SocketReadBytesPerSecond = static_cast<std::size_t>(positive());
         } else if (argument == "--trusted-proxy") {
             std::string network = value();
             try {

@@ -34,6 +34,7 @@
 
 namespace quorvel::server {
 
+class GameCache;
 class PushRelay;
 
 /// How many cores this process may run on, which sizes its pools of threads.
@@ -141,6 +142,9 @@ public:
     /// store's writer, and then committed with what it left, so that the writer does not work out every turn in turn.
     /// Unset, every such message is worked out at its commit alone.
     std::function<std::shared_ptr<WorkedAhead>()> WorkAhead;
+    /// The games that this process decoded, which a load takes in place of decoding the same stored bytes again.
+    /// Made by the games' handlers; unset, every load decodes.
+    std::shared_ptr<GameCache> DecodedGames;
 
     /// Runs `step` on a thread of the core's own every `interval` until the core ends, while this server holds the
     /// lease on `job` among the servers that share the database; each write of the step checks that it still does

@@ -138,6 +138,9 @@ struct ServerOptions {
     /// client shows, so that a flood costs the server little more than reading it.
     double SocketFramesPerSecond = 20;
     double SocketFrameBurst = 60;
+    /// What a socket's bytes are read at, at most: four of the largest frames that the client sends over it, each
+    /// second. A socket that sends more waits in its own connection's buffers.
+    std::size_t SocketReadBytesPerSecond = 128 * 1024;
     /// From the moment a connection waits for a request, kept alive or new, to the end of the request's header,
     /// however slowly its bytes come.
     std::chrono::milliseconds RequestHeaderTimeout{15'000};

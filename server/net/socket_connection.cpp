@@ -58,7 +58,7 @@ SocketConnection::SocketConnection(ServerCore& core, beast::tcp_stream stream, s
 
 void SocketConnection::Start(Upgrade upgrade) {
     beast::get_lowest_layer(_ws).expires_never();
-    beast::get_lowest_layer(_ws).rate_policy().read_limit(kReadBytesPerSecond);
+    beast::get_lowest_layer(_ws).rate_policy().read_limit(_core.Options.SocketReadBytesPerSecond);
     _framesCounted = std::chrono::steady_clock::now();
     _framesLeft = _core.Options.SocketFrameBurst;
     _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));

@@ -56,9 +56,6 @@ public:
     /// answered, and what it sends waits in its own connection's buffers rather than in the server's memory or
     /// queues. The client waits for a reply before most of its next requests.
     static constexpr int kMostUnanswered = 32;
-    /// What a socket's bytes are read at, at most (Beast's `simple_rate_policy`): four of the largest frames that
-    /// the client sends over it, each second.
-    static constexpr std::size_t kReadBytesPerSecond = 128 * 1024;
 
     static EncodedFrame Encode(const Bytes& frame);
 

@@ -391,5 +391,25 @@ TEST_F(NetBounds, ASocketThatSendsFasterThanItIsAnsweredIsReadOnlyAsItsAnswersGo
     EXPECT_FALSE(socket.Ask(Message::GetServerTimeAsync).Error);
 }
 
+TEST_F(NetBounds, ASocketsBytesAreReadAtTheOperatorsBoundAndAllAnsweredInOrder) {
+    Settings.SocketFramesPerSecond = 1e9;
+    Settings.SocketFrameBurst = 1e9;
+    Settings.SocketReadBytesPerSecond = 1024;
+    Restart();
+    SocketClient socket(Port());
+    // Some 2.8 KB of small frames: the first second's kilobyte, then one more at each tick.
+    constexpr int kFrames = 40;
+    const auto sent = std::chrono::steady_clock::now();
+    for (int n = 0; n < kFrames; ++n) {
+        socket.SendFrame(RequestFrame(Message::GetServerTimeAsync, 100 + n));
+    }
+    for (int answered = 0; answered < kFrames; ++answered) {
+        const auto data = socket.ReceiveData();
+        ASSERT_TRUE(data) << answered;
+        ASSERT_EQ(OpenReply(SharedUtility::HexStringToByteArray(*data)).Header.Number, 100 + answered);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(1500));
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -109,6 +109,27 @@ TEST_F(Players, PlayersOfOneNameAreToldApartByTheirTags) {
     EXPECT_EQ(Record(third).NameTag, 1);
 }
 
+TEST_F(Players, AProfileListsTheNamesGivenUpTheLatestFirst) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    // Whole seconds, which the wire carries as they are.
+    const std::int64_t day = TimeSpan::FromDays(1).Ticks();
+    const std::int64_t today = TimeZk::UtcNow().Ticks() / day * day;
+    const DateTime first(today - 2 * day, DateTimeKind::Utc);
+    const DateTime second(today - day, DateTimeKind::Utc);
+    Core().Db.Write([&](server::Transaction& db) {
+        for (const auto& [name, at] : {std::pair{"Annie", second}, std::pair{"Anna", first}}) {
+            db.Execute("INSERT INTO past_names (account, name, abandoned) VALUES (?, ?, ?)",
+                       {std::int64_t{ann.ID.GetValue()}, std::string(name), at.Ticks()});
+        }
+    });
+    const FullProfileData profile = Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Require();
+    ASSERT_EQ(profile.PastNames.size(), 2U);
+    EXPECT_EQ(profile.PastNames[0].Name, "Annie");
+    EXPECT_EQ(profile.PastNames[0].DateAbandoned.Ticks(), second.Ticks());
+    EXPECT_EQ(profile.PastNames[1].Name, "Anna");
+    EXPECT_EQ(profile.PastNames[1].DateAbandoned.Ticks(), first.Ticks());
+}
+
 TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");
@@ -128,8 +149,17 @@ TEST_F(Players, AProfileShowsWhatItsOwnerStoredAndOnlyThem) {
     EXPECT_FALSE(profile.ShowWinStats);
     EXPECT_EQ(profile.IsOnInviteList, true);
     EXPECT_EQ(profile.IsOnBlackList, false);
-    // Read signed out, the reader's lists are not there.
+    // Read signed out, the reader's lists are not there, nor on the owner's own profile; another reader's lists are
+    // their own, and blocking takes the player off the invite list.
     EXPECT_FALSE(Client->Ask(Message::GetFullProfileAsync, Auth(), ann.ID).Value->IsOnInviteList);
+    EXPECT_FALSE(Client->Ask(Message::GetFullProfileAsync, ann.Login(), ann.ID).Value->IsOnBlackList);
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    EXPECT_FALSE(Client->Ask(Message::AddToBlackListAsync, cat.Login(), ann.ID).Error);
+    const FullProfileData byCat = *Client->Ask(Message::GetFullProfileAsync, cat.Login(), ann.ID).Value;
+    EXPECT_EQ(byCat.IsOnBlackList, true);
+    EXPECT_EQ(byCat.IsOnInviteList, false);
+    EXPECT_EQ(byCat.Bio, "I plan ahead.");
+    EXPECT_EQ(Client->Ask(Message::GetFullProfileAsync, bob.Login(), ann.ID).Value->IsOnBlackList, false);
     EXPECT_EQ(Client->Ask(Message::GetProfileAsync, ann.ID).Value->Tagline, "Careful");
 
     for (const auto& [link, error] : std::vector<std::pair<std::string, ErrorTypes>>{

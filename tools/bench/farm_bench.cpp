@@ -99,10 +99,18 @@ constexpr auto kRoundWait = std::chrono::seconds(60);
 constexpr double kTargetFloors = 3;
 /// Marks a bench post in its pushed frame; the sender's number follows it in five digits.
 constexpr std::string_view kMark = "~bench:";
+/// What each socket's bytes are read at, on the servers and on the floor alike: eight times a server's own bound,
+/// so that one socket that writes 1,000 times a second, some 340 KB with its logins, is read as fast as it sends.
+constexpr std::size_t kCrowdReadBytesPerSecond = 1024 * 1024;
 /// Every server is told to let the crowd, which comes from one machine, do what many players would.
-const std::vector<std::string> kCrowdOptions{
-    "--no-auto-games", "--no-rate-limits",           "--connections-per-address",
-    "1000000",         "--socket-frames-per-second", "1000000"};
+const std::vector<std::string> kCrowdOptions{"--no-auto-games",
+                                             "--no-rate-limits",
+                                             "--connections-per-address",
+                                             "1000000",
+                                             "--socket-frames-per-second",
+                                             "1000000",
+                                             "--socket-read-bytes-per-second",
+                                             std::to_string(kCrowdReadBytesPerSecond)};
 
 enum class Kind { Heartbeat, Write, Read, Friends, Turn, Chat };
 
@@ -513,7 +521,7 @@ public:
         {
             // The floor has the first server process's cores, as many threads as it has of them.
             const CoreSplit::OnServerCores pinned(CoreSplit::Here(), 1);
-            _floor = std::make_unique<bench::FloorServer>(kMostSockets);
+            _floor = std::make_unique<bench::FloorServer>(kMostSockets, kCrowdReadBytesPerSecond);
         }
         for (const auto& member : _members) {
             _floor->Seat(member->Index, member->Cookie, member->Room);
@@ -1206,13 +1214,13 @@ std::vector<double> AnswersOf(const std::vector<Crowd::Figures>& rounds) {
     return values;
 }
 
-/// Two shapes of writes beside the crowd's, each beside the same to the floor: one device that writes 300 times a
+/// Two shapes of writes beside the crowd's, each beside the same to the floor: one device that writes 1,000 times a
 /// second, each write sent whether or not the one before was answered; and 64 devices that write at once, again as
-/// soon as all are answered. A socket's bytes are read at 128 KiB a second at most, on the server and on the floor,
-/// which is some 390 of these writes, each with its login: at 1,000 a second they would queue on the socket.
+/// soon as all are answered. The crowd's sockets are read faster than a server reads a player's
+/// (`kCrowdReadBytesPerSecond`), whose 128 KiB a second would hold one socket to some 390 of these writes.
 void MeasureWrites(benchmark::State& state, Crowd& crowd) {
-    constexpr int kPacedWrites = 300;
-    constexpr auto kPace = std::chrono::microseconds(3'333);
+    constexpr int kPacedWrites = 1000;
+    constexpr auto kPace = std::chrono::microseconds(1'000);
     constexpr int kAtOnce = 64;
     constexpr int kBursts = 16;
     // The first of each warms up the sockets and the statements, and tells the floor what to answer.

@@ -32,9 +32,8 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = net::ip::tcp;
 
-/// The server's own bounds on its network threads and on what a socket reads a second.
+/// The server's own bound on its network threads.
 constexpr int kFloorMostThreads = 8;
-constexpr std::size_t kFloorReadBytesPerSecond = 128 * 1024;
 constexpr std::size_t kFloorLargestMessage = 64 * 1024;
 constexpr std::string_view kFloorPayloadMark = "\xEF\xBF\xBD";
 
@@ -75,12 +74,13 @@ struct FloorServer::Impl {
         int Room = -1;
     };
 
-    explicit Impl(int seats) : Places(seats) {}
+    Impl(int seats, std::size_t readBytesPerSecond) : Places(seats), ReadBytesPerSecond(readBytesPerSecond) {}
 
     const int ThreadCount = std::clamp(server::UsableCores(), 2, kFloorMostThreads);
     net::io_context Context{ThreadCount};
     tcp::acceptor Acceptor{net::make_strand(Context)};
     std::vector<Place> Places;
+    const std::size_t ReadBytesPerSecond;
     std::map<std::string, int, std::less<>> SeatOfCookie;
     std::map<int, std::vector<int>> Rooms;
     const std::string PostType = TypeOfHex(Message::SendChatRoomMessageAsync.Type);
@@ -149,7 +149,7 @@ private:
             _seat = found->second;
         }
         beast::get_lowest_layer(_ws).expires_never();
-        beast::get_lowest_layer(_ws).rate_policy().read_limit(kFloorReadBytesPerSecond);
+        beast::get_lowest_layer(_ws).rate_policy().read_limit(_floor.ReadBytesPerSecond);
         _ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         _ws.auto_fragment(false);
         _ws.read_message_max(kFloorLargestMessage);
@@ -272,7 +272,8 @@ std::string FloorServer::Impl::Answer(int seat, std::string_view hex) {
     return reply;
 }
 
-FloorServer::FloorServer(int seats) : _impl(std::make_unique<Impl>(seats)) {
+FloorServer::FloorServer(int seats, std::size_t readBytesPerSecond)
+    : _impl(std::make_unique<Impl>(seats, readBytesPerSecond)) {
     Impl& floor = *_impl;
     floor.Acceptor.open(tcp::v4());
     floor.Acceptor.set_option(net::socket_base::reuse_address(true));

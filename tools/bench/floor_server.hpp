@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,8 +16,9 @@ namespace quorvel::bench {
 class FloorServer {
 public:
     /// Listens on loopback for `seats` players, on as many threads as the calling thread may use cores, within
-    /// the server's own bounds; the threads keep the calling thread's cores.
-    explicit FloorServer(int seats);
+    /// the server's own bounds; the threads keep the calling thread's cores. Each socket's bytes are read at
+    /// `readBytesPerSecond` at most, as the server under measure reads them.
+    FloorServer(int seats, std::size_t readBytesPerSecond);
     ~FloorServer();
     FloorServer(const FloorServer&) = delete;
     FloorServer& operator=(const FloorServer&) = delete;

@@ -70,6 +70,13 @@ std::vector<ShowCycleDialog::Detail> ShowCycleDialog::FirstTurnDetails(const Liv
 ShowCycleDialog::ShowCycleDialog(StackRef stack, std::string cycle, std::vector<Detail> details)
     : Dialog(stack), _cycle(std::move(cycle)), _details(std::move(details)) {}
 
+namespace {
+
+/// A seat's time over the first turn, bright as a name is but wrapping, so that a narrow window shows it whole.
+constexpr TextKind kFirstTurnTimeText{Theme::kBodyType, Theme::kStrongText};
+
+}  // namespace
+
 void ShowCycleDialog::Build() {
     // Until the first turn is over there is no cycle yet, which an empty line would leave unsaid.
     DialogWindow(
@@ -79,7 +86,7 @@ void ShowCycleDialog::Build() {
         Actions(IconButton(HelpBtn, "help_outline"), PrimaryButton("Close", [this] { Close(); })));
     HelpBtn->Owner().Add<ExternalLinkButton>().Init(ZkUtility::WikiURL("Move Order"));
     for (const Detail& detail : _details) {
-        Column(Line(detail.Text).Plain(), Caption(detail.Tooltip).Plain())
+        Column(kFirstTurnTimeText(detail.Text).Plain(), Caption(detail.Tooltip).Plain())
             .Gap(Theme::kTightGap)
             .Padding(Theme::kRowPaddingAcross, Theme::kRowPaddingDown)
             .Named(detail.Name)

@@ -38,7 +38,8 @@ std::optional<std::vector<GameMessage>> SendChat(Caller& who, GameIDType gameID,
                                                  TeamIDType team, std::optional<PlayerIDType> privateTo,
                                                  std::int64_t highestPublic, std::int64_t highestTeam,
                                                  const std::optional<Message::PrivateChatViews>& views) {
-    const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
+    const auto read = GameStore(who.Request.Server, who.Db).Read(gameID);
+    const HostedGame& game = *read;
     GameChat chat(who.Db, game);
     const GameMessage posted = chat.Post(who.ID, text, team, privateTo);
     TellOfMessage(who, game, posted);
@@ -51,21 +52,24 @@ std::optional<std::vector<GameMessage>> SendChat(Caller& who, GameIDType gameID,
 
 void RegisterChatView(Caller& who, GameIDType gameID, std::int64_t highestPublic, std::int64_t highestTeam,
                       const std::optional<Message::PrivateChatViews>& views) {
-    const HostedGame game = LoadForReader(who, gameID);
+    const auto read = ReadForReader(who, gameID);
+    const HostedGame& game = *read;
     Require(game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
     GameChat(who.Db, game).MarkSeen(who.ID, {highestPublic, highestTeam, views});
 }
 
 std::optional<std::vector<GameMessage>> RetrieveChat(Caller& who, GameIDType gameID, std::int64_t lowestPublic,
                                                      std::int64_t lowestTeam) {
-    const HostedGame game = LoadForReader(who, gameID);
+    const auto read = ReadForReader(who, gameID);
+    const HostedGame& game = *read;
     Require(game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
     return GameChat(who.Db, game).OlderFor(who.ID, lowestPublic, lowestTeam);
 }
 
 std::optional<std::vector<GameMessage>> RetrievePrivateMessageHistory(Caller& who, GameIDType gameID,
                                                                       std::int64_t lowest, PlayerIDType other) {
-    const HostedGame game = LoadForReader(who, gameID);
+    const auto read = ReadForReader(who, gameID);
+    const HostedGame& game = *read;
     Require(game.FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
     return GameChat(who.Db, game).OlderPrivate(who.ID, other, lowest);
 }

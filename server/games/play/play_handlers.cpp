@@ -94,8 +94,7 @@ bool SendInProgressPicks(Caller& who, GameIDType gameID, const std::optional<std
 
 std::optional<std::vector<TerritoryIDType>> GetTerritoryPicks(Caller& who, GameIDType gameID,
                                                               PlayerIDType targetPlayerID) {
-    const HostedGame game = LoadForReader(who, gameID);
-    return game.GetTerritoryPicks(who.ID, targetPlayerID);
+    return ReadForReader(who, gameID)->GetTerritoryPicks(who.ID, targetPlayerID);
 }
 
 std::optional<std::vector<std::optional<GameTurn>>> GetTurns(Caller& who, GameIDType gameID,
@@ -126,8 +125,8 @@ std::optional<std::vector<std::optional<GameTurn>>> GetTurns(Caller& who, GameID
 
 std::optional<std::vector<std::optional<GameStanding>>> GetStandings(
     Caller& who, GameIDType gameID, const std::optional<std::vector<int>>& turnNumbers) {
-    const HostedGame game = LoadForReader(who, gameID);
-    const auto standings = game.GetGameStandingsForPlayer(turnNumbers.value_or(std::vector<int>()), who.ID);
+    const auto standings =
+        ReadForReader(who, gameID)->GetGameStandingsForPlayer(turnNumbers.value_or(std::vector<int>()), who.ID);
     if (!standings) {
         return std::nullopt;
     }

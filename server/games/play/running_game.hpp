@@ -77,4 +77,11 @@ inline HostedGame LoadForReader(Caller& who, GameIDType gameID, GameHistory hist
     return game;
 }
 
+/// The same for reading only, shared with the other readers of the same stored game (`GameStore::Read`).
+inline std::shared_ptr<const HostedGame> ReadForReader(Caller& who, GameIDType gameID) {
+    std::shared_ptr<const HostedGame> game = GameStore(who.Request.Server, who.Db).Read(gameID);
+    Require(!game->IsRunning() || game->FindSeat(who.ID) != nullptr, ErrorTypes::NotInGame);
+    return game;
+}
+
 }  // namespace quorvel::server

@@ -71,10 +71,7 @@ HostedGame TurnAhead::Begin(GameStore& store, GameIDType gameID) {
     _fromStore = !record;
     HostedGame game;
     if (!record) {
-        record = GameRows(store.Db()).Record(gameID);
-        Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
-        _before = *record;
-        game = store.Load(gameID);
+        game = store.Load(gameID, GameHistory::Latest, &_before);
     } else {
         _before = std::move(*record);
         game = HostedGame::Deserialize(_before.Record, static_cast<std::uint16_t>(_before.Version),

@@ -4,6 +4,7 @@
 #include "server/games/end/game_results.hpp"
 #include "server/games/maps/game_maps.hpp"
 #include "server/games/pictures/turn_pictures.hpp"
+#include "server/games/store/game_cache.hpp"
 #include "server/maps/map_store.hpp"
 #include "server/mods/mod_store.hpp"
 #include "server/net/server_core.hpp"
@@ -15,11 +16,6 @@
 
 namespace quorvel::server {
 namespace {
-
-Bytes TurnBlob(const Column& column) {
-    const auto* bytes = static_cast<const std::uint8_t*>(column.getBlob());
-    return Bytes(bytes, bytes + column.getBytes());
-}
 
 /// The map is named by the settings, which lie inside the record; a first look reads only them.
 struct SettingsOnly {
@@ -54,29 +50,96 @@ std::shared_ptr<const MapDetails> GameStore::MapOf(const StoredRecord& record) {
     return GameMapOf(_core.Options, _db, first.Settings->MapID);
 }
 
-HostedGame GameStore::Load(GameIDType gameID, GameHistory history) {
-    const std::optional<StoredRecord> record = GameRows(_db).Record(gameID);
-    Require(record.has_value(), ErrorTypes::ServerGameKeyNotFound);
-    std::shared_ptr<const MapDetails> map = MapOf(*record);
+std::shared_ptr<const DecodedGame> GameStore::Decode(GameIDType gameID, GameHistory history, bool& own) {
+    own = false;
+    GameCache* const cache = history == GameHistory::Latest ? _core.DecodedGames.get() : nullptr;
+    std::shared_ptr<const DecodedGame> kept;
+    StoredRecord record;
+    {
+        Rows rows = _db.Query("SELECT record, version FROM games WHERE id = ?", {Id(gameID)});
+        Require(rows.executeStep(), ErrorTypes::ServerGameKeyNotFound);
+        const ByteSpan bytes = rows.getColumn(0).getSpan();
+        const std::int64_t version = _db.Records().Readable(rows.getColumn(1).getInt64());
+        kept = cache ? cache->Find(gameID, bytes, version) : nullptr;
+        if (!kept) {
+            record = {Bytes(bytes.begin(), bytes.end()), version};
+        }
+    }
 
-    std::vector<GameTurnPtr> turns;
+    // A kept game is taken only if its last turn is the stored one too; the turns that are not are decoded.
     Rows rows = _db.Query(history == GameHistory::Whole
                               ? "SELECT number, turn, version FROM game_turns WHERE game = ? ORDER BY number"
                               : "SELECT number, turn, version FROM game_turns WHERE game = ? ORDER BY number DESC "
                                 "LIMIT 1",
                           {Id(gameID)});
+    std::optional<StoredTurn> lastTurn;
+    std::vector<GameTurnPtr> turns;
     while (rows.executeStep()) {
-        // Turns are numbered from 0 without gaps, so the last one's number tells how many there are.
-        const auto number = static_cast<std::size_t>(rows.getColumn(0).getInt64());
-        if (turns.size() <= number) {
-            turns.resize(number + 1);
+        const std::int64_t number = rows.getColumn(0).getInt64();
+        const ByteSpan bytes = rows.getColumn(1).getSpan();
+        const std::int64_t version = _db.Records().Readable(rows.getColumn(2).getInt64());
+        if (kept && kept->LastTurn && kept->LastTurn->Number == number && kept->LastTurn->Turn.Version == version &&
+            std::ranges::equal(kept->LastTurn->Turn.Record, bytes)) {
+            lastTurn = kept->LastTurn;
+            continue;
         }
-        turns[number] =
-            std::make_shared<const GameTurn>(FromStored<GameTurn>(_db, TurnBlob(rows.getColumn(1)), rows.getColumn(2)));
+        // Turns are numbered from 0 without gaps, so the last one's number tells how many there are.
+        const auto index = static_cast<std::size_t>(number);
+        if (turns.size() <= index) {
+            turns.resize(index + 1);
+        }
+        GameTurn turn;
+        BinaryIO::Reader(bytes, static_cast<std::uint16_t>(version)).Bare(turn);
+        turns[index] = std::make_shared<const GameTurn>(std::move(turn));
+        if (cache) {
+            lastTurn = StoredTurn{.Number = number, .Turn = {Bytes(bytes.begin(), bytes.end()), version}};
+        }
     }
-    HostedGame game = HostedGame::Deserialize(record->Record, static_cast<std::uint16_t>(record->Version),
-                                              std::move(map), std::move(turns));
+    if (kept && kept->LastTurn == lastTurn) {
+        return kept;
+    }
+    if (kept) {
+        // The record is as kept but its last turn is not, as after a mod amended it between turns.
+        record = kept->Record;
+        kept.reset();
+    }
+    std::shared_ptr<const MapDetails> map = MapOf(record);
+    HostedGame game =
+        HostedGame::Deserialize(record.Record, static_cast<std::uint16_t>(record.Version), map, std::move(turns));
+    auto decoded = std::make_shared<DecodedGame>(
+        DecodedGame{.Record = std::move(record), .LastTurn = std::move(lastTurn), .Game = std::move(game)});
+    // Only a game on a packed map, which no write changes, is kept: a designed map is read with its game.
+    if (cache && map == FindMap(_core.Options, decoded->Game.Settings().MapID)) {
+        cache->Keep(gameID, decoded, decoded->Record, decoded->StoredBytes());
+    } else {
+        own = true;
+    }
+    return decoded;
+}
+
+HostedGame GameStore::Load(GameIDType gameID, GameHistory history, StoredRecord* asStored) {
+    bool own = false;
+    const std::shared_ptr<const DecodedGame> decoded = Decode(gameID, history, own);
+    if (asStored) {
+        *asStored = decoded->Record;
+    }
+    // One that nobody else holds is this load's own to take apart.
+    HostedGame game = own ? std::move(const_cast<DecodedGame&>(*decoded).Game) : decoded->Game;
     LinkMods(game);
+    return game;
+}
+
+std::shared_ptr<const HostedGame> GameStore::Read(GameIDType gameID) {
+    bool own = false;
+    std::shared_ptr<const DecodedGame> decoded = Decode(gameID, GameHistory::Latest, own);
+    if (decoded->Game.Settings().Mods.empty()) {
+        const HostedGame* game = &decoded->Game;
+        return {std::move(decoded), game};
+    }
+    // Mods are linked as they are kept now, and their units parse themselves as they are first read: a copy of
+    // the reader's own.
+    auto game = std::make_shared<HostedGame>(own ? std::move(const_cast<DecodedGame&>(*decoded).Game) : decoded->Game);
+    LinkMods(*game);
     return game;
 }
 

@@ -16,6 +16,24 @@ enum class GameHistory {
     Whole,
 };
 
+/// The last played turn of a game as the store holds it.
+struct StoredTurn {
+    std::int64_t Number = 0;
+    StoredRecord Turn;
+
+    bool operator==(const StoredTurn&) const = default;
+};
+
+/// A game as decoding a stored record and last turn gave it, with nothing linked to it since (no mods): what a
+/// process keeps of the games that it decoded (`GameCache`).
+struct DecodedGame {
+    StoredRecord Record;
+    std::optional<StoredTurn> LastTurn;
+    HostedGame Game;
+
+    std::size_t StoredBytes() const { return Record.Record.size() + (LastTurn ? LastTurn->Turn.Record.size() : 0); }
+};
+
 /// The hosted games of the database, loaded and saved inside one transaction.
 class GameStore {
 public:
@@ -24,8 +42,11 @@ public:
     /// that a game's end paid them.
     GameStore(ServerCore& core, Transaction& db, AfterCommitActions& after) : _core(core), _db(db), _after(&after) {}
 
-    /// Throws `ServerException(ServerGameKeyNotFound)`.
-    HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest);
+    /// The game as stored, decoded, or as this process decoded the same stored bytes before (`GameCache`). Gives
+    /// `asStored` the stored record. Throws `ServerException(ServerGameKeyNotFound)`.
+    HostedGame Load(GameIDType gameID, GameHistory history = GameHistory::Latest, StoredRecord* asStored = nullptr);
+    /// The same with its last turn, for reading only: shared with the other readers of the same stored game.
+    std::shared_ptr<const HostedGame> Read(GameIDType gameID);
     /// The map that a game's stored record names in its settings.
     std::shared_ptr<const MapDetails> MapOf(const StoredRecord& record);
     /// Gives the game the mods that its settings name, as they are kept now.
@@ -38,6 +59,9 @@ public:
     Transaction& Db() { return _db; }
 
 private:
+    /// The game as stored, kept or decoded; `own` tells one decoded for this call alone.
+    std::shared_ptr<const DecodedGame> Decode(GameIDType gameID, GameHistory history, bool& own);
+
     ServerCore& _core;
     Transaction& _db;
     AfterCommitActions* _after = nullptr;

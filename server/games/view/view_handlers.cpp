@@ -60,14 +60,16 @@ std::optional<PlayerIDType> ReaderOf(const HostedGame& game, std::optional<Playe
 }
 
 std::optional<GameZk> GetGameDetails(Visitor& who, GameIDType gameID) {
-    const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
+    const auto read = GameStore(who.Request.Server, who.Db).Read(gameID);
+    const HostedGame& game = *read;
     GameZk details = game.GetGameDetailsForClient(ReaderOf(game, who.ID));
     ShowWaitingAddresses(who.Db, game, who.ID, details, nullptr);
     return std::optional(std::move(details));
 }
 
 std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
-    const HostedGame game = GameStore(who.Request.Server, who.Db).Load(gameID);
+    const auto read = GameStore(who.Request.Server, who.Db).Read(gameID);
+    const HostedGame& game = *read;
     const std::optional<PlayerIDType> seated = ReaderOf(game, who.ID);
     GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
                           .PlayerReferences = References(game),
@@ -93,7 +95,8 @@ std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bo
                                               std::int64_t highestPublic, std::int64_t highestTeam,
                                               bool getPlayerReferences,
                                               const std::optional<Message::PrivateChatViews>& views) {
-    const HostedGame game = LoadForReader(who, gameID);
+    const auto read = ReadForReader(who, gameID);
+    const HostedGame& game = *read;
     const std::optional<PlayerIDType> seated = Seated(game, who.ID);
     GameDetailsAndChat reply;
     if (getChat && seated) {
@@ -117,8 +120,7 @@ std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bo
 }
 
 std::optional<LatestGameInfo> GetLatestGameInfo(Caller& who, GameIDType gameID) {
-    const HostedGame game = LoadForReader(who, gameID);
-    LatestGameInfo latest = game.GetLatestGameInfo(who.ID);
+    LatestGameInfo latest = ReadForReader(who, gameID)->GetLatestGameInfo(who.ID);
     // A turn that ended the game may have brought points and a new level.
     latest.Toasts = WaitingToasts(who.Request.Server.Options, who.Db, who.ID);
     return latest;
@@ -135,7 +137,7 @@ void RegisterTurnWatched(Caller& who, GameIDType gameID, int turnNumber) {
 }
 
 std::optional<GameSettings> GetGameSettings(Guest& guest, GameIDType gameID) {
-    return GameStore(guest.Request.Server, guest.Db).Load(gameID).Settings();
+    return GameStore(guest.Request.Server, guest.Db).Read(gameID)->Settings();
 }
 
 /// Only a player of the game may speak to its mods, which trust who sent the message.
@@ -206,7 +208,7 @@ void ReportModFailure(Caller& who, std::optional<GameIDType> gameID, ModIDType m
 /// Whether the game's host keeps out players with the reader's boot rate.
 bool BootRateKeepsOut(GameStore& store, GameIDType gameID, const SeatCandidate& reader) {
     return std::ranges::any_of(
-        store.Load(gameID).Settings().OpenSeatPrerequisites, [&](const OpenSeatPrerequisite& demand) {
+        store.Read(gameID)->Settings().OpenSeatPrerequisites, [&](const OpenSeatPrerequisite& demand) {
             return demand.PrerequisiteID == OpenSeatPrerequisiteEnum::BootPercentage && !Meets(reader, demand);
         });
 }
@@ -279,7 +281,7 @@ std::optional<std::vector<GameIDType>> GetRTGamesOnTemplate(Caller& who, Templat
         GameRows(who.Db).MyGames(who.ID, MyGamesFilterType::ActiveGames, MyGamesSort::CreatedDate, 1000, 0);
     for (const GameInfo& game : mine.Games) {
         if (game.RealTimeGame &&
-            GameStore(who.Request.Server, who.Db).Load(game.GameID).Settings().TemplateIDUsed == templateID) {
+            GameStore(who.Request.Server, who.Db).Read(game.GameID)->Settings().TemplateIDUsed == templateID) {
             found.push_back(game.GameID);
         }
     }

@@ -39,7 +39,9 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 /// Two players on devices of their own, one after the other, against the game server on this machine.
-struct AClan : test::OnlineFixture {
+struct AClan : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
+    AClan() { Screen = GetParam(); }
+
     test::TempDir Files;
 
     ~AClan() override { FilePicker::SetPathForTests(std::nullopt); }
@@ -65,7 +67,7 @@ struct AClan : test::OnlineFixture {
     ClanScene& Page() { return Game().Shown<ClanScene>(); }
 };
 
-TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
+TEST_P(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     // Bob only signs up; Ada will invite him.
     Start();
     SignUp("Bob Clans", "bob@clans.example", kPassword);
@@ -223,6 +225,12 @@ TEST_F(AClan, IsFoundedJoinedManagedAndLeftByClicks) {
     EXPECT_TRUE(Page().RecoverClanSection->IsActiveInHierarchy());
     EXPECT_TRUE(Page().Data.Clan.Inactive);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AClan, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

@@ -35,7 +35,9 @@ namespace {
 constexpr const char* kClanWarPassword = "Correct-Horse-7731";
 
 /// Two clans of one player each, on devices of their own, in a season of the clan wars on this machine's server.
-struct AClanWar : test::OnlineFixture {
+struct AClanWar : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
+    AClanWar() { Screen = GetParam(); }
+
     void SignInAs(const std::string& email) { SignInWithEmail(email, kClanWarPassword); }
 
     TemplateIDType Template;
@@ -43,7 +45,7 @@ struct AClanWar : test::OnlineFixture {
     DateTime SlotStart;
 };
 
-TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
+TEST_P(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     Start();
     SignUp("Bob Wars", "bob@wars.example", kClanWarPassword);
     const PlayerIDType bob = SignIn::CurrentPlayer().ID;
@@ -189,6 +191,12 @@ TEST_F(AClanWar, ASeasonIsSignedUpForItsGamePlayedAndItsRewardClaimedOnce) {
     }),
               1);
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AClanWar, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const testing::TestParamInfo<engine::ScreenInfo>& info) {
+                             return info.param.Size.x > info.param.Size.y ? std::string("Desktop")
+                                                                          : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

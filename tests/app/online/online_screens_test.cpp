@@ -6,12 +6,14 @@
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/live/cards/card_stack_big.hpp"
 #include "client/live/cards/cards_dialog.hpp"
+#include "client/live/cards/other_cards_dialogs.hpp"
 #include "client/live/chat/live_chat.hpp"
 #include "client/live/live_screen.hpp"
 #include "client/live/menu/live_menu.hpp"
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/clans/clan_details.hpp"
@@ -126,6 +128,22 @@ struct OnlineScreens : test::OnlineFixture {
         return game;
     }
 
+    /// The dialog shows `among`, and every text of it reads whole at the size of this device: none is cut short.
+    template <class DialogType>
+    void ExpectItsTextsReadWhole(std::string_view among) {
+        bool found = false;
+        for (const engine::Label* label :
+             Game().Shown<DialogType>().Owner().template GetAllInChildren<engine::Label>()) {
+            if (!label->Owner().IsActiveInHierarchy()) {
+                continue;
+            }
+            found = found || ContainsText(label->PlainText(), among);
+            EXPECT_FALSE(label->Shown().IsTruncated())
+                << "\"" << label->PlainText() << "\" is cut short at " << Screen.Size.x << "x" << Screen.Size.y;
+        }
+        EXPECT_TRUE(found) << "the dialog shows no \"" << among << "\"";
+    }
+
     void AwaitText(const std::string& text) {
         Game().Ui.WaitUntil([&] { return Game().Ui.HasTextContaining(text); }, TimeSpan::FromSeconds(20));
         Await();
@@ -166,8 +184,13 @@ struct OnlineScreens : test::OnlineFixture {
         return EnterTheGame();
     }
 
+    /// A game's dialogs, its cards, move order, statistics and active cards, by clicks on a device of that size.
+    void TheDialogsOfAGameByClicks(const engine::ScreenInfo& screen);
     /// The map of the week's pages and a built-in map's page, by clicks on a device of that size.
     void TheMapOfTheWeekByClicks(const engine::ScreenInfo& screen);
+    /// A clan bought, named, managed and joined, and a season of its wars signed up for, by clicks on a device of that
+    /// size.
+    void TheClansAndTheirWarsByClicks(const engine::ScreenInfo& screen);
 };
 
 TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
@@ -344,7 +367,8 @@ TEST_F(OnlineScreens, TheGamesAreReachedByClicksAndLaidOutAtBothSizes) {
     Look("notifications");
 }
 
-TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) {
+void OnlineScreens::TheDialogsOfAGameByClicks(const engine::ScreenInfo& screen) {
+    Screen = screen;
     Start();
     SignUp("Ada Dialogs", "ada@dialogs.example", kOnlineScreensPassword);
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
@@ -404,6 +428,7 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
     Click("Other players' cards");
     Click(bobs);
     AwaitText("Bob Dialogs's cards");
+    ExpectItsTextsReadWhole<ViewAnotherPlayersCardsDialog>("Bob Dialogs's cards");
     Look("game-other-players-cards-bob", [&, open = fromTheMenu("Other players' cards")] {
         open();
         Game().Click(bobs);
@@ -456,6 +481,7 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
     Click(player.Screen().MenuBtn);
     Click("Move order");
     AwaitText("Ada Dialogs in ");
+    ExpectItsTextsReadWhole<ShowCycleDialog>("Ada Dialogs in ");
     Look("game-move-order-committed", fromTheMenu("Move order"));
     Back();
 
@@ -478,9 +504,19 @@ TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) 
     Click(player.Screen().MenuBtn);
     Click("Active cards");
     AwaitText("(Expires turn");
+    ExpectItsTextsReadWhole<ActiveCardsDialog>("(Expires turn");
     Look("game-active-cards-in-force", fromTheMenu("Active cards"));
     Back();
     LeaveTheGame();
+}
+
+TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksAndLaidOutAtBothSizes) {
+    TheDialogsOfAGameByClicks(test::kDesktopScreen);
+}
+
+// The same clicks on a phone.
+TEST_F(OnlineScreens, TheDialogsOfAGameAreReachedByClicksOnAPhone) {
+    TheDialogsOfAGameByClicks(test::kPhoneScreen);
 }
 
 void OnlineScreens::TheMapOfTheWeekByClicks(const engine::ScreenInfo& screen) {
@@ -553,7 +589,8 @@ TEST_F(OnlineScreens, TheMapOfTheWeekIsReachedByClicksOnAPhone) {
     TheMapOfTheWeekByClicks(test::kPhoneScreen);
 }
 
-TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
+void OnlineScreens::TheClansAndTheirWarsByClicks(const engine::ScreenInfo& screen) {
+    Screen = screen;
     Start();
     SignUp("Bob Clans", "bob@clans.example", kOnlineScreensPassword);
     Start();
@@ -723,6 +760,15 @@ TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSize
     ASSERT_NE(Game().Showing<ClanWarPlayersScene>(), nullptr);
     AwaitText("Ada Clans");
     Look("clan-war-players");
+}
+
+TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksAndLaidOutAtBothSizes) {
+    TheClansAndTheirWarsByClicks(test::kDesktopScreen);
+}
+
+// The same clicks on a phone.
+TEST_F(OnlineScreens, TheClansAndTheirWarsAreReachedByClicksOnAPhone) {
+    TheClansAndTheirWarsByClicks(test::kPhoneScreen);
 }
 
 }  // namespace

@@ -160,9 +160,13 @@ struct ATournament : test::OnlineFixture {
     /// Three players in a bracket of four, on devices of that size: the free pass, then round 2 once the other first
     /// game ends.
     void AFreePassLeadsToARoundTwoGame(const engine::ScreenInfo& screen);
+    /// Four players in an elimination that one of them makes with the wizard, played to its winner on devices of
+    /// that size.
+    void FourPlayersPlayAnEliminationToItsWinner(const engine::ScreenInfo& screen);
 };
 
-TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
+void ATournament::FourPlayersPlayAnEliminationToItsWinner(const engine::ScreenInfo& screen) {
+    Screen = screen;
     for (const char* name : kPlayers) {
         Start();
         SignUp(name, EmailOf(name), kTournamentPassword);
@@ -354,6 +358,14 @@ TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
 
 // Ada watches her tournament's page and bracket while Bob, on a device of his own that speaks to the server as the
 // game does, joins and then gives up his game: both screens follow without a refresh.
+TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinner) {
+    FourPlayersPlayAnEliminationToItsWinner(test::kDesktopScreen);
+}
+
+TEST_F(ATournament, FourPlayersPlayAnEliminationMadeWithTheWizardToItsWinnerOnAPhone) {
+    FourPlayersPlayAnEliminationToItsWinner(test::kPhoneScreen);
+}
+
 TEST_F(ATournament, AnOpenPageAndBracketFollowWhatAnotherDeviceDoes) {
     Start();
     SignUp("Bob", EmailOf("Bob"), kTournamentPassword);

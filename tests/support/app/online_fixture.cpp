@@ -146,7 +146,7 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
         Game().Ui.Advance(TimeSpan::FromSeconds(1));
         Await();
     };
-    LookAtEachSize(Game(), LookSizes, name, name, {.Rest = rest, .Open = open});
+    LookAtEachSize(Game(), LookSizes, name, name, {.Rest = rest, .Open = open, .Then = Screen});
 }
 
 void OnlineFixture::Dismiss(std::string_view popup) {

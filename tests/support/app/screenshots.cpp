@@ -36,7 +36,7 @@ void LookAtEachSize(ClientDriver& game, std::span<const LookSize> sizes, const s
             game.Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("{}-{}.png", file, size));
         }
     }
-    showAt(kDesktopScreen);
+    showAt(steps.Then);
 }
 
 void SaveAtBothSizes(ClientDriver& game, const std::string& name) {

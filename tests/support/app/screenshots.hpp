@@ -31,10 +31,12 @@ inline constexpr LookSize kEverySize[] = {
 struct LookSteps {
     std::function<void()> Rest;
     std::function<void()> Open;
+    /// The size that it ends at: that of the device, so that what follows is clicked on the device's own screen.
+    engine::ScreenInfo Then = kDesktopScreen;
 };
 
 /// Shows what is on screen at each size and expects no layout fault at any; with QUORVEL_SCREENSHOTS naming a folder,
-/// saves a picture of each there as `file`-SIZE.png. Ends at the desktop's size with what `Open` opens open again.
+/// saves a picture of each there as `file`-SIZE.png. Ends at the size `Then` with what `Open` opens open again.
 /// A fault names the screen by `name`.
 void LookAtEachSize(ClientDriver& game, std::span<const LookSize> sizes, const std::string& name, std::string file,
                     const LookSteps& steps);
