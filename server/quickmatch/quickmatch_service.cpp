@@ -476,12 +476,12 @@ std::optional<GameIDType> QuickmatchService::MakeGame(const PoolTemplate& pool,
         const std::shared_ptr<const GameTemplate> played = server::Templates(_db).Get(pool.ID);
         GameStartSettings settings = GameStartSettings::CreateFromTemplate(*played, false);
         settings.Name = fmt::format("Quickmatch {}", played->TemplateName);
-        if (realTime && !settings.RealTimeGame) {
-            settings.RealTimeGame = true;
-            settings.DirectBootTime = settings.AutoBootTime = TimeSpan::FromMinutes(kRealTimeBootMinutes);
-        } else if (!realTime && settings.RealTimeGame) {
-            settings.RealTimeGame = false;
-            settings.DirectBootTime = settings.AutoBootTime = TimeSpan::FromDays(kMultiDayBootDays);
+        // A template played at the other pace keeps none of its own boot times: a bank counted in minutes or in
+        // days means nothing at the other pace, and may be more than it allows.
+        if (realTime != settings.RealTimeGame) {
+            settings.RealTimeGame = realTime;
+            settings.DirectBootTime = settings.AutoBootTime =
+                realTime ? TimeSpan::FromMinutes(kRealTimeBootMinutes) : TimeSpan::FromDays(kMultiDayBootDays);
             settings.InitialBank = TimeSpan();
             settings.BankingBootTimes.reset();
         }

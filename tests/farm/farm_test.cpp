@@ -85,6 +85,7 @@ public:
         store.Write([&](server::Transaction& db) {
             GameTemplate rules = GridTemplateRules();
             rules.RealTimeGame = true;
+            rules.DirectBootTime = rules.AutoBootTime = TimeSpan::FromMinutes(5);
             rules.InvitedPlayers = {{.InviteString = PlayerInvite::OpenSeat}, {.InviteString = PlayerInvite::OpenSeat}};
             rules.FixSlots();
             rules.ID = GameTemplate::NonAssignedTemplateID;

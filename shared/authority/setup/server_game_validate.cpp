@@ -46,6 +46,30 @@ constexpr int kMaxPlayersWithoutCreator = 5;
 /// A designer can always try their own map with this many.
 constexpr int kMaxPlayersForMapCreator = 24;
 
+/// The boot and bank limits of the game's pace. The create screen holds its player to them too, but a game made any
+/// other way is only held to them here.
+void ValidateBootSettings(const GameSettingsBase& settings) {
+    const bool realTime = settings.RealTimeGame;
+    const TimeSpan leastBoot = TimeSpan::FromMinutes(realTime ? GameSettings::MinimumBootTimeForRealTimeGames
+                                                              : GameSettings::MinimumBootTimeForMultiDayGames);
+    const TimeSpan mostBoot = TimeSpan::FromMinutes(realTime ? GameSettings::MaximumBootTimeForRealTimeGames
+                                                             : GameSettings::MaximumDirectBootTimeForMultiDayGames);
+    Require(settings.DirectBootTime >= leastBoot, ErrorTypes::DirectBootTimeTooLow);
+    Require(settings.DirectBootTime <= mostBoot, ErrorTypes::DirectBootTimeTooHigh);
+    if (settings.AutoBootEnabled()) {
+        Require(settings.AutoBootTime >= TimeSpan::FromMinutes(1), ErrorTypes::AutoBootCannotBeLessThan1Minute);
+        Require(settings.AutoBootTime >= settings.DirectBootTime, ErrorTypes::AutoBootCannotBeLessThanDirectBootTime);
+    }
+    Require(settings.InitialBank >= TimeSpan::Zero, ErrorTypes::InitialBankCannotBeNegative);
+    const TimeSpan mostBank = TimeSpan::FromMinutes(realTime ? GameSettings::MaxInitialBankInRealTimeGames
+                                                             : GameSettings::MaximumDirectBootTimeForMultiDayGames);
+    Require(settings.InitialBank <= mostBank, ErrorTypes::InitialBankTooHigh);
+    const int banked = settings.BankingBootTimes.value_or(0);
+    Require(banked >= 0, ErrorTypes::BankingPercentageCannotBeNegative);
+    Require(banked == 0 || !settings.AutoBootEnabled() || settings.AutoBootTime == settings.DirectBootTime,
+            ErrorTypes::AutoBootMustEqualDirectBootWithBankingBoot);
+}
+
 /// Every rule runs even when missing rights are ignored, since rules also check values and tidy them.
 void ValidateGameOrTournamentSettingsPlayer(GameSettingsBase& settings, const CheckComplianceArgs& args) {
     const bool ignoreMissingRights = args.IsCoinGame || !args.PlayerOpt;
@@ -145,6 +169,10 @@ void ValidateGameOrTournamentSettings(GameStartSettings& settings, CheckComplian
     }
     Require(Utf16Length(settings.Name) <= kMaxNameLength, ErrorTypes::StringTooLong);
     Require(!settings.Name.empty(), ErrorTypes::NameCannotBeNull);
+
+    if (creator.IsMultiPlayer) {
+        ValidateBootSettings(settings);
+    }
 
     creator.SkipPermissionChecks = creator.SkipPermissionChecks || ConfirmBuiltInTemplate(settings, checks);
     ValidateGameOrTournamentSettingsPlayer(settings, creator);

@@ -136,6 +136,7 @@ TEST_F(ProfileLists, TheProfileCountsGamesInProgressByPaceAndListsLevelsMadeAndP
     Accept(Bob, multiDay);
     GameStartSettings realTime = Rules();
     realTime.RealTimeGame = true;
+    realTime.DirectBootTime = realTime.AutoBootTime = TimeSpan::FromMinutes(5);
     Accept(Cat, Create(Ann, {InviteOf(Ann), InviteOf(Cat)}, realTime));
     // Waiting for Bob, so not yet in progress.
     Named("Waiting", {InviteOf(Ann), InviteOf(Bob)});

@@ -1,9 +1,13 @@
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "server/accounts/accounts.hpp"
+#include "server/games/lobby/arranged_game.hpp"
+#include "server/games/lobby/lobby_rules.hpp"
+#include "server/games/store/game_store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
@@ -112,6 +116,142 @@ TEST_F(SettingsRules, ATournamentNeedsTheRightsOfItsCreator) {
     Grant(Ann, PlayerFlags::CanUseHighFog);
     const auto made = create();
     EXPECT_FALSE(made.Error) << made.Error->what();
+}
+
+/// Boot and bank settings: each limit of a pace as it stands, then one step past it.
+TEST_F(SettingsRules, BootAndBankSettingsStayWithinTheLimitsOfTheGamesPace) {
+    const TimeSpan second = TimeSpan::FromSeconds(1);
+    const TimeSpan never = TimeSpan::MaxValue;
+    struct Case {
+        std::string What;
+        bool RealTime;
+        TimeSpan Direct;
+        TimeSpan Auto;
+        TimeSpan Bank;
+        std::optional<int> Banking;
+        std::optional<ErrorTypes> Error;
+    };
+    const auto min = [](double minutes) { return TimeSpan::FromMinutes(minutes); };
+    const Case cases[] = {
+        {"real-time: the shortest boot", true, min(1), min(1), {}, {}, {}},
+        {"real-time: under a minute", true, min(1) - second, never, {}, {}, ErrorTypes::DirectBootTimeTooLow},
+        {"real-time: the longest boot", true, min(15), min(15), {}, {}, {}},
+        {"real-time: over 15 minutes", true, min(15) + second, never, {}, {}, ErrorTypes::DirectBootTimeTooHigh},
+        {"real-time: a boot of days", true, min(3 * 24 * 60), never, {}, {}, ErrorTypes::DirectBootTimeTooHigh},
+        {"real-time: the most bank", true, min(5), min(5), min(20), 60, {}},
+        {"real-time: a bank over 20 minutes",
+         true,
+         min(5),
+         min(5),
+         min(20) + second,
+         {},
+         ErrorTypes::InitialBankTooHigh},
+        {"multi-day: the shortest boot", false, min(600), min(600), {}, {}, {}},
+        {"multi-day: under 10 hours", false, min(600) - second, never, {}, {}, ErrorTypes::DirectBootTimeTooLow},
+        {"multi-day: the longest boot", false, min(144000), min(144000), {}, {}, {}},
+        {"multi-day: over 100 days", false, min(144000) + second, never, {}, {}, ErrorTypes::DirectBootTimeTooHigh},
+        {"multi-day: the most bank", false, min(600), never, min(144000), 1440, {}},
+        {"multi-day: a bank of a year", false, min(600), never, min(365 * 24 * 60), {}, ErrorTypes::InitialBankTooHigh},
+        {"multi-day: a bank past 100 days",
+         false,
+         min(600),
+         never,
+         min(144000) + second,
+         {},
+         ErrorTypes::InitialBankTooHigh},
+        {"a negative bank", false, min(600), never, TimeSpan() - second, {}, ErrorTypes::InitialBankCannotBeNegative},
+        {"no bank, no gain", false, min(600), never, {}, 0, {}},
+        {"a negative gain", false, min(600), never, {}, -1, ErrorTypes::BankingPercentageCannotBeNegative},
+        {"an auto boot under a minute",
+         true,
+         min(1),
+         min(1) - second,
+         {},
+         {},
+         ErrorTypes::AutoBootCannotBeLessThan1Minute},
+        {"an auto boot before the direct boot",
+         true,
+         min(5),
+         min(5) - second,
+         {},
+         {},
+         ErrorTypes::AutoBootCannotBeLessThanDirectBootTime},
+        {"a later auto boot without banking", true, min(5), min(10), {}, {}, {}},
+        {"banking with a later auto boot",
+         true,
+         min(5),
+         min(10),
+         {},
+         10,
+         ErrorTypes::AutoBootMustEqualDirectBootWithBankingBoot},
+        {"banking without an auto boot", true, min(5), never, {}, 10, {}},
+        {"an auto boot that banks nothing", true, min(5), min(10), {}, 0, {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.What);
+        GameStartSettings settings = Rules();
+        settings.RealTimeGame = each.RealTime;
+        settings.DirectBootTime = each.Direct;
+        settings.AutoBootTime = each.Auto;
+        settings.InitialBank = each.Bank;
+        settings.BankingBootTimes = each.Banking;
+        const std::int64_t before = StoredGames();
+        const auto reply = CreateWith(settings);
+        if (each.Error) {
+            ASSERT_TRUE(reply.Error) << "It was accepted";
+            EXPECT_EQ(reply.Error->ErrorType, *each.Error);
+            EXPECT_EQ(StoredGames(), before);
+        } else {
+            EXPECT_FALSE(reply.Error) << reply.Error->what();
+        }
+    }
+}
+
+TEST_F(SettingsRules, EveryBuiltInTemplatesBootSettingsPass) {
+    for (const LazyLoadGameTemplate& each : BuiltInTemplate::All()) {
+        SCOPED_TRACE(each.TemplateName);
+        const GameTemplate& builtIn = each.Template();
+        GameStartSettings settings = Rules();
+        settings.RealTimeGame = builtIn.RealTimeGame;
+        settings.DirectBootTime = builtIn.DirectBootTime;
+        settings.AutoBootTime = builtIn.AutoBootTime;
+        settings.InitialBank = builtIn.InitialBank;
+        settings.BankingBootTimes = builtIn.BankingBootTimes;
+        const auto reply = CreateWith(settings);
+        EXPECT_FALSE(reply.Error) << reply.Error->what();
+    }
+}
+
+/// The boot limits hold for every way that a game is made, not only the create request.
+TEST_F(SettingsRules, EveryWayOfMakingAGameChecksTheBootSettings) {
+    GameStartSettings settings = Rules();
+    settings.RealTimeGame = false;
+    settings.InitialBank = TimeSpan::FromDays(365);
+    const std::int64_t before = StoredGames();
+    EXPECT_SERVER_ERROR(Client->Ask(Message::CreateTournamentAsync, Ann.Login(), std::vector{Ann.ID}, settings,
+                                    TournamentType::SingleElimination, 1, 2, 2, false, 1, false,
+                                    std::optional<std::string>(), TimeSpan::FromHours(2)),
+                        InitialBankTooHigh);
+    EXPECT_SERVER_ERROR(CreateWith(settings), InitialBankTooHigh);
+    const auto refusal = [&](const std::function<void(server::Transaction&, server::AfterCommitActions&)>& make) {
+        try {
+            Core().WriteThenPush([&](server::Transaction& db, server::AfterCommitActions& after) { make(db, after); });
+        } catch (const ServerException& refused) {
+            return std::optional(refused.ErrorType);
+        }
+        return std::optional<ErrorTypes>();
+    };
+    // A series' next game, and a game that a ladder, a clan war or a quick match arranges.
+    EXPECT_EQ(refusal([&](server::Transaction& db, server::AfterCommitActions&) {
+                  server::GameStore store(Core(), db);
+                  server::CreateAutoGame(store, "boot", settings, 4, 0);
+              }),
+              ErrorTypes::InitialBankTooHigh);
+    EXPECT_EQ(refusal([&](server::Transaction& db, server::AfterCommitActions& after) {
+                  server::MakeArrangedGame(Core(), db, after, settings, {{Ann.ID}, {Bob.ID}});
+              }),
+              ErrorTypes::InitialBankTooHigh);
+    EXPECT_EQ(StoredGames(), before);
 }
 
 }  // namespace

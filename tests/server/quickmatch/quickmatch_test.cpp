@@ -47,6 +47,11 @@ protected:
         return Core().Db.Write([&](server::Transaction& db) {
             GameTemplate played = TemplateRules();
             played.RealTimeGame = realTime;
+            if (!realTime) {
+                // A bank of days, which a game of minutes cannot hold.
+                played.InitialBank = TimeSpan::FromDays(2);
+                played.BankingBootTimes = 60;
+            }
             played.InvitedPlayers = {Open(), Open()};
             played.FixSlots();
             played.ID = GameTemplate::NonAssignedTemplateID;
@@ -145,6 +150,9 @@ TEST_F(QuickmatchTest, TwoPlayersQueuedArePutIntoOneStartedGameAndAThirdWaits) {
     const GameZk game = Details(Ann, *bob.GameID);
     EXPECT_TRUE(game.LinkedSettings().IsQuickmatchGame);
     EXPECT_TRUE(game.LinkedSettings().RealTimeGame);
+    // The template's pace, and with it its bank, gave way to the queue's.
+    EXPECT_EQ(game.LinkedSettings().InitialBank, TimeSpan());
+    EXPECT_FALSE(game.LinkedSettings().BankingBootTimes);
     EXPECT_THAT(game.Players, testing::UnorderedElementsAre(Key(Ann.ID), Key(Bob.ID)));
 
     // While the game waits for her turn, Ann is sent back to it rather than queued again.

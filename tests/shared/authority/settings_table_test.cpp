@@ -568,6 +568,7 @@ TEST_F(SettingsTable, TheGameServerRunsTheSameRules) {
     }
     Grant(PlayerFlags::CanUseHighFog);
     start.RealTimeGame = true;
+    start.DirectBootTime = start.AutoBootTime = TimeSpan::FromMinutes(5);
     EXPECT_NO_THROW(ServerGameValidate::ValidateGameOrTournamentSettings(start, Args));
     EXPECT_FALSE(start.AllowVacations);
 }
