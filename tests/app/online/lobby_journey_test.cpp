@@ -35,6 +35,7 @@
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "server/game_server.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/settings/game_template.hpp"
 #include "shared/model/settings/player_invite.hpp"
@@ -295,8 +296,14 @@ void OnlineGames::InvitesAFriendByAddress(bool friendHasAnAccount) {
     AgreeToTheRules();
     test::LevelPlayer& dora = EnterTheGame();
     EXPECT_EQ(dora.VM().Links.RequireUs().State, GamePlayerState::Playing);
-    EXPECT_TRUE(Game().Ui.HasTextContaining("* Ada"));
-    EXPECT_TRUE(Game().Ui.HasTextContaining("* Dora"));
+    // On her phone the players' list is behind its own button; the game holds both of them, each to play.
+    std::vector<std::string> playing;
+    for (const GamePlayer& seat : Values(dora.VM().Links.GameDetails().Players)) {
+        if (seat.State == GamePlayerState::Playing && seat.Player) {
+            playing.push_back(seat.Player->DisplayName);
+        }
+    }
+    EXPECT_THAT(playing, testing::UnorderedElementsAre("Ada", "Dora"));
     Look("game-joined-by-email");
     LeaveTheGame();
 

@@ -184,6 +184,20 @@ struct LiveGame : testing::Test, test::TestApp {
         throw std::runtime_error("No territory of ours borders a neutral one");
     }
 
+    /// Deploys everything beside a neutral territory, attacks it with all of it, commits, and waits for the turn's
+    /// playback; gives the two territories.
+    std::pair<TerritoryIDType, TerritoryIDType> AttackTheNeutralAndWatch() {
+        const auto [ours, neutral] = OursBesideNeutral();
+        DeployAllOn(ours);
+        Click("Attack/Transfer");
+        ClickOn(ours);
+        ClickOn(neutral);
+        Click("OK");
+        Click("Commit");
+        Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+        return {ours, neutral};
+    }
+
     void PlayPastTheIntro() { Player.PlayPastTheIntro(); }
 
     /// The fog level, under an id of its own so that it opens before the first level is won.
@@ -1677,14 +1691,7 @@ TEST_F(LiveGame, ATurnIsDeployedAttackedCommittedAndWatchedByClicks) {
 
 TEST_F(LiveGame, AReplayIsPausedShownWholeAndSkippedFromItsPanel) {
     OpenLevel();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    Click("OK");
-    Click("Commit");
-    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    AttackTheNeutralAndWatch();
     WatchingLatestTurnCurrentStatus& panel = *Screen()->WatchingLatestTurnCurrentStatus;
     WatchingLatestTurnState& watching = VM().WatchingLatestTurn();
     const auto caption = [](const ButtonRef& button) { return button->Owner().GetInChildren<Label>()->PlainText(); };
@@ -1714,14 +1721,7 @@ TEST_F(LiveGame, AReplayIsPausedShownWholeAndSkippedFromItsPanel) {
 TEST_F(LiveGame, AWatchedCaptureReachesTheTargetBeforeTheDefendersFallAndTheTerritoryChangesHands) {
     OpenLevel();
     const PlayerIDType us = VM().Links.RequireUs().ID();
-    const auto [ours, neutral] = OursBesideNeutral();
-    DeployAllOn(ours);
-    Click("Attack/Transfer");
-    ClickOn(ours);
-    ClickOn(neutral);
-    Click("OK");
-    Click("Commit");
-    Ui.WaitUntil([this] { return VM().IsIn(LiveStateKind::WatchingLatestTurn); });
+    const TerritoryIDType neutral = AttackTheNeutralAndWatch().second;
 
     const auto ourAttack = [&]() -> const AttackTransferVisual* {
         for (const SpriteVM* sprite : VM().MapRender.AnimationsLayer.Children()) {
