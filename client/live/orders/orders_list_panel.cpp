@@ -3,6 +3,7 @@
 #include "client/live/orders/order_panel.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "client/ui/utility/colors.hpp"
 #include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/keyboard.hpp"
 #include "client/ui/utility/placement.hpp"
@@ -161,7 +162,8 @@ void OrdersListPanel::Paint(Shown& shown) {
     }
     shown.Icon->SetColor(Theme::kMutedText);
     const std::optional<GameColor> color = shown.Row->Color();
-    shown.Swatch->SetColor(color ? Color::FromRgb(static_cast<std::uint32_t>(color->IntColor())) : Theme::kMutedText);
+    // The player's colour as the map draws it, lifted off the dark where a deep one would sink into it.
+    (color ? Utility::ColorOrGameColor(*color) : Utility::ColorOrGameColor(Theme::kMutedText)).Apply(*shown.Swatch);
 }
 
 void OrdersListPanel::ScrollToEnsureItemInView(const OrderRow& row, bool onlyScrollIfOffScreen) {

@@ -25,6 +25,7 @@
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
+#include "client/live_dialogs/players/players_panel.hpp"
 #include "client/live_dialogs/statistics/statistics_dialog.hpp"
 #include "client/map/view/army_numbers.hpp"
 #include "client/map/view/basic_arrow_builder.hpp"
@@ -1540,6 +1541,57 @@ TEST_P(NothingToSend, TheAttackDialogShowsAPlainZeroAndNoMark) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, NothingToSend, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
+/// A level played in the deepest blue of the palette, at the desktop's size or the phone's.
+struct ADeepBluePlayer : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    ADeepBluePlayer() : LiveGame(GetParam()) {}
+};
+
+// A deep blue would sink into the dark map: the territory, the players' list and the orders' list all draw it lifted,
+// never in the raw colour that was picked.
+TEST_P(ADeepBluePlayer, IsDrawnInItsLiftedColourOnTheMapAndInTheLists) {
+    OpenLevel();
+    const GameColor blue = GameColor::FromIndex(0);
+    ASSERT_EQ(blue.IntColor(), 0x0000ff);
+    const PlayerIDType us = VM().Links.RequireUs().ID();
+    Screen()->SetLocalColor(us, blue);
+    Settle();
+    const Color lifted = Utility::ColorFromGameColor(blue);
+    const Color raw = Color::FromRgb(0x0000ff);
+    const auto [ours, neutral] = OursBesideNeutral();
+    // Seen with the pointer aside and the territory brought into the middle, clear of the panels.
+    Ui.Pointer(PointerPhase::Move, {1, 1});
+    MapRenderRoot& root = *Screen()->Map().RenderRootOpt();
+    root.MapCamera().AnimateTo(root.GetBoundsWorld(std::array{ours}), {}, true);
+    Settle();
+    EXPECT_GE(PointsDrawnIn(ours, Utility::Int32FromColor(lifted)), 6);
+    EXPECT_EQ(PointsDrawnIn(ours, 0x0000ff), 0);
+
+    bool listed = false;
+    for (const PlayersSummaryPlayer* row : Screen()->Owner().GetAllInChildren<PlayersSummaryPlayer>()) {
+        if (row->ColorRect->GetColor() == lifted) {
+            listed = true;
+        }
+        EXPECT_NE(row->ColorRect->GetColor(), raw);
+    }
+    EXPECT_TRUE(listed) << "our row in the players' list";
+
+    DeployAllOn(ours);
+    const auto& orders = VM().OrdersList().ItemsList();
+    ASSERT_FALSE(orders.empty());
+    // On the phone the list waits behind its own button; its rows are painted all the same.
+    const Object* order = Screen()->OrdersList->Owner().Find("Order " + orders.front()->TextDescription());
+    ASSERT_NE(order, nullptr);
+    bool swatched = false;
+    for (const Panel* panel : order->GetAllInChildren<Panel>()) {
+        swatched |= panel->GetColor() == lifted;
+        EXPECT_NE(panel->GetColor(), raw) << "the order's swatch";
+    }
+    EXPECT_TRUE(swatched) << "the order's swatch is in our colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, ADeepBluePlayer, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 // A territory of thousands of armies: the numbers of the dialog, in its box and under the ends of its scale, read
