@@ -408,7 +408,11 @@ TEST_F(ChatPanelTest, ABlockedPlayersTextWaitsBehindAButtonAndALongPressCopiesAM
     EXPECT_EQ(Clipboard::Text(), "meet at Territory 2");
 }
 
-TEST_F(ChatPanelTest, ABlockOrUnblockMadeOnAnotherScreenShowsInTheChatOnceItIsBack) {
+/// The chat as a player on a desktop or a phone has it open.
+struct ChatPanelAtEachSize : ChatPanelTest, testing::WithParamInterface<engine::ScreenInfo> {};
+
+TEST_P(ChatPanelAtEachSize, ABlockOrUnblockMadeOnAnotherScreenShowsInTheChatOnceItIsBack) {
+    Ui.Resize(GetParam());
     Chat& chat = Build();
     chat.VM().GotNewMessages({Said(1, 3)}, true, false, false);
     Settle();
@@ -438,6 +442,11 @@ TEST_F(ChatPanelTest, ABlockOrUnblockMadeOnAnotherScreenShowsInTheChatOnceItIsBa
     onAnotherScreen([] { ConfigurationVM::Settings().AddToBlackList(Pid(3)); });
     EXPECT_TRUE(hidden());
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, ChatPanelAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(ChatPanelTest, SendsTheTrimmedTextAndClearsTheBoxOnlyOnceItIsAccepted) {
     Chat& chat = Build();

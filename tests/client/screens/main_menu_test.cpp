@@ -26,6 +26,7 @@
 #include "client/ui/widgets/sliding_tabs.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/graphics/bitmap.hpp"
+#include "engine/ui/theme.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -365,6 +366,45 @@ TEST_P(TheMainMenuAtEachSize, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
     // Nothing new among the notifications: its icon stays as it is.
     EXPECT_EQ(iconOf("NotificationsBtn"), "notifications");
     Ui.Hover("MailBtn");  // uncovered, within the pointer's reach
+}
+
+// A notice left unread blinks the account's corner yellow; signing out takes it away with the account, at either
+// size, and the next account starts with nothing new.
+TEST_P(TheMainMenuAtEachSize, SigningOutTakesTheUnreadNoticesYellowAway) {
+    Ui.Resize(GetParam());
+    Settle();
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    MessageExtrasVM::Get().NoticeArrived();
+    Settle();
+    // The yellow shown in the corner or in the menu's entries over a whole blink.
+    const auto yellowOver = [this](const char* where) {
+        bool yellow = false;
+        for (int frame = 0; frame < 12; ++frame) {
+            for (const Icon* icon : Ui.Find(where).GetAllInChildren<Icon>()) {
+                yellow |= icon->Owner().IsActiveInHierarchy() && icon->GetColor() == Theme::kWarning;
+            }
+            Advance(100);
+        }
+        return yellow;
+    };
+    ASSERT_TRUE(yellowOver("AccountBtn")) << "an unread notice shows in the corner";
+    Click("AccountBtn");
+    ASSERT_TRUE(Ui.Has("Notifications (new)"));
+    ASSERT_TRUE(yellowOver("NotificationsBtn"));
+    Click("Sign out");
+    Settle();
+    EXPECT_FALSE(SignIn::IsSignedIn());
+    ASSERT_TRUE(Ui.Has("AccountBtn"));
+    EXPECT_FALSE(yellowOver("AccountBtn")) << "nobody is signed in to have notices";
+
+    SignIn::DoSignIn(Player::Create(PlayerIDType(8), std::nullopt, "Bea"), EncodedAuth("bea@example.com", "token-2"));
+    Settle();
+    EXPECT_FALSE(yellowOver("AccountBtn"));
+    Click("AccountBtn");
+    EXPECT_TRUE(Ui.Has("Notifications"));
+    EXPECT_FALSE(Ui.Has("Notifications (new)"));
+    EXPECT_FALSE(yellowOver("NotificationsBtn"));
+    EXPECT_FALSE(yellowOver("MailBtn"));
 }
 
 TEST(GoldStarInfo, SaysHowFastThePlayerWonAndHowFastEarnsTheStar) {

@@ -6,9 +6,11 @@
 #include "client/platform/openers/community.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/profile/change_profile_scene.hpp"
+#include "client/screens/clans/clan_details.hpp"
 #include "client/screens/clans/clan_lists.hpp"
 #include "client/screens/clans/clan_management.hpp"
 #include "client/screens/clans/clan_scene.hpp"
+#include "client/screens/clans/create_clan.hpp"
 #include "client/shell/vm_shared.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -275,6 +277,48 @@ TEST_P(TheClanScreens, ListsShowOnlyActiveClansAndSayWhenNoneAreOpen) {
     EXPECT_TRUE(Ui.HasTextContaining("no clans are accepting new members"));
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
     Click("Create a clan");
+}
+
+// Each clan screen that a manager reaches is titled in a player's words, on its page and on its tab, at either size.
+TEST_P(TheClanScreens, TitleEveryScreenInAPlayersWords) {
+    SignInAs(1, "Ada").ClanID = kClan;
+    Server.On(Message::GetClanAsync, [](auto&&...) { return std::optional(AClan(3)); });
+    Server.On(Message::GetClansAsync, [](auto&&...) { return std::optional(std::vector<Clan>()); });
+    Server.On(Message::GetOpenClansAsync, [](auto&&...) { return std::optional(std::vector<ClanInfo>()); });
+    Server.On(Message::GetFriendsAsync, [](auto&&...) { return std::optional(GetFriendsReturn()); });
+    struct Case {
+        std::function<void(StackRef)> open;
+        std::string title;
+        std::string heading = title;
+    };
+    const std::vector<Case> cases{
+        {[](StackRef stack) { ClanScene::Open(stack, kClan, std::nullopt); }, "Clan: Wolves", "Clan"},
+        {ClansScene::Open, "Clans"},
+        {OpenClansScene::Open, "Open Clans"},
+        {[](StackRef stack) { PushScreen<CreateClanScene>(stack); }, "Name Your Clan"},
+        {ClanManagementInvitePlayersScene::Open, "Invite Players"},
+        {ClanManagementPendingInvitesScene::Open, "Pending Invites"},
+        {ClanManagementRemovePlayersScene::Open, "Remove Players"},
+        {ClanManagementManagersScene::Open, "Clan Managers"},
+        {ClanManagementSetTitlesScene::Open, "Member Titles"},
+        {ClanManagementDetailsScene::Open, "Edit Clan"},
+        {[](StackRef stack) { ClanManagementOpen::Open(stack, kClan); }, "Open or Close the Clan"},
+    };
+    for (const Case& screen : cases) {
+        SCOPED_TRACE(screen.title);
+        screen.open(Stack());
+        Settle();
+        Server.AnswerAll();
+        Settle();
+        EXPECT_EQ(SceneTitle(), screen.title);
+        EXPECT_THAT(Ui.Texts(), testing::Contains(screen.heading)) << "the page's own heading";
+        for (const std::string& text : Ui.Texts()) {
+            EXPECT_THAT(text, testing::Not(testing::HasSubstr("Clan Management")));
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        Stack().Pop();
+        Settle();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, TheClanScreens, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
