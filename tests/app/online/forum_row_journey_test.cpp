@@ -16,6 +16,7 @@
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/game_server/wire_player.hpp"
 
 namespace quorvel {
 namespace {
@@ -24,26 +25,11 @@ constexpr const char* kForumRowPassword = "Forum-Row-Password-5120";
 /// The forum where every player may post.
 constexpr int kForumRowHelpForum = 11;
 
-/// A player who writes from a device of their own, which is not the point here, straight on the server's wire.
-struct ForumRowWirePlayer {
-    std::unique_ptr<test::PostClient> Posts;
-    Auth Login;
-};
-
 struct ForumRowJourney : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
     ForumRowJourney() { Screen = GetParam(); }
 
-    ForumRowWirePlayer SignUpOnTheWire(const std::string& name, const std::string& email) {
-        ForumRowWirePlayer wire;
-        wire.Posts = std::make_unique<test::PostClient>(Server->Port());
-        const SignUpReturn made =
-            *wire.Posts
-                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{5},
-                       std::string(kForumRowPassword), std::optional<std::string>(), Platform::Tests,
-                       std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
-                 .Value;
-        wire.Login = EncodedAuth(email, made.AuthToken);
-        return wire;
+    test::WirePlayer SignUpOnTheWire(const std::string& name, const std::string& email) {
+        return test::SignUpOnTheWire(Server->Port(), name, email, kForumRowPassword);
     }
 
     /// The subjects that the tab's forum row shows.
@@ -70,7 +56,7 @@ struct ForumRowJourney : test::OnlineFixture, testing::WithParamInterface<engine
 // One player posts while another has the Community tab open: the new thread, and the thread that a reply lifts to
 // the top, come into the forum row without a click.
 TEST_P(ForumRowJourney, AnOpenCommunityTabShowsAnotherPlayersNewThreadsAndRepliesWithoutAClick) {
-    ForumRowWirePlayer ada = SignUpOnTheWire("Ada Asks", "ada@forum-row.example");
+    test::WirePlayer ada = SignUpOnTheWire("Ada Asks", "ada@forum-row.example");
     SignUpOnTheWire("Bob Browses", "bob@forum-row.example");
 
     Start();

@@ -23,6 +23,7 @@
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/game_server/wire_player.hpp"
 #include "tests/support/maps/designed_maps.hpp"
 #include "tests/support/paths.hpp"
 
@@ -31,33 +32,18 @@ namespace {
 
 constexpr const char* kMapReviewPassword = "Review-Password-3318";
 
-/// A player who acts from a device of their own, which is not the point here, straight on the server's wire.
-struct ReviewWirePlayer {
-    std::unique_ptr<test::PostClient> Posts;
-    Auth Login;
-};
-
 struct MapReviewJourney : test::OnlineFixture, testing::WithParamInterface<engine::ScreenInfo> {
     MapReviewJourney() { Screen = GetParam(); }
 
-    ReviewWirePlayer SignUpOnTheWire(const std::string& name, const std::string& email) {
-        ReviewWirePlayer wire;
-        wire.Posts = std::make_unique<test::PostClient>(Server->Port());
-        const SignUpReturn made =
-            *wire.Posts
-                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{5},
-                       std::string(kMapReviewPassword), std::optional<std::string>(), Platform::Tests,
-                       std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
-                 .Value;
-        wire.Login = EncodedAuth(email, made.AuthToken);
-        return wire;
+    test::WirePlayer SignUpOnTheWire(const std::string& name, const std::string& email) {
+        return test::SignUpOnTheWire(Server->Port(), name, email, kMapReviewPassword);
     }
     void GrantMapAdmin(const std::string& email) {
         const test::ServerCommandResult granted =
             test::RunServerCommand(ServerData.Path(), {"--grant-map-admin", email});
         ASSERT_EQ(granted.Status, 0) << granted.Output;
     }
-    void Move(ReviewWirePlayer& who, MapIDType map, MapState state) {
+    void Move(test::WirePlayer& who, MapIDType map, MapState state) {
         ASSERT_FALSE(who.Posts->Ask(Message::ChangeMapModeAsync, who.Login, map, state).Error);
     }
     /// The names of the families that a list of the designer's screen shows.
@@ -91,8 +77,8 @@ struct MapReviewJourney : test::OnlineFixture, testing::WithParamInterface<engin
 // it is withdrawn or judged, without a refresh; the designer's open page shows the reviewer's note as the map is
 // sent back, and its state as it is published.
 TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutARefresh) {
-    ReviewWirePlayer ada = SignUpOnTheWire("Ada Drafts", "ada@review.example");
-    ReviewWirePlayer cat = SignUpOnTheWire("Cat Checks", "cat@review.example");
+    test::WirePlayer ada = SignUpOnTheWire("Ada Drafts", "ada@review.example");
+    test::WirePlayer cat = SignUpOnTheWire("Cat Checks", "cat@review.example");
     GrantMapAdmin("cat@review.example");
     const MapFamily family = ada.Posts
                                  ->Ask(Message::CreateMapFamilyAsync, ada.Login, std::string("Review Isles"),

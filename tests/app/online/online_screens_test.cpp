@@ -75,6 +75,7 @@
 #include "tests/support/app/online_fixture.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/game_server/wire_player.hpp"
 #include "tests/support/model/card_builders.hpp"
 #include "tests/support/paths.hpp"
 
@@ -87,26 +88,11 @@ namespace {
 
 constexpr const char* kOnlineScreensPassword = "Screens-Password-4471";
 
-/// A player who plays on a wire of their own rather than on a device.
-struct WirePlayer {
-    std::unique_ptr<test::PostClient> Posts;
-    PlayerIDType ID;
-    Auth Login;
-};
+using test::WirePlayer;
 
 struct OnlineScreens : test::OnlineFixture {
     WirePlayer SignUpOnTheWire(const std::string& name, const std::string& email) {
-        WirePlayer wire;
-        wire.Posts = std::make_unique<test::PostClient>(Server->Port());
-        const SignUpReturn made =
-            *wire.Posts
-                 ->Ask(Message::SignUpAsync, email, std::optional<std::string>(), name, GameColor{5},
-                       std::string(kOnlineScreensPassword), std::optional<std::string>(), Platform::Tests,
-                       std::optional<std::string>(), std::optional<std::string>(), std::optional<Bytes>())
-                 .Value;
-        wire.ID = made.PlayerInstance->ID;
-        wire.Login = EncodedAuth(email, made.AuthToken);
-        return wire;
+        return test::SignUpOnTheWire(Server->Port(), name, email, kOnlineScreensPassword);
     }
 
     /// A game that the wire's player makes, and is in, with these invites, on the rules that `adjust` changes. Given
