@@ -25,5 +25,12 @@ TEST_F(OnlineMonkey, WorksTheWholeGameSignedInWithoutBreakingIt) {
             test::FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
 }
 
+// The same on a phone's screen, where panels fold behind buttons of their own and dialogs fill the width.
+TEST_F(OnlineMonkey, WorksTheWholeGameSignedInOnAPhoneWithoutBreakingIt) {
+    Screen = test::kPhoneScreen;
+    Unleash(test::FromEnvironment("QUORVEL_MONKEY_SEED", kSeedInCi),
+            test::FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
+}
+
 }  // namespace
 }  // namespace quorvel
