@@ -25,7 +25,8 @@ TEST_F(OnlineMonkey, WorksTheWholeGameSignedInWithoutBreakingIt) {
             test::FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
 }
 
-// The same on a phone's screen, where panels fold behind buttons of their own and dialogs fill the width.
+// The same begun on a phone's screen: the sign-up and the walk up to its first change of size are clicked there, where
+// panels fold behind buttons of their own and dialogs fill the width.
 TEST_F(OnlineMonkey, WorksTheWholeGameSignedInOnAPhoneWithoutBreakingIt) {
     Screen = test::kPhoneScreen;
     Unleash(test::FromEnvironment("QUORVEL_MONKEY_SEED", kSeedInCi),
