@@ -22,7 +22,7 @@ namespace {
 
 using namespace engine;
 
-/// The e-mail button says "Add" or the address; one width keeps the row still as it changes.
+/// The e-mail button says how soon the e-mail comes; one width keeps the row still as its text changes.
 constexpr float kEmailButtonWidth = 160;
 
 constexpr auto kNotificationSettingsSceneArea = "ChangeNotificationSettingsScene";
