@@ -41,6 +41,7 @@ TEST_P(LiveSettingsStripAtEachSize, TheGameOfATournamentLeadsToItsTournament) {
     Click("Not now");
     Settle();
     EXPECT_EQ(HintOf("Icon_Tournament"), "Tournament game");
+    Advance(3000);  // the status panel slides in before the picture is taken
     if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
         Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("live-tournament-{}.png", GetParam().Size.x));
     }
