@@ -178,7 +178,9 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
         }
         if (destination.Type == NotificationDestinationType::Email) {
             ButtonRef emailBtn;
-            FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(kEmailButtonWidth))
+            // Each destination stands on a line of its own, its caption on the left and its control on the right.
+            ListRow(Line(destination.Caption).Grow(),
+                    PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(kEmailButtonWidth))
                 .AddTo(parent);
             PaintEmailButton(*emailBtn, curr->Email);
             emailBtn->Clicked.Add(
