@@ -10,7 +10,9 @@
 
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/screens/account/account_openers.hpp"
@@ -477,6 +479,60 @@ TEST_F(AccountEditors, AnEMailDelayIsChosenFromAPromptAndEachDeviceIsRemovedByIt
         Stack().Pop();
         Settle();
     }
+}
+
+struct ScriptedPushForSettings : IPushProvider {
+    std::function<void(const std::string&)> Token;
+
+    void Listen(std::function<void(const std::string&)> token, std::function<void(const PushMessage&)>) override {
+        Token = std::move(token);
+    }
+};
+
+TEST_F(AccountEditors, ThisDevicesSwitchTurnsItsPushesOffAtTheServerOrSaysWhyItCannot) {
+    App().Profile.System = TargetSystem::Android;
+    const struct RestoreDesktop {
+        ~RestoreDesktop() {
+            App().Profile.System = TargetSystem::Desktop;
+            PushNotifications::Init();
+        }
+    } restore;
+    const auto deviceSwitch = [&] { return Shown<ChangeNotificationSettingsScene>().LocalNotificationsToggle; };
+
+    // Without a token from the device's push service there is nothing to switch.
+    PushNotifications::Init();
+    Open::NotificationSettings(Stack());
+    Settle();
+    ASSERT_TRUE(deviceSwitch()->Owner().IsActiveInHierarchy());
+    EXPECT_FALSE(deviceSwitch()->IsOn());
+    Click(*deviceSwitch());
+    EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("your device was not recognized for notifications"));
+    Click("Okay");
+    EXPECT_FALSE(deviceSwitch()->IsOn()) << "put back";
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty());
+    Stack().Pop();
+    Settle();
+
+    const auto service = std::make_shared<ScriptedPushForSettings>();
+    PushNotifications::Init(service);
+    service->Token("s3cret");
+    const std::string device = PushNotifications::PushNotificationDeviceString();
+    SignIn::CurrentPlayer().SetPushNotificationDevices({{device, {.DeviceName = "This phone"}}});
+    Open::NotificationSettings(Stack());
+    Settle();
+    EXPECT_TRUE(deviceSwitch()->IsOn()) << "registered and not disabled";
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "setting the switch sends nothing";
+    Click(*deviceSwitch());
+    auto off = Server.Take(Message::RemovePushNotificationDeviceAsync);
+    EXPECT_EQ(std::get<1>(off.Arguments), device);
+    EXPECT_TRUE(std::get<2>(off.Arguments)) << "disabled, not removed";
+    off.Answer();
+    Settle();
+    Player refreshed = SignIn::CurrentPlayer();
+    refreshed.SetPushNotificationDevices({{device, {.DeviceName = "This phone", .Disabled = true}}});
+    AnswerRefresh(refreshed);
+    EXPECT_FALSE(deviceSwitch()->IsOn());
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "the refresh of the switch sends nothing";
 }
 
 TEST(NotificationChoices, TheEMailDelayReadsAsWords) {
