@@ -236,5 +236,23 @@ TEST(Views, TheSameTurnAskedTwiceIsRefusedWhenItMustBeFogged) {
     EXPECT_EQ(hosted.GetTurns({0, 0}, Pid(1), true).size(), 2u) << "unfogged, each is the stored turn";
 }
 
+TEST(Views, WhereTheQuickestFirstTurnMovesFirstNobodySeesTheMapBeforeBeginningIt) {
+    const GameZk game = Duel(3, [](GameSettings& settings) { settings.MoveOrder = MoveOrderEnum::NoLuckCycle; });
+    ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1}, 5).Own(2, {3}, 5));
+    // The rule is the server's, for games of several people; the device hosts the game here only to ask it.
+    auto online = std::make_shared<GameSettings>(hosted.Settings());
+    online->SinglePlayer = false;
+    hosted.Game.LinkSettings(online);
+    const int latest = hosted.Game.NumberOfTurns;
+    EXPECT_EQ(hosted.GetGameStandingsForPlayer({latest}, Pid(1)), std::nullopt);
+    EXPECT_EQ(hosted.GetGameStandingsForPlayer({latest}, std::nullopt), std::nullopt) << "nor a spectator";
+    EXPECT_FALSE(hosted.GetLatestGameInfo(Pid(1)).LatestStanding);
+    EXPECT_TRUE(hosted.GetGameStandingsForPlayer({latest}, Pid(1), false, 96)) << "a client that cannot begin it";
+    EXPECT_FALSE(hosted.GetGameStandingsForPlayer({latest}, Pid(1), false, 97));
+    hosted.BeginFirstTurn(Pid(1));
+    EXPECT_TRUE(hosted.GetGameStandingsForPlayer({latest}, Pid(1)));
+    EXPECT_FALSE(hosted.GetGameStandingsForPlayer({latest}, Pid(2))) << "each begins it for themselves";
+}
+
 }  // namespace
 }  // namespace quorvel::test
