@@ -834,7 +834,11 @@ TEST_F(EveryPage, SubmittedUntouchedChangesNoBuiltInTemplateInACustomGame) {
 
 // A map view on another screen or tab lets go of the maps that no view shows, this screen's among them: each page,
 // its submit and the rows that read the map from the cache fetch it again rather than fall over.
-TEST_F(EveryPage, AMapThatLeftTheCacheIsFetchedAgainForEachPageItsSubmitAndTheRowsThatNeedIt) {
+struct EveryPageAtEachSize : EveryPage, testing::WithParamInterface<engine::ScreenInfo> {
+    EveryPageAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(EveryPageAtEachSize, AMapThatLeftTheCacheIsFetchedAgainForEachPageItsSubmitAndTheRowsThatNeedIt) {
     // A scenario, which the distribution page's submit checks against the map.
     GameTemplate withScenario = Default().Clone();
     CustomScenario scenario;
@@ -891,7 +895,12 @@ TEST_F(EveryPage, AMapThatLeftTheCacheIsFetchedAgainForEachPageItsSubmitAndTheRo
     letGo();
     Click(screen.ChangePlayersBtn);
     Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
+    Settle();
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryPageAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(SettingsPages, SettingsNotUnlockedWaitBehindARowAndThenShowLockedAndDimmed) {
     CreateGame& screen = OpenCustomGame();
