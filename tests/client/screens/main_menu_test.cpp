@@ -1,5 +1,6 @@
 #include <set>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/platform/services/audio.hpp"
@@ -366,6 +368,28 @@ TEST_P(TheMainMenuAtEachSize, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
     // Nothing new among the notifications: its icon stays as it is.
     EXPECT_EQ(iconOf("NotificationsBtn"), "notifications");
     Ui.Hover("MailBtn");  // uncovered, within the pointer's reach
+}
+
+// The account menu's clan wars entry leads to the season in progress, and, while the server offers the player a
+// timeslot, to that timeslot over it, so that the entry that says a slot is open opens it.
+TEST_P(TheMainMenuAtEachSize, TakesTheClanWarsEntryToTheSeasonAndToTheOpenTimeslotOverIt) {
+    Ui.Resize(GetParam());
+    Settle();
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    std::vector<std::string> opened;
+    Open::ClanWar.Fill([&](StackRef, std::optional<int> slot) {
+        opened.push_back(slot ? fmt::format("season, timeslot {}", *slot) : "season");
+    });
+    Open::ClanWars.Fill([&](StackRef) { opened.emplace_back("seasons"); });
+
+    MessageExtrasVM::Get().EligibleForClanWarTimeslot = 42;
+    Click("AccountBtn");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Clan wars (slot open)");
+    MessageExtrasVM::Get().EligibleForClanWarTimeslot.reset();
+    Click("AccountBtn");
+    Click("Clan wars");
+    EXPECT_EQ(opened, (std::vector<std::string>{"season, timeslot 42", "season"}));
 }
 
 // A notice left unread blinks the account's corner yellow; signing out takes it away with the account, at either
