@@ -25,7 +25,8 @@ void WireCommunity() {
     Open::Clan.Fill([](StackRef stack, ClanIDType clan) { ClanScene::Open(stack, clan, std::nullopt); });
     Open::Clans.Fill(ClansScene::Open);
     Open::OpenClans.Fill(OpenClansScene::Open);
-    Open::ClanWar.Fill([](StackRef stack) { ClanWarScene::Init(std::nullopt, stack); });
+    Open::ClanWar.Fill(
+        [](StackRef stack, std::optional<int> timeslot) { ClanWarScene::Init(std::nullopt, stack, timeslot); });
     Open::ClanWars.Fill(ClanWarsScene::Init);
     Open::ClanWarSeason.Fill([](StackRef stack, int war) { ClanWarScene::Init(war, stack); });
     Open::ClanWarTimeslot.Fill(ClanWarTimeslotScene::Init);

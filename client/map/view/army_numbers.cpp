@@ -14,6 +14,7 @@
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/world/mesh_renderer.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -183,11 +184,11 @@ ArmyString::ArmyString(std::optional<std::string> prefixStringOpt, std::string s
             room -= std::clamp(count, 0, room);
         }
     }
-    if (_numCities > 0 && _numCities < 4) {
+    if (_numCities > 0 && _numCities <= Constants::MaxCitiesAsIcons) {
         for (int i = 0; i < _numCities; ++i) {
             _items.push_back({&ArmyNumberTextureCoords::City(), 1, false, true});
         }
-    } else if (_numCities >= 4) {
+    } else if (_numCities > Constants::MaxCitiesAsIcons) {
         for (const char digit : std::to_string(_numCities)) {
             _items.push_back({&ArmyNumberTextureCoords::GetForChar(static_cast<char32_t>(digit)), 1, false, true});
         }

@@ -11,7 +11,8 @@ namespace quorvel::Open {
 
 inline constexpr Opener<ClanIDType> Clan{"The clan's page"};
 
-inline constexpr Opener<> ClanWar{"The clan war"};
+/// The season in progress, and over it the screen of a timeslot when one is given.
+inline constexpr Opener<std::optional<int> /*timeslotID*/> ClanWar{"The clan war"};
 
 inline constexpr Opener<> ClanWars{"The list of clan wars"};
 

@@ -303,15 +303,7 @@ void Lobby::InitCB(const LobbyVM::Header& header) {
     }
     IconsContainer->DestroyChildren();
     SettingsIcons::AddCoinPrize(settings, *IconsContainer);
-    const GameZk& game = _links->GameDetails();
-    const bool teams =
-        std::ranges::any_of(Values(game.Players), [](const GamePlayer& p) { return p.Team != NoTeam; }) ||
-        std::ranges::any_of(game.OpenSeats, [](const GameOpenSeat& s) { return s.Team != NoTeam; });
-    SettingsIcons::AddIcons(
-        Stack(), *IconsContainer,
-        SettingsIcons::IconsOf(settings, _links->Map.get(),
-                               teams ? std::optional<std::string>("Team Game") : std::nullopt, false),
-        false);
+    SettingsIcons::AddIcons(Stack(), *IconsContainer, SettingsIcons::IconsOf(*_links), settings.SinglePlayer);
     ModWarningLabelContainer->SetActive(std::ranges::any_of(Values(_links->Mods), [](const Mod& mod) {
         return mod.Approved != ModApprovedStatus::ApprovedPublic && mod.Approved != ModApprovedStatus::ApprovedPrivate;
     }));

@@ -30,6 +30,21 @@ engine::Rect DrawnBox(const ArmyNumberMesh& mesh, const std::string& id, int fir
     return engine::Rect::FromMinMax(low, high);
 }
 
+// A few cities are drawn one icon each; more are written as their number beside a single icon.
+TEST(ArmyString, ShowsUpToThreeCitiesAsIconsAndMoreAsACount) {
+    const struct {
+        int Cities;
+        int Items;
+    } cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 2}, {12, 3}};
+    for (const auto& [cities, items] : cases) {
+        auto structures = std::make_shared<StructureCounts>();
+        (*structures)[StructureType::City] = cities;
+        const ArmyString figure(std::nullopt, "5", std::nullopt, structures, 0, {255, 255, 255, 255}, false, 1);
+        EXPECT_EQ(figure.NumCities(), cities);
+        EXPECT_EQ(figure.ItemsForCities(), items) << cities;
+    }
+}
+
 TEST(ArmyNumberMesh, DrawsNumbersThatWouldOverlapApartAndLeavesALoneOneOnItsMiddle) {
     Driver ui;
     engine::Object& parent = engine::Object::Create("Numbers");

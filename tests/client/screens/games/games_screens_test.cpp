@@ -7,6 +7,7 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/lobby/lobby_prompts.hpp"
@@ -385,6 +386,39 @@ TEST_F(Lobbies, TheHostSeesTheTeamsTheirSeatsAndTheDeclinedApart) {
     EXPECT_THAT(Names(*lobby.PlayersTable),
                 ElementsAre(Literal("* Player 21"), Literal("Player 7"), "Open Seat", Literal("AI 23")))
         << "a refresh rebuilds the rows once";
+}
+
+TEST_F(Lobbies, ATournamentsGameLeadsToItsTournamentAndSaysHowLargeItsRandomTeamsAre) {
+    Settings->TournamentID = 42;
+    Settings->AtStartDivideIntoTeamsOf = 2;
+    for (auto seat = Game.Players.begin(); seat != Game.Players.end(); ++seat) {
+        seat.value().Team = NoTeam;
+    }
+    Game.OpenSeats = {{.OpenSeatID = 1, .Team = NoTeam}};
+    std::vector<int> opened;
+    Open::Tournament.Fill([&](StackRef, int id) { opened.push_back(id); });
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        opened.clear();
+        Lobby& lobby = OpenLobby();
+        const auto hintOf = [&](const char* icon) {
+            const auto* hint = Ui.Find(icon).Get<TooltipTrigger>();
+            return hint ? hint->Text : "";
+        };
+        EXPECT_EQ(hintOf("Icon_Teams"), "Team Game (random teams of 2)") << screen.Size.x;
+        EXPECT_EQ(hintOf("Icon_Tournament"), "Tournament game") << screen.Size.x;
+        ASSERT_TRUE(lobby.IconsContainer->IsActiveInHierarchy());
+        EXPECT_THAT(Ui.LayoutProblems(), IsEmpty()) << screen.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("lobby-tournament-{}.png", screen.Size.x));
+        }
+        Click("Icon_Tournament");
+        EXPECT_THAT(opened, ElementsAre(42)) << screen.Size.x;
+        Stack().Pop();
+        Settle();
+        Server.AnswerAll();
+        Settle();
+    }
 }
 
 TEST_F(Lobbies, AGuestSeesNoHostControlsAndMustPickATeamToTakeASeat) {
