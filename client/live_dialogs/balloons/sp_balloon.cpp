@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "client/shell/notices/surrender_tutorial.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/layout/fitters.hpp"
@@ -159,14 +160,20 @@ void SPBalloon::InitButtons() {
     ProceedBtn->Clicked.Add(_lifetime.Bind([this, type] {
         BalloonManager& manager = _manager;
         const std::shared_ptr<BalloonHost> host = _host;
+        const StackRef stack = Stack();
         CloseBalloon();
         if (type == BalloonType::Next) {
             manager.AdvanceToNextStep();
         } else if (type == BalloonType::Play) {
             manager.EndBalloons();
-        } else if (type == BalloonType::FinishSurrenderTutorial && host && host->CloseGame) {
+        } else if (type == BalloonType::FinishSurrenderTutorial) {
+            // The server is told first, so that the practice is not set again at the next sign-in.
             manager.EndBalloons();
-            host->CloseGame();
+            SurrenderTutorial::Finish(stack, [host] {
+                if (host && host->CloseGame) {
+                    host->CloseGame();
+                }
+            });
         }
     }));
     SkipTutorialButton->Clicked.Add(_lifetime.Bind([this] { SkipTutorialClicked(); }));
