@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "client/shell/notices/surrender_tutorial.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/layout/fitters.hpp"
@@ -70,8 +72,16 @@ void Init() {
                              Assert::Fatal(manager.Root != nullptr, "mgr.Root is null");
                              const std::shared_ptr<BalloonHost> host = BalloonHosts::Find(manager.Root);
                              Assert::Fatal(host != nullptr && host->Container != nullptr, "live is null");
+                             Object* container = host->Container;
+                             if (step.PointAt == BalloonPointAt::AlertYesButton) {
+                                 // The question's backdrop covers the game, so the balloon stands over the
+                                 // question, and goes with it.
+                                 SceneStack* stack = TryStackOf(manager.Root->Stack);
+                                 Assert::Fatal(stack && stack->Controller().ActiveAlertOpt, "No alert");
+                                 container = &stack->Controller().Overlays();
+                             }
                              RunState<State>().CurrentBalloon =
-                                 ShowDialog<SPBalloon>(*host->Container, manager.Root->Stack, manager, step, host);
+                                 ShowDialog<SPBalloon>(*container, manager.Root->Stack, manager, step, host);
                          },
                          [](BalloonManager&) {
                              if (Handle<SPBalloon>& current = RunState<State>().CurrentBalloon) {
@@ -262,6 +272,13 @@ void SPBalloon::OnDestroy() {
 
 void SPBalloon::Update() {
     Breadcrumb::Set("SPBalloon.Update");
+    if (_step.PointAt == BalloonPointAt::AlertYesButton && !IsClosing()) {
+        const SceneStack* stack = TryStackOf(Stack());
+        if (!stack || !stack->Controller().ActiveAlertOpt) {
+            CloseBalloon();
+            return;
+        }
+    }
     if (_flashing) {
         StepFlash();
     }
