@@ -2182,6 +2182,36 @@ TEST_F(LiveGame, ALevelThePlayerIsStuckOnMayBeSkippedBeforeItsLossIsSummedUp) {
     EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
 }
 
+struct TheSurrenderPracticeAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    TheSurrenderPracticeAtEachSize() : LiveGame(GetParam()) {}
+};
+
+TEST_P(TheSurrenderPracticeAtEachSize, ItsBalloonStandsOverTheQuestionThatItPointsAt) {
+    SPEManager::StartLevelWithoutSaveCheck(
+        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    Click("Next");
+    Click("Next");
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Confirm the surrender"));
+    // Clicking its text fails when the question's backdrop covers the balloon.
+    Click("Confirm the surrender");
+    EXPECT_TRUE(Ui.Has("Yes, I surrender")) << "the question stays";
+    if (const char* shots = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(shots) / fmt::format("surrender-balloon-{}.png", GetParam().Size.x));
+    }
+    Click("Yes, I surrender");
+    Ui.WaitUntil([this] { return Ui.Has("Finish"); }, TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Ui.HasTextContaining("Confirm the surrender")) << "the balloon went with the question";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, TheSurrenderPracticeAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
+
 TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     SPEManager::StartLevelWithoutSaveCheck(
         Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
