@@ -24,16 +24,18 @@ StoredForm AsIs(char letter, std::string_view text) {
 
 struct Encoder {
     bool SuppressCompression;
+    std::string_view Area;
+    std::string Debug;
 
     StoredForm operator()(const std::string& text) const {
         const int length = SuppressCompression ? 0 : Utf16Length(text);
         if (length <= kLongestUncompressed) {
             return AsIs('s', text);
         }
-        LoggingVM::Log("LocalStorage", "Beginning to compress {} length string", length);
+        LoggingVM::Log(Area, "Beginning to compress {} length string{}", length, Debug);
         StoredForm form{'z', CompressionUtility::CompressString(text)};
-        LoggingVM::Log("LocalStorage", "Finished compresssing {} length string to {} bytes", length,
-                       form.Content.size());
+        LoggingVM::Log(Area, "Finished compresssing {} length string to {} bytes{}", length, form.Content.size(),
+                       Debug);
         return form;
     }
 
@@ -65,8 +67,10 @@ T Require(std::optional<T> parsed, std::string_view parser, std::string_view tex
 
 }  // namespace
 
-StoredForm StoredForm::Of(const StoredValue& value, bool suppressCompression) {
-    return std::visit(Encoder{suppressCompression}, value);
+StoredForm StoredForm::Of(const StoredValue& value, bool suppressCompression, std::string_view area,
+                          std::string_view debugKeyOpt) {
+    const std::string debug = debugKeyOpt.empty() ? std::string() : fmt::format(" debug={}", debugKeyOpt);
+    return std::visit(Encoder{suppressCompression, area, debug}, value);
 }
 
 bool StoredForm::IsLetter(std::string_view text) {

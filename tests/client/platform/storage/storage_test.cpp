@@ -192,6 +192,22 @@ TEST_F(Storage, PreferencesAreForgivingAndMakeRoom) {
     EXPECT_EQ(SharedBucket()->Get<Bytes>("bytes"), (Bytes{0x0A, 0xFF}));
 }
 
+TEST_F(Storage, EachStoreLogsTheCompressionOfALongTextUnderItsOwnNameAndThePreferencesNameTheKey) {
+    for (const bool inPreferences : {false, true}) {
+        if (inPreferences) {
+            UsePreferences();
+        }
+        SharedBucket()->SetValue("long", std::string(1001, 'x'));
+        const std::vector<std::string> lines = Logging::GetBufferLines();
+        const auto finished = std::ranges::find_if(
+            lines, [](const std::string& line) { return line.find("Finished compresssing 1001") != std::string::npos; });
+        ASSERT_NE(finished, lines.end()) << inPreferences;
+        EXPECT_THAT(*finished, HasSubstr(inPreferences ? "LocalStoragePlayerPrefs" : "LocalStorageFilesystem"));
+        EXPECT_EQ(finished->ends_with(" debug=long"), inPreferences) << *finished;
+        EXPECT_THAT(*(finished - 1), HasSubstr(inPreferences ? "length string debug=long" : "length string"));
+    }
+}
+
 TEST_F(Storage, MigrationTakesEveryPlayerAndDeletesOnlyWhatItCopied) {
     LocalStorageFilesystem::ClearAll();
     LocalStoragePlayerPrefs("Player_7").SetValue("Score", 9);
