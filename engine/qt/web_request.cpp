@@ -93,6 +93,7 @@ public:
 
     const WebResponse* Response() const override { return _response ? &*_response : nullptr; }
     float Progress() const override { return _progress; }
+    std::size_t BytesReceived() const override { return _received; }
 
     void Abort() override {
         _onDone = nullptr;
@@ -172,6 +173,7 @@ private:
         }
         const QByteArray chunk = _reply->readAll();
         _body.insert(_body.end(), chunk.begin(), chunk.end());
+        _received = _body.size();
         if (_body.size() > _maxBytes) {
             Finish({.Error = "The response is too large"});
         }
@@ -227,6 +229,8 @@ private:
     QPointer<QNetworkReply> _reply;
     std::size_t _maxBytes = 0;
     Bytes _body;
+    /// The body's size, which stays when the body moves into the response.
+    std::size_t _received = 0;
     float _progress = 0;
     std::optional<WebResponse> _response;
 };
