@@ -25,17 +25,25 @@ StoredForm AsIs(char letter, std::string_view text) {
 struct Encoder {
     bool SuppressCompression;
     std::string_view Area;
-    std::string Debug;
+    std::string_view DebugKeyOpt;
 
     StoredForm operator()(const std::string& text) const {
         const int length = SuppressCompression ? 0 : Utf16Length(text);
         if (length <= kLongestUncompressed) {
             return AsIs('s', text);
         }
-        LoggingVM::Log(Area, "Beginning to compress {} length string{}", length, Debug);
+        if (DebugKeyOpt.empty()) {
+            LoggingVM::Log(Area, "Beginning to compress {} length string", length);
+        } else {
+            LoggingVM::Log(Area, "Beginning to compress {} length string debug={}", length, DebugKeyOpt);
+        }
         StoredForm form{'z', CompressionUtility::CompressString(text)};
-        LoggingVM::Log(Area, "Finished compresssing {} length string to {} bytes{}", length, form.Content.size(),
-                       Debug);
+        if (DebugKeyOpt.empty()) {
+            LoggingVM::Log(Area, "Finished compresssing {} length string to {} bytes", length, form.Content.size());
+        } else {
+            LoggingVM::Log(Area, "Finished compresssing {} length string to {} bytes debug={}", length,
+                           form.Content.size(), DebugKeyOpt);
+        }
         return form;
     }
 
@@ -69,8 +77,7 @@ T Require(std::optional<T> parsed, std::string_view parser, std::string_view tex
 
 StoredForm StoredForm::Of(const StoredValue& value, bool suppressCompression, std::string_view area,
                           std::string_view debugKeyOpt) {
-    const std::string debug = debugKeyOpt.empty() ? std::string() : fmt::format(" debug={}", debugKeyOpt);
-    return std::visit(Encoder{suppressCompression, area, debug}, value);
+    return std::visit(Encoder{suppressCompression, area, debugKeyOpt}, value);
 }
 
 bool StoredForm::IsLetter(std::string_view text) {
