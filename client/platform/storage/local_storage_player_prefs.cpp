@@ -49,8 +49,7 @@ void ScheduleSave(const std::string& keyForLog) {
 }
 
 std::string SerializeValue(const StoredValue& value, const std::string& debug, bool suppressCompression) {
-    const auto [letter, content] =
-        StoredForm::Of(value, suppressCompression, kLocalStoragePlayerPrefsArea, debug);
+    const auto [letter, content] = StoredForm::Of(value, suppressCompression, kLocalStoragePlayerPrefsArea, debug);
     return StoredForm::IsBinary(letter) ? fmt::format("{}|{}", letter, SharedUtility::ByteArrayToHexString(content))
                                         : fmt::format("{}|{}", letter, AsText(content));
 }

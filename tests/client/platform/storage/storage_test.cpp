@@ -199,8 +199,9 @@ TEST_F(Storage, EachStoreLogsTheCompressionOfALongTextUnderItsOwnNameAndThePrefe
         }
         SharedBucket()->SetValue("long", std::string(1001, 'x'));
         const std::vector<std::string> lines = Logging::GetBufferLines();
-        const auto finished = std::ranges::find_if(
-            lines, [](const std::string& line) { return line.find("Finished compresssing 1001") != std::string::npos; });
+        const auto finished = std::ranges::find_if(lines, [](const std::string& line) {
+            return line.find("Finished compresssing 1001") != std::string::npos;
+        });
         ASSERT_NE(finished, lines.end()) << inPreferences;
         EXPECT_THAT(*finished, HasSubstr(inPreferences ? "LocalStoragePlayerPrefs" : "LocalStorageFilesystem"));
         EXPECT_EQ(finished->ends_with(" debug=long"), inPreferences) << *finished;
