@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <algorithm>
+#include <atomic>
 
 #include "engine/platform/main_thread.hpp"
 #include "engine/qt/application.hpp"
@@ -229,9 +230,10 @@ private:
     QPointer<QNetworkReply> _reply;
     std::size_t _maxBytes = 0;
     Bytes _body;
-    /// The body's size, which stays when the body moves into the response.
-    std::size_t _received = 0;
     float _progress = 0;
+    /// The body's size, which stays when the body moves into the response. Read by whoever watches the download
+    /// while the network's thread adds to it.
+    std::atomic<std::size_t> _received = 0;
     std::optional<WebResponse> _response;
 };
 

@@ -557,8 +557,11 @@ CreateGameWithTemplateDialog::CreateGameWithTemplateDialog(StackRef stack, const
     if (templateOpt) {
         _fromServer = std::make_unique<GameTemplate>(*templateOpt);
         if (data.GameDetailsOpt) {
-            const GameTemplate ofGame = data.Settings.CreateTemplateFromGame(data.GameDetailsOpt, data.Map,
-                                                                             templateOpt->TemplateCategory, true);
+            GameTemplate ofGame = data.Settings.CreateTemplateFromGame(data.GameDetailsOpt, data.Map,
+                                                                       templateOpt->TemplateCategory, true);
+            // A game keeps its template's rules but not its description, which is no rule: a template that only
+            // says something new of itself has not changed.
+            ofGame.TemplateDescription = templateOpt->TemplateDescription;
             _changed = !TemplatesAreIdentical(
                 *templateOpt, ofGame, {.NameAndPersonalMessage = true, .BootTimeSettings = true, .CoinSettings = true});
         }
@@ -591,9 +594,12 @@ std::string CreateGameWithTemplateDialog::Text(const GameTemplate* templateOpt, 
 }
 
 void CreateGameWithTemplateDialog::Build() {
+    // A template that is as the game has it is what the one button offers, in the words of the text above it.
+    const bool asTheTemplateIs = _fromServer && !_deleted && !_changed;
     DialogWindow("Create a game like this", Paragraph({MainLabel, Text(_fromServer.get(), _deleted, _changed)}),
                  Actions(SecondaryButton(CreateGameFromTemplateBtn, "Use the template's settings"),
-                         PrimaryButton(CreateGameFromGameBtn, "Use this game's settings")));
+                         PrimaryButton(CreateGameFromGameBtn,
+                                       asTheTemplateIs ? "Use this template" : "Use this game's settings")));
     CreateGameFromTemplateBtn->Owner().SetActive(_changed && !_deleted);
     CreateGameFromGameBtn->Clicked.Add(*this, [this] { Create(*_fromGame); });
     CreateGameFromTemplateBtn->Clicked.Add(*this, [this] { Create(*_fromServer); });

@@ -321,17 +321,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     EXPECT_FALSE(Game().Shown<MapFamilyScene>().DeleteBtn->Owner().IsActiveInHierarchy()) << "the designer's alone";
     Look("map-review-versions");
     // She looks at the version in the designer before she judges it, as its designer drew it.
-    MapFamilyRow& version = *Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0);
-    EXPECT_EQ(version.EditBtn->Text(), "Look");
-    Click(version.EditBtn);
-    Click("Yes - I'm just looking");
-    Click("2d");
-    Await();
-    EXPECT_EQ(Game().AlertText(), std::nullopt) << "the designer reads what it needs of a map that waits";
-    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Map Designer"; }, TimeSpan::FromSeconds(20));
-    Look("map-review-look");
-    Click(Game().Shown<DesignerScene>().CloseBtn);
-    ASSERT_EQ(Game().SceneName(), "Map versions");
+    LookAtTheVersionInReview([this] { Look("map-review-look"); });
     Click(Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0)->ChangeModeBtn);
     Await();
     ChangeStateScene& review = Game().Shown<ChangeStateScene>();

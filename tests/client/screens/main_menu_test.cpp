@@ -714,6 +714,48 @@ TEST_F(TheMultiPlayerTab, ShowsTheFilterOnceThereAreMoreThanFourGamesAndKeepsItF
     EXPECT_FALSE(tab.InAnyGames);
 }
 
+/// The tab on a screen of the stack, beneath the prompts that it opens, as the main menu holds it.
+class MultiPlayerTabScene final : public Screen {
+public:
+    explicit MultiPlayerTabScene(StackRef stack) : Screen(stack, "Multi-player") {}
+
+    MultiPlayerTab* Tab = nullptr;
+
+private:
+    void Build() override {
+        Tab = &engine::CreateView<MultiPlayerTab>(&Owner(), Stack());
+        Tab->Init({});
+    }
+};
+
+TEST_F(TheMultiPlayerTab, AFilterChosenIsSentForTheServerToKeepAndIsThePlayersOnceItHasIt) {
+    MultiPlayerTab& tab = *Push<MultiPlayerTabScene>().Tab;
+    Answer(5);
+    const auto choose = [&](const std::string& filter) {
+        Click(tab.FilterBtn);
+        EXPECT_TRUE(Ui.Has("Choose Filter"));
+        Click(filter);
+    };
+
+    choose("Cancel");
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "nothing is asked for";
+
+    choose("Games where it is my turn + real time");
+    auto call = Server.Take(Message::GetMyGamesAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments).Filter, MyGamesFilterType::YourTurn);
+    EXPECT_EQ(std::get<1>(call.Arguments).Sort, MyGamesSort::Actionable);
+    EXPECT_TRUE(std::get<2>(call.Arguments)) << "the server keeps it";
+    call.Answer(MyGamesReturn());
+    Ui.Step();
+    EXPECT_EQ(SignIn::CurrentPlayer().DefaultFilters.Filter, MyGamesFilterType::YourTurn);
+    EXPECT_EQ(tab.FilterBtn->Text(), "Filter: Games where it is my turn +...");
+    EXPECT_TRUE(tab.FilterBtn->Owner().IsActiveSelf()) << "a filter of the player's own shows with no games";
+
+    // The same filter again still asks and is kept again.
+    choose("Games where it is my turn + real time");
+    EXPECT_TRUE(std::get<2>(Server.Take(Message::GetMyGamesAsync).Arguments));
+}
+
 TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxesApart) {
     MultiPlayerTab& tab = Open();
     MyGamesReturn reply;

@@ -377,6 +377,47 @@ TEST_F(FullSettings, ANewGameLikeThisOneIsThePlayersOwnOnceTheyAgreeToWhatTheyHa
     }
 }
 
+TEST_F(FullSettings, ATemplateThatDiffersOnlyInItsNamesBootAndCoinsHasNotChanged) {
+    SignInAs(1, "Ada");
+    GameTemplate mine = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    mine.ID = TemplateIDType(90'002);
+    mine.TemplateName = "Mine";
+    mine.TemplateDescription = "Grow from a few territories";  // which the game does not keep
+    mine.TemplateCategory = TemplateCategoryType::PlayerOwnedMP;
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(mine, false);
+    settings.SinglePlayer = false;
+    settings.Name = "Friday";
+    settings.PersonalMessage = "Bring snacks";
+    settings.DirectBootTime = TimeSpan::FromDays(5);
+    settings.CoinEntryFee = 10;
+    const auto map = test::PackagedMap(settings.MapID);
+    GameZk game = test::GameBuilder(*map).Player(1).Player(2);
+    std::vector<CreateMode> opened;
+    Open::CreateGameFromTemplate.Fill(
+        [&](StackRef, CreateMode mode, const GameTemplate&, bool, bool) { opened.push_back(mode); });
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map, &game));
+        Click("Custom");
+        Server.Take(Message::GetTemplateAsync).Answer(std::optional(mine.Clone()));
+        Settle();
+        const CreateGameWithTemplateDialog& offer = Shown<CreateGameWithTemplateDialog>();
+        EXPECT_THAT(offer.MainLabel->Text(), HasSubstr("You can create a game using this template")) << screen.Size.x;
+        EXPECT_FALSE(offer.CreateGameFromTemplateBtn->Owner().IsActiveInHierarchy()) << screen.Size.x;
+        EXPECT_EQ(offer.CreateGameFromGameBtn->Text(), "Use this template");
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("template-offer-{}.png", screen.Size.x));
+        }
+        Click("Use this template");
+        Ui.WaitUntil([&] { return opened.size() == 1; });
+        EXPECT_EQ(opened[0], CreateMode::MultiPlayer);
+        opened.clear();
+        Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+    }
+}
+
 TEST_F(FullSettings, NamesEachModAndOpensTheDetailsOfThoseThatStillExist) {
     GameSettings settings;
     static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
