@@ -17,6 +17,7 @@
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/app_controller.hpp"
@@ -399,6 +400,21 @@ TEST_F(TheGame, FindsTheErrorDialogsAndPlaceholdersOnScreen) {
             Ui.Settle();
         }
         EXPECT_THAT(test::FindErrorsAndPlaceholders(), IsEmpty()) << each.Shown << " closed";
+    }
+}
+
+TEST_F(TheGame, CtrlShiftMClosesAnOpenModDevelopmentDialogForWhoeverMayNotOpenOne) {
+    for (const bool signedIn : {false, true}) {
+        if (signedIn) {
+            SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"),
+                             EncodedAuth("ada@example.com", "s3cret"));
+        }
+        ShowPersistentDialog<ModDevelopmentDialog>(Stack());
+        Settle();
+        ASSERT_NE(Showing<ModDevelopmentDialog>(), nullptr);
+        Press(KeyCode::M, kCtrlShift);
+        Settle();
+        EXPECT_EQ(Showing<ModDevelopmentDialog>(), nullptr) << signedIn;
     }
 }
 
