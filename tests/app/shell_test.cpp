@@ -120,9 +120,11 @@ struct TheGame : testing::Test, test::TestApp {
 };
 
 TEST_F(TheGame, StartsInOrderAndStaysQuietWithNoServerAndNothingStored) {
-    EXPECT_THAT(Logging::GetBuffer(),
-                testing::ContainsRegex("Starting ver=.*VMManager: Done starting.*SignInPersistence returned "
-                                       "False.*Done starting. Screen = 1280 / 800.*InitSceneStack"));
+    EXPECT_THAT(
+        Logging::GetBuffer(),
+        testing::ContainsRegex("Starting ver=.*VMManager: Done starting.*SignInPersistence returned "
+                               "False.*Done starting. Screen = 1280 / 800 dpi=[0-9.]+ Screen.dpi=96 isPhone=False "
+                               "timeScale=1 safeArea=\\(0, 0, 1280, 800\\).*InitSceneStack"));
     Ui.Settle();
     for (int second = 0; second < 125; ++second) {
         Skip(TimeSpan::FromSeconds(1));
