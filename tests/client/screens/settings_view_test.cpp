@@ -446,11 +446,11 @@ TEST_F(FullSettings, NameTheHostWithTheirClanMembershipAndWhetherThePlayerBlocks
         BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
     settings.SinglePlayer = false;
     settings.StartedBy = PlayerIDType(34);
-    settings.StartedByInfo = std::make_shared<const PlayerInfo2>(PlayerInfo2{
-        .Name = "Bea",
-        .Reserved = true,
-        .Level = 41,
-        .ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(7), .Name = "Owls", .IconIncre = 2}});
+    settings.StartedByInfo = std::make_shared<const PlayerInfo2>(
+        PlayerInfo2{.Name = "Bea",
+                    .Reserved = true,
+                    .Level = 41,
+                    .ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(7), .Name = "Owls", .IconIncre = 2}});
     ConfigurationVM::Settings().BlacklistedPlayers.insert(PlayerIDType(34));
     std::optional<ClanIDType> clan;
     Open::Clan.Fill([&](StackRef, ClanIDType id) { clan = id; });
