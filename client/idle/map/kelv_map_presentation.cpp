@@ -406,6 +406,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (impl.MortarDialog && DialogHooks().RefreshMortar) {
         DialogHooks().RefreshMortar(*impl.MortarDialog);
     }
+    if (impl.DigSiteDialog && DialogHooks().RefreshDigSite) {
+        DialogHooks().RefreshDigSite(*impl.DigSiteDialog);
+    }
     for (const ObjectRef* hover : {&impl.MoneyHoverDialog, &impl.ArmiesHoverDialog}) {
         if (*hover && DialogHooks().RefreshHover) {
             DialogHooks().RefreshHover(**hover);
