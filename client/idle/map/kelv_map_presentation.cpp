@@ -447,7 +447,7 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     const auto& adWatch = DialogHooks().AdWatchOffered;
     ArmyCampProductionBtn->Owner().SetActive(adWatch && adWatch(*this));
     const auto& dailyBonus = DialogHooks().DailyBonusAvailable;
-    DailyBonusBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && dailyBonus && dailyBonus(*this));
+    DailyBonusBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && !Recording() && dailyBonus && dailyBonus(*this));
     if (IAPBody) {
         IAPBody->Tick();
     }
