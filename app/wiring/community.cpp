@@ -10,6 +10,7 @@
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/clans/wars/clan_war_timeslot.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
+#include "client/screens/community/chat/chat_room_scene.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
@@ -33,6 +34,7 @@ void WireCommunity() {
     Open::ClanWarTerritoryNews.Fill(ClanWarNewsDialog::InitTerritoryStatic);
     Open::ClanWarFinalRanks.Fill(ClanWarNewsDialog::InitFinalRanksStatic);
     Open::ChatRoom.Fill([](StackRef stack) { ChatRoom::OpenIfClosed(stack); });
+    Open::ChatRoomAsScene.Fill(ChatRoomScene::Open);
     Open::ToggleChatRoom.Fill([](StackRef stack) {
         if (ChatRoom* open = ChatRoom::Of(stack); open && open->IsOpen()) {
             open->Close();

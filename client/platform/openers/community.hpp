@@ -29,6 +29,9 @@ inline constexpr Opener<> ChatRoom{"The chat room"};
 /// Opens the chat room, or closes it when it is open.
 inline constexpr Opener<> ToggleChatRoom{"The chat room"};
 
+/// The chat room as a screen of its own rather than a window beside the others.
+inline constexpr Opener<> ChatRoomAsScene{"The chat room"};
+
 inline constexpr Opener<LadderIDType> Ladder{"The ladder"};
 
 inline constexpr Opener<> OpenClans{"The clans that are open to join"};

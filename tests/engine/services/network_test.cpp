@@ -113,6 +113,7 @@ TEST_F(NetworkTest, ReportsProgressAndFallsSilentWhenAborted) {
 
     EXPECT_TRUE(aborted->Response()->Error);
     EXPECT_EQ(call->Response()->Body.size(), 2'000'000u);
+    EXPECT_EQ(call->BytesReceived(), 2'000'000u);
     ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(std::ranges::is_sorted(steps));
     EXPECT_EQ(steps.back(), 1);
