@@ -213,7 +213,7 @@ void InitErrorHandling() {
         return game ? game->Describe() : std::nullopt;
     };
     errors.AppendDebugInfo.Add([](std::string& report) {
-        report += fmt::format("Wants3dMaps={}\n", EnumName(DisplayOptions::Wants3dMaps()));
+        report += fmt::format(" 3d={}\n", EnumName(DisplayOptions::Wants3dMaps()));
     });
 }
 
