@@ -6,6 +6,7 @@
 #include "shared/ai/production/map_analysis.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -162,6 +163,40 @@ TEST(ProductionBot, ExpandsIntoWhatTheBudgetCoversAndSendsJustEnoughToTake) {
         EXPECT_EQ(turn.AttackWith(3, 2), turn.Bot->ArmiesToTake(Armies(12)));
         EXPECT_EQ(turn.AttackWith(3, 4), turn.Bot->ArmiesToTake(Armies(2)));
     }
+}
+
+// 2 - 3 - 4 - 5 on a line, with 5 armies of ours on 3: what can still leave it after this turn's orders so far.
+TEST(ProductionBot, ArmiesFreeToLeaveATerritoryAreThoseNeitherSentNorHeldThere) {
+    const auto available = [](bool guard, const std::function<void(Prod::OrdersManager&)>& plan) {
+        const GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).AI(2).Settings([guard](GameSettings& settings) {
+            settings.OneArmyStandsGuard = guard;
+            settings.AllowPercentageAttacks = true;
+        });
+        ExpansionTurn turn(game, StandingBuilder(game).Own(1, {3, 4, 5}, 5).Own(2, {1}, 1));
+        turn.Orders->Deploy(Tid(3), 3);
+        turn.Orders->AddAttack(Tid(3), Tid(4), 4);
+        plan(*turn.Orders);
+        return turn.Orders->GetArmiesAvailable(Tid(3));
+    };
+    using Plan = std::function<void(Prod::OrdersManager&)>;
+    const Plan nothingMore = [](Prod::OrdersManager&) {};
+    const auto airlift = [](int armies) -> Plan {
+        return [armies](Prod::OrdersManager& orders) {
+            orders.Book().Add<GameOrderPlayCardAirlift>(CardInstanceIDType(), Pid(1), Tid(3), Tid(5), Armies(armies));
+        };
+    };
+    const Plan abandon = [](Prod::OrdersManager& orders) {
+        orders.Book().Add<GameOrderPlayCardAbandon>(CardInstanceIDType(), Pid(1), Tid(3));
+    };
+    const Plan byPercent = [](Prod::OrdersManager& orders) {
+        orders.AddAttack(Tid(3), Tid(2), 50, {.ByPercent = true});
+    };
+    EXPECT_EQ(available(false, nothingMore), 4);
+    EXPECT_EQ(available(true, nothingMore), 3);
+    EXPECT_EQ(available(false, airlift(3)), 1);
+    EXPECT_EQ(available(false, airlift(9)), 0);
+    EXPECT_EQ(available(false, abandon), 0);
+    EXPECT_EQ(available(false, byPercent), 0);
 }
 
 }  // namespace

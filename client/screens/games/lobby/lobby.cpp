@@ -354,7 +354,10 @@ void Lobby::InitPlayersTable(const std::vector<LobbyVMTeam>& teams) {
 
 void Lobby::JoinClicked() {
     const auto root = _root.lock();
-    if (App().Profile.IsKelv && !(root && root->IsKelvArena)) {
+    // The arena's game may be reached by a link or a notice as well as from the arena itself.
+    const auto& arenaGame = GameRoot::Installed().KelvArenaGameID;
+    const bool isArenaGame = root && (root->IsKelvArena || (arenaGame && root->GameID && arenaGame() == root->GameID));
+    if (App().Profile.IsKelv && !isArenaGame) {
         QuorvelClassicDialog::Show(Stack(), GenericContainer(),
                                    "This is a Quorvel Classic game, which can only be played in the main Quorvel app.  "
                                    "This explains how to install the Quorvel app and synchronize your accounts.");
