@@ -217,15 +217,14 @@ TEST(ProductionBot, MultiAttackWalksBonusesNextToABorderFirstAndGoesOnFromWhereT
     EXPECT_FALSE(plain.Orders->Book().FindMove(Tid(3), Tid(4))->ByPercent);
 
     // A bonus of our 1 and two neutrals that only 1 joins: no stack can take both without passing 1 again.
-    const GameZk star =
-        GameBuilder(MapBuilder::Line(1).Connect(1, {2, 3, 4}).Connect(4, {5}).Bonus(1, 3, {1, 2, 3}))
-            .Player(1)
-            .AI(2)
-            .Settings([](GameSettings& s) {
-                s.MultiAttack = true;
-                s.AllowPercentageAttacks = true;
-            })
-            .Build();
+    const GameZk star = GameBuilder(MapBuilder::Line(1).Connect(1, {2, 3, 4}).Connect(4, {5}).Bonus(1, 3, {1, 2, 3}))
+                            .Player(1)
+                            .AI(2)
+                            .Settings([](GameSettings& s) {
+                                s.MultiAttack = true;
+                                s.AllowPercentageAttacks = true;
+                            })
+                            .Build();
     ExpansionTurn starTurn(star, StandingBuilder(star).Own(1, {1}, 30).Own(0, {2, 3, 4}, 2).Own(2, {5}, 1).Build());
     Prod::MultiAttackExpand starExpand(*starTurn.Bot, *starTurn.Orders);
     starExpand.Go(5, Prod::Expand::Targets::HighlyWeighted);

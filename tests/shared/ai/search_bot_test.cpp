@@ -225,8 +225,7 @@ TEST(SearchBotScheduler, PlaysTheOrderDelayCardOnlyForARiskyAttackAndNoCardForDe
 TEST(SearchBotScheduler, OrdersExpansionByTheDistanceToTheOpponentsBorder) {
     const auto targets = [](int neutralArmies, int attackWith) {
         const GameZk game = TwoPlayers(MapBuilder::Line(6).Connect(1, {3, 4}));
-        Position position(game,
-                          StandingBuilder(game).Own(1, {1}, 30).Own(0, {2, 3, 4}, neutralArmies).Own(2, {6}, 2));
+        Position position(game, StandingBuilder(game).Own(1, {1}, 30).Own(0, {2, 3, 4}, neutralArmies).Own(2, {6}, 2));
         BotMain& bot = position.Init();
         const int distances[] = {2, 5, 1};
         Moves moves;
