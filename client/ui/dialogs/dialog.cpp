@@ -160,8 +160,9 @@ void Dialog::LogShrinking() {
             _loggedShrink[axis] = {};
         } else if (_loggedShrink[axis] != fit) {
             _loggedShrink[axis] = fit;
-            Logging::Log("Dialog", "Shrinking dialog {} to canvas {} -> {}", axis == kHorizontal ? 'X' : 'Y',
-                         std::round(wanted), std::round(got));
+            const std::string_view what =
+                axis == kHorizontal ? "Shrinking dialog X to canvas " : "Shrinking dialog Y to canvas ";
+            Logging::Log("Dialog", "{}{} -> {}", what, std::round(wanted), std::round(got));
         }
     }
 }
