@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <exception>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -346,6 +348,19 @@ void PostgresSession::Ahead(std::string_view sql, const std::vector<SqlValue>& v
     _ahead.push_back({std::move(match), &prepared, std::move(bound)});
 }
 
+void PostgresSession::Later(std::string_view sql, const std::vector<SqlValue>& values,
+                            std::function<void(PostgresRows&)> use) {
+    Bound bound = Bind(sql, values);
+    const Prepared& prepared = Prepare(bound.Key);
+    if (Reading() || !InTransaction() || ControlsTransaction(prepared.Statement.Sql) ||
+        prepared.Statement.ReturnsInsertedRow || prepared.Statement.Values != static_cast<int>(values.size())) {
+        const std::unique_ptr<PostgresRows> rows = Run(sql, values);
+        use(*rows);
+        return;
+    }
+    _later.push_back({&prepared, std::move(bound), std::move(use), _waiting.size()});
+}
+
 std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const std::vector<SqlValue>& values) {
     const Bound bound = Bind(sql, values);
     const std::string& key = bound.Key;
@@ -416,14 +431,18 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         _savepoints.clear();
         DropAhead();
     }
-    if (ends && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
+    if (text == "ROLLBACK") {
+        // What it would have read is undone with it.
+        _later.clear();
+    }
+    if (ends && _later.empty() && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
         // The transaction ran no statement, and so was never begun.
         _waiting.clear();
         return nothing();
     }
     if (ends) {
-        // Ended with the transaction.
-        _waiting.clear();
+        // Ended with the transaction, but for what the reads still to go need before them, their begin among it.
+        _waiting.resize(_later.empty() ? 0 : std::min(_waiting.size(), _later.back().After));
     }
     if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12)) {
         // Nothing ran inside the savepoint, which still waits, to be released.
@@ -445,8 +464,8 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         _reading = false;
     }
     pg_result* result = nullptr;
-    if (!_waiting.empty() || !_ahead.empty()) {
-        result = AfterWaiting(prepared, pointers, lengths, formats);
+    if (!_waiting.empty() || !_ahead.empty() || !_later.empty()) {
+        result = AfterWaiting(&prepared, pointers, lengths, formats);
     } else if (ControlsTransaction(text)) {
         const std::string& control = Control(text);
         CountRoundTrip();
@@ -479,55 +498,92 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     return rows;
 }
 
-pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
+pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::vector<const char*>& pointers,
                                          const std::vector<int>& lengths, const std::vector<int>& formats) {
     const std::vector<std::string> waiting = std::exchange(_waiting, {});
     const std::vector<ReadAhead> ahead = std::exchange(_ahead, {});
-    const std::string& text = prepared.Statement.Sql;
+    std::vector<ReadLater> later = std::exchange(_later, {});
+    const std::string_view text = prepared ? std::string_view(prepared->Statement.Sql) : std::string_view();
+    // What goes, in its order: the statements that wait, each read asked for later among them where it was asked,
+    // then the reads ahead, then the statement.
+    struct Sending {
+        std::string_view Sql;
+        /// The read asked for later, or ahead, that it is, if it is one.
+        ReadLater* Later = nullptr;
+        const ReadAhead* Ahead = nullptr;
+        /// Its control's name, or its prepared statement's.
+        const std::string* Name = nullptr;
+        const Bound* Values = nullptr;
+    };
+    std::vector<Sending> sending;
+    std::size_t nextLater = 0;
+    const auto laterUpTo = [&](std::size_t at) {
+        for (; nextLater < later.size() && later[nextLater].After <= at; ++nextLater) {
+            ReadLater& read = later[nextLater];
+            sending.push_back({.Sql = read.Statement->Statement.Sql,
+                               .Later = &read,
+                               .Name = &read.Statement->Name,
+                               .Values = &read.Values});
+        }
+    };
     // Prepared first, if this connection has not yet sent them, before the pipeline.
-    std::vector<const std::string*> controls;
-    for (const std::string& sql : waiting) {
-        controls.push_back(&Control(sql));
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        laterUpTo(i);
+        sending.push_back({.Sql = waiting[i], .Name = &Control(waiting[i])});
     }
-    const std::string* control = ControlsTransaction(text) ? &Control(text) : nullptr;
+    laterUpTo(std::numeric_limits<std::size_t>::max());
+    for (const ReadAhead& read : ahead) {
+        sending.push_back({.Sql = read.Statement->Statement.Sql,
+                           .Ahead = &read,
+                           .Name = &read.Statement->Name,
+                           .Values = &read.Values});
+    }
+    const std::string* control = prepared && ControlsTransaction(text) ? &Control(std::string(text)) : nullptr;
     CountRoundTrip();
     bool sent = PQenterPipelineMode(_connection) == 1;
-    for (const std::string* name : controls) {
-        sent = sent && PQsendQueryPrepared(_connection, name->c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+    for (const Sending& each : sending) {
+        if (each.Values) {
+            const std::vector<const char*> values = each.Values->Pointers();
+            sent = sent &&
+                   PQsendQueryPrepared(_connection, each.Name->c_str(), static_cast<int>(values.size()), values.data(),
+                                       each.Values->Lengths.data(), each.Values->Formats.data(), 0) == 1;
+        } else {
+            sent = sent && PQsendQueryPrepared(_connection, each.Name->c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+        }
     }
-    for (const ReadAhead& read : ahead) {
-        const std::vector<const char*> values = read.Values.Pointers();
-        sent =
-            sent && PQsendQueryPrepared(_connection, read.Statement->Name.c_str(), static_cast<int>(values.size()),
-                                        values.data(), read.Values.Lengths.data(), read.Values.Formats.data(), 0) == 1;
+    if (prepared) {
+        sent = sent &&
+               (control ? PQsendQueryPrepared(_connection, control->c_str(), 0, nullptr, nullptr, nullptr, 0)
+                        : PQsendQueryPrepared(_connection, prepared->Name.c_str(), static_cast<int>(pointers.size()),
+                                              pointers.data(), lengths.data(), formats.data(), 0)) == 1;
     }
-    sent = sent && (control ? PQsendQueryPrepared(_connection, control->c_str(), 0, nullptr, nullptr, nullptr, 0)
-                            : PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
-                                                  pointers.data(), lengths.data(), formats.data(), 0)) == 1;
     sent = sent && PQpipelineSync(_connection) == 1;
     if (!sent) {
         PQexitPipelineMode(_connection);
-        Fail(nullptr, text);
+        Fail(nullptr, prepared ? text : std::string_view("the statements that waited"));
     }
     // Each statement's result is followed by none; the first that failed stopped those after it.
     pg_result* failure = nullptr;
     std::string_view failed;
     pg_result* last = nullptr;
-    const std::size_t before = waiting.size() + ahead.size();
-    for (std::size_t i = 0; i <= before; ++i) {
+    std::vector<std::pair<ReadLater*, pg_result*>> laterRows;
+    const std::size_t before = sending.size();
+    for (std::size_t i = 0; i < before + (prepared ? 1 : 0); ++i) {
         bool kept = false;
         while (pg_result* got = PQgetResult(_connection)) {
             if (!failure && PQresultStatus(got) == PGRES_FATAL_ERROR) {
                 failure = got;
-                failed = i < waiting.size() ? std::string_view(waiting[i])
-                         : i < before       ? std::string_view(ahead[i - waiting.size()].Statement->Statement.Sql)
-                                            : std::string_view(text);
+                failed = i < before ? sending[i].Sql : text;
             } else if (i == before && !last && !failure) {
                 last = got;
-            } else if (i >= waiting.size() && i < before && !kept && !failure &&
+            } else if (i < before && (sending[i].Later || sending[i].Ahead) && !kept && !failure &&
                        PQresultStatus(got) == PGRES_TUPLES_OK) {
                 kept = true;
-                _aheadRows.emplace_back(ahead[i - waiting.size()].Match, got);
+                if (sending[i].Later) {
+                    laterRows.emplace_back(sending[i].Later, got);
+                } else {
+                    _aheadRows.emplace_back(sending[i].Ahead->Match, got);
+                }
             } else {
                 PQclear(got);
             }
@@ -543,11 +599,25 @@ pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::ve
     }
     PQexitPipelineMode(_connection);
     Sent(waiting);
+    // Each read that ran is given its rows, even where a statement after it failed: it ran before the failure.
+    std::exception_ptr used;
+    for (auto& [read, result] : laterRows) {
+        PostgresRows rows(result);
+        try {
+            read->Use(rows);
+        } catch (...) {
+            used = used ? used : std::current_exception();
+        }
+    }
     if (failure) {
         PQclear(last);
         Fail(failure, failed);
     }
-    if (!last) {
+    if (used) {
+        PQclear(last);
+        std::rethrow_exception(used);
+    }
+    if (prepared && !last) {
         Fail(nullptr, text);
     }
     return last;
@@ -580,6 +650,10 @@ void PostgresSession::TakeCommitsAnswer() {
 
 void PostgresSession::Script(const std::string& sql) {
     TakeCommitsAnswer();
+    if (!_later.empty()) {
+        // The reads asked for before it go first.
+        AfterWaiting(nullptr, {}, {}, {});
+    }
     CountRoundTrip();
     pg_result* result = PQexec(_connection, WaitingThen(sql).c_str());
     const ExecStatusType status = PQresultStatus(result);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,11 @@ public:
     /// where nothing that the transaction does between could change the rows; elsewhere it does nothing, and the
     /// read runs when it is asked for.
     void Ahead(std::string_view sql, const std::vector<SqlValue>& values);
+    /// Inside a write, sends a read with the next statement that is sent, after everything asked for before it, and
+    /// gives `use` its rows once they are back: with the commit at the latest, which waits for them. So a read whose
+    /// rows nothing in the transaction waits for costs no round trip of its own. A failure of it fails the statement
+    /// that carried it; a rollback of the whole transaction drops it unread. Outside a write it runs at once.
+    void Later(std::string_view sql, const std::vector<SqlValue>& values, std::function<void(PostgresRows&)> use);
     /// Runs statements separated by semicolons, in PostgreSQL's own SQL, that bind nothing.
     void Script(const std::string& sql);
     std::int64_t LastInsertRowID() const { return _lastInsert; }
@@ -114,6 +120,13 @@ private:
         const Prepared* Statement;
         Bound Values;
     };
+    struct ReadLater {
+        const Prepared* Statement;
+        Bound Values;
+        std::function<void(PostgresRows&)> Use;
+        /// How many of the statements that wait (`_waiting`) go before it.
+        std::size_t After;
+    };
     static Bound Bind(std::string_view sql, const std::vector<SqlValue>& values);
     /// Whether the transaction that runs, or is about to begin, only reads.
     bool Reading() const;
@@ -125,9 +138,10 @@ private:
     const std::string& Control(const std::string& sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
     [[noreturn]] void Fail(pg_result* result, std::string_view sql);
-    /// Sends what waits (`_waiting`), then the statement, in one pipeline: the statement's result, or the first
-    /// failure among them. A prepared statement is named with its values; any other is sent as its text.
-    pg_result* AfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
+    /// Sends what waits (`_waiting`, `_later`, `_ahead`), then the statement, in one pipeline: the statement's
+    /// result, or the first failure among them. A prepared statement is named with its values; any other is sent as
+    /// its text. Without a statement, only what waits is sent, and nothing is returned.
+    pg_result* AfterWaiting(const Prepared* prepared, const std::vector<const char*>& pointers,
                             const std::vector<int>& lengths, const std::vector<int>& formats);
     /// What waits, then `sql`, as one text of statements.
     std::string WaitingThen(std::string_view sql);
@@ -160,6 +174,8 @@ private:
     /// match; both end with the transaction.
     std::vector<ReadAhead> _ahead;
     std::vector<std::pair<std::string, pg_result*>> _aheadRows;
+    /// Reads inside a write that go with the next statement sent (`Later`), in the order asked for.
+    std::vector<ReadLater> _later;
     int _subtransactions = 0;
     std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.

@@ -160,6 +160,20 @@ void Transaction::Ahead(std::string_view sql, const std::vector<SqlValue>& value
     }
 }
 
+void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& values,
+                        const std::function<void(Rows&)>& use) {
+    if (_postgres) {
+        _postgres->Later(sql, values, [use](PostgresRows& got) {
+            // The rows stay the session's; only a view of them is handed on.
+            Rows rows(std::shared_ptr<PostgresRows>(&got, [](PostgresRows*) {}));
+            use(rows);
+        });
+        return;
+    }
+    Rows rows = Query(sql, values);
+    use(rows);
+}
+
 void Transaction::Script(std::string_view sql) {
     if (_postgres) {
         _postgres->Script(SchemaForPostgres(sql));

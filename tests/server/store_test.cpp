@@ -692,6 +692,71 @@ TEST(Store, AReadSentAheadGivesItsRowsToTheSameStatementWithTheSameValuesOnce) {
     });
 }
 
+// A read left for the commit (`Transaction::Later`) sees its own write's statements and none after them, in a
+// commit that holds several writes, one refused among them; each is given its rows before its write is told how it
+// went. On PostgreSQL it goes to the database with the commit, in the same round trip.
+TEST(Store, AReadLeftForTheCommitSeesItsOwnWriteAndNoneAfterItAndIsBackBeforeTheWriteIsTold) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    constexpr std::string_view kCounted = "SELECT COUNT(*) FROM things";
+    const auto insertAndCount = [&](Transaction& t, int n, std::optional<std::int64_t>& counted) {
+        counted.reset();
+        t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
+        t.Later(kCounted, {}, [&counted](Rows& rows) {
+            ASSERT_TRUE(rows.executeStep());
+            counted = rows.getColumn(0).getInt64();
+        });
+    };
+    constexpr int kWrites = 8;
+    constexpr int kRefused = 5;
+    std::mutex told;
+    std::map<int, std::pair<bool, std::optional<std::int64_t>>> outcomes;
+    std::vector<std::optional<std::int64_t>> counts(kWrites);
+    {
+        HeldWriter held(store);
+        for (int n = 0; n < kWrites; ++n) {
+            store.WriteThen(
+                [&, n](Transaction& t) {
+                    insertAndCount(t, n, counts[n]);
+                    if (n == kRefused) {
+                        throw std::runtime_error("refused");
+                    }
+                },
+                [&, n](std::exception_ptr error) {
+                    const std::scoped_lock lock(told);
+                    outcomes[n] = {error != nullptr, counts[n]};
+                });
+        }
+        held.Release();
+    }
+    store.Drain();
+    ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(kWrites));
+    for (const auto& [n, outcome] : outcomes) {
+        EXPECT_EQ(outcome.first, n == kRefused) << n;
+        if (n != kRefused) {
+            EXPECT_EQ(outcome.second, n < kRefused ? n + 1 : n) << n;
+        }
+    }
+    // Alone, and once its statements are prepared: the insert with the begin, then the count with the commit.
+    std::optional<std::int64_t> counted;
+    store.Write([&](Transaction& t) { insertAndCount(t, kWrites, counted); });
+    const std::int64_t before = store.RoundTrips();
+    store.Write([&](Transaction& t) { insertAndCount(t, kWrites + 1, counted); });
+    EXPECT_EQ(counted, kWrites + 1);
+    if (store.OnPostgres()) {
+        EXPECT_EQ(store.RoundTrips() - before, 2);
+    }
+    // Inside a read it runs at once.
+    store.Read([&](Transaction& t) {
+        std::optional<std::int64_t> read;
+        t.Later(kCounted, {}, [&read](Rows& rows) {
+            rows.executeStep();
+            read = rows.getColumn(0).getInt64();
+        });
+        EXPECT_EQ(read, kWrites + 1);
+    });
+}
+
 TEST(Store, AReadCannotWrite) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);
