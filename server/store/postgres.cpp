@@ -179,7 +179,7 @@ PostgresSession::~PostgresSession() {
     PQfinish(_connection);
 }
 
-void PostgresSession::Fail(pg_result* result, std::string_view sql) {
+void PostgresSession::Fail(pg_result* result, std::string_view sql, bool sentLater) {
     // Both texts live in the result: they are copied before it is freed.
     const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const std::string state = field ? field : "08006";
@@ -189,7 +189,12 @@ void PostgresSession::Fail(pg_result* result, std::string_view sql) {
         message.pop_back();
     }
     PostgresError error(fmt::format("{} in: {}", message, sql), state);
+    error.SentLater = sentLater;
     _metAnother = _metAnother || error.MetAnother();
+    if (sentLater && !_sentLaterFailed) {
+        _sentLaterFailed = true;
+        _sentLaterFailure = std::make_exception_ptr(error);
+    }
     throw error;
 }
 
@@ -352,13 +357,29 @@ void PostgresSession::Later(std::string_view sql, const std::vector<SqlValue>& v
                             std::function<void(PostgresRows&)> use) {
     Bound bound = Bind(sql, values);
     const Prepared& prepared = Prepare(bound.Key);
+    // A write's number of the row it inserts is not waited for either: nothing reads it.
     if (Reading() || !InTransaction() || ControlsTransaction(prepared.Statement.Sql) ||
-        prepared.Statement.ReturnsInsertedRow || prepared.Statement.Values != static_cast<int>(values.size())) {
+        (use && prepared.Statement.ReturnsInsertedRow) ||
+        prepared.Statement.Values != static_cast<int>(values.size())) {
         const std::unique_ptr<PostgresRows> rows = Run(sql, values);
-        use(*rows);
+        if (use) {
+            use(*rows);
+        }
         return;
     }
-    _later.push_back({&prepared, std::move(bound), std::move(use), _waiting.size()});
+    _later.push_back({.Statement = &prepared,
+                      .Values = std::move(bound),
+                      .Use = std::move(use),
+                      .After = _waiting.size(),
+                      .Within = _savepoints.empty() ? 0 : _savepoints.back().Id});
+}
+
+void PostgresSession::ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values) {
+    Later(sql, values, nullptr);
+}
+
+bool PostgresSession::NothingSentSince() const {
+    return _later.empty() || _later.back().After < _waiting.size();
 }
 
 std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const std::vector<SqlValue>& values) {
@@ -371,6 +392,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     const std::string& text = prepared.Statement.Sql;
     if (text.starts_with("BEGIN")) {
         _metAnother = false;
+        _sentLaterFailed = false;
         _subtransactions = 0;
     }
     if (prepared.Statement.Values != static_cast<int>(values.size())) {
@@ -394,20 +416,30 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     const auto nothing = [this] {
         return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
     };
+    if (text.starts_with("ROLLBACK TO ")) {
+        // What was asked for later inside the savepoint is undone with it, unsent.
+        const std::string name = text.substr(12);
+        const auto inside = std::ranges::find(_savepoints.rbegin(), _savepoints.rend(), name, &Savepoint::Name);
+        if (inside != _savepoints.rend()) {
+            std::erase_if(_later, [&](const SentLater& later) { return later.Within >= inside->Id; });
+        }
+    }
     if (MayWait(text)) {
-        const bool sharing = text.starts_with("SAVEPOINT ") && !_waiting.empty() && _waiting.back() == text;
+        const std::string name = text.starts_with("SAVEPOINT ") ? text.substr(10) : text.substr(8);
+        const bool sharing =
+            text.starts_with("SAVEPOINT ") && !_waiting.empty() && _waiting.back() == text && NothingSentSince();
         if (text.starts_with("BEGIN") && InTransaction()) {
             // Sent as it stands, for PostgreSQL to warn of.
         } else if (sharing) {
             // A savepoint of the same name, with nothing run since the one before it, which it shares: to roll
             // back to either is to roll back to the same state.
-            _savepoints.push_back(true);
+            _savepoints.push_back({name, true, ++_savepointsBegun});
             return nothing();
-        } else if (text.starts_with("RELEASE ") && !_savepoints.empty() && _savepoints.back()) {
+        } else if (text.starts_with("RELEASE ") && !_savepoints.empty() && _savepoints.back().Shares) {
             _savepoints.pop_back();
             return nothing();
-        } else if (text.starts_with("RELEASE ") && !_waiting.empty() &&
-                   _waiting.back() == "SAVEPOINT " + text.substr(8)) {
+        } else if (text.starts_with("RELEASE ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + name &&
+                   NothingSentSince()) {
             // Nothing ran inside the savepoint.
             _waiting.pop_back();
             if (!_savepoints.empty()) {
@@ -417,7 +449,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
             return nothing();
         } else {
             if (text.starts_with("SAVEPOINT ")) {
-                _savepoints.push_back(false);
+                _savepoints.push_back({name, false, ++_savepointsBegun});
                 ++_subtransactions;
             } else if (text.starts_with("RELEASE ") && !_savepoints.empty()) {
                 _savepoints.pop_back();
@@ -444,7 +476,8 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         // Ended with the transaction, but for what the reads still to go need before them, their begin among it.
         _waiting.resize(_later.empty() ? 0 : std::min(_waiting.size(), _later.back().After));
     }
-    if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12)) {
+    if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12) &&
+        NothingSentSince()) {
         // Nothing ran inside the savepoint, which still waits, to be released.
         return nothing();
     }
@@ -502,14 +535,14 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
                                          const std::vector<int>& lengths, const std::vector<int>& formats) {
     const std::vector<std::string> waiting = std::exchange(_waiting, {});
     const std::vector<ReadAhead> ahead = std::exchange(_ahead, {});
-    std::vector<ReadLater> later = std::exchange(_later, {});
+    std::vector<SentLater> later = std::exchange(_later, {});
     const std::string_view text = prepared ? std::string_view(prepared->Statement.Sql) : std::string_view();
     // What goes, in its order: the statements that wait, each read asked for later among them where it was asked,
     // then the reads ahead, then the statement.
     struct Sending {
         std::string_view Sql;
         /// The read asked for later, or ahead, that it is, if it is one.
-        ReadLater* Later = nullptr;
+        SentLater* Later = nullptr;
         const ReadAhead* Ahead = nullptr;
         /// Its control's name, or its prepared statement's.
         const std::string* Name = nullptr;
@@ -519,7 +552,7 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
     std::size_t nextLater = 0;
     const auto laterUpTo = [&](std::size_t at) {
         for (; nextLater < later.size() && later[nextLater].After <= at; ++nextLater) {
-            ReadLater& read = later[nextLater];
+            SentLater& read = later[nextLater];
             sending.push_back({.Sql = read.Statement->Statement.Sql,
                                .Later = &read,
                                .Name = &read.Statement->Name,
@@ -565,8 +598,9 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
     // Each statement's result is followed by none; the first that failed stopped those after it.
     pg_result* failure = nullptr;
     std::string_view failed;
+    bool failedLater = false;
     pg_result* last = nullptr;
-    std::vector<std::pair<ReadLater*, pg_result*>> laterRows;
+    std::vector<std::pair<SentLater*, pg_result*>> laterRows;
     const std::size_t before = sending.size();
     for (std::size_t i = 0; i < before + (prepared ? 1 : 0); ++i) {
         bool kept = false;
@@ -574,10 +608,13 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
             if (!failure && PQresultStatus(got) == PGRES_FATAL_ERROR) {
                 failure = got;
                 failed = i < before ? sending[i].Sql : text;
+                // A statement sent later failed beside whatever carried it, perhaps another write's: the writes
+                // of the transaction cannot tell whose failure it is, and are told so (`SentLaterFailed`).
+                failedLater = i < before && sending[i].Later && !sending[i].Later->Use;
             } else if (i == before && !last && !failure) {
                 last = got;
-            } else if (i < before && (sending[i].Later || sending[i].Ahead) && !kept && !failure &&
-                       PQresultStatus(got) == PGRES_TUPLES_OK) {
+            } else if (i < before && ((sending[i].Later && sending[i].Later->Use) || sending[i].Ahead) && !kept &&
+                       !failure && PQresultStatus(got) == PGRES_TUPLES_OK) {
                 kept = true;
                 if (sending[i].Later) {
                     laterRows.emplace_back(sending[i].Later, got);
@@ -611,9 +648,10 @@ pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::ve
     }
     if (failure) {
         PQclear(last);
-        Fail(failure, failed);
+        Fail(failure, failed, failedLater);
     }
-    if (used) {
+    if (used && text != "COMMIT") {
+        // Once a commit is done it stands: what a read's use failed to fill is left as it was.
         PQclear(last);
         std::rethrow_exception(used);
     }
