@@ -41,6 +41,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -194,6 +195,18 @@ TEST_F(TheGame, ShowsErrorsEatenAtStartUpOnlyToThoseWhoAskAndOnlyLater) {
     SignIn::DoSignOut();
     App().EatenErrors.push_back(std::make_exception_ptr(std::runtime_error("third")));
     EXPECT_TRUE(secondsWithReports().empty());
+}
+
+TEST_F(TheGame, WritesTheDeviceTheIdleSavesAndTheMapModeIntoEveryErrorReport) {
+    const std::string report = ErrorHandlerVM::DebugInfo(std::nullopt, "none");
+    const std::size_t device = report.find("deviceUniqueIdentifier=");
+    const std::size_t idle = report.find("\nKELV: ");
+    const std::size_t maps = report.find(" 3d=");
+    ASSERT_NE(device, std::string::npos);
+    ASSERT_NE(idle, std::string::npos) << report;
+    ASSERT_NE(maps, std::string::npos) << report;
+    EXPECT_LT(device, idle);
+    EXPECT_LT(idle, maps) << "the Idle saves come before the map mode";
 }
 
 TEST_F(TheGame, RunsItsMinuteListAMinuteAfterStartingAndLivesThroughATimersError) {
