@@ -175,6 +175,8 @@ void Accounts::Save(const Account& account) {
     if (SaveRecordIfFoundAsStored(account)) {
         return;
     }
+    // What signs the account in changes with these columns.
+    _db.DropKept(player.ID);
     StoredRecord record = Stored(_db, player);
     Bytes listing = StoredBeside(record, SearchResultOf(account));
     _db.Execute(
@@ -207,6 +209,7 @@ std::string Accounts::IssueToken(PlayerIDType id) {
     std::string token = RandomToken();
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     const std::int64_t account = id.GetValue();
+    _db.DropKept(id);
     _db.Execute("DELETE FROM login_tokens WHERE account = ? AND (created <= ? OR COALESCE(last_used, created) <= ?)",
                 {account, now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     _db.Execute(
@@ -230,17 +233,20 @@ bool Accounts::TokenUseDue(std::string_view token) {
         .has_value();
 }
 
-void Accounts::NoteTokenUsed(std::string_view token) {
+void Accounts::NoteTokenUsed(PlayerIDType id, std::string_view token) {
+    _db.DropKept(id);
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     _db.Execute("UPDATE login_tokens SET last_used = ? WHERE digest = ? AND COALESCE(last_used, created) <= ?",
                 {now, TokenDigest(token), now - Sessions::kNoteUseEvery.Ticks()});
 }
 
-void Accounts::EndToken(std::string_view token) {
+void Accounts::EndToken(PlayerIDType id, std::string_view token) {
+    _db.DropKept(id);
     _db.Execute("DELETE FROM login_tokens WHERE digest = ?", {TokenDigest(token)});
 }
 
 void Accounts::RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep) {
+    _db.DropKept(id);
     _db.Execute("DELETE FROM page_links WHERE account = ?", {std::int64_t{id.GetValue()}});
     if (keep) {
         _db.Execute("DELETE FROM login_tokens WHERE account = ? AND digest != ?",

@@ -27,10 +27,10 @@ std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
 // the statement after them, or with the commit, which ends them all; a read's commit is not waited for, and its
 // statements that wait for none of each other's rows go together (`Transaction::Ahead`). The
 // statements themselves are the requests' own, each counted here: the sign-in (the token, the account's name and
-// its suspension, in one, and on a write the whole account with them), then a change of time zone writes the
-// account's record; a post reads the account and the room's time-outs and adds the message; and each request asks
-// for the unread mail, which the device's next check is due for, and which a read sends ahead with its own
-// statements once the sign-in is checked.
+// its suspension, in one, and on a write the whole account with them), which a read takes from what the process
+// keeps once it has read it; then a change of time zone writes the account's record; a post reads the account and
+// the room's time-outs and adds the message; and each request asks for the unread mail, which the device's next
+// check is due for, and which the process keeps too, as long as nothing changes it.
 TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndItsReleaseWithTheCommit) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "SQLite's statements make no round trips";
@@ -60,17 +60,16 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The first time, each connection also prepares the statements.
     requests(60);
     const std::array taken = requests(120);
-    // The sign-in and the account with the begin and the savepoints, its update, the mail with the release, the
-    // commit.
-    EXPECT_LE(taken[0], 4);
-    // The sign-in with the begin; then every statement of the profile together with the account's and the mail's,
-    // since none waits for another's rows (its lists, the levels it published, its coin-leaderboard seasons and its
-    // single-player progress among them).
-    EXPECT_LE(taken[1], 2);
-    // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
-    EXPECT_LE(taken[2], 6);
-    // The sign-in with the begin, then the friends with their accounts and clans in one statement, and the mail.
-    EXPECT_LE(taken[3], 2);
+    // The sign-in and the account with the begin and the savepoints, its update with the release, the commit.
+    EXPECT_LE(taken[0], 3);
+    // Every statement of the profile with the begin, since none waits for another's rows (its lists, the levels it
+    // published, its coin-leaderboard seasons and its single-player progress among them), and the sign-in and the
+    // mail kept.
+    EXPECT_LE(taken[1], 1);
+    // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the commit.
+    EXPECT_LE(taken[2], 5);
+    // The friends with their accounts and clans in one statement, with the begin.
+    EXPECT_LE(taken[3], 1);
 }
 
 }  // namespace

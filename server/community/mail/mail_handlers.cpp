@@ -5,6 +5,7 @@
 #include "server/community/forums/discussions.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/store.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -24,6 +25,17 @@ constexpr std::string_view kUnreadSql =
     "SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
     "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 AND d.type = 1), "
     "EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)";
+
+/// What the unread question answered, kept for the account until a change of either drops it.
+struct UnreadKept {
+    bool Mail = false;
+    bool Notices = false;
+};
+
+std::shared_ptr<const UnreadKept> KeptUnread(Transaction& db, PlayerIDType account) {
+    KeptReads* kept = db.Kept();
+    return kept ? kept->Find<UnreadKept>(account, KeptReads::Of::UnreadMail) : nullptr;
+}
 
 }  // namespace
 
@@ -65,7 +77,7 @@ void AddMailHandlers(ServerCore& core) {
     // A signed-in player's device asks, with each request once its last answer is due, whether mail or in-app
     // notifications wait for them. In a read, the question goes with the request's own statements.
     core.ExtrasAhead.emplace_back([](const HandleMessageContext& context, PlayerIDType signedIn, Transaction& db) {
-        if (context.ExtrasUp.NextMailCheck <= TimeZk::UtcNow()) {
+        if (context.ExtrasUp.NextMailCheck <= TimeZk::UtcNow() && !KeptUnread(db, signedIn)) {
             const std::int64_t account = signedIn.GetValue();
             db.Ahead(kUnreadSql, {account, account});
         }
@@ -78,12 +90,20 @@ void AddMailHandlers(ServerCore& core) {
             }
             const std::int64_t account = signedIn->GetValue();
             core.Db.ReadLatest([&](Transaction& db) {
-                Rows unread = db.Query(kUnreadSql, {account, account});
-                const bool found = unread.executeStep();
-                extras.UnreadMailOpt =
-                    UnreadMailCheckResults{.HasUnreadMail = found && unread.getColumn(0).getInt() != 0,
-                                           .NextCheck = now + kMailCheckEvery,
-                                           .UnackedInAppNotifications = found && unread.getColumn(1).getInt() != 0};
+                std::shared_ptr<const UnreadKept> unread = KeptUnread(db, *signedIn);
+                if (!unread) {
+                    Rows rows = db.Query(kUnreadSql, {account, account});
+                    const bool found = rows.executeStep();
+                    UnreadKept read{.Mail = found && rows.getColumn(0).getInt() != 0,
+                                    .Notices = found && rows.getColumn(1).getInt() != 0};
+                    if (KeptReads* kept = db.Kept()) {
+                        kept->Keep(*signedIn, KeptReads::Of::UnreadMail, read, db.KeptFrom());
+                    }
+                    unread = std::make_shared<const UnreadKept>(read);
+                }
+                extras.UnreadMailOpt = UnreadMailCheckResults{.HasUnreadMail = unread->Mail,
+                                                              .NextCheck = now + kMailCheckEvery,
+                                                              .UnackedInAppNotifications = unread->Notices};
             });
         });
 }
