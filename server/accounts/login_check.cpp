@@ -78,13 +78,12 @@ std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& logi
         }
     }
     Rows owner = db.Query(
-        withAccount
-            ? "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, "
-              "t.created), a.password_hash, a.record, a.version FROM login_tokens t JOIN accounts a ON a.id = "
-              "t.account WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?"
-            : "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, "
-              "t.created) FROM login_tokens t JOIN accounts a ON a.id = t.account WHERE t.digest = ? AND "
-              "t.created > ? AND COALESCE(t.last_used, t.created) > ?",
+        withAccount ? "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, "
+                      "t.created), a.password_hash, a.record, a.version FROM login_tokens t JOIN accounts a ON a.id = "
+                      "t.account WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?"
+                    : "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, "
+                      "t.created) FROM login_tokens t JOIN accounts a ON a.id = t.account WHERE t.digest = ? AND "
+                      "t.created > ? AND COALESCE(t.last_used, t.created) > ?",
         {std::move(digest), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     if (!owner.executeStep()) {
         return std::nullopt;

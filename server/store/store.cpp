@@ -208,8 +208,8 @@ void Transaction::DropKept(PlayerIDType account) {
     }
     if (_postgres) {
         // Heard by every process on the database, as the commit ends, in turn with its pushes.
-        Rows told = Query("SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)",
-                          {KeptReads::DropNotice(account)});
+        Rows told =
+            Query("SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)", {KeptReads::DropNotice(account)});
         told.executeStep();
     } else if (!_kept->Serving() && !std::exchange(_toldTheFile, true)) {
         Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");

@@ -1,8 +1,9 @@
+#include "server/store/kept_reads.hpp"
+
 #include <gtest/gtest.h>
 
 #include "server/community/news_notices.hpp"
 #include "server/operating/sanctions.hpp"
-#include "server/store/kept_reads.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -181,10 +182,11 @@ TEST_F(KeptReadsOfAServer, MailAndNoticesShowAtTheNextRequestOnceSentReadOrAckno
     EXPECT_EQ(Unread(bob), std::pair(false, false));
     ASSERT_GE(Core().Db.Kept().ValuesKept(), 1U);
 
-    const DiscussionIDType mail = Client
-                                      ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Alliance?"),
-                                            std::vector<PlayerIDType>{bob.ID}, std::string("Shall we?"))
-                                      .Require();
+    const DiscussionIDType mail =
+        Client
+            ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Alliance?"),
+                  std::vector<PlayerIDType>{bob.ID}, std::string("Shall we?"))
+            .Require();
     EXPECT_EQ(Unread(bob), std::pair(true, false));
     EXPECT_EQ(Unread(ann), std::pair(false, false));
     ASSERT_FALSE(Client->Ask(Message::GetDiscussionAsync, bob.Login(), mail, 0, 20, false).Error);
