@@ -332,9 +332,9 @@ void PushRelay::Hearing(const std::stop_token& stop) {
 }
 
 void PushRelay::Heard(PGconn* connection, const std::string& payload) {
-    if (const std::optional<PlayerIDType> dropped = KeptReads::ReadDropNotice(payload)) {
+    if (const auto dropped = KeptReads::ReadDropNotice(payload)) {
         if (_kept) {
-            _kept->Drop(*dropped);
+            _kept->Drop(dropped->first, dropped->second);
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "shared/foundation/core/ids.hpp"
@@ -51,7 +52,10 @@ public:
     };
 
     /// What else is kept of an account, each a value of its own type.
-    enum class Of : std::uint8_t { UnreadMail, FriendsList, OwnProfile };
+    enum class Of : std::uint8_t { UnreadMail, FriendsList };
+    /// What a change of an account drops: its sign-ins, its unread mail, or what shows the account (its own friends
+    /// list, and those of others that show it). A drop of one holds back no keep of the others.
+    enum Change : std::uint8_t { SignIns = 1, Mail = 2, Shown = 4, Everything = 7 };
 
     /// Whether this process keeps reads at all: a server does; a program that only writes, such as the operator's,
     /// keeps nothing and tells a server beside it on the same file of every change (`Transaction::DropKept`).
@@ -72,17 +76,18 @@ public:
     std::shared_ptr<const T> Find(PlayerIDType account, Of what) const {
         return std::static_pointer_cast<const T>(FindValue(account, what));
     }
+    /// Keeps what a transaction stamped `readFrom` read for the account, unless the account, or any of the accounts
+    /// that the value shows (`dependsOn`), changed since; a later change of any of them drops it.
     template <class T>
-    void Keep(PlayerIDType account, Of what, T value, Epoch readFrom) {
-        KeepValue(account, what, std::make_shared<const T>(std::move(value)), readFrom);
+    void Keep(PlayerIDType account, Of what, T value, Epoch readFrom, const std::vector<PlayerIDType>& dependsOn = {}) {
+        KeepValue(account, what, std::make_shared<const T>(std::move(value)), readFrom, dependsOn);
     }
 
-    /// Drops everything kept of the account, its sign-ins among them, and refuses what reads that began before now
-    /// read of it.
-    void Drop(PlayerIDType account);
+    /// Drops what the change bears on of the account, and refuses what reads that began before now read of it.
+    void Drop(PlayerIDType account, Change change = Everything);
     void DropAll();
     /// The store's writer, as a transaction's changes drop accounts: they are dropped again once the commit ends.
-    void DropAfterCommit(PlayerIDType account);
+    void DropAfterCommit(PlayerIDType account, Change change);
     /// The store's writer, once a commit ended, kept or undone.
     void CommitEnded();
     /// The count of another program's changes on a SQLite file, which a transaction read: drops everything when it
@@ -91,8 +96,8 @@ public:
 
     /// The notice that tells the other processes on a PostgreSQL database to drop what they keep of the account, on
     /// the channel of the pushes between them, and the account that a notice names, if it is one.
-    static std::string DropNotice(PlayerIDType account);
-    static std::optional<PlayerIDType> ReadDropNotice(std::string_view payload);
+    static std::string DropNotice(PlayerIDType account, Change change);
+    static std::optional<std::pair<PlayerIDType, Change>> ReadDropNotice(std::string_view payload);
 
     /// For tests and the figures: sign-ins and values kept now.
     std::size_t SignInsKept() const;
@@ -102,14 +107,18 @@ private:
     struct Account {
         std::vector<std::string> Digests;
         std::unordered_map<std::uint8_t, std::shared_ptr<const void>> Values;
-        /// When it was last dropped; 0 if never since the whole was.
-        Epoch Dropped = 0;
+        /// The accounts whose values show this one.
+        std::vector<int> Dependents;
+        /// When each kind of change last dropped it; 0 if never since the whole was.
+        Epoch Dropped[3] = {0, 0, 0};
     };
+    static int KindOf(Of what) { return what == Of::UnreadMail ? 1 : 2; }
     std::shared_ptr<const void> FindValue(PlayerIDType account, Of what) const;
-    void KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom);
+    void KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
+                   const std::vector<PlayerIDType>& dependsOn);
     /// Whether a read stamped `readFrom` may keep what it read of the account; under the lock.
-    bool MayKeep(const Account* account, Epoch readFrom) const;
-    void DropLocked(int account);
+    bool MayKeep(const Account* account, int kind, Epoch readFrom) const;
+    void DropLocked(int account, Change change);
     void DropAllLocked();
 
     std::atomic<bool> _serving = false;
@@ -123,7 +132,7 @@ private:
     std::optional<std::int64_t> _outsideChanges;
 
     std::mutex _pendingMutex;
-    std::vector<int> _pending;
+    std::vector<std::pair<int, Change>> _pending;
 };
 
 }  // namespace quorvel::server

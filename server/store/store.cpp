@@ -197,19 +197,19 @@ KeptReads* Transaction::Kept() {
     return _kept;
 }
 
-void Transaction::DropKept(PlayerIDType account) {
+void Transaction::DropKept(PlayerIDType account, KeptReads::Change change) {
     if (!_kept) {
         return;
     }
     if (_writing) {
-        _kept->DropAfterCommit(account);
+        _kept->DropAfterCommit(account, change);
     } else {
-        _kept->Drop(account);
+        _kept->Drop(account, change);
     }
     if (_postgres) {
         // Heard by every process on the database, as the commit ends, in turn with its pushes.
-        Rows told =
-            Query("SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)", {KeptReads::DropNotice(account)});
+        Rows told = Query("SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)",
+                          {KeptReads::DropNotice(account, change)});
         told.executeStep();
     } else if (!_kept->Serving() && !std::exchange(_toldTheFile, true)) {
         Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");

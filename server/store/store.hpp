@@ -195,7 +195,7 @@ public:
     /// Drops what is kept of the account, for a change of what a kept read shows: here at once and again once the
     /// commit ends, on the other processes of a PostgreSQL database as the commit reaches them, and on a SQLite file
     /// that this process does not serve, for the server that does.
-    void DropKept(PlayerIDType account);
+    void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything);
     /// For the store: what the transaction looks into and drops, and since when.
     void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing) {
         _kept = kept;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/accounts/accounts.hpp"
 #include "server/community/news_notices.hpp"
 #include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -11,6 +12,7 @@
 #include "shared/protocol/requests/friend_requests.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
+#include "tests/server/games/game_fixture.hpp"
 #include "tests/server/server_fixture.hpp"
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
@@ -58,7 +60,7 @@ TEST(KeptReadsRules, AReadKeepsOnlyWhatNoChangeSinceItBeganCouldHaveMadeStale) {
 
     // A change in a commit drops again as the commit ends: what a read kept meanwhile, from the view before the
     // commit, goes.
-    kept.DropAfterCommit(ann);
+    kept.DropAfterCommit(ann, KeptReads::Mail);
     kept.Keep(ann, KeptReads::Of::UnreadMail, 2, kept.Now());
     ASSERT_TRUE(kept.Find<int>(ann, KeptReads::Of::UnreadMail));
     kept.CommitEnded();
@@ -103,11 +105,43 @@ TEST(KeptReadsRules, NothingIsKeptWhileOtherProcessesChangesAreNotHeardNorByAPro
     EXPECT_TRUE(kept.OutsideChanges(5));
 }
 
-TEST(KeptReadsRules, ADropNoticeNamesItsAccountAndNothingElseReadsAsOne) {
-    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(1234))), PlayerIDType(1234));
-    for (const std::string_view other : {"- 0 k \n", "- 0 k 12x\n", "- 0 k 12", "abc 3 p 12\nAAAA", "- 0 c 12\n"}) {
+TEST(KeptReadsRules, ADropNoticeNamesItsAccountAndChangeAndNothingElseReadsAsOne) {
+    EXPECT_EQ(KeptReads::ReadDropNotice(KeptReads::DropNotice(PlayerIDType(1234), KeptReads::Shown)),
+              std::pair(PlayerIDType(1234), KeptReads::Shown));
+    for (const std::string_view other : {"- 0 k \n", "- 0 k 12\n", "- 0 k 12x 1\n", "- 0 k 12 9\n", "- 0 k 12 1",
+                                         "abc 3 p 12\nAAAA", "- 0 c 12 1\n"}) {
         EXPECT_FALSE(KeptReads::ReadDropNotice(other)) << other;
     }
+}
+
+TEST(KeptReadsRules, AValueThatShowsOtherAccountsGoesWithAChangeOfAnyOfThem) {
+    KeptReads kept;
+    kept.Serve(true);
+    const PlayerIDType ann(7);
+    const PlayerIDType bob(8);
+    const PlayerIDType cat(9);
+    kept.KeepSignIn("ann", SignInOf(7), kept.Now());
+    kept.Keep(ann, KeptReads::Of::UnreadMail, 0, kept.Now());
+    kept.Keep(ann, KeptReads::Of::FriendsList, 1, kept.Now(), {bob, cat});
+    kept.Drop(cat);
+    EXPECT_FALSE(kept.Find<int>(ann, KeptReads::Of::FriendsList));
+    EXPECT_TRUE(kept.FindSignIn("ann")) << "Ann's own sign-in shows nobody else";
+    // A change of what shows Ann leaves what signs her in and her mail.
+    kept.Keep(ann, KeptReads::Of::FriendsList, 1, kept.Now(), {bob, cat});
+    const KeptReads::Epoch beforeShown = kept.Now();
+    kept.Drop(ann, KeptReads::Shown);
+    EXPECT_FALSE(kept.Find<int>(ann, KeptReads::Of::FriendsList));
+    EXPECT_TRUE(kept.FindSignIn("ann"));
+    EXPECT_TRUE(kept.Find<int>(ann, KeptReads::Of::UnreadMail));
+    kept.KeepSignIn("ann", SignInOf(7), beforeShown);
+    kept.Keep(ann, KeptReads::Of::FriendsList, 1, beforeShown, {bob, cat});
+    EXPECT_FALSE(kept.Find<int>(ann, KeptReads::Of::FriendsList));
+
+    // Read before Bob changed, it is not kept.
+    const KeptReads::Epoch before = kept.Now();
+    kept.Drop(bob);
+    kept.Keep(ann, KeptReads::Of::FriendsList, 2, before, {bob, cat});
+    EXPECT_FALSE(kept.Find<int>(ann, KeptReads::Of::FriendsList));
 }
 
 class KeptReadsOfAServer : public ServerTest {
@@ -214,6 +248,54 @@ TEST_F(KeptReadsOfAServer, MailAndNoticesShowAtTheNextRequestOnceSentReadOrAckno
     EXPECT_EQ(Unread(bob), std::pair(false, false));
 }
 
+class KeptFriendsLists : public GamesTest {
+protected:
+    using Friends = std::vector<std::pair<std::string, int>>;
+    Friends FriendsOf(const Account& who) {
+        Friends names;
+        auto reply = Client->Ask(Message::GetFriendsAsync, who.Login());
+        for (const PlayerInfo& info : reply.Require().Players) {
+            names.emplace_back(info.Name, info.TimesPlayedWithYou);
+        }
+        return names;
+    }
+};
+
+TEST_F(KeptFriendsLists, EveryChangeOfWhatAFriendsListShowsShowsAtTheNextRead) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const Account cat = MakeAccount("cat@example.org", "Cat");
+    EXPECT_EQ(FriendsOf(ann), Friends{});
+    ASSERT_GE(Core().Db.Kept().ValuesKept(), 1U) << "the list is kept, or nothing here tests keeping";
+
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), cat.ID).Error);
+    EXPECT_EQ(FriendsOf(ann), (Friends{{"Cat", 0}}));
+    // A game that Ann and Bob share, then one of Bob and Cat's, which Ann's list does not show.
+    Create(ann, {InviteOf(ann), InviteOf(bob)}, Rules());
+    EXPECT_EQ(FriendsOf(ann), (Friends{{"Cat", 0}, {"Bob", 1}}));
+    EXPECT_EQ(FriendsOf(cat), Friends{});
+    Create(bob, {InviteOf(bob), InviteOf(cat)}, Rules());
+    EXPECT_EQ(FriendsOf(cat), (Friends{{"Bob", 1}}));
+    EXPECT_EQ(FriendsOf(bob), (Friends{{"Ann", 1}, {"Cat", 1}}));
+    // A friend's new name, saved as any change of her account is.
+    Core().Db.Write([&](server::Transaction& db) {
+        server::Accounts accounts(db);
+        server::Account account = accounts.Get(cat.ID);
+        accounts.Rename(account, "Kitty");
+        accounts.Save(account);
+    });
+    EXPECT_EQ(FriendsOf(ann), (Friends{{"Kitty", 0}, {"Bob", 1}}));
+    EXPECT_EQ(FriendsOf(bob), (Friends{{"Ann", 1}, {"Kitty", 1}}));
+    // Blocked by Bob, then not; Kitty taken off the invite list.
+    ASSERT_FALSE(Client->Ask(Message::AddToBlackListAsync, bob.Login(), ann.ID).Error);
+    EXPECT_EQ(FriendsOf(ann), (Friends{{"Kitty", 0}}));
+    EXPECT_EQ(FriendsOf(bob), (Friends{{"Kitty", 1}}));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromBlackListAsync, bob.Login(), ann.ID).Error);
+    EXPECT_EQ(FriendsOf(ann), (Friends{{"Kitty", 0}, {"Bob", 1}}));
+    ASSERT_FALSE(Client->Ask(Message::RemoveFromInviteListAsync, ann.Login(), cat.ID).Error);
+    EXPECT_EQ(FriendsOf(ann), (Friends{{"Bob", 1}}));
+}
+
 TEST_F(KeptReadsOfAServer, AnotherProcessOnTheDatabaseShowsEachChangeAsItsCommitReachesIt) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "processes share a database only on PostgreSQL";
@@ -230,6 +312,12 @@ TEST_F(KeptReadsOfAServer, AnotherProcessOnTheDatabaseShowsEachChangeAsItsCommit
     ASSERT_EQ(readOnOther(ann.Login()), std::nullopt);
     ASSERT_EQ(readOnOther(phone), std::nullopt);
     ASSERT_EQ(Unread(toOther, bob), std::pair(false, false));
+    const auto friendsOnOther = [&] {
+        return toOther.Ask(Message::GetFriendsAsync, ann.Login()).Require().Players.size();
+    };
+    ASSERT_EQ(friendsOnOther(), 0U);
+    ASSERT_FALSE(Client->Ask(Message::AddToInviteListAsync, ann.Login(), bob.ID).Error);
+    EXPECT_TRUE(WaitUntil([&] { return friendsOnOther() == 1U; }));
 
     ASSERT_FALSE(Client
                      ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Alliance?"),

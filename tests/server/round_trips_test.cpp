@@ -60,15 +60,17 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The first time, each connection also prepares the statements.
     requests(60);
     const std::array taken = requests(120);
-    // The sign-in and the account with the begin and the savepoints, its update with the release, the commit.
-    EXPECT_LE(taken[0], 3);
+    // The sign-in and the account with the begin and the savepoints, its update, the notice that tells the other
+    // processes to drop what they keep that shows the account, with the release, the commit.
+    EXPECT_LE(taken[0], 4);
     // Every statement of the profile with the begin, since none waits for another's rows (its lists, the levels it
     // published, its coin-leaderboard seasons and its single-player progress among them), and the sign-in and the
     // mail kept.
     EXPECT_LE(taken[1], 1);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the commit.
     EXPECT_LE(taken[2], 5);
-    // The friends with their accounts and clans in one statement, with the begin.
+    // The friends with their accounts and clans in one statement, with the begin; then nothing, since the list is
+    // kept until something that it shows changes.
     EXPECT_LE(taken[3], 1);
 }
 

@@ -117,7 +117,7 @@ void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, cons
     // Everyone else in a private discussion has something new to read.
     Rows members = _db.Query("SELECT account FROM discussion_members WHERE discussion = ?", {Id(discussion)});
     while (members.executeStep()) {
-        _db.DropKept(PlayerIDType(members.getColumn(0).getInt()));
+        _db.DropKept(PlayerIDType(members.getColumn(0).getInt()), KeptReads::Mail);
     }
     _db.Execute("UPDATE discussion_members SET unread = CASE WHEN account != ? THEN 1 ELSE 0 END WHERE discussion = ?",
                 {Id(author), Id(discussion)});
@@ -248,7 +248,7 @@ void Discussions::DeleteMail(PlayerIDType player, DiscussionIDType discussion) {
     const std::optional<Row> row = Find(discussion);
     Require(row && row->Type == DiscussionType::PrivateDiscussion && MayRead(player, *row),
             ErrorTypes::DiscussionNotFound);
-    _db.DropKept(player);
+    _db.DropKept(player, KeptReads::Mail);
     _db.Execute("DELETE FROM discussion_members WHERE discussion = ? AND account = ?", {Id(discussion), Id(player)});
     _db.Execute("DELETE FROM discussion_watchers WHERE discussion = ? AND account = ?", {Id(discussion), Id(player)});
     if (_db.Integer("SELECT 1 FROM discussion_members WHERE discussion = ?", {Id(discussion)})) {
@@ -461,7 +461,7 @@ std::optional<DiscussionForClient> Discussions::Read(std::optional<PlayerIDType>
     if (reader && !skipMarkingRead &&
         _db.Execute("UPDATE discussion_members SET unread = 0 WHERE discussion = ? AND account = ? AND unread != 0",
                     {Id(discussion), Id(*reader)}) > 0) {
-        _db.DropKept(*reader);
+        _db.DropKept(*reader, KeptReads::Mail);
     }
     return result;
 }
