@@ -4,6 +4,8 @@
 
 #include "server/accounts/accounts.hpp"
 #include "server/community/news_notices.hpp"
+#include "server/net/push_relay.hpp"
+#include "server/net/socket_hub.hpp"
 #include "server/operating/sanctions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -17,6 +19,7 @@
 #include "tests/support/game_server/server_process.hpp"
 #include "tests/support/game_server/test_database.hpp"
 #include "tests/support/game_server/wire_client.hpp"
+#include "tests/support/paths.hpp"
 #include "tests/support/waiting.hpp"
 
 // What the process keeps of the reads that every request repeats (its sign-in, its unread mail) is what the database
@@ -142,6 +145,44 @@ TEST(KeptReadsRules, AValueThatShowsOtherAccountsGoesWithAChangeOfAnyOfThem) {
     kept.Drop(bob);
     kept.Keep(ann, KeptReads::Of::FriendsList, 2, before, {bob, cat});
     EXPECT_FALSE(kept.Find<int>(ann, KeptReads::Of::FriendsList));
+}
+
+TEST(KeptReadsHeard, AProcessKeepsNothingWhileItsHearingConnectionIsLostAndDropsWhatItKeptOnceItHearsAgain) {
+    if (!OnPostgres()) {
+        GTEST_SKIP() << "processes tell one another only on PostgreSQL";
+    }
+    const TempDir data;
+    const std::string database = TestStore(data.Path() / "quorvel.db").Database;
+    // Another process's store, which lays the schema and whose writes tell of their drops.
+    server::Store other(server::StoreLocation::Postgres(database));
+    server::SocketHub hub(std::chrono::seconds(60), 32);
+    KeptReads kept;
+    kept.Serve(true);
+    kept.Trust(false);
+    server::PushRelay relay(database, hub, nullptr, {}, &kept);
+    ASSERT_TRUE(relay.WaitUntilListening(std::chrono::seconds(10)));
+
+    kept.KeepSignIn("ann", SignInOf(7), kept.Now());
+    ASSERT_TRUE(kept.FindSignIn("ann"));
+    other.Write([](server::Transaction& db) { db.DropKept(PlayerIDType(7), KeptReads::SignIns); });
+    EXPECT_TRUE(WaitUntil([&] { return !kept.FindSignIn("ann"); })) << "the other process's drop was heard";
+
+    kept.KeepSignIn("bob", SignInOf(8), kept.Now());
+    ASSERT_TRUE(kept.FindSignIn("bob"));
+    other.Write([](server::Transaction& db) {
+        db.Integer(
+            "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() AND "
+            "query LIKE 'LISTEN %'");
+    });
+    ASSERT_TRUE(WaitUntil([&] { return !relay.Listening(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(kept.FindSignIn("bob")) << "nothing kept is served while changes could go unheard";
+    kept.KeepSignIn("cat", SignInOf(9), kept.Now());
+    EXPECT_FALSE(kept.FindSignIn("cat"));
+
+    ASSERT_TRUE(relay.WaitUntilListening(std::chrono::seconds(10)));
+    kept.KeepSignIn("cat", SignInOf(9), kept.Now());
+    EXPECT_TRUE(kept.FindSignIn("cat"));
+    EXPECT_FALSE(kept.FindSignIn("bob"));
 }
 
 class KeptReadsOfAServer : public ServerTest {
