@@ -332,9 +332,15 @@ void PushRelay::Hearing(const std::stop_token& stop) {
 }
 
 void PushRelay::Heard(PGconn* connection, const std::string& payload) {
-    if (const auto dropped = KeptReads::ReadDropNotice(payload)) {
-        if (_kept) {
-            _kept->Drop(dropped->first, dropped->second);
+    if (KeptReads::IsDropNotice(payload)) {
+        // A line for each account whose kept reads a commit changed.
+        for (std::size_t from = 0; from < payload.size();) {
+            const std::size_t end = std::min(payload.find('\n', from), payload.size() - 1) + 1;
+            if (const auto dropped = KeptReads::ReadDropNotice(std::string_view(payload).substr(from, end - from));
+                dropped && _kept) {
+                _kept->Drop(dropped->first, dropped->second);
+            }
+            from = end;
         }
         return;
     }

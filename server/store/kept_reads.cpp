@@ -183,6 +183,10 @@ std::string KeptReads::DropNotice(PlayerIDType account, Change change) {
     return fmt::format("{}{} {}\n", kDropNoticeHead, account.GetValue(), static_cast<int>(change));
 }
 
+bool KeptReads::IsDropNotice(std::string_view payload) {
+    return payload.starts_with(kDropNoticeHead);
+}
+
 std::optional<std::pair<PlayerIDType, KeptReads::Change>> KeptReads::ReadDropNotice(std::string_view payload) {
     if (!payload.starts_with(kDropNoticeHead) || !payload.ends_with('\n')) {
         return std::nullopt;

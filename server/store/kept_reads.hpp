@@ -98,6 +98,8 @@ public:
     /// the channel of the pushes between them, and the account that a notice names, if it is one.
     static std::string DropNotice(PlayerIDType account, Change change);
     static std::optional<std::pair<PlayerIDType, Change>> ReadDropNotice(std::string_view payload);
+    /// Whether a payload holds drop notices, a line each.
+    static bool IsDropNotice(std::string_view payload);
 
     /// For tests and the figures: sign-ins and values kept now.
     std::size_t SignInsKept() const;

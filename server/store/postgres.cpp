@@ -416,14 +416,36 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         _savepoints.clear();
         DropAhead();
     }
-    if (ends && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
+    const bool notifies = text == "COMMIT" && !_reading && !_notices.empty();
+    if (ends && !notifies && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
         // The transaction ran no statement, and so was never begun.
         _waiting.clear();
+        _notices.clear();
         return nothing();
     }
     if (ends) {
-        // Ended with the transaction.
-        _waiting.clear();
+        // Ended with the transaction, but for a begin that the notices need.
+        _waiting.resize(!_waiting.empty() && _waiting.front().starts_with("BEGIN") ? 1 : 0);
+    }
+    if (notifies) {
+        // The notices go in the commit's pipeline, as few as their length allows: no round trip of their own.
+        static constexpr std::string_view kNotify = "SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)";
+        static constexpr std::size_t kLongestNotices = 7900;
+        std::string notices;
+        const auto send = [&] {
+            Bound bound = Bind(kNotify, {std::exchange(notices, {})});
+            const Prepared* notify = &Prepare(bound.Key);
+            _ahead.push_back({std::string(), notify, std::move(bound)});
+        };
+        for (const std::string& notice : std::exchange(_notices, {})) {
+            if (!notices.empty() && notices.size() + notice.size() > kLongestNotices) {
+                send();
+            }
+            notices += notice;
+        }
+        send();
+    } else if (ends) {
+        _notices.clear();
     }
     if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12)) {
         // Nothing ran inside the savepoint, which still waits, to be released.
@@ -525,7 +547,7 @@ pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::ve
             } else if (i == before && !last && !failure) {
                 last = got;
             } else if (i >= waiting.size() && i < before && !kept && !failure &&
-                       PQresultStatus(got) == PGRES_TUPLES_OK) {
+                       PQresultStatus(got) == PGRES_TUPLES_OK && !ahead[i - waiting.size()].Match.empty()) {
                 kept = true;
                 _aheadRows.emplace_back(ahead[i - waiting.size()].Match, got);
             } else {
@@ -575,6 +597,12 @@ void PostgresSession::TakeCommitsAnswer() {
     // Whatever it says, the read had nothing to keep; a connection that broke says so at the next statement.
     while (pg_result* got = PQgetResult(_connection)) {
         PQclear(got);
+    }
+}
+
+void PostgresSession::NotifyAtCommit(std::string notice) {
+    if (std::ranges::find(_notices, notice) == _notices.end()) {
+        _notices.push_back(std::move(notice));
     }
 }
 

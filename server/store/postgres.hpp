@@ -77,6 +77,10 @@ public:
     /// where nothing that the transaction does between could change the rows; elsewhere it does nothing, and the
     /// read runs when it is asked for.
     void Ahead(std::string_view sql, const std::vector<SqlValue>& values);
+    /// Queues a notice on the channel of the pushes between processes (`pg_notify`), sent in one pipeline with the
+    /// write's commit, and so heard by the others only if it commits; a rollback of the whole forgets it. Notices of
+    /// one commit go together, a line each.
+    void NotifyAtCommit(std::string notice);
     /// Runs statements separated by semicolons, in PostgreSQL's own SQL, that bind nothing.
     void Script(const std::string& sql);
     std::int64_t LastInsertRowID() const { return _lastInsert; }
@@ -160,6 +164,8 @@ private:
     /// match; both end with the transaction.
     std::vector<ReadAhead> _ahead;
     std::vector<std::pair<std::string, pg_result*>> _aheadRows;
+    /// What `NotifyAtCommit` queued, in order and each once.
+    std::vector<std::string> _notices;
     int _subtransactions = 0;
     std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.

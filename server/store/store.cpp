@@ -207,10 +207,8 @@ void Transaction::DropKept(PlayerIDType account, KeptReads::Change change) {
         _kept->Drop(account, change);
     }
     if (_postgres) {
-        // Heard by every process on the database, as the commit ends, in turn with its pushes.
-        Rows told = Query("SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)",
-                          {KeptReads::DropNotice(account, change)});
-        told.executeStep();
+        // Heard by every process on the database as the commit ends, and not at all if it is undone.
+        _postgres->NotifyAtCommit(KeptReads::DropNotice(account, change));
     } else if (!_kept->Serving() && !std::exchange(_toldTheFile, true)) {
         Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");
     }

@@ -60,9 +60,9 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The first time, each connection also prepares the statements.
     requests(60);
     const std::array taken = requests(120);
-    // The sign-in and the account with the begin and the savepoints, its update, the notice that tells the other
-    // processes to drop what they keep that shows the account, with the release, the commit.
-    EXPECT_LE(taken[0], 4);
+    // The sign-in and the account with the begin and the savepoints, its update with the release, the commit with
+    // the notice that tells the other processes to drop what they keep that shows the account.
+    EXPECT_LE(taken[0], 3);
     // Every statement of the profile with the begin, since none waits for another's rows (its lists, the levels it
     // published, its coin-leaderboard seasons and its single-player progress among them), and the sign-in and the
     // mail kept.
