@@ -10,6 +10,7 @@
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/clans/wars/clan_war_timeslot.hpp"
 #include "client/screens/community/chat/chat_room.hpp"
+#include "client/screens/community/chat/chat_room_scene.hpp"
 #include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/community/forums/forum_scenes.hpp"
 #include "client/screens/community/mail/mail_scenes.hpp"
@@ -25,13 +26,15 @@ void WireCommunity() {
     Open::Clan.Fill([](StackRef stack, ClanIDType clan) { ClanScene::Open(stack, clan, std::nullopt); });
     Open::Clans.Fill(ClansScene::Open);
     Open::OpenClans.Fill(OpenClansScene::Open);
-    Open::ClanWar.Fill([](StackRef stack) { ClanWarScene::Init(std::nullopt, stack); });
+    Open::ClanWar.Fill(
+        [](StackRef stack, std::optional<int> timeslot) { ClanWarScene::Init(std::nullopt, stack, timeslot); });
     Open::ClanWars.Fill(ClanWarsScene::Init);
     Open::ClanWarSeason.Fill([](StackRef stack, int war) { ClanWarScene::Init(war, stack); });
     Open::ClanWarTimeslot.Fill(ClanWarTimeslotScene::Init);
     Open::ClanWarTerritoryNews.Fill(ClanWarNewsDialog::InitTerritoryStatic);
     Open::ClanWarFinalRanks.Fill(ClanWarNewsDialog::InitFinalRanksStatic);
     Open::ChatRoom.Fill([](StackRef stack) { ChatRoom::OpenIfClosed(stack); });
+    Open::ChatRoomAsScene.Fill(ChatRoomScene::Open);
     Open::ToggleChatRoom.Fill([](StackRef stack) {
         if (ChatRoom* open = ChatRoom::Of(stack); open && open->IsOpen()) {
             open->Close();

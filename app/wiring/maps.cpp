@@ -68,6 +68,7 @@ void WireMaps() {
                               .MakeBuiltInVision = MakeBuiltInVision,
                               .MakeOnDevice = MapTessellationCache::MakeForPlay});
     CleanMemory::Installed().CollectMapsInUse.Add(CollectMapsOnShow);
+    Shell().MapShown.Add([](MapIDType shown) { CleanMemory::CleanMaps({shown}); });
     DebugMenu::Installed().AntiAliasingChanged.Add(RedrawSnapshotsOfMapsOnShow);
     DebugMenu::Installed().SetSnapshotsDebug = [](bool keep) { Snapshots::Debug() = keep; };
     DebugMenu::Installed().FirstTestClicked.Add([](StackRef) {

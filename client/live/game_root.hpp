@@ -47,6 +47,8 @@ public:
         std::function<LobbyScreen&(GameRoot&, std::optional<std::vector<GameMessage>> initialChat)> BuildLobby;
         /// The screen of a game played for an Idle arena is being closed.
         std::function<void(const GameLinks&)> KelvArenaClosed;
+        /// The game that the Idle mode plays for its arena, however its screen was reached.
+        std::function<std::optional<GameIDType>()> KelvArenaGameID;
     };
     static Hooks& Installed();
 

@@ -232,13 +232,7 @@ void Live::ShowSettingsIcons(const GameLinks& links) {
     SettingsIconsContainer->DestroyChildren();
     const GameSettings& settings = *links.Settings;
     SettingsIcons::AddCoinPrize(settings, *SettingsIconsContainer);
-    const GameZk& game = links.GameDetails();
-    const bool teams = std::ranges::any_of(Values(game.Players), [](const GamePlayer& p) { return p.Team != NoTeam; });
-    SettingsIcons::AddIcons(
-        Stack(), *SettingsIconsContainer,
-        SettingsIcons::IconsOf(settings, links.Map.get(),
-                               teams ? std::optional<std::string>("Team Game") : std::nullopt, settings.SinglePlayer),
-        settings.SinglePlayer);
+    SettingsIcons::AddIcons(Stack(), *SettingsIconsContainer, SettingsIcons::IconsOf(links), settings.SinglePlayer);
     SettingsIconsContainer->SetActive(SettingsIconsContainer->ChildCount() > 0);
 }
 

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <algorithm>
+#include <atomic>
 
 #include "engine/platform/main_thread.hpp"
 #include "engine/qt/application.hpp"
@@ -93,6 +94,7 @@ public:
 
     const WebResponse* Response() const override { return _response ? &*_response : nullptr; }
     float Progress() const override { return _progress; }
+    std::size_t BytesReceived() const override { return _received; }
 
     void Abort() override {
         _onDone = nullptr;
@@ -172,6 +174,7 @@ private:
         }
         const QByteArray chunk = _reply->readAll();
         _body.insert(_body.end(), chunk.begin(), chunk.end());
+        _received = _body.size();
         if (_body.size() > _maxBytes) {
             Finish({.Error = "The response is too large"});
         }
@@ -228,6 +231,9 @@ private:
     std::size_t _maxBytes = 0;
     Bytes _body;
     float _progress = 0;
+    /// The body's size, which stays when the body moves into the response. Read by whoever watches the download
+    /// while the network's thread adds to it.
+    std::atomic<std::size_t> _received = 0;
     std::optional<WebResponse> _response;
 };
 

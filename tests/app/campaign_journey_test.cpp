@@ -305,10 +305,18 @@ TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {
         levels.push_back(station->LevelID());
     }
     ASSERT_EQ(levels.size(), 36u);
+    std::optional<MapIDType> previousMap;
+    int mapsLetGo = 0;
     for (const TemplateIDType level : levels) {
         SCOPED_TRACE(fmt::format("level {}", level.GetValue()));
         Click(Station(level));
         WaitForTheLevel();
+        if (previousMap && *previousMap != Map().ID) {
+            EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::Not(testing::Contains(*previousMap)))
+                << "a map that no view shows is let go once another has loaded";
+            ++mapsLetGo;
+        }
+        previousMap = Map().ID;
         EXPECT_EQ(VM().Links.Settings->TemplateIDUsed, level);
         EXPECT_FALSE(Standing().Territories.empty());
         EXPECT_TRUE(Screen().Map().ScreenPointOf(Keys(Standing().Territories).front()).has_value())
@@ -316,6 +324,7 @@ TEST_F(TheCampaign, EveryBuiltInStationOpensItsLevelOnScreen) {
         EXPECT_EQ(AlertText(), std::nullopt);
         Quit();
     }
+    EXPECT_GT(mapsLetGo, 0);
 }
 
 TEST_F(TheCampaign, DoesNotAskForARatingWhileTheTurnIsStillBeingPlayed) {

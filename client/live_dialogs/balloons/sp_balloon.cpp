@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "client/shell/notices/surrender_tutorial.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "client/ui/navigation/scene_stack.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/layout/fitters.hpp"
@@ -69,8 +72,16 @@ void Init() {
                              Assert::Fatal(manager.Root != nullptr, "mgr.Root is null");
                              const std::shared_ptr<BalloonHost> host = BalloonHosts::Find(manager.Root);
                              Assert::Fatal(host != nullptr && host->Container != nullptr, "live is null");
+                             Object* container = host->Container;
+                             if (step.PointAt == BalloonPointAt::AlertYesButton) {
+                                 // The question's backdrop covers the game, so the balloon stands over the
+                                 // question, and goes with it.
+                                 SceneStack* stack = TryStackOf(manager.Root->Stack);
+                                 Assert::Fatal(stack && stack->Controller().ActiveAlertOpt, "No alert");
+                                 container = &stack->Controller().Overlays();
+                             }
                              RunState<State>().CurrentBalloon =
-                                 ShowDialog<SPBalloon>(*host->Container, manager.Root->Stack, manager, step, host);
+                                 ShowDialog<SPBalloon>(*container, manager.Root->Stack, manager, step, host);
                          },
                          [](BalloonManager&) {
                              if (Handle<SPBalloon>& current = RunState<State>().CurrentBalloon) {
@@ -159,14 +170,20 @@ void SPBalloon::InitButtons() {
     ProceedBtn->Clicked.Add(_lifetime.Bind([this, type] {
         BalloonManager& manager = _manager;
         const std::shared_ptr<BalloonHost> host = _host;
+        const StackRef stack = Stack();
         CloseBalloon();
         if (type == BalloonType::Next) {
             manager.AdvanceToNextStep();
         } else if (type == BalloonType::Play) {
             manager.EndBalloons();
-        } else if (type == BalloonType::FinishSurrenderTutorial && host && host->CloseGame) {
+        } else if (type == BalloonType::FinishSurrenderTutorial) {
+            // The server is told first, so that the practice is not set again at the next sign-in.
             manager.EndBalloons();
-            host->CloseGame();
+            SurrenderTutorial::Finish(stack, [host] {
+                if (host && host->CloseGame) {
+                    host->CloseGame();
+                }
+            });
         }
     }));
     SkipTutorialButton->Clicked.Add(_lifetime.Bind([this] { SkipTutorialClicked(); }));
@@ -255,6 +272,13 @@ void SPBalloon::OnDestroy() {
 
 void SPBalloon::Update() {
     Breadcrumb::Set("SPBalloon.Update");
+    if (_step.PointAt == BalloonPointAt::AlertYesButton && !IsClosing()) {
+        const SceneStack* stack = TryStackOf(Stack());
+        if (!stack || !stack->Controller().ActiveAlertOpt) {
+            CloseBalloon();
+            return;
+        }
+    }
     if (_flashing) {
         StepFlash();
     }

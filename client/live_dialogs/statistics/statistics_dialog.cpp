@@ -3,6 +3,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/links.hpp"
 #include "engine/canvas/label.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -39,6 +40,9 @@ constexpr float kPagesHeight = 560;
 /// On a narrow screen the players' boxes wrap, and the graphs take more.
 constexpr float kNarrowPagesHeight = 720;
 constexpr float kSearchResultsHeight = 350;
+/// The list follows the search text once typing has paused, so that a long map is not searched at every key.
+constexpr TimeSpan kStatisticsSearchPause = TimeSpan::FromMilliseconds(200);
+constexpr double kStatisticsSearchPollSeconds = 0.5;
 
 Color RowColor(const StatisticsPlayerData& row) {
     return row.Color ? Utility::ColorFromGameColor(*row.Color) : Theme::kUncolored;
@@ -172,6 +176,9 @@ StatisticsInput StatisticsInput::From(LiveVM& root, bool historyLoaded) {
             const TerritoryIDType territory = *item.Territory;
             root.MapRender.AnimateTo(RectangleVM::Encapsulate(
                 {{MapVisual::GetJumpRectForTerrs(*root.Links.Map, std::span(&territory, 1))}}, 50));
+            if (auto* map = dynamic_cast<MapRenderRoot*>(&root.MapRender.View); map && map->Objects()) {
+                map->BeginLocatorIndicator(root.Links.Map->Territories.at(territory).MiddlePoint());
+            }
         }
     });
     return input;
@@ -224,7 +231,8 @@ void StatisticsDialog::Build() {
     UncheckAllBtn->Clicked.Add([this] { CheckOrUncheckAll(false); });
     RefreshPlayersList();
     RenderGraph();
-    SearchBox->ValueChanged.Add([this](const std::string& text) { RefreshSearch(text); });
+    SearchBox->ValueChanged.Add([this](const std::string&) { _lastCharacterTyped.emplace(); });
+    PmqExtenz::StartInterval(*this, kStatisticsSearchPollSeconds, [this] { return SearchInterval(); });
     RefreshSearch("");
     // A table is made as its tab is first shown, so that opening on the graphs makes none.
     Tabs->ValueChanged.Add([this](int tab) { TabChosen(tab); });
@@ -573,6 +581,14 @@ Node StatisticsDialog::SearchPage() {
                   Scroll(List().As(SearchResults)).Height(kSearchResultsHeight), Caption(SearchCount, "").Hidden(),
                   Embed(SearchPaging))
         .Gap(Theme::kGroupGap);
+}
+
+bool StatisticsDialog::SearchInterval() {
+    if (_lastCharacterTyped && _lastCharacterTyped->Elapsed() > kStatisticsSearchPause) {
+        _lastCharacterTyped.reset();
+        RefreshSearch(SearchBox->Text());
+    }
+    return true;
 }
 
 void StatisticsDialog::RefreshSearch(std::string_view text) {

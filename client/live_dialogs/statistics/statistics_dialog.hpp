@@ -15,6 +15,7 @@
 #include "client/ui/tables/paging.hpp"
 #include "client/ui/tables/table.hpp"
 #include "shared/foundation/core/lifetime.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/game/game_color.hpp"
 
 namespace quorvel {
@@ -166,6 +167,8 @@ private:
     void RenderGraph();
     void PresentGraphMessage(const std::string& message);
     engine::Node SearchPage();
+    /// Twice a second: the list follows a search text that has not changed for a moment.
+    bool SearchInterval();
     void RefreshSearch(std::string_view text);
     void ShowSearchPage(std::span<const StatisticsSearchItem> page);
 
@@ -178,6 +181,8 @@ private:
     TweenRunnerZk _slide;
     /// What the search text matches, which its pager reads page by page.
     std::vector<StatisticsSearchItem> _found;
+    /// Since the last change of the search text that the list has not yet followed.
+    std::optional<Stopwatch> _lastCharacterTyped;
 };
 
 }  // namespace quorvel

@@ -14,6 +14,7 @@
 #include "engine/scene/object.hpp"
 #include "engine/scene/stage.hpp"
 #include "engine/world/mesh_renderer.hpp"
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/bytes/colors.hpp"
 #include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/core/logging.hpp"
@@ -99,29 +100,49 @@ void LayOutQuads(const ArmyString& string, Vector3 at, float w, float lineWidth,
 
     const float h = secondLine > string.NumCities() ? lineWidth : 0.8f * lineWidth;
     const bool twoLines = w1 > 0 && w2 > 0;
-    float z = at.z;
-    float m = 0;
-    for (int i = 0; i < string.TotalItems(); ++i) {
-        const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
-        if (i == firstLine) {
-            m = 0;
+
+    // Each item's quad starts here along its line. A picture larger than a glyph takes a wider step than its width
+    // counts for, so each line is centred on what it draws rather than on the sum of its items' widths.
+    const auto walk = [&](auto&& visit) {
+        float m = 0;
+        for (int i = 0; i < string.TotalItems(); ++i) {
+            const ArmyString::Item& item = items[static_cast<std::size_t>(i)];
+            if (i == firstLine) {
+                m = 0;
+            }
+            const float c = item.Width * w;
+            const float s = item.Coords->Scale;
+            visit(i, item, i >= firstLine ? 1 : 0, m - (w * s - w) / 2 - 0.015f * s - (w - c) / 2);
+            m += c * s + (item.IsIcon ? iconGap : gap);
         }
-        const bool onSecond = i >= firstLine;
-        const float lineWidth = onSecond ? w2 : w1;
-        const float y = at.y + (!twoLines ? 0 : onSecond ? -h : h);
-        const float c = item.Width * w;
-        const float s = item.Coords->Scale;
+    };
+    float lineLow[2] = {0, 0};
+    float lineHigh[2] = {0, 0};
+    bool lineDrawn[2] = {false, false};
+    walk([&](int, const ArmyString::Item& item, int line, float start) {
+        if (item.Coords->IsSpace) {
+            return;
+        }
+        const float end = start + (w + 0.03f) * item.Coords->Scale;
+        lineLow[line] = lineDrawn[line] ? std::min(lineLow[line], start) : start;
+        lineHigh[line] = lineDrawn[line] ? std::max(lineHigh[line], end) : end;
+        lineDrawn[line] = true;
+    });
+
+    float z = at.z;
+    walk([&](int i, const ArmyString::Item& item, int line, float start) {
         if (item.Coords->IsSpace) {
             space(i);
-        } else {
-            const float a = 0.015f * s;
-            const float g = s * item.Coords->HeightAtWidth(w);
-            const float left = at.x - lineWidth / 2 + m - (w * s - w) / 2 - a - (w - c) / 2;
-            quad(i, left, left + w * s + 2 * a, y + g / 2 + a, y - g / 2 - a, z);
-            z -= 0.001f;
+            return;
         }
-        m += c * s + (item.IsIcon ? iconGap : gap);
-    }
+        const float y = at.y + (!twoLines ? 0 : line == 1 ? -h : h);
+        const float s = item.Coords->Scale;
+        const float a = 0.015f * s;
+        const float g = s * item.Coords->HeightAtWidth(w);
+        const float left = at.x - (lineLow[line] + lineHigh[line]) / 2 + start;
+        quad(i, left, left + w * s + 2 * a, y + g / 2 + a, y - g / 2 - a, z);
+        z -= 0.001f;
+    });
 }
 
 }  // namespace
@@ -163,11 +184,11 @@ ArmyString::ArmyString(std::optional<std::string> prefixStringOpt, std::string s
             room -= std::clamp(count, 0, room);
         }
     }
-    if (_numCities > 0 && _numCities < 4) {
+    if (_numCities > 0 && _numCities <= Constants::MaxCitiesAsIcons) {
         for (int i = 0; i < _numCities; ++i) {
             _items.push_back({&ArmyNumberTextureCoords::City(), 1, false, true});
         }
-    } else if (_numCities >= 4) {
+    } else if (_numCities > Constants::MaxCitiesAsIcons) {
         for (const char digit : std::to_string(_numCities)) {
             _items.push_back({&ArmyNumberTextureCoords::GetForChar(static_cast<char32_t>(digit)), 1, false, true});
         }

@@ -112,6 +112,7 @@ void MapRenderRoot::LoadComplete() {
         *_vm, *_objects, *_rootContainer, ArmyNumberManager::CharWidth(_camera->CameraZ(), _vm->DisableZoomModifier),
         _bonusLinkCharWidthModifier, _fitTerritoryNumbers);
     _overlays = Object::Create("Overlays", _rootContainer.Get());
+    Shell().MapShown.Raise(_vm->MapData().ID);
 }
 
 void MapRenderRoot::Prepare3dView() {

@@ -343,6 +343,7 @@ std::vector<SvgObjectMesh*> SvgObjectManager::SelectObjects(std::span<SvgObjectM
 
 std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObjectMeshObject* const> objects,
                                                                 Vector2 offset, std::vector<SVGObject>& records) const {
+    ErrorHandlerVM::SetMarker1("SvgObjectManager.SeparateObjects.start");
     std::vector<Vector3> vertices;
     std::vector<Color32> colors;
     std::vector<Vector2> patterns;
@@ -397,7 +398,7 @@ std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObj
             static_cast<int>(triangles.size() - static_cast<std::size_t>(record.TrianglesStart)) / 3;
     }
 
-    auto mesh = std::make_shared<engine::Mesh>("Separated");
+    auto mesh = std::make_shared<engine::Mesh>("SeparatedObject");
     mesh->SetVertices(std::move(vertices));
     mesh->SetColors(std::move(colors));
     mesh->SetUVs(1, std::move(patterns));
@@ -408,6 +409,7 @@ std::shared_ptr<engine::Mesh> SvgObjectManager::SeparateObjects(std::span<SvgObj
     if (_vis.VisionType() == MapVisionType::ThreeD) {
         mesh->RecalculateNormals();
     }
+    ErrorHandlerVM::SetMarker1("SvgObjectManager.SeparateObjects.end");
     return mesh;
 }
 
@@ -425,7 +427,7 @@ std::unique_ptr<SvgObjectMesh> SvgObjectManager::CreateSvgObjectMesh(std::span<S
     Assert::Fatal(!objects.empty(), "Empty");
     std::vector<SVGObject> records;
     auto mesh = SeparateObjects(objects, offset, records);
-    Object& object = Object::Create("SeparatedTerritories", &parent);
+    Object& object = Object::Create("SeparatedObjects", &parent);
     object.Add<MeshRenderer>(mesh, CopyMaterial()).SetRenderQueue(SetRenderQueue::SelectedMapPortion);
     HideOrShowObjects(objects, true);
     return std::make_unique<SvgObjectMesh>(object, std::move(mesh), records);

@@ -11,7 +11,8 @@ namespace quorvel::Open {
 
 inline constexpr Opener<ClanIDType> Clan{"The clan's page"};
 
-inline constexpr Opener<> ClanWar{"The clan war"};
+/// The season in progress, and over it the screen of a timeslot when one is given.
+inline constexpr Opener<std::optional<int> /*timeslotID*/> ClanWar{"The clan war"};
 
 inline constexpr Opener<> ClanWars{"The list of clan wars"};
 
@@ -27,6 +28,9 @@ inline constexpr Opener<> ChatRoom{"The chat room"};
 
 /// Opens the chat room, or closes it when it is open.
 inline constexpr Opener<> ToggleChatRoom{"The chat room"};
+
+/// The chat room as a screen of its own rather than a window beside the others.
+inline constexpr Opener<> ChatRoomAsScene{"The chat room"};
 
 inline constexpr Opener<LadderIDType> Ladder{"The ladder"};
 

@@ -10,6 +10,7 @@
 #include "client/platform/openers/developers.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/screens/account/account_openers.hpp"
+#include "client/shell/links/scene_openers.hpp"
 #include "client/shell/vantor_admin.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
@@ -309,8 +310,9 @@ void TopRightControl::ShowMenu() {
         if (player->ClanID) {
             add(item("My clan", "shield", [&stack, clan = *player->ClanID] { Open::Clan(stack, clan); }));
         }
+        // The season in progress, and over it the timeslot that the server says the player may still join.
         add(item(MessageExtrasVM::Get().EligibleForClanWarTimeslot ? "Clan wars (slot open)" : "Clan wars",
-                 "sports_kabaddi", [&stack] { Open::ClanWars(stack); }));
+                 "sports_kabaddi", [&stack] { SendrakSceneController::ClanWarBtnClicked(stack); }));
     }
     // A member has their clan's entry instead: they would have to leave it to join another.
     if (!player || !player->ClanID) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/foundation/app/constants.hpp"
 #include "shared/foundation/errors/error_types_fwd.hpp"
 #include "shared/model/map/map_family.hpp"
 
@@ -16,7 +17,7 @@ struct MapReviewInfo;
 namespace MapTexts {
 
 /// The longest SVG text that a map may be, in UTF-16 units.
-inline constexpr int kLongestSvg = 3'000'000;
+inline constexpr int kLongestSvg = Constants::MaxSvgSize;
 inline constexpr int kHighestUnlockLevel = 56;
 
 /// "12 territories", "1 bonus": the singular exactly when there is one.

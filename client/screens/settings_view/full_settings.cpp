@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/create.hpp"
 #include "client/platform/openers/maps.hpp"
@@ -25,6 +26,7 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -195,7 +197,19 @@ const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
              Assert::Fatal(at.Data.Settings.StartedByInfo != nullptr, "info is null");
              Assert::Fatal(!at.Data.GameOpt || at.Data.GameOpt->StartedBy.has_value(),
                            "StartedBy does not have a value");
-             at.Plain(at.Data.Settings.StartedByInfo->Name).AddTo(at.Row);
+             const PlayerInfo2& host = *at.Data.Settings.StartedByInfo;
+             const Node block = Row().Gap(Theme::kTightGap).Align(Alignment::MiddleLeft).Grow();
+             MiniProfile::AddClanOpt(at.Stack, host.ClanOpt, block.Get());
+             Node name = Line(RichTextUtility::Literal(host.Name)).Named("HostName");
+             (at.Highlighted ? name.Tint(kHighlightText) : name).AddTo(block.Get());
+             // The compact record's `Reserved` is the host's membership.
+             if (host.Reserved) {
+                 MiniProfile::AddMemberIcon(block.Get());
+             }
+             if (at.Data.GameOpt && ConfigurationVM::Settings().IsPlayerBlacklisted(*at.Data.GameOpt->StartedBy)) {
+                 MiniProfile::AddBlacklistIcon(block.Get());
+             }
+             block.AddTo(at.Row);
              return std::nullopt;
          }},
         {OverriddenBonuses,
@@ -557,8 +571,11 @@ CreateGameWithTemplateDialog::CreateGameWithTemplateDialog(StackRef stack, const
     if (templateOpt) {
         _fromServer = std::make_unique<GameTemplate>(*templateOpt);
         if (data.GameDetailsOpt) {
-            const GameTemplate ofGame = data.Settings.CreateTemplateFromGame(data.GameDetailsOpt, data.Map,
-                                                                             templateOpt->TemplateCategory, true);
+            GameTemplate ofGame = data.Settings.CreateTemplateFromGame(data.GameDetailsOpt, data.Map,
+                                                                       templateOpt->TemplateCategory, true);
+            // A game keeps its template's rules but not its description, which is no rule: a template that only
+            // says something new of itself has not changed.
+            ofGame.TemplateDescription = templateOpt->TemplateDescription;
             _changed = !TemplatesAreIdentical(
                 *templateOpt, ofGame, {.NameAndPersonalMessage = true, .BootTimeSettings = true, .CoinSettings = true});
         }
@@ -591,9 +608,12 @@ std::string CreateGameWithTemplateDialog::Text(const GameTemplate* templateOpt, 
 }
 
 void CreateGameWithTemplateDialog::Build() {
+    // A template that is as the game has it is what the one button offers, in the words of the text above it.
+    const bool asTheTemplateIs = _fromServer && !_deleted && !_changed;
     DialogWindow("Create a game like this", Paragraph({MainLabel, Text(_fromServer.get(), _deleted, _changed)}),
                  Actions(SecondaryButton(CreateGameFromTemplateBtn, "Use the template's settings"),
-                         PrimaryButton(CreateGameFromGameBtn, "Use this game's settings")));
+                         PrimaryButton(CreateGameFromGameBtn,
+                                       asTheTemplateIs ? "Use this template" : "Use this game's settings")));
     CreateGameFromTemplateBtn->Owner().SetActive(_changed && !_deleted);
     CreateGameFromGameBtn->Clicked.Add(*this, [this] { Create(*_fromGame); });
     CreateGameFromTemplateBtn->Clicked.Add(*this, [this] { Create(*_fromServer); });

@@ -25,6 +25,7 @@
 #include "shared/protocol/games/game_info.hpp"
 #include "shared/protocol/tournaments/tournament_coin_structure.hpp"
 #include "shared/protocol/tournaments/tournament_info.hpp"
+#include "shared/viewmodels/live/game_links.hpp"
 
 namespace quorvel::SettingsIcons {
 namespace {
@@ -230,6 +231,11 @@ std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer) {
     return IconsOfSummary(*game.SettingsOpt, game.FogLevel, TeamsText(game), isSinglePlayer, tournament);
 }
 
+std::vector<SettingIcon> IconsOf(const GameLinks& links) {
+    Assert::Fatal(links.IsDonePopulating(), "The game's links are not populated");
+    return IconsOf(links.CreateGameInfoWithoutChatInfo(), links.Settings->SinglePlayer);
+}
+
 std::vector<SettingIcon> IconsOf(const GameTemplateInfo& summary, bool isSinglePlayer) {
     if (!summary.SettingsOpt) {
         return {};
@@ -308,12 +314,11 @@ void SetIconTooltip(Object& icon, const std::string& text) {
 
 Node CreateIcon(StackRef stack, const SettingIcon& icon, bool isSinglePlayer) {
     const bool spe = isSinglePlayer && icon.ID == "CustomScenario";
-    Node glyph = Glyph(spe ? "person_pin_circle" : GlyphOf(icon.ID), kSettingIconSize)
-                     .Named("Icon_" + icon.ID)
-                     .Tint(Theme::kText);
+    Node glyph = Glyph(spe ? "person_pin_circle" : GlyphOf(icon.ID), kSettingIconSize).Tint(Theme::kText);
     if (icon.LinkToTournamentID) {
         glyph = Column(glyph).OnClick([stack, id = *icon.LinkToTournamentID] { Open::Tournament(stack, id); });
     }
+    glyph.Named("Icon_" + icon.ID);
     if (icon.TooltipOpt) {
         SetIconTooltip(glyph.Get(), *icon.TooltipOpt);
     }

@@ -10,6 +10,7 @@
 
 namespace quorvel {
 
+class GameLinks;
 class GameSettings;
 class GameSettingsBase;
 struct GameInfo;
@@ -39,6 +40,9 @@ std::vector<SettingIcon> IconsOf(const GameSettingsBase& settings, const MapDeta
 
 /// The same for a game as a list carries it; nothing when it carries no settings.
 std::vector<SettingIcon> IconsOf(const GameInfo& game, bool isSinglePlayer);
+/// The same for an open game, summed up as the lists sum it up: a tournament's game leads to its tournament, and a
+/// game that deals random teams says how large. The links must be populated.
+std::vector<SettingIcon> IconsOf(const GameLinks& links);
 /// The same for a template of a list: its teams icon has no hint.
 std::vector<SettingIcon> IconsOf(const GameTemplateInfo& summary, bool isSinglePlayer);
 /// The same for a tournament of a list, whose teams read "Teams of 2" and up.

@@ -278,7 +278,7 @@ Routine DebugMenu::TestUrlProgressCo(std::string url) {
     const std::shared_ptr<WebCall> call = SendWebRequest(request);
     while (!call->IsDone()) {
         co_yield NextFrame();
-        Append(fmt::format("\nProgress={}", call->Progress()));
+        Append(fmt::format("\nProgress={} bytes={}", call->Progress(), call->BytesReceived()));
     }
     const WebResponse& response = *call->Response();
     Append(response.Error ? "\nErr=" + *response.Error : fmt::format("\nDone len={}", response.Body.size()));

@@ -181,7 +181,7 @@ constexpr Test kEvery[] = {
     {"Framerate_", SetFramerate, true},
     {"dt_", [](const Call& call) { Input().Pointers().DragThreshold = static_cast<float>(ParseInt(call.Rest)); }, true},
     {"ReportSocketDisconnect", [](const Call&) { ReportSocketDisconnect(); }},
-    {"PushChat", [](const Call& call) { Open::ChatRoom(call.Stack); }},
+    {"PushChat", [](const Call& call) { Open::ChatRoomAsScene(call.Stack); }},
     {"pick", PickFile},
     {"TestImages_", TestImages, true},
 };

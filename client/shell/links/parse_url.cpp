@@ -58,7 +58,7 @@ std::optional<Action> ActionOf(StackRef stack, const Destination& to) {
         case Place::ClanWarFinalRanks: return To(stack, std::cref(Open::ClanWarFinalRanks), id);
         case Place::ClanWarTimeslot: return To(stack, std::cref(Open::ClanWarTimeslot), id);
         case Place::ClanWarSeason: return To(stack, std::cref(Open::ClanWarSeason), id);
-        case Place::ClanWar: return To(stack, std::cref(Open::ClanWar));
+        case Place::ClanWar: return To(stack, std::cref(Open::ClanWar), std::optional<int>());
         case Place::ClanWars: return To(stack, std::cref(Open::ClanWars));
         case Place::PlayerSearch: return To(stack, std::cref(Open::PlayerSearch));
         case Place::InAppNotifications: return To(stack, std::cref(Open::InAppNotifications));

@@ -87,10 +87,7 @@ void StartCreateGame(StackRef stack, bool singlePlayer, std::optional<MapIDType>
 }
 
 void ClanWarBtnClicked(StackRef stack) {
-    Open::ClanWar(stack);
-    if (const auto timeslot = MessageExtrasVM::Get().EligibleForClanWarTimeslot) {
-        Open::ClanWarTimeslot(stack, *timeslot);
-    }
+    Open::ClanWar(stack, MessageExtrasVM::Get().EligibleForClanWarTimeslot);
 }
 
 void StartTemplate(StackRef stack, std::optional<bool> singlePlayer, TemplateIDType templateID, bool editTemplate) {

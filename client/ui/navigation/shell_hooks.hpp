@@ -42,6 +42,8 @@ struct ShellHooks {
     engine::Event<const std::string& /*source*/> ButtonTick;
     /// A short message on the tab in front.
     engine::Event<const std::string& /*text*/, float /*seconds*/> BannerRequested;
+    /// A map view has drawn its map: the time to let go of the maps that no view shows.
+    engine::Event<MapIDType> MapShown;
     /// Whether maps are drawn flat, and the switch to 3D for the smaller ones, which the shell stores per player.
     std::function<bool()> MapsAreFlat = [] { return false; };
     std::function<void()> UseSmall3dMaps = [] {};

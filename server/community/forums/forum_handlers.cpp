@@ -23,6 +23,15 @@ void TellForumPosted(Caller& who, int forum) {
         });
 }
 
+/// Whoever has the thread open reads it again: a new post, an edit or a vote. The notice names the thread alone, on a
+/// channel that only those who may read it follow.
+void TellDiscussionUpdated(Caller& who, DiscussionIDType discussion) {
+    const nlohmann::ordered_json changed = {{"command", "DiscussionUpdated"}, {"DiscussionID", discussion.GetValue()}};
+    who.Request.AfterCommit.push_back(
+        [&core = who.Request.Server, channel = fmt::format("{}{}", Discussions::kChannel, discussion.GetValue()),
+         frame = Message::HandleGenericDown.Frame(changed.dump())] { core.Sockets.Push(channel, frame); });
+}
+
 }  // namespace
 
 void AddForumHandlers(ServerCore& core) {
@@ -58,18 +67,15 @@ void AddForumHandlers(ServerCore& core) {
         if (news.PublicForum) {
             TellForumPosted(who, *news.PublicForum);
         }
-        // Whoever has the thread open sees the reply come in.
-        const nlohmann::ordered_json changed = {{"command", "DiscussionUpdated"},
-                                                {"DiscussionID", discussion.GetValue()}};
-        who.Request.AfterCommit.push_back(
-            [&core = who.Request.Server, channel = fmt::format("{}{}", Discussions::kChannel, discussion.GetValue()),
-             frame = Message::HandleGenericDown.Frame(changed.dump())] { core.Sockets.Push(channel, frame); });
+        TellDiscussionUpdated(who, discussion);
     });
     table.On(Message::EditPostAsync, [](Caller& who, DiscussionIDType discussion, int post, const std::string& text) {
         Discussions(who.Db).EditPost(who.ID, discussion, post, text);
+        TellDiscussionUpdated(who, discussion);
     });
     table.On(Message::ForumVoteAsync, [](Caller& who, DiscussionIDType discussion, int post, DiscussionVote vote) {
         Discussions(who.Db).Vote(who.ID, discussion, post, vote);
+        TellDiscussionUpdated(who, discussion);
     });
     table.On(Message::WatchForumThreadAsync, [](Caller& who, DiscussionIDType discussion, bool watch) {
         Discussions(who.Db).Watch(who.ID, discussion, watch);

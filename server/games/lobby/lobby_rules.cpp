@@ -395,24 +395,27 @@ AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDTy
     return *reader == game.Creator ? AddressesShown::SeatsAndAddresses : AddressesShown::Seats;
 }
 
-void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk& details,
+void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk* details,
                           std::vector<GamePlayerPlayer>* references) {
     const AddressesShown shown = AddressesShownTo(game, reader);
-    if (shown == AddressesShown::None) {
+    if (shown == AddressesShown::None || (!details && !references)) {
         return;
     }
     for (const WaitingAddress& address : WaitingAddresses(db, game.Game.ID)) {
-        GamePlayer seat = GamePlayer::Create(0, address.Seat, details, address.Team, false, false, address.Slot);
-        seat.State = GamePlayerState::Invited;
-        seat.Player =
-            GamePlayerPlayer{.PlayerID = address.Seat,
-                             .LastNudge = DateTime::MinValue,
-                             .DisplayName = shown == AddressesShown::SeatsAndAddresses ? address.Email : std::string(),
-                             .OnVacationUntil = DateTime::MinValue};
+        const GamePlayerPlayer profile{
+            .PlayerID = address.Seat,
+            .LastNudge = DateTime::MinValue,
+            .DisplayName = shown == AddressesShown::SeatsAndAddresses ? address.Email : std::string(),
+            .OnVacationUntil = DateTime::MinValue};
         if (references) {
-            references->push_back(*seat.Player);
+            references->push_back(profile);
         }
-        details.AddPlayer(std::move(seat));
+        if (details) {
+            GamePlayer seat = GamePlayer::Create(0, address.Seat, *details, address.Team, false, false, address.Slot);
+            seat.State = GamePlayerState::Invited;
+            seat.Player = profile;
+            details->AddPlayer(std::move(seat));
+        }
     }
 }
 

@@ -78,8 +78,9 @@ enum class AddressesShown { None, Seats, SeatsAndAddresses };
 AddressesShown AddressesShownTo(const HostedGame& game, std::optional<PlayerIDType> reader);
 
 /// Adds the seats of the waiting invitations by address to a game's details as the reader is shown them, and their
-/// nameless profiles (named by the address for the host) to its references.
-void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk& details,
+/// nameless profiles (named by the address for the host) to its references; either may be left out, as a refresh
+/// asks for the profiles without the game.
+void ShowWaitingAddresses(Transaction& db, const HostedGame& game, std::optional<PlayerIDType> reader, GameZk* details,
                           std::vector<GamePlayerPlayer>* references);
 
 /// Seats the invitations by e-mail that wait for this account, in every game still in its lobby. Once the call

@@ -63,7 +63,7 @@ std::optional<GameZk> GetGameDetails(Visitor& who, GameIDType gameID) {
     const auto read = GameStore(who.Request.Server, who.Db).Read(gameID);
     const HostedGame& game = *read;
     GameZk details = game.GetGameDetailsForClient(ReaderOf(game, who.ID));
-    ShowWaitingAddresses(who.Db, game, who.ID, details, nullptr);
+    ShowWaitingAddresses(who.Db, game, who.ID, &details, nullptr);
     return std::optional(std::move(details));
 }
 
@@ -74,7 +74,7 @@ std::optional<GameLinksReturn> GetGameLinks(Visitor& who, GameIDType gameID) {
     GameLinksReturn links{.GameDetails = game.GetGameDetailsForClient(seated),
                           .PlayerReferences = References(game),
                           .Settings = game.Game.SharedSettings()};
-    ShowWaitingAddresses(who.Db, game, who.ID, links.GameDetails, &links.PlayerReferences);
+    ShowWaitingAddresses(who.Db, game, who.ID, &links.GameDetails, &links.PlayerReferences);
     // The device runs the game's mods too, from the files that the server holds for it.
     for (const std::shared_ptr<const Mod>& mod : game.Mods) {
         links.Mods.push_back(*mod);
@@ -112,10 +112,8 @@ std::optional<GameDetailsAndChat> GameRefresh(Caller& who, GameIDType gameID, bo
     if (getPlayerReferences) {
         reply.PlayerReferences = References(game);
     }
-    if (reply.GameDetails) {
-        ShowWaitingAddresses(who.Db, game, who.ID, *reply.GameDetails,
-                             getPlayerReferences ? &reply.PlayerReferences : nullptr);
-    }
+    ShowWaitingAddresses(who.Db, game, who.ID, reply.GameDetails ? &*reply.GameDetails : nullptr,
+                         getPlayerReferences ? &reply.PlayerReferences : nullptr);
     return reply;
 }
 

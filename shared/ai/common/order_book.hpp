@@ -41,6 +41,8 @@ public:
 
     /// By turn phase, and within a phase as they were added, without the moves that carry nothing.
     OrderList Orders() const;
+    /// Every order, in the order in which it was added.
+    const OrderList& AsAdded() const { return _orders; }
 
 private:
     const Seat& _seat;

@@ -1,5 +1,6 @@
 #include "shared/ai/production/orders_manager.hpp"
 
+#include "shared/foundation/numbers/rounding.hpp"
 #include "shared/model/orders/card_plays.hpp"
 #include "shared/model/settings/game_settings.hpp"
 
@@ -20,7 +21,18 @@ OrdersManager::OrdersManager(const BotState& bot)
 
 int OrdersManager::GetArmiesAvailable(TerritoryIDType id) const {
     Assert::Fatal(_bot.Owns(id), "Not owned by us");
-    return std::max(_book.ArmiesLeftOn(id), _bot.Guard()) - _bot.Guard();
+    std::int64_t armies = _book.ArmiesLeftOn(id);
+    for (const OrderPtr& order : _book.AsAdded()) {
+        // An abandoned territory keeps all of its armies, and those that an airlift takes cannot move as well.
+        if (const auto* abandon = order->TryAs<GameOrderPlayCardAbandon>();
+            abandon && abandon->TargetTerritoryID == id) {
+            return 0;
+        }
+        if (const auto* airlift = order->TryAs<GameOrderPlayCardAirlift>(); airlift && airlift->FromTerritoryID == id) {
+            armies -= airlift->Armies().NumArmies();
+        }
+    }
+    return SaturateToInt(std::max<std::int64_t>(armies - _bot.Guard(), 0));
 }
 
 std::optional<std::string> OrdersManager::TryDeployWithReason(TerritoryIDType id, int armies, bool force) {

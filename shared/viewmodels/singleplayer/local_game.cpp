@@ -1,5 +1,7 @@
 #include "shared/viewmodels/singleplayer/local_game.hpp"
 
+#include <mutex>
+
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
@@ -21,6 +23,9 @@ bool HumanHasWon(const ServerGameSP& game) {
 
 GameIDType SPEIdentity::NextGameID() {
     constexpr const char* kKey = "GameIdentity";
+    // Two games made at once must not share an id: the counter is read and moved on in one step.
+    static std::mutex counterLock;
+    const std::scoped_lock lock(counterLock);
     const LocalStorageVM::Bucket bucket = LocalStorageVM::SharedBucket();
     const GameIDType stored(bucket->Get<int>(kKey).value_or(MinIdentity));
     const GameIDType next = IsSinglePlayer(stored) ? stored : GameIDType(MinIdentity);

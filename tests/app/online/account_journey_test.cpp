@@ -216,7 +216,12 @@ TEST_F(AnAccount, IsMadeUsedChangedAndDeletedAgainstTheRealServer) {
     EXPECT_EQ(Game().SceneName(), "Sign In");
 }
 
-TEST_F(AnAccount, MenuShowsTheCoinsAndLevelThatTheServerCountsNow) {
+/// The account's screens clicked on a desktop or on a phone.
+struct AnAccountAtEachSize : AnAccount, testing::WithParamInterface<engine::ScreenInfo> {
+    AnAccountAtEachSize() { Screen = GetParam(); }
+};
+
+TEST_P(AnAccountAtEachSize, MenuShowsTheCoinsAndLevelThatTheServerCountsNow) {
     Start();
     SignUp("Ada Counts", "ada@counts.example", "Counted-Coins-4410");
     const PlayerIDType ada = SignIn::CurrentPlayer().ID;
@@ -244,6 +249,11 @@ TEST_F(AnAccount, MenuShowsTheCoinsAndLevelThatTheServerCountsNow) {
     EXPECT_EQ(SignIn::CurrentPlayer().CachedAvailableCoins, 1000);
     Look("account-menu-refreshed", [&] { Click("AccountBtn"); });
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AnAccountAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

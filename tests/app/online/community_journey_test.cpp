@@ -433,12 +433,27 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Look("mail-deleted");
     // Ada keeps her copy.
     EXPECT_EQ(adaWire.Posts->Ask(Message::GetPrivateMessagesAsync, adaWire.Login, 0, 30).Value->TotalDiscussions, 1);
+}
 
-    // New mail from Ada reaches Bob's open screen at once: a banner says who wrote what, and the menu says unread.
-    BackToMenu();
-    ASSERT_FALSE(adaWire.Posts
-                     ->Ask(Message::CreatePrivateDiscussionAsync, adaWire.Login, std::string("Tonight?"),
-                           std::vector<PlayerIDType>{bob.ID}, std::string("A game at eight?"))
+/// The community's screens clicked on a desktop or on a phone.
+struct CommunityAtEachSize : Community, testing::WithParamInterface<engine::ScreenInfo> {
+    CommunityAtEachSize() { Screen = GetParam(); }
+};
+
+// New mail reaches the open screen at once: a banner says who wrote what, the account menu says unread, and the
+// letter is there to read.
+TEST_P(CommunityAtEachSize, MailArrivingShowsABannerAndTheMenuSaysUnreadWithoutARefresh) {
+    Wire ada = Join("Ada", "ada@community.example");
+    Start();
+    SignUp("Bob", "bob@community.example", kCommunityPassword);
+    const PlayerIDType bob = SignIn::CurrentPlayer().ID;
+    Click("AccountBtn");
+    EXPECT_FALSE(Game().Ui.HasTextContaining("Mail (unread)"));
+    Back();
+
+    ASSERT_FALSE(ada.Posts
+                     ->Ask(Message::CreatePrivateDiscussionAsync, ada.Login, std::string("Tonight?"),
+                           std::vector<PlayerIDType>{bob}, std::string("A game at eight?"))
                      .Error);
     Game().Ui.WaitUntil([] { return MessageExtrasVM::Get().UnreadMailFlag; }, TimeSpan::FromSeconds(20));
     Game().Settle();
@@ -446,7 +461,20 @@ TEST_F(Community, TwoPlayersChatInTwoRoomsWriteInAForumAndMailEachOtherByClicks)
     Look("mail-arrived");
     Click("AccountBtn");
     EXPECT_TRUE(Game().Ui.HasTextContaining("Mail (unread)"));
+    Look("mail-arrived-menu", [&] { Click("AccountBtn"); });
+    Click("Mail (unread)");
+    ASSERT_NE(Game().Showing<PrivateMailScene>(), nullptr);
+    ViewRowOf("Tonight?");
+    EXPECT_TRUE(Game().Ui.HasTextContaining("A game at eight?"));
+    Back();
+    Await();
+    EXPECT_FALSE(MessageExtrasVM::Get().UnreadMailFlag) << "read once opened";
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, CommunityAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 }  // namespace
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
@@ -321,17 +322,7 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     EXPECT_FALSE(Game().Shown<MapFamilyScene>().DeleteBtn->Owner().IsActiveInHierarchy()) << "the designer's alone";
     Look("map-review-versions");
     // She looks at the version in the designer before she judges it, as its designer drew it.
-    MapFamilyRow& version = *Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0);
-    EXPECT_EQ(version.EditBtn->Text(), "Look");
-    Click(version.EditBtn);
-    Click("Yes - I'm just looking");
-    Click("2d");
-    Await();
-    EXPECT_EQ(Game().AlertText(), std::nullopt) << "the designer reads what it needs of a map that waits";
-    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Map Designer"; }, TimeSpan::FromSeconds(20));
-    Look("map-review-look");
-    Click(Game().Shown<DesignerScene>().CloseBtn);
-    ASSERT_EQ(Game().SceneName(), "Map versions");
+    LookAtTheVersionInReview([this] { Look("map-review-look"); });
     Click(Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0)->ChangeModeBtn);
     Await();
     ChangeStateScene& review = Game().Shown<ChangeStateScene>();
@@ -416,6 +407,11 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     ASSERT_TRUE(ended.RateThisMapBtn->Owner().IsActiveInHierarchy());
     Click(ended.RateThisMapBtn);
     Await();
+    // The window's own word for the wait, not the map page's.
+    const std::string_view waited = R"(Starting with message "Loading..." ForLog=GetMapFamilyExtended)";
+    EXPECT_EQ(std::ranges::count_if(Logging::GetBufferLines(),
+                                    [&](const std::string& line) { return line.find(waited) != std::string::npos; }),
+              1);
     auto& rating = Game().Shown<RateAndReviewMapDialog>();
     Click(rating.StarBtns[3]);
     Await();

@@ -6,10 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/screens/community/forums/discussion_post_view.hpp"
+#include "client/screens/community/forums/discussion_scene.hpp"
 #include "client/screens/main_menu/community_tab.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/scene/object.hpp"
 #include "server/game_server.hpp"
+#include "shared/protocol/community/discussion_info.hpp"
 #include "shared/protocol/messaging/auth.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
@@ -80,6 +83,50 @@ TEST_P(ForumRowJourney, AnOpenCommunityTabShowsAnotherPlayersNewThreadsAndReplie
     ASSERT_FALSE(ada.Posts->Ask(Message::CreatePostAsync, ada.Login, first, std::string("Found it")).Error);
     AwaitThreads(tab, {"How do cards work?", "Best opening on Isles?"}, "a reply lifts its thread");
     Look("community-forum-row-live");
+}
+
+// A thread opened from the row follows what others do to it: its author's edit and another player's vote show on the
+// open page without a click.
+TEST_P(ForumRowJourney, AThreadOpenedFromTheRowShowsAnEditAndAVoteWithoutAClick) {
+    test::WirePlayer ada = SignUpOnTheWire("Ada Asks", "ada@forum-row.example");
+    test::WirePlayer cat = SignUpOnTheWire("Cat Votes", "cat@forum-row.example");
+    SignUpOnTheWire("Bob Browses", "bob@forum-row.example");
+    Start();
+    SignInWithEmail("bob@forum-row.example", kForumRowPassword);
+    // Posted once the device's clock runs, which the server in this process shares.
+    const DiscussionIDType thread = ada.Posts
+                                        ->Ask(Message::CreateForumThreadAsync, ada.Login, kForumRowHelpForum,
+                                              std::string("How do cards work?"), std::string("Asking for a friend"))
+                                        .Require();
+    Click("Community");
+    Await();
+    AwaitThreads(Game().Shown<CommunityTab>(), {"How do cards work?"}, "the thread");
+    Click("How do cards work?");
+    Await();
+    ASSERT_EQ(Game().SceneName(), "Discussion");
+    DiscussionScene& page = Game().Shown<DiscussionScene>();
+    const auto firstPost = [&]() -> DiscussionPostView& {
+        return *page.PostsContainer->GetAllInChildren<DiscussionPostView>().at(0);
+    };
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Asking for a friend"));
+
+    ASSERT_FALSE(ada.Posts->Ask(Message::EditPostAsync, ada.Login, thread, 1, std::string("Asking for my clan")).Error);
+    Game().Ui.WaitUntil(
+        [&] {
+            Game().Settle();
+            return Game().Ui.HasTextContaining("Asking for my clan");
+        },
+        TimeSpan::FromSeconds(20));
+    EXPECT_TRUE(Game().Ui.HasTextContaining("Asking for my clan")) << "the author's edit";
+    ASSERT_FALSE(cat.Posts->Ask(Message::ForumVoteAsync, cat.Login, thread, 1, DiscussionVote::Up).Error);
+    Game().Ui.WaitUntil(
+        [&] {
+            Game().Settle();
+            return firstPost().VotesLabel->PlainText() == "1 up, 0 down";
+        },
+        TimeSpan::FromSeconds(20));
+    EXPECT_EQ(firstPost().VotesLabel->PlainText(), "1 up, 0 down") << "another player's vote";
+    Look("discussion-edited-and-voted-live");
 }
 
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ForumRowJourney, testing::Values(test::kDesktopScreen, test::kPhoneScreen),

@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "client/screens/maps/designer/designer_scene.hpp"
 #include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/maps/map_family_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -114,17 +113,7 @@ TEST_P(MapReviewJourney, TheReviewersListAndTheDesignersPageFollowTheMapWithoutA
     Await();
     ASSERT_EQ(Game().SceneName(), "Map versions");
     LookHere("map-review-versions-live");
-    MapFamilyRow& version = *Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0);
-    EXPECT_EQ(version.EditBtn->Text(), "Look");
-    Click(version.EditBtn);
-    Click("Yes - I'm just looking");
-    Click("2d");
-    Await();
-    EXPECT_EQ(Game().AlertText(), std::nullopt) << "the designer reads what it needs of a map that waits";
-    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Map Designer"; }, TimeSpan::FromSeconds(20));
-    LookHere("map-review-look-live");
-    Click(Game().Shown<DesignerScene>().CloseBtn);
-    ASSERT_EQ(Game().SceneName(), "Map versions");
+    LookAtTheVersionInReview([this] { LookHere("map-review-look-live"); });
     BackToMenu();
 
     // Ada has her map's page open as Cat, elsewhere, sends it back and later publishes it.

@@ -25,5 +25,13 @@ TEST_F(OnlineMonkey, WorksTheWholeGameSignedInWithoutBreakingIt) {
             test::FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
 }
 
+// The same begun on a phone's screen: the sign-up and the walk up to its first change of size are clicked there, where
+// panels fold behind buttons of their own and dialogs fill the width.
+TEST_F(OnlineMonkey, WorksTheWholeGameSignedInOnAPhoneWithoutBreakingIt) {
+    Screen = test::kPhoneScreen;
+    Unleash(test::FromEnvironment("QUORVEL_MONKEY_SEED", kSeedInCi),
+            test::FromEnvironment("QUORVEL_MONKEY_ACTIONS", kActionsInCi));
+}
+
 }  // namespace
 }  // namespace quorvel

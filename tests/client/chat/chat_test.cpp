@@ -8,6 +8,7 @@
 #include "client/chat/panel/chat_panel.hpp"
 #include "client/chat/panel/chat_tab.hpp"
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/ui/notifications/tooltip.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "client/ui/utility/colors.hpp"
 #include "client/ui/widgets/tabs.hpp"
@@ -597,6 +598,32 @@ TEST_F(MiniProfileTest, APlayersLineNamesThemLiterallyWithTheirTagAndOnlyWhatThe
     EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, false), nullptr);
     EXPECT_EQ(MiniProfile::AddClanIcon(Stack(), ClanIDType(3), "C", 0, row, true)->Name(), "empty");
     EXPECT_EQ(MiniProfile::TryCreateFlagImage(std::nullopt, std::nullopt, row), nullptr);
+}
+
+// A flag is 20 high and as wide as its picture's shape makes it, with the country named beside it.
+TEST_F(MiniProfileTest, AFlagTakesItsShapeFromTheTableAndSaysWhereThePlayerIsFrom) {
+    const struct {
+        const char* Code;
+        std::optional<std::string> Display;
+        float Width;
+        const char* Tooltip;
+    } cases[] = {
+        {"CH", "Switzerland", 20, "Plays from Switzerland"},
+        {"GB", std::nullopt, 40, "Plays from GB"},
+        {"NP", "Nepal", 20.f / 302 * 231, "Plays from Nepal"},
+    };
+    for (const auto& [code, display, width, tooltip] : cases) {
+        Object& row = Ui.Show(Row(Spacer()));
+        Object* flag = MiniProfile::TryCreateFlagImage(std::string(code), display, row);
+        ASSERT_NE(flag, nullptr) << code;
+        Settle();
+        const Rect box = flag->RectTransform().ScreenRect();
+        EXPECT_NEAR(box.Width, width, 0.01f) << code;
+        EXPECT_NEAR(box.Height, 20, 0.01f) << code;
+        EXPECT_EQ(flag->Require<TooltipTrigger>().Text, tooltip);
+    }
+    Object& row = Ui.Show(Row());
+    EXPECT_EQ(MiniProfile::TryCreateFlagImage(std::string("ch"), std::nullopt, row), nullptr);
 }
 
 TEST_F(MiniProfileTest, ALineThatMayWrapShowsTheWholeNameOnMoreLinesAndOneThatMayNotCutsItOnOne) {

@@ -886,5 +886,35 @@ TEST_F(TurnBuilding, TheStatisticsFollowTheDeploymentsAndPointTheMapAtAPlayer) {
     EXPECT_EQ(armiesShown(), std::to_string(ours + 2));
 }
 
+TEST_F(TurnBuilding, TheStatisticsSearchFollowsATypedNameOnceTypingPausesAndPointsTheMapAtIt) {
+    Open(BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::First).Template());
+    Open::GameStatistics(Stack(), VM(), false);
+    Settle();
+    StatisticsDialog& statistics = Shown<StatisticsDialog>();
+    statistics.Tabs->SetValue(statistics.Tabs->Count() - 1);
+    Settle();
+    const auto& [wanted, territory] = *Map().Territories.begin();
+    const auto rows = [&] { return statistics.SearchResults->Children().size(); };
+    const std::size_t everything = rows();
+    ASSERT_GT(everything, 1u);
+    statistics.SearchBox->SetText(territory.Name);
+    Advance(100);
+    EXPECT_EQ(rows(), everything) << "not at every key";
+    Advance(700);
+    ASSERT_LT(rows(), everything);
+    engine::Object* row = nullptr;
+    for (engine::Object* shown : statistics.SearchResults->Children()) {
+        if (shown->RequireInChildren<engine::Label>().PlainText() == "Territory: " + territory.Name) {
+            row = shown;
+        }
+    }
+    ASSERT_NE(row, nullptr);
+    Click(row->RequireInChildren<engine::Button>());
+    Settle();
+    ASSERT_NE(VM().SelectedInfo.Terr(), nullptr);
+    EXPECT_EQ(VM().SelectedInfo.Terr()->TerritoryID, wanted);
+    EXPECT_NE(Screen()->Map().RenderRootOpt()->Owner().Find("LocatorIndicator"), nullptr) << "a ring marks it";
+}
+
 }  // namespace
 }  // namespace quorvel

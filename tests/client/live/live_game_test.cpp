@@ -496,7 +496,8 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
 }
 
 TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
-    // Closing it offers the coin wheel unasked, by the wheel's own rules, never as though the player had asked.
+    // Closing it offers the coin wheel unasked, by the wheel's own rules, never as though the player had asked; so
+    // does leaving it for the graphs (or the history, the same way out).
     std::vector<std::string> wheel;
     Open::OfferCoinWheel.Fill([&wheel](StackRef) { wheel.emplace_back("offered"); });
     Open::CoinWheel.Fill([&wheel](StackRef) { wheel.emplace_back("asked"); });
@@ -508,6 +509,12 @@ TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
     Settle();
     EXPECT_FALSE(Ui.Has("EndGameDialog"));
     EXPECT_THAT(wheel, testing::ElementsAre("offered"));
+
+    Click(Screen()->StaticCurrentStatus->GameSummaryBtn);
+    Click(EndOfGame().AllGraphsBtn);
+    Ui.WaitUntil([this] { return Showing<StatisticsDialog>() != nullptr; });
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+    EXPECT_THAT(wheel, testing::ElementsAre("offered", "offered"));
 }
 
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {
@@ -2181,6 +2188,36 @@ TEST_F(LiveGame, ALevelThePlayerIsStuckOnMayBeSkippedBeforeItsLossIsSummedUp) {
     Ui.WaitUntil([this] { return Ui.Has("EndGameDialog"); }, TimeSpan::FromSeconds(20));
     EXPECT_TRUE(Ui.HasTextContaining("You'll get them next time."));
 }
+
+struct TheSurrenderPracticeAtEachSize : LiveGame, testing::WithParamInterface<ScreenInfo> {
+    TheSurrenderPracticeAtEachSize() : LiveGame(GetParam()) {}
+};
+
+TEST_P(TheSurrenderPracticeAtEachSize, ItsBalloonStandsOverTheQuestionThatItPointsAt) {
+    SPEManager::StartLevelWithoutSaveCheck(
+        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    Click("Next");
+    Click("Next");
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Confirm the surrender"));
+    // Clicking its text fails when the question's backdrop covers the balloon.
+    Click("Confirm the surrender");
+    EXPECT_TRUE(Ui.Has("Yes, I surrender")) << "the question stays";
+    if (const char* shots = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(shots) / fmt::format("surrender-balloon-{}.png", GetParam().Size.x));
+    }
+    Click("Yes, I surrender");
+    Ui.WaitUntil([this] { return Ui.Has("Finish"); }, TimeSpan::FromSeconds(20));
+    EXPECT_FALSE(Ui.HasTextContaining("Confirm the surrender")) << "the balloon went with the question";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, TheSurrenderPracticeAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     SPEManager::StartLevelWithoutSaveCheck(

@@ -2,6 +2,8 @@
 
 #include "client/live_dialogs/balloons/sp_balloon.hpp"
 #include "engine/ui/ui.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/tutorial/balloon_manager.hpp"
 #include "tests/support/client/test_client.hpp"
 
@@ -80,6 +82,24 @@ TEST_F(BalloonView, ASleepingBalloonCountsDown) {
     Client.Advance(300);
     EXPECT_TRUE(Shows(balloon.ProceedBtn));
     EXPECT_FALSE(Shows(balloon.ProceedLabel));
+}
+
+TEST_F(BalloonView, FinishingTheSurrenderPracticeTellsTheServerBeforeTheGameCloses) {
+    Client.SignInAs(7).PendingSurrenderTutorial = R"({"logturns":0,"rt":false})";
+    auto manager = Make({{BalloonStepEnum::STConclusion, BalloonType::FinishSurrenderTutorial,
+                          BalloonPointAt::InformationOnly, "Thanks", std::vector<BalloonPermission>{}}});
+    auto host = std::make_shared<BalloonHost>();
+    int closed = 0;
+    host->CloseGame = [&closed] { ++closed; };
+    Client.Show<SPBalloon>(*manager, manager->Steps.at(0), host);
+    Client.Click("Finish");
+    EXPECT_FALSE(manager->IsActive());
+    const auto call = Client.Server.Take(Message::CompletedSurrenderTutorialAsync);
+    EXPECT_EQ(closed, 0) << "the game stays until the server has heard";
+    call.Answer();
+    Client.Settle();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(SignIn::CurrentPlayer().PendingSurrenderTutorial, std::nullopt) << "so it is not offered again";
 }
 
 }  // namespace

@@ -232,6 +232,7 @@ TEST(StatisticsDialogs, StandStillAsTheTabOrTheSearchChanges) {
         }
         for (const std::string_view typed : {"a", "abcdefghijklmnopqrstuvwxyzabcdefghijklmn", ""}) {
             dialog.SearchBox->SetText(std::string(typed));
+            client.Advance(700);
             EXPECT_EQ(where(), opened) << "searching for " << typed;
         }
     }
@@ -283,8 +284,11 @@ TEST(StatisticsSearch, ListsItsMatchesFiftyToAPage) {
     EXPECT_TRUE(client.Ui.Has("Territory: Place 120"));
     EXPECT_FALSE(client.Ui.Has("Territory: Place 100"));
 
+    // The list follows the text once typing has paused for a moment, not at every key.
     dialog.SearchBox->SetText("nowhere");
-    client.Settle();
+    client.Advance(100);
+    EXPECT_EQ(rows(), 20u);
+    client.Advance(700);
     EXPECT_EQ(rows(), 0u);
     EXPECT_TRUE(client.Ui.HasTextContaining("Nothing on this map has that name."));
 }

@@ -1,5 +1,6 @@
 #include <set>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/account.hpp"
+#include "client/platform/openers/community.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/platform/services/audio.hpp"
@@ -368,6 +370,28 @@ TEST_P(TheMainMenuAtEachSize, BlinksTheAccountMenusMailEntryWhileMailIsUnread) {
     Ui.Hover("MailBtn");  // uncovered, within the pointer's reach
 }
 
+// The account menu's clan wars entry leads to the season in progress, and, while the server offers the player a
+// timeslot, to that timeslot over it, so that the entry that says a slot is open opens it.
+TEST_P(TheMainMenuAtEachSize, TakesTheClanWarsEntryToTheSeasonAndToTheOpenTimeslotOverIt) {
+    Ui.Resize(GetParam());
+    Settle();
+    SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "token-1"));
+    std::vector<std::string> opened;
+    Open::ClanWar.Fill([&](StackRef, std::optional<int> slot) {
+        opened.push_back(slot ? fmt::format("season, timeslot {}", *slot) : "season");
+    });
+    Open::ClanWars.Fill([&](StackRef) { opened.emplace_back("seasons"); });
+
+    MessageExtrasVM::Get().EligibleForClanWarTimeslot = 42;
+    Click("AccountBtn");
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click("Clan wars (slot open)");
+    MessageExtrasVM::Get().EligibleForClanWarTimeslot.reset();
+    Click("AccountBtn");
+    Click("Clan wars");
+    EXPECT_EQ(opened, (std::vector<std::string>{"season, timeslot 42", "season"}));
+}
+
 // A notice left unread blinks the account's corner yellow; signing out takes it away with the account, at either
 // size, and the next account starts with nothing new.
 TEST_P(TheMainMenuAtEachSize, SigningOutTakesTheUnreadNoticesYellowAway) {
@@ -688,6 +712,48 @@ TEST_F(TheMultiPlayerTab, ShowsTheFilterOnceThereAreMoreThanFourGamesAndKeepsItF
     EXPECT_TRUE(tab.FilterBtn->Owner().IsActiveSelf());
     EXPECT_TRUE(Ui.Has("You are not in any games."));
     EXPECT_FALSE(tab.InAnyGames);
+}
+
+/// The tab on a screen of the stack, beneath the prompts that it opens, as the main menu holds it.
+class MultiPlayerTabScene final : public Screen {
+public:
+    explicit MultiPlayerTabScene(StackRef stack) : Screen(stack, "Multi-player") {}
+
+    MultiPlayerTab* Tab = nullptr;
+
+private:
+    void Build() override {
+        Tab = &engine::CreateView<MultiPlayerTab>(&Owner(), Stack());
+        Tab->Init({});
+    }
+};
+
+TEST_F(TheMultiPlayerTab, AFilterChosenIsSentForTheServerToKeepAndIsThePlayersOnceItHasIt) {
+    MultiPlayerTab& tab = *Push<MultiPlayerTabScene>().Tab;
+    Answer(5);
+    const auto choose = [&](const std::string& filter) {
+        Click(tab.FilterBtn);
+        EXPECT_TRUE(Ui.Has("Choose Filter"));
+        Click(filter);
+    };
+
+    choose("Cancel");
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "nothing is asked for";
+
+    choose("Games where it is my turn + real time");
+    auto call = Server.Take(Message::GetMyGamesAsync);
+    EXPECT_EQ(std::get<1>(call.Arguments).Filter, MyGamesFilterType::YourTurn);
+    EXPECT_EQ(std::get<1>(call.Arguments).Sort, MyGamesSort::Actionable);
+    EXPECT_TRUE(std::get<2>(call.Arguments)) << "the server keeps it";
+    call.Answer(MyGamesReturn());
+    Ui.Step();
+    EXPECT_EQ(SignIn::CurrentPlayer().DefaultFilters.Filter, MyGamesFilterType::YourTurn);
+    EXPECT_EQ(tab.FilterBtn->Text(), "Filter: Games where it is my turn +...");
+    EXPECT_TRUE(tab.FilterBtn->Owner().IsActiveSelf()) << "a filter of the player's own shows with no games";
+
+    // The same filter again still asks and is kept again.
+    choose("Games where it is my turn + real time");
+    EXPECT_TRUE(std::get<2>(Server.Take(Message::GetMyGamesAsync).Arguments));
 }
 
 TEST_F(TheMultiPlayerTab, WritesARowFromItsModelWithTheTurnFirstAndEachTeamsBoxesApart) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "client/platform/application/debug_switches.hpp"
+#include "client/platform/openers/community.hpp"
 #include "client/shell/debug/debug_menu.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/utility/image_utility.hpp"
@@ -93,6 +94,17 @@ TEST_F(DebugTestsTest, TheFirstOfTheOneOffWordsActsAlone) {
         EXPECT_ANY_THROW(DebugTests::RunTyped(Stack())) << unreadable;
     }
     EXPECT_EQ(Ui.Offscreen().Screen().Size, engine::Vector2Int(1024, 700));
+}
+
+TEST_F(DebugTestsTest, PushChatOpensTheChatAsAScreenOfItsOwnRatherThanTheWindow) {
+    int screens = 0;
+    int windows = 0;
+    Open::ChatRoomAsScene.Fill([&screens](StackRef) { ++screens; });
+    Open::ChatRoom.Fill([&windows](StackRef) { ++windows; });
+    DebugWords::Set("PushChat");
+    DebugTests::RunTyped(Stack());
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(windows, 0);
 }
 
 TEST_F(DebugTestsTest, TheWordTzReadsTheDevicesZoneAgain) {

@@ -248,6 +248,39 @@ TEST_F(Forums, ThePublicForumsTellTheirFollowersOfNewThreadsAndPostsButNotOfMail
     EXPECT_FALSE(NextGenericDown(stranger, std::chrono::milliseconds(100)));
 }
 
+// Whoever has a thread open hears of each reply, edit and vote there by the thread's number alone, so that the page
+// is read again; the forums' channel, whose row shows no text or vote, hears only of new posts.
+TEST_F(Forums, AnOpenThreadHearsOfItsEditsAndVotesAndTheForumsChannelOnlyOfNewPosts) {
+    const Account ann = MakeAccount("ann@example.org", "Ann");
+    const Account bob = MakeAccount("bob@example.org", "Bob");
+    const DiscussionIDType thread = NewThread(ann, "Openings", "First");
+    SocketClient reader(Port());
+    SocketClient forums(Port());
+    const std::string channel = fmt::format("Discussion_{}", thread.GetValue());
+    ASSERT_TRUE(reader.Ask(Message::SubscribeAsync, std::vector<std::string>{channel}).Value->empty());
+    ASSERT_TRUE(forums.Ask(Message::SubscribeAsync, std::vector<std::string>{"Forums"}).Value->empty());
+    const auto updated = [&] {
+        const std::optional<nlohmann::json> pushed = NextGenericDown(reader);
+        return pushed && pushed->at("command") == "DiscussionUpdated" &&
+               pushed->at("DiscussionID") == thread.GetValue() && pushed->size() == 2;
+    };
+
+    ASSERT_FALSE(Client->Ask(Message::EditPostAsync, ann.Login(), thread, 1, std::string("First, edited")).Error);
+    EXPECT_TRUE(updated()) << "an edit";
+    ASSERT_FALSE(Client->Ask(Message::ForumVoteAsync, bob.Login(), thread, 1, DiscussionVote::Up).Error);
+    EXPECT_TRUE(updated()) << "a vote";
+    EXPECT_TRUE(Client->Ask(Message::ForumVoteAsync, ann.Login(), thread, 1, DiscussionVote::Up).Error.has_value());
+    EXPECT_TRUE(Client->Ask(Message::EditPostAsync, bob.Login(), thread, 1, std::string("mine")).Error.has_value());
+    EXPECT_FALSE(NextGenericDown(reader, std::chrono::milliseconds(300))) << "a refused vote or edit is not told";
+    EXPECT_FALSE(NextGenericDown(forums, std::chrono::milliseconds(100))) << "edits and votes change no row";
+
+    ASSERT_FALSE(Client->Ask(Message::CreatePostAsync, bob.Login(), thread, std::string("Second")).Error);
+    EXPECT_TRUE(updated()) << "a reply";
+    const std::optional<nlohmann::json> posted = NextGenericDown(forums);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->at("command"), "ForumPosted");
+}
+
 TEST_F(Forums, DeletedMailLeavesOnlyTheDeletersListAndIsForgottenOnceNobodyHasIt) {
     const Account ann = MakeAccount("ann@example.org", "Ann");
     const Account bob = MakeAccount("bob@example.org", "Bob");

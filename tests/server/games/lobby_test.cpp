@@ -318,11 +318,17 @@ TEST_F(Lobby, APrerequisiteIsMetWithinItsBoundsAndAWinRateThatIsNotKnownMeetsNoM
         {OpenSeatPrerequisite::Min(ID::Ranked2v2WinPercent, 0), false},
         {{.PrerequisiteID = ID::VantorOnly}, true},
         {{.PrerequisiteID = static_cast<ID>(999)}, false},
+        // Nobody deposits coins on this server: only a demand of no coin games is met.
+        {OpenSeatPrerequisite::Min(ID::CoinsDepositedOrPlayed, 0), true},
+        {OpenSeatPrerequisite::Min(ID::CoinsDepositedOrPlayed, 1), false},
     };
     for (const auto& [demand, met] : cases) {
         SCOPED_TRACE(static_cast<int>(demand.PrerequisiteID));
         EXPECT_EQ(server::Meets(candidate, demand), met);
     }
+    // A player who had deposited any coins would meet every such demand.
+    candidate.Data.CoinsDeposited = 1;
+    EXPECT_TRUE(server::Meets(candidate, OpenSeatPrerequisite::Min(ID::CoinsDepositedOrPlayed, 1'000'000)));
 }
 
 TEST_F(Lobby, StartingEarlyLeavesOutThoseWhoHaveNotAcceptedAndEvensOutTheTeamsWithOpenSeats) {
@@ -463,6 +469,8 @@ TEST_F(Lobby, AnInvitationByAddressShowsAsASeatToThePlayersAndItsAddressToTheHos
         std::vector<std::string> Names;
         std::vector<TeamIDType> Teams;
         std::vector<std::string> Listed;
+        /// The profiles of a refresh that asks for them without the game.
+        std::vector<std::string> Profiled;
     };
     const auto shown = [&](const Account& who) {
         Shown seen;
@@ -476,6 +484,17 @@ TEST_F(Lobby, AnInvitationByAddressShowsAsASeatToThePlayersAndItsAddressToTheHos
             }
         }
         EXPECT_EQ(Details(who, game).Players.size(), links.GameDetails.Players.size());
+        const GameDetailsAndChat profiles =
+            Client
+                ->Ask(Message::GameRefreshAsync, who.Login(), game, false, false, std::int64_t{0}, std::int64_t{0},
+                      true, std::optional<Message::PrivateChatViews>())
+                .Require();
+        EXPECT_FALSE(profiles.GameDetails);
+        for (const GamePlayerPlayer& profile : profiles.PlayerReferences) {
+            if (InvitedAddress::IsSeat(profile.PlayerID)) {
+                seen.Profiled.push_back(profile.DisplayName);
+            }
+        }
         auto lists =
             Client->Ask(Message::GetMyGamesAsync, who.Login(),
                         MyGamesFilters{MyGamesFilterType::All, 100, MyGamesSort::Actionable}, false, 0, false, false);
@@ -492,11 +511,14 @@ TEST_F(Lobby, AnInvitationByAddressShowsAsASeatToThePlayersAndItsAddressToTheHos
     EXPECT_THAT(host.Names, ElementsAre("dan@example.org", "eve@example.org"));
     EXPECT_THAT(host.Teams, ElementsAre(TeamIDType(1), TeamIDType(0)));
     EXPECT_THAT(host.Listed, ElementsAre("dan@example.org", "eve@example.org"));
+    EXPECT_THAT(host.Profiled, ElementsAre("dan@example.org", "eve@example.org"));
     const Shown invitee = shown(Bob);
     EXPECT_THAT(invitee.Names, ElementsAre("", ""));
     EXPECT_THAT(invitee.Listed, ElementsAre("", ""));
+    EXPECT_THAT(invitee.Profiled, ElementsAre("", ""));
     const GameZk onlooker = Client->Ask(Message::GetGameDetailsAsync, Cat.Login(), game).Require();
     EXPECT_EQ(onlooker.Players.size(), 2U);
+    EXPECT_TRUE(shown(Cat).Profiled.empty()) << "an onlooker is told of no such seat";
 
     // Bob's answer does not start the game while the addresses are still waited for.
     Accept(Bob, game);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "shared/ai/production/bot_main.hpp"
 #include "shared/ai/production/bot_state.hpp"
 #include "shared/ai/production/expand.hpp"
 #include "shared/ai/production/map_analysis.hpp"
+#include "shared/ai/production/multi_attack_expand.hpp"
+#include "shared/foundation/collections/dictionaries.hpp"
+#include "shared/foundation/core/random.hpp"
+#include "shared/model/orders/card_plays.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -49,6 +54,50 @@ TEST(ProductionBot, GuessesFoggedArmiesFromWhatItKnows) {
                        .Standing = opponentHidden,
                        .DistributionStanding = &atStart};
     EXPECT_EQ(Prod::ExpansionHelper::GuessNumberOfArmies(Prod::BotState(view, false), Tid(6)).NumArmies(), 1);
+}
+
+/// Player 1's picks on a line of territories, of which those that `taken` names already belong to player 2.
+std::vector<TerritoryIDType> PicksOnALine(int length, std::initializer_list<int> bonus,
+                                          std::initializer_list<int> taken) {
+    const GameZk game =
+        GameBuilder(MapBuilder::Line(length).Bonus(1, 3, bonus)).Player(1).AI(2).Settings([](GameSettings& s) {
+            s.LimitDistributionTerritories = 2;
+        });
+    GameStanding distribution = StandingBuilder(game).Own(2, taken);
+    for (TerritoryStanding& territory : Values(distribution.Territories)) {
+        if (territory.OwnerPlayerID != Pid(2)) {
+            territory.OwnerPlayerID = TerritoryStanding::AvailableForDistribution;
+        }
+    }
+    const BotView view{.Game = game,
+                       .Settings = game.LinkedSettings(),
+                       .Map = game.LinkedMap(),
+                       .PlayerID = Pid(1),
+                       .Standing = distribution,
+                       .DistributionStanding = &distribution};
+    return Prod::BotMain(false).GetPicks(view);
+}
+
+// Up to 300 territories to choose from, each is weighed by the bonuses it leads to; beyond that the picks grow out
+// from one territory, and what a search of 30 steps does not reach is made up from anywhere.
+TEST(ProductionBot, PicksByBonusesOnSmallMapsAndAsAClusterOnLargeOnes) {
+    const ScopedRandomSeed seed(3);
+    // Two picks for each of the two playing seats; equal weights go lowest ID first.
+    EXPECT_EQ(PicksOnALine(300, {298, 299}, {}), (std::vector{Tid(298), Tid(299), Tid(1), Tid(2)}));
+    EXPECT_EQ(PicksOnALine(301, {298, 299}, {}), (std::vector{Tid(1), Tid(2), Tid(3), Tid(4)}));
+
+    // 2 to 30 are taken, so from 1 the search passes over them and reaches 31 on its last step, but not 32.
+    std::initializer_list<int> taken = {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
+    const std::vector<TerritoryIDType> picks = PicksOnALine(340, {339, 340}, taken);
+    ASSERT_EQ(picks.size(), 4U);
+    EXPECT_EQ(picks[0], Tid(1));
+    EXPECT_EQ(picks[1], Tid(31));
+    // The rest come in a random order from the territories still to be picked, 32 no sooner than any other.
+    EXPECT_NE(picks[2], picks[3]);
+    for (const TerritoryIDType topUp : {picks[2], picks[3]}) {
+        EXPECT_GT(topUp.GetValue(), 32);
+    }
 }
 
 struct ExpansionTurn {
@@ -115,6 +164,106 @@ TEST(ProductionBot, ExpandsIntoWhatTheBudgetCoversAndSendsJustEnoughToTake) {
         EXPECT_EQ(turn.AttackWith(3, 2), turn.Bot->ArmiesToTake(Armies(12)));
         EXPECT_EQ(turn.AttackWith(3, 4), turn.Bot->ArmiesToTake(Armies(2)));
     }
+}
+
+// A line 1 to 9 where armies may attack on from what they take: 30 of ours stand on 3, bonus A is 4 and 5, 6 lies
+// between it and bonus B, 7 and 8. The first pass looks one step from each border, the second five, and a chain
+// starts where the last one ended.
+TEST(ProductionBot, MultiAttackWalksBonusesNextToABorderFirstAndGoesOnFromWhereTheStackStands) {
+    const auto rules = [](bool percentages) {
+        return GameBuilder(MapBuilder::Line(9).Bonus(1, 3, {4, 5}).Bonus(2, 3, {7, 8}))
+            .Player(1)
+            .AI(2)
+            .Settings([percentages](GameSettings& s) {
+                s.MultiAttack = true;
+                s.AllowPercentageAttacks = percentages;
+                s.OneArmyStandsGuard = true;
+            })
+            .Build();
+    };
+    const auto standing = [](const GameZk& game) {
+        return StandingBuilder(game).Own(2, {1}, 1).Own(1, {3}, 30).Own(0, {2, 4, 5, 6, 7, 8, 9}, 2).Build();
+    };
+    const auto chain = [](ExpansionTurn& turn, std::initializer_list<int> steps) {
+        std::vector<std::optional<int>> armies;
+        for (auto from = steps.begin(); from + 1 != steps.end(); ++from) {
+            armies.push_back(turn.AttackWith(*from, *(from + 1)));
+        }
+        return armies;
+    };
+    using Sent = std::vector<std::optional<int>>;
+
+    const GameZk game = rules(true);
+    ExpansionTurn turn(game, standing(game));
+    Prod::MultiAttackExpand expand(*turn.Bot, *turn.Orders);
+    expand.Go(5, Prod::Expand::Targets::HighlyWeighted);
+    EXPECT_EQ(chain(turn, {3, 4, 5}), (Sent{100, 100}));
+    EXPECT_TRUE(turn.Orders->Book().FindMove(Tid(3), Tid(4))->ByPercent);
+    EXPECT_EQ(turn.AttackWith(3, 2), std::nullopt) << "2 is in no bonus";
+    EXPECT_EQ(turn.AttackWith(5, 6), std::nullopt) << "B is two steps from 5";
+
+    expand.Go(5, Prod::Expand::Targets::All);
+    EXPECT_EQ(chain(turn, {5, 6, 7, 8}), (Sent{100, 100, 100}));
+    for (const int captured : {4, 5, 6, 7, 8}) {
+        EXPECT_EQ(turn.DeployedOn(captured), 0) << captured;
+    }
+
+    // Without percentages each step sends every army there is.
+    const GameZk plainGame = rules(false);
+    ExpansionTurn plain(plainGame, standing(plainGame));
+    Prod::MultiAttackExpand plainExpand(*plain.Bot, *plain.Orders);
+    plainExpand.Go(5, Prod::Expand::Targets::HighlyWeighted);
+    EXPECT_EQ(chain(plain, {3, 4, 5}), (Sent{1'000'000, 1'000'000}));
+    EXPECT_FALSE(plain.Orders->Book().FindMove(Tid(3), Tid(4))->ByPercent);
+
+    // A bonus of our 1 and two neutrals that only 1 joins: no stack can take both without passing 1 again.
+    const GameZk star = GameBuilder(MapBuilder::Line(1).Connect(1, {2, 3, 4}).Connect(4, {5}).Bonus(1, 3, {1, 2, 3}))
+                            .Player(1)
+                            .AI(2)
+                            .Settings([](GameSettings& s) {
+                                s.MultiAttack = true;
+                                s.AllowPercentageAttacks = true;
+                            })
+                            .Build();
+    ExpansionTurn starTurn(star, StandingBuilder(star).Own(1, {1}, 30).Own(0, {2, 3, 4}, 2).Own(2, {5}, 1).Build());
+    Prod::MultiAttackExpand starExpand(*starTurn.Bot, *starTurn.Orders);
+    starExpand.Go(5, Prod::Expand::Targets::HighlyWeighted);
+    EXPECT_EQ(starTurn.AttackWith(1, 2), std::nullopt);
+    EXPECT_EQ(starTurn.AttackWith(1, 3), std::nullopt);
+}
+
+// 2 - 3 - 4 - 5 on a line, with 5 armies of ours on 3: what can still leave it after this turn's orders so far.
+TEST(ProductionBot, ArmiesFreeToLeaveATerritoryAreThoseNeitherSentNorHeldThere) {
+    const auto available = [](bool guard, const std::function<void(Prod::OrdersManager&)>& plan) {
+        const GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).AI(2).Settings([guard](GameSettings& settings) {
+            settings.OneArmyStandsGuard = guard;
+            settings.AllowPercentageAttacks = true;
+        });
+        ExpansionTurn turn(game, StandingBuilder(game).Own(1, {3, 4, 5}, 5).Own(2, {1}, 1));
+        turn.Orders->Deploy(Tid(3), 3);
+        turn.Orders->AddAttack(Tid(3), Tid(4), 4);
+        plan(*turn.Orders);
+        return turn.Orders->GetArmiesAvailable(Tid(3));
+    };
+    using Plan = std::function<void(Prod::OrdersManager&)>;
+    const Plan nothingMore = [](Prod::OrdersManager&) {};
+    const auto airlift = [](int armies) -> Plan {
+        return [armies](Prod::OrdersManager& orders) {
+            orders.Book().Add<GameOrderPlayCardAirlift>(CardInstanceIDType(), Pid(1), Tid(3), Tid(5), Armies(armies));
+        };
+    };
+    const Plan abandon = [](Prod::OrdersManager& orders) {
+        orders.Book().Add<GameOrderPlayCardAbandon>(CardInstanceIDType(), Pid(1), Tid(3));
+    };
+    const Plan byPercent = [](Prod::OrdersManager& orders) {
+        orders.AddAttack(Tid(3), Tid(2), 50, {.ByPercent = true});
+    };
+    EXPECT_EQ(available(false, nothingMore), 4);
+    EXPECT_EQ(available(true, nothingMore), 3);
+    EXPECT_EQ(available(false, airlift(3)), 1);
+    EXPECT_EQ(available(false, airlift(9)), 0);
+    EXPECT_EQ(available(false, abandon), 0);
+    EXPECT_EQ(available(false, byPercent), 0);
 }
 
 }  // namespace

@@ -205,5 +205,54 @@ TEST(Views, OlderTurnsAreFoggedAsTheyWereThenAndBadRequestsAreRefused) {
     EXPECT_EQ(RefusalOf([&] { hosted.GetGameStandingsForPlayer({2}, Pid(1)); }), ErrorTypes::StandingNonStandard);
 }
 
+TEST(Views, ACommerceGameHidesTheOthersGoldWithoutFogAndAFinishedGameHidesNothing) {
+    const GameZk game = Duel(3, [](GameSettings& settings) {
+        settings.FogLevel = NoFog;
+        settings.CommerceArmyCostMultiplier = 1;
+    });
+    ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1}, 5).Own(2, {3}, 5).Gold(1, 30).Gold(2, 40));
+    const auto goldSeenBy = [&](std::optional<int> viewer) {
+        const GameStanding standing =
+            hosted
+                .GetGameStandingsForPlayer({hosted.Game.NumberOfTurns},
+                                           viewer ? std::optional(Pid(*viewer)) : std::nullopt)
+                ->front();
+        return std::pair(standing.Resources.contains(Pid(1)), standing.Resources.contains(Pid(2)));
+    };
+    EXPECT_EQ(goldSeenBy(1), std::pair(true, false)) << "their own gold only";
+    EXPECT_EQ(goldSeenBy(std::nullopt), std::pair(false, false)) << "a spectator sees none";
+    EXPECT_EQ(Shown(*hosted.GetLatestGameInfo(std::nullopt).LatestStanding), "1:5 0:2 2:5") << "but every army";
+
+    hosted.Game.State = GameState::Finished;
+    EXPECT_EQ(goldSeenBy(std::nullopt), std::pair(true, true)) << "a finished game is open to all";
+}
+
+TEST(Views, TheSameTurnAskedTwiceIsRefusedWhenItMustBeFogged) {
+    const GameZk game = Duel(3, FogOf(Foggy));
+    ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1}, 5).Own(2, {3}, 5));
+    PlayTurn(hosted);
+    PlayTurn(hosted);
+    EXPECT_THROW(hosted.GetTurns({0, 0}, Pid(1)), std::exception);
+    EXPECT_EQ(hosted.GetTurns({0, 0}, Pid(1), true).size(), 2u) << "unfogged, each is the stored turn";
+}
+
+TEST(Views, WhereTheQuickestFirstTurnMovesFirstNobodySeesTheMapBeforeBeginningIt) {
+    const GameZk game = Duel(3, [](GameSettings& settings) { settings.MoveOrder = MoveOrderEnum::NoLuckCycle; });
+    ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1}, 5).Own(2, {3}, 5));
+    // The rule is the server's, for games of several people; the device hosts the game here only to ask it.
+    auto online = std::make_shared<GameSettings>(hosted.Settings());
+    online->SinglePlayer = false;
+    hosted.Game.LinkSettings(online);
+    const int latest = hosted.Game.NumberOfTurns;
+    EXPECT_EQ(hosted.GetGameStandingsForPlayer({latest}, Pid(1)), std::nullopt);
+    EXPECT_EQ(hosted.GetGameStandingsForPlayer({latest}, std::nullopt), std::nullopt) << "nor a spectator";
+    EXPECT_FALSE(hosted.GetLatestGameInfo(Pid(1)).LatestStanding);
+    EXPECT_TRUE(hosted.GetGameStandingsForPlayer({latest}, Pid(1), false, 96)) << "a client that cannot begin it";
+    EXPECT_FALSE(hosted.GetGameStandingsForPlayer({latest}, Pid(1), false, 97));
+    hosted.BeginFirstTurn(Pid(1));
+    EXPECT_TRUE(hosted.GetGameStandingsForPlayer({latest}, Pid(1)));
+    EXPECT_FALSE(hosted.GetGameStandingsForPlayer({latest}, Pid(2))) << "each begins it for themselves";
+}
+
 }  // namespace
 }  // namespace quorvel::test

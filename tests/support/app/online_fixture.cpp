@@ -16,6 +16,8 @@
 #include "client/screens/clans/wars/clan_war_scene.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
+#include "client/screens/maps/designer/designer_scene.hpp"
+#include "client/screens/maps/map_family_scene.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
 #include "client/screens/tournaments/tournament_scene.hpp"
 #include "engine/canvas/label.hpp"
@@ -147,6 +149,21 @@ void OnlineFixture::Look(const std::string& name, const std::function<void()>& o
         Await();
     };
     LookAtEachSize(Game(), LookSizes, name, name, {.Rest = rest, .Open = open, .Then = Screen});
+}
+
+void OnlineFixture::LookAtTheVersionInReview(const std::function<void()>& look) {
+    ASSERT_EQ(Game().SceneName(), "Map versions");
+    MapFamilyRow& version = *Game().Shown<MapFamilyScene>().MapFamilyRows->GetAllInChildren<MapFamilyRow>().at(0);
+    EXPECT_EQ(version.EditBtn->Text(), "Look");
+    Click(version.EditBtn);
+    Click("Yes - I'm just looking");
+    Click("2d");
+    Await();
+    EXPECT_EQ(Game().AlertText(), std::nullopt) << "the designer reads what it needs of a map that waits";
+    Game().Ui.WaitUntil([this] { return Game().SceneName() == "Map Designer"; }, TimeSpan::FromSeconds(20));
+    look();
+    Click(Game().Shown<DesignerScene>().CloseBtn);
+    ASSERT_EQ(Game().SceneName(), "Map versions");
 }
 
 void OnlineFixture::Dismiss(std::string_view popup) {

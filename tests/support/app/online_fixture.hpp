@@ -119,6 +119,9 @@ protected:
         Game().Ui.WaitUntil([&reply] { return reply.has_value(); }, TimeSpan::FromSeconds(20));
         return std::move(*reply);
     }
+    /// From a map's versions, a map admin looks at the version that waits for review in the designer, in 2d and as
+    /// its designer drew it, and comes back to the versions: `look` is shown the designer.
+    void LookAtTheVersionInReview(const std::function<void()>& look);
     /// The popup that says this, which the player closes.
     void Dismiss(std::string_view popup);
     /// Says yes to the question that is showing, which must hold the text.

@@ -24,6 +24,7 @@ void Install() {
         KelvArenaManager::Tick(menu.Stack(), "KelvMainMenu", menu.Owner(), nullptr);
     };
     GameRoot::Installed().KelvArenaClosed = [](const GameLinks& links) { KelvArenaManager::GameClosed(links); };
+    GameRoot::Installed().KelvArenaGameID = [] { return KelvArenaManager::GameID(); };
     App().SignInChanged.Add([](bool) { KelvArenaManager::SignInChanged(); });
 }
 

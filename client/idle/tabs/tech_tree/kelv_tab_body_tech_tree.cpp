@@ -322,7 +322,9 @@ void KelvTabBodyTechDialog::MouseDown() {
         (_centerOn && _centerOn->RectTransform().ScreenRect().Contains(pointer))) {
         return;
     }
-    Logging::Log("KelvTabBodyTechDialog", "Closing since mouse clicked away.");
+    const Vector2 at = Owner().RectTransform().ScreenRect().Center();
+    Logging::Log("KelvTabBodyTechDialog", "Closing since mouse clicked away.  cursorOffBy=({}, {})", pointer.x - at.x,
+                 pointer.y - at.y);
     Audio::PlayButtonTick();
     CloseDialog();
 }

@@ -22,7 +22,7 @@ namespace {
 
 using namespace engine;
 
-/// The e-mail button says "Add" or the address; one width keeps the row still as it changes.
+/// The e-mail button says how soon the e-mail comes; one width keeps the row still as its text changes.
 constexpr float kEmailButtonWidth = 160;
 
 constexpr auto kNotificationSettingsSceneArea = "ChangeNotificationSettingsScene";
@@ -178,7 +178,9 @@ void ChangeNotificationSettingsScene::AddNotificationControls(StackRef stack, co
         }
         if (destination.Type == NotificationDestinationType::Email) {
             ButtonRef emailBtn;
-            FormRow(destination.Caption, PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(kEmailButtonWidth))
+            // Each destination stands on a line of its own, its caption on the left and its control on the right.
+            ListRow(Line(destination.Caption).Grow(),
+                    PrimaryButton(emailBtn, "").Small().Named("emailBtn").Width(kEmailButtonWidth))
                 .AddTo(parent);
             PaintEmailButton(*emailBtn, curr->Email);
             emailBtn->Clicked.Add(

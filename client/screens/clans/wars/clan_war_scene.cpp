@@ -115,11 +115,11 @@ void ClanWarsScene::Build() {
 
 // One season.
 
-ClanWarScene::ClanWarScene(StackRef stack, std::optional<int> clanWarID)
-    : Screen(stack, "Clan War"), _clanWarID(clanWarID) {}
+ClanWarScene::ClanWarScene(StackRef stack, std::optional<int> clanWarID, std::optional<int> timeslotOverOpt)
+    : Screen(stack, "Clan War"), _clanWarID(clanWarID), _timeslotOverOpt(timeslotOverOpt) {}
 
-void ClanWarScene::Init(std::optional<int> clanWarID, StackRef stack) {
-    ClanWarScene& scene = MakeScreen<ClanWarScene>(stack, clanWarID);
+void ClanWarScene::Init(std::optional<int> clanWarID, StackRef stack, std::optional<int> timeslotOverOpt) {
+    ClanWarScene& scene = MakeScreen<ClanWarScene>(stack, clanWarID, timeslotOverOpt);
     scene.Refresh(true, scene.Bind([&scene] { scene.SetUp(); }));
 }
 
@@ -263,6 +263,10 @@ void ClanWarScene::SetUp() {
     WikiBtn->Owner().SetActive(Utility::CanOpen(wiki));
     NotifyMeBtn->Clicked.Add(*this, [this] { NotifyMe(); });
     Push();
+    // Asked for once the season is on the stack, so that the timeslot is pushed over it whichever reply comes first.
+    if (_timeslotOverOpt) {
+        ClanWarTimeslotScene::Init(Stack(), *_timeslotOverOpt);
+    }
 
     if (!_data.UnclaimedFinalRanks.empty() || !_data.UnclaimedTerritories.empty()) {
         MapDetailsCacheManager::GetMap2(Stack(), _data.War.MapID(), Bind([this](std::shared_ptr<const MapDetails> map) {

@@ -33,15 +33,16 @@ public:
     static constexpr double kRefreshWindowMinutes = 10;
     static constexpr int kRefreshDelayMs = 5000;
 
-    ClanWarScene(StackRef stack, std::optional<int> clanWarID);
+    ClanWarScene(StackRef stack, std::optional<int> clanWarID, std::optional<int> timeslotOverOpt = std::nullopt);
 
     engine::LabelRef HeaderLabel, StatusLabel, YourClanStatusLabel, ActiveTimeslotLabel, SettingsLabel;
     engine::ImageRef Thumbnail;
     engine::ObjectRef ActiveTimeslotContainer;
     engine::ButtonRef ActiveTimeslotBtn, MapBtn, RewardsBtn, AllSeasonsBtn, NotifyMeBtn, WikiBtn;
 
-    /// The season asked for, or the current one; pushed once it has loaded.
-    static void Init(std::optional<int> clanWarID, StackRef stack);
+    /// The season asked for, or the current one; pushed once it has loaded, and then, when a timeslot is given, that
+    /// timeslot's screen over it.
+    static void Init(std::optional<int> clanWarID, StackRef stack, std::optional<int> timeslotOverOpt = std::nullopt);
     void Refresh(bool startInterval, Action cont);
     /// One tick of the countdown; false stops it.
     bool UpdateActiveSlotCountdown();
@@ -64,6 +65,7 @@ private:
     void Fill(bool startInterval);
 
     std::optional<int> _clanWarID;
+    std::optional<int> _timeslotOverOpt;
     GetClanWarReturn _data;
     bool _loaded = false;
 };

@@ -96,21 +96,23 @@ void ChatRoom::OpenIfClosed(StackRef stack) {
     });
 }
 
-void ChatRoom::Init(std::function<void()> cont) {
-    ControllerOf(_stack).ChatRoomInstance = Owner();
+void ChatRoom::Init(std::function<void()> cont, bool docked) {
     ChatRoomNumber::AddWindow(*this);
-    CloseBtn->Clicked.Add(*this, [this] { Close(); });
-    Owner().Add<DockablePanel>(DockablePanel::Settings{.CanMove = false, .CanResize = false, .CanUndock = false});
-    // A window made wide or narrow, or a phone turned, docks or floats the window again, as opening it would.
-    if (engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>()) {
-        canvas->Resized.Add(*this, [this] {
-            if (Owner().IsActiveSelf()) {
-                RefreshPosition();
-            }
-        });
+    if (docked) {
+        ControllerOf(_stack).ChatRoomInstance = Owner();
+        CloseBtn->Clicked.Add(*this, [this] { Close(); });
+        Owner().Add<DockablePanel>(DockablePanel::Settings{.CanMove = false, .CanResize = false, .CanUndock = false});
+        // A window made wide or narrow, or a phone turned, docks or floats the window again, as opening it would.
+        if (engine::Canvas* canvas = Owner().GetInParents<engine::Canvas>()) {
+            canvas->Resized.Add(*this, [this] {
+                if (Owner().IsActiveSelf()) {
+                    RefreshPosition();
+                }
+            });
+        }
+        _screenInFront = ControllerOf(_stack).ActiveScene().get();
+        Shell().SceneShown.Add(*this, [this] { ScreenShown(); });
     }
-    _screenInFront = ControllerOf(_stack).ActiveScene().get();
-    Shell().SceneShown.Add(*this, [this] { ScreenShown(); });
     if (!State().StartOnClanChat) {
         State().StartOnClanChat = PlayersClan().has_value();
     }

@@ -59,8 +59,12 @@ public:
     void SetClanChatNumber(int number) override;
 
 private:
+    friend class ChatRoomScene;
+
     void Build() override;
-    void Init(std::function<void()> cont);
+    /// A docked window also follows the screen's size and gives way to screens opened over it; one that is a screen
+    /// of its own does neither.
+    void Init(std::function<void()> cont, bool docked = true);
     ChatRoomTab& CreateTab(std::string name, Tab& tab, std::string placeholder, std::optional<int> chatRoomID);
     void TabChanged() const;
     /// A screen opened while the window is shown: on a screen too narrow to dock the window beside it, the window

@@ -88,9 +88,14 @@ void DiscussionPostView::Build() {
     Content(
         Column(Row(Row().Gap(Theme::kTightGap).As(CreatorRow).Grow(), Caption(PostDate)).Gap(Theme::kItemGap),
                Column(Column().Gap(Theme::kTightGap).As(PostBody),
-                      Row(Caption(EditedLabel), Spacer(), Caption({VotesLabel, ""}).Named("VotesLabel"),
-                          IconButton(VoteUpBtn, "thumb_up"), IconButton(VoteDownBtn, "thumb_down"),
-                          IconButton(EditBtn, "edit"), IconButton(ReportBtn, "flag").Named("ReportPostBtn"))
+                      // On a narrow screen the votes and their buttons take a line of their own under the edit's
+                      // date, which keeps to one line.
+                      Wrap(Caption(EditedLabel),
+                           Row(Spacer(), Caption({VotesLabel, ""}).Named("VotesLabel"),
+                               IconButton(VoteUpBtn, "thumb_up"), IconButton(VoteDownBtn, "thumb_down"),
+                               IconButton(EditBtn, "edit"), IconButton(ReportBtn, "flag").Named("ReportPostBtn"))
+                               .Gap(Theme::kItemGap)
+                               .Grow())
                           .Gap(Theme::kItemGap))
                    .Gap(Theme::kItemGap)
                    .As(NonEditContainer),

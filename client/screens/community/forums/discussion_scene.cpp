@@ -1,6 +1,7 @@
 #include "client/screens/community/forums/discussion_scene.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/community/forums/discussion_post_view.hpp"
@@ -15,8 +16,10 @@
 #include "shared/foundation/numbers/parsing.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/text/unicode.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
+#include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 
@@ -161,11 +164,25 @@ bool DiscussionScene::RefreshOpen(DiscussionIDType discussionID) {
     bool any = false;
     for (const auto& scene : OpenThreads()) {
         if (scene->_discussionID == discussionID) {
-            scene->Refresh(scene->_offset, {}, true);
+            scene->NewsArrived();
             any = true;
         }
     }
     return any;
+}
+
+void DiscussionScene::NewsArrived() {
+    if (std::exchange(_newsReadPending, true)) {
+        return;
+    }
+    const double since =
+        _newsRead ? (TimeZk::UtcNow() - *_newsRead).TotalMilliseconds() : double{kNewsRereadMilliseconds};
+    const int wait = since >= kNewsRereadMilliseconds ? 0 : kNewsRereadMilliseconds - static_cast<int>(since);
+    TimerVM::Delay("DiscussionScene-News", wait, Bind([this] {
+                       _newsReadPending = false;
+                       _newsRead = TimeZk::UtcNow();
+                       Refresh(_offset, {}, true);
+                   }));
 }
 
 void DiscussionScene::AddPost(DiscussionPost& post) {

@@ -32,8 +32,10 @@ public:
     static void Open(StackRef stack, DiscussionIDType discussionID, std::optional<PublicForum> forumOpt, int offset);
     /// Quietly, as when another player's reply comes in, it shows no wait.
     void Refresh(int offset, std::function<void()> contOpt, bool quietly = false);
-    /// Refreshes the open pages of the thread, and tells whether there were any.
+    /// Refreshes the open pages of the thread, and tells whether there were any. A burst of news, as of votes, is one
+    /// read, made at once or this long after the last one that news brought.
     static bool RefreshOpen(DiscussionIDType discussionID);
+    static constexpr int kNewsRereadMilliseconds = 3000;
     void ReplyClicked();
     void SubmitReplyClicked();
     /// Mail only: takes it out of the player's list after asking, and goes back to the list.
@@ -45,6 +47,7 @@ private:
     void Build() override;
     void Init2(std::optional<PublicForum> forumOpt);
     void AddPost(DiscussionPost& post);
+    void NewsArrived();
     /// To the end of the page, where the reply form and the newest post are.
     void ScrollToEnd();
     static std::vector<engine::Handle<DiscussionScene>>& OpenThreads();
@@ -57,6 +60,8 @@ private:
     engine::Handle<Paging> _paging;
     std::unique_ptr<SocketSubscription> _following;
     int _offset = 0;
+    std::optional<DateTime> _newsRead;
+    bool _newsReadPending = false;
 };
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "client/live/game_root.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/maps.hpp"
 #include "client/platform/openers/tournaments.hpp"
 #include "client/screens/common/map_thumbnail.hpp"
@@ -307,7 +308,10 @@ void CreateGame::ListenToNameAndMessage() {
 }
 
 void CreateGame::ListenToPlayers() {
-    ChangePlayersBtn->Clicked.Add([this] { ManagePlayers::Open(*this); });
+    // Whether the player made the map, which raises the limit of invites, is read from the cache.
+    ChangePlayersBtn->Clicked.Add([this] {
+        _createVM->GetMap(Bind([this](const std::shared_ptr<const MapDetails>&) { ManagePlayers::Open(*this); }));
+    });
     TeamsBtn->Clicked.Add([this] { TeamsClicked(); });
     if (Mode == CreateMode::SinglePlayerLevel) {
         ChangeAITypeBtn->Clicked.Add([this] { PushScreen<ChangeAITypeScene>(StackRef(Stack()), *BuildingSettings); });
@@ -373,7 +377,9 @@ void CreateGame::RefreshAll() {
     PrereqsLabel->SetText(Literal(CreateGameRows::Prerequisites(settings)));
     CardsLabel->SetText(Literal(CreateGameRows::Cards(settings)));
     RefreshMods();
-    _pureSkill->Populate(settings);
+    // The pure-skill row reads the map from the cache, which may have let it go since the screen opened.
+    _createVM->GetMap(
+        Bind([this](const std::shared_ptr<const MapDetails>&) { _pureSkill->Populate(*BuildingSettings); }));
     RefreshHeaderRowIcons();
 }
 
@@ -651,7 +657,21 @@ void CreateGame::DeleteTemplateClicked() {
                                       }));
 }
 
+void CreateGame::SceneActivated(SceneAnimation animation) {
+    if (animation != SceneAnimation::FromLeft) {
+        return;
+    }
+    Logging::Log("CreateGame", "Activated");
+    // A map shown by the screen that closed may have let this one's go: it is fetched again before a click needs it.
+    _createVM->GetMap([](const std::shared_ptr<const MapDetails>&) {});
+}
+
 void CreateGame::OpenSettingsPage(CreateSettingInfoCategory category) {
+    // A page reads the map from the cache as it is built.
+    _createVM->GetMap(Bind([this, category](const std::shared_ptr<const MapDetails>&) { PushSettingsPage(category); }));
+}
+
+void CreateGame::PushSettingsPage(CreateSettingInfoCategory category) {
     _createVM->TemplateCustomized = TemplateCustomized;
     auto before = std::make_shared<GameTemplate>(BuildingSettings->Clone());
     PushScreen<CustomizeSettingsScene>(

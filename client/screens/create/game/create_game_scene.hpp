@@ -153,7 +153,9 @@ private:
     /// Whether the settings are a template that the signed-in player saved.
     bool WeOwnTemplate() const;
     void ChangeMapClicked();
+    void SceneActivated(SceneAnimation animation) override;
     void OpenSettingsPage(CreateSettingInfoCategory category);
+    void PushSettingsPage(CreateSettingInfoCategory category);
     void MapChosen(MapIDType mapID);
     void ApplyTemplate(const GameTemplate& chosen, std::function<void()> closeScreen);
     void GetMyTemplates(std::function<void(const std::vector<GameTemplateInfo>&)> cont);

@@ -335,15 +335,18 @@ void CustomizeSettingsScene::PopulateHiddenRow(const std::vector<SettingVM*>& hi
 }
 
 void CustomizeSettingsScene::SubmitClicked() {
-    _vm->ValidateAndSubmitPage(_settings, true, Bind([this](bool passed) {
-                                   if (!passed) {
-                                       return;
-                                   }
-                                   if (_postSave) {
-                                       _postSave();
-                                   }
-                                   Close();
-                               }));
+    // A custom scenario is checked against the map in the cache, which may have let it go while the page was open.
+    _create.GetMap(Bind([this](const std::shared_ptr<const MapDetails>&) {
+        _vm->ValidateAndSubmitPage(_settings, true, Bind([this](bool passed) {
+                                       if (!passed) {
+                                           return;
+                                       }
+                                       if (_postSave) {
+                                           _postSave();
+                                       }
+                                       Close();
+                                   }));
+    }));
 }
 
 }  // namespace quorvel

@@ -303,15 +303,7 @@ void Lobby::InitCB(const LobbyVM::Header& header) {
     }
     IconsContainer->DestroyChildren();
     SettingsIcons::AddCoinPrize(settings, *IconsContainer);
-    const GameZk& game = _links->GameDetails();
-    const bool teams =
-        std::ranges::any_of(Values(game.Players), [](const GamePlayer& p) { return p.Team != NoTeam; }) ||
-        std::ranges::any_of(game.OpenSeats, [](const GameOpenSeat& s) { return s.Team != NoTeam; });
-    SettingsIcons::AddIcons(
-        Stack(), *IconsContainer,
-        SettingsIcons::IconsOf(settings, _links->Map.get(),
-                               teams ? std::optional<std::string>("Team Game") : std::nullopt, false),
-        false);
+    SettingsIcons::AddIcons(Stack(), *IconsContainer, SettingsIcons::IconsOf(*_links), settings.SinglePlayer);
     ModWarningLabelContainer->SetActive(std::ranges::any_of(Values(_links->Mods), [](const Mod& mod) {
         return mod.Approved != ModApprovedStatus::ApprovedPublic && mod.Approved != ModApprovedStatus::ApprovedPrivate;
     }));
@@ -362,7 +354,10 @@ void Lobby::InitPlayersTable(const std::vector<LobbyVMTeam>& teams) {
 
 void Lobby::JoinClicked() {
     const auto root = _root.lock();
-    if (App().Profile.IsKelv && !(root && root->IsKelvArena)) {
+    // The arena's game may be reached by a link or a notice as well as from the arena itself.
+    const auto& arenaGame = GameRoot::Installed().KelvArenaGameID;
+    const bool isArenaGame = root && (root->IsKelvArena || (arenaGame && root->GameID && arenaGame() == root->GameID));
+    if (App().Profile.IsKelv && !isArenaGame) {
         QuorvelClassicDialog::Show(Stack(), GenericContainer(),
                                    "This is a Quorvel Classic game, which can only be played in the main Quorvel app.  "
                                    "This explains how to install the Quorvel app and synchronize your accounts.");

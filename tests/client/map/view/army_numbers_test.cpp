@@ -30,6 +30,21 @@ engine::Rect DrawnBox(const ArmyNumberMesh& mesh, const std::string& id, int fir
     return engine::Rect::FromMinMax(low, high);
 }
 
+// A few cities are drawn one icon each; more are written as their number beside a single icon.
+TEST(ArmyString, ShowsUpToThreeCitiesAsIconsAndMoreAsACount) {
+    const struct {
+        int Cities;
+        int Items;
+    } cases[] = {{0, 0}, {1, 1}, {3, 3}, {4, 2}, {12, 3}};
+    for (const auto& [cities, items] : cases) {
+        auto structures = std::make_shared<StructureCounts>();
+        (*structures)[StructureType::City] = cities;
+        const ArmyString figure(std::nullopt, "5", std::nullopt, structures, 0, {255, 255, 255, 255}, false, 1);
+        EXPECT_EQ(figure.NumCities(), cities);
+        EXPECT_EQ(figure.ItemsForCities(), items) << cities;
+    }
+}
+
 TEST(ArmyNumberMesh, DrawsNumbersThatWouldOverlapApartAndLeavesALoneOneOnItsMiddle) {
     Driver ui;
     engine::Object& parent = engine::Object::Create("Numbers");
@@ -141,6 +156,72 @@ TEST(ArmyNumberMesh, WritesTheTextOverAUnitsHeadOnItsPictureForAsLongAsItShows) 
     ArmyNumberMesh quiet("Quiet", parent, kWidth, 0, {{"held", Vector3(0), withBoss(1, "12")}}, false);
     ASSERT_TRUE(quiet.LateUpdate(kWidth));
     EXPECT_EQ(quiet.SpecialUnitLabelOpt("held", boss->ID), nullptr);
+    parent.Destroy();
+}
+
+ArmyString WithStructures(std::string text, StructureCounts structures) {
+    return {std::nullopt,
+            std::move(text),
+            std::nullopt,
+            std::make_shared<const StructureCounts>(std::move(structures)),
+            0,
+            {255, 255, 255, 255},
+            false,
+            1};
+}
+
+// Structures make a second line under the count: up to three cities as icons, more as their number and one icon.
+// The lines stand further apart when the second holds more than cities.
+TEST(ArmyNumberMesh, PutsStructuresOnASecondLineUnderTheCount) {
+    Driver ui;
+    engine::Object& parent = engine::Object::Create("Numbers");
+    constexpr float kWidth = 0.1f;
+    using enum StructureType;
+    const struct {
+        const char* Text;
+        StructureCounts Structures;
+        int SecondLine;
+        float HalfLineDistance;
+    } cases[] = {
+        {"7", {{City, 3}}, 3, 0.8f},
+        {"7", {{City, 5}}, 2, 0.8f},
+        {"7", {{City, 1}, {Mine, 1}}, 2, 1},
+        {"7", {{City, 10}, {Mine, 1}}, 4, 0.8f},
+        {"", {{Mine, 2}}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        ArmyNumberMesh mesh("Numbers", parent, kWidth, 0, {{"n", Vector3(0), WithStructures(c.Text, c.Structures)}});
+        ASSERT_TRUE(mesh.LateUpdate(kWidth));
+        const ArmyString& shown = mesh.Get("n").CurrentlyDisplaying;
+        const int firstLine = shown.TotalItemsExceptStructures();
+        EXPECT_EQ(shown.TotalItems() - firstLine, c.SecondLine) << c.Structures.size() << " kinds";
+        const int last = shown.TotalItems() - 1;
+        EXPECT_NEAR(DrawnBox(mesh, "n", last, last).Center().y, -c.HalfLineDistance * kWidth, 1e-5f);
+        if (firstLine > 0) {
+            EXPECT_NEAR(DrawnBox(mesh, "n", 0, 0).Center().y, c.HalfLineDistance * kWidth, 1e-5f);
+        }
+        EXPECT_NEAR(DrawnBox(mesh, "n", firstLine, last).Center().x, 0, 1e-5f) << "centred";
+    }
+    parent.Destroy();
+}
+
+// A mesh holds 65,000 vertices at most: a new one beyond them fails, and a change beyond them leaves it as it was.
+TEST(ArmyNumberMesh, HoldsAtMost65000Vertices) {
+    Driver ui;
+    engine::Object& parent = engine::Object::Create("Numbers");
+    constexpr float kWidth = 0.1f;
+    std::vector<ArmyNumberMeshObject> numbers;
+    for (int i = 0; i < 1625; ++i) {
+        numbers.push_back({fmt::format("{}", i), Vector3(static_cast<float>(i), 0, 0), Figure("1234567890")});
+    }
+    ArmyNumberMesh full("Full", parent, kWidth, 0, numbers);
+    EXPECT_EQ(full.Mesh()->Vertices().size(), 65'000u);
+    full.Change("0", Figure("12345678901"));
+    EXPECT_FALSE(full.LateUpdate(kWidth));
+    EXPECT_EQ(full.Mesh()->Vertices().size(), 65'000u);
+
+    numbers.front().CurrentlyDisplaying = Figure("12345678901");
+    EXPECT_ANY_THROW(ArmyNumberMesh("Over", parent, kWidth, 0, numbers));
     parent.Destroy();
 }
 

@@ -15,15 +15,24 @@
 #include "engine/scene/object.hpp"
 #include "engine/services/audio.hpp"
 #include "engine/services/browser.hpp"
+#include "shared/foundation/codecs/compression_utility.hpp"
 #include "shared/foundation/core/lifetime.hpp"
 #include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
+#include "shared/model/map/grid_map.hpp"
+#include "shared/model/map/map_details.hpp"
 #include "shared/protocol/requests/notification_requests.hpp"
 #include "shared/protocol/requests/report_requests.hpp"
 #include "shared/protocol/requests/sign_in_requests.hpp"
 #include "shared/viewmodels/adverts/ad_manager_vm.hpp"
+#include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/caches/pinned_maps.hpp"
+#include "shared/viewmodels/caches/vision_cache.hpp"
 #include "shared/viewmodels/facades/feedback.hpp"
+#include "shared/viewmodels/facades/files.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/client/platform/online_fixture.hpp"
 
 namespace quorvel::test {
@@ -350,6 +359,57 @@ TEST_F(DeviceServices, OnlyStrayObjectsAreCleanedAway) {
     CleanMemory::CleanRoot();
     EXPECT_TRUE(owned && ownedRoot);
     EXPECT_FALSE(strayChild || strayRoot);
+}
+
+/// A drawing of one byte, which the sweep never looks into.
+struct OneByteVision : IVision {
+    std::vector<const IVisionSprite*> GetSprites() const override { return {}; }
+    int GetVisionRevision() const override { return 1; }
+    int GetWidth() const override { return 1; }
+    int GetHeight() const override { return 1; }
+    MapVisionType VisionType() const override { return MapVisionType::UCustom; }
+};
+
+TEST_F(DeviceServices, TheMapSweepKeepsTheMapsAskedForOnShowAndPinnedAndLeavesEveryStoredDrawing) {
+    ConfigurationVM::SetSaveMapsOnDiskOverride([] { return true; });
+    ResourcesVM::Init({.TryGetBinary = [](StackRef, const std::string&, ResourcesVM::Continuation cont) { cont({}); },
+                       .MapAndVisionsInResources = [] { return std::vector<MapIDType>(); }});
+    VisionCacheManager::Init({.VantorVisionType = [](const MapDetails*) { return MapVisionType::UCustom; },
+                              .ReadVision = [](ByteSpan, MapVisionType) { return std::make_shared<OneByteVision>(); }});
+    const std::vector<MapIDType> ids{MapIDType(61), MapIDType(62), MapIDType(63), MapIDType(64)};
+    int loaded = 0;
+    for (const MapIDType id : ids) {
+        MapDetails map = CreateGridMap({.Territories = 2, .ID = id});
+        map.StateForClient = MapState::Public;
+        MapDetailsCacheManager::ForceCacheInLocalStorage(std::span(&map, 1));
+        LocalStorageVM::SharedBucket()->SetValue(VisionCacheManager::CacheKey(id, MapVisionType::UCustom),
+                                                 CompressionUtility::CompressBytes(Bytes{1}), true);
+        MapDetailsCacheManager::GetMap(id, [this, &loaded](std::shared_ptr<const MapDetails> got) {
+            VisionCacheManager::TryGetVision(
+                Stack, std::move(got), std::nullopt, [&loaded](VisionPtr) { ++loaded; }, MapDetailsCacheManager::Raise);
+        });
+    }
+    RunUntil([&] { return loaded == 4; });
+    ASSERT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::UnorderedElementsAreArray(ids));
+    ASSERT_THAT(VisionCacheManager::MapsInMemory(), testing::UnorderedElementsAreArray(ids));
+
+    PinnedMapsVM::KelvPin.Set({MapIDType(63)});
+    CleanMemory::Installed().CollectMapsInUse.Add([](HashSet<MapIDType>& shown) { shown.insert(MapIDType(62)); });
+    CleanMemory::CleanMaps({MapIDType(61)});
+    const auto kept = testing::UnorderedElementsAre(MapIDType(61), MapIDType(62), MapIDType(63));
+    EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), kept);
+    EXPECT_THAT(VisionCacheManager::MapsInMemory(), kept);
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr("CleanMaps: MapsInUse=61,62,63 visionCache="));
+    EXPECT_THAT(Logging::GetBuffer(), testing::HasSubstr(" removingFromCache=64"));
+    EXPECT_FALSE(MapDetailsCacheManager::IsInCache(MapIDType(64), true)) << "its stored details are deleted";
+    EXPECT_TRUE(VisionCacheManager::IsInCache(MapIDType(64), true)) << "its stored drawing stays";
+
+    // Once nothing asks for them, only the pinned map stays.
+    CleanMemory::Installed().CollectMapsInUse = {};
+    CleanMemory::CleanMaps();
+    EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), ElementsAre(MapIDType(63)));
+    EXPECT_THAT(VisionCacheManager::MapsInMemory(), ElementsAre(MapIDType(63)));
+    EXPECT_TRUE(MapDetailsCacheManager::IsInCache(MapIDType(63), true));
 }
 
 }  // namespace

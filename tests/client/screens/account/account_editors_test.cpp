@@ -1,14 +1,18 @@
 #include "client/screens/account/editors/account_editors.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/platform/account/sign_in_persistence.hpp"
 #include "client/platform/account/sign_in_utility.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
+#include "client/platform/notifications/push_notifications.hpp"
 #include "client/platform/openers/account.hpp"
 #include "client/platform/storage/local_storage.hpp"
 #include "client/screens/account/account_openers.hpp"
@@ -417,6 +421,118 @@ TEST_F(AccountEditors, ARefusedNotificationChoiceIsPutBackAndAnAcceptedOneKept) 
     Restart();
     ASSERT_TRUE(SignInPersistence::TryLoad());
     EXPECT_FALSE(NotificationSettings(SignIn::CurrentPlayer().NotificationSettings).Get(type).Push);
+}
+
+TEST_F(AccountEditors, AnEMailDelayIsChosenFromAPromptAndEachDeviceIsRemovedByItsOwnButton) {
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Player& ada = SignIn::CurrentPlayer();
+        ada.NotificationSettings = R"({"YourTurn":{"e":60}})";
+        ada.SetPushNotificationDevices(
+            {{"tablet-push", {.DeviceName = "Tablet"}}, {"phone-push", {.DeviceName = "Phone", .Disabled = true}}});
+        Open::NotificationSettings(Stack());
+        Settle();
+        EXPECT_TRUE(Ui.HasTextContaining("Phone (disabled)")) << screen.Size.x;
+        EXPECT_FALSE(Ui.Has("None"));
+
+        // A delay that the prompt does not offer still reads as words.
+        Click("Notification_YourTurn");
+        engine::Object& yourTurn = Ui.Find("Notification_YourTurn");
+        const auto emailButton = [&] { return yourTurn.GetAllInChildren<engine::Button>().back(); };
+        EXPECT_EQ(emailButton()->Text(), "After 60 minutes");
+        Click(*emailButton());
+        Click("Cancel");
+        EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "Cancel sends nothing";
+        Click(*emailButton());
+        Click("Immediately");
+        auto sent = Server.Take(Message::SetNotificationSettingsAsync);
+        EXPECT_EQ(std::get<1>(sent.Arguments), "YourTurn");
+        EXPECT_EQ(std::get<4>(sent.Arguments), EmailSetting::On);
+        sent.Answer();
+        Settle();
+        EXPECT_EQ(emailButton()->Text(), "Immediately");
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("notifications-{}.png", screen.Size.x));
+        }
+
+        // A refused removal leaves the device; an accepted one takes its row away, and the last leaves no "None".
+        ChangeNotificationSettingsScene& scene = Shown<ChangeNotificationSettingsScene>();
+        const auto removes = [&] { return scene.DevicesRepeater->GetAllInChildren<engine::Button>(); };
+        ASSERT_EQ(removes().size(), 2u);
+        Click(*removes()[0]);
+        auto refusedRemoval = Server.Take(Message::RemovePushNotificationDeviceAsync);
+        EXPECT_EQ(std::get<1>(refusedRemoval.Arguments), "tablet-push");
+        EXPECT_FALSE(std::get<2>(refusedRemoval.Arguments)) << "removed, not disabled";
+        EXPECT_THROW(refusedRemoval.Fail(ErrorTypes::InvalidPlayer), ServerException);
+        Settle();
+        ASSERT_EQ(removes().size(), 2u);
+        for (const char* push : {"tablet-push", "phone-push"}) {
+            Click(*removes()[0]);
+            auto removal = Server.Take(Message::RemovePushNotificationDeviceAsync);
+            EXPECT_EQ(std::get<1>(removal.Arguments), push);
+            removal.Answer();
+            Settle();
+        }
+        EXPECT_TRUE(removes().empty());
+        EXPECT_FALSE(Ui.HasTextContaining("None"));
+        EXPECT_TRUE(SignIn::CurrentPlayer().PushNotificationDevices().empty());
+        Stack().Pop();
+        Settle();
+    }
+}
+
+struct ScriptedPushForSettings : IPushProvider {
+    std::function<void(const std::string&)> Token;
+
+    void Listen(std::function<void(const std::string&)> token, std::function<void(const PushMessage&)>) override {
+        Token = std::move(token);
+    }
+};
+
+TEST_F(AccountEditors, ThisDevicesSwitchTurnsItsPushesOffAtTheServerOrSaysWhyItCannot) {
+    App().Profile.System = TargetSystem::Android;
+    const struct RestoreDesktop {
+        ~RestoreDesktop() {
+            App().Profile.System = TargetSystem::Desktop;
+            PushNotifications::Init();
+        }
+    } restore;
+    const auto deviceSwitch = [&] { return Shown<ChangeNotificationSettingsScene>().LocalNotificationsToggle; };
+
+    // Without a token from the device's push service there is nothing to switch.
+    PushNotifications::Init();
+    Open::NotificationSettings(Stack());
+    Settle();
+    ASSERT_TRUE(deviceSwitch()->Owner().IsActiveInHierarchy());
+    EXPECT_FALSE(deviceSwitch()->IsOn());
+    Click(*deviceSwitch());
+    EXPECT_THAT(AlertText().value_or(""), testing::HasSubstr("your device was not recognized for notifications"));
+    Click("Okay");
+    EXPECT_FALSE(deviceSwitch()->IsOn()) << "put back";
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty());
+    Stack().Pop();
+    Settle();
+
+    const auto service = std::make_shared<ScriptedPushForSettings>();
+    PushNotifications::Init(service);
+    service->Token("s3cret");
+    const std::string device = PushNotifications::PushNotificationDeviceString();
+    SignIn::CurrentPlayer().SetPushNotificationDevices({{device, {.DeviceName = "This phone"}}});
+    Open::NotificationSettings(Stack());
+    Settle();
+    EXPECT_TRUE(deviceSwitch()->IsOn()) << "registered and not disabled";
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "setting the switch sends nothing";
+    Click(*deviceSwitch());
+    auto off = Server.Take(Message::RemovePushNotificationDeviceAsync);
+    EXPECT_EQ(std::get<1>(off.Arguments), device);
+    EXPECT_TRUE(std::get<2>(off.Arguments)) << "disabled, not removed";
+    off.Answer();
+    Settle();
+    Player refreshed = SignIn::CurrentPlayer();
+    refreshed.SetPushNotificationDevices({{device, {.DeviceName = "This phone", .Disabled = true}}});
+    AnswerRefresh(refreshed);
+    EXPECT_FALSE(deviceSwitch()->IsOn());
+    EXPECT_THAT(Server.Pending(), testing::IsEmpty()) << "the refresh of the switch sends nothing";
 }
 
 TEST(NotificationChoices, TheEMailDelayReadsAsWords) {

@@ -1,11 +1,15 @@
 #include "client/screens/community/chat/chat_room.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_message_control.hpp"
+#include "client/screens/community/chat/chat_room_scene.hpp"
 #include "client/screens/community/chat/chat_room_tab.hpp"
 #include "client/ui/docking/dockable_panel.hpp"
 #include "client/ui/navigation/screen.hpp"
@@ -410,6 +414,47 @@ TEST_F(ChatRoomScreen, TheChosenRoomStaysShownThroughResizesWhileTheOtherRoomsLi
     EXPECT_FALSE(Window().ClanTabActive());
     EXPECT_EQ(ChatRoomIDStorage::HighestSeenID(7), 2);
     EXPECT_THAT(Ids(Window().ClanChat()), ElementsAre(2, 3, 4));
+}
+
+// A developer tries the chat out as a screen of its own: it comes once its room has loaded, with the page's back arrow
+// in place of the window's close button, and the window that sits beside the other screens is not touched.
+TEST_F(ChatRoomScreen, AsAScreenOfItsOwnItShowsOnceLoadedAndLeavesTheWindowAlone) {
+    for (const auto size : {test::kDesktopScreen, test::kPhoneScreen}) {
+        SCOPED_TRACE(size.Size.x);
+        Ui.Resize(size);
+        ChatRoomScene::Open(Stack());
+        Settle();
+        EXPECT_EQ(Showing<ChatRoomScene>(), nullptr);
+        GetChatRoomReturn loaded;
+        loaded.Messages = {Said(1, 2, "welcome"), Said(2, 3, "hello there")};
+        Server.Take(Message::GetChatRoomAsync).Answer(std::optional(loaded));
+        Settle();
+
+        ChatRoomScene& screen = Shown<ChatRoomScene>();
+        ChatRoom& room = screen.Room();
+        EXPECT_EQ(SceneName(), "Chat Room");
+        EXPECT_EQ(ChatRoom::Of(Stack()), nullptr);
+        EXPECT_EQ(room.Owner().Get<DockablePanel>(), nullptr);
+        EXPECT_FALSE(room.CloseBtn->Owner().IsActiveSelf());
+        EXPECT_FALSE(room.ClanChatHighlightNumberContainer->IsActiveSelf());
+        EXPECT_THAT(Ids(room.GlobalChat()), ElementsAre(1, 2));
+        EXPECT_TRUE(room.IsOpen());
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("chat-room-scene-{}.png", size.Size.x));
+        }
+
+        Click(room.ClanChatTab);
+        Settle();
+        EXPECT_TRUE(room.ClanTabActive());
+        EXPECT_TRUE(Ui.HasTextContaining("Join a clan to participate in clan chat"));
+        Click(room.GlobalChatTab);
+        Settle();
+        Click(screen.CloseBtn);
+        Settle();
+        EXPECT_EQ(Showing<ChatRoomScene>(), nullptr);
+        EXPECT_THAT(ChatRoomNumber::Windows(), testing::IsEmpty());
+    }
 }
 
 }  // namespace

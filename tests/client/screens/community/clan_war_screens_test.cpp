@@ -125,6 +125,24 @@ TEST_F(ClanWarScreens, TheCurrentSeasonOpensWithItsTimeslotOrFallsBackToTheListO
     EXPECT_THAT(AlertText(), testing::Optional(testing::HasSubstr("already finished")));
 }
 
+// The account menu opens the current season with the timeslot that the player may still join: the timeslot is asked
+// for only once the season is on the stack, so that it lies over the season and going back from it shows the season.
+TEST_F(ClanWarScreens, TheCurrentSeasonOpensTheTimeslotItWasGivenOverItself) {
+    AsMember();
+    ClanWarScene::Init(std::nullopt, Stack(), 40);
+    EXPECT_THAT(Server.Pending(), ElementsAre(Message::GetClanWarAsync.Type)) << "the timeslot waits for the season";
+    Server.Take(Message::GetClanWarAsync).Answer(std::optional(GetClanWarReturn{.War = War()}));
+    Settle();
+    const auto slot = Server.Take(Message::GetClanWarTimeslotAsync);
+    EXPECT_EQ(std::get<1>(slot.Arguments), 40);
+    slot.Answer(std::optional(Slot(false)));
+    Settle();
+    EXPECT_EQ(SceneName(), "Clan War Timeslot");
+    Press(engine::KeyCode::Escape);
+    Settle();
+    EXPECT_EQ(SceneName(), "Clan War");
+}
+
 TEST_F(ClanWarScreens, ATimeslotCountsOpponentsSignsUpAndWithdraws) {
     EXPECT_EQ(ClanWarTimeslotTemplate::TeamText({.Name = "Clan 2 v 2"}), "Requires two players from the same clan");
     EXPECT_EQ(ClanWarTimeslotTemplate::TeamText({.Name = "3v3 Europe"}), "Requires three players from the same clan");

@@ -26,6 +26,7 @@
 #include "shared/protocol/requests/pushed_messages.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/screenshots.hpp"
 #include "tests/support/app/test_app.hpp"
 #include "tests/support/protocol/fake_server.hpp"
 
@@ -89,7 +90,12 @@ struct MapsOfTheWeek : testing::Test, test::TestApp {
     }
 };
 
-TEST_F(MapsOfTheWeek, TheLadderLinkOpensTheLadderWhereThePlayerJoinsWithTheGamesTheyWantAndLeaves) {
+/// The community's screens as a player on a desktop or a phone clicks them.
+struct MapsOfTheWeekAtEachSize : MapsOfTheWeek, testing::WithParamInterface<engine::ScreenInfo> {
+    MapsOfTheWeekAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(MapsOfTheWeekAtEachSize, TheLadderLinkOpensTheLadderWhereThePlayerJoinsWithTheGamesTheyWantAndLeaves) {
     const LadderIDType oneVersusOne(static_cast<int>(LadderEnum::OneVersusOne));
     const LadderTeam ann{.CurrentRank = 1, .CurrentRating = 1532, .ID = LadderTeamIDType(4)};
     LadderPage page{.LadderID = oneVersusOne,
@@ -124,6 +130,7 @@ TEST_F(MapsOfTheWeek, TheLadderLinkOpensTheLadderWhereThePlayerJoinsWithTheGames
 
     // The game that the ladder makes once an opponent joins is told by the socket, and the open page lists it.
     EXPECT_TRUE(Ui.HasTextContaining("No games yet"));
+    EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
     VMShared::Init();
     Server.Push(Message::HandleGameUpdated, GameIDType(77), false, true,
                 std::optional<Dictionary<PlayerIDType, TeammateOrders>>());
@@ -134,7 +141,14 @@ TEST_F(MapsOfTheWeek, TheLadderLinkOpensTheLadderWhereThePlayerJoinsWithTheGames
     Settle();
     EXPECT_FALSE(Ui.HasTextContaining("No games yet"));
     EXPECT_TRUE(Ui.Has("LadderGame"));
+    EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
+    test::SaveAsShown(*this, "ladder-page-first-game");
 }
+
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, MapsOfTheWeekAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen), [](const auto& info) {
+                             return info.index == 0 ? std::string("Desktop") : std::string("Phone");
+                         });
 
 TEST_F(MapsOfTheWeek, OfflineTheCommunityTabSaysSoAndAsksNothing) {
     Click("Community");

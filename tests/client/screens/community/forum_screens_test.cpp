@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <tuple>
 
 #include <gmock/gmock.h>
@@ -268,6 +269,46 @@ TEST_F(ForumScreens, EveryPostShowsItsVotesAndOnlyOthersPostsTakeOurs) {
     Server.Take(Message::ForumVoteAsync).Answer();
     Settle();
     EXPECT_EQ(posts[0]->VotesLabel->PlainText(), "2 up, 2 down");
+}
+
+// The server's word of a reply, an edit or a vote reads an open thread again without a wait: once for a burst, and no
+// sooner than a few seconds after the last such read.
+TEST_F(ForumScreens, AnOpenThreadReadsItsNewsAgainOnceForABurst) {
+    DiscussionForClient data = Thread(DiscussionType::PublicForum, 1, TimeZk::UtcNow());
+    DiscussionScene& scene = OpenThread(*this, data);
+    const auto asked = [&] { return std::ranges::count(Server.Pending(), MessageType::GetDiscussion); };
+    const auto tell = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            EXPECT_TRUE(DiscussionScene::RefreshOpen(data.Discussion.ID));
+        }
+        Settle();
+    };
+    const auto answerVotes = [&](int up) {
+        DiscussionForClient read = data;
+        auto& votes = read.Discussion.Posts[0].VotesOpt.emplace();
+        for (int i = 0; i < up; ++i) {
+            votes[Pid(10 + i)] = DiscussionVote::Up;
+        }
+        Server.Take(Message::GetDiscussionAsync).Answer(std::optional(std::move(read)));
+        Settle();
+    };
+    EXPECT_FALSE(DiscussionScene::RefreshOpen(DiscussionIDType(99))) << "another thread";
+
+    tell(1);
+    ASSERT_EQ(asked(), 1) << "the first news is read at once";
+    EXPECT_FALSE(Ui.Has("Getting discussion...")) << "behind the player's back";
+    answerVotes(1);
+    EXPECT_EQ(Posts(scene).at(0)->VotesLabel->PlainText(), "1 up, 0 down");
+
+    tell(3);
+    Ui.Advance(TimeSpan::FromMilliseconds(DiscussionScene::kNewsRereadMilliseconds - 500));
+    EXPECT_EQ(asked(), 0) << "no sooner than the pause after the last read";
+    Ui.Advance(TimeSpan::FromMilliseconds(600));
+    ASSERT_EQ(asked(), 1) << "three votes, one read";
+    answerVotes(4);
+    EXPECT_EQ(Posts(scene).at(0)->VotesLabel->PlainText(), "4 up, 0 down");
+    Ui.Advance(TimeSpan::FromMilliseconds(DiscussionScene::kNewsRereadMilliseconds * 2));
+    EXPECT_EQ(asked(), 0);
 }
 
 struct ForumScreensAtEachSize : ForumScreens, testing::WithParamInterface<engine::ScreenInfo> {};

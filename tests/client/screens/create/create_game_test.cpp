@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/profile/mini_profile.hpp"
+#include "client/platform/services/clean_memory.hpp"
 #include "client/screens/create/game/create_game_rows.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
 #include "client/screens/create/maps/map_browser_scene.hpp"
@@ -830,6 +831,76 @@ TEST_F(EveryPage, SubmittedUntouchedChangesNoBuiltInTemplateInACustomGame) {
         }
     }
 }
+
+// A map view on another screen or tab lets go of the maps that no view shows, this screen's among them: each page,
+// its submit and the rows that read the map from the cache fetch it again rather than fall over.
+struct EveryPageAtEachSize : EveryPage, testing::WithParamInterface<engine::ScreenInfo> {
+    EveryPageAtEachSize() { Ui.Resize(GetParam()); }
+};
+
+TEST_P(EveryPageAtEachSize, AMapThatLeftTheCacheIsFetchedAgainForEachPageItsSubmitAndTheRowsThatNeedIt) {
+    // A scenario, which the distribution page's submit checks against the map.
+    GameTemplate withScenario = Default().Clone();
+    CustomScenario scenario;
+    const std::shared_ptr<const MapDetails> details = test::PackagedMap(withScenario.MapID);
+    for (const TerritoryIDType territory : Keys(details->Territories)) {
+        if (scenario.Territories.size() < 4) {
+            scenario.Populate(territory.GetValue(), static_cast<int>(scenario.Territories.size()), 5);
+        }
+    }
+    scenario.FillMissing(*details, 2);
+    withScenario.DistributionModeID = DistributionMode::CustomScenario;
+    withScenario.CustomScenario = std::move(scenario);
+    CreateGame& screen = OpenCustomGame(&withScenario);
+    const MapIDType map = screen.BuildingSettings->MapID;
+    const auto letGo = [map] {
+        CleanMemory::CleanMaps();
+        ASSERT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::Not(testing::Contains(map)));
+    };
+    const auto openPage = [this](const engine::ButtonRef& change) {
+        Click(change);
+        Ui.WaitUntil([this] { return Showing<CustomizeSettingsScene>() != nullptr; });
+        Settle();
+        return Showing<CustomizeSettingsScene>();
+    };
+    for (const engine::ButtonRef* change :
+         {&screen.ChangeInitialDistributionBtn, &screen.ChangeArmyBtn, &screen.ChangeCardsBtn}) {
+        letGo();
+        CustomizeSettingsScene* page = openPage(*change);
+        ASSERT_NE(page, nullptr);
+        SCOPED_TRACE(SceneName());
+        letGo();
+        Click(page->SubmitBtn);
+        Settle();
+        ASSERT_EQ(AlertText(), std::nullopt);
+        ASSERT_EQ(Showing<CustomizeSettingsScene>(), nullptr);
+    }
+    EXPECT_EQ(screen.BuildingSettings->DistributionModeID, DistributionMode::CustomScenario);
+
+    CustomizeSettingsScene* page = openPage(screen.ChangeArmyBtn);
+    ASSERT_NE(page, nullptr);
+    letGo();
+    Click(page->CancelBtn);
+    Settle();
+    EXPECT_THAT(MapDetailsCacheManager::MapsInMemory(), testing::Contains(map))
+        << "the screen that comes back fetches its map before a click needs it";
+
+    letGo();
+    ASSERT_TRUE(screen.MakePureSkillBtn->Owner().IsActiveInHierarchy());
+    Click(screen.MakePureSkillBtn);
+    Click("Make it pure skill");
+    Settle();
+    EXPECT_THAT(screen.PureSkillLabel->Text(), testing::StartsWith("Yes"));
+
+    letGo();
+    Click(screen.ChangePlayersBtn);
+    Ui.WaitUntil([this] { return Showing<ManagePlayersScene>() != nullptr; });
+    Settle();
+    EXPECT_TRUE(Ui.LayoutProblems().empty()) << testing::PrintToString(Ui.LayoutProblems());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryPageAtEachSize, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(SettingsPages, SettingsNotUnlockedWaitBehindARowAndThenShowLockedAndDimmed) {
     CreateGame& screen = OpenCustomGame();

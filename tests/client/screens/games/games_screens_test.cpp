@@ -4,8 +4,10 @@
 
 #include "client/live/game_root.hpp"
 #include "client/live/live_screen.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
+#include "client/platform/openers/tournaments.hpp"
 #include "client/screens/games/invite_codes/game_invite_code_scenes.hpp"
 #include "client/screens/games/lobby/lobby.hpp"
 #include "client/screens/games/lobby/lobby_prompts.hpp"
@@ -14,11 +16,14 @@
 #include "client/screens/games/template_unlocked_dialog.hpp"
 #include "client/screens/main_menu/main_menu_openers.hpp"
 #include "client/screens/main_menu/multi_player_tab.hpp"
+#include "client/shell/notices/rules_dialog.hpp"
+#include "client/ui/dialogs/pointer_dialogs.hpp"
 #include "client/ui/notifications/tooltip.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/controls/toggle.hpp"
+#include "shared/foundation/core/lambda_disposal.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/time/clock.hpp"
@@ -383,6 +388,39 @@ TEST_F(Lobbies, TheHostSeesTheTeamsTheirSeatsAndTheDeclinedApart) {
         << "a refresh rebuilds the rows once";
 }
 
+TEST_F(Lobbies, ATournamentsGameLeadsToItsTournamentAndSaysHowLargeItsRandomTeamsAre) {
+    Settings->TournamentID = 42;
+    Settings->AtStartDivideIntoTeamsOf = 2;
+    for (auto seat = Game.Players.begin(); seat != Game.Players.end(); ++seat) {
+        seat.value().Team = NoTeam;
+    }
+    Game.OpenSeats = {{.OpenSeatID = 1, .Team = NoTeam}};
+    std::vector<int> opened;
+    Open::Tournament.Fill([&](StackRef, int id) { opened.push_back(id); });
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        opened.clear();
+        Lobby& lobby = OpenLobby();
+        const auto hintOf = [&](const char* icon) {
+            const auto* hint = Ui.Find(icon).Get<TooltipTrigger>();
+            return hint ? hint->Text : "";
+        };
+        EXPECT_EQ(hintOf("Icon_Teams"), "Team Game (random teams of 2)") << screen.Size.x;
+        EXPECT_EQ(hintOf("Icon_Tournament"), "Tournament game") << screen.Size.x;
+        ASSERT_TRUE(lobby.IconsContainer->IsActiveInHierarchy());
+        EXPECT_THAT(Ui.LayoutProblems(), IsEmpty()) << screen.Size.x;
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("lobby-tournament-{}.png", screen.Size.x));
+        }
+        Click("Icon_Tournament");
+        EXPECT_THAT(opened, ElementsAre(42)) << screen.Size.x;
+        Stack().Pop();
+        Settle();
+        Server.AnswerAll();
+        Settle();
+    }
+}
+
 TEST_F(Lobbies, AGuestSeesNoHostControlsAndMustPickATeamToTakeASeat) {
     Settings->StartedBy = PlayerIDType(21);
     Game.Players.erase(PlayerIDType(7));
@@ -405,6 +443,36 @@ TEST_F(Lobbies, AGuestSeesNoHostControlsAndMustPickATeamToTakeASeat) {
     Click(Shown<PromptForTeam>().OkayBtn);
     EXPECT_THAT(chosen, ElementsAre(TeamIDType(1)));
     EXPECT_EQ(Showing<PromptForTeam>(), nullptr);
+}
+
+TEST_F(Lobbies, InTheIdleModeOnlyTheArenasGameMayBeJoinedHoweverItsLobbyWasReached) {
+    Settings->StartedBy = PlayerIDType(21);
+    Game.Players.erase(PlayerIDType(7));
+    std::optional<GameIDType> arenaGame;
+    App().Profile.IsKelv = true;
+    GameRoot::Installed().KelvArenaGameID = [&] { return arenaGame; };
+    const LambdaDisposal backToTheMainGame([] {
+        App().Profile.IsKelv = false;
+        GameRoot::Installed().KelvArenaGameID = nullptr;
+    });
+    // Reached by a link, not from the arena: the screen was not opened as the arena's.
+    Lobby& lobby = OpenLobby();
+    ASSERT_TRUE(lobby.JoinBtn->IsInteractable());
+
+    for (const std::optional<GameIDType> other :
+         {std::optional<GameIDType>(), std::optional(GameIDType(kGame.GetValue() + 1))}) {
+        arenaGame = other;
+        Click(lobby.JoinBtn);
+        ASSERT_NE(Showing<QuorvelClassicDialog>(), nullptr) << "another game of the main game is not joined here";
+        EXPECT_THAT(Server.Pending(), IsEmpty());
+        Shown<QuorvelClassicDialog>().CloseDialog();
+        Settle();
+    }
+
+    arenaGame = kGame;
+    Click(lobby.JoinBtn);
+    EXPECT_EQ(Showing<QuorvelClassicDialog>(), nullptr);
+    EXPECT_NE(Showing<RulesDialog>(), nullptr) << "joining the arena's game goes on to the rules of open seats";
 }
 
 TEST_F(Lobbies, TheColorPromptAnswersWithTheColorClickedAndCancelAnswersNothing) {

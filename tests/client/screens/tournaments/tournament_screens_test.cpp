@@ -754,6 +754,75 @@ TEST_F(TournamentWizard, TurningPrivateAfterTheCoinStepDropsItsCoins) {
     EXPECT_TRUE(Server.Pending() == std::vector<MessageType>{MessageType::GetQuickmatchTemplates});
 }
 
+TEST_F(TournamentWizard, APrivateRealTimeCupTakesItsTemplateBootAndStartAndOpensInTheWizardsPlace) {
+    test::InstallPackagedMaps();
+    GameTemplate cup = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    cup.TemplateName = "Quick cup";
+    cup.DirectBootTime = TimeSpan::FromMinutes(30);
+    Click("PrivateBtn");
+    Server.Take(Message::CanCreateTournamentAsync).Answer(true);
+    Settle();
+    Click("RealTimeBtn");
+    Click("SEButton");
+    Fill(Wizard().NumberOfRoundsBox, "3");
+    Click(Wizard().SettingsNextBtn);
+    GetQuickmatchTemplatesReturn offered;
+    offered.TemplateInfos.push_back(GameTemplateInfo::CreateFromExisting(cup, GameInfoSettings::Create(cup, nullptr),
+                                                                         false, false, false, cup.FogLevel, true));
+    offered.Templates.push_back({.Rank = 1, .TemplateID = cup.ID});
+    Server.Take(Message::GetQuickmatchTemplatesAsync).Answer(std::optional(offered));
+    Settle();
+    Click("SelectBtn");
+    Server.Take(Message::GetTemplateAsync).Answer(std::optional(cup.Clone()));
+    Ui.WaitUntil([&] { return Wizard().DirectBootBox && Wizard().DirectBootBox->Owner().IsActiveInHierarchy(); });
+    Settle();
+
+    // The template's half hour is beyond a real-time game's boot: the box offers three minutes instead.
+    CreateTournamentScene& w = Wizard();
+    EXPECT_EQ(w.DirectBootBox->Text(), "3");
+    EXPECT_EQ(w.BootMinutesOrDaysLabel->PlainText(), "minutes");
+    Fill(w.DirectBootBox, "1");
+    Click(w.BootNextBtn);
+    EXPECT_EQ(AlertText(), "Boot time must be at least 2 minutes");
+    Click("Okay");
+    Fill(w.DirectBootBox, "4");
+    Fill(w.InitialBankBox, "0");
+    Click(w.BootNextBtn);
+
+    EXPECT_EQ(w.StartBox->Text(), "30");
+    EXPECT_FALSE(w.MDText->Owner().IsActiveInHierarchy()) << "a real-time cup starts when its time comes";
+    Fill(w.StartBox, "5");
+    Click(w.StartNextBtn);
+    EXPECT_TRUE(Ui.HasTextContaining("Such a short start time"));
+    Click("Yes");
+    Ui.WaitUntil([&] { return w.SummaryLabel && w.SummaryLabel->Owner().IsActiveInHierarchy(); });
+    Settle();
+    EXPECT_THAT(w.SummaryLabel->PlainText(), testing::HasSubstr("Settings: Quick cup"));
+    EXPECT_THAT(w.SummaryLabel->PlainText(), testing::HasSubstr("Boot time: 4 minutes"));
+
+    Fill(w.NameBox, "  Ada's cup ");
+    Click(w.CreateBtn);
+    auto created = Server.Take(Message::CreateTournamentAsync);
+    const GameStartSettings& sent = std::get<2>(created.Arguments);
+    EXPECT_EQ(sent.Name, "Ada's cup");
+    EXPECT_TRUE(sent.RealTimeGame);
+    EXPECT_EQ(sent.DirectBootTime, TimeSpan::FromMinutes(4));
+    EXPECT_EQ(sent.BankingBootTimes, std::nullopt) << "no bank, no banking";
+    EXPECT_EQ(std::get<3>(created.Arguments), TournamentType::SingleElimination);
+    EXPECT_EQ(std::get<4>(created.Arguments), 1) << "no teams";
+    EXPECT_EQ(std::get<5>(created.Arguments), 2);
+    EXPECT_EQ(std::get<6>(created.Arguments), 3);
+    EXPECT_FALSE(std::get<9>(created.Arguments)) << "private";
+    EXPECT_EQ(std::get<11>(created.Arguments), TimeSpan::FromMinutes(5));
+    created.Answer(kID);
+    Settle();
+    Server.Take(Message::GetTournamentDetailsAsync)
+        .Answer(std::optional(GetTournamentDetailsReturn{.Tournament = Waiting(1, true)}));
+    Settle();
+    EXPECT_NE(Showing<TournamentScene>(), nullptr);
+    EXPECT_EQ(Showing<CreateTournamentScene>(), nullptr) << "the page took the wizard's place";
+}
+
 TEST_F(TournamentWizard, StartTimesOutsideTheirRangeAreRefused) {
     EXPECT_EQ(CreateTournamentScene::StartTimeCheck(1.5, false, true), "Time cannot be longer than 1 days");
     EXPECT_EQ(CreateTournamentScene::StartTimeCheck(121, true, true), "Time cannot be longer than 120 minutes");

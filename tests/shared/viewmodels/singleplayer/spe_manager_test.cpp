@@ -1,6 +1,8 @@
 #include "shared/viewmodels/singleplayer/spe_manager.hpp"
 
 #include <deque>
+#include <set>
+#include <thread>
 
 #include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -51,6 +53,24 @@ TEST_F(LocalGames, IDsCountOnAcrossRunsAndWrap) {
     Storage.Buckets["Shared"]["GameIdentity"] = 999'999;
     EXPECT_EQ(SPEIdentity::NextGameID(), GameIDType(999'999));
     EXPECT_EQ(SPEIdentity::NextGameID(), GameIDType(111));
+}
+
+TEST_F(LocalGames, GamesMadeAtOnceNeverShareAnID) {
+    constexpr int kIDsEach = 200;
+    std::vector<GameIDType> first, second;
+    const auto take = [](std::vector<GameIDType>& ids) {
+        for (int i = 0; i < kIDsEach; ++i) {
+            ids.push_back(SPEIdentity::NextGameID());
+        }
+    };
+    {
+        std::jthread one(take, std::ref(first));
+        std::jthread two(take, std::ref(second));
+    }
+    std::set<GameIDType> all(first.begin(), first.end());
+    all.insert(second.begin(), second.end());
+    EXPECT_EQ(all.size(), 2u * kIDsEach);
+    EXPECT_EQ(SPEIdentity::NextGameID(), GameIDType(111 + 2 * kIDsEach));
 }
 
 TEST_F(LocalGames, OtherIDsGoToTheServer) {

@@ -1,7 +1,10 @@
 #include <stdexcept>
 
+#include <gmock/gmock.h>
+
 #include "client/idle/tabs/tech_tree/kelv_tab_body_tech_tree.hpp"
 #include "client/idle/tabs/tech_tree/kelv_tech_tree_builder.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -14,6 +17,7 @@ namespace {
 
 using TechTree = IdleTabs;
 using Builder = KelvTechTreeBuilder;
+using testing::HasSubstr;
 
 std::vector<KelvTechTemplate> Templates(std::vector<std::tuple<std::string, int, std::optional<int>>> rows) {
     std::vector<KelvTechTemplate> templates;
@@ -126,6 +130,8 @@ TEST_F(TechTree, APressAwayFromTheDialogClosesItAndOneOnItDoesNot) {
     Client.Ui.ClickAt({100, 300});
     Client.Settle();
     EXPECT_EQ(tree.OpenDialog(), nullptr);
+    EXPECT_THAT(Logging::GetBuffer(), HasSubstr("Closing since mouse clicked away.  cursorOffBy=("))
+        << "the log tells how far away the press was";
 }
 
 }  // namespace
