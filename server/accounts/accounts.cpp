@@ -200,7 +200,8 @@ void Accounts::Save(const Account& account) {
     const std::int64_t id = player.ID.GetValue();
     // Most saves change the record alone, such as a setting: the columns that the account is found by, and the
     // indexes over them, are written only when one of them changed, which the record's own update finds in the
-    // same statement.
+    // same statement. What shows the account goes from what the processes keep, and with those columns what signs
+    // it in and its mail.
     if (_db.OnPostgres()) {
         // Both in one statement, whose count nothing waits for, so that it goes to the database with the next
         // statement of the write, or its commit: the record alone where the account is found as stored, every
@@ -219,11 +220,15 @@ void Accounts::Save(const Account& account) {
                         "version = saved.version FROM saved WHERE a.id = ? AND NOT EXISTS (SELECT 1 FROM kept)",
                         where, kFoundBy),
             values);
+        // Which of the two ran is not waited for: what signs the account in and its mail go with what shows it.
+        _db.DropKept(player.ID);
         return;
     }
     if (SaveRecordIfFoundAsStored(account)) {
+        _db.DropKept(player.ID, KeptReads::Shown);
         return;
     }
+    _db.DropKept(player.ID);
     StoredRecord record = Stored(_db, player);
     Bytes listing = StoredBeside(record, SearchResultOf(account));
     std::vector<SqlValue> values = FoundByValues(account);
@@ -253,6 +258,7 @@ std::string Accounts::IssueToken(PlayerIDType id) {
     std::string token = RandomToken();
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     const std::int64_t account = id.GetValue();
+    _db.DropKept(id, KeptReads::SignIns);
     _db.Execute("DELETE FROM login_tokens WHERE account = ? AND (created <= ? OR COALESCE(last_used, created) <= ?)",
                 {account, now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     _db.Execute(
@@ -276,17 +282,20 @@ bool Accounts::TokenUseDue(std::string_view token) {
         .has_value();
 }
 
-void Accounts::NoteTokenUsed(std::string_view token) {
+void Accounts::NoteTokenUsed(PlayerIDType id, std::string_view token) {
+    _db.DropKept(id, KeptReads::SignIns);
     const std::int64_t now = TimeZk::UtcNow().Ticks();
     _db.Execute("UPDATE login_tokens SET last_used = ? WHERE digest = ? AND COALESCE(last_used, created) <= ?",
                 {now, TokenDigest(token), now - Sessions::kNoteUseEvery.Ticks()});
 }
 
-void Accounts::EndToken(std::string_view token) {
+void Accounts::EndToken(PlayerIDType id, std::string_view token) {
+    _db.DropKept(id, KeptReads::SignIns);
     _db.Execute("DELETE FROM login_tokens WHERE digest = ?", {TokenDigest(token)});
 }
 
 void Accounts::RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep) {
+    _db.DropKept(id, KeptReads::SignIns);
     _db.Execute("DELETE FROM page_links WHERE account = ?", {std::int64_t{id.GetValue()}});
     if (keep) {
         _db.Execute("DELETE FROM login_tokens WHERE account = ? AND digest != ?",

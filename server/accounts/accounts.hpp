@@ -74,10 +74,10 @@ public:
     std::optional<PlayerIDType> TokenOwner(std::string_view token);
     /// Whether the token's use was last noted more than `Sessions::kNoteUseEvery` ago.
     bool TokenUseDue(std::string_view token);
-    /// Notes that the token signed in now, when it is due.
-    void NoteTokenUsed(std::string_view token);
-    /// Signs out the device holding the token.
-    void EndToken(std::string_view token);
+    /// Notes that the token of the account signed in now, when it is due.
+    void NoteTokenUsed(PlayerIDType id, std::string_view token);
+    /// Signs out the device of the account holding the token.
+    void EndToken(PlayerIDType id, std::string_view token);
     /// Signs out every device but the one holding `keep`, if one is given; the account's page links go too.
     void RevokeTokens(PlayerIDType id, std::optional<std::string_view> keep = std::nullopt);
 

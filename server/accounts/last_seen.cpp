@@ -47,6 +47,8 @@ public:
         try {
             store.Write([&](Transaction& db) {
                 for (const auto& [player, at] : seen) {
+                    // The friends lists that show the player show when they were last seen.
+                    db.DropKept(PlayerIDType(player), KeptReads::Shown);
                     // A note of another process can be later than this one's.
                     db.Execute("UPDATE accounts SET last_seen = ? WHERE id = ? AND COALESCE(last_seen, 0) < ?",
                                {at, std::int64_t{player}, at});

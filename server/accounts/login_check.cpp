@@ -7,6 +7,7 @@
 #include "server/net/cookies.hpp"
 #include "server/net/server_core.hpp"
 #include "server/operating/sanctions.hpp"
+#include "server/store/store.hpp"
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
 #include "shared/foundation/text/unicode.hpp"
@@ -49,36 +50,62 @@ std::optional<LoginName> ReadLoginName(const Auth& auth) {
     return std::nullopt;
 }
 
+namespace {
+
+/// Whether a kept sign-in signs in `login` now: its token still lasts (`Sessions`), named with its own account.
+std::optional<TokenOwner> OwnerOfKept(const KeptReads::SignIn& kept, const LoginName& login, std::int64_t now) {
+    if (kept.Created <= now - Sessions::kLastsFor.Ticks() || kept.LastUsed <= now - Sessions::kIdleFor.Ticks()) {
+        return std::nullopt;
+    }
+    const bool named = login.SilentPlayer() ? kept.Silent && *login.SilentPlayer() == kept.ID
+                                            : kept.Email && EqualsIgnoreCase(*kept.Email, login.Email);
+    return named ? std::optional(TokenOwner{kept.ID, kept.SuspendedUntil, nullptr}) : std::nullopt;
+}
+
+}  // namespace
+
 std::optional<TokenOwner> TokenLoginOwner(Transaction& db, const LoginName& login, bool withAccount) {
     // Every request comes through here, so the account's record is read only when asked for, otherwise only what
-    // tells who it is and whether they may play.
+    // tells who it is and whether they may play; and what was read is kept while nothing of it changes.
     // A token that is over signs nobody in (`Sessions`); the next sign-in with a password clears it away.
     const std::int64_t now = TimeZk::UtcNow().Ticks();
+    Bytes digest = TokenDigest(login.Secret);
+    const std::string key(digest.begin(), digest.end());
+    KeptReads* kept = db.Kept();
+    if (kept && !withAccount) {
+        if (const std::optional<KeptReads::SignIn> found = kept->FindSignIn(key)) {
+            return OwnerOfKept(*found, login, now);
+        }
+    }
     Rows owner = db.Query(
-        withAccount
-            ? "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, a.password_hash, a.record, a.version FROM "
-              "login_tokens t JOIN accounts a ON a.id = t.account WHERE t.digest = ? AND t.created > ? AND "
-              "COALESCE(t.last_used, t.created) > ?"
-            : "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until FROM login_tokens t JOIN accounts a "
-              "ON a.id = t.account WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?",
-        {TokenDigest(login.Secret), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
+        withAccount ? "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, "
+                      "t.created), a.password_hash, a.record, a.version FROM login_tokens t JOIN accounts a ON a.id = "
+                      "t.account WHERE t.digest = ? AND t.created > ? AND COALESCE(t.last_used, t.created) > ?"
+                    : "SELECT a.id, a.email, a.silent, a.deleted, a.suspended_until, t.created, COALESCE(t.last_used, "
+                      "t.created) FROM login_tokens t JOIN accounts a ON a.id = t.account WHERE t.digest = ? AND "
+                      "t.created > ? AND COALESCE(t.last_used, t.created) > ?",
+        {std::move(digest), now - Sessions::kLastsFor.Ticks(), now - Sessions::kIdleFor.Ticks()});
     if (!owner.executeStep()) {
         return std::nullopt;
     }
     const PlayerIDType id(owner.getColumn(0).getInt());
     Require(owner.getColumn(3).isNull(), ErrorTypes::PlayerDeleted);
-    // The token must come with the name of its own account.
-    const bool named = login.SilentPlayer() ? owner.getColumn(2).getInt() != 0 && *login.SilentPlayer() == id
-                                            : !owner.getColumn(1).isNull() &&
-                                                  EqualsIgnoreCase(owner.getColumn(1).getString(), login.Email);
-    if (!named) {
-        return std::nullopt;
-    }
     const Column until = owner.getColumn(4);
-    TokenOwner found{id, until.isNull() ? std::nullopt : std::optional(until.getInt64())};
-    if (withAccount) {
-        found.Account = std::make_shared<Account>(Accounts::FromColumns(
-            db, owner.getColumn(1), owner.getColumn(5), owner.getColumn(3), owner.getColumn(6), owner.getColumn(7)));
+    const KeptReads::SignIn read{
+        .ID = id,
+        .Email = owner.getColumn(1).isNull() ? std::nullopt : std::optional(owner.getColumn(1).getString()),
+        .Silent = owner.getColumn(2).getInt() != 0,
+        .SuspendedUntil = until.isNull() ? std::nullopt : std::optional(until.getInt64()),
+        .Created = owner.getColumn(5).getInt64(),
+        .LastUsed = owner.getColumn(6).getInt64()};
+    if (kept) {
+        kept->KeepSignIn(key, read, db.KeptFrom());
+    }
+    // The token must come with the name of its own account.
+    std::optional<TokenOwner> found = OwnerOfKept(read, login, now);
+    if (found && withAccount) {
+        found->Account = std::make_shared<Account>(Accounts::FromColumns(
+            db, owner.getColumn(1), owner.getColumn(7), owner.getColumn(3), owner.getColumn(8), owner.getColumn(9)));
     }
     return found;
 }

@@ -109,12 +109,14 @@ std::optional<GetInAppNotificationsReturn> GetInAppNotifications(Caller& who, in
 
 /// A notification of another player's is never touched, and the reply does not tell whether it exists.
 void DeleteInAppNotification(Caller& who, std::int64_t id) {
+    who.Db.DropKept(who.ID, KeptReads::Mail);
     const int deleted = who.Db.Execute("DELETE FROM in_app_notifications WHERE id = ? AND account = ?",
                                        {id, std::int64_t{who.ID.GetValue()}});
     Require(deleted == 1, ErrorTypes::InAppNotificationKeyNotFound);
 }
 
 void AcknowledgeInAppNotifications(Caller& who, const std::vector<std::int64_t>& ids) {
+    who.Db.DropKept(who.ID, KeptReads::Mail);
     for (const std::int64_t id : ids) {
         who.Db.Execute("UPDATE in_app_notifications SET unread = 0 WHERE id = ? AND account = ?",
                        {id, std::int64_t{who.ID.GetValue()}});

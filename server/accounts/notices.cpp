@@ -17,6 +17,7 @@ bool LeaveNotice(Transaction& db, PlayerIDType player, const NotificationType& k
         return false;
     }
     const std::string json = data.dump();
+    db.DropKept(player, KeptReads::Mail);
     db.Execute("INSERT INTO in_app_notifications (account, created, subject, data) VALUES (?, ?, ?, ?)",
                {Id(player), std::int64_t{TimeZk::UtcNow().Ticks()}, subject, json});
     db.Execute(

@@ -5,6 +5,7 @@
 #include "server/accounts/player_records.hpp"
 #include "server/community/clans/clans.hpp"
 #include "server/net/handler_table.hpp"
+#include "server/store/store.hpp"
 #include "server/store/stored_records.hpp"
 #include "shared/foundation/binary/binary_io.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -69,13 +70,24 @@ constexpr std::string_view kFriendsSql =
     "FROM listed l JOIN accounts a ON a.id = l.id LEFT JOIN clan_members cm ON cm.account = l.id "
     "LEFT JOIN clans c ON c.id = cm.clan ORDER BY l.part, l.first_key, l.second_key";
 
+/// The list is kept while nothing that it shows changes: the player's friends, blocks and games, and the accounts,
+/// clans and last sight of everyone listed (`KeptReads`).
 std::optional<GetFriendsReturn> GetFriends(Caller& who) {
     GetFriendsReturn reply{.ServerTime = TimeZk::UtcNow()};
+    KeptReads* kept = who.Db.Kept();
+    if (kept) {
+        if (const auto list = kept->Find<std::vector<PlayerInfo>>(who.ID, KeptReads::Of::FriendsList)) {
+            reply.Players = *list;
+            return reply;
+        }
+    }
     const std::int64_t me = Id(who.ID);
+    std::vector<PlayerIDType> shown;
     Rows rows = who.Db.Query(kFriendsSql, {me, std::int64_t{kMostPlayedWith}, me, me, me, me});
     while (rows.executeStep()) {
         const Account account = Accounts::FromColumns(who.Db, rows.getColumn(1), rows.getColumn(2), rows.getColumn(3),
                                                       rows.getColumn(4), rows.getColumn(5));
+        shown.push_back(account.Player.ID);
         if (account.Deleted) {
             continue;
         }
@@ -90,11 +102,15 @@ std::optional<GetFriendsReturn> GetFriends(Caller& who) {
             info.LastSeen = DateTime(rows.getColumn(9).getInt64(), DateTimeKind::Utc);
         }
     }
+    if (kept) {
+        kept->Keep(who.ID, KeptReads::Of::FriendsList, reply.Players, who.Db.KeptFrom(), shown);
+    }
     return reply;
 }
 
 void AddToInviteList(Caller& who, PlayerIDType player) {
     Other(who, player);
+    who.Db.DropKept(who.ID, KeptReads::Shown);
     Require(!Blocks(who.Db, who.ID, player) && !Blocks(who.Db, player, who.ID),
             ErrorTypes::CannotAddFriendDueToBlacklist);
     who.Db.Execute(
@@ -103,6 +119,7 @@ void AddToInviteList(Caller& who, PlayerIDType player) {
 }
 
 void RemoveFromInviteList(Caller& who, PlayerIDType player) {
+    who.Db.DropKept(who.ID, KeptReads::Shown);
     who.Db.Execute("DELETE FROM favourite_players WHERE account = ? AND favourite = ?",
                    {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}});
 }
@@ -111,12 +128,16 @@ void RemoveFromInviteList(Caller& who, PlayerIDType player) {
 void AddToBlackList(Caller& who, PlayerIDType player) {
     Other(who, player);
     RemoveFromInviteList(who, player);
+    // Each stops showing in the other's list of players shared games with.
+    who.Db.DropKept(player, KeptReads::Shown);
     who.Db.Execute(
         "INSERT OR IGNORE INTO blocked_players (account, blocked, added) VALUES (?, ?, ?)",
         {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}, std::int64_t{TimeZk::UtcNow().Ticks()}});
 }
 
 void RemoveFromBlackList(Caller& who, PlayerIDType player) {
+    who.Db.DropKept(who.ID, KeptReads::Shown);
+    who.Db.DropKept(player, KeptReads::Shown);
     who.Db.Execute("DELETE FROM blocked_players WHERE account = ? AND blocked = ?",
                    {std::int64_t{who.ID.GetValue()}, std::int64_t{player.GetValue()}});
 }

@@ -194,7 +194,7 @@ std::optional<SignInReturn> SignIn(Call& call, const Auth& auth, bool throwOnSus
     std::string token = login->Secret;
     if (player) {
         if (store.Read([&](Transaction& db) { return Accounts(db).TokenUseDue(token); })) {
-            store.Write([&](Transaction& db) { Accounts(db).NoteTokenUsed(token); });
+            store.Write([&](Transaction& db) { Accounts(db).NoteTokenUsed(*player, token); });
         }
     } else if (login->SilentPlayer()) {
         // A silent account has no password: the secret was a token, and one that is over or ended.
@@ -299,7 +299,7 @@ void AddSignInHandlers(HandlerTable& table) {
         if (everywhere) {
             accounts.RevokeTokens(who.ID);
         } else {
-            accounts.EndToken(who.Token);
+            accounts.EndToken(who.ID, who.Token);
         }
         EndSocketsAfterCommit(who.Request, who.ID);
     });

@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include "server/accounts/secrets.hpp"
+#include "server/store/kept_reads.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/foundation/numbers/parsing.hpp"
 
@@ -133,11 +134,12 @@ std::optional<PushRelay::Notice> PushRelay::Read(std::string_view payload) {
 }
 
 PushRelay::PushRelay(std::string database, SocketHub& sockets, std::function<void(const std::string&)> log,
-                     std::function<void(bool failed)> sent)
+                     std::function<void(bool failed)> sent, KeptReads* kept)
     : _database(std::move(database)),
       _sockets(sockets),
       _log(std::move(log)),
       _sent(std::move(sent)),
+      _kept(kept),
       _origin(RandomToken(8)) {
     _publisher = std::jthread([this](const std::stop_token& stop) { Publishing(stop); });
     _listener = std::jthread([this](const std::stop_token& stop) { Hearing(stop); });
@@ -289,6 +291,10 @@ void PushRelay::Hearing(const std::stop_token& stop) {
             if (std::exchange(told, false)) {
                 Log("The database is in reach again: the pushes of other processes are heard");
             }
+            // What was kept before this connection heard may have missed a change.
+            if (_kept) {
+                _kept->Trust(true);
+            }
             setListening(true);
             while (!stop.stop_requested()) {
                 pollfd wanted{.fd = PQsocket(connection.get()), .events = POLLIN, .revents = 0};
@@ -310,6 +316,9 @@ void PushRelay::Hearing(const std::stop_token& stop) {
             if (!std::exchange(told, true)) {
                 Log(fmt::format("The pushes of other processes are not heard: {}", error.what()));
             }
+            if (_kept) {
+                _kept->Trust(false);
+            }
             if (_listening) {
                 setListening(false);
                 // What they pushed meanwhile is not known: the clients open their sockets again and read afresh.
@@ -323,6 +332,18 @@ void PushRelay::Hearing(const std::stop_token& stop) {
 }
 
 void PushRelay::Heard(PGconn* connection, const std::string& payload) {
+    if (KeptReads::IsDropNotice(payload)) {
+        // A line for each account whose kept reads a commit changed.
+        for (std::size_t from = 0; from < payload.size();) {
+            const std::size_t end = std::min(payload.find('\n', from), payload.size() - 1) + 1;
+            if (const auto dropped = KeptReads::ReadDropNotice(std::string_view(payload).substr(from, end - from));
+                dropped && _kept) {
+                _kept->Drop(dropped->first, dropped->second);
+            }
+            from = end;
+        }
+        return;
+    }
     const std::optional<Notice> notice = Read(payload);
     if (!notice) {
         Log(fmt::format("A notice of another form was heard on the pushes' channel: {:.40}", payload));

@@ -19,6 +19,8 @@ struct pg_conn;
 
 namespace quorvel::server {
 
+class KeptReads;
+
 /// Carries what this process pushes to the sockets that the other processes on the same PostgreSQL database hold,
 /// and what they push to this one's, through the database's notices (LISTEN and NOTIFY). Each push reaches every
 /// process but its maker once: a notice names its maker and its place in the maker's order, so that a notice sent
@@ -42,8 +44,10 @@ public:
     /// `database` is libpq's connection string of the store's database. Starts both connections at once, and goes on
     /// trying while the database is out of reach. `sent` is told of each try to send what waits, and whether it
     /// failed, so that pushes that cannot go out for long are seen as a failing job is.
+    /// `kept` is what the process keeps of its reads, if it keeps them: it hears the other processes' drops on the
+    /// same connection, and keeps nothing while that connection is lost.
     PushRelay(std::string database, SocketHub& sockets, std::function<void(const std::string&)> log,
-              std::function<void(bool failed)> sent = {});
+              std::function<void(bool failed)> sent = {}, KeptReads* kept = nullptr);
     /// Sends what still waits, if the database answers within a few seconds, and stops.
     ~PushRelay();
     PushRelay(const PushRelay&) = delete;
@@ -93,6 +97,7 @@ private:
     SocketHub& _sockets;
     const std::function<void(const std::string&)> _log;
     const std::function<void(bool failed)> _sent;
+    KeptReads* const _kept;
     /// Who this process is among those that share the database, new at every start.
     const std::string _origin;
 

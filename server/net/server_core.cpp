@@ -274,15 +274,21 @@ ServerCore::ServerCore(ServerOptions options)
         _deliverers.push_back(boost::asio::make_strand(_handingOn.get_executor()));
     }
     Db.AfterEachCommit([this] { HandOnCommitted(); });
+    Db.Kept().Serve(true);
     if (Db.OnPostgres()) {
+        // Nothing is kept until the other processes' changes are heard.
+        Db.Kept().Trust(false);
         // Each process sends its own pushes, so there is no lease to let go: the health check says so for as long
         // as they cannot go out, and the load balancer sends the players elsewhere.
-        Relay = std::make_unique<PushRelay>(Options.Database, Sockets, Options.Log, [this](bool failed) {
-            if (NoteJobStep(std::string(kPushesJob), failed, false)) {
-                Log("The pushes for other processes have failed for {} s",
-                    std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count());
-            }
-        });
+        Relay = std::make_unique<PushRelay>(
+            Options.Database, Sockets, Options.Log,
+            [this](bool failed) {
+                if (NoteJobStep(std::string(kPushesJob), failed, false)) {
+                    Log("The pushes for other processes have failed for {} s",
+                        std::chrono::floor<std::chrono::seconds>(Options.JobFailingTooLong).count());
+                }
+            },
+            &Db.Kept());
         Sockets.RelayTo(
             [this](const SocketHub::PushTarget& target, const Bytes& frame) { Relay->Publish(target, frame); });
         Sockets.RelayEndsTo([this](PlayerIDType player) { Relay->PublishEnd(player); });

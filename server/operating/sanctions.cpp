@@ -36,6 +36,7 @@ void NoteSanction(Transaction& db, PlayerIDType player, SanctionKind kind, const
 }
 
 void KeepSuspensionEnd(Transaction& db, PlayerIDType player, DateTime until) {
+    db.DropKept(player, KeptReads::SignIns);
     db.Execute("UPDATE accounts SET suspended_until = ? WHERE id = ?", {until.Ticks(), Id(player)});
 }
 

@@ -464,17 +464,40 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         DropAhead();
     }
     if (text == "ROLLBACK") {
-        // What it would have read is undone with it.
+        // What it would have read is undone with it, and what it would have told.
         _later.clear();
+        _notices.clear();
+    }
+    if (text == "COMMIT" && !_reading && !_notices.empty()) {
+        // The notices go in the commit's pipeline, sent later like any statement whose count nothing waits for, as
+        // few as their length allows: no round trip of their own.
+        static constexpr std::string_view kNotify = "SELECT pg_notify('quorvel_pushes_' || md5(current_schema()), ?)";
+        static constexpr std::size_t kLongestNotices = 7900;
+        std::string notices;
+        const auto send = [&] {
+            Bound bound = Bind(kNotify, {std::exchange(notices, {})});
+            const Prepared* notify = &Prepare(bound.Key);
+            _later.push_back({.Statement = notify, .Values = std::move(bound), .Use = nullptr, .After = _waiting.size(),
+                              .Within = 0});
+        };
+        for (const std::string& notice : std::exchange(_notices, {})) {
+            if (!notices.empty() && notices.size() + notice.size() > kLongestNotices) {
+                send();
+            }
+            notices += notice;
+        }
+        send();
     }
     if (ends && _later.empty() && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
         // The transaction ran no statement, and so was never begun.
         _waiting.clear();
+        _notices.clear();
         return nothing();
     }
     if (ends) {
         // Ended with the transaction, but for what the reads still to go need before them, their begin among it.
         _waiting.resize(_later.empty() ? 0 : std::min(_waiting.size(), _later.back().After));
+        _notices.clear();
     }
     if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12) &&
         NothingSentSince()) {
@@ -683,6 +706,12 @@ void PostgresSession::TakeCommitsAnswer() {
     // Whatever it says, the read had nothing to keep; a connection that broke says so at the next statement.
     while (pg_result* got = PQgetResult(_connection)) {
         PQclear(got);
+    }
+}
+
+void PostgresSession::NotifyAtCommit(std::string notice) {
+    if (std::ranges::find(_notices, notice) == _notices.end()) {
+        _notices.push_back(std::move(notice));
     }
 }
 

@@ -94,6 +94,10 @@ public:
     /// The first failure of a statement sent later in the transaction that runs, if one failed: the writes of the
     /// transaction cannot tell whose it was.
     std::exception_ptr SentLaterFailure() const { return _sentLaterFailed ? _sentLaterFailure : nullptr; }
+    /// Queues a notice on the channel of the pushes between processes (`pg_notify`), sent in one pipeline with the
+    /// write's commit, and so heard by the others only if it commits; a rollback of the whole forgets it. Notices of
+    /// one commit go together, a line each.
+    void NotifyAtCommit(std::string notice);
     /// Runs statements separated by semicolons, in PostgreSQL's own SQL, that bind nothing.
     void Script(const std::string& sql);
     std::int64_t LastInsertRowID() const { return _lastInsert; }
@@ -204,6 +208,8 @@ private:
     /// Statements inside a write that go with the next statement sent (`Later`, `ExecuteLater`), in the order asked
     /// for.
     std::vector<SentLater> _later;
+    /// What `NotifyAtCommit` queued, in order and each once.
+    std::vector<std::string> _notices;
     int _subtransactions = 0;
     std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.

@@ -1081,6 +1081,15 @@ const std::vector<Migration>& SchemaMigrations() {
         {60, R"(
             ALTER TABLE accounts ADD COLUMN birthdays_told INTEGER NOT NULL DEFAULT 0;
         )"},
+        // The changes that a program beside the server, such as the operator's, made to what the server keeps of
+        // its reads, counted so that the server drops what it kept (`Transaction::Kept`).
+        {74, R"(
+            CREATE TABLE outside_changes (
+                id INTEGER PRIMARY KEY,
+                count INTEGER NOT NULL
+            );
+            INSERT INTO outside_changes (id, count) VALUES (1, 0);
+        )"},
     };
     return kSteps;
 }

@@ -219,6 +219,38 @@ int Transaction::Subtransactions() const {
     return _postgres ? _postgres->Subtransactions() : 0;
 }
 
+KeptReads* Transaction::Kept() {
+    if (!_kept || !_kept->Serving()) {
+        return nullptr;
+    }
+    if (!std::exchange(_looked, true) && !_postgres) {
+        // Another program's changes to the file are counted in it, and a view older than a count seen keeps
+        // nothing.
+        const std::int64_t count = Integer("SELECT count FROM outside_changes WHERE id = 1").value_or(0);
+        if (!_kept->OutsideChanges(count)) {
+            _keptFrom = 0;
+        }
+    }
+    return _kept;
+}
+
+void Transaction::DropKept(PlayerIDType account, KeptReads::Change change) {
+    if (!_kept) {
+        return;
+    }
+    if (_writing) {
+        _kept->DropAfterCommit(account, change);
+    } else {
+        _kept->Drop(account, change);
+    }
+    if (_postgres) {
+        // Heard by every process on the database as the commit ends, and not at all if it is undone.
+        _postgres->NotifyAtCommit(KeptReads::DropNotice(account, change));
+    } else if (!_kept->Serving() && !std::exchange(_toldTheFile, true)) {
+        Execute("UPDATE outside_changes SET count = count + 1 WHERE id = 1");
+    }
+}
+
 bool Transaction::IsOpen() const {
     return _postgres ? _postgres->InTransaction() : sqlite3_get_autocommit(_db->getHandle()) == 0;
 }
@@ -363,7 +395,8 @@ void Store::Release(std::unique_ptr<Connection> connection) {
     (connection->QueryOnly ? _idleReaders : _idleWriters).push_back(std::move(connection));
 }
 
-Store::Lease::Lease(Store& store, bool writing) : _store(store), _connection(store.Acquire(writing)) {
+Store::Lease::Lease(Store& store, bool writing)
+    : _store(store), _keptFrom(store._kept.Now()), _writing(writing), _connection(store.Acquire(writing)) {
     _connection->Begin().Execute(writing ? "BEGIN IMMEDIATE" : "BEGIN");
     _open = true;
 }
@@ -902,7 +935,9 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 }
             };
             lease.Run(work);
+            _kept.CommitEnded();
         } catch (...) {
+            _kept.CommitEnded();
             // The transaction itself failed, so nothing of any of its writes was kept.
             taking = false;
             firstTry = false;

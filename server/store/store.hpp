@@ -22,6 +22,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "server/store/kept_reads.hpp"
 #include "server/store/record_versions.hpp"
 #include "shared/foundation/core/bytes.hpp"
 #include "shared/foundation/errors/server_exception.hpp"
@@ -200,11 +201,32 @@ public:
     /// The versions at which its store reads and writes records (record_versions.hpp).
     const RecordVersions& Records() const;
 
+    /// What the process keeps of the reads that every request repeats (kept_reads.hpp), or nothing where it keeps
+    /// none. The first look in a transaction on SQLite reads the count of another program's changes to the file.
+    KeptReads* Kept();
+    /// The moment at which the transaction began, before it read anything: what it keeps is stamped with it.
+    KeptReads::Epoch KeptFrom() const { return _keptFrom; }
+    /// Drops what is kept of the account, for a change of what a kept read shows: here at once and again once the
+    /// commit ends, on the other processes of a PostgreSQL database as the commit reaches them, and on a SQLite file
+    /// that this process does not serve, for the server that does.
+    void DropKept(PlayerIDType account, KeptReads::Change change = KeptReads::Everything);
+    /// For the store: what the transaction looks into and drops, and since when.
+    void KeepWith(KeptReads* kept, KeptReads::Epoch from, bool writing) {
+        _kept = kept;
+        _keptFrom = from;
+        _writing = writing;
+    }
+
 private:
     SQLite::Database* _db = nullptr;
     StatementCache* _cache = nullptr;
     PostgresSession* _postgres = nullptr;
     const RecordVersions* _records = nullptr;
+    KeptReads* _kept = nullptr;
+    KeptReads::Epoch _keptFrom = 0;
+    bool _writing = false;
+    bool _looked = false;
+    bool _toldTheFile = false;
 };
 
 /// What a write that could not be kept for want of room on the disk is refused with: a failure worth trying again.
@@ -326,6 +348,9 @@ public:
     std::int64_t RoundTrips() const { return _roundTrips.load(std::memory_order_relaxed); }
     /// The versions at which it reads and writes records; `RecordReaders` sets the one it writes at.
     RecordVersions& Records() { return _records; }
+    /// What the process keeps of the reads that every request repeats; nothing until a server asks
+    /// (`KeptReads::Serve`).
+    KeptReads& Kept() { return _kept; }
 
 private:
     struct Connection {
@@ -347,6 +372,7 @@ private:
         template <class F>
         auto Run(F& work) {
             Transaction transaction = _connection->Begin(&_store._records);
+            transaction.KeepWith(&_store._kept, _keptFrom, _writing);
             if constexpr (std::is_void_v<decltype(work(transaction))>) {
                 work(transaction);
                 Commit();
@@ -361,6 +387,9 @@ private:
         void Commit();
 
         Store& _store;
+        /// Taken before the transaction reads anything.
+        KeptReads::Epoch _keptFrom;
+        bool _writing;
         std::unique_ptr<Connection> _connection;
         bool _open = false;
     };
@@ -460,6 +489,7 @@ private:
     void CheckpointNowAndThen();
 
     RecordVersions _records;
+    KeptReads _kept;
     std::filesystem::path _file;
     /// The PostgreSQL database's connection string; empty for a file.
     std::string _postgres;

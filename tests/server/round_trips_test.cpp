@@ -27,11 +27,12 @@ std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
 // the statement after them, or with the commit, which ends them all; a read's commit is not waited for, and its
 // statements that wait for none of each other's rows go together (`Transaction::Ahead`). The statements themselves
 // are the requests' own, each counted here: the sign-in (the token, the account's name and its suspension, in one,
-// and on a write the whole account with them), then a change of time zone writes the account's record, in one
-// statement whose count it does not wait for (`Transaction::ExecuteLater`); a post reads the account and the room's
-// time-outs and adds the message; and each request asks for the unread mail, which the device's next check is due
-// for: a read sends it ahead with its own statements once the sign-in is checked, and a write with its release and
-// its commit, after its own statements, whose changes it tells (`Transaction::Later`).
+// and on a write the whole account with them), which a read takes from what the process keeps once it has read it;
+// then a change of time zone writes the account's record, in one statement whose count it does not wait for
+// (`Transaction::ExecuteLater`); a post reads the account and the room's time-outs and adds the message; and each
+// request asks for the unread mail, which the device's next check is due for, and which the process keeps as long
+// as nothing changes it: a read sends it ahead with its own statements once the sign-in is checked, and a write
+// with its release and its commit, after its own statements, whose changes it tells (`Transaction::Later`).
 TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndItsReleaseWithTheCommit) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "SQLite's statements make no round trips";
@@ -62,16 +63,18 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     requests(60);
     const std::array taken = requests(120);
     // The sign-in and the account with the begin and the savepoints, then the account's update, whose count nothing
-    // waits for, with the mail, the release and the commit.
+    // waits for, with the mail, the release, the notice that tells the other processes to drop what they keep of the
+    // account, and the commit.
     EXPECT_LE(taken[0], 2);
-    // The sign-in with the begin; then every statement of the profile together with the account's and the mail's,
-    // since none waits for another's rows (its lists, the levels it published, its coin-leaderboard seasons and its
-    // single-player progress among them).
+    // Every statement of the profile with the begin, since none waits for another's rows (its lists, the levels it
+    // published, its coin-leaderboard seasons and its single-player progress among them), and the sign-in and the
+    // mail read again, or kept.
     EXPECT_LE(taken[1], 2);
     // The sign-in with the begin and the savepoints, the account, the time-outs, the message, then the mail with the
     // release and the commit.
     EXPECT_LE(taken[2], 5);
-    // The sign-in with the begin, then the friends with their accounts and clans in one statement, and the mail.
+    // The friends with their accounts and clans in one statement, with the begin and the sign-in if it is not kept;
+    // then nothing, since the list is kept until something that it shows changes.
     EXPECT_LE(taken[3], 2);
 }
 

@@ -339,6 +339,11 @@ Clans::StoredImage Clans::StoreImage(PlayerIDType manager, bool hasImage, bool i
         stored.NewFile = file(incre);
     }
     _db.Execute(fmt::format("UPDATE clans SET {} = ? WHERE id = ?", column), {std::int64_t{incre}, Id(clan)});
+    // The friends lists that show a member show the clan's icon.
+    Rows members = _db.Query("SELECT account FROM clan_members WHERE clan = ?", {Id(clan)});
+    while (members.executeStep()) {
+        _db.DropKept(PlayerIDType(members.getColumn(0).getInt()), KeptReads::Shown);
+    }
     return stored;
 }
 

@@ -115,6 +115,10 @@ void Discussions::AddPost(DiscussionIDType discussion, PlayerIDType author, cons
     _db.Execute("INSERT INTO discussion_posts (discussion, number, author, created, text) VALUES (?, ?, ?, ?, ?)",
                 {Id(discussion), number, Id(author), now.Ticks(), text});
     // Everyone else in a private discussion has something new to read.
+    Rows members = _db.Query("SELECT account FROM discussion_members WHERE discussion = ?", {Id(discussion)});
+    while (members.executeStep()) {
+        _db.DropKept(PlayerIDType(members.getColumn(0).getInt()), KeptReads::Mail);
+    }
     _db.Execute("UPDATE discussion_members SET unread = CASE WHEN account != ? THEN 1 ELSE 0 END WHERE discussion = ?",
                 {Id(author), Id(discussion)});
 }
@@ -244,6 +248,7 @@ void Discussions::DeleteMail(PlayerIDType player, DiscussionIDType discussion) {
     const std::optional<Row> row = Find(discussion);
     Require(row && row->Type == DiscussionType::PrivateDiscussion && MayRead(player, *row),
             ErrorTypes::DiscussionNotFound);
+    _db.DropKept(player, KeptReads::Mail);
     _db.Execute("DELETE FROM discussion_members WHERE discussion = ? AND account = ?", {Id(discussion), Id(player)});
     _db.Execute("DELETE FROM discussion_watchers WHERE discussion = ? AND account = ?", {Id(discussion), Id(player)});
     if (_db.Integer("SELECT 1 FROM discussion_members WHERE discussion = ?", {Id(discussion)})) {
@@ -453,9 +458,10 @@ std::optional<DiscussionForClient> Discussions::Read(std::optional<PlayerIDType>
         watching.push_back(fmt::format("{}", watchers.getColumn(0).getInt()));
     }
     result.WatchingOpt = "[" + fmt::format("{}", fmt::join(watching, ",")) + "]";
-    if (reader && !skipMarkingRead) {
-        _db.Execute("UPDATE discussion_members SET unread = 0 WHERE discussion = ? AND account = ?",
-                    {Id(discussion), Id(*reader)});
+    if (reader && !skipMarkingRead &&
+        _db.Execute("UPDATE discussion_members SET unread = 0 WHERE discussion = ? AND account = ? AND unread != 0",
+                    {Id(discussion), Id(*reader)}) > 0) {
+        _db.DropKept(*reader, KeptReads::Mail);
     }
     return result;
 }

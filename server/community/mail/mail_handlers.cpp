@@ -5,6 +5,7 @@
 #include "server/community/forums/discussions.hpp"
 #include "server/net/handler_table.hpp"
 #include "server/net/server_core.hpp"
+#include "server/store/store.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_span.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -24,6 +25,17 @@ constexpr std::string_view kUnreadSql =
     "SELECT EXISTS (SELECT 1 FROM discussion_members m JOIN discussions d "
     "ON d.id = m.discussion WHERE m.account = ? AND m.unread != 0 AND d.type = 1), "
     "EXISTS (SELECT 1 FROM in_app_notifications WHERE account = ? AND unread != 0)";
+
+/// What the unread question answered, kept for the account until a change of either drops it.
+struct UnreadKept {
+    bool Mail = false;
+    bool Notices = false;
+};
+
+std::shared_ptr<const UnreadKept> KeptUnread(Transaction& db, PlayerIDType account) {
+    KeptReads* kept = db.Kept();
+    return kept ? kept->Find<UnreadKept>(account, KeptReads::Of::UnreadMail) : nullptr;
+}
 
 }  // namespace
 
@@ -66,7 +78,7 @@ void AddMailHandlers(ServerCore& core) {
     // notifications wait for them. In a read, the question goes with the request's own statements; in a write, with
     // the write's commit, after every statement of the write, so that it tells what the write itself changed.
     core.ExtrasAhead.emplace_back([](const HandleMessageContext& context, PlayerIDType signedIn, Transaction& db) {
-        if (context.ExtrasUp.NextMailCheck <= TimeZk::UtcNow()) {
+        if (context.ExtrasUp.NextMailCheck <= TimeZk::UtcNow() && !KeptUnread(db, signedIn)) {
             const std::int64_t account = signedIn.GetValue();
             db.Ahead(kUnreadSql, {account, account});
         }
@@ -78,19 +90,30 @@ void AddMailHandlers(ServerCore& core) {
             return;
         }
         const std::int64_t account = signedIn->GetValue();
-        const auto told = [&extras, now](Rows& unread) {
-            const bool found = unread.executeStep();
-            extras.UnreadMailOpt =
-                UnreadMailCheckResults{.HasUnreadMail = found && unread.getColumn(0).getInt() != 0,
-                                       .NextCheck = now + kMailCheckEvery,
-                                       .UnackedInAppNotifications = found && unread.getColumn(1).getInt() != 0};
+        const auto tell = [&extras, now](const UnreadKept& unread) {
+            extras.UnreadMailOpt = UnreadMailCheckResults{.HasUnreadMail = unread.Mail,
+                                                          .NextCheck = now + kMailCheckEvery,
+                                                          .UnackedInAppNotifications = unread.Notices};
+        };
+        const auto read = [](Rows& rows) {
+            const bool found = rows.executeStep();
+            return UnreadKept{.Mail = found && rows.getColumn(0).getInt() != 0,
+                              .Notices = found && rows.getColumn(1).getInt() != 0};
         };
         core.Db.ReadLatest([&](Transaction& db) {
-            if (untilCommit) {
-                db.Later(kUnreadSql, {account, account}, told);
+            if (const std::shared_ptr<const UnreadKept> kept = KeptUnread(db, *signedIn)) {
+                // A write that changed the mail has dropped what was kept of it already.
+                tell(*kept);
+            } else if (untilCommit) {
+                // Told as the write leaves it, once the commit is back; kept by the next read.
+                db.Later(kUnreadSql, {account, account}, [tell, read](Rows& rows) { tell(read(rows)); });
             } else {
-                Rows unread = db.Query(kUnreadSql, {account, account});
-                told(unread);
+                Rows rows = db.Query(kUnreadSql, {account, account});
+                const UnreadKept unread = read(rows);
+                if (KeptReads* keeping = db.Kept()) {
+                    keeping->Keep(*signedIn, KeptReads::Of::UnreadMail, unread, db.KeptFrom());
+                }
+                tell(unread);
             }
         });
     });

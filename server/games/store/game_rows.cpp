@@ -107,6 +107,18 @@ void GameRows::Put(const GameRow& row) {
         return one.Account == other.Account && one.State == other.State && one.Team == other.Team &&
                one.Waiting == other.Waiting && one.SeenEnd == other.SeenEnd;
     };
+    // Every member's friends list counts the games shared with the others.
+    const auto member = [](const std::vector<GameMember>& members, const GameMember& one) {
+        return std::ranges::any_of(members, [&](const GameMember& other) { return other.Account == one.Account; });
+    };
+    if (std::ranges::any_of(before, [&](const GameMember& was) { return !member(row.Members, was); }) ||
+        std::ranges::any_of(row.Members, [&](const GameMember& now) { return !member(before, now); })) {
+        for (const std::vector<GameMember>* members : {&before, &row.Members}) {
+            for (const GameMember& each : *members) {
+                _db.DropKept(each.Account, KeptReads::Shown);
+            }
+        }
+    }
     for (const GameMember& gone : before) {
         if (std::ranges::none_of(row.Members, [&](const GameMember& now) { return now.Account == gone.Account; })) {
             _db.Execute("DELETE FROM game_members WHERE account = ? AND game = ?", {Id(gone.Account), Id(info.GameID)});
@@ -126,6 +138,9 @@ void GameRows::Put(const GameRow& row) {
 }
 
 void GameRows::Delete(GameIDType game) {
+    for (const GameMember& member : Members(game)) {
+        _db.DropKept(member.Account, KeptReads::Shown);
+    }
     for (const char* table :
          {"game_members", "game_turns", "game_email_invites", "game_chat", "game_chat_seen", "game_wakes"}) {
         _db.Execute(fmt::format("DELETE FROM {} WHERE game = ?", table), {Id(game)});

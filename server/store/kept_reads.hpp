@@ -1,0 +1,140 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "shared/foundation/core/ids.hpp"
+
+namespace quorvel::server {
+
+class Transaction;
+
+/// What the process keeps of the reads that every request repeats while nothing they read has changed: a token's
+/// sign-in, and what is kept of each account (its unread mail and the like), so that the database is asked only when
+/// something changed.
+///
+/// Exactly, or not at all. Every write that changes what a kept read shows drops the account's kept reads
+/// (`Transaction::DropKept`): at once, and again once its commit has ended, before anyone is told of it, so that its
+/// writer reads back what it wrote. A read keeps what it read only if nothing of the account was dropped since its
+/// transaction began (`Transaction::KeptFrom`, taken before its first statement): a read that raced a change, and
+/// so may have read the state before it, keeps nothing.
+///
+/// Other processes on the same database are told inside the writing transaction, which delivers the notice at its
+/// commit (`Transaction::DropKept`), and drop what they keep as they hear it; a process that cannot hear them keeps
+/// nothing (`Trust`). On a SQLite file the writes of another program, such as the operator's, are counted in the file
+/// itself, and the first look into what is kept in each transaction reads that count (`Transaction::LooksIntoKept`).
+class KeptReads {
+public:
+    using Epoch = std::uint64_t;
+
+    /// Past so many kept sign-ins, or accounts with something kept or dropped, the whole is dropped and starts again,
+    /// so that what is kept stays within some tens of megabytes.
+    static constexpr std::size_t kMostKept = 200'000;
+
+    /// Of a token that signs its account in: what every request's sign-in reads.
+    struct SignIn {
+        PlayerIDType ID;
+        std::optional<std::string> Email;
+        bool Silent = false;
+        std::optional<std::int64_t> SuspendedUntil;
+        /// When the token was given and last noted as used, in ticks.
+        std::int64_t Created = 0;
+        std::int64_t LastUsed = 0;
+    };
+
+    /// What else is kept of an account, each a value of its own type.
+    enum class Of : std::uint8_t { UnreadMail, FriendsList };
+    /// What a change of an account drops: its sign-ins, its unread mail, or what shows the account (its own friends
+    /// list, and those of others that show it). A drop of one holds back no keep of the others.
+    enum Change : std::uint8_t { SignIns = 1, Mail = 2, Shown = 4, Everything = 7 };
+
+    /// Whether this process keeps reads at all: a server does; a program that only writes, such as the operator's,
+    /// keeps nothing and tells a server beside it on the same file of every change (`Transaction::DropKept`).
+    void Serve(bool serving);
+    bool Serving() const { return _serving.load(); }
+    /// Whether the changes of the other processes on the database reach this one. While they do not, nothing is
+    /// kept; each change of it drops everything kept, since what changed meanwhile is not known.
+    void Trust(bool trusted);
+
+    /// The moment to stamp a transaction with before it reads anything.
+    Epoch Now() const { return _epoch.load(); }
+
+    std::optional<SignIn> FindSignIn(const std::string& digest) const;
+    /// Keeps what a transaction stamped `readFrom` read of a token, unless the account changed since.
+    void KeepSignIn(const std::string& digest, const SignIn& signIn, Epoch readFrom);
+
+    template <class T>
+    std::shared_ptr<const T> Find(PlayerIDType account, Of what) const {
+        return std::static_pointer_cast<const T>(FindValue(account, what));
+    }
+    /// Keeps what a transaction stamped `readFrom` read for the account, unless the account, or any of the accounts
+    /// that the value shows (`dependsOn`), changed since; a later change of any of them drops it.
+    template <class T>
+    void Keep(PlayerIDType account, Of what, T value, Epoch readFrom, const std::vector<PlayerIDType>& dependsOn = {}) {
+        KeepValue(account, what, std::make_shared<const T>(std::move(value)), readFrom, dependsOn);
+    }
+
+    /// Drops what the change bears on of the account, and refuses what reads that began before now read of it.
+    void Drop(PlayerIDType account, Change change = Everything);
+    void DropAll();
+    /// The store's writer, as a transaction's changes drop accounts: they are dropped again once the commit ends.
+    void DropAfterCommit(PlayerIDType account, Change change);
+    /// The store's writer, once a commit ended, kept or undone.
+    void CommitEnded();
+    /// The count of another program's changes on a SQLite file, which a transaction read: drops everything when it
+    /// grew. False when the transaction's view is older than a count seen before, so that it may keep nothing.
+    bool OutsideChanges(std::int64_t count);
+
+    /// The notice that tells the other processes on a PostgreSQL database to drop what they keep of the account, on
+    /// the channel of the pushes between them, and the account that a notice names, if it is one.
+    static std::string DropNotice(PlayerIDType account, Change change);
+    static std::optional<std::pair<PlayerIDType, Change>> ReadDropNotice(std::string_view payload);
+    /// Whether a payload holds drop notices, a line each.
+    static bool IsDropNotice(std::string_view payload);
+
+    /// For tests and the figures: sign-ins and values kept now.
+    std::size_t SignInsKept() const;
+    std::size_t ValuesKept() const;
+
+private:
+    struct Account {
+        std::vector<std::string> Digests;
+        std::unordered_map<std::uint8_t, std::shared_ptr<const void>> Values;
+        /// The accounts whose values show this one.
+        std::vector<int> Dependents;
+        /// When each kind of change last dropped it; 0 if never since the whole was.
+        Epoch Dropped[3] = {0, 0, 0};
+    };
+    static int KindOf(Of what) { return what == Of::UnreadMail ? 1 : 2; }
+    std::shared_ptr<const void> FindValue(PlayerIDType account, Of what) const;
+    void KeepValue(PlayerIDType account, Of what, std::shared_ptr<const void> value, Epoch readFrom,
+                   const std::vector<PlayerIDType>& dependsOn);
+    /// Whether a read stamped `readFrom` may keep what it read of the account; under the lock.
+    bool MayKeep(const Account* account, int kind, Epoch readFrom) const;
+    void DropLocked(int account, Change change);
+    void DropAllLocked();
+
+    std::atomic<bool> _serving = false;
+    std::atomic<Epoch> _epoch = 1;
+    mutable std::shared_mutex _mutex;
+    bool _trusted = true;
+    /// Reads stamped before it keep nothing: the moment of the last drop of everything.
+    Epoch _floor = 0;
+    std::unordered_map<std::string, SignIn> _signIns;
+    std::unordered_map<int, Account> _accounts;
+    std::optional<std::int64_t> _outsideChanges;
+
+    std::mutex _pendingMutex;
+    std::vector<std::pair<int, Change>> _pending;
+};
+
+}  // namespace quorvel::server
