@@ -201,21 +201,21 @@ void CheckRevision(KelvSessionScene& scene, std::function<void(const std::option
             if (!alive) {
                 return;
             }
-            if (battles) {
-                battles(ret.BattleID);
-            }
             if (!outOfDate) {
-                KelvSessionScene& scene = *alive.Get();
                 if (upToDate) {
                     upToDate(ret.RevToken);
                 }
-                if (ret.GiftsOpt && alive && !scene.TickingStopped()) {
-                    ApplyGifts(scene, *ret.GiftsOpt);
+                // The continuation may have closed the screen.
+                if (ret.GiftsOpt && alive && !alive.Get()->TickingStopped()) {
+                    ApplyGifts(*alive.Get(), *ret.GiftsOpt);
+                }
+                if (battles) {
+                    battles(ret.BattleID);
                 }
                 return;
             }
             // Another device wrote the save: bring its copy here before anything of this one
-            // is uploaded.
+            // is uploaded. What the answer says of battles is left for the copy's own checks.
             KelvMain::KelvRetrieve(
                 alive.Get()->Stack(),
                 [alive] {

@@ -140,9 +140,13 @@ std::uint8_t ImportFromLua_Byte(const LuaValue& value) {
         return static_cast<std::uint8_t>(static_cast<std::uint32_t>(*number) & 0xFF);
     }
     const auto wrap = [](double number) {
-        // Beyond the range the nearest bound is taken before the low byte; NaN and negative infinity give 0.
+        // Beyond the range the nearest bound is taken before the low byte, so positive infinity gives 255 as every
+        // number above the range does; NaN and negative infinity give 0.
         if (std::isnan(number) || number == -std::numeric_limits<double>::infinity()) {
             return std::uint8_t{0};
+        }
+        if (number == std::numeric_limits<double>::infinity()) {
+            return std::uint8_t{0xFF};
         }
         return static_cast<std::uint8_t>(static_cast<std::uint32_t>(SaturateToInt32(number)) & 0xFF);
     };

@@ -1506,7 +1506,7 @@ int LuaScript::ToInt(const LuaValue& value) {
     if (std::holds_alternative<double>(value) || std::holds_alternative<float>(value)) {
         return ImportFromLua_Int32(value);
     }
-    throw ScriptError("Expected integer, got " + LuaTypeName(value));
+    throw ScriptError("Expected integer, got " + KindName(value));
 }
 
 }  // namespace quorvel::mods

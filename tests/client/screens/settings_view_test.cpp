@@ -481,7 +481,7 @@ TEST_F(FullSettings, NameTheHostWithTheirClanMembershipAndWhetherThePlayerBlocks
 /// A game of two that the signed-in player is in, hosted by the other, as the live game shows it.
 struct CompactSettings : testing::Test, test::TestClient {
     CompactSettings() {
-        SignInAs(1, "Ada");
+        me = &SignInAs(1, "Ada");
         static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
             BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
         settings.SinglePlayer = false;
@@ -500,6 +500,9 @@ struct CompactSettings : testing::Test, test::TestClient {
                                     GenericContainerOf(Stack()), ModSettingsPresenter(), game);
     }
 
+    Player& Me() const { return *me; }
+
+    Player* me = nullptr;
     GameSettings settings;
     std::shared_ptr<const MapDetails> map;
     std::shared_ptr<GameZk> game = std::make_shared<GameZk>();
@@ -528,6 +531,44 @@ TEST_F(CompactSettings, SumUpTheGameWithItsHostAndOpenTheFullViewInItsPlace) {
         EXPECT_EQ(Showing<SettingsDialog>(), nullptr);
         ASSERT_NE(Showing<FullSettingsDialog>(), nullptr);
         Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+    }
+}
+
+// The settings the player asked to be warned of are repeated in the compact panel as plain rows: without the full
+// view's band, which would stand out over nothing else here.
+TEST_F(CompactSettings, RepeatTheSettingsThePlayerIsWarnedOfWithoutABand) {
+    settings.OffenseKillRate = 0.5;
+    Me().HighlightCustomScenarioMP = false;
+    const auto captions = [](const SettingsPanel& panel) {
+        std::vector<std::string> texts;
+        for (const engine::Label* label : panel.HighlightedSettingsContainer->GetAllInChildren<engine::Label>()) {
+            texts.push_back(label->Text());
+        }
+        return texts;
+    };
+    Me().HighlightOffensiveKillRates = false;
+    EXPECT_FALSE(Open().Panel->HighlightedSettingsContainer->IsActiveInHierarchy()) << "nothing was asked for";
+    Shown<SettingsDialog>().CloseDialog();
+    Settle();
+
+    Me().HighlightOffensiveKillRates = true;
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        SettingsPanel& panel = *Open().Panel;
+        ASSERT_TRUE(panel.HighlightedSettingsContainer->IsActiveInHierarchy());
+        EXPECT_THAT(captions(panel), testing::ElementsAre("Offensive kill rate:", HasSubstr("50% (overridden)")));
+        for (const engine::Panel* band : panel.HighlightedSettingsContainer->GetAllInChildren<engine::Panel>()) {
+            EXPECT_NE(band->GetColor(), FullSettingsContents::kHighlightColor);
+        }
+        for (const engine::Label* label : panel.HighlightedSettingsContainer->GetAllInChildren<engine::Label>()) {
+            EXPECT_NE(label->GetColor(), engine::Color(0, 0, 0, 1)) << "the normal colour, not the band's black";
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("compact-highlighted-{}.png", screen.Size.x));
+        }
+        Shown<SettingsDialog>().CloseDialog();
         Settle();
     }
 }

@@ -60,9 +60,18 @@ TEST(LuaConversion, TurnsNumbersAndTextsIntoIntegersAsModsExpect) {
 }
 
 TEST(LuaConversion, WrapsBytesAndKeepsEveryOtherKindApart) {
-    for (const auto& [value, byte] : std::initializer_list<std::pair<LuaValue, int>>{
-             {255.0, 255}, {256.0, 0}, {-1.0, 255}, {300.7, 44}, {-1.5, 255}, {1e12, 255}}) {
-        EXPECT_EQ(ImportFromLua_Byte(value), byte);
+    for (const auto& [value, byte] :
+         std::initializer_list<std::pair<LuaValue, int>>{{255.0, 255},
+                                                         {256.0, 0},
+                                                         {-1.0, 255},
+                                                         {300.7, 44},
+                                                         {-1.5, 255},
+                                                         {1e12, 255},
+                                                         {std::numeric_limits<double>::infinity(), 255},
+                                                         {-std::numeric_limits<double>::infinity(), 0},
+                                                         {std::nan(""), 0},
+                                                         {std::numeric_limits<float>::infinity(), 255}}) {
+        EXPECT_EQ(ImportFromLua_Byte(value), byte) << ImportFromLua_String(value);
     }
     EXPECT_EQ(Refusal([] { ImportFromLua_Byte(std::string("1")); }), "Found String, expected Byte");
     EXPECT_EQ(Refusal([] { ImportFromLua_Double(std::string("1")); }), "Found String, expected double");

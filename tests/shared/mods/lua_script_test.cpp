@@ -278,6 +278,9 @@ TEST(LuaSandbox, DrawsRandomNumbersInTheAskedRange) {
         "assert(math.random(3, 3) == 3) assert(math.random(2.9) <= 2) local p = math.random() "
         "assert(p >= 0 and p < 1) assert(math.random(0) == 1) end");
     EXPECT_THAT(ErrorOf(sandbox, "math.random(nil, 3)"), HasSubstr("Expected integer, got null"));
+    // A bound of another kind is named as the conversions name it.
+    EXPECT_THAT(ErrorOf(sandbox, "math.random('six')"), HasSubstr("Expected integer, got String"));
+    EXPECT_THAT(ErrorOf(sandbox, "math.random(1, {})"), HasSubstr("Expected integer, got Dictionary`2"));
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include <optional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "client/idle/session/kelv_session_scene.hpp"
+#include "client/idle/store/kelv_player_vm.hpp"
+#include "engine/controls/button.hpp"
+#include "engine/scene/object.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
+#include "shared/idle/player/kelv_advancements.hpp"
+#include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/sync/kelv_revision_tracker.hpp"
+#include "shared/protocol/idle/kelv_sync_records.hpp"
+#include "shared/protocol/messaging/auth.hpp"
+#include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/idle_requests.hpp"
+#include "shared/viewmodels/session/sign_in.hpp"
+#include "tests/support/app/idle_opening.hpp"
+#include "tests/support/app/test_app.hpp"
+#include "tests/support/protocol/fake_server.hpp"
+
+namespace quorvel {
+namespace {
+
+/// A signed-in player who owns automatic conquest, on the first level, its opening revision check answered.
+struct ARevisionCheck : testing::Test, test::TestApp {
+    ARevisionCheck() {
+        SignIn::DoSignIn(Player::Create(PlayerIDType(5), std::nullopt, "Ada"), EncodedAuth("ada@example.com", "t"));
+    }
+
+    KelvSessionScene& Open() {
+        KelvSessionScene& scene = test::OpenIdleLevelOne(*this, Server);
+        Server.Take(Message::KelvGetRevisionsAsync).Answer(Revisions(std::nullopt, std::nullopt));
+        Settle();
+        KelvPlayerVM::Current().AP[KelvAPType::AutoConquer] = KelvAP{};
+        return scene;
+    }
+    static std::optional<KelvGetRevisionsReturn> Revisions(std::optional<std::string> token,
+                                                           std::optional<int> battle) {
+        return KelvGetRevisionsReturn{.BattleID = battle, .RevToken = std::move(token), .ServerTime = TimeZk::UtcNow()};
+    }
+    static bool IndicatorShown(const KelvSessionScene& scene) {
+        return scene.BattleIndicatorBtn->Owner().IsActiveInHierarchy();
+    }
+
+    test::FakeServer Server;
+};
+
+// A revision that another device wrote brings the server's copy first and leaves the indicator alone; a current one
+// goes on with the caller's continuation and only then shows the battle that the server reports.
+TEST_F(ARevisionCheck, ShowsTheBattleOnlyWhenUpToDateAndAfterTheContinuation) {
+    KelvSessionScene& scene = Open();
+    ASSERT_FALSE(IndicatorShown(scene));
+
+    int continued = 0;
+    scene.CheckRevision([&](const std::optional<std::string>&) { ++continued; }, nullptr, false);
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(Revisions("written-elsewhere", 9));
+    Settle();
+    EXPECT_FALSE(IndicatorShown(scene)) << "an out-of-date answer does not update the indicator";
+    Server.Take(Message::KelvRetrieveAsync).Fail(ErrorTypes::CouldNotConnect);
+    Settle();
+    EXPECT_EQ(continued, 0);
+    EXPECT_FALSE(IndicatorShown(scene));
+
+    KelvRevisionTracker::RevTokenFromServer("ours");
+    std::optional<bool> shownDuringContinuation;
+    scene.CheckRevision([&](const std::optional<std::string>&) { shownDuringContinuation = IndicatorShown(scene); },
+                        nullptr, false);
+    Server.Take(Message::KelvGetRevisionsAsync).Answer(Revisions("ours", 9));
+    Settle();
+    EXPECT_EQ(shownDuringContinuation, std::optional(false)) << "the continuation runs before the indicator updates";
+    EXPECT_TRUE(IndicatorShown(scene));
+}
+
+}  // namespace
+}  // namespace quorvel
