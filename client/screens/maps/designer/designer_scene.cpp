@@ -16,6 +16,7 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
+#include "client/screens/maps/map_design_scene.hpp"
 #include "client/screens/scenarios/scenario_map.hpp"
 #include "client/shell/display_options.hpp"
 #include "client/ui/navigation/scene.hpp"
@@ -851,14 +852,12 @@ void DesignerScene::UploadSvgClicked() {
 }
 
 void DesignerScene::UploadSvg2() {
-    SvgTransfer::BrowseForSvg(
+    MapDesignScene::BrowseForSvg(
         Stack(), Bind([this](std::string svg) {
             Message::UploadVisionAsync(
                 SignIn::AuthOpt(), Map->ID, std::move(svg),
                 WaitDialogVM::During(Stack(), "Uploading SVG...", "UploadVision", Bind([this](Reply<> reply) {
-                                         if (reply.Error) {
-                                             SvgTransfer::HandleStoreVisionError(Stack(), *reply.Error);
-                                         }
+                                         MapDesignScene::HandleStoreVisionError(Stack(), reply.Error);
                                          Reload();
                                      })));
         }));

@@ -19,6 +19,7 @@
 #include "client/screens/maps/designer/distributions_dialogs.hpp"
 #include "client/screens/maps/designer/links_dialog.hpp"
 #include "client/screens/maps/designer/svg_transfer.hpp"
+#include "client/screens/maps/map_texts.hpp"
 #include "engine/canvas/canvas_passes.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
@@ -577,10 +578,26 @@ TEST_F(Designer, AnUploadedDrawingReplacesTheOldOneAndTheDesignerReloadsWithIt) 
     Server.Take(Message::UpdateMapDetailsAsync).Answer();
     Settle();
     Click(reloaded.UploadSvgBtn);
-    Server.Take(Message::UploadVisionAsync).Fail(ErrorTypes::SvgUnitsMustUsePixels);
+    Server.Take(Message::UploadVisionAsync).Fail(ErrorTypes::CannotHaveDuplicateTerritoryIDs);
     Settle();
-    EXPECT_THAT(AlertText().value(), HasSubstr("must use pixels"));
+    EXPECT_EQ(AlertText(), MapTexts::StoreVisionError(ErrorTypes::CannotHaveDuplicateTerritoryIDs, ""))
+        << "the same explanation as for a new map";
     EXPECT_THAT(Server.Pending(), testing::Contains(MessageType::GetMapsInFamily));
+    std::filesystem::remove(file);
+}
+
+TEST_F(Designer, ADrawingTooLongForTheServerIsRefusedWithTheSizesBeforeAnythingIsSent) {
+    DesignerScene& designer = Open(Drawing.Details);
+    Click(designer.SaveBtn);
+    Server.Take(Message::UpdateMapDetailsAsync).Answer();
+    Settle();
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "designer-too-long-test.svg";
+    { std::ofstream(file) << std::string(MapTexts::kLongestSvg + 1, ' '); }
+    FilePicker::SetPathForTests(file);
+    Click(designer.UploadSvgBtn);
+    Settle();
+    EXPECT_THAT(AlertText().value(), HasSubstr("smaller than 3,000,000 bytes.  This SVG is 3,000,001 bytes long."));
+    EXPECT_TRUE(Server.Pending().empty()) << "nothing was uploaded";
     std::filesystem::remove(file);
 }
 
