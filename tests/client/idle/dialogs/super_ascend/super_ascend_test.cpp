@@ -154,8 +154,8 @@ TEST_F(SuperAscend, AServerThatDoesNotAnswerLeavesEveryLevelInProgress) {
 
 
 /// A player back on the Idle main menu with the first level, only just begun, in progress.
-struct Ascend : testing::Test, test::TestApp {
-    Ascend() {
+struct Ascend : testing::TestWithParam<engine::ScreenInfo>, test::TestApp {
+    Ascend() : TestApp(GetParam()) {
         Click(Shown<MainMenuScene>().KelvBtn);
         Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
         Settle();
@@ -170,7 +170,7 @@ struct Ascend : testing::Test, test::TestApp {
     }
 };
 
-TEST_F(Ascend, AsksToAbandonEvenALevelJustBegunThenFlashes) {
+TEST_P(Ascend, AsksToAbandonEvenALevelJustBegunThenFlashes) {
     KelvPlayerVM::Current().AvailableAP = 150;
     int continued = 0;
     KelvPlayerVM::PromptForAscend(Stack(), [&] { ++continued; }, std::nullopt);
@@ -199,6 +199,8 @@ TEST_F(Ascend, AsksToAbandonEvenALevelJustBegunThenFlashes) {
     EXPECT_EQ(Cover(), nullptr);
     EXPECT_FALSE(ShowsWords());
 }
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, Ascend, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone"; });
 
 }  // namespace
 }  // namespace quorvel
