@@ -25,6 +25,7 @@
 #include "client/platform/application/app_state.hpp"
 #include "client/platform/application/debug_switches.hpp"
 #include "client/platform/application/device.hpp"
+#include "client/platform/logging/error_handler.hpp"
 #include "client/screens/account/coins/coin_wheel.hpp"
 #include "client/screens/clans/wars/clan_war_rewards.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
@@ -88,6 +89,9 @@ void WireIdle() {
         };
     });
     KelvSessionSync::Install([] { return Utility::DeviceToken(); });
+    // What the device holds of the Idle mode, in every error report.
+    ErrorHandler::Installed().AppendDebugInfo.Add(
+        [](std::string& report) { report += "KELV: " + KelvLocalStoragePersistence::FullDebugString() + "\n"; });
     KelvArenas::Install();
     KelvClanRequests::Install(ShownSession);
     KelvSessionSync::InstallSyncEntry(ShownSession);

@@ -20,6 +20,7 @@ void WireMods() {
     // The mods of an open game run their client hooks in scripts of their own.
     LiveMods::Install();
     Open::ModDevelopment.Fill(ModDevelopmentDialog::Open);
+    Open::CloseModDevelopment.Fill(ModDevelopmentDialog::CloseOpen);
     // The server tells of a new version of a mod in development, which takes the place of the one on the device.
     VMShared::ModUpdated().Add([](const Mod& mod) { ModCache::UpdatedMod(std::make_shared<const Mod>(mod)); });
     // A new version of a mod in development brings its units' pictures afresh.

@@ -206,8 +206,12 @@ void AppController::CheckStart() {
     App().SinceStarted.emplace();
 
     const engine::ScreenInfo screen = FrameLoop::Current().Window().Screen();
-    Logging::Log(kArea, "Done starting. Screen = {} / {} dpi={} isPhone={} timeScale={}", screen.Size.x, screen.Size.y,
-                 Utility::DPI(), Bool(Utility::IsPhone()), App().TimeScale);
+    const engine::Insets& unsafe = screen.Unsafe;
+    Logging::Log(
+        kArea, "Done starting. Screen = {} / {} dpi={} Screen.dpi={} isPhone={} timeScale={} safeArea=({}, {}, {}, {})",
+        screen.Size.x, screen.Size.y, Utility::DPI(), screen.Dpi, Bool(Utility::IsPhone()), App().TimeScale,
+        unsafe.Left, unsafe.Bottom, screen.Size.x - unsafe.Left - unsafe.Right,
+        screen.Size.y - unsafe.Top - unsafe.Bottom);
     ErrorHandlerVM::SetMarker1("AppController.CheckStart.end");
 }
 

@@ -212,9 +212,8 @@ void InitErrorHandling() {
         const auto game = OpenGameScene::FirstOn(stack);
         return game ? game->Describe() : std::nullopt;
     };
-    errors.AppendDebugInfo.Add([](std::string& report) {
-        report += fmt::format("Wants3dMaps={}\n", EnumName(DisplayOptions::Wants3dMaps()));
-    });
+    errors.AppendDebugInfo.Add(
+        [](std::string& report) { report += fmt::format(" 3d={}\n", EnumName(DisplayOptions::Wants3dMaps())); });
 }
 
 void InitNotices() {

@@ -231,7 +231,8 @@ private:
     std::size_t _maxBytes = 0;
     Bytes _body;
     float _progress = 0;
-    /// Read by whoever watches the download while the network's thread adds to it.
+    /// The body's size, which stays when the body moves into the response. Read by whoever watches the download
+    /// while the network's thread adds to it.
     std::atomic<std::size_t> _received = 0;
     std::optional<WebResponse> _response;
 };

@@ -75,7 +75,7 @@ public:
     bool IsDone() const { return Response() != nullptr; }
     /// Of the download, from 0 to 1. It stays 0 while the length is unknown.
     virtual float Progress() const = 0;
-    /// Of the body, so far.
+    /// The bytes of the body received so far, whether or not its length is known.
     virtual std::size_t BytesReceived() const = 0;
     /// Ends the request as failed. No callback runs after this.
     virtual void Abort() = 0;

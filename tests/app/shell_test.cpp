@@ -17,6 +17,7 @@
 #include "client/platform/openers/idle.hpp"
 #include "client/screens/community/chat/chat_room_numbers.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
+#include "client/screens/mods/development/mod_development_dialog.hpp"
 #include "client/screens/settings/settings_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
 #include "client/shell/app_controller.hpp"
@@ -40,6 +41,7 @@
 #include "shared/viewmodels/facades/dialogs.hpp"
 #include "shared/viewmodels/facades/scheduling.hpp"
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
+#include "shared/viewmodels/session/error_handler_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
 #include "shared/viewmodels/session/sign_in.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
@@ -119,9 +121,11 @@ struct TheGame : testing::Test, test::TestApp {
 };
 
 TEST_F(TheGame, StartsInOrderAndStaysQuietWithNoServerAndNothingStored) {
-    EXPECT_THAT(Logging::GetBuffer(),
-                testing::ContainsRegex("Starting ver=.*VMManager: Done starting.*SignInPersistence returned "
-                                       "False.*Done starting. Screen = 1280 / 800.*InitSceneStack"));
+    EXPECT_THAT(
+        Logging::GetBuffer(),
+        testing::ContainsRegex("Starting ver=.*VMManager: Done starting.*SignInPersistence returned "
+                               "False.*Done starting. Screen = 1280 / 800 dpi=[0-9.]+ Screen.dpi=96 isPhone=False "
+                               "timeScale=1 safeArea=\\(0, 0, 1280, 800\\).*InitSceneStack"));
     Ui.Settle();
     for (int second = 0; second < 125; ++second) {
         Skip(TimeSpan::FromSeconds(1));
@@ -191,6 +195,18 @@ TEST_F(TheGame, ShowsErrorsEatenAtStartUpOnlyToThoseWhoAskAndOnlyLater) {
     SignIn::DoSignOut();
     App().EatenErrors.push_back(std::make_exception_ptr(std::runtime_error("third")));
     EXPECT_TRUE(secondsWithReports().empty());
+}
+
+TEST_F(TheGame, WritesTheDeviceTheIdleSavesAndTheMapModeIntoEveryErrorReport) {
+    const std::string report = ErrorHandlerVM::DebugInfo(std::nullopt, "none");
+    const std::size_t device = report.find("deviceUniqueIdentifier=");
+    const std::size_t idle = report.find("\nKELV: ");
+    const std::size_t maps = report.find(" 3d=");
+    ASSERT_NE(device, std::string::npos);
+    ASSERT_NE(idle, std::string::npos) << report;
+    ASSERT_NE(maps, std::string::npos) << report;
+    EXPECT_LT(device, idle);
+    EXPECT_LT(idle, maps) << "the Idle saves come before the map mode";
 }
 
 TEST_F(TheGame, RunsItsMinuteListAMinuteAfterStartingAndLivesThroughATimersError) {
@@ -399,6 +415,21 @@ TEST_F(TheGame, FindsTheErrorDialogsAndPlaceholdersOnScreen) {
             Ui.Settle();
         }
         EXPECT_THAT(test::FindErrorsAndPlaceholders(), IsEmpty()) << each.Shown << " closed";
+    }
+}
+
+TEST_F(TheGame, CtrlShiftMClosesAnOpenModDevelopmentDialogForWhoeverMayNotOpenOne) {
+    for (const bool signedIn : {false, true}) {
+        if (signedIn) {
+            SignIn::DoSignIn(Player::Create(PlayerIDType(7), std::nullopt, "Ada"),
+                             EncodedAuth("ada@example.com", "s3cret"));
+        }
+        ShowPersistentDialog<ModDevelopmentDialog>(Stack());
+        Settle();
+        ASSERT_NE(Showing<ModDevelopmentDialog>(), nullptr);
+        Press(KeyCode::M, kCtrlShift);
+        Settle();
+        EXPECT_EQ(Showing<ModDevelopmentDialog>(), nullptr) << signedIn;
     }
 }
 

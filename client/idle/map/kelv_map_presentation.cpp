@@ -15,6 +15,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/ui/utility/input_helpers.hpp"
+#include "client/ui/utility/placement.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -32,6 +33,7 @@
 #include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_lines.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_session.hpp"
@@ -286,19 +288,14 @@ BonusLinkLabel KelvSessionSceneSteps::BonusLinkDisplay(const KelvSessionScene& s
     return {.Icon = icon, .HasRecipe = open && reward.Recipe != nullptr};
 }
 
-std::string KelvSessionScene::BonusTooltip(BonusIDType, double moneyPerSecond, const KelvReward& reward,
+std::string KelvSessionScene::BonusTooltip(BonusIDType bonusID, double moneyPerSecond, const KelvReward& reward,
                                            const KelvSessionPlayer* playerOpt) {
     std::vector<std::string> lines;
     if (moneyPerSecond > 0) {
         lines.push_back("￦" + LargeNumberFormatter::FormatNumber(moneyPerSecond, false, 2) + " money per second");
     }
-    if (reward.Cache) {
-        lines.push_back(CacheName(*reward.Cache));
-    }
-    if (reward.Asset) {
-        lines.push_back(reward.Asset->ToString());
-    }
-    (void)playerOpt;
+    const std::vector<std::string> held = KelvRewardLines(reward, KelvRewardLocation::FromBonus(bonusID), playerOpt);
+    lines.insert(lines.end(), held.begin(), held.end());
     return SharedUtility::JoinStrings(lines, "\n");
 }
 
@@ -409,6 +406,9 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     if (impl.MortarDialog && DialogHooks().RefreshMortar) {
         DialogHooks().RefreshMortar(*impl.MortarDialog);
     }
+    if (impl.DigSiteDialog && DialogHooks().RefreshDigSite) {
+        DialogHooks().RefreshDigSite(*impl.DigSiteDialog);
+    }
     for (const ObjectRef* hover : {&impl.MoneyHoverDialog, &impl.ArmiesHoverDialog}) {
         if (*hover && DialogHooks().RefreshHover) {
             DialogHooks().RefreshHover(**hover);
@@ -447,7 +447,7 @@ void KelvSessionScene::UpdateAfterTick(const std::string& source) {
     const auto& adWatch = DialogHooks().AdWatchOffered;
     ArmyCampProductionBtn->Owner().SetActive(adWatch && adWatch(*this));
     const auto& dailyBonus = DialogHooks().DailyBonusAvailable;
-    DailyBonusBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && dailyBonus && dailyBonus(*this));
+    DailyBonusBtn->Owner().SetActive(!ReadOnly() && !IsBattle() && !Recording() && dailyBonus && dailyBonus(*this));
     if (IAPBody) {
         IAPBody->Tick();
     }
@@ -474,6 +474,12 @@ void KelvSessionSceneSteps::CheckStartInitialZoom(KelvSessionScene& scene) {
         return;
     }
     if (scene.Session->Age > 5 || scene.Session->IsMultiPlayer()) {
+        return;
+    }
+    // A level that opens beneath another screen flies over its territories once it is the one shown.
+    if (!Utility::IsActive(scene.Stack(), scene.Owner())) {
+        TimerVM::Delay("CheckStartInitialZoom Inactive-DontPauseTests", 100,
+                       scene.Bind([&scene] { CheckStartInitialZoom(scene); }));
         return;
     }
     Log("Starting initial zoom timer");

@@ -467,10 +467,8 @@ void KelvSessionScene::AppPausedOrExited(bool exited, bool paused, bool resumed,
     if (PersistInIndex) {
         KelvLocalStoragePersistence::SaveIfDirty(Session, *PersistInIndex, "POE-" + source, false);
     }
-    if (!IsBattle()) {
-        KelvPersistence::ForceSaveIfDirty(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(),
-                                          "POE-" + source);
-    }
+    // A battle's session is not kept, so it has no index; the lasting player and the levels on the device still go.
+    KelvPersistence::ForceSaveIfDirty(Session, PersistInIndex, KelvRevisionTracker::AllRevTokens(), "POE-" + source);
 }
 
 void KelvSessionScene::TimeWarpAnimation() {

@@ -39,6 +39,7 @@
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_lines.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
 #include "shared/idle/player/kelv_player.hpp"
@@ -611,10 +612,7 @@ StructureType KelvSessionScene::CacheIconType(const KelvCache& cache) {
 }
 
 std::string KelvSessionScene::CacheName(const KelvCache& cache) {
-    if (cache.Armies > 0 && cache.Money > 0) {
-        return "Cache";
-    }
-    return cache.Armies > 0 ? "Army Cache" : cache.Money > 0 ? "Money Cache" : "Resource Cache";
+    return KelvCacheName(cache);
 }
 
 bool KelvSessionScene::CanSeeTech(const KelvTech& tech) const {

@@ -352,6 +352,8 @@ public:
         std::function<void(engine::Object& dialog)> RefreshMercenaryCamp;
         /// After every tick while the mortar dialog is open.
         std::function<void(engine::Object& dialog)> RefreshMortar;
+        /// After every tick while a dig site's dialog is open: its dig becomes affordable as the money grows.
+        std::function<void(engine::Object& dialog)> RefreshDigSite;
         /// Whether the daily bonus may be claimed now, which shows its button.
         std::function<bool(const KelvSessionScene&)> DailyBonusAvailable;
         /// Whether a rewarded advert may be watched for a boost now, which shows its button.

@@ -234,8 +234,12 @@ std::string EndGameDialog::IsWinString() const {
 
 void EndGameDialog::Close() {
     CloseDialog();
-    // Unasked, so under the wheel's rules for popping up: an advert at hand, not too soon, not for a player who
-    // turned it off. Where no wheel is built in, nothing is offered and nothing is said.
+    OfferCoinWheel();
+}
+
+void EndGameDialog::OfferCoinWheel() {
+    // Every way out of the window offers it. Unasked, so under the wheel's rules for popping up: an advert at hand,
+    // not too soon, not for a player who turned it off. Where no wheel is built in, nothing is offered or said.
     if (Open::OfferCoinWheel.IsFilled()) {
         Open::OfferCoinWheel(Stack());
     }
@@ -317,6 +321,7 @@ void EndGameDialog::HistoryClicked() {
     if (root) {
         root->History().FirstTurnClick();
     }
+    OfferCoinWheel();
 }
 
 void EndGameDialog::AllGraphsClicked() {
@@ -326,6 +331,7 @@ void EndGameDialog::AllGraphsClicked() {
     if (root) {
         Open::GameStatistics(Stack(), *root, true);
     }
+    OfferCoinWheel();
 }
 
 void EndGameDialog::FinishVersusAIClicked() {

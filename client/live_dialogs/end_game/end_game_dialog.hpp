@@ -70,6 +70,8 @@ public:
 
 private:
     void Build() override;
+    /// The coin wheel, by its own rules, once the window is gone.
+    void OfferCoinWheel();
     engine::Node Outcome();
     engine::Node Earnings();
     engine::Node Figures();

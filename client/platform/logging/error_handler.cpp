@@ -1,5 +1,7 @@
 #include "client/platform/logging/error_handler.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "client/platform/logging/logging.hpp"
@@ -31,6 +33,26 @@ constexpr const char* kNoServer =
 constexpr const char* kHeavyLoad =
     "Sorry, Quorvel's servers are having a hard time keeping up!  Please try again. If the problem persists, please "
     "try back later.";
+
+/// Errors that are only reported: the game's own quiet ones, and the platform's that the player can do nothing about
+/// and that do no harm to the game.
+constexpr std::string_view kSilentMessages[] = {
+    "SilentException",
+    "Stale touch detected",
+    "Failed to compute intersection between camera ray and reference plane",
+    "Unable to acquire context: EGL_BAD_ALLOC",
+    "Unable to acquire context: EGL_BAD_NATIVE_WINDOW",
+    "Unable to acquire context: EGL_BAD_SURFACE",
+    "from rebuild list while we are already inside a rebuild loop",
+    "Failed to create window surface: EGL_BAD_ALLOC",
+    "new_app",
+    "method_ids[i] || method.optional",
+};
+
+bool IsSilent(const UncaughtError& error) {
+    return std::ranges::any_of(kSilentMessages,
+                               [&](std::string_view words) { return ContainsText(error.Condition, words); });
+}
 
 /// There is at most one of each.
 struct OpenDialogs {
@@ -135,7 +157,7 @@ void Init() {
 }
 
 void ShowCrash(StackRef stack, UncaughtError error, bool silent) {
-    silent = silent || ContainsText(error.Condition, "SilentException");
+    silent = silent || IsSilent(error);
     if (silent) {
         error.Condition.insert(0, "(silent) ");
     }

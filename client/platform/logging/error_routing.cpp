@@ -5,6 +5,7 @@
 #include "client/platform/openers/account.hpp"
 #include "client/platform/openers/games.hpp"
 #include "client/platform/storage/local_storage.hpp"
+#include "engine/platform/stack_trace.hpp"
 #include "shared/foundation/core/enum_names.hpp"
 #include "shared/foundation/core/exceptions.hpp"
 #include "shared/foundation/errors/error_types.hpp"
@@ -48,6 +49,21 @@ constexpr const char* kMapDownloadFailed =
 bool MentionsAny(std::string_view text, std::initializer_list<std::string_view> words) {
     return std::ranges::any_of(words, [&](std::string_view word) { return ContainsText(text, word); });
 }
+
+/// What the platform's audio, input and drawing layers report now and then without anything being wrong: nobody is
+/// told of these, and nothing is sent.
+constexpr std::string_view kHarmlessMessages[] = {
+    "Failed to create device file",
+    "Screen position out of view frustum",
+    "Out of free touches",
+    "Invalid event type!",
+    "<RI.Hid> Failed to get preparsed data",
+    "FCM buffer verification failed",
+    "premature end of a FCM message buffer",
+    "Messaging already shut down",
+    "Unknown shader channel count",
+    "Failed to suggest bindings for interaction profile",
+};
 
 bool IsServerError(std::string_view condition, std::initializer_list<ErrorTypes> types) {
     return std::ranges::any_of(types, [&](ErrorTypes type) {
@@ -141,7 +157,7 @@ bool Explain(StackRef stack, const UncaughtError& error) {
         AlertVM::DoPopup(stack, RichTextUtility::Literal(condition.substr(kForThePlayer.size())));
     } else if (IsModError(error)) {
         Open::ServerModError(stack, condition);
-    } else if (MentionsAny(condition, {"IOException: Disk full", "Disk full. Path"})) {
+    } else if (MentionsAny(condition, {"IOException: Disk full", "Arg_InsufficientSpace", "Disk full. Path"})) {
         AlertVM::DoPopup(stack, kDiskFull);
     } else if (IsServerError(condition, {AuthFailed})) {
         AlertVM::DoPopup(stack, kAuthFailed);
@@ -200,6 +216,16 @@ UncaughtError UncaughtError::From(const std::exception_ptr& error, std::string_v
 }
 
 void Logging::HandleError(StackRef stack, UncaughtError error) {
+    if (error.StackTrace.find_first_not_of(" \t\r\n") == std::string::npos) {
+        // Where the error was found is better than nothing when it came without its own calls.
+        if (const std::string here = engine::CurrentStackTrace(1); !here.empty()) {
+            error.StackTrace = "FromDiag: " + here;
+        }
+    }
+    if (std::ranges::any_of(kHarmlessMessages,
+                            [&](std::string_view words) { return ContainsText(error.Condition, words); })) {
+        return;
+    }
     if (const auto& front = ErrorHandler::Installed().FrontStack; !stack) {
         stack = front ? front() : StackRef();
     }

@@ -56,7 +56,7 @@ Routine Download(StackRef stackOpt, engine::WebRequest request, std::optional<in
         if (sinceProgress.Elapsed() >= kProgressInterval) {
             sinceProgress.Restart();
             if (!kind.IsText) {
-                Logging::Log("GetHttpCo", "Progress reported at {}", call->Progress());
+                Logging::Log("GetHttpCo", "Progress reported at {} bytes={}", call->Progress(), call->BytesReceived());
             }
             WaitDialogVM::ReportProgress(stackOpt, call->Progress());
         }

@@ -8,6 +8,8 @@ namespace quorvel::Open {
 inline constexpr Opener<> DebugMenu{"The debug menu"};
 
 inline constexpr Opener<> ModDevelopment{"Mod development"};
+/// Closes the mod development dialog of that stack's window, if one is open.
+inline constexpr Opener<> CloseModDevelopment{"Closing mod development"};
 
 inline constexpr Opener<> ModDevelopmentLog{"The mod log"};
 

@@ -139,6 +139,12 @@ void LocalStorageFilesystem::Init() {
             [](ILocalStorageBucket& from, const std::string& fromKey, ILocalStorageBucket& to,
                const std::string& toKey) {
                 GetBucket(from.BucketName())->MoveTo(fromKey, GetBucket(to.BucketName())->FilesOf(toKey));
+                // The destination may remember the letter of the value that this one replaced.
+                for (const auto& [bucket, key] : {std::pair{&from, fromKey}, std::pair{&to, toKey}}) {
+                    if (auto* files = dynamic_cast<LocalStorageFilesystem*>(bucket)) {
+                        files->Forget(key);
+                    }
+                }
             },
         .ClearAllOpt = ClearAll,
         .OverrideClearingOldVersionSpecificBucketsOpt = OverrideClearingOldVersionSpecificBuckets,
@@ -162,30 +168,43 @@ LocalStorageFilesystem::LocalStorageFilesystem(std::string bucketName)
 void LocalStorageFilesystem::Clear() {
     Logging::Log(kArea, "Clearing entire bucket {}", _bucketPath.string());
     Writing(_bucketPath, [this] { remove_all(_bucketPath); });
+    _typeCache.clear();
 }
 
 std::optional<StoredValue> LocalStorageFilesystem::GetValueSync(const std::string& key) {
     const KeyFiles files = FilesOf(key);
-    std::string letter;
+    const auto cached = _typeCache.find(key);
+    const bool remembered = cached != _typeCache.end();
+    std::string letter = remembered ? std::string(1, cached->second) : std::string();
     const auto logFailure = [&](const std::exception& error) {
         Logging::Log(kArea, "Error reading key {} typeString={} {}", key, letter,
                      SharedUtility::FormatException(error));
     };
     try {
-        if (!files.Exist()) {
+        if (!remembered && !files.Exist()) {
             return std::nullopt;
         }
         Logging::Log(kArea, "Reading value from {}", files.Path);
-        letter = ReadText(files.Type());
-        if (!StoredForm::IsLetter(letter)) {
-            throw FormatError("Corrupt type string: " + letter);
+        if (!remembered) {
+            letter = ReadText(files.Type());
+            if (!StoredForm::IsLetter(letter)) {
+                throw FormatError("Corrupt type string: " + letter);
+            }
+            _typeCache[key] = letter[0];
         }
         return StoredForm{letter[0], engine::ReadWholeFile(files.Value())}.Value();
-    } catch (const FormatError& error) {
+    } catch (const std::exception& error) {
+        if (remembered) {
+            // Another object of this bucket may have changed or deleted the key since: ask the disk.
+            Forget(key);
+            return GetValueSync(key);
+        }
         logFailure(error);
-        DeleteValue(key);
-    } catch (const std::system_error& error) {
-        logFailure(error);
+        if (dynamic_cast<const FormatError*>(&error) != nullptr) {
+            DeleteValue(key);
+        } else if (dynamic_cast<const std::system_error*>(&error) == nullptr) {
+            throw;
+        }
     }
     return std::nullopt;
 }
@@ -193,22 +212,30 @@ std::optional<StoredValue> LocalStorageFilesystem::GetValueSync(const std::strin
 void LocalStorageFilesystem::SetValue(const std::string& key, const StoredValue& value, bool suppressCompression) {
     const KeyFiles files = FilesOf(key);
     Logging::Log(kArea, "Writing value to {}", files.Path);
-    Writing(files.Path, [&] { files.Write(StoredForm::Of(value, suppressCompression)); });
+    const StoredForm form = StoredForm::Of(value, suppressCompression);
+    Writing(files.Path, [&] { files.Write(form); });
+    _typeCache[key] = form.Letter;
 }
 
 bool LocalStorageFilesystem::ValueExists(const std::string& key) {
+    if (_typeCache.contains(key)) {
+        Logging::Log(kArea, "ValueExists returning true for {} (typeCache)", key);
+        return true;
+    }
     const KeyFiles files = FilesOf(key);
     if (!files.Exist()) {
         Logging::Log(kArea, "ValueExists returning false for {}", files.Path);
         return false;
     }
-    if (!StoredForm::IsLetter(ReadText(files.Type()))) {
+    const std::string letter = ReadText(files.Type());
+    if (!StoredForm::IsLetter(letter)) {
         Logging::Log(kArea,
                      "ValueExists found that they exist, but are not a valid type.  Deleting and returning false");
         DeleteValue(key);
         return false;
     }
     Logging::Log(kArea, "ValueExists returning true for {}", files.Path);
+    _typeCache[key] = letter[0];
     return true;
 }
 
@@ -219,6 +246,7 @@ void LocalStorageFilesystem::DeleteValue(const std::string& key) {
         remove(files.Type());
         remove(files.Value());
     });
+    Forget(key);
 }
 
 std::vector<std::string> LocalStorageFilesystem::EnumerateKeys() {
@@ -250,6 +278,9 @@ void LocalStorageFilesystem::RenameKey(const std::string& oldKey, const std::str
         throw IOException(fmt::format("Cannot rename {} to {}, which exists", oldKey, newKey));
     }
     MoveTo(oldKey, FilesOf(newKey));
+    if (auto moved = _typeCache.extract(oldKey)) {
+        _typeCache[newKey] = moved.mapped();
+    }
 }
 
 bool LocalStorageFilesystem::HoldsUnreadable(const std::string& key) {
@@ -277,6 +308,7 @@ void LocalStorageFilesystem::MoveUnreadable(const std::string& key, const std::s
     const KeyFiles target = FilesOf(newKey);
     Logging::Log(kArea, "Moving the unreadable value of {} to {}", key, newKey);
     DeleteValue(newKey);
+    Forget(key);
     // The kind is damaged, so it names no staged file: the value moves first, and its kind, which makes it whole, last.
     Writing(target.Path, [&] {
         create_directories(target.Type().parent_path());
@@ -294,6 +326,7 @@ LocalStorageFilesystem::KeyFiles LocalStorageFilesystem::FilesOf(const std::stri
 }
 
 void LocalStorageFilesystem::MoveTo(const std::string& key, const KeyFiles& target) {
+    Forget(key);
     if (!ValueExists(key)) {
         throw IOException(fmt::format("Cannot move {}, which does not exist", key));
     }

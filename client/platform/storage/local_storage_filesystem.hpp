@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 
@@ -38,8 +39,13 @@ private:
 
     KeyFiles FilesOf(const std::string& key) const;
     void MoveTo(const std::string& key, const KeyFiles& target);
+    /// Forgets a key's letter, for a change made through another object of this bucket.
+    void Forget(const std::string& key) { _typeCache.erase(key); }
 
     std::string _bucketName;
+    /// The letters this object has read or written. Another object may change a key behind it, so a value that does
+    /// not read under a remembered letter is looked up on the disk again before it counts as damaged.
+    std::map<std::string, char> _typeCache;
     std::filesystem::path _bucketPath;
 };
 

@@ -48,8 +48,8 @@ void ScheduleSave(const std::string& keyForLog) {
     }
 }
 
-std::string SerializeValue(const StoredValue& value, bool suppressCompression) {
-    const auto [letter, content] = StoredForm::Of(value, suppressCompression);
+std::string SerializeValue(const StoredValue& value, const std::string& debug, bool suppressCompression) {
+    const auto [letter, content] = StoredForm::Of(value, suppressCompression, kLocalStoragePlayerPrefsArea, debug);
     return StoredForm::IsBinary(letter) ? fmt::format("{}|{}", letter, SharedUtility::ByteArrayToHexString(content))
                                         : fmt::format("{}|{}", letter, AsText(content));
 }
@@ -124,7 +124,7 @@ std::optional<StoredValue> LocalStoragePlayerPrefs::GetValueSync(const std::stri
 }
 
 void LocalStoragePlayerPrefs::SetValue(const std::string& key, const StoredValue& value, bool suppressCompression) {
-    const std::string entry = SerializeValue(value, suppressCompression);
+    const std::string entry = SerializeValue(value, key, suppressCompression);
     while (true) {
         try {
             SetEntry(key, entry);

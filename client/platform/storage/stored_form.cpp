@@ -24,16 +24,26 @@ StoredForm AsIs(char letter, std::string_view text) {
 
 struct Encoder {
     bool SuppressCompression;
+    std::string_view Area;
+    std::string_view DebugKeyOpt;
 
     StoredForm operator()(const std::string& text) const {
         const int length = SuppressCompression ? 0 : Utf16Length(text);
         if (length <= kLongestUncompressed) {
             return AsIs('s', text);
         }
-        LoggingVM::Log("LocalStorage", "Beginning to compress {} length string", length);
+        if (DebugKeyOpt.empty()) {
+            LoggingVM::Log(Area, "Beginning to compress {} length string", length);
+        } else {
+            LoggingVM::Log(Area, "Beginning to compress {} length string debug={}", length, DebugKeyOpt);
+        }
         StoredForm form{'z', CompressionUtility::CompressString(text)};
-        LoggingVM::Log("LocalStorage", "Finished compresssing {} length string to {} bytes", length,
-                       form.Content.size());
+        if (DebugKeyOpt.empty()) {
+            LoggingVM::Log(Area, "Finished compresssing {} length string to {} bytes", length, form.Content.size());
+        } else {
+            LoggingVM::Log(Area, "Finished compresssing {} length string to {} bytes debug={}", length,
+                           form.Content.size(), DebugKeyOpt);
+        }
         return form;
     }
 
@@ -65,8 +75,9 @@ T Require(std::optional<T> parsed, std::string_view parser, std::string_view tex
 
 }  // namespace
 
-StoredForm StoredForm::Of(const StoredValue& value, bool suppressCompression) {
-    return std::visit(Encoder{suppressCompression}, value);
+StoredForm StoredForm::Of(const StoredValue& value, bool suppressCompression, std::string_view area,
+                          std::string_view debugKeyOpt) {
+    return std::visit(Encoder{suppressCompression, area, debugKeyOpt}, value);
 }
 
 bool StoredForm::IsLetter(std::string_view text) {

@@ -14,7 +14,10 @@ struct StoredForm {
     char Letter = 's';
     Bytes Content;
 
-    static StoredForm Of(const StoredValue& value, bool suppressCompression);
+    /// A long text is compressed, and logged under `area`; the preferences name the key in those lines too, after
+    /// " debug=".
+    static StoredForm Of(const StoredValue& value, bool suppressCompression,
+                         std::string_view area = "LocalStorageFilesystem", std::string_view debugKeyOpt = {});
     static bool IsLetter(std::string_view text);
     /// Whether the letter's content is other than text.
     static bool IsBinary(char letter);

@@ -313,12 +313,11 @@ void RateAndReviewMapDialog::Open(StackRef stack, MapFamilyIDType familyID) {
     }
     Message::GetMapFamilyExtendedAsync(
         SignIn::AuthOpt(), familyID, false,
-        WaitDialogVM::During(stack, "Getting map details...", "GetMapFamilyExtended",
-                             [stack](Reply<std::optional<MapFamilyExtended>> reply) {
-                                 auto data = std::make_shared<MapFamilyExtended>(std::move(reply.Require()));
-                                 ShowSoleDialog<RateAndReviewMapDialog>(GenericContainerOf(stack), stack,
-                                                                        std::move(data));
-                             }));
+        WaitDialogVM::During(
+            stack, "Loading...", "GetMapFamilyExtended", [stack](Reply<std::optional<MapFamilyExtended>> reply) {
+                auto data = std::make_shared<MapFamilyExtended>(std::move(reply.Require()));
+                ShowSoleDialog<RateAndReviewMapDialog>(GenericContainerOf(stack), stack, std::move(data));
+            }));
 }
 
 void RateAndReviewMapDialog::Build() {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/openers/create.hpp"
 #include "client/platform/openers/maps.hpp"
@@ -25,6 +26,7 @@
 #include "shared/foundation/web/links.hpp"
 #include "shared/model/cards/card_game.hpp"
 #include "shared/model/game/game_zk.hpp"
+#include "shared/model/game/player_info2.hpp"
 #include "shared/model/map/distribution_mode.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -195,7 +197,19 @@ const Dictionary<GameSettingInfoSpecial, ValueRow>& ValueRows() {
              Assert::Fatal(at.Data.Settings.StartedByInfo != nullptr, "info is null");
              Assert::Fatal(!at.Data.GameOpt || at.Data.GameOpt->StartedBy.has_value(),
                            "StartedBy does not have a value");
-             at.Plain(at.Data.Settings.StartedByInfo->Name).AddTo(at.Row);
+             const PlayerInfo2& host = *at.Data.Settings.StartedByInfo;
+             const Node block = Row().Gap(Theme::kTightGap).Align(Alignment::MiddleLeft).Grow();
+             MiniProfile::AddClanOpt(at.Stack, host.ClanOpt, block.Get());
+             Node name = Line(RichTextUtility::Literal(host.Name)).Named("HostName");
+             (at.Highlighted ? name.Tint(kHighlightText) : name).AddTo(block.Get());
+             // The compact record's `Reserved` is the host's membership.
+             if (host.Reserved) {
+                 MiniProfile::AddMemberIcon(block.Get());
+             }
+             if (at.Data.GameOpt && ConfigurationVM::Settings().IsPlayerBlacklisted(*at.Data.GameOpt->StartedBy)) {
+                 MiniProfile::AddBlacklistIcon(block.Get());
+             }
+             block.AddTo(at.Row);
              return std::nullopt;
          }},
         {OverriddenBonuses,

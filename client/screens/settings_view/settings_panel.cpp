@@ -185,7 +185,9 @@ void SettingsPanel::AddHost() {
                         {.GenericContainerOpt = _genericContainer.Get(),
                          .Prefix = "Created by: ",
                          .FontSize = 14,
-                         .AllowWrapping = true});
+                         .AllowWrapping = true,
+                         // The compact record's `Reserved` is the host's membership.
+                         .IsMember = s.StartedByInfo->Reserved});
 }
 
 void SettingsPanel::ViewFullSettingsClicked() {

@@ -105,14 +105,20 @@ T& ShowDialog(engine::Object& container, StackRef stack, Args&&... args) {
     return dialog;
 }
 
-/// Like `ShowDialog`, but first closes any dialog of the same class in that container.
-template <class T, class... Args>
-T& ShowSoleDialog(engine::Object& container, StackRef stack, Args&&... args) {
+/// Closes every dialog of that class in the container.
+template <class T>
+void CloseDialogsOf(engine::Object& container) {
     for (const engine::Object* child : container.Children()) {
         if (Dialog* open = child->Get<T>()) {
             open->CloseDialog();
         }
     }
+}
+
+/// Like `ShowDialog`, but first closes any dialog of the same class in that container.
+template <class T, class... Args>
+T& ShowSoleDialog(engine::Object& container, StackRef stack, Args&&... args) {
+    CloseDialogsOf<T>(container);
     return ShowDialog<T>(container, stack, std::forward<Args>(args)...);
 }
 

@@ -176,6 +176,10 @@ void SceneController::LaunchGoToDialog() {
 }
 
 void SceneController::TryOpenModDevelopmentDialog() {
+    // The key closes the dialog that is open whoever presses it, also a player who may no longer open one.
+    if (Open::CloseModDevelopment.IsFilled()) {
+        Open::CloseModDevelopment(Stack());
+    }
     if (SignIn::IsSignedIn() && SignIn::HasFlag(PlayerFlags::ModDevelopmentEnabled)) {
         Open::ModDevelopment(Stack());
     }

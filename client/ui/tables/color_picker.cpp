@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "client/ui/utility/colors.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/controls/input_field.hpp"
 #include "engine/layout/linear_layout_group.hpp"
@@ -26,6 +27,8 @@ InputField& ColorPicker::InputField() {
         _input->ValueChanged.Add(Bind([this](const std::string&) { _swatch->SetColor(Color::FromBytes(Color())); }));
         // The field starts at black, written as the digits that a player types.
         _input->SetText("#000000");
+        // Outside tools that process the interface pass over the field.
+        _input->Owner().Add<PmqFlags>().SkipEntireObject = true;
     }
     return *_input;
 }

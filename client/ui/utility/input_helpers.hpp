@@ -14,6 +14,14 @@
 
 namespace quorvel {
 
+/// Marks an object for tools that process the interface from outside the game. The game itself never reads it.
+class PmqFlags final : public engine::Component {
+public:
+    bool SkipEntireObject = false;
+    bool SkipComponents = false;
+    bool TextNotSelectable = false;
+};
+
 /// On a text field: selecting it copies its text.
 class CopyToClipboardOnSelect final : public engine::Component {
 private:

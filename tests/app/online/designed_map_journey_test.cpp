@@ -10,6 +10,7 @@
 #include "client/live/panels/building_turn_status.hpp"
 #include "client/live_dialogs/end_game/end_game_dialog.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/platform/services/file_picker.hpp"
 #include "client/screens/account/sign_in/sign_in_scenes.hpp"
 #include "client/screens/create/game/create_game_scene.hpp"
@@ -406,6 +407,11 @@ TEST_F(DesignedMapJourney, AMapIsDesignedByClicksFromTheServersOwnDrawingPublish
     ASSERT_TRUE(ended.RateThisMapBtn->Owner().IsActiveInHierarchy());
     Click(ended.RateThisMapBtn);
     Await();
+    // The window's own word for the wait, not the map page's.
+    const std::string_view waited = R"(Starting with message "Loading..." ForLog=GetMapFamilyExtended)";
+    EXPECT_EQ(std::ranges::count_if(Logging::GetBufferLines(),
+                                    [&](const std::string& line) { return line.find(waited) != std::string::npos; }),
+              1);
     auto& rating = Game().Shown<RateAndReviewMapDialog>();
     Click(rating.StarBtns[3]);
     Await();

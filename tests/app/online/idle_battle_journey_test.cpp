@@ -22,6 +22,7 @@
 #include "client/idle/tabs/powers/kelv_tab_body_iap.hpp"
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
+#include "client/platform/application/app_state.hpp"
 #include "client/platform/logging/logging.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -48,6 +49,7 @@
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
+#include "shared/idle/sync/kelv_persistence.hpp"
 #include "shared/model/game/game_color.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
@@ -214,6 +216,12 @@ TEST_F(AnIdlePlayerInABattle, JoinsFightsWithAttacksArrivingByPushAndIsPaid) {
     }
     Game().Advance(500);
     Look("idle-battle");
+
+    // Leaving the app in the middle of a battle still sends what changed of the lasting player.
+    KelvPersistence::MarkDirty("BattleTest");
+    quorvel::App().AppPausedOrExited.Raise({.Paused = true, .Source = "OAP-1"});
+    EXPECT_FALSE(KelvPersistence::IsDirty()) << "the player went to the server as the app was left";
+    quorvel::App().AppPausedOrExited.Raise({.Resumed = true, .Source = "OAP-0"});
 
     // The rival's attack arrives by push: it is enforced, confirmed, and every player learns of it.
     const std::size_t before = scene.SessionPlayer->TerritoriesOwned().size();

@@ -496,7 +496,8 @@ TEST_F(PlayedThroughOnAPhone, TheTutorialsFirstTwoTurnsWithNoBalloonOverWhatItAs
 }
 
 TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
-    // Closing it offers the coin wheel unasked, by the wheel's own rules, never as though the player had asked.
+    // Closing it offers the coin wheel unasked, by the wheel's own rules, never as though the player had asked; so
+    // does leaving it for the graphs (or the history, the same way out).
     std::vector<std::string> wheel;
     Open::OfferCoinWheel.Fill([&wheel](StackRef) { wheel.emplace_back("offered"); });
     Open::CoinWheel.Fill([&wheel](StackRef) { wheel.emplace_back("asked"); });
@@ -508,6 +509,12 @@ TEST_F(PlayedThrough, TheWindowAtTheEndClosesByItsCloseButton) {
     Settle();
     EXPECT_FALSE(Ui.Has("EndGameDialog"));
     EXPECT_THAT(wheel, testing::ElementsAre("offered"));
+
+    Click(Screen()->StaticCurrentStatus->GameSummaryBtn);
+    Click(EndOfGame().AllGraphsBtn);
+    Ui.WaitUntil([this] { return Showing<StatisticsDialog>() != nullptr; });
+    EXPECT_FALSE(Ui.Has("EndGameDialog"));
+    EXPECT_THAT(wheel, testing::ElementsAre("offered", "offered"));
 }
 
 TEST_F(PlayedThrough, ALevelGivenUpIsTriedAgain) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "client/platform/openers/community.hpp"
 #include "client/platform/openers/create.hpp"
 #include "client/screens/settings_view/full_settings.hpp"
 #include "client/screens/settings_view/settings_icons.hpp"
@@ -31,6 +32,7 @@
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/protocol/tournaments/tournament_coin_structure.hpp"
+#include "shared/viewmodels/session/configuration_vm.hpp"
 #include "tests/support/client/test_client.hpp"
 #include "tests/support/maps/packaged_maps.hpp"
 #include "tests/support/model/builders.hpp"
@@ -436,6 +438,44 @@ TEST_F(FullSettings, NamesEachModAndOpensTheDetailsOfThoseThatStillExist) {
     Click("Mod Info");
     ASSERT_NE(Showing<ModInfoDialog>(), nullptr);
     EXPECT_EQ(Showing<ModInfoDialog>()->ModName->Text(), RichTextUtility::Literal("<b>Fog of kings</b> (31)"));
+}
+
+TEST_F(FullSettings, NameTheHostWithTheirClanMembershipAndWhetherThePlayerBlocksThem) {
+    GameSettings settings;
+    static_cast<GameStartSettings&>(settings) = GameStartSettings::CreateFromTemplate(
+        BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Cmdr).Template(), false);
+    settings.SinglePlayer = false;
+    settings.StartedBy = PlayerIDType(34);
+    settings.StartedByInfo = std::make_shared<const PlayerInfo2>(
+        PlayerInfo2{.Name = "Bea",
+                    .Reserved = true,
+                    .Level = 41,
+                    .ClanOpt = ClanPlayerInfo{.ClanID = ClanIDType(7), .Name = "Owls", .IconIncre = 2}});
+    ConfigurationVM::Settings().BlacklistedPlayers.insert(PlayerIDType(34));
+    std::optional<ClanIDType> clan;
+    Open::Clan.Fill([&](StackRef, ClanIDType id) { clan = id; });
+    const auto map = test::PackagedMap(settings.MapID);
+    for (const engine::ScreenInfo& screen : {test::kDesktopScreen, test::kPhoneScreen}) {
+        Ui.Resize(screen);
+        Show<FullSettingsDialog>(SettingsPanelData::CreateGame(settings, *map));
+        for (const char* shown : {"HostName", "ClanIcon", "MemberIcon", "BlacklistIcon"}) {
+            EXPECT_TRUE(Ui.Has(shown)) << shown << " at " << screen.Size.x;
+        }
+        EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+        if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+            Ui.SaveScreenshot(std::filesystem::path(folder) / fmt::format("full-settings-host-{}.png", screen.Size.x));
+        }
+        Click("ClanIcon");
+        EXPECT_EQ(clan, ClanIDType(7));
+        clan.reset();
+        Showing<FullSettingsDialog>()->CloseDialog();
+        Settle();
+    }
+
+    // The compact panel names the host's membership as well.
+    Show<SettingsDialog>(SettingsPanelData::CreateGame(settings, *map), GenericContainerOf(Stack()),
+                         ModSettingsPresenter(), nullptr);
+    EXPECT_TRUE(Ui.Has("MemberIcon"));
 }
 
 /// A game of two that the signed-in player is in, hosted by the other, as the live game shows it.

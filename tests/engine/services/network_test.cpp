@@ -106,8 +106,13 @@ TEST_F(NetworkTest, PostsWithCookiesAndReadsThoseOfTheReply) {
 TEST_F(NetworkTest, ReportsProgressAndFallsSilentWhenAborted) {
     Peer peer(Reply("200 OK", std::string(2'000'000, 'x')));
     std::vector<float> steps;
+    std::vector<std::size_t> received;
     const auto aborted = SendWebRequest({peer.Url()}, [](const WebResponse&) { ADD_FAILURE(); });
-    const auto call = SendWebRequest({peer.Url()}, {}, [&](float progress) { steps.push_back(progress); });
+    std::shared_ptr<WebCall> call;
+    call = SendWebRequest({peer.Url()}, {}, [&](float progress) {
+        steps.push_back(progress);
+        received.push_back(call->BytesReceived());
+    });
     aborted->Abort();
     RunUntil([&] { return call->IsDone(); });
 
@@ -116,7 +121,15 @@ TEST_F(NetworkTest, ReportsProgressAndFallsSilentWhenAborted) {
     EXPECT_EQ(call->BytesReceived(), 2'000'000u);
     ASSERT_FALSE(steps.empty());
     EXPECT_TRUE(std::ranges::is_sorted(steps));
+    EXPECT_TRUE(std::ranges::is_sorted(received));
     EXPECT_EQ(steps.back(), 1);
+
+    // Without a length the share stays unknown, and the bytes are counted all the same.
+    Peer unsized(fmt::format("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{}", std::string(300'000, 'x')));
+    const auto counted = SendWebRequest({unsized.Url()});
+    RunUntil([&] { return counted->IsDone(); });
+    EXPECT_EQ(counted->BytesReceived(), 300'000u);
+    EXPECT_EQ(counted->Progress(), 1);
 }
 
 TEST_F(NetworkTest, FailuresEndAsErrors) {

@@ -318,11 +318,17 @@ TEST_F(Lobby, APrerequisiteIsMetWithinItsBoundsAndAWinRateThatIsNotKnownMeetsNoM
         {OpenSeatPrerequisite::Min(ID::Ranked2v2WinPercent, 0), false},
         {{.PrerequisiteID = ID::VantorOnly}, true},
         {{.PrerequisiteID = static_cast<ID>(999)}, false},
+        // Nobody deposits coins on this server: only a demand of no coin games is met.
+        {OpenSeatPrerequisite::Min(ID::CoinsDepositedOrPlayed, 0), true},
+        {OpenSeatPrerequisite::Min(ID::CoinsDepositedOrPlayed, 1), false},
     };
     for (const auto& [demand, met] : cases) {
         SCOPED_TRACE(static_cast<int>(demand.PrerequisiteID));
         EXPECT_EQ(server::Meets(candidate, demand), met);
     }
+    // A player who had deposited any coins would meet every such demand.
+    candidate.Data.CoinsDeposited = 1;
+    EXPECT_TRUE(server::Meets(candidate, OpenSeatPrerequisite::Min(ID::CoinsDepositedOrPlayed, 1'000'000)));
 }
 
 TEST_F(Lobby, StartingEarlyLeavesOutThoseWhoHaveNotAcceptedAndEvensOutTheTeamsWithOpenSeats) {

@@ -4,6 +4,7 @@
 #include "shared/ai/production/bot_state.hpp"
 #include "shared/ai/production/expand.hpp"
 #include "shared/ai/production/map_analysis.hpp"
+#include "shared/ai/production/multi_attack_expand.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
 #include "shared/model/orders/card_plays.hpp"
@@ -163,6 +164,72 @@ TEST(ProductionBot, ExpandsIntoWhatTheBudgetCoversAndSendsJustEnoughToTake) {
         EXPECT_EQ(turn.AttackWith(3, 2), turn.Bot->ArmiesToTake(Armies(12)));
         EXPECT_EQ(turn.AttackWith(3, 4), turn.Bot->ArmiesToTake(Armies(2)));
     }
+}
+
+// A line 1 to 9 where armies may attack on from what they take: 30 of ours stand on 3, bonus A is 4 and 5, 6 lies
+// between it and bonus B, 7 and 8. The first pass looks one step from each border, the second five, and a chain
+// starts where the last one ended.
+TEST(ProductionBot, MultiAttackWalksBonusesNextToABorderFirstAndGoesOnFromWhereTheStackStands) {
+    const auto rules = [](bool percentages) {
+        return GameBuilder(MapBuilder::Line(9).Bonus(1, 3, {4, 5}).Bonus(2, 3, {7, 8}))
+            .Player(1)
+            .AI(2)
+            .Settings([percentages](GameSettings& s) {
+                s.MultiAttack = true;
+                s.AllowPercentageAttacks = percentages;
+                s.OneArmyStandsGuard = true;
+            })
+            .Build();
+    };
+    const auto standing = [](const GameZk& game) {
+        return StandingBuilder(game).Own(2, {1}, 1).Own(1, {3}, 30).Own(0, {2, 4, 5, 6, 7, 8, 9}, 2).Build();
+    };
+    const auto chain = [](ExpansionTurn& turn, std::initializer_list<int> steps) {
+        std::vector<std::optional<int>> armies;
+        for (auto from = steps.begin(); from + 1 != steps.end(); ++from) {
+            armies.push_back(turn.AttackWith(*from, *(from + 1)));
+        }
+        return armies;
+    };
+    using Sent = std::vector<std::optional<int>>;
+
+    const GameZk game = rules(true);
+    ExpansionTurn turn(game, standing(game));
+    Prod::MultiAttackExpand expand(*turn.Bot, *turn.Orders);
+    expand.Go(5, Prod::Expand::Targets::HighlyWeighted);
+    EXPECT_EQ(chain(turn, {3, 4, 5}), (Sent{100, 100}));
+    EXPECT_TRUE(turn.Orders->Book().FindMove(Tid(3), Tid(4))->ByPercent);
+    EXPECT_EQ(turn.AttackWith(3, 2), std::nullopt) << "2 is in no bonus";
+    EXPECT_EQ(turn.AttackWith(5, 6), std::nullopt) << "B is two steps from 5";
+
+    expand.Go(5, Prod::Expand::Targets::All);
+    EXPECT_EQ(chain(turn, {5, 6, 7, 8}), (Sent{100, 100, 100}));
+    for (const int captured : {4, 5, 6, 7, 8}) {
+        EXPECT_EQ(turn.DeployedOn(captured), 0) << captured;
+    }
+
+    // Without percentages each step sends every army there is.
+    const GameZk plainGame = rules(false);
+    ExpansionTurn plain(plainGame, standing(plainGame));
+    Prod::MultiAttackExpand plainExpand(*plain.Bot, *plain.Orders);
+    plainExpand.Go(5, Prod::Expand::Targets::HighlyWeighted);
+    EXPECT_EQ(chain(plain, {3, 4, 5}), (Sent{1'000'000, 1'000'000}));
+    EXPECT_FALSE(plain.Orders->Book().FindMove(Tid(3), Tid(4))->ByPercent);
+
+    // A bonus of our 1 and two neutrals that only 1 joins: no stack can take both without passing 1 again.
+    const GameZk star = GameBuilder(MapBuilder::Line(1).Connect(1, {2, 3, 4}).Connect(4, {5}).Bonus(1, 3, {1, 2, 3}))
+                            .Player(1)
+                            .AI(2)
+                            .Settings([](GameSettings& s) {
+                                s.MultiAttack = true;
+                                s.AllowPercentageAttacks = true;
+                            })
+                            .Build();
+    ExpansionTurn starTurn(star, StandingBuilder(star).Own(1, {1}, 30).Own(0, {2, 3, 4}, 2).Own(2, {5}, 1).Build());
+    Prod::MultiAttackExpand starExpand(*starTurn.Bot, *starTurn.Orders);
+    starExpand.Go(5, Prod::Expand::Targets::HighlyWeighted);
+    EXPECT_EQ(starTurn.AttackWith(1, 2), std::nullopt);
+    EXPECT_EQ(starTurn.AttackWith(1, 3), std::nullopt);
 }
 
 // 2 - 3 - 4 - 5 on a line, with 5 armies of ours on 3: what can still leave it after this turn's orders so far.

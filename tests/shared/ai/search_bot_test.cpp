@@ -180,6 +180,94 @@ TEST(SearchBotScheduler, PutsFrontDeploysFirstAndPlaysOnePriorityCardForAnEarlyA
     EXPECT_EQ(orders[3]->As<GameOrderAttackTransfer>().To, Tid(3));
 }
 
+// On a line 1 - 2 - 3 with 3 the opponent's, and cards of both kinds in hand: the Order Delay card is played only for a
+// risky attack, and lands among the attacks, right before it; deploys alone play no card.
+TEST(SearchBotScheduler, PlaysTheOrderDelayCardOnlyForARiskyAttackAndNoCardForDeploysAlone) {
+    const auto schedule = [](int opponentArmies, int attackWith) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(3));
+        Position position(game, StandingBuilder(game).Own(1, {1, 2}, 5).Own(2, {3}, opponentArmies));
+        const auto card = [](const CardType& kind) {
+            return CardInstance{.ID = CardInstanceIDType(Guid::NewGuid()), .CardID = kind.CardID};
+        };
+        position.Cards = {card(CardType::OrderDelay), card(CardType::OrderPriority)};
+        BotMain& bot = position.Init();
+        Moves moves;
+        moves.Add<BotOrderDeploy>(bot.MyID(), &position.T(1), 2);
+        moves.Add<BotOrderDeploy>(bot.MyID(), &position.T(2), 3);
+        if (attackWith > 0) {
+            moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(2), &position.T(3), Armies(attackWith), "t");
+        }
+        MovesCommitter::CommittMoves(bot, moves);
+        std::vector<std::string> kinds;
+        for (const OrderPtr& order : bot.MovesScheduler2.GetSortedMoves(moves.Orders).Convert()) {
+            if (const auto* deploy = order->TryAs<GameOrderDeploy>()) {
+                kinds.push_back(fmt::format("deploy {}", deploy->DeployOn));
+            } else if (order->TryAs<GameOrderAttackTransfer>()) {
+                kinds.push_back("attack");
+            } else if (order->TryAs<GameOrderPlayCardOrderDelay>()) {
+                kinds.push_back("delay");
+            } else {
+                kinds.push_back("other");
+            }
+        }
+        return kinds;
+    };
+    using Kinds = std::vector<std::string>;
+    EXPECT_EQ(schedule(2, 0), (Kinds{"deploy 2", "deploy 1"}));
+    // 20 armies on 3 can take 2 back from where the attack leaves: the attack is risky.
+    EXPECT_EQ(schedule(20, 6), (Kinds{"deploy 2", "deploy 1", "delay", "attack"}));
+    // 1 army on 3 threatens nothing: a safe attack plays no card.
+    EXPECT_EQ(schedule(1, 6), (Kinds{"deploy 2", "deploy 1", "attack"}));
+}
+
+// A star of neutrals 2, 3 and 4 around our 1, far from the opponent on 6: expansion steps with equal power go nearest
+// to the opponent's border first when they are big, and farthest first when they are small.
+TEST(SearchBotScheduler, OrdersExpansionByTheDistanceToTheOpponentsBorder) {
+    const auto targets = [](int neutralArmies, int attackWith) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(6).Connect(1, {3, 4}));
+        Position position(game, StandingBuilder(game).Own(1, {1}, 30).Own(0, {2, 3, 4}, neutralArmies).Own(2, {6}, 2));
+        BotMain& bot = position.Init();
+        const int distances[] = {2, 5, 1};
+        Moves moves;
+        for (const int to : {2, 3, 4}) {
+            position.T(to).DirectDistanceToOpponentBorder = distances[to - 2];
+            moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(1), &position.T(to), Armies(attackWith), "t");
+        }
+        MovesCommitter::CommittMoves(bot, moves);
+        std::vector<int> order;
+        for (const OrderPtr& orderPtr : bot.MovesScheduler2.GetSortedMoves(moves.Orders).Convert()) {
+            order.push_back(orderPtr->As<GameOrderAttackTransfer>().To.GetValue());
+        }
+        return order;
+    };
+    // 5 against 2 leaves far more than it needs: a big step.
+    EXPECT_EQ(targets(2, 5), (std::vector{4, 2, 3}));
+    // 7 against 4 takes it with none to spare: a small step.
+    EXPECT_EQ(targets(4, 7), (std::vector{3, 2, 4}));
+}
+
+// On a line 1 - 2 - 3 - 4 with 3 the opponent's: the support of a threatened 2 comes first, but a strong attack on 3,
+// its only threat, from a 4 that 3 cannot hurt takes its place, and the support follows.
+TEST(SearchBotScheduler, PlacesAStrongAttackOnTheOneThreatBeforeTheSupportItMakesLessUrgent) {
+    const auto sources = [](int attackWith) {
+        const GameZk game = TwoPlayers(MapBuilder::Line(4));
+        Position position(game, StandingBuilder(game).Own(1, {1}, 5).Own(1, {2}, 3).Own(2, {3}, 4).Own(1, {4}, 40));
+        BotMain& bot = position.Init();
+        Moves moves;
+        moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(1), &position.T(2), Armies(4), "t");
+        moves.Add<BotOrderAttackTransfer>(bot.MyID(), &position.T(4), &position.T(3), Armies(attackWith), "t");
+        MovesCommitter::CommittMoves(bot, moves);
+        std::vector<int> from;
+        for (const OrderPtr& order : bot.MovesScheduler2.GetSortedMoves(moves.Orders).Convert()) {
+            from.push_back(order->As<GameOrderAttackTransfer>().From.GetValue());
+        }
+        return from;
+    };
+    EXPECT_EQ(sources(35), (std::vector{4, 1}));
+    // 6 attackers kill too few to count on it: the support goes first.
+    EXPECT_EQ(sources(6), (std::vector{1, 4}));
+}
+
 TEST(SearchBotTasks, GuessedTakeOversEndWhereArmiesCannotBeUsedUp) {
     const GameZk game = TwoPlayers(MapBuilder::Line(3));
     Position position(game, StandingBuilder(game).Own(1, {1}, 3).Own(2, {2}, 9));

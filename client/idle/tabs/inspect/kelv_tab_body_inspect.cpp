@@ -19,6 +19,7 @@
 #include "shared/idle/assets/mortar.hpp"
 #include "shared/idle/assets/smelter_or_crafter.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
+#include "shared/idle/levels/kelv_reward_lines.hpp"
 #include "shared/idle/levels/kelv_reward_location.hpp"
 #include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/resources/kelv_recipe.hpp"
@@ -258,38 +259,8 @@ std::string KelvTabBodyInspect::BonusRichText(BonusIDType bonus, bool includeAss
 
 void KelvTabBodyInspect::RewardToStrings(std::vector<std::string>& lines, const KelvReward& reward,
                                          const std::string& locationID, const KelvSessionPlayer* sessionPlayerOpt) {
-    if (reward.Asset) {
-        const KelvAsset& asset = *reward.Asset;
-        lines.push_back(
-            Literal(sessionPlayerOpt ? KelvAssetTitle(asset, sessionPlayerOpt->Session()) : KelvAssetKindName(asset)));
-    }
-    if (reward.Recipe) {
-        lines.push_back("Recipe for " + KelvResource::Get(reward.Recipe->Produces).Name);
-    }
-    if (reward.Cache) {
-        lines.push_back(KelvPanelHost::CacheName(*reward.Cache));
-    }
-    if (reward.Arena) {
-        lines.push_back("Arena: " + Literal(reward.Arena->ID));
-    }
-    if (reward.DigSite) {
-        lines.push_back("Dig Site");
-    }
-    if (reward.Attack) {
-        lines.push_back("Attack: " + std::string(KelvBattleAttackData::GetString(*reward.Attack)));
-    }
-    if (reward.Power) {
-        bool show = sessionPlayerOpt == nullptr;
-        if (sessionPlayerOpt) {
-            const auto status = sessionPlayerOpt->PowerStatus.find(locationID);
-            show = status != sessionPlayerOpt->PowerStatus.end() &&
-                   (status->second == KelvPowerClaimStatus::NeedsToBeClaimed ||
-                    status->second == KelvPowerClaimStatus::Available);
-        }
-        if (show) {
-            lines.push_back("Power: " + KelvPower::Name(*reward.Power));
-        }
-    }
+    const std::vector<std::string> own = KelvRewardLines(reward, locationID, sessionPlayerOpt);
+    lines.insert(lines.end(), own.begin(), own.end());
 }
 
 Node KelvTabBodyInspect::RewardRow(StructureType glyph, std::string label, Node* buttonOpt,

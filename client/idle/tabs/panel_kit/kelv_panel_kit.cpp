@@ -17,6 +17,7 @@
 #include "shared/foundation/markup/rich_text.hpp"
 #include "shared/foundation/numbers/formatting.hpp"
 #include "shared/idle/levels/kelv_reward.hpp"
+#include "shared/idle/levels/kelv_reward_lines.hpp"
 #include "shared/idle/player/kelv_player.hpp"
 #include "shared/idle/session/kelv_asset_names.hpp"
 #include "shared/idle/session/kelv_session_player.hpp"
@@ -39,13 +40,7 @@ bool KelvPanelHost::CanSeeTech(const KelvTech& tech) const {
 }
 
 std::string KelvPanelHost::CacheName(const KelvCache& cache) {
-    if (cache.Armies > 0 && cache.Money > 0) {
-        return "Cache";
-    }
-    if (cache.Armies > 0) {
-        return "Army Cache";
-    }
-    return cache.Money > 0 ? "Money Cache" : "Resource Cache";
+    return KelvCacheName(cache);
 }
 
 StructureType KelvPanelHost::CacheIconType(const KelvCache& cache) {

@@ -190,6 +190,11 @@ void Install() {
                                                   location)
                     .Owner();
     };
+    hooks.RefreshDigSite = [](Object& dialog) {
+        if (auto* open = dialog.Get<KelvDigSiteDialog>()) {
+            open->Refresh();
+        }
+    };
     hooks.FieldHospital = [](KelvSessionScene& scene, std::function<void(TerritoryIDType)> cont) -> Object* {
         return &ShowSoleDialog<FieldHospitalDialog>(scene.GenericContainer(), scene.Stack(), HostOf(scene),
                                                     std::move(cont))

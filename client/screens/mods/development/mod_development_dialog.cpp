@@ -403,6 +403,10 @@ void ModDevelopmentDialog::Open(StackRef stack) {
             }));
 }
 
+void ModDevelopmentDialog::CloseOpen(StackRef stack) {
+    CloseDialogsOf<ModDevelopmentDialog>(ControllerOf(stack).PersistantDialogs());
+}
+
 void ModDevelopmentDialog::Build() {
     DialogWindow(
         "Mod development",

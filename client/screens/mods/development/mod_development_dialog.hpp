@@ -106,6 +106,7 @@ public:
 
     /// Loads the player's mods, then opens; a dialog opened before closes first.
     static void Open(StackRef stack);
+    static void CloseOpen(StackRef stack);
 
     void CreateNewModClicked();
     ModDevelopmentDialogRow& AddRow(const ModInfo& mod, bool first);

@@ -1,3 +1,4 @@
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -32,14 +33,22 @@ struct ScriptedNetwork : IAdProvider {
         bool IsLoaded() const override { return Network.Loaded; }
         void Show() override {
             ++Network.Shows;
-            if (Network.Rewards) {
-                Listener(AdEvent::RewardEarned, "");
+            Network.Finish = [this] {
+                if (Network.Rewards) {
+                    Listener(AdEvent::RewardEarned, "");
+                }
+                Listener(AdEvent::Closed, "");
+            };
+            if (!Network.Slow) {
+                Network.Finish();
             }
-            Listener(AdEvent::Closed, "");
         }
     };
     bool Loaded = true;
     bool Rewards = true;
+    /// The advert plays until the test ends it with `Finish`.
+    bool Slow = false;
+    std::function<void()> Finish;
     int Shows = 0;
 
     void Initialize(const std::string&, std::function<void()> done) override { done(); }
@@ -104,6 +113,22 @@ TEST_F(AnAdWatcher, GetsNothingWhenTheAdIsNotWatchedToItsEnd) {
     Click(dialog.OreProductionBtn);
     EXPECT_EQ(AlertText(), "Sorry, an ad is not available now. Try again later");
     EXPECT_EQ(Network->Shows, 1) << "no advert is asked for";
+}
+
+TEST_F(AnAdWatcher, GetsNothingForAnAdThatEndsAfterTheyLeftTheDialog) {
+    KelvSessionScene& scene = Open(7);
+    Network->Slow = true;
+    Click(scene.ArmyCampProductionBtn);
+    Click(Shown<KelvAdWatchDialog>().CrafterSpeedBtn);
+    ASSERT_EQ(Network->Shows, 1);
+    Shown<KelvAdWatchDialog>().CloseDialog();
+    Settle();
+    ASSERT_EQ(Showing<KelvAdWatchDialog>(), nullptr);
+
+    Network->Finish();
+    Advance(500);
+    EXPECT_FALSE(scene.SessionPlayer->CrafterBonusUntil);
+    EXPECT_EQ(scene.SessionPlayer->AdWatchBonuses, 0);
 }
 
 TEST_F(AnAdWatcher, SeesThirtyPercentWithTheRewardOfLevel10010) {

@@ -85,6 +85,14 @@ TEST_F(ADailyBonusTaker, NeverSeesItInTheFirstLevel) {
     EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
 }
 
+TEST_F(ADailyBonusTaker, NeverSeesItInARecording) {
+    KelvSessionScene& scene = OpenLaterLevel();
+    ASSERT_TRUE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
+    scene.SetUpForRecording();
+    Advance(500);
+    EXPECT_FALSE(scene.DailyBonusBtn->Owner().IsActiveInHierarchy());
+}
+
 TEST(KelvDailyBonus, ComesBackAfterTwentyHours) {
     const DateTime now = TimeZk::Now();
     EXPECT_TRUE(KelvDailyBonusDialog::IsAvailableAt(std::nullopt, now));

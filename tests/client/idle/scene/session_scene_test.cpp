@@ -32,11 +32,15 @@
 #include "engine/text/text_layout.hpp"
 #include "engine/ui/inputs.hpp"
 #include "engine/ui/theme.hpp"
+#include "shared/foundation/markup/rich_text.hpp"
+#include "shared/foundation/text/strings.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/foundation/time/time_text.hpp"
 #include "shared/idle/levels/kelv_level.hpp"
 #include "shared/idle/levels/kelv_level_info.hpp"
+#include "shared/idle/levels/kelv_reward.hpp"
 #include "shared/idle/player/kelv_player.hpp"
+#include "shared/idle/powers/kelv_power.hpp"
 #include "shared/idle/session/kelv_session.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/protocol/messaging/auth.hpp"
@@ -50,6 +54,19 @@ namespace quorvel {
 namespace {
 
 using namespace engine;
+
+// A bonus link's tooltip tells what the bonus holds in the words of the inspect tab.
+TEST(IdleBonusTooltip, TellsTheMoneyAndEveryThingTheBonusHolds) {
+    KelvReward reward;
+    reward.Cache = KelvCache{.Money = 5};
+    reward.Arena = KelvArena{.ID = "<b>ring</b>"};
+    reward.DigSite = KelvDigSite{};
+    reward.Power = KelvPowerType::FreeCache;
+    EXPECT_EQ(KelvSessionScene::BonusTooltip(BonusIDType(4), 2.25, reward, nullptr),
+              fmt::format("￦2.25 money per second\nMoney Cache\nArena: {}\nDig Site\nPower: {}",
+                          RichTextUtility::Literal("<b>ring</b>"), KelvPower::Name(KelvPowerType::FreeCache)));
+    EXPECT_EQ(KelvSessionScene::BonusTooltip(BonusIDType(4), 0, KelvReward{}, nullptr), "");
+}
 
 /// A newcomer who has pressed "Idle" on the main menu, which takes them straight into the first level.
 struct AnIdleNewcomer : testing::Test, test::TestApp {
@@ -287,6 +304,13 @@ TEST_F(AnIdleNewcomer, TheSecondLevelsWelcomeIsAsWideAsABalloonWhenTheLevelOpens
     EXPECT_EQ(balloons.front()->Header->Text(), "Let's go");
     EXPECT_GE(balloons.front()->RectTransform().Width(), 280) << "laid out at the screen's width, not before it";
     EXPECT_LT(balloons.front()->RectTransform().Height(), 400);
+}
+
+TEST_F(AnIdleNewcomer, SeesTheMapFlyOverTheirTerritoriesOnceAsTheLevelOpens) {
+    OpenLevelOne();
+    Advance(3000);
+    const std::string log = Logging::GetBuffer();
+    EXPECT_EQ(SharedUtility::NumOccurancesOf(log, "Starting initial zoom of 1 territories"), 1) << log;
 }
 
 TEST_F(AnIdleNewcomer, OpensAndClosesTheTabPanelByItsButtons) {

@@ -115,6 +115,7 @@ TEST_F(Errors, KnownErrorsAreExplainedAndNotReported) {
     expect(ServerException(ClientOutOfDate), "Please update");
     expect(ServerException(OutOfMemory), "hard time keeping up");
     expect(CorruptMessageException("x"), "trouble communicating");
+    expect(std::runtime_error("Arg_InsufficientSpace writing the map"), "run out of space");
     expect(UnauthorizedAccessException("Access to the path x is denied"), "could not save its data");
     expect(ServerException(VisionMissing, "HTTP 404 Not Found"), "hasn't been processed");
     expect(ServerException(VisionMissing, "HTTP 500"), "Map download failed");
@@ -188,6 +189,26 @@ TEST_F(Errors, ACrashIsReportedEachTimeButShownOnce) {
     EXPECT_THAT(std::get<4>(report.Arguments), testing::StartsWith("I clicked\n\nout_of_range: First\n"));
     report.Answer();
     EXPECT_TRUE(closed && Waits.empty());
+}
+
+TEST_F(Errors, ThePlatformsHarmlessMessagesAreDroppedAndItsQuietOnesOnlyReported) {
+    SignInAs(5);
+    Logging::LogError("Audio", "Failed to create device file");
+    Logging::LogError("Input", "Out of free touches");
+    Advance(10);
+    EXPECT_THAT(Server->Pending(), IsEmpty());
+
+    Raise(std::runtime_error("Unable to acquire context: EGL_BAD_SURFACE"));
+    EXPECT_THAT(std::get<1>(Server->Take(Message::ReportClientExceptionAsync).Arguments),
+                testing::StartsWith("(silent) "));
+    EXPECT_THAT(Crashes, IsEmpty());
+    EXPECT_THAT(Popups, IsEmpty());
+
+    // A logged error carries no calls of its own: it is given those of the place that handles it.
+    Logging::LogError("Worker", "Lost the thread");
+    Advance(10);
+    ASSERT_EQ(Crashes.size(), 1u);
+    EXPECT_THAT(Crashes[0].Details, HasSubstr("Lost the thread\nFromDiag: "));
 }
 
 TEST_F(Errors, WithoutAServerNothingIsSentAndThePlayerIsToldWhy) {

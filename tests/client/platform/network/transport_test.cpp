@@ -198,6 +198,8 @@ TEST_F(Transport, RefusesAnUnknownCertificateAndSaysWhy) {
 TEST_F(Transport, DownloadsTellAMissingFileFromBeingOffline) {
     Begin();
     EXPECT_EQ(Download("file"), "Content");
+    EXPECT_EQ(Download("slow"), "Content");
+    EXPECT_GT(Logged("Progress reported at 0 bytes=3"), 0);
     EXPECT_EQ(Download("nothing"), "Failed: HTTP 404 Not Found");
     EXPECT_EQ(Download("silence", {.TimeoutMS = 300}), "Failed: Timeout");
     EXPECT_THAT(Download("file", {.MaxBytes = 3}), HasSubstr("too large"));

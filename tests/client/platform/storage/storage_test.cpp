@@ -112,6 +112,37 @@ TEST_F(Storage, FilesHoldPlainTextAndOnlyMalformedOnesAreDeleted) {
     EXPECT_TRUE(SharedBucket()->ValueExists("unreadable"));
 }
 
+TEST_F(Storage, ABucketRemembersTheKindOfEachKeyItHasSeenButNotAfterAnotherChangedIt) {
+    const LocalStorageVM::Bucket bucket = SharedBucket();
+    bucket->SetValue("kept", 42);
+    remove(File("kept.t"));
+    EXPECT_TRUE(bucket->ValueExists("kept"));
+    EXPECT_THAT(Logging::GetBufferLines().back(), testing::EndsWith("ValueExists returning true for kept (typeCache)"));
+    EXPECT_EQ(bucket->GetValueSync("kept"), StoredValue(42));
+    EXPECT_FALSE(SharedBucket()->ValueExists("kept"));
+
+    // A value that another object wrote in another kind is read in its own, and kept.
+    SharedBucket()->SetValue("kept", std::string("abc"));
+    EXPECT_EQ(bucket->GetValueSync("kept"), StoredValue(std::string("abc")));
+    SharedBucket()->DeleteValue("kept");
+    EXPECT_EQ(bucket->GetValueSync("kept"), std::nullopt);
+    EXPECT_FALSE(bucket->ValueExists("kept"));
+
+    // A move forgets what both ends remembered, also the kind of the value that it replaced.
+    const LocalStorageVM::Bucket destination = SignedOutPlayerBucket();
+    destination->SetValue("moved", std::string("old"));
+    bucket->SetValue("moved", 7);
+    LocalStorageVM::MoveBetweenBuckets(*bucket, "moved", *destination, "moved");
+    EXPECT_EQ(destination->GetValueSync("moved"), StoredValue(7));
+    EXPECT_FALSE(bucket->ValueExists("moved"));
+    destination->RenameKey("moved", "renamed");
+    EXPECT_FALSE(destination->ValueExists("moved"));
+    remove(Data.Path() / "LSF/SignedOut/renamed.t");
+    EXPECT_TRUE(destination->ValueExists("renamed"));
+    destination->Clear();
+    EXPECT_FALSE(destination->ValueExists("renamed"));
+}
+
 TEST_F(Storage, TidiesUpOrphansAndOldVersionsButNothingElse) {
     SharedBucket()->Clear();
     for (const char* name : {"k.t", "x.v", "notes.txt", "MapVision_2_7.v", "../Ver100/a.v", "../Ver208/a.v"}) {
@@ -159,6 +190,23 @@ TEST_F(Storage, PreferencesAreForgivingAndMakeRoom) {
     EXPECT_THROW(SharedBucket()->SetValue("bytes", tooLarge, true), IOException);
     EXPECT_FALSE(SharedBucket()->ValueExists("MapDetails_1"));
     EXPECT_EQ(SharedBucket()->Get<Bytes>("bytes"), (Bytes{0x0A, 0xFF}));
+}
+
+TEST_F(Storage, EachStoreLogsTheCompressionOfALongTextUnderItsOwnNameAndThePreferencesNameTheKey) {
+    for (const bool inPreferences : {false, true}) {
+        if (inPreferences) {
+            UsePreferences();
+        }
+        SharedBucket()->SetValue("long", std::string(1001, 'x'));
+        const std::vector<std::string> lines = Logging::GetBufferLines();
+        const auto finished = std::ranges::find_if(lines, [](const std::string& line) {
+            return line.find("Finished compresssing 1001") != std::string::npos;
+        });
+        ASSERT_NE(finished, lines.end()) << inPreferences;
+        EXPECT_THAT(*finished, HasSubstr(inPreferences ? "LocalStoragePlayerPrefs" : "LocalStorageFilesystem"));
+        EXPECT_EQ(finished->ends_with(" debug=long"), inPreferences) << *finished;
+        EXPECT_THAT(*(finished - 1), HasSubstr(inPreferences ? "length string debug=long" : "length string"));
+    }
 }
 
 TEST_F(Storage, MigrationTakesEveryPlayerAndDeletesOnlyWhatItCopied) {

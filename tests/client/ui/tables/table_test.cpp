@@ -6,6 +6,7 @@
 #include "client/ui/tables/color_picker.hpp"
 #include "client/ui/tables/lazy_section.hpp"
 #include "client/ui/tables/paging.hpp"
+#include "client/ui/utility/input_helpers.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/canvas/graphic.hpp"
 #include "engine/canvas/label.hpp"
@@ -225,6 +226,9 @@ TEST_F(PagingTest, AHiddenSectionLoadsOnceItIsScrolledTo) {
 TEST_F(PagingTest, AColourPickerReadsSixDigitsAfterItsHashes) {
     auto& picker = Ui.Show(Blank("Picker")).Add<ColorPicker>();
     EXPECT_EQ(picker.InputField().Text(), "#000000");
+    const auto* flags = picker.InputField().Owner().Get<PmqFlags>();
+    ASSERT_NE(flags, nullptr);
+    EXPECT_TRUE(flags->SkipEntireObject && !flags->SkipComponents && !flags->TextNotSelectable);
     picker.InputField().SetText("##12ab9F");
     EXPECT_EQ(picker.Color(), (Color32{0x12, 0xab, 0x9f, 255}));
     EXPECT_EQ(picker.Owner().RequireInChildren<Panel>().GetColor().ToBytes(), picker.Color());

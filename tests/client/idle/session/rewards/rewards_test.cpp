@@ -657,6 +657,22 @@ TEST_F(AConquestsReward, TheVictoryStandsAloneOverOneDarkeningOfTheMap) {
 namespace quorvel {
 namespace {
 
+TEST_F(AConquestsReward, ADigThatCostsMoreThanThePlayerHasCanBeStartedOnceTheMoneyHasGrown) {
+    KelvSessionScene& scene = Open();
+    KelvDigSite site;
+    site.Probabilities[KelvArtifactRarity::Common] = 1;
+    site.DigDuration = TimeSpan::FromHours(2);
+    site.Cost = 1'000'000;
+    const TerritoryIDType t = Holding(scene, KelvReward{.DigSite = site});
+    Conquer(scene, t);
+    KelvDigSiteDialog& dialog = Shown<KelvDigSiteDialog>();
+    EXPECT_FALSE(dialog.DigBtn->IsInteractable());
+
+    scene.SessionPlayer->Money = site.Cost;
+    Advance(2000);
+    EXPECT_TRUE(dialog.DigBtn->IsInteractable()) << "the dialog follows the money while it is open";
+}
+
 TEST_F(AConquestsReward, AutoDigClaimsTheFinishedDigAndStartsOneAtAnUndugSite) {
     KelvSessionScene& scene = Open();
     KelvDigSite site;

@@ -41,6 +41,9 @@ function serve(request, response) {
     } else if (url.pathname == '/push') {
         io.sockets.send(url.searchParams.get('frame'));
         response.end();
+    } else if (url.pathname == '/slow') {
+        response.write('Con');
+        setTimeout(() => response.end('tent'), 500);
     } else if (url.pathname != '/silence') {
         response.statusCode = url.pathname == '/file' ? 200 : 404;
         response.end('Content');
