@@ -7,6 +7,7 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
@@ -198,6 +199,25 @@ TEST_P(Ascend, AsksToAbandonEvenALevelJustBegunThenFlashes) {
     Settle();
     EXPECT_EQ(Cover(), nullptr);
     EXPECT_FALSE(ShowsWords());
+}
+// Giving a level up for a new one, or from its own tab, goes through the same dialog, which pays the partial AP.
+TEST_P(Ascend, ALevelGivenUpForAnotherGoesThroughTheAbandonDialog) {
+    std::shared_ptr<KelvSession> session;
+    KelvLocalStoragePersistence::Load(
+        Stack(), 0, [&](std::shared_ptr<KelvSession> loaded) { session = std::move(loaded); },
+        [](const std::string& why) { ADD_FAILURE() << why; });
+    Settle();
+    ASSERT_TRUE(session);
+    bool confirmed = false;
+    ASSERT_TRUE(KelvUtility::GetScenes().Abandon(Stack(), "Give it up?", session, true, [&] { confirmed = true; }));
+    KelvCannibalizeDialog& abandon = Shown<KelvCannibalizeDialog>();
+    EXPECT_EQ(abandon.HeaderLabel->Text(), "Give it up?");
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click(abandon.ConfirmBtn);
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(session->FinishedDateOpt) << "the level is over once it is given up";
+    EXPECT_EQ(Showing<KelvCannibalizeDialog>(), nullptr);
 }
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, Ascend, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone"; });
