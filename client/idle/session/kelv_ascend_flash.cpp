@@ -43,12 +43,8 @@ void KelvAscendFlash::Show(StackRef stack) {
     CanvasGroup& group = cover.GetOrAdd<CanvasGroup>();
     group.SetBlocksRaycasts(false);
     group.SetAlpha(0);
-    Object& words = Line("Ascention!")
-                        .FontSize(Theme::kDisplayTypeSize)
-                        .Centered()
-                        .Tint(kWhite)
-                        .Stretched()
-                        .AddTo(layer);
+    Object& words =
+        Line("Ascention!").FontSize(Theme::kDisplayTypeSize).Centered().Tint(kWhite).Stretched().AddTo(layer);
     words.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
     cover.Add<AscendCover>().Run(words);
 }

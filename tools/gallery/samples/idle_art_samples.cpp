@@ -20,7 +20,8 @@ struct Entry {
 /// Each picture at the size the screens show it, with its name under it.
 Node Sheet(const std::vector<Entry>& entries, float size) {
     return Grid(size + 60, Each(entries, [size](const Entry& entry) {
-                    return Column(Picture({}, Assets::GetSprite(entry.Picture)).Size(size).Tint(entry.Tint), Caption(entry.Label))
+                    return Column(Picture({}, Assets::GetSprite(entry.Picture)).Size(size).Tint(entry.Tint),
+                                  Caption(entry.Label))
                         .Gap(Theme::kTightGap);
                 }));
 }

@@ -153,7 +153,6 @@ TEST_F(SuperAscend, AServerThatDoesNotAnswerLeavesEveryLevelInProgress) {
     SuperAscendDialog::ServerTime() = {};
 }
 
-
 /// A player back on the Idle main menu with the first level, only just begun, in progress.
 struct Ascend : testing::TestWithParam<engine::ScreenInfo>, test::TestApp {
     Ascend() : TestApp(GetParam()) {
@@ -174,9 +173,11 @@ struct Ascend : testing::TestWithParam<engine::ScreenInfo>, test::TestApp {
 TEST_P(Ascend, AsksToAbandonEvenALevelJustBegunThenFlashes) {
     KelvPlayerVM::Current().AvailableAP = 150;
     int continued = 0;
-    KelvPlayerVM::PromptForAscend(Stack(), [&] { ++continued; }, std::nullopt);
+    KelvPlayerVM::PromptForAscend(
+        Stack(), [&] { ++continued; }, std::nullopt);
     Settle();
-    EXPECT_THAT(Shown<Alert>().Text->Text(), testing::HasSubstr(" This will also abort the level you have in progress."));
+    EXPECT_THAT(Shown<Alert>().Text->Text(),
+                testing::HasSubstr(" This will also abort the level you have in progress."));
     Click(Shown<Alert>().Buttons.at(0));
 
     // The abandon dialog, which pays the level's partial AP, and not a question that pays nothing or no question.
