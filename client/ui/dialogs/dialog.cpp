@@ -1,9 +1,13 @@
 #include "client/ui/dialogs/dialog.hpp"
 
+#include <cmath>
+
+#include "client/platform/logging/logging.hpp"
 #include "client/ui/docking/dockable_panel.hpp"
 #include "client/ui/navigation/scene_controller.hpp"
 #include "client/ui/utility/placement.hpp"
 #include "engine/layout/fitters.hpp"
+#include "engine/layout/layout_pass.hpp"
 #include "engine/ui/ui.hpp"
 
 namespace quorvel {
@@ -142,6 +146,24 @@ void Dialog::LateUpdate() {
     if (_started) {
         ForceLayoutPass();
         KeepInSight();
+        LogShrinking();
+    }
+}
+
+// A window cut down to a small screen is the first thing to look for when one of its rows is missing.
+void Dialog::LogShrinking() {
+    for (const Axis axis : {kHorizontal, kVertical}) {
+        const float wanted = MeasureOf(Owner(), axis).Preferred;
+        const float got = RectTransform().Size()[axis];
+        const Vector2 fit{wanted, got};
+        if (got >= wanted - 0.5f) {
+            _loggedShrink[axis] = {};
+        } else if (_loggedShrink[axis] != fit) {
+            _loggedShrink[axis] = fit;
+            const std::string_view what =
+                axis == kHorizontal ? "Shrinking dialog X to canvas " : "Shrinking dialog Y to canvas ";
+            Logging::Log("Dialog", "{}{} -> {}", what, std::round(wanted), std::round(got));
+        }
     }
 }
 

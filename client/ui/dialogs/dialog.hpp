@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -83,6 +84,7 @@ private:
     void ShowBackdrop();
     void RemoveBackdrop();
     void KeepInSight();
+    void LogShrinking();
     void PlayScale(engine::Vector3 from, engine::Vector3 to, float seconds, EaseType ease, Action then);
     void Closed();
 
@@ -90,6 +92,8 @@ private:
     engine::CanvasGroupRef _backdrop;
     TweenRunnerZk _tween;
     bool _started = false;
+    /// What each axis wanted and got when its shrinking was last logged, so that each fit is logged once.
+    std::array<engine::Vector2, 2> _loggedShrink{};
 };
 
 /// Builds a dialog and leaves it closed. The arguments go to its constructor, after the stack.

@@ -1,5 +1,8 @@
+#include <ranges>
+
 #include <gmock/gmock.h>
 
+#include "client/platform/logging/logging.hpp"
 #include "client/ui/dialogs/alert.hpp"
 #include "client/ui/dialogs/wait_dialog.hpp"
 #include "client/ui/navigation/shell_hooks.hpp"
@@ -51,10 +54,28 @@ TEST_F(DialogTest, EscapeClosesOnlyTheDialogAndEnterConfirmsOnce) {
     EXPECT_FALSE(Showing<NoteDialog>());
 }
 
-TEST_F(DialogTest, ATallDialogFitsAPhone) {
+TEST_F(DialogTest, ATallDialogFitsAPhoneAndLogsEachShrinkingOnce) {
+    const std::size_t linesBefore = Logging::GetBufferLines().size();
+    const auto shrinking = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : Logging::GetBufferLines() | std::views::drop(linesBefore)) {
+            if (const auto at = line.find("Shrinking dialog"); at != std::string::npos) {
+                lines.push_back(line.substr(at, line.find(" -> ") - at));
+            }
+        }
+        return lines;
+    };
     Show<NoteDialog>(Saves, 80);
+    Settle();
+    Settle();
+    EXPECT_THAT(shrinking(), ElementsAre("Shrinking dialog Y to canvas 3092"));
+
     Ui.Resize(test::kPhoneScreen);
+    Settle();
+    Settle();
     EXPECT_THAT(Ui.LayoutProblems(), IsEmpty());
+    EXPECT_THAT(shrinking(), ElementsAre("Shrinking dialog Y to canvas 3092", "Shrinking dialog X to canvas 440",
+                                         "Shrinking dialog Y to canvas 3092"));
     Press(KeyCode::Return);
     EXPECT_EQ(Saves, 1);
 }
