@@ -5,11 +5,12 @@
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/dialogs/artifacts/kelv_artifact_info_dialog.hpp"
 #include "client/idle/dialogs/clan_requests/kelv_clan_requests.hpp"
+#include "client/idle/dialogs/super_ascend/kelv_cannibalize_dialog.hpp"
 #include "client/idle/menu/arenas/kelv_arenas.hpp"
 #include "client/idle/menu/challenges/kelv_main_menu_challenges.hpp"
 #include "client/idle/menu/kelv_main_menu.hpp"
 #include "client/idle/nag/kelv_nag_scene.hpp"
-#include "client/idle/session/kelv_abandon_prompt.hpp"
+#include "client/idle/session/kelv_ascend_flash.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/startup/kelv_main.hpp"
 #include "client/idle/store/kelv_damaged_files.hpp"
@@ -161,7 +162,7 @@ void WireIdle() {
                     return above;
                 });
             },
-        .Abandon = KelvAbandonPrompt::Show,
+        .Abandon = KelvCannibalizeDialog::Create,
         .PopSessions =
             [](StackRef stack) {
                 StackOf(stack).PopMany([](const SceneInfo& entry) {
@@ -170,12 +171,8 @@ void WireIdle() {
             },
     });
     KelvPlayerVM::SetAscendScreens({
-        .Abandon =
-            [](StackRef stack, const std::string& header, std::shared_ptr<KelvSession> session,
-               std::function<void()> confirmed) {
-                return KelvAbandonPrompt::Show(stack, header, session, false, std::move(confirmed));
-            },
-        .Animation = KelvAbandonPrompt::AscendFlash,
+        .Abandon = KelvCannibalizeDialog::Create,
+        .Animation = KelvAscendFlash::Show,
     });
 
     SignInUtility::Hooks& signIn = SignInUtility::Installed();

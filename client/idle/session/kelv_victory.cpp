@@ -216,7 +216,9 @@ void KelvSessionScene::PopArenaRewardBalloon(const KelvCache& reward, TemplateID
                 for (const auto& [type, value] : reward.Resources) {
                     Append(
                         additional,
-                        {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(kBalloonResourceSize),
+                        {Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
+                                 .Size(kBalloonResourceSize)
+                                 .Tint(IdlePictures::ResourceTint(type)),
                              Line(amount(reward.ActualResources(type, player) * m) + " " + KelvResource::Get(type).Name)
                                  .Tint(Theme::kOnBalloon))
                              .Gap(Theme::kDenseGap)

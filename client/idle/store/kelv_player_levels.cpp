@@ -102,9 +102,10 @@ void AbandonNext(const std::shared_ptr<AscendRun>& run, std::size_t at) {
         KelvLocalStoragePersistence::Delete(index);
         AbandonNext(run, at + 1);
     };
+    // Even a level only just begun is asked about, since the dialog is what pays its partial AP.
     const bool opened =
         session->LevelID && St()._ascendScreens.Abandon &&
-        St()._ascendScreens.Abandon(run->Stack, "You must abandon this level to ascend", session, confirmed);
+        St()._ascendScreens.Abandon(run->Stack, "You must abandon this level to ascend", session, true, confirmed);
     if (!opened) {
         AbandonNext(run, at + 1);
     }

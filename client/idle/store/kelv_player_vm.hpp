@@ -48,8 +48,9 @@ void CheckArtifactAchievements();
 /// What the ascend needs of the screens.
 struct AscendScreens {
     /// Opens the abandon dialog for the session under the header, which grants its partial AP and then runs the
-    /// confirmation. False when there is nothing to abandon, and then nothing is shown.
-    std::function<bool(StackRef, const std::string& header, std::shared_ptr<KelvSession>,
+    /// confirmation; unless `showEvenIfNoneCaptured`, a level only just begun is given up without asking. False
+    /// when there is nothing to abandon, and then nothing is shown.
+    std::function<bool(StackRef, const std::string& header, std::shared_ptr<KelvSession>, bool showEvenIfNoneCaptured,
                        std::function<void()> confirmed)>
         Abandon;
     /// The short full-screen flash of the ascend.

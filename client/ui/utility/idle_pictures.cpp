@@ -1,6 +1,7 @@
 #include "client/ui/utility/idle_pictures.hpp"
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 #include "shared/foundation/core/enum_names.hpp"
@@ -15,6 +16,19 @@ std::string Resource(KelvResourceType type) {
         case KelvResourceKind::Item: break;
     }
     return "Items_" + resource.MemberName;
+}
+
+engine::Color ResourceTint(KelvResourceType type) {
+    // The colour of each metal, from copper (ore 1, alloy 101) to unobtanium (ore 23, alloy 123).
+    static constexpr std::array<std::uint32_t, 23> kMetalColors = {
+        0xFFC000, 0xFFB1FC, 0x65C0C5, 0x907F2C, 0x0017FF, 0xAD3A3A, 0x47FF36, 0xC5C4AA,
+        0xE9E9E9, 0xFFEB00, 0xFF00DB, 0x00F5FF, 0xFF8E00, 0x8600FF, 0xFF0026, 0x88A1FF,
+        0x734400, 0xD9D4AD, 0xFF6260, 0xFFCD6D, 0x059896, 0xFDC7E5, 0x1A20B0};
+    const KelvResource& resource = KelvResource::Get(type);
+    if (resource.Kind == KelvResourceKind::Item) {
+        return engine::kWhite;
+    }
+    return engine::Color::FromRgb(kMetalColors.at(static_cast<std::size_t>(static_cast<int>(type) % 100 - 1)));
 }
 
 std::string Tech(KelvTechType type) {

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "engine/math/color.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/resources/kelv_resource.hpp"
 #include "shared/idle/techs/kelv_tech.hpp"
@@ -13,6 +14,9 @@ namespace quorvel::IdlePictures {
 
 /// "Rock" for every ore, "MetalBar" for every alloy, and a picture of its own for every item.
 std::string Resource(KelvResourceType type);
+/// The tint of a resource's picture. An ore and the alloy of its metal, which share one picture with the others of
+/// their kind, are told apart by their metal's colour; an item's own picture carries its colours and stays as drawn.
+engine::Color ResourceTint(KelvResourceType type);
 /// Throws "resourceID" for a type that has no picture.
 std::string Tech(KelvTechType type);
 /// Throws "Artifact image " and the ID's name for an empty slot or a destroyed artifact.

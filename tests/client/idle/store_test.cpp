@@ -382,14 +382,17 @@ TEST_F(IdleStore, SigningUpGivesTheSignedOutProgressAndEveryHeldSessionToTheNewA
 class IdleAscend : public IdleStore {
 protected:
     IdleAscend() {
-        KelvPlayerVM::SetAscendScreens(
-            {.Abandon =
-                 [this](StackRef, const std::string& header, std::shared_ptr<KelvSession>, std::function<void()> ok) {
-                     Abandoned.push_back(header);
-                     ok();
-                     return true;
-                 },
-             .Animation = [this](StackRef) { ++Animations; }});
+        KelvPlayerVM::SetAscendScreens({.Abandon =
+                                            [this](StackRef, const std::string& header, std::shared_ptr<KelvSession>,
+                                                   bool evenIfNoneCaptured, std::function<void()> ok) {
+                                                // The dialog pays the partial AP, so even a level only just begun must
+                                                // be shown it.
+                                                EXPECT_TRUE(evenIfNoneCaptured) << header;
+                                                Abandoned.push_back(header);
+                                                ok();
+                                                return true;
+                                            },
+                                        .Animation = [this](StackRef) { ++Animations; }});
     }
     ~IdleAscend() override { KelvPlayerVM::SetAscendScreens({}); }
 

@@ -14,25 +14,25 @@ using namespace engine;
 struct Entry {
     std::string Picture;
     std::string Label;
+    engine::Color Tint = engine::kWhite;
 };
 
 /// Each picture at the size the screens show it, with its name under it.
 Node Sheet(const std::vector<Entry>& entries, float size) {
     return Grid(size + 60, Each(entries, [size](const Entry& entry) {
-                    return Column(Picture({}, Assets::GetSprite(entry.Picture)).Size(size), Caption(entry.Label))
+                    return Column(Picture({}, Assets::GetSprite(entry.Picture)).Size(size).Tint(entry.Tint),
+                                  Caption(entry.Label))
                         .Gap(Theme::kTightGap);
                 }));
 }
 
+/// Every ore and alloy in its metal's colour, and every item.
 std::vector<Entry> Resources(bool itemsOnly) {
     std::vector<Entry> entries;
-    std::set<std::string> shown;
     for (const KelvResource& resource : KelvResource::All()) {
-        const std::string picture = IdlePictures::Resource(resource.ID);
-        if ((!itemsOnly || resource.Kind == KelvResourceKind::Item) && shown.insert(picture).second) {
-            entries.push_back({picture, resource.Kind == KelvResourceKind::Item  ? resource.Name
-                                        : resource.Kind == KelvResourceKind::Ore ? "Ores"
-                                                                                 : "Alloys"});
+        if (!itemsOnly || resource.Kind == KelvResourceKind::Item) {
+            entries.push_back(
+                {IdlePictures::Resource(resource.ID), resource.Name, IdlePictures::ResourceTint(resource.ID)});
         }
     }
     return entries;

@@ -96,7 +96,9 @@ void KelvMineOrCampUpgradeDialog::Build() {
         for (int column = 0; column < 2; ++column) {
             for (const KelvResourceType type : types) {
                 const double perSecond = mine->ResourcesPerSec(_sessionPlayer, type, level + column, false);
-                Node(Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize),
+                Node(Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
+                             .Size(Theme::kIconSize)
+                             .Tint(IdlePictures::ResourceTint(type)),
                          Column(Caption(KelvResource::Get(type).Name), Line(Compact(perSecond) + "/s")))
                          .Gap(Theme::kTightGap)
                          .Align(Alignment::MiddleCenter))

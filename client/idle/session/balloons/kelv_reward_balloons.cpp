@@ -108,7 +108,10 @@ void AddRow(Object& additional, std::optional<KelvResourceType> icon, const std:
     if (named) {
         line = line.Named("ResourceLabel");
     }
-    Node row = icon ? Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(*icon))).Size(Theme::kIconSize), line)
+    Node row = icon ? Row(Picture({}, Assets::GetSprite(IdlePictures::Resource(*icon)))
+                              .Size(Theme::kIconSize)
+                              .Tint(IdlePictures::ResourceTint(*icon)),
+                          line)
                     : Row(line);
     row.Gap(Theme::kDenseGap).Padding(Theme::kDenseGap, 0).Named("ResourceLabelContainer").AddTo(additional);
 }

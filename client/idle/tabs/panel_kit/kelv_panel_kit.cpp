@@ -79,7 +79,9 @@ std::string AvailableLine(int count, const std::string& noun) {
 }
 
 Node ResourceIcon(KelvResourceType type, float size) {
-    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(size);
+    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
+        .Size(size)
+        .Tint(IdlePictures::ResourceTint(type));
 }
 
 Node ResourceFigure(KelvPanelHost& host, KelvResourceType type, LabelRef& label,

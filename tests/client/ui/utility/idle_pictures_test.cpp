@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include <gmock/gmock.h>
 
@@ -86,6 +87,26 @@ TEST_F(IdlePicturesTest, EverySoundTheIdleScreensPlayIsSynthesised) {
             std::filesystem::is_regular_file(engine::ResourceDirectory() / "Sounds" / (std::string(clip) + ".wav")))
             << clip;
     }
+}
+
+TEST_F(IdlePicturesTest, OresAndAlloysWearTheColourOfTheirMetal) {
+    std::set<std::tuple<float, float, float>> metals;
+    for (const KelvResource& resource : KelvResource::All()) {
+        const engine::Color tint = IdlePictures::ResourceTint(resource.ID);
+        if (resource.Kind == KelvResourceKind::Item) {
+            EXPECT_EQ(tint, engine::kWhite) << resource.MemberName << " is drawn in its own colours";
+            continue;
+        }
+        const auto metal = static_cast<KelvResourceType>(static_cast<int>(resource.ID) % 100);
+        EXPECT_EQ(tint, IdlePictures::ResourceTint(metal)) << resource.MemberName << " takes its ore's colour";
+        if (resource.Kind == KelvResourceKind::Ore) {
+            EXPECT_EQ(tint.A, 1);
+            metals.insert({tint.R, tint.G, tint.B});
+        }
+    }
+    EXPECT_EQ(metals.size(), 23u) << "no two metals look alike";
+    EXPECT_EQ(IdlePictures::ResourceTint(KelvResourceType::Copper), engine::Color::FromRgb(0xFFC000));
+    EXPECT_EQ(IdlePictures::ResourceTint(static_cast<KelvResourceType>(123)), engine::Color::FromRgb(0x1A20B0));
 }
 
 }  // namespace

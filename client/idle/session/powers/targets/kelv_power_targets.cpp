@@ -38,7 +38,9 @@ std::string Figure(double value) {
 }
 
 Node ResourceIcon(KelvResourceType type) {
-    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type))).Size(Theme::kIconSize);
+    return Picture({}, Assets::GetSprite(IdlePictures::Resource(type)))
+        .Size(Theme::kIconSize)
+        .Tint(IdlePictures::ResourceTint(type));
 }
 
 template <class Asset>

@@ -7,8 +7,11 @@
 #include "client/idle/session/kelv_session_scene.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
+#include "client/idle/utility/kelv_utility.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/ui/dialogs/alert.hpp"
+#include "client/ui/navigation/scene_controller.hpp"
+#include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/toggle.hpp"
@@ -149,6 +152,76 @@ TEST_F(SuperAscend, AServerThatDoesNotAnswerLeavesEveryLevelInProgress) {
     EXPECT_EQ(KelvPlayerVM::Current().SAAdditionalAP, 0);
     SuperAscendDialog::ServerTime() = {};
 }
+
+/// A player back on the Idle main menu with the first level, only just begun, in progress.
+struct Ascend : testing::TestWithParam<engine::ScreenInfo>, test::TestApp {
+    Ascend() : TestApp(GetParam()) {
+        Click(Shown<MainMenuScene>().KelvBtn);
+        Ui.WaitUntil([&] { return Showing<KelvSessionScene>() != nullptr; });
+        Settle();
+        Click(Shown<KelvSessionScene>().CloseBtn);
+        Settle();
+    }
+
+    engine::Object* Cover() const { return Controller().PersistantDialogs().Find("BlackCover"); }
+    bool ShowsWords() const {
+        return std::ranges::any_of(Controller().PersistantDialogs().GetAllInChildren<engine::Label>(),
+                                   [](const engine::Label* label) { return label->Text() == "Ascention!"; });
+    }
+};
+
+TEST_P(Ascend, AsksToAbandonEvenALevelJustBegunThenFlashes) {
+    KelvPlayerVM::Current().AvailableAP = 150;
+    int continued = 0;
+    KelvPlayerVM::PromptForAscend(
+        Stack(), [&] { ++continued; }, std::nullopt);
+    Settle();
+    EXPECT_THAT(Shown<Alert>().Text->Text(),
+                testing::HasSubstr(" This will also abort the level you have in progress."));
+    Click(Shown<Alert>().Buttons.at(0));
+
+    // The abandon dialog, which pays the level's partial AP, and not a question that pays nothing or no question.
+    KelvCannibalizeDialog& abandon = Shown<KelvCannibalizeDialog>();
+    EXPECT_EQ(abandon.HeaderLabel->Text(), "You must abandon this level to ascend");
+    EXPECT_EQ(KelvLocalStoragePersistence::PresentIndexes().size(), 1u);
+    Ui.Click(abandon.ConfirmBtn);
+    Ui.Step();
+    EXPECT_TRUE(KelvLocalStoragePersistence::PresentIndexes().empty());
+    EXPECT_EQ(KelvPlayerVM::Current().AvailableAP, 50);
+    EXPECT_EQ(continued, 1);
+
+    // Black behind the words at the middle of the flash, and nothing left of either once it has passed.
+    ASSERT_NE(Cover(), nullptr);
+    EXPECT_TRUE(ShowsWords());
+    EXPECT_FALSE(Cover()->Get<engine::CanvasGroup>()->BlocksRaycasts());
+    Advance(750);
+    EXPECT_GT(Cover()->Get<engine::CanvasGroup>()->Alpha(), 0.9f);
+    Advance(800);
+    Settle();
+    EXPECT_EQ(Cover(), nullptr);
+    EXPECT_FALSE(ShowsWords());
+}
+// Giving a level up for a new one, or from its own tab, goes through the same dialog, which pays the partial AP.
+TEST_P(Ascend, ALevelGivenUpForAnotherGoesThroughTheAbandonDialog) {
+    std::shared_ptr<KelvSession> session;
+    KelvLocalStoragePersistence::Load(
+        Stack(), 0, [&](std::shared_ptr<KelvSession> loaded) { session = std::move(loaded); },
+        [](const std::string& why) { ADD_FAILURE() << why; });
+    Settle();
+    ASSERT_TRUE(session);
+    bool confirmed = false;
+    ASSERT_TRUE(KelvUtility::GetScenes().Abandon(Stack(), "Give it up?", session, true, [&] { confirmed = true; }));
+    KelvCannibalizeDialog& abandon = Shown<KelvCannibalizeDialog>();
+    EXPECT_EQ(abandon.HeaderLabel->Text(), "Give it up?");
+    Settle();
+    EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
+    Click(abandon.ConfirmBtn);
+    EXPECT_TRUE(confirmed);
+    EXPECT_TRUE(session->FinishedDateOpt) << "the level is over once it is given up";
+    EXPECT_EQ(Showing<KelvCannibalizeDialog>(), nullptr);
+}
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, Ascend, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone"; });
 
 }  // namespace
 }  // namespace quorvel
