@@ -20,6 +20,7 @@
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/units/armies.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
+#include "shared/viewmodels/facades/feedback.hpp"
 #include "shared/viewmodels/live/standing_manager.hpp"
 
 namespace quorvel {
@@ -45,9 +46,10 @@ std::string OwnAmount(const BonusDetails& bonus) {
 }  // namespace
 
 void MapPreview::Open(StackRef stack, MapIDType mapID) {
+    AnalyticsVM::Track(fmt::format("MapPreview mapID={}", mapID));
     MapDetailsCacheManager::TryGetMapWaiting(
         stack, "Getting map details...", mapID,
-        [stack](std::shared_ptr<const MapDetails> map) { Open(stack, std::move(map), OwnAmount); },
+        [stack](std::shared_ptr<const MapDetails> map) { Present(stack, std::move(map), OwnAmount); },
         [stack](const ServerException&) {
             AlertVM::DoPopup(stack,
                              "Sorry, the map you're trying to view does not exist.  It may have been deleted "
@@ -56,6 +58,11 @@ void MapPreview::Open(StackRef stack, MapIDType mapID) {
 }
 
 MapPreview& MapPreview::Open(StackRef stack, std::shared_ptr<const MapDetails> map, ResolveBonus resolveBonus) {
+    AnalyticsVM::Track(fmt::format("MapPreview map={}", map->ID));
+    return Present(std::move(stack), std::move(map), std::move(resolveBonus));
+}
+
+MapPreview& MapPreview::Present(StackRef stack, std::shared_ptr<const MapDetails> map, ResolveBonus resolveBonus) {
     auto& preview = MakeScreen<MapPreview>(stack, std::move(map), std::move(resolveBonus));
     preview.StartLoading();
     return preview;

@@ -50,6 +50,7 @@ public:
     std::string BonusText(BonusIDType bonusID) const;
 
 private:
+    static MapPreview& Present(StackRef stack, std::shared_ptr<const MapDetails> map, ResolveBonus resolveBonus);
     void Build() override;
     void LateUpdate() override;
     void OnDestroy() override;

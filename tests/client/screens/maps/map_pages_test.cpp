@@ -38,6 +38,7 @@ namespace quorvel {
 namespace {
 
 using test::Pid;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -505,6 +506,7 @@ TEST_F(MapScreens, APreviewShowsTheGamesBonusValuesAndLightsAScenariosTerritorie
     Settle();
     MapPreview& preview = Shown<MapPreview>();
 
+    EXPECT_THAT(Tracked, Contains(fmt::format("MapPreview map={}", map->ID)));
     EXPECT_FALSE(preview.MapPageBtn->Owner().IsActiveSelf()) << "a map in development has no page";
     EXPECT_TRUE(Ui.HasTextContaining(first.Name + "\n7 armies per turn"));
     EXPECT_EQ(preview.BonusText(first.ID), MapTexts::ArmiesPerTurn(std::to_string(first.Amount)))
