@@ -307,6 +307,8 @@ void KelvTabBodyAPRow::Build() {
         const std::string& text = *_template.AdditionalInfoOpt;
         AlertVM::DoPopup(_root.Stack(), text, text.find('\n') != std::string::npos ? 14 : 20);
     });
+    // A purchase plays its own sound instead of the button's tick.
+    PurchaseBtn->IsSilent = true;
     PurchaseBtn->Clicked.Add(*this, [this] { PurchaseClicked(); });
     InitAutoToggle();
     Refresh(_root.Player().SpentByPhase());

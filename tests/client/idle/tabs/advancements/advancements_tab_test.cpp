@@ -6,6 +6,7 @@
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/idle/tabs/advancements/kelv_tab_body_ap.hpp"
 #include "client/ui/dialogs/prompts.hpp"
+#include "client/ui/navigation/shell_hooks.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "shared/idle/artifacts/kelv_artifact.hpp"
 #include "shared/idle/player/kelv_advancements.hpp"
@@ -87,7 +88,10 @@ TEST_F(AdvancementsTab, AnAdvancementIsUnlockedAndUpgradedByClicks) {
     tab.Activated();
     Settle();
     EXPECT_TRUE(row.PurchaseBtn->IsInteractable());
+    int ticks = 0;
+    Shell().ButtonTick.Add([&] { ++ticks; });
     Click(row.PurchaseBtn);
+    EXPECT_EQ(ticks, 0) << "a purchase plays its own sound, not the button's";
     EXPECT_TRUE(Player().IsUnlocked(first));
     EXPECT_EQ(Player().AvailableAP, 1000);
     EXPECT_THAT(Plain(*row.PurchaseBtn), HasSubstr("Upgrade\n"));
