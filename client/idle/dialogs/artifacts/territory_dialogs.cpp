@@ -121,7 +121,10 @@ void FieldHospitalDialog::SubmitClicked() {
 
 KelvDigSiteDialog::KelvDigSiteDialog(StackRef stack, KelvPanelHost& root, const KelvDigSite& digSite,
                                      std::string location)
-    : Dialog(stack), _root(root), _digSite(digSite), _location(std::move(location)) {}
+    : Dialog(stack),
+      _root(root),
+      _digSite(std::make_shared<const KelvDigSite>(digSite)),
+      _location(std::move(location)) {}
 
 void KelvDigSiteDialog::CreateProbabilities(const Dictionary<KelvArtifactRarity, double>& probs, Object& parent) {
     std::vector<std::pair<KelvArtifactRarity, double>> rows(probs.begin(), probs.end());
@@ -153,10 +156,10 @@ void KelvDigSiteDialog::Build() {
         Notice({AlreadyDiggingLabel, "You already have a dig in progress."}, Tone::Warning).As(AlreadyDiggingNotice),
         Actions(KelvPanelText::FigureButton(DigBtn, "Start dig").Named("DigBtn").Default()))
         .Width(Theme::kDialogWidth);
-    CreateProbabilities(_digSite.Probabilities, *ProbabilitiesContainer);
+    CreateProbabilities(_digSite->Probabilities, *ProbabilitiesContainer);
     DurationLabel->SetText(
         "Dig duration: " +
-        SharedUtility::TurnForFriendlyString(_digSite.ActualDigDuration(_root.Player()), true, true, false, false));
+        SharedUtility::TurnForFriendlyString(_digSite->ActualDigDuration(_root.Player()), true, true, false, false));
     if (_root.Session().DigsStarted.contains(_location)) {
         DigBtn->SetText("(already dug here)");
         DigBtn->SetInteractable(false);
@@ -164,9 +167,9 @@ void KelvDigSiteDialog::Build() {
         Refresh = [] {};
         return;
     }
-    DigBtn->SetText("Start dig for " + KelvPanelText::MoneyRichText(_digSite.Cost));
+    DigBtn->SetText("Start dig for " + KelvPanelText::MoneyRichText(_digSite->Cost));
     Refresh = [this] {
-        DigBtn->SetInteractable(_root.SessionPlayer().Money >= _digSite.Cost);
+        DigBtn->SetInteractable(_root.SessionPlayer().Money >= _digSite->Cost);
         AlreadyDiggingNotice->SetActive(_root.Player().ActiveDigSiteOpt.has_value());
     };
     Refresh();

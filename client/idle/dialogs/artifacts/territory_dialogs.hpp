@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -76,7 +77,8 @@ private:
     void StartDig();
 
     KelvPanelHost& _root;
-    const KelvDigSite& _digSite;
+    /// A copy: the reward that it came from goes when its territory changes hands.
+    std::shared_ptr<const KelvDigSite> _digSite;
     std::string _location;
 };
 
