@@ -477,7 +477,10 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         const auto send = [&] {
             Bound bound = Bind(kNotify, {std::exchange(notices, {})});
             const Prepared* notify = &Prepare(bound.Key);
-            _later.push_back({.Statement = notify, .Values = std::move(bound), .Use = nullptr, .After = _waiting.size(),
+            _later.push_back({.Statement = notify,
+                              .Values = std::move(bound),
+                              .Use = nullptr,
+                              .After = _waiting.size(),
                               .Within = 0});
         };
         for (const std::string& notice : std::exchange(_notices, {})) {
