@@ -140,28 +140,57 @@ void Accounts::Rename(Account& account, const std::string& name) {
     player.NameTag = tag;
 }
 
-bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
-    // Compared byte for byte, as the account's own values: a name or an address whose case changed is written.
+namespace {
+
+/// What finds an account as it is stored: its id and the columns that it is found by, byte for byte, as the
+/// account's own values (a name or an address whose case changed is not as stored), and the values that it binds.
+std::string AsStored(const Account& account, std::vector<SqlValue>& values, std::string_view table = "") {
     const Player& player = account.Player;
-    std::string where = "id = ?";
-    StoredRecord record = Stored(_db, player);
-    Bytes listing = StoredBeside(record, SearchResultOf(account));
-    std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version,
-                                 std::int64_t{player.ID.GetValue()}};
+    std::string where = fmt::format("{}id = ?", table);
+    values.emplace_back(std::int64_t{player.ID.GetValue()});
     const auto same = [&](std::string_view column, const std::optional<std::string>& value) {
         if (value) {
-            where += fmt::format(" AND {} = ? COLLATE BINARY", column);
+            where += fmt::format(" AND {}{} = ? COLLATE BINARY", table, column);
             values.emplace_back(*value);
         } else {
-            where += fmt::format(" AND {} IS NULL", column);
+            where += fmt::format(" AND {}{} IS NULL", table, column);
         }
     };
     same("email", account.Email);
     same("password_hash", account.PasswordHash);
     same("name", player.Name);
-    where += fmt::format(" AND name_tag = ? AND silent = ? AND deleted IS {}NULL", account.Deleted ? "NOT " : "");
+    where += fmt::format(" AND {}name_tag = ? AND {}silent = ? AND {}deleted IS {}NULL", table, table, table,
+                         account.Deleted ? "NOT " : "");
     values.emplace_back(std::int64_t{player.NameTag});
     values.emplace_back(std::int64_t{player.Silent});
+    return where;
+}
+
+/// The columns that an account is found by, in the order that `FoundByValues` gives them.
+constexpr std::string_view kFoundBy =
+    "email = ?, email_skeleton = ?, password_hash = ?, name = ?, name_key = ?, "
+    "name_skeleton = ?, name_tag = ?, silent = ?, deleted = ?";
+
+std::vector<SqlValue> FoundByValues(const Account& account) {
+    const Player& player = account.Player;
+    return {Text(account.Email),
+            account.Email ? SqlValue(LookAlikeKey(*account.Email)) : SqlValue(nullptr),
+            Text(account.PasswordHash),
+            Text(player.Name),
+            player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr),
+            player.Name ? SqlValue(LookAlikeKey(*player.Name)) : SqlValue(nullptr),
+            std::int64_t{player.NameTag},
+            std::int64_t{player.Silent},
+            account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr)};
+}
+
+}  // namespace
+
+bool Accounts::SaveRecordIfFoundAsStored(const Account& account) {
+    StoredRecord record = Stored(_db, account.Player);
+    Bytes listing = StoredBeside(record, SearchResultOf(account));
+    std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version};
+    const std::string where = AsStored(account, values);
     return _db.Execute(fmt::format("UPDATE accounts SET record = ?, listing = ?, version = ? WHERE {}", where),
                        values) > 0;
 }
@@ -172,21 +201,38 @@ void Accounts::Save(const Account& account) {
     // Most saves change the record alone, such as a setting: the columns that the account is found by, and the
     // indexes over them, are written only when one of them changed, which the record's own update finds in the
     // same statement.
+    if (_db.OnPostgres()) {
+        // Both in one statement, whose count nothing waits for, so that it goes to the database with the next
+        // statement of the write, or its commit: the record alone where the account is found as stored, every
+        // column where it is not.
+        StoredRecord record = Stored(_db, player);
+        Bytes listing = StoredBeside(record, SearchResultOf(account));
+        std::vector<SqlValue> values{std::move(record.Record), std::move(listing), record.Version};
+        const std::string where = AsStored(account, values, "a.");
+        std::ranges::move(FoundByValues(account), std::back_inserter(values));
+        values.emplace_back(id);
+        _db.ExecuteLater(
+            fmt::format("WITH saved (record, listing, version) AS (VALUES (?, ?, ?)), "
+                        "kept AS (UPDATE accounts a SET record = saved.record, listing = saved.listing, "
+                        "version = saved.version FROM saved WHERE {} RETURNING a.id) "
+                        "UPDATE accounts a SET {}, record = saved.record, listing = saved.listing, "
+                        "version = saved.version FROM saved WHERE a.id = ? AND NOT EXISTS (SELECT 1 FROM kept)",
+                        where, kFoundBy),
+            values);
+        return;
+    }
     if (SaveRecordIfFoundAsStored(account)) {
         return;
     }
     StoredRecord record = Stored(_db, player);
     Bytes listing = StoredBeside(record, SearchResultOf(account));
-    _db.Execute(
-        "UPDATE accounts SET email = ?, email_skeleton = ?, password_hash = ?, name = ?, name_key = ?, "
-        "name_skeleton = ?, name_tag = ?, silent = ?, deleted = ?, record = ?, listing = ?, version = ? WHERE id = ?",
-        {Text(account.Email), account.Email ? SqlValue(LookAlikeKey(*account.Email)) : SqlValue(nullptr),
-         Text(account.PasswordHash), Text(player.Name),
-         player.Name ? SqlValue(NameKey(*player.Name)) : SqlValue(nullptr),
-         player.Name ? SqlValue(LookAlikeKey(*player.Name)) : SqlValue(nullptr), std::int64_t{player.NameTag},
-         std::int64_t{player.Silent},
-         account.Deleted ? SqlValue(std::int64_t{TimeZk::UtcNow().Ticks()}) : SqlValue(nullptr),
-         std::move(record.Record), std::move(listing), record.Version, id});
+    std::vector<SqlValue> values = FoundByValues(account);
+    values.emplace_back(std::move(record.Record));
+    values.emplace_back(std::move(listing));
+    values.emplace_back(record.Version);
+    values.emplace_back(id);
+    _db.Execute(fmt::format("UPDATE accounts SET {}, record = ?, listing = ?, version = ? WHERE id = ?", kFoundBy),
+                values);
 }
 
 void Accounts::Delete(PlayerIDType id) {

@@ -74,7 +74,7 @@ void NoteLastSeen(ServerCore& core) {
     auto notes = std::make_shared<SeenNotes>();
     // Every reply's extras are made knowing who asked, once their login was checked.
     core.ExtrasDown.emplace_back(
-        [notes](const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&) {
+        [notes](const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&, bool) {
             if (signedIn) {
                 notes->Note(*signedIn, TimeZk::UtcNow().Ticks());
             }

@@ -49,7 +49,7 @@ void RequireReadableMarkup(const std::string& text) {
 void AddAnnouncements(ServerCore& core) {
     const auto copy = std::make_shared<AnnouncementCopy>();
     core.ExtrasDown.emplace_back(
-        [&core, copy](const HandleMessageContext&, std::optional<PlayerIDType>, MessageExtrasDown& extras) {
+        [&core, copy](const HandleMessageContext&, std::optional<PlayerIDType>, MessageExtrasDown& extras, bool) {
             const DateTime now = TimeZk::UtcNow();
             std::optional<std::string> text;
             {

@@ -88,11 +88,21 @@ int TurnThreadCount(const ServerOptions& options) {
     return WorkerCount(options);
 }
 
+/// The extras that a reply carries: none when they say nothing.
+std::optional<MessageExtrasDown> ExtrasToSend(MessageExtrasDown extras) {
+    const bool any = extras.EligibleForClanWarTimeslot || extras.ServerInfo || extras.UnreadClanChatOpt ||
+                     extras.UnreadGlobalChatOpt || extras.UnreadMailOpt;
+    return any ? std::optional(std::move(extras)) : std::nullopt;
+}
+
 /// The server's end of one message: every frame from the other side opens an exchange, and is answered.
 class ServerMessageHandler final : public IMessageHandler {
 public:
     ServerMessageHandler(ServerCore& core, const Origin& from, AfterCommitActions* deferred = nullptr)
         : _core(core), _from(from), _deferred(deferred) {}
+
+    /// Where the reply is left to be finished once the write commits, if it is.
+    ServerCore::ReplyAtCommit* AtCommit = nullptr;
 
     MessagePump* Pump = nullptr;
     bool MayHash = true;
@@ -148,6 +158,33 @@ public:
             }
             throw _core.Unexpected(context.Header.Type, _from, call.SignedIn, error);
         }
+        if (AtCommit && !WorkingAhead) {
+            // The extras' reads go with the commit: the reply is made whole once it is done.
+            AtCommit->Made = true;
+            AtCommit->Header = context.Header.ForReply();
+            AtCommit->Answer = answer.TakeBytes();
+            AtCommit->Extras = MessageExtrasDown();
+            if (_extras) {
+                // Made at the end of the message's read, inside it.
+                AtCommit->Extras = std::exchange(_extras, std::nullopt)->value_or(MessageExtrasDown());
+            } else {
+                for (const ServerCore::ExtrasWriter& write : _core.ExtrasDown) {
+                    write(context, call.SignedIn, AtCommit->Extras, true);
+                }
+            }
+            if (_deferred) {
+                std::ranges::move(call.AfterCommit, std::back_inserter(*_deferred));
+            } else {
+                for (const auto& then : call.AfterCommit) {
+                    then();
+                }
+            }
+            if (_core.Handlers.IsOneWay(context.Header.Type)) {
+                AtCommit->Made = false;
+                return std::nullopt;
+            }
+            return Bytes();
+        }
         _signedIn = call.SignedIn;
         BinaryIO reply = Pump->StartReply(context);
         _signedIn.reset();
@@ -186,11 +223,9 @@ private:
                                             std::optional<PlayerIDType> signedIn) const {
         MessageExtrasDown extras;
         for (const ServerCore::ExtrasWriter& write : _core.ExtrasDown) {
-            write(context, signedIn, extras);
+            write(context, signedIn, extras, false);
         }
-        const bool any = extras.EligibleForClanWarTimeslot || extras.ServerInfo || extras.UnreadClanChatOpt ||
-                         extras.UnreadGlobalChatOpt || extras.UnreadMailOpt;
-        return any ? std::optional(std::move(extras)) : std::nullopt;
+        return ExtrasToSend(std::move(extras));
     }
 
     ServerCore& _core;
@@ -422,6 +457,10 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
         FuzzSeeds::Keep("server_requests", AsText(frame));
     }
     ServerMessageHandler handler(*this, from, how.Deferred);
+    handler.AtCommit = how.AtCommit;
+    if (how.AtCommit) {
+        how.AtCommit->Made = false;
+    }
     handler.MayHash = how.MayHash;
     handler.WorkingAhead = how.WorkingAhead;
     handler.Ahead = how.Ahead;
@@ -429,13 +468,21 @@ std::optional<std::optional<Bytes>> ServerCore::AnswerMaybeHashing(ByteSpan fram
     MessagePump pump(handler, nullptr);
     handler.Pump = &pump;
     std::optional<Bytes> reply = pump.OnReceiveMessage(frame);
-    if (reply) {
+    if (reply && !(how.AtCommit && how.AtCommit->Made)) {
         FuzzSeeds::Keep("client_wire", AsText(*reply));
     }
     if (handler.Deferred) {
         return std::nullopt;
     }
     return reply;
+}
+
+Bytes ServerCore::ReplyAtCommit::Frame() const {
+    BinaryIO writer = Header.StartFrame();
+    writer.Write(ExtrasToSend(Extras));
+    Bytes frame = writer.TakeBytes();
+    frame.insert(frame.end(), Answer.begin(), Answer.end());
+    return frame;
 }
 
 void ServerCore::AnswerInNextCommit(Bytes frame, Origin from, std::function<void(std::optional<Bytes>)> then) {
@@ -475,6 +522,7 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
         std::optional<Bytes> Reply;
         AfterCommitActions AfterCommit;
         Spent Paid;
+        ReplyAtCommit AtCommit;
     };
     const Store::Weight weight = !Handlers.PlaysTurn(ZkUtility::MessageTypeFromByteArray(frame)) ? Store::Weight::Short
                                  : ahead && ahead->EndsTurn() ? Store::Weight::EndsTurn
@@ -489,12 +537,18 @@ void ServerCore::QueueForCommit(Bytes frame, Origin from, std::function<void(std
             // The handler's own write joins this commit in a savepoint of its own. A commit that is tried again
             // runs it again, from the start.
             answering->AfterCommit.clear();
-            answering->Reply = *AnswerMaybeHashing(
-                answering->Frame, answering->From,
-                {.Deferred = &answering->AfterCommit, .Ahead = answering->Ahead.get(), .Paid = &answering->Paid});
+            answering->Reply = *AnswerMaybeHashing(answering->Frame, answering->From,
+                                                   {.Deferred = &answering->AfterCommit,
+                                                    .Ahead = answering->Ahead.get(),
+                                                    .Paid = &answering->Paid,
+                                                    .AtCommit = &answering->AtCommit});
             answering->Answered = true;
         },
         [this, answering, then = std::move(then)](std::exception_ptr error) {
+            if (!error && answering->AtCommit.Made && answering->Reply) {
+                // Every read of its extras is back with the commit.
+                answering->Reply = answering->AtCommit.Frame();
+            }
             if (error) {
                 answering->Reply.reset();
                 const MessageType type = ZkUtility::MessageTypeFromByteArray(answering->Frame);

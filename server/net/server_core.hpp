@@ -74,9 +74,11 @@ public:
     std::vector<std::jthread> Background;
 
     /// What features add to every reply's extras, each its own fields, from what the request's extras say the client
-    /// knows and, when the request carried a login that was checked, who the client is.
-    using ExtrasWriter =
-        std::function<void(const HandleMessageContext&, std::optional<PlayerIDType> signedIn, MessageExtrasDown&)>;
+    /// knows and, when the request carried a login that was checked, who the client is. `untilCommit` says that the
+    /// extras live until the request's write commits, so that what they read may go to the database with the commit
+    /// (`Transaction::Later`), after the write's own statements, rather than in a round trip of its own before it.
+    using ExtrasWriter = std::function<void(const HandleMessageContext&, std::optional<PlayerIDType> signedIn,
+                                            MessageExtrasDown&, bool untilCommit)>;
     std::vector<ExtrasWriter> ExtrasDown;
     /// What features read for the extras, sent ahead once the login is checked, so that the reads go with the
     /// request's own statements (`Transaction::Ahead`) rather than after them.
@@ -130,6 +132,17 @@ public:
     /// The same without hashing a password: nothing when the message would hash one, and is to be answered again
     /// on the hashers (`HandlerTable::OnSometimesHashing`).
     std::optional<std::optional<Bytes>> AnswerWithoutHashing(ByteSpan frame, const Origin& from);
+
+    /// A write's reply, finished once its commit is done: its extras are read with the commit.
+    struct ReplyAtCommit {
+        /// Whether the handler answered so; a refusal is made whole at once.
+        bool Made = false;
+        FrameHeader Header;
+        MessageExtrasDown Extras;
+        Bytes Answer;
+        /// The frame that answers, once the reads of the extras are back.
+        Bytes Frame() const;
+    };
 
     /// Answers a frame whose message writes (`HandlerTable::Writes`) inside the store's next commit, holding no
     /// thread while it waits, and hands `then` the reply once the commit is on the disk: nothing for a one-way
@@ -205,6 +218,8 @@ private:
         WorkedAhead* Ahead = nullptr;
         /// What the message has paid at the earlier tries of its commit; null when it has none.
         Spent* Paid = nullptr;
+        /// Where a write in a commit leaves its reply to be finished after the commit; null to answer at once.
+        ReplyAtCommit* AtCommit = nullptr;
     };
     std::optional<std::optional<Bytes>> AnswerMaybeHashing(ByteSpan frame, const Origin& from, const Answering& how);
     /// A message that plays a turn, being worked out ahead of its commit.

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <exception>
+#include <limits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -177,7 +179,7 @@ PostgresSession::~PostgresSession() {
     PQfinish(_connection);
 }
 
-void PostgresSession::Fail(pg_result* result, std::string_view sql) {
+void PostgresSession::Fail(pg_result* result, std::string_view sql, bool sentLater) {
     // Both texts live in the result: they are copied before it is freed.
     const char* field = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     const std::string state = field ? field : "08006";
@@ -187,7 +189,12 @@ void PostgresSession::Fail(pg_result* result, std::string_view sql) {
         message.pop_back();
     }
     PostgresError error(fmt::format("{} in: {}", message, sql), state);
+    error.SentLater = sentLater;
     _metAnother = _metAnother || error.MetAnother();
+    if (sentLater && !_sentLaterFailed) {
+        _sentLaterFailed = true;
+        _sentLaterFailure = std::make_exception_ptr(error);
+    }
     throw error;
 }
 
@@ -346,6 +353,35 @@ void PostgresSession::Ahead(std::string_view sql, const std::vector<SqlValue>& v
     _ahead.push_back({std::move(match), &prepared, std::move(bound)});
 }
 
+void PostgresSession::Later(std::string_view sql, const std::vector<SqlValue>& values,
+                            std::function<void(PostgresRows&)> use) {
+    Bound bound = Bind(sql, values);
+    const Prepared& prepared = Prepare(bound.Key);
+    // A write's number of the row it inserts is not waited for either: nothing reads it.
+    if (Reading() || !InTransaction() || ControlsTransaction(prepared.Statement.Sql) ||
+        (use && prepared.Statement.ReturnsInsertedRow) ||
+        prepared.Statement.Values != static_cast<int>(values.size())) {
+        const std::unique_ptr<PostgresRows> rows = Run(sql, values);
+        if (use) {
+            use(*rows);
+        }
+        return;
+    }
+    _later.push_back({.Statement = &prepared,
+                      .Values = std::move(bound),
+                      .Use = std::move(use),
+                      .After = _waiting.size(),
+                      .Within = _savepoints.empty() ? 0 : _savepoints.back().Id});
+}
+
+void PostgresSession::ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values) {
+    Later(sql, values, nullptr);
+}
+
+bool PostgresSession::NothingSentSince() const {
+    return _later.empty() || _later.back().After < _waiting.size();
+}
+
 std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const std::vector<SqlValue>& values) {
     const Bound bound = Bind(sql, values);
     const std::string& key = bound.Key;
@@ -356,6 +392,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     const std::string& text = prepared.Statement.Sql;
     if (text.starts_with("BEGIN")) {
         _metAnother = false;
+        _sentLaterFailed = false;
         _subtransactions = 0;
     }
     if (prepared.Statement.Values != static_cast<int>(values.size())) {
@@ -379,20 +416,30 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     const auto nothing = [this] {
         return std::make_unique<PostgresRows>(PQmakeEmptyPGresult(_connection, PGRES_COMMAND_OK));
     };
+    if (text.starts_with("ROLLBACK TO ")) {
+        // What was asked for later inside the savepoint is undone with it, unsent.
+        const std::string name = text.substr(12);
+        const auto inside = std::ranges::find(_savepoints.rbegin(), _savepoints.rend(), name, &Savepoint::Name);
+        if (inside != _savepoints.rend()) {
+            std::erase_if(_later, [&](const SentLater& later) { return later.Within >= inside->Id; });
+        }
+    }
     if (MayWait(text)) {
-        const bool sharing = text.starts_with("SAVEPOINT ") && !_waiting.empty() && _waiting.back() == text;
+        const std::string name = text.starts_with("SAVEPOINT ") ? text.substr(10) : text.substr(8);
+        const bool sharing =
+            text.starts_with("SAVEPOINT ") && !_waiting.empty() && _waiting.back() == text && NothingSentSince();
         if (text.starts_with("BEGIN") && InTransaction()) {
             // Sent as it stands, for PostgreSQL to warn of.
         } else if (sharing) {
             // A savepoint of the same name, with nothing run since the one before it, which it shares: to roll
             // back to either is to roll back to the same state.
-            _savepoints.push_back(true);
+            _savepoints.push_back({name, true, ++_savepointsBegun});
             return nothing();
-        } else if (text.starts_with("RELEASE ") && !_savepoints.empty() && _savepoints.back()) {
+        } else if (text.starts_with("RELEASE ") && !_savepoints.empty() && _savepoints.back().Shares) {
             _savepoints.pop_back();
             return nothing();
-        } else if (text.starts_with("RELEASE ") && !_waiting.empty() &&
-                   _waiting.back() == "SAVEPOINT " + text.substr(8)) {
+        } else if (text.starts_with("RELEASE ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + name &&
+                   NothingSentSince()) {
             // Nothing ran inside the savepoint.
             _waiting.pop_back();
             if (!_savepoints.empty()) {
@@ -402,7 +449,7 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
             return nothing();
         } else {
             if (text.starts_with("SAVEPOINT ")) {
-                _savepoints.push_back(false);
+                _savepoints.push_back({name, false, ++_savepointsBegun});
                 ++_subtransactions;
             } else if (text.starts_with("RELEASE ") && !_savepoints.empty()) {
                 _savepoints.pop_back();
@@ -416,16 +463,21 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         _savepoints.clear();
         DropAhead();
     }
-    if (ends && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
+    if (text == "ROLLBACK") {
+        // What it would have read is undone with it.
+        _later.clear();
+    }
+    if (ends && _later.empty() && !_waiting.empty() && _waiting.front().starts_with("BEGIN")) {
         // The transaction ran no statement, and so was never begun.
         _waiting.clear();
         return nothing();
     }
     if (ends) {
-        // Ended with the transaction.
-        _waiting.clear();
+        // Ended with the transaction, but for what the reads still to go need before them, their begin among it.
+        _waiting.resize(_later.empty() ? 0 : std::min(_waiting.size(), _later.back().After));
     }
-    if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12)) {
+    if (text.starts_with("ROLLBACK TO ") && !_waiting.empty() && _waiting.back() == "SAVEPOINT " + text.substr(12) &&
+        NothingSentSince()) {
         // Nothing ran inside the savepoint, which still waits, to be released.
         return nothing();
     }
@@ -445,8 +497,8 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
         _reading = false;
     }
     pg_result* result = nullptr;
-    if (!_waiting.empty() || !_ahead.empty()) {
-        result = AfterWaiting(prepared, pointers, lengths, formats);
+    if (!_waiting.empty() || !_ahead.empty() || !_later.empty()) {
+        result = AfterWaiting(&prepared, pointers, lengths, formats);
     } else if (ControlsTransaction(text)) {
         const std::string& control = Control(text);
         CountRoundTrip();
@@ -479,55 +531,96 @@ std::unique_ptr<PostgresRows> PostgresSession::Run(std::string_view sql, const s
     return rows;
 }
 
-pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
+pg_result* PostgresSession::AfterWaiting(const Prepared* prepared, const std::vector<const char*>& pointers,
                                          const std::vector<int>& lengths, const std::vector<int>& formats) {
     const std::vector<std::string> waiting = std::exchange(_waiting, {});
     const std::vector<ReadAhead> ahead = std::exchange(_ahead, {});
-    const std::string& text = prepared.Statement.Sql;
+    std::vector<SentLater> later = std::exchange(_later, {});
+    const std::string_view text = prepared ? std::string_view(prepared->Statement.Sql) : std::string_view();
+    // What goes, in its order: the statements that wait, each read asked for later among them where it was asked,
+    // then the reads ahead, then the statement.
+    struct Sending {
+        std::string_view Sql;
+        /// The read asked for later, or ahead, that it is, if it is one.
+        SentLater* Later = nullptr;
+        const ReadAhead* Ahead = nullptr;
+        /// Its control's name, or its prepared statement's.
+        const std::string* Name = nullptr;
+        const Bound* Values = nullptr;
+    };
+    std::vector<Sending> sending;
+    std::size_t nextLater = 0;
+    const auto laterUpTo = [&](std::size_t at) {
+        for (; nextLater < later.size() && later[nextLater].After <= at; ++nextLater) {
+            SentLater& read = later[nextLater];
+            sending.push_back({.Sql = read.Statement->Statement.Sql,
+                               .Later = &read,
+                               .Name = &read.Statement->Name,
+                               .Values = &read.Values});
+        }
+    };
     // Prepared first, if this connection has not yet sent them, before the pipeline.
-    std::vector<const std::string*> controls;
-    for (const std::string& sql : waiting) {
-        controls.push_back(&Control(sql));
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        laterUpTo(i);
+        sending.push_back({.Sql = waiting[i], .Name = &Control(waiting[i])});
     }
-    const std::string* control = ControlsTransaction(text) ? &Control(text) : nullptr;
+    laterUpTo(std::numeric_limits<std::size_t>::max());
+    for (const ReadAhead& read : ahead) {
+        sending.push_back({.Sql = read.Statement->Statement.Sql,
+                           .Ahead = &read,
+                           .Name = &read.Statement->Name,
+                           .Values = &read.Values});
+    }
+    const std::string* control = prepared && ControlsTransaction(text) ? &Control(std::string(text)) : nullptr;
     CountRoundTrip();
     bool sent = PQenterPipelineMode(_connection) == 1;
-    for (const std::string* name : controls) {
-        sent = sent && PQsendQueryPrepared(_connection, name->c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+    for (const Sending& each : sending) {
+        if (each.Values) {
+            const std::vector<const char*> values = each.Values->Pointers();
+            sent = sent &&
+                   PQsendQueryPrepared(_connection, each.Name->c_str(), static_cast<int>(values.size()), values.data(),
+                                       each.Values->Lengths.data(), each.Values->Formats.data(), 0) == 1;
+        } else {
+            sent = sent && PQsendQueryPrepared(_connection, each.Name->c_str(), 0, nullptr, nullptr, nullptr, 0) == 1;
+        }
     }
-    for (const ReadAhead& read : ahead) {
-        const std::vector<const char*> values = read.Values.Pointers();
-        sent =
-            sent && PQsendQueryPrepared(_connection, read.Statement->Name.c_str(), static_cast<int>(values.size()),
-                                        values.data(), read.Values.Lengths.data(), read.Values.Formats.data(), 0) == 1;
+    if (prepared) {
+        sent = sent &&
+               (control ? PQsendQueryPrepared(_connection, control->c_str(), 0, nullptr, nullptr, nullptr, 0)
+                        : PQsendQueryPrepared(_connection, prepared->Name.c_str(), static_cast<int>(pointers.size()),
+                                              pointers.data(), lengths.data(), formats.data(), 0)) == 1;
     }
-    sent = sent && (control ? PQsendQueryPrepared(_connection, control->c_str(), 0, nullptr, nullptr, nullptr, 0)
-                            : PQsendQueryPrepared(_connection, prepared.Name.c_str(), static_cast<int>(pointers.size()),
-                                                  pointers.data(), lengths.data(), formats.data(), 0)) == 1;
     sent = sent && PQpipelineSync(_connection) == 1;
     if (!sent) {
         PQexitPipelineMode(_connection);
-        Fail(nullptr, text);
+        Fail(nullptr, prepared ? text : std::string_view("the statements that waited"));
     }
     // Each statement's result is followed by none; the first that failed stopped those after it.
     pg_result* failure = nullptr;
     std::string_view failed;
+    bool failedLater = false;
     pg_result* last = nullptr;
-    const std::size_t before = waiting.size() + ahead.size();
-    for (std::size_t i = 0; i <= before; ++i) {
+    std::vector<std::pair<SentLater*, pg_result*>> laterRows;
+    const std::size_t before = sending.size();
+    for (std::size_t i = 0; i < before + (prepared ? 1 : 0); ++i) {
         bool kept = false;
         while (pg_result* got = PQgetResult(_connection)) {
             if (!failure && PQresultStatus(got) == PGRES_FATAL_ERROR) {
                 failure = got;
-                failed = i < waiting.size() ? std::string_view(waiting[i])
-                         : i < before       ? std::string_view(ahead[i - waiting.size()].Statement->Statement.Sql)
-                                            : std::string_view(text);
+                failed = i < before ? sending[i].Sql : text;
+                // A statement sent later failed beside whatever carried it, perhaps another write's: the writes
+                // of the transaction cannot tell whose failure it is, and are told so (`SentLaterFailed`).
+                failedLater = i < before && sending[i].Later && !sending[i].Later->Use;
             } else if (i == before && !last && !failure) {
                 last = got;
-            } else if (i >= waiting.size() && i < before && !kept && !failure &&
-                       PQresultStatus(got) == PGRES_TUPLES_OK) {
+            } else if (i < before && ((sending[i].Later && sending[i].Later->Use) || sending[i].Ahead) && !kept &&
+                       !failure && PQresultStatus(got) == PGRES_TUPLES_OK) {
                 kept = true;
-                _aheadRows.emplace_back(ahead[i - waiting.size()].Match, got);
+                if (sending[i].Later) {
+                    laterRows.emplace_back(sending[i].Later, got);
+                } else {
+                    _aheadRows.emplace_back(sending[i].Ahead->Match, got);
+                }
             } else {
                 PQclear(got);
             }
@@ -543,11 +636,26 @@ pg_result* PostgresSession::AfterWaiting(const Prepared& prepared, const std::ve
     }
     PQexitPipelineMode(_connection);
     Sent(waiting);
+    // Each read that ran is given its rows, even where a statement after it failed: it ran before the failure.
+    std::exception_ptr used;
+    for (auto& [read, result] : laterRows) {
+        PostgresRows rows(result);
+        try {
+            read->Use(rows);
+        } catch (...) {
+            used = used ? used : std::current_exception();
+        }
+    }
     if (failure) {
         PQclear(last);
-        Fail(failure, failed);
+        Fail(failure, failed, failedLater);
     }
-    if (!last) {
+    if (used && text != "COMMIT") {
+        // Once a commit is done it stands: what a read's use failed to fill is left as it was.
+        PQclear(last);
+        std::rethrow_exception(used);
+    }
+    if (prepared && !last) {
         Fail(nullptr, text);
     }
     return last;
@@ -580,6 +688,10 @@ void PostgresSession::TakeCommitsAnswer() {
 
 void PostgresSession::Script(const std::string& sql) {
     TakeCommitsAnswer();
+    if (!_later.empty()) {
+        // The reads asked for before it go first.
+        AfterWaiting(nullptr, {}, {}, {});
+    }
     CountRoundTrip();
     pg_result* result = PQexec(_connection, WaitingThen(sql).c_str());
     const ExecStatusType status = PQresultStatus(result);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +34,9 @@ public:
     /// gives, or in a deadlock: the whole transaction is to be tried again.
     bool MetAnother() const { return State == "40001" || State == "40P01"; }
     std::string State;
+    /// Whether the statement that failed was one sent later (`PostgresSession::ExecuteLater`) with the one that
+    /// was run, so that the failure may be another write's.
+    bool SentLater = false;
 };
 
 /// The rows that one statement gave, read the way SQLite's columns are read.
@@ -77,6 +82,18 @@ public:
     /// where nothing that the transaction does between could change the rows; elsewhere it does nothing, and the
     /// read runs when it is asked for.
     void Ahead(std::string_view sql, const std::vector<SqlValue>& values);
+    /// Inside a write, sends a read with the next statement that is sent, after everything asked for before it, and
+    /// gives `use` its rows once they are back: with the commit at the latest, which waits for them. So a read whose
+    /// rows nothing in the transaction waits for costs no round trip of its own. A failure of it fails the statement
+    /// that carried it; a rollback of the whole transaction drops it unread. Outside a write it runs at once.
+    void Later(std::string_view sql, const std::vector<SqlValue>& values, std::function<void(PostgresRows&)> use);
+    /// The same for a statement that writes, whose count of rows nothing waits for. A failure of it fails whatever
+    /// carried it, which may be another write's statement or the commit, and marks the transaction
+    /// (`SentLaterFailure`); a rollback to the savepoint it was sent in drops it unsent.
+    void ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values);
+    /// The first failure of a statement sent later in the transaction that runs, if one failed: the writes of the
+    /// transaction cannot tell whose it was.
+    std::exception_ptr SentLaterFailure() const { return _sentLaterFailed ? _sentLaterFailure : nullptr; }
     /// Runs statements separated by semicolons, in PostgreSQL's own SQL, that bind nothing.
     void Script(const std::string& sql);
     std::int64_t LastInsertRowID() const { return _lastInsert; }
@@ -114,6 +131,26 @@ private:
         const Prepared* Statement;
         Bound Values;
     };
+    struct SentLater {
+        const Prepared* Statement;
+        Bound Values;
+        /// What is given its rows; none for a write.
+        std::function<void(PostgresRows&)> Use;
+        /// How many of the statements that wait (`_waiting`) go before it.
+        std::size_t After;
+        /// The savepoint it was asked for in (`Savepoint::Id`), or 0.
+        std::uint64_t Within;
+    };
+    struct Savepoint {
+        std::string Name;
+        /// Whether it shares the one before it, begun with nothing run between them, as a write inside a write
+        /// does. One that shares is never sent, nor its release.
+        bool Shares;
+        /// Which savepoint of the transaction it is, counted from 1.
+        std::uint64_t Id;
+    };
+    /// Whether nothing was asked for later since the last statement that waits.
+    bool NothingSentSince() const;
     static Bound Bind(std::string_view sql, const std::vector<SqlValue>& values);
     /// Whether the transaction that runs, or is about to begin, only reads.
     bool Reading() const;
@@ -124,10 +161,11 @@ private:
     /// first time it is sent, so that the database parses it once rather than each time.
     const std::string& Control(const std::string& sql);
     std::optional<TableShape> ShapeOf(std::string_view table);
-    [[noreturn]] void Fail(pg_result* result, std::string_view sql);
-    /// Sends what waits (`_waiting`), then the statement, in one pipeline: the statement's result, or the first
-    /// failure among them. A prepared statement is named with its values; any other is sent as its text.
-    pg_result* AfterWaiting(const Prepared& prepared, const std::vector<const char*>& pointers,
+    [[noreturn]] void Fail(pg_result* result, std::string_view sql, bool sentLater = false);
+    /// Sends what waits (`_waiting`, `_later`, `_ahead`), then the statement, in one pipeline: the statement's
+    /// result, or the first failure among them. A prepared statement is named with its values; any other is sent as
+    /// its text. Without a statement, only what waits is sent, and nothing is returned.
+    pg_result* AfterWaiting(const Prepared* prepared, const std::vector<const char*>& pointers,
                             const std::vector<int>& lengths, const std::vector<int>& formats);
     /// What waits, then `sql`, as one text of statements.
     std::string WaitingThen(std::string_view sql);
@@ -153,13 +191,19 @@ private:
     /// transaction ends every savepoint with it, so those that wait then are never sent, nor a begin that no
     /// statement followed.
     std::vector<std::string> _waiting;
-    /// The savepoints of the transaction, innermost last: whether each shares the one before it, begun with nothing
-    /// run between them, as a write inside a write is. One that shares is never sent, nor its release.
-    std::vector<bool> _savepoints;
+    /// The savepoints of the transaction, innermost last, and how many it has begun.
+    std::vector<Savepoint> _savepoints;
+    std::uint64_t _savepointsBegun = 0;
+    /// Whether a statement sent later failed in the transaction that runs, and how.
+    bool _sentLaterFailed = false;
+    std::exception_ptr _sentLaterFailure;
     /// Reads to send with the next statement (`Ahead`), and the rows of those sent and not yet taken, each by its
     /// match; both end with the transaction.
     std::vector<ReadAhead> _ahead;
     std::vector<std::pair<std::string, pg_result*>> _aheadRows;
+    /// Statements inside a write that go with the next statement sent (`Later`, `ExecuteLater`), in the order asked
+    /// for.
+    std::vector<SentLater> _later;
     int _subtransactions = 0;
     std::atomic<std::int64_t>* _roundTripCount = nullptr;
     /// Whether a read runs, begun on the database's server.

@@ -60,6 +60,17 @@ bool LacksRoom(const std::exception_ptr& error) {
 }
 
 /// Whether a failure was a meeting with another process's writes, after which the transaction is tried again.
+/// Whether the failure was of a statement sent later (`Transaction::ExecuteLater`).
+bool SentLater(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const PostgresError& failure) {
+        return failure.SentLater;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool MetAnother(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -158,6 +169,32 @@ void Transaction::Ahead(std::string_view sql, const std::vector<SqlValue>& value
     if (_postgres) {
         _postgres->Ahead(sql, values);
     }
+}
+
+void Transaction::Later(std::string_view sql, const std::vector<SqlValue>& values,
+                        const std::function<void(Rows&)>& use) {
+    if (_postgres) {
+        _postgres->Later(sql, values, [use](PostgresRows& got) {
+            // The rows stay the session's; only a view of them is handed on.
+            Rows rows(std::shared_ptr<PostgresRows>(&got, [](PostgresRows*) {}));
+            use(rows);
+        });
+        return;
+    }
+    Rows rows = Query(sql, values);
+    use(rows);
+}
+
+void Transaction::ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values) {
+    if (_postgres) {
+        _postgres->ExecuteLater(sql, values);
+        return;
+    }
+    Execute(sql, values);
+}
+
+std::exception_ptr Transaction::SentLaterFailure() const {
+    return _postgres ? _postgres->SentLaterFailure() : nullptr;
 }
 
 void Transaction::Script(std::string_view sql) {
@@ -419,9 +456,9 @@ std::exception_ptr InSavepoint(Transaction& transaction, const std::function<voi
         work(transaction);
     } catch (...) {
         std::exception_ptr error = std::current_exception();
-        if (!transaction.IsOpen() || transaction.MetAnother()) {
+        if (!transaction.IsOpen() || transaction.MetAnother() || transaction.SentLaterFailure()) {
             // SQLite ended the whole transaction with the failure, as it may for a full disk, or the write met
-            // another process's: the commit goes whole.
+            // another process's, or a statement sent later failed, perhaps another write's: the commit goes whole.
             throw;
         }
         transaction.Execute("ROLLBACK TO one_write");
@@ -802,6 +839,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
         }
         _roomLackedInside = false;
         bool metAnother = false;
+        std::exception_ptr laterFailure;
         std::optional<std::size_t> culprit;
         std::optional<std::size_t> rest;
         bool givenBack = false;
@@ -821,7 +859,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                             at = batch.size() - 1;
                             part.To = batch.size();
                             RunInCommit(transaction, *job);
-                            if (transaction.MetAnother()) {
+                            if (transaction.MetAnother() || transaction.SentLaterFailure()) {
                                 throw std::runtime_error("A write met another's");
                             }
                         }
@@ -839,7 +877,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                                 break;
                             }
                             RunInCommit(transaction, *batch[at]);
-                            if (transaction.MetAnother()) {
+                            if (transaction.MetAnother() || transaction.SentLaterFailure()) {
                                 throw std::runtime_error("A write met another's");
                             }
                         }
@@ -847,6 +885,7 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
                 } catch (...) {
                     tWriting = nullptr;
                     metAnother = transaction.MetAnother();
+                    laterFailure = transaction.SentLaterFailure();
                     if (metAnother) {
                         culprit = at;
                     }
@@ -868,6 +907,22 @@ void Store::CommitTogether(WriteJob* first, std::vector<std::unique_ptr<WriteJob
             taking = false;
             firstTry = false;
             std::exception_ptr error = std::current_exception();
+            if (!laterFailure && SentLater(error)) {
+                // At the commit, which carried it.
+                laterFailure = error;
+            }
+            if (laterFailure && !metAnother && !MetAnother(error) && !MetAnother(laterFailure)) {
+                // A statement sent later failed beside another write's, or the commit: whose it was is found by
+                // running the writes again in halves, until the write whose statement fails is alone.
+                if (part.To - part.From > 1) {
+                    const std::size_t split = part.From + (part.To - part.From) / 2;
+                    parts.push_front({split, part.To, part.Tries, 0});
+                    parts.push_front({part.From, split, part.Tries, 0});
+                    continue;
+                }
+                finish(part.From, part.To, laterFailure);
+                continue;
+            }
             if (metAnother || MetAnother(error)) {
                 if (part.To - part.From > 1) {
                     const std::size_t split = culprit.value_or(part.From + (part.To - part.From) / 2);

@@ -172,6 +172,20 @@ public:
     /// a read, it goes to the database in one round trip with the next statement sent, so that reads that do not
     /// wait for each other's rows wait once for all of them. Elsewhere, and on SQLite, it does nothing.
     void Ahead(std::string_view sql, const std::vector<SqlValue>& values = {});
+    /// Runs a read whose rows nothing else in the transaction waits for, and gives them to `use`: on PostgreSQL,
+    /// inside a write, it goes to the database with the next statement sent, after every statement before it, so
+    /// that it sees what they did, and `use` runs once its rows are back, with the commit at the latest. What `use`
+    /// fills must live until the commit. A failure of the read fails the statement that carried it, and a rollback of
+    /// the whole transaction drops it. Elsewhere, and on SQLite, it runs at once.
+    void Later(std::string_view sql, const std::vector<SqlValue>& values, const std::function<void(Rows&)>& use);
+    /// Runs a statement that writes and whose count of rows nothing waits for: on PostgreSQL, inside a write, it goes
+    /// with the next statement sent, as `Later` does. Its failure fails what carried it, perhaps another write's
+    /// statement or the commit, so the store's writer then runs the writes of the commit again apart, until the one
+    /// that it failed is alone and told of it. `LastInsertRowID` does not tell the row it inserts. Elsewhere, and on
+    /// SQLite, it runs at once.
+    void ExecuteLater(std::string_view sql, const std::vector<SqlValue>& values = {});
+    /// The failure of a statement sent later in it (`ExecuteLater`), if one failed.
+    std::exception_ptr SentLaterFailure() const;
     /// Runs statements separated by semicolons. On PostgreSQL, SQLite's words for the schema become PostgreSQL's.
     void Script(std::string_view sql);
     std::int64_t LastInsertRowID() const;

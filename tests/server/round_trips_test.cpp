@@ -25,12 +25,13 @@ std::int64_t RoundTripsOf(server::ServerCore& core, F request) {
 // A process on PostgreSQL waits for each round trip to the database in turn, so a request pays for every statement
 // sent alone. A transaction's begin, a write's savepoints and their release read and write nothing: they go with
 // the statement after them, or with the commit, which ends them all; a read's commit is not waited for, and its
-// statements that wait for none of each other's rows go together (`Transaction::Ahead`). The
-// statements themselves are the requests' own, each counted here: the sign-in (the token, the account's name and
-// its suspension, in one, and on a write the whole account with them), then a change of time zone writes the
-// account's record; a post reads the account and the room's time-outs and adds the message; and each request asks
-// for the unread mail, which the device's next check is due for, and which a read sends ahead with its own
-// statements once the sign-in is checked.
+// statements that wait for none of each other's rows go together (`Transaction::Ahead`). The statements themselves
+// are the requests' own, each counted here: the sign-in (the token, the account's name and its suspension, in one,
+// and on a write the whole account with them), then a change of time zone writes the account's record, in one
+// statement whose count it does not wait for (`Transaction::ExecuteLater`); a post reads the account and the room's
+// time-outs and adds the message; and each request asks for the unread mail, which the device's next check is due
+// for: a read sends it ahead with its own statements once the sign-in is checked, and a write with its release and
+// its commit, after its own statements, whose changes it tells (`Transaction::Later`).
 TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndItsReleaseWithTheCommit) {
     if (!OnPostgres()) {
         GTEST_SKIP() << "SQLite's statements make no round trips";
@@ -60,15 +61,16 @@ TEST_F(RoundTrips, OnPostgreSQLAWritesBeginAndSavepointsGoWithItsStatementsAndIt
     // The first time, each connection also prepares the statements.
     requests(60);
     const std::array taken = requests(120);
-    // The sign-in and the account with the begin and the savepoints, its update, the mail with the release, the
-    // commit.
-    EXPECT_LE(taken[0], 4);
+    // The sign-in and the account with the begin and the savepoints, then the account's update, whose count nothing
+    // waits for, with the mail, the release and the commit.
+    EXPECT_LE(taken[0], 2);
     // The sign-in with the begin; then every statement of the profile together with the account's and the mail's,
     // since none waits for another's rows (its lists, the levels it published, its coin-leaderboard seasons and its
     // single-player progress among them).
     EXPECT_LE(taken[1], 2);
-    // The sign-in with the begin and the savepoints, the account, the time-outs, the message, the mail, the commit.
-    EXPECT_LE(taken[2], 6);
+    // The sign-in with the begin and the savepoints, the account, the time-outs, the message, then the mail with the
+    // release and the commit.
+    EXPECT_LE(taken[2], 5);
     // The sign-in with the begin, then the friends with their accounts and clans in one statement, and the mail.
     EXPECT_LE(taken[3], 2);
 }

@@ -692,6 +692,137 @@ TEST(Store, AReadSentAheadGivesItsRowsToTheSameStatementWithTheSameValuesOnce) {
     });
 }
 
+// A read left for the commit (`Transaction::Later`) sees its own write's statements and none after them, in a
+// commit that holds several writes, one refused among them; each is given its rows before its write is told how it
+// went. On PostgreSQL it goes to the database with the commit, in the same round trip.
+TEST(Store, AReadLeftForTheCommitSeesItsOwnWriteAndNoneAfterItAndIsBackBeforeTheWriteIsTold) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    constexpr std::string_view kCounted = "SELECT COUNT(*) FROM things";
+    const auto insertAndCount = [&](Transaction& t, int n, std::optional<std::int64_t>& counted) {
+        counted.reset();
+        t.Execute("INSERT INTO things (name) VALUES (?)", {fmt::format("{}", n)});
+        t.Later(kCounted, {}, [&counted](Rows& rows) {
+            ASSERT_TRUE(rows.executeStep());
+            counted = rows.getColumn(0).getInt64();
+        });
+    };
+    constexpr int kWrites = 8;
+    constexpr int kRefused = 5;
+    std::mutex told;
+    std::map<int, std::pair<bool, std::optional<std::int64_t>>> outcomes;
+    std::vector<std::optional<std::int64_t>> counts(kWrites);
+    {
+        HeldWriter held(store);
+        for (int n = 0; n < kWrites; ++n) {
+            store.WriteThen(
+                [&, n](Transaction& t) {
+                    insertAndCount(t, n, counts[n]);
+                    if (n == kRefused) {
+                        throw std::runtime_error("refused");
+                    }
+                },
+                [&, n](std::exception_ptr error) {
+                    const std::scoped_lock lock(told);
+                    outcomes[n] = {error != nullptr, counts[n]};
+                });
+        }
+        held.Release();
+    }
+    store.Drain();
+    ASSERT_EQ(outcomes.size(), static_cast<std::size_t>(kWrites));
+    for (const auto& [n, outcome] : outcomes) {
+        EXPECT_EQ(outcome.first, n == kRefused) << n;
+        if (n != kRefused) {
+            EXPECT_EQ(outcome.second, n < kRefused ? n + 1 : n) << n;
+        }
+    }
+    // Alone, and once its statements are prepared: the insert with the begin, then the count with the commit.
+    std::optional<std::int64_t> counted;
+    store.Write([&](Transaction& t) { insertAndCount(t, kWrites, counted); });
+    const std::int64_t before = store.RoundTrips();
+    store.Write([&](Transaction& t) { insertAndCount(t, kWrites + 1, counted); });
+    EXPECT_EQ(counted, kWrites + 1);
+    if (store.OnPostgres()) {
+        EXPECT_EQ(store.RoundTrips() - before, 2);
+    }
+    // Inside a read it runs at once.
+    store.Read([&](Transaction& t) {
+        std::optional<std::int64_t> read;
+        t.Later(kCounted, {}, [&read](Rows& rows) {
+            rows.executeStep();
+            read = rows.getColumn(0).getInt64();
+        });
+        EXPECT_EQ(read, kWrites + 1);
+    });
+}
+
+// A statement sent later (`Transaction::ExecuteLater`) fails beside another write's statement or the commit, which
+// carried it: only its own write is refused, even one that swallowed the failure, and the others of its commit are
+// kept. On PostgreSQL a write of such statements and a read left for the commit takes one round trip, the commit's.
+TEST(Store, AStatementSentLaterThatFailsRefusesOnlyItsOwnWriteInACommitOfSeveral) {
+    const TempDir data;
+    Store store(TestStore(data.Path() / "q.db"), kFirst);
+    store.Write([](Transaction& t) { t.Execute("INSERT INTO things (id, name) VALUES (1, 'ann')"); });
+    constexpr int kWrites = 6;
+    // The third sends a row that is there already and goes on as if nothing failed; the fifth does the same and
+    // stops there.
+    const auto write = [](Transaction& t, int n) {
+        t.ExecuteLater("INSERT INTO things (id, name) VALUES (?, ?)",
+                       {std::int64_t{n == 2 || n == 4 ? 1 : 10 + n}, fmt::format("{}", n)});
+        if (n == 2) {
+            try {
+                t.Integer("SELECT COUNT(*) FROM things");
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    std::mutex told;
+    std::map<int, bool> refused;
+    {
+        HeldWriter held(store);
+        for (int n = 0; n < kWrites; ++n) {
+            store.WriteThen([&write, n](Transaction& t) { write(t, n); },
+                            [&, n](std::exception_ptr error) {
+                                const std::scoped_lock lock(told);
+                                refused[n] = error != nullptr;
+                            });
+        }
+        held.Release();
+    }
+    store.Drain();
+    EXPECT_EQ(refused, (std::map<int, bool>{{0, false}, {1, false}, {2, true}, {3, false}, {4, true}, {5, false}}));
+    EXPECT_EQ(store.Read([](Transaction& t) {
+        Rows rows = t.Query("SELECT name FROM things ORDER BY id");
+        std::vector<std::string> names;
+        while (rows.executeStep()) {
+            names.push_back(rows.getColumn(0).getString());
+        }
+        return names;
+    }),
+              (std::vector<std::string>{"ann", "0", "1", "3", "5"}));
+    // Alone, at its commit, it is refused too.
+    EXPECT_ANY_THROW(
+        store.Write([](Transaction& t) { t.ExecuteLater("INSERT INTO things (id, name) VALUES (1, 'x')"); }));
+    EXPECT_EQ(Count(store), 5);
+
+    const auto sendAndCount = [](Transaction& t, std::int64_t id, std::optional<std::int64_t>& counted) {
+        t.ExecuteLater("INSERT INTO things (id, name) VALUES (?, 'more')", {id});
+        t.Later("SELECT COUNT(*) FROM things", {}, [&counted](Rows& rows) {
+            rows.executeStep();
+            counted = rows.getColumn(0).getInt64();
+        });
+    };
+    std::optional<std::int64_t> counted;
+    store.Write([&](Transaction& t) { sendAndCount(t, 100, counted); });
+    const std::int64_t before = store.RoundTrips();
+    store.Write([&](Transaction& t) { sendAndCount(t, 101, counted); });
+    EXPECT_EQ(counted, 7);
+    if (store.OnPostgres()) {
+        EXPECT_EQ(store.RoundTrips() - before, 1);
+    }
+}
+
 TEST(Store, AReadCannotWrite) {
     const TempDir data;
     Store store(TestStore(data.Path() / "q.db"), kFirst);

@@ -40,27 +40,27 @@ void AddChatRoomHandlers(ServerCore& core) {
     table.On(Message::ChatRoomTimeoutAsync, ChatRoomTimeout);
     // Each reply tells a client which messages of the global room, and of its player's clan's room, are newer than
     // the last it knows of, for the rooms whose last message it says.
-    core.ExtrasDown.emplace_back(
-        [&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn, MessageExtrasDown& extras) {
-            const std::optional<std::int64_t> global = context.ExtrasUp.HighestKnownGlobalChatRoomMessageID;
-            const std::optional<std::int64_t> clan =
-                signedIn ? context.ExtrasUp.HighestKnownClanChatRoomMessageID : std::nullopt;
-            if (!global && !clan) {
-                return;
+    core.ExtrasDown.emplace_back([&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn,
+                                         MessageExtrasDown& extras, bool) {
+        const std::optional<std::int64_t> global = context.ExtrasUp.HighestKnownGlobalChatRoomMessageID;
+        const std::optional<std::int64_t> clan =
+            signedIn ? context.ExtrasUp.HighestKnownClanChatRoomMessageID : std::nullopt;
+        if (!global && !clan) {
+            return;
+        }
+        core.Db.ReadLatest([&](Transaction& db) {
+            ChatRooms rooms(db);
+            if (global) {
+                extras.UnreadGlobalChatOpt = rooms.NewerThan(ChatRoomMessage::GlobalChatRoomID, *global);
             }
-            core.Db.ReadLatest([&](Transaction& db) {
-                ChatRooms rooms(db);
-                if (global) {
-                    extras.UnreadGlobalChatOpt = rooms.NewerThan(ChatRoomMessage::GlobalChatRoomID, *global);
+            if (clan) {
+                const std::optional<Account> account = Accounts(db).Find(*signedIn);
+                if (account && account->Player.ClanID) {
+                    extras.UnreadClanChatOpt = rooms.NewerThan(account->Player.ClanID->GetValue(), *clan);
                 }
-                if (clan) {
-                    const std::optional<Account> account = Accounts(db).Find(*signedIn);
-                    if (account && account->Player.ClanID) {
-                        extras.UnreadClanChatOpt = rooms.NewerThan(account->Player.ClanID->GetValue(), *clan);
-                    }
-                }
-            });
+            }
         });
+    });
     core.Sockets.Allow("ChatRoom_",
                        [](Transaction& db, std::optional<PlayerIDType> player, const std::string& channel) {
                            const std::optional<int> room = SocketHub::ChannelNumber(channel, "ChatRoom_");

@@ -63,29 +63,37 @@ void AddMailHandlers(ServerCore& core) {
         return std::optional(Discussions(who.Db).MailWith(who.ID, other));
     });
     // A signed-in player's device asks, with each request once its last answer is due, whether mail or in-app
-    // notifications wait for them. In a read, the question goes with the request's own statements.
+    // notifications wait for them. In a read, the question goes with the request's own statements; in a write, with
+    // the write's commit, after every statement of the write, so that it tells what the write itself changed.
     core.ExtrasAhead.emplace_back([](const HandleMessageContext& context, PlayerIDType signedIn, Transaction& db) {
         if (context.ExtrasUp.NextMailCheck <= TimeZk::UtcNow()) {
             const std::int64_t account = signedIn.GetValue();
             db.Ahead(kUnreadSql, {account, account});
         }
     });
-    core.ExtrasDown.emplace_back(
-        [&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn, MessageExtrasDown& extras) {
-            const DateTime now = TimeZk::UtcNow();
-            if (!signedIn || context.ExtrasUp.NextMailCheck > now) {
-                return;
-            }
-            const std::int64_t account = signedIn->GetValue();
-            core.Db.ReadLatest([&](Transaction& db) {
+    core.ExtrasDown.emplace_back([&core](const HandleMessageContext& context, std::optional<PlayerIDType> signedIn,
+                                         MessageExtrasDown& extras, bool untilCommit) {
+        const DateTime now = TimeZk::UtcNow();
+        if (!signedIn || context.ExtrasUp.NextMailCheck > now) {
+            return;
+        }
+        const std::int64_t account = signedIn->GetValue();
+        const auto told = [&extras, now](Rows& unread) {
+            const bool found = unread.executeStep();
+            extras.UnreadMailOpt =
+                UnreadMailCheckResults{.HasUnreadMail = found && unread.getColumn(0).getInt() != 0,
+                                       .NextCheck = now + kMailCheckEvery,
+                                       .UnackedInAppNotifications = found && unread.getColumn(1).getInt() != 0};
+        };
+        core.Db.ReadLatest([&](Transaction& db) {
+            if (untilCommit) {
+                db.Later(kUnreadSql, {account, account}, told);
+            } else {
                 Rows unread = db.Query(kUnreadSql, {account, account});
-                const bool found = unread.executeStep();
-                extras.UnreadMailOpt =
-                    UnreadMailCheckResults{.HasUnreadMail = found && unread.getColumn(0).getInt() != 0,
-                                           .NextCheck = now + kMailCheckEvery,
-                                           .UnackedInAppNotifications = found && unread.getColumn(1).getInt() != 0};
-            });
+                told(unread);
+            }
         });
+    });
 }
 
 }  // namespace quorvel::server

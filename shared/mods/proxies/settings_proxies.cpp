@@ -333,7 +333,11 @@ const ProxyKeys<BonusDetails>& BonusKeys() {
                       return ExportToLua_List(bonus.Territories, [](TerritoryIDType id) { return ToLua(id); });
                   })
             .Read("Color",
-                  [](B& bonus, ProxyContext&) {
+                  [](B& bonus, ProxyContext&) -> LuaValue {
+                      // A colour that was stored as absent reads back empty: the bonus has none.
+                      if (bonus.Color.empty()) {
+                          return {};
+                      }
                       return ExportToLua_List(
                           bonus.Color, [](auto byte) { return ExportToLua_Byte(static_cast<std::uint8_t>(byte)); });
                   })

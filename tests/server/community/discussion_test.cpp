@@ -4,6 +4,7 @@
 #include "shared/foundation/errors/error_types.hpp"
 #include "shared/foundation/time/clock.hpp"
 #include "shared/protocol/messaging/message_extras.hpp"
+#include "shared/protocol/requests/account_requests.hpp"
 #include "shared/protocol/requests/connection_requests.hpp"
 #include "shared/protocol/requests/forum_requests.hpp"
 #include "tests/server/server_fixture.hpp"
@@ -330,10 +331,11 @@ TEST_F(Forums, RepliesTellWhetherMailWaitsWhenTheDeviceAsks) {
     };
     const DateTime now = TimeZk::UtcNow();
     EXPECT_FALSE(mailCheck(bob, DateTime()).value().HasUnreadMail);
-    ASSERT_FALSE(Client
-                     ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Alliance?"),
-                           std::vector<PlayerIDType>{bob.ID}, std::string("Shall we?"))
-                     .Error);
+    const DiscussionIDType mail =
+        Client
+            ->Ask(Message::CreatePrivateDiscussionAsync, ann.Login(), std::string("Alliance?"),
+                  std::vector<PlayerIDType>{bob.ID}, std::string("Shall we?"))
+            .Require();
     const std::optional<UnreadMailCheckResults> due = mailCheck(bob, DateTime());
     ASSERT_TRUE(due);
     EXPECT_TRUE(due->HasUnreadMail);
@@ -342,6 +344,28 @@ TEST_F(Forums, RepliesTellWhetherMailWaitsWhenTheDeviceAsks) {
     // The writer has read what she wrote; until the next check is due, nothing is said.
     EXPECT_FALSE(mailCheck(ann, DateTime()).value().HasUnreadMail);
     EXPECT_FALSE(mailCheck(bob, due->NextCheck));
+
+    // A write's reply tells the mail as the write left it: unread beside a write that leaves it be, and none once
+    // the write itself has taken it away.
+    const auto writesMailCheck = [&](auto message, auto... arguments) {
+        BinaryIO writer = FrameHeader{message.Type, 98}.StartFrame();
+        MessageExtrasUp up;
+        up.NextMailCheck = DateTime();
+        writer.Bare(up);
+        writer.Write(bob.Login(), arguments...);
+        const PostClient::Answer answer = Client->Post(writer.TakeBytes());
+        OpenedFrame reply(answer.Body);
+        const auto extras = reply.Reader.Read<std::optional<MessageExtrasDown>>();
+        EXPECT_NE(reply.Reader.Read<std::uint8_t>(), kErrorStatus) << "the write's own answer follows its extras";
+        return extras ? extras->UnreadMailOpt : std::nullopt;
+    };
+    const std::optional<UnreadMailCheckResults> besideAWrite = writesMailCheck(Message::ChangeTimezoneAsync, 60);
+    ASSERT_TRUE(besideAWrite);
+    EXPECT_TRUE(besideAWrite->HasUnreadMail);
+    EXPECT_GT(besideAWrite->NextCheck, now);
+    const std::optional<UnreadMailCheckResults> deleted = writesMailCheck(Message::DeletePrivateDiscussionAsync, mail);
+    ASSERT_TRUE(deleted);
+    EXPECT_FALSE(deleted->HasUnreadMail);
 }
 
 }  // namespace

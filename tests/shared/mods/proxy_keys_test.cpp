@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "shared/model/map/map_details.hpp"
 #include "shared/model/mods/script_error.hpp"
 #include "shared/model/standing/territory_standing.hpp"
 #include "shared/mods/host/lua_script.hpp"
+#include "shared/mods/proxies/settings_proxies.hpp"
 #include "shared/mods/proxies/state_proxies.hpp"
 
 namespace quorvel::mods {
@@ -97,6 +99,33 @@ TEST_F(Proxies, ReadListedFieldsByNameInTheTablesOrder) {
                     testing::ThrowsMessage<std::logic_error>(
                         HasSubstr(fmt::format("TerritoryStanding lists no field {} that Lua has a form for", name))));
     }
+}
+
+TEST_F(Proxies, ShowAMapWithItsTerritoriesBonusesAndConnections) {
+    auto map = std::make_shared<MapDetails>();
+    for (int id = 1; id <= 300; ++id) {
+        map->Territories[TerritoryIDType(id)].ID = TerritoryIDType(id);
+    }
+    TerritoryDetails& first = map->Territories.at(TerritoryIDType(1));
+    first.ConnectedTo.emplace(TerritoryIDType(2),
+                              TerritoryConnection{TerritoryIDType(2), TerritoryConnectionWrap::WrapHorizontally});
+    map->Bonuses[BonusIDType(1)] = BonusDetails{.ID = BonusIDType(1), .Color = {}};
+    map->Bonuses[BonusIDType(2)] = BonusDetails{.ID = BonusIDType(2), .Color = {10, 20, 30}};
+    Script.RegisterGlobalObject("m", ModProxyRO(std::shared_ptr<const MapDetails>(map), Script));
+
+    EXPECT_EQ(Print("m.IsBigMapFor3d, m.OverrideIsBigMapFor3d, #m.readableKeys, #m.writableKeys"), "false\tnil\t15\t9");
+    map->Territories[TerritoryIDType(301)].ID = TerritoryIDType(301);
+    EXPECT_EQ(Print("m.IsBigMapFor3d"), "true");
+    map->OverrideIsBigMapFor3d = false;
+    EXPECT_EQ(Print("m.IsBigMapFor3d, m.OverrideIsBigMapFor3d"), "false\tfalse");
+
+    EXPECT_EQ(Print("m.Territories[1].ConnectedTo[2].Wrap, m.Territories[999]"), "1\tnil");
+    // A bonus that was stored without a colour has none, not an empty one.
+    EXPECT_EQ(Print("m.Bonuses[1].Color, #m.Bonuses[2].Color, m.Bonuses[2].Color[3]"), "nil\t3\t30");
+    EXPECT_THAT(ErrorOf("m.CreatedOn = 1"), HasSubstr("MapDetails is not writable (attempted to write to CreatedOn)"));
+    EXPECT_THAT(ErrorOf("local x = m.Territories[1].Owner"),
+                HasSubstr("Key Owner does not exist for reading on TerritoryDetails"));
+    EXPECT_NE(ErrorOf("local x = m.Territories.abc"), "no error");
 }
 
 }  // namespace
