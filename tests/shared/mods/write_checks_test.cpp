@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -184,6 +186,56 @@ TEST(ModWriteChecks, AScenarioTerritoryKeepsTheSpecialUnitsAModWroteNilAsNil) {
     const CustomScenarioTerritory& taken = checks.Settings->CustomScenario->Territories.at(TerritoryIDType(1));
     EXPECT_FALSE(taken.SpecialUnits.has_value());
     EXPECT_TRUE(taken.Units().empty()) << "the game reads an absent list as no units";
+}
+
+// A scenario's entries take new armies, slots and units from a mod, and the scenario works out its slots afresh from
+// them at each read; the scenario itself and an entry's territory take no write.
+TEST(ModWriteChecks, AScenarioTakesEachEntrysStartAndWorksOutItsSlotsAtEachRead) {
+    WriteChecks checks;
+    checks.Settings->CustomScenario = CustomScenario(checks.Game.Map());
+    auto& entries = checks.Settings->CustomScenario->Territories;
+    entries.at(TerritoryIDType(1)).Slot = SlotType(2);
+    entries.at(TerritoryIDType(2)).Slot = SlotType(0);
+    entries.at(TerritoryIDType(3)).Slot = SlotType(2);
+    entries.at(TerritoryIDType(3)).InitialArmies = 7;
+    const std::pair<const char*, const char*> cases[] = {
+        {"local s = g.CustomScenario.SlotsAvailable print(#s, s[1], s[2])", "2\t0\t2"},
+        {"local all = g.CustomScenario.Territories all[1].Slot = nil all[3].Slot = nil "
+         "local s = g.CustomScenario.SlotsAvailable print(#s, s[1])",
+         "1\t0"},
+        {"local t = g.CustomScenario.Territories[1] t.Slot = 3 print(t.Slot)", "3"},
+        {"local t = g.CustomScenario.Territories[1] t.Slot = nil print(t.Slot)", "nil"},
+        {"local t = g.CustomScenario.Territories[2] t.InitialArmies = -5 print(t.InitialArmies)", "-5"},
+        {"local t = g.CustomScenario.Territories[2] t.InitialArmies = 2.7 print(t.InitialArmies)", "2"},
+        {"g.CustomScenario.Territories[3].InitialArmies = nil", "Int32 cannot be nil"},
+        {"print(g.CustomScenario.Territories[3].InitialArmies)", "7"},
+        {"g.CustomScenario.Territories[3].TerritoryID = 2",
+         "Key TerritoryID is not writable on CustomScenarioTerritory"},
+        {"g.CustomScenario.Territories = {}", "Key Territories is not writable on CustomScenario"},
+        {"ro.CustomScenario.Territories = {}", "CustomScenario is not writable (attempted to write to Territories)"},
+        {"ro.CustomScenario.Territories[1].Slot = 1",
+         "CustomScenarioTerritory is not writable (attempted to write to Slot)"},
+        {"print(g.CustomScenario.readonly, #g.CustomScenario.writableKeys, ro.CustomScenario.readonly)",
+         "false\t0\ttrue"},
+        {"print(g.CustomScenario.Territories[9])", "nil"},
+        {"local x = g.CustomScenario.Nothing", "Key Nothing does not exist for reading on CustomScenario"},
+        {"local m = Zk.CustomScenario.Create(nil) local n = 0 for _ in pairs(m.Territories) do n = n + 1 end "
+         "print(n, #m.SlotsAvailable)",
+         "0\t0"},
+    };
+    for (const auto& [code, expected] : cases) {
+        // What a line prints is the whole answer; a refusal comes after the place that it was raised at.
+        const bool prints = std::string_view(code).find("print(") != std::string_view::npos;
+        const std::string got = checks.Run(code);
+        if (prints) {
+            EXPECT_EQ(got, expected) << code;
+        } else {
+            EXPECT_THAT(got, HasSubstr(expected)) << code;
+        }
+    }
+    EXPECT_EQ(entries.at(TerritoryIDType(3)).InitialArmies, 7) << "a refused write leaves the entry as it was";
+    EXPECT_EQ(entries.at(TerritoryIDType(2)).InitialArmies, 2);
+    EXPECT_EQ(entries.at(TerritoryIDType(2)).Slot, SlotType(0));
 }
 
 // A standing lists its income modifiers among its keys and hands out its resource count as a function, not a key.

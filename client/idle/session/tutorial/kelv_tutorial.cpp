@@ -11,6 +11,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/platform/services/audio.hpp"
 #include "client/ui/dialogs/dialog.hpp"
+#include "client/ui/navigation/animate_ui.hpp"
 #include "client/ui/utility/screen_metrics.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/scene/object.hpp"
@@ -239,7 +240,8 @@ void KelvTutorial::Frame(TerritoryIDType terrID) {
 }
 
 bool KelvTutorial::ShouldPositionBalloon(const KelvBalloon& balloon) const {
-    return !balloon.IsAnimating();
+    // While the screen itself slides on or off, the point aimed at moves with it; the balloon is aimed once it rests.
+    return !balloon.IsAnimating() && _root.Owner().Get<AnimateUI>() == nullptr;
 }
 
 std::optional<KelvTutorial::UpdateAction> KelvTutorial::LaunchPointing(std::function<std::optional<Vector2>()> position,

@@ -17,6 +17,7 @@
 #include "client/map/view/map_render_root.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
 #include "client/screens/settings/startup_screen_setting.hpp"
+#include "client/ui/navigation/animate_ui.hpp"
 #include "engine/canvas/label.hpp"
 #include "engine/controls/button.hpp"
 #include "engine/controls/slider.hpp"
@@ -402,6 +403,20 @@ TEST_F(ALevelOneTutorial, BringsTheTerritoryOfALessonIntoSightBeneathItsBalloon)
     EXPECT_GT(shown.Y, at.y) << "the balloon stands above the mine";
     EXPECT_LE(shown.YMax(), scene.Owner().Find("TopBar")->RectTransform().ScreenRect().Y + 1)
         << "and below the top bar";
+}
+
+// A pointing balloon is aimed again only while neither it nor the screen under it is sliding.
+TEST_F(ALevelOneTutorial, AimsItsBalloonOnlyWhileTheScreenRests) {
+    KelvSessionScene& scene = OpenLevelOne();
+    KelvBalloon& welcome = WaitForBalloon(scene, "Welcome to Quorvel Idle!");
+    Ui.WaitUntil([&] { return !welcome.IsAnimating(); });
+    EXPECT_TRUE(scene.Tutorial()->ShouldPositionBalloon(welcome));
+
+    AnimateUI::StartAnimation(scene.Owner(), {.FullWidth = 1000, .ToPositions = true});
+    EXPECT_FALSE(scene.Tutorial()->ShouldPositionBalloon(welcome));
+    AnimateUI::StopAnimation(scene.Owner());
+    Settle();
+    EXPECT_TRUE(scene.Tutorial()->ShouldPositionBalloon(welcome));
 }
 
 // A lesson closed, or done, is not given again when the level is opened again: the chain goes on from the next.
