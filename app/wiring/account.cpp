@@ -92,9 +92,12 @@ void WireAccount() {
         }
         return std::nullopt;
     };
-    RatingAskDialog::IsMidTurn() = [](StackRef stack) {
+    RatingAskDialog::GameMidTurn() = [](StackRef stack) -> std::optional<std::string> {
         const GameRoot* root = FirstGameOf(stack);
-        return root && IsMidTurn(*root);
+        if (root && IsMidTurn(*root)) {
+            return root->ToString();
+        }
+        return std::nullopt;
     };
     hooks.OfferCoinWheel.Add([](StackRef stack) { CoinWheelDialog::CheckLaunch(stack, std::nullopt, false, false); });
     Open::PlayerSearch.Fill(PlayerSearchScene::Open);

@@ -13,6 +13,7 @@
 #include "client/map/view/map_camera.hpp"
 #include "client/map/view/map_render_root.hpp"
 #include "client/map/view/snapshots.hpp"
+#include "client/platform/logging/logging.hpp"
 #include "client/platform/services/clean_memory.hpp"
 #include "client/screens/levels/single_player_tab.hpp"
 #include "client/screens/main_menu/main_menu_scene.hpp"
@@ -335,6 +336,7 @@ TEST_F(TheCampaign, DoesNotAskForARatingWhileTheTurnIsStillBeingPlayed) {
     Advance(11'000);
     EXPECT_FALSE(RatingAskDialog::CheckLaunch(Stack(), false));
     EXPECT_EQ(Showing<RatingAskDialog>(), nullptr);
+    EXPECT_THAT(Logging::GetBuffer(), testing::ContainsRegex("No launch since we're in the middle of playing game .*Spe=yes"));
 
     // Back on the menu, the ask comes at once.
     Quit();

@@ -22,11 +22,11 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "RatingAskDialog";
+constexpr auto kRatingLogArea = "RatingAskDialog";
 
 struct RatingState {
     bool RatingAsk = false;
-    std::function<bool(StackRef)> IsMidTurn;
+    std::function<std::optional<std::string>(StackRef)> GameMidTurn;
 };
 
 RatingState& State() {
@@ -43,8 +43,8 @@ bool& RatingAskDialog::RatingAsk() {
     return State().RatingAsk;
 }
 
-std::function<bool(StackRef)>& RatingAskDialog::IsMidTurn() {
-    return State().IsMidTurn;
+std::function<std::optional<std::string>(StackRef)>& RatingAskDialog::GameMidTurn() {
+    return State().GameMidTurn;
 }
 
 void RatingAskDialog::Report(RatingAskResult result, std::optional<int> stars) {
@@ -57,25 +57,27 @@ bool RatingAskDialog::CheckLaunch(StackRef stack, bool force) {
         return false;
     }
     if (!App().Started()) {
-        Logging::Log(kArea, "No launch since not started");
+        Logging::Log(kRatingLogArea, "No launch since not started");
         return false;
     }
     Object& dialogs = ControllerOf(stack).PersistantDialogs();
     if (!force) {
         if (!dialogs.GetAllInChildren<Dialog>().empty()) {
-            Logging::Log(kArea, "Not launching since there are already dialogs up");
+            Logging::Log(kRatingLogArea, "Not launching since there are already dialogs up");
             return false;
         }
         if (App().SinceStarted->Elapsed() < TimeSpan::FromSeconds(10)) {
-            Logging::Log(kArea, "No launch since app just started up");
+            Logging::Log(kRatingLogArea, "No launch since app just started up");
             return false;
         }
-        if (const auto& midTurn = IsMidTurn(); midTurn && midTurn(stack)) {
-            Logging::Log(kArea, "No launch since we're in the middle of playing game");
-            return false;
+        if (const auto& midTurn = GameMidTurn()) {
+            if (const auto game = midTurn(stack)) {
+                Logging::Log(kRatingLogArea, "No launch since we're in the middle of playing game " + *game);
+                return false;
+            }
         }
     }
-    Logging::Log(kArea, "Launching");
+    Logging::Log(kRatingLogArea, "Launching");
     RatingAsk() = false;
     ShowDialog<RatingAskDialog>(dialogs, stack);
     return true;
@@ -114,6 +116,7 @@ void RatingAskDialog::SelectStars(int stars) {
         Node(*Stars[star - 1]).Tint(star <= stars ? Theme::kPrize : Theme::kUnlit);
     }
     SubmitBtn->SetText(stars == 5 ? "It's great!" : stars >= 3 ? "It's okay" : "I'm not happy");
+    Restyle(*SubmitBtn, stars == 5 ? ButtonKind{Theme::kSuccess, Theme::TextOn(Theme::kSuccess)} : DangerButton);
     SubmitBtn->Owner().SetActive(true);
 }
 

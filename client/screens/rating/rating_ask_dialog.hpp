@@ -22,8 +22,8 @@ public:
 
     /// The server wants a rating; every sign-in reply sets it, and opening the dialog clears it.
     static bool& RatingAsk();
-    /// Whether the player is in the middle of a turn of a game on that stack. The live game fills it.
-    static std::function<bool(StackRef)>& IsMidTurn();
+    /// The game on that stack whose turn the player is in the middle of, by its description; the live game fills it.
+    static std::function<std::optional<std::string>(StackRef)>& GameMidTurn();
 
     /// Opens the dialog when it is due. Forcing skips the checks that only spare the player a bad moment.
     static bool CheckLaunch(StackRef stack, bool force);

@@ -11,6 +11,7 @@
 #include "client/screens/mods/mod_reports_dialogs.hpp"
 #include "client/screens/rating/rating_ask_dialog.hpp"
 #include "client/ui/screen_kit.hpp"
+#include "engine/canvas/graphic.hpp"
 #include "shared/authority/local/local_host.hpp"
 #include "shared/foundation/bytes/bytes.hpp"
 #include "shared/model/mods/mod.hpp"
@@ -213,9 +214,17 @@ TEST_F(Rating, AsksOnlyASignedInPlayerWhenTheServerWantsItAndNotRightAfterStartU
     Settle();
     RatingAskDialog& dialog = *Showing<RatingAskDialog>();
     EXPECT_FALSE(dialog.SubmitBtn->Owner().IsActiveSelf());
-    for (const auto& [stars, text] : {std::pair{4, "It's okay"}, {5, "It's great!"}, {2, "I'm not happy"}}) {
+    const auto fillOf = [](const engine::Object& object) { return object.Require<engine::Panel>().Style().Fill; };
+    for (const auto& [stars, text, fill] : {std::tuple{4, "It's okay", engine::Theme::kDangerFill},
+                                            {5, "It's great!", engine::Theme::kSuccess},
+                                            {2, "I'm not happy", engine::Theme::kDangerFill}}) {
         Click(dialog.Stars[stars - 1]);
         EXPECT_EQ(dialog.SubmitBtn->Text(), text);
+        EXPECT_EQ(fillOf(dialog.SubmitBtn->Owner()), fill) << stars;
+        for (int star = 1; star <= 5; ++star) {
+            const engine::Icon& icon = *dialog.Stars[star - 1]->Owner().GetAllInChildren<engine::Icon>().at(0);
+            EXPECT_EQ(icon.GetColor() == engine::Theme::kPrize, star <= stars) << stars;
+        }
     }
     Click(dialog.SubmitBtn);
     EXPECT_NE(Showing<GiveFeedbakDialog>(), nullptr);
