@@ -336,7 +336,8 @@ TEST_F(TheCampaign, DoesNotAskForARatingWhileTheTurnIsStillBeingPlayed) {
     Advance(11'000);
     EXPECT_FALSE(RatingAskDialog::CheckLaunch(Stack(), false));
     EXPECT_EQ(Showing<RatingAskDialog>(), nullptr);
-    EXPECT_THAT(Logging::GetBuffer(), testing::ContainsRegex("No launch since we're in the middle of playing game .*Spe=yes"));
+    EXPECT_THAT(Logging::GetBuffer(),
+                testing::ContainsRegex("No launch since we're in the middle of playing game .*Spe=yes"));
 
     // Back on the menu, the ask comes at once.
     Quit();
