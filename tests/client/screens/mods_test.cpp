@@ -21,6 +21,7 @@
 #include "shared/viewmodels/messaging/message_extras_vm.hpp"
 #include "shared/viewmodels/storage/local_storage_vm.hpp"
 #include "tests/support/client/test_client.hpp"
+#include "tests/support/protocol/fake_server.hpp"
 
 namespace quorvel {
 namespace {
@@ -198,7 +199,20 @@ TEST_F(ChatCounts, ASignedInPlayerHasTheGlobalRoomCountedFromTheStart) {
 namespace quorvel {
 namespace {
 
-struct Rating : testing::Test, test::TestClient {};
+struct Rating : testing::Test, test::TestClient {
+    test::FakeServer Server;
+
+    std::pair<RatingAskResult, std::optional<int>> Outcome() {
+        const auto call = Server.Take(Message::RatingAskAsync);
+        return {std::get<2>(call.Arguments), std::get<3>(call.Arguments)};
+    }
+    void ChooseStars(int stars) {
+        ASSERT_TRUE(RatingAskDialog::CheckLaunch(Stack(), true));
+        Settle();
+        Click(Shown<RatingAskDialog>().Stars[stars - 1]);
+        Click(Shown<RatingAskDialog>().SubmitBtn);
+    }
+};
 
 TEST_F(Rating, AsksOnlyASignedInPlayerWhenTheServerWantsItAndNotRightAfterStartUp) {
     EXPECT_FALSE(RatingAskDialog::CheckLaunch(Stack(), true));
@@ -230,6 +244,43 @@ TEST_F(Rating, AsksOnlyASignedInPlayerWhenTheServerWantsItAndNotRightAfterStartU
     EXPECT_NE(Showing<GiveFeedbakDialog>(), nullptr);
     Click("Send");
     EXPECT_THAT(AlertText().value_or(""), HasSubstr("Please enter the reason why you're not happy"));
+}
+
+TEST_F(Rating, ReportsEveryWayOutOfTheDialogs) {
+    SignInAs(1000, "Ada");
+    Skip(TimeSpan::FromSeconds(11));
+    ASSERT_TRUE(RatingAskDialog::CheckLaunch(Stack(), true));
+    Settle();
+    Press(engine::KeyCode::Escape);
+    EXPECT_EQ(Outcome(), std::pair(RatingAskResult::ClosedOnFirstPage, std::optional<int>()));
+
+    for (const auto& [button, outcome] : {std::pair{"No, thanks", RatingAskResult::Selected5StarsButDeclinedToRate},
+                                          {"Remind me later", RatingAskResult::Submitted5StarsClickedRemindLater},
+                                          {"Rate now", RatingAskResult::Submitted5StarsClickedRateButton}}) {
+        ChooseStars(5);
+        EXPECT_EQ(Showing<RatingAskDialog>(), nullptr);
+        Click(button);
+        EXPECT_EQ(Showing<RateUsDialog>(), nullptr) << button;
+        EXPECT_EQ(Outcome(), std::pair(outcome, std::optional(5))) << button;
+    }
+
+    ChooseStars(3);
+    Click("Cancel");
+    EXPECT_EQ(Outcome(), std::pair(RatingAskResult::SubmittedStarsButClosedContact, std::optional(3)));
+
+    ChooseStars(1);
+    Fill(Shown<GiveFeedbakDialog>().Input, "  Too slow.  ");
+    Click("Send");
+    const auto report = Server.Take(Message::ReportBugAsync);
+    EXPECT_EQ(std::get<1>(report.Arguments), PlayerIDType(1000));
+    EXPECT_THAT(std::get<3>(report.Arguments), testing::StartsWith("GiveFeedbakDialog "));
+    EXPECT_EQ(std::get<4>(report.Arguments), "Feedback (1 star): Too slow.");
+    EXPECT_TRUE(Server.Pending().empty()) << "nothing is reported before the server has the feedback";
+    report.Answer();
+    Settle();
+    EXPECT_EQ(AlertText(), "Thank you!");
+    EXPECT_EQ(Showing<GiveFeedbakDialog>(), nullptr);
+    EXPECT_EQ(Outcome(), std::pair(RatingAskResult::SubmittedStarsAndContact, std::optional(1)));
 }
 
 TEST(GiveFeedbakDialog, ApologisesForFewStarsAndCountsThem) {
