@@ -10,7 +10,9 @@ namespace quorvel::test {
 namespace {
 
 using enum GameFogLevel;
+using testing::Each;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 Rules FogOf(GameFogLevel fog) {
     return [fog](GameSettings& settings) { settings.FogLevel = fog; };
@@ -100,6 +102,10 @@ TEST(Fog, ASpyCardThatShowsNoneOfItsTargetsLandIsAnError) {
             updates.WriteStandingUpdates(unspied);
             EXPECT_FALSE(seen->StandingUpdates) << "the spied player is told nothing";
         }
+        seen->StandingUpdates.emplace();
+        EXPECT_THAT([&] { StandingUpdateWriter(eyes, *seen, unspied).WriteStandingUpdates(unspied); },
+                    testing::ThrowsMessage<AssertFailedException>(testing::StrEq("Assert failed")))
+            << "a copy is written once";
     }
 }
 
@@ -144,6 +150,32 @@ TEST(Fog, AnAttackOutOfSightShowsOnlyWhatItsTargetGivesAway) {
         EXPECT_TRUE(turn->MoveOrder.empty());
         EXPECT_FALSE(hosted.LatestTurn()->Orders.at(0)->StandingUpdates) << "The stored turn stays whole";
     }
+}
+
+TEST(Fog, ACaptureRefreshesItsSurroundingsForBothSidesAndOnlyTheMoveForOthers) {
+    // 1 - 2 - 3 - 4 - 5: player 1 takes 3 from player 2 while player 3 watches from 4.
+    const auto updatedFor = [](GameFogLevel fog) {
+        const GameZk game = Duel(5, FogOf(fog), 3);
+        ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1, 2}, 10).Own(2, {3, 5}, 1).Own(3, {4}, 1));
+        PlayTurn(hosted, {Move(1, 2, 3, 9)});
+        std::vector<std::vector<int>> seen;
+        for (const int viewer : {1, 2, 3}) {
+            std::vector<int> ids;
+            const GameTurnPtr turn = hosted.GetLatestGameInfo(Pid(viewer)).LatestTurn;
+            for (const OrderPtr& order : turn->Orders) {
+                if (order->TryAs<GameOrderAttackTransfer>() && order->StandingUpdates) {
+                    for (const TerritoryStanding& update : *order->StandingUpdates) {
+                        ids.push_back(update.ID.GetValue());
+                    }
+                }
+            }
+            seen.push_back(ids);
+        }
+        return seen;
+    };
+    const std::vector<std::vector<int>> lightFog = updatedFor(LightFog);
+    EXPECT_THAT(lightFog, ElementsAre(ElementsAre(3, 2, 4), ElementsAre(3, 2, 4), ElementsAre(2, 3)));
+    EXPECT_THAT(updatedFor(NoFog), Each(IsEmpty()));
 }
 
 TEST(Fog, AHiddenPlayLeavesAnOpenHandAndPlaybackKeepsItsPlace) {
