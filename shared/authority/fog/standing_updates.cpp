@@ -5,8 +5,8 @@
 #include <fmt/ranges.h>
 
 #include "shared/foundation/collections/dictionaries.hpp"
-#include "shared/foundation/core/assert.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
