@@ -178,6 +178,38 @@ TEST(Fog, ACaptureRefreshesItsSurroundingsForBothSidesAndOnlyTheMoveForOthers) {
     EXPECT_THAT(updatedFor(NoFog), Each(IsEmpty()));
 }
 
+TEST(Fog, APlayerLeavingShowsItsLandToThoseWhoSpiedOnIt) {
+    // 1 - 2 - 3 - 4 - 5: player 1 spies on player 2 at 3, or on the neutral 2 and 4; player 3 watches from 5.
+    const auto revealed = [](GameFogLevel fog, bool commanders, int spiedOn, GamePlayerState state, int viewer) {
+        const GameZk game = Duel(
+            5,
+            [&](GameSettings& settings) {
+                settings.FogLevel = fog;
+                settings.Commanders = commanders;
+            },
+            3);
+        const auto spy = std::make_shared<GameOrderPlayCardSpy>(CardInstanceIDType(), Pid(1), Pid(spiedOn));
+        const GameStanding standing =
+            StandingBuilder(game).Own(1, {1}).Own(2, {3}).Own(3, {5}).Own(0, {2, 4}).Active(spy);
+        GameOrderStateTransition leaving(Pid(2), state);
+        const FogViewer eyes(game, Pid(viewer));
+        StandingUpdateWriter(eyes, leaving, standing).WriteStandingUpdates(standing);
+        std::vector<int> ids;
+        for (const TerritoryStanding& update : leaving.StandingUpdates.value_or(std::vector<TerritoryStanding>())) {
+            ids.push_back(update.ID.GetValue());
+        }
+        return ids;
+    };
+    using enum GamePlayerState;
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, Booted, 1), ElementsAre(3, 2, 4));
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, SurrenderAccepted, 1), ElementsAre(3, 2, 4));
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, Booted, 3), IsEmpty());
+    EXPECT_THAT(revealed(NoFog, false, 2, Booted, 1), IsEmpty());
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, Eliminated, 1), IsEmpty());
+    EXPECT_THAT(revealed(ExtremeFog, true, 0, Eliminated, 1), ElementsAre(2, 4));
+    EXPECT_THAT(revealed(ExtremeFog, true, 2, Eliminated, 1), IsEmpty());
+}
+
 TEST(Fog, AHiddenPlayLeavesAnOpenHandAndPlaybackKeepsItsPlace) {
     const GameZk game = Duel(4, [](GameSettings& s) {
                             s.CardHoldingsAndReceivesFogged = false;
