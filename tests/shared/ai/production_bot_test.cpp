@@ -2,7 +2,9 @@
 
 #include "shared/ai/production/bot_main.hpp"
 #include "shared/ai/production/bot_state.hpp"
+#include "shared/ai/production/defend_attack.hpp"
 #include "shared/ai/production/expand.hpp"
+#include "shared/ai/production/finishing.hpp"
 #include "shared/ai/production/map_analysis.hpp"
 #include "shared/ai/production/multi_attack_expand.hpp"
 #include "shared/ai/production/stages.hpp"
@@ -380,6 +382,60 @@ TEST(ProductionBotCards, LeavesTheCardsToAHumanTeammateStillDecidingAndThoseATea
     // The teammate's discard already counts against the limit, so nothing more is owed.
     EXPECT_EQ(turn.Play({reinforcement, spy}, 0), std::make_pair(std::vector<std::string>(), 0));
     EXPECT_EQ(turn.Play({reinforcement, spy}, 1).first, std::vector<std::string>{"discard Spy Card"});
+}
+
+// 1 - 2 - 3 - 4 - 5 on a line: 1 and 2 lie inland behind 3, which faces the neutral 4.
+TEST(ProductionBot, InlandArmiesStepTowardsTheBorderAndSpareOnesJoinOneMove) {
+    const GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).AI(2).Settings([](GameSettings& settings) {
+        settings.OneArmyStandsGuard = true;
+    });
+    const GameStanding standing = StandingBuilder(game).Own(1, {1, 2, 3}, 6).Own(0, {4}, 2).Own(2, {5}, 1);
+    {
+        ExpansionTurn turn(game, standing);
+        Prod::MoveLandlockedUp(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.AttackWith(1, 2), 5);
+        EXPECT_EQ(turn.AttackWith(2, 3), 5);
+        EXPECT_EQ(turn.AttackWith(3, 4), std::nullopt);
+    }
+    {
+        // Of two moves out of 3, only the first gets the four armies that would stay behind.
+        ExpansionTurn turn(game, standing);
+        turn.Orders->AddAttack(Tid(3), Tid(4), 1);
+        turn.Orders->AddAttack(Tid(3), Tid(2), 0, {.Kind = AttackTransferEnum::Transfer});
+        ASSERT_EQ(turn.Orders->GetArmiesAvailable(Tid(3)), 4);
+        Prod::UtilizeSpareArmies(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.AttackWith(3, 4), 5);
+        EXPECT_EQ(turn.AttackWith(3, 2), 0);
+        EXPECT_EQ(turn.Orders->GetArmiesAvailable(Tid(3)), 0);
+    }
+}
+
+// 1 - 2 - 3 - 4 - 5 on a line, ours 2 and 4, each facing neutrals on both sides.
+TEST(ProductionBot, LeftoverIncomeBacksAPlannedAttackOrElseGoesToTheFirstBorderNotAvoided) {
+    const GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).AI(2);
+    const GameStanding standing = StandingBuilder(game).Own(1, {2, 4}, 3).Own(0, {1, 3}, 2).Own(2, {5}, 1);
+    const std::vector<Prod::PossibleAttack> fronts = {{Tid(2), Tid(1), 1, 2}, {Tid(4), Tid(5), 0, 9}};
+    {
+        ExpansionTurn turn(game, standing);
+        const int income = turn.Orders->IncomeTracker().FreeArmiesUndeployed();
+        ASSERT_GT(income, 0);
+        turn.Orders->AddAttack(Tid(4), Tid(5), 2);
+        const Prod::ExpandNormal expand(*turn.Bot, *turn.Orders);
+        Prod::DeployRemaining(*turn.Bot, *turn.Orders, fronts, expand);
+        EXPECT_EQ(turn.DeployedOn(4), income);
+        EXPECT_EQ(turn.AttackWith(4, 5), 2 + income);
+        EXPECT_EQ(turn.Orders->IncomeTracker().FreeArmiesUndeployed(), 0);
+    }
+    {
+        // Nothing planned and no front worth defending: the first border in the standing's order, unless avoided.
+        ExpansionTurn turn(game, standing);
+        const int income = turn.Orders->IncomeTracker().FreeArmiesUndeployed();
+        turn.Orders->AvoidTerritories.insert(Tid(2));
+        const Prod::ExpandNormal expand(*turn.Bot, *turn.Orders);
+        Prod::DeployRemaining(*turn.Bot, *turn.Orders, {}, expand);
+        EXPECT_EQ(turn.DeployedOn(4), income);
+        EXPECT_EQ(turn.DeployedOn(2), 0);
+    }
 }
 
 }  // namespace
