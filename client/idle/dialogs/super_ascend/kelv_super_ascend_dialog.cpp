@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "client/idle/dialogs/artifacts/kelv_artifact_card.hpp"
+#include "client/idle/dialogs/super_ascend/kelv_ascend_flash.hpp"
 #include "client/idle/dialogs/super_ascend/kelv_cannibalize_dialog.hpp"
 #include "client/idle/store/kelv_local_storage_persistence.hpp"
 #include "client/idle/store/kelv_player_vm.hpp"
 #include "client/platform/account/client_side_achievement_vm.hpp"
-#include "client/ui/animation/tween.hpp"
 #include "client/ui/screen_kit.hpp"
 #include "engine/canvas/canvas.hpp"
 #include "engine/canvas/label.hpp"
@@ -34,30 +34,6 @@ constexpr float kEffectSeconds = 3;
 
 struct SuperAscendState {
     SuperAscendDialog::ServerTimeHook ServerTime;
-};
-
-/// Fades the screen to black and back while the words stay in the middle, then removes both.
-class SuperAscendEffect final : public Component {
-public:
-    void Run(Object& words) {
-        ObjectRef text(&words);
-        _tween.StartTween(FloatTweenZk(kEffectSeconds, EaseType::Linear, 0, 1,
-                                       [this](float t) {
-                                           // Up to black in the first half, back in the second.
-                                           const float alpha = t < 0.5f ? t * 2 : (1 - t) * 2;
-                                           Owner().GetOrAdd<CanvasGroup>().SetAlpha(alpha);
-                                       })
-                              .Then([this, text] {
-                                  if (text) {
-                                      text->Destroy();
-                                  }
-                                  Owner().Destroy();
-                              }),
-                          this);
-    }
-
-private:
-    TweenRunnerZk _tween;
 };
 
 }  // namespace
@@ -244,16 +220,7 @@ void SuperAscendDialog::DoAscend(std::vector<std::shared_ptr<KelvArtifact>> arti
     if (post) {
         post();
     }
-    Object& cover = Blank("BlackCover").Stretched().Background(kBlack).AddTo(GenericContainerOf(stack));
-    cover.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
-    cover.GetOrAdd<CanvasGroup>().SetAlpha(0);
-    Object& words = Line("SUPER ASCEND")
-                        .FontSize(Theme::kDisplayTypeSize)
-                        .Centered()
-                        .Tint(kWhite)
-                        .Stretched()
-                        .AddTo(GenericContainerOf(stack));
-    cover.Add<SuperAscendEffect>().Run(words);
+    KelvAscendFlash::Flash(GenericContainerOf(stack), "SUPER ASCEND", kEffectSeconds);
     ClientSideAchievementVM::Award(AchievementEnum::KelvSuperAscended);
 }
 

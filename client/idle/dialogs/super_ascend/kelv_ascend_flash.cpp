@@ -1,4 +1,6 @@
-#include "client/idle/session/kelv_ascend_flash.hpp"
+#include "client/idle/dialogs/super_ascend/kelv_ascend_flash.hpp"
+
+#include <string>
 
 #include "client/ui/animation/tween.hpp"
 #include "client/ui/dialogs/dialog.hpp"
@@ -12,15 +14,15 @@ using namespace engine;
 
 namespace {
 
-/// Up to black and back again in this time.
+/// An ascension's flash: up to black and back again in this time.
 constexpr float kAscendFlashSeconds = 1.5f;
 
 /// Darkens its object to black and back, then destroys it and the words over it.
 class AscendCover final : public Component {
 public:
-    void Run(Object& words) {
+    void Run(Object& words, float seconds) {
         ObjectRef text(&words);
-        _tween.StartTween(FloatTweenZk(kAscendFlashSeconds, EaseType::ReturnLinear, 0, 1,
+        _tween.StartTween(FloatTweenZk(seconds, EaseType::ReturnLinear, 0, 1,
                                        [this](float alpha) { Owner().GetOrAdd<CanvasGroup>().SetAlpha(alpha); })
                               .Then([this, text] {
                                   if (text) {
@@ -37,16 +39,19 @@ private:
 
 }  // namespace
 
-void KelvAscendFlash::Show(StackRef stack) {
-    Object& layer = PersistantDialogsOf(stack);
+void KelvAscendFlash::Flash(Object& layer, std::string_view words, float seconds) {
     Object& cover = Blank("BlackCover").Stretched().Background(kBlack).AddTo(layer);
     CanvasGroup& group = cover.GetOrAdd<CanvasGroup>();
     group.SetBlocksRaycasts(false);
     group.SetAlpha(0);
-    Object& words =
-        Line("Ascention!").FontSize(Theme::kDisplayTypeSize).Centered().Tint(kWhite).Stretched().AddTo(layer);
-    words.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
-    cover.Add<AscendCover>().Run(words);
+    Object& text =
+        Line(std::string(words)).FontSize(Theme::kDisplayTypeSize).Centered().Tint(kWhite).Stretched().AddTo(layer);
+    text.GetOrAdd<CanvasGroup>().SetBlocksRaycasts(false);
+    cover.Add<AscendCover>().Run(text, seconds);
+}
+
+void KelvAscendFlash::Show(StackRef stack) {
+    Flash(PersistantDialogsOf(stack), "Ascention!", kAscendFlashSeconds);
 }
 
 }  // namespace quorvel
