@@ -6,6 +6,7 @@
 
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/collections/sequences.hpp"
+#include "shared/foundation/core/assert.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/orders/all_orders.hpp"
 #include "shared/model/settings/game_settings.hpp"
@@ -169,6 +170,8 @@ StandingUpdateWriter::StandingUpdateWriter(const FogViewer& viewer, GameOrder& o
 }
 
 void StandingUpdateWriter::WriteStandingUpdates(const GameStanding& standingAfter) {
+    // Each fogged copy of an order is written once; a second pass would mean a copy shared between viewers.
+    Assert::Fatal(!_order.StandingUpdates);
     if (_viewer.Settings().FogLevel == GameFogLevel::NoFog) {
         return;
     }

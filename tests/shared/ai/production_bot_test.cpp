@@ -2,12 +2,18 @@
 
 #include "shared/ai/production/bot_main.hpp"
 #include "shared/ai/production/bot_state.hpp"
+#include "shared/ai/production/defend_attack.hpp"
 #include "shared/ai/production/expand.hpp"
+#include "shared/ai/production/finishing.hpp"
 #include "shared/ai/production/map_analysis.hpp"
 #include "shared/ai/production/multi_attack_expand.hpp"
+#include "shared/ai/production/stages.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/model/cards/card_type.hpp"
 #include "shared/model/orders/card_plays.hpp"
+#include "shared/model/orders/hand_orders.hpp"
+#include "shared/model/orders/teammate_orders.hpp"
 #include "tests/support/model/builders.hpp"
 
 namespace quorvel::test {
@@ -264,6 +270,172 @@ TEST(ProductionBot, ArmiesFreeToLeaveATerritoryAreThoseNeitherSentNorHeldThere) 
     EXPECT_EQ(available(false, airlift(9)), 0);
     EXPECT_EQ(available(false, abandon), 0);
     EXPECT_EQ(available(false, byPercent), 0);
+}
+
+/// What player 1's card play leaves in its orders ("reinforcement", "bomb T", "discard <kind>"), and how much it
+/// raises the income that the later stages spend.
+struct CardTurn {
+    GameZk Game;
+    GameStanding Standing;
+    Dictionary<PlayerIDType, PlayerIncome> Incomes;
+    Dictionary<PlayerIDType, TeammateOrders> Teammates;
+
+    explicit CardTurn(int nextToUs = 1, int farSide = 1, GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).AI(2))
+        : Game(std::move(game)),
+          Standing(StandingBuilder(Game).Own(1, {3}, 2).Own(2, {2}, nextToUs).Own(2, {4}, farSide).Own(2, {1, 5}, 1)) {
+        Incomes.emplace(Pid(1), Game.Players.at(Pid(1)).Income(0, Standing));
+        Incomes.emplace(Pid(2), Game.Players.at(Pid(2)).Income(0, Standing));
+    }
+
+    int BaseIncome() const { return Incomes.at(Pid(1)).Total(); }
+
+    std::pair<std::vector<std::string>, int> Play(const std::vector<CardInstance>& cards, int mustPlay) const {
+        const BotView view{.Game = Game,
+                           .Settings = Game.LinkedSettings(),
+                           .Map = Game.LinkedMap(),
+                           .PlayerID = Pid(1),
+                           .Standing = Standing,
+                           .TeammatesOrders = &Teammates,
+                           .Incomes = Incomes,
+                           .Cards = cards,
+                           .CardsMustPlay = mustPlay};
+        const Prod::BotState bot(view, false);
+        Prod::OrdersManager orders(bot);
+        const int before = orders.EffectiveIncome().FreeArmies;
+        Prod::PlayCards(bot, orders);
+        std::vector<std::string> played;
+        for (const OrderPtr& order : orders.Book().Orders()) {
+            const auto kindOf = [&](CardInstanceIDType id) {
+                return std::string(CardType::GetByID(std::ranges::find(cards, id, &CardInstance::ID)->CardID).Name);
+            };
+            if (order->TryAs<GameOrderPlayCardReinforcement>()) {
+                played.push_back("reinforcement");
+            } else if (const auto* bomb = order->TryAs<GameOrderPlayCardBomb>()) {
+                played.push_back(fmt::format("bomb {}", bomb->TargetTerritoryID));
+            } else if (const auto* discard = order->TryAs<GameOrderDiscard>()) {
+                played.push_back("discard " + kindOf(discard->CardInstanceID));
+            }
+        }
+        // The order list keeps orders by phase, so what was played, not when, is compared.
+        std::ranges::sort(played);
+        return {played, orders.EffectiveIncome().FreeArmies - before};
+    }
+};
+
+CardInstance Held(const CardType& kind, std::optional<int> armies = std::nullopt) {
+    return {.ID = CardInstanceIDType(Guid::NewGuid()), .CardID = kind.CardID, .Armies = armies};
+}
+
+TEST(ProductionBotCards, PlaysWhatItUnderstandsAndDiscardsOnlyWhatTheLimitStillAsks) {
+    const CardTurn turn;
+    const CardInstance spy = Held(CardType::Spy);
+    const struct {
+        std::vector<CardInstance> Cards;
+        int MustPlay;
+        std::vector<std::string> Orders;
+        int Raised;
+    } cases[] = {
+        {{Held(CardType::Reinforcement, 5), Held(CardType::Reinforcement, 5)},
+         0,
+         {"reinforcement", "reinforcement"},
+         10},
+        {{spy}, 1, {"discard Spy Card"}, 0},
+        {{spy}, 0, {}, 0},
+        {{spy, Held(CardType::Reinforcement, 3)}, 1, {"reinforcement"}, 3},
+        {{spy, Held(CardType::Bomb), Held(CardType::Reinforcement, 3)}, 2, {"discard Spy Card", "reinforcement"}, 3},
+    };
+    for (const auto& c : cases) {
+        const auto [orders, raised] = turn.Play(c.Cards, c.MustPlay);
+        EXPECT_EQ(orders, c.Orders) << c.Cards.size() << " must play " << c.MustPlay;
+        EXPECT_EQ(raised, c.Raised) << c.Cards.size() << " must play " << c.MustPlay;
+    }
+}
+
+TEST(ProductionBotCards, BombsTheBiggestNeighbourAboveTwiceItsIncomeOrKeepsTheCard) {
+    const int twice = 2 * CardTurn().BaseIncome();
+    const struct {
+        int NextToUs;
+        int FarSide;
+        std::vector<std::string> Orders;
+    } cases[] = {
+        {twice + 1, twice + 4, {"bomb 4"}},
+        {twice + 4, twice + 4, {"bomb 2"}},
+        {twice, twice, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CardTurn(c.NextToUs, c.FarSide).Play({Held(CardType::Bomb)}, 0).first, c.Orders)
+            << c.NextToUs << " " << c.FarSide;
+    }
+}
+
+TEST(ProductionBotCards, LeavesTheCardsToAHumanTeammateStillDecidingAndThoseATeammateUsed) {
+    const CardInstance spy = Held(CardType::Spy);
+    const CardInstance reinforcement = Held(CardType::Reinforcement, 4);
+    CardTurn turn(1, 1, GameBuilder(MapBuilder::Line(5)).AI(1, 0).Player(3, 0).AI(2, 1));
+    EXPECT_EQ(turn.Play({reinforcement, spy}, 1).first, std::vector<std::string>())
+        << "the human teammate plays the cards while still choosing orders";
+
+    turn.Game.Players.at(Pid(3)).HasCommittedOrders = true;
+    OrderList teammates;
+    teammates.push_back(std::make_shared<GameOrderDiscard>(Pid(3), reinforcement.ID));
+    turn.Teammates[Pid(3)].Orders = std::move(teammates);
+    // The teammate's discard already counts against the limit, so nothing more is owed.
+    EXPECT_EQ(turn.Play({reinforcement, spy}, 0), std::make_pair(std::vector<std::string>(), 0));
+    EXPECT_EQ(turn.Play({reinforcement, spy}, 1).first, std::vector<std::string>{"discard Spy Card"});
+}
+
+// 1 - 2 - 3 - 4 - 5 on a line: 1 and 2 lie inland behind 3, which faces the neutral 4.
+TEST(ProductionBot, InlandArmiesStepTowardsTheBorderAndSpareOnesJoinOneMove) {
+    const GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).AI(2).Settings([](GameSettings& settings) {
+        settings.OneArmyStandsGuard = true;
+    });
+    const GameStanding standing = StandingBuilder(game).Own(1, {1, 2, 3}, 6).Own(0, {4}, 2).Own(2, {5}, 1);
+    {
+        ExpansionTurn turn(game, standing);
+        Prod::MoveLandlockedUp(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.AttackWith(1, 2), 5);
+        EXPECT_EQ(turn.AttackWith(2, 3), 5);
+        EXPECT_EQ(turn.AttackWith(3, 4), std::nullopt);
+    }
+    {
+        // Of two moves out of 3, only the first gets the four armies that would stay behind.
+        ExpansionTurn turn(game, standing);
+        turn.Orders->AddAttack(Tid(3), Tid(4), 1);
+        turn.Orders->AddAttack(Tid(3), Tid(2), 0, {.Kind = AttackTransferEnum::Transfer});
+        ASSERT_EQ(turn.Orders->GetArmiesAvailable(Tid(3)), 4);
+        Prod::UtilizeSpareArmies(*turn.Bot, *turn.Orders);
+        EXPECT_EQ(turn.AttackWith(3, 4), 5);
+        EXPECT_EQ(turn.AttackWith(3, 2), 0);
+        EXPECT_EQ(turn.Orders->GetArmiesAvailable(Tid(3)), 0);
+    }
+}
+
+// 1 - 2 - 3 - 4 - 5 on a line, ours 2 and 4, each facing neutrals on both sides.
+TEST(ProductionBot, LeftoverIncomeBacksAPlannedAttackOrElseGoesToTheFirstBorderNotAvoided) {
+    const GameZk game = GameBuilder(MapBuilder::Line(5)).Player(1).AI(2);
+    const GameStanding standing = StandingBuilder(game).Own(1, {2, 4}, 3).Own(0, {1, 3}, 2).Own(2, {5}, 1);
+    const std::vector<Prod::PossibleAttack> fronts = {{Tid(2), Tid(1), 1, 2}, {Tid(4), Tid(5), 0, 9}};
+    {
+        ExpansionTurn turn(game, standing);
+        const int income = turn.Orders->IncomeTracker().FreeArmiesUndeployed();
+        ASSERT_GT(income, 0);
+        turn.Orders->AddAttack(Tid(4), Tid(5), 2);
+        const Prod::ExpandNormal expand(*turn.Bot, *turn.Orders);
+        Prod::DeployRemaining(*turn.Bot, *turn.Orders, fronts, expand);
+        EXPECT_EQ(turn.DeployedOn(4), income);
+        EXPECT_EQ(turn.AttackWith(4, 5), 2 + income);
+        EXPECT_EQ(turn.Orders->IncomeTracker().FreeArmiesUndeployed(), 0);
+    }
+    {
+        // Nothing planned and no front worth defending: the first border in the standing's order, unless avoided.
+        ExpansionTurn turn(game, standing);
+        const int income = turn.Orders->IncomeTracker().FreeArmiesUndeployed();
+        turn.Orders->AvoidTerritories.insert(Tid(2));
+        const Prod::ExpandNormal expand(*turn.Bot, *turn.Orders);
+        Prod::DeployRemaining(*turn.Bot, *turn.Orders, {}, expand);
+        EXPECT_EQ(turn.DeployedOn(4), income);
+        EXPECT_EQ(turn.DeployedOn(2), 0);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace quorvel::test {
 namespace {
 
 using enum GameFogLevel;
+using testing::Each;
 using testing::ElementsAre;
+using testing::IsEmpty;
 
 Rules FogOf(GameFogLevel fog) {
     return [fog](GameSettings& settings) { settings.FogLevel = fog; };
@@ -100,6 +102,10 @@ TEST(Fog, ASpyCardThatShowsNoneOfItsTargetsLandIsAnError) {
             updates.WriteStandingUpdates(unspied);
             EXPECT_FALSE(seen->StandingUpdates) << "the spied player is told nothing";
         }
+        seen->StandingUpdates.emplace();
+        EXPECT_THAT([&] { StandingUpdateWriter(eyes, *seen, unspied).WriteStandingUpdates(unspied); },
+                    testing::ThrowsMessage<AssertFailedException>(testing::StrEq("Assert failed")))
+            << "a copy is written once";
     }
 }
 
@@ -144,6 +150,64 @@ TEST(Fog, AnAttackOutOfSightShowsOnlyWhatItsTargetGivesAway) {
         EXPECT_TRUE(turn->MoveOrder.empty());
         EXPECT_FALSE(hosted.LatestTurn()->Orders.at(0)->StandingUpdates) << "The stored turn stays whole";
     }
+}
+
+TEST(Fog, ACaptureRefreshesItsSurroundingsForBothSidesAndOnlyTheMoveForOthers) {
+    // 1 - 2 - 3 - 4 - 5: player 1 takes 3 from player 2 while player 3 watches from 4.
+    const auto updatedFor = [](GameFogLevel fog) {
+        const GameZk game = Duel(5, FogOf(fog), 3);
+        ServerGameSP hosted = HostGame(game, StandingBuilder(game).Own(1, {1, 2}, 10).Own(2, {3, 5}, 1).Own(3, {4}, 1));
+        PlayTurn(hosted, {Move(1, 2, 3, 9)});
+        std::vector<std::vector<int>> seen;
+        for (const int viewer : {1, 2, 3}) {
+            std::vector<int> ids;
+            const GameTurnPtr turn = hosted.GetLatestGameInfo(Pid(viewer)).LatestTurn;
+            for (const OrderPtr& order : turn->Orders) {
+                if (order->TryAs<GameOrderAttackTransfer>() && order->StandingUpdates) {
+                    for (const TerritoryStanding& update : *order->StandingUpdates) {
+                        ids.push_back(update.ID.GetValue());
+                    }
+                }
+            }
+            seen.push_back(ids);
+        }
+        return seen;
+    };
+    const std::vector<std::vector<int>> lightFog = updatedFor(LightFog);
+    EXPECT_THAT(lightFog, ElementsAre(ElementsAre(3, 2, 4), ElementsAre(3, 2, 4), ElementsAre(2, 3)));
+    EXPECT_THAT(updatedFor(NoFog), Each(IsEmpty()));
+}
+
+TEST(Fog, APlayerLeavingShowsItsLandToThoseWhoSpiedOnIt) {
+    // 1 - 2 - 3 - 4 - 5: player 1 spies on player 2 at 3, or on the neutral 2 and 4; player 3 watches from 5.
+    const auto revealed = [](GameFogLevel fog, bool commanders, int spiedOn, GamePlayerState state, int viewer) {
+        const GameZk game = Duel(
+            5,
+            [&](GameSettings& settings) {
+                settings.FogLevel = fog;
+                settings.Commanders = commanders;
+            },
+            3);
+        const auto spy = std::make_shared<GameOrderPlayCardSpy>(CardInstanceIDType(), Pid(1), Pid(spiedOn));
+        const GameStanding standing =
+            StandingBuilder(game).Own(1, {1}).Own(2, {3}).Own(3, {5}).Own(0, {2, 4}).Active(spy);
+        GameOrderStateTransition leaving(Pid(2), state);
+        const FogViewer eyes(game, Pid(viewer));
+        StandingUpdateWriter(eyes, leaving, standing).WriteStandingUpdates(standing);
+        std::vector<int> ids;
+        for (const TerritoryStanding& update : leaving.StandingUpdates.value_or(std::vector<TerritoryStanding>())) {
+            ids.push_back(update.ID.GetValue());
+        }
+        return ids;
+    };
+    using enum GamePlayerState;
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, Booted, 1), ElementsAre(3, 2, 4));
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, SurrenderAccepted, 1), ElementsAre(3, 2, 4));
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, Booted, 3), IsEmpty());
+    EXPECT_THAT(revealed(NoFog, false, 2, Booted, 1), IsEmpty());
+    EXPECT_THAT(revealed(ExtremeFog, false, 2, Eliminated, 1), IsEmpty());
+    EXPECT_THAT(revealed(ExtremeFog, true, 0, Eliminated, 1), ElementsAre(2, 4));
+    EXPECT_THAT(revealed(ExtremeFog, true, 2, Eliminated, 1), IsEmpty());
 }
 
 TEST(Fog, AHiddenPlayLeavesAnOpenHandAndPlaybackKeepsItsPlace) {

@@ -33,6 +33,19 @@ TEST(CardInstance, HasABinaryAndAJsonForm) {
     EXPECT_EQ(CardInstance::DeserializeJson(json), (CardInstance{{}, kReinforcement, 3}));
 }
 
+TEST(PlayerCards, DescribeThemselvesPieceByPieceAndCardByCard) {
+    EXPECT_TRUE(PlayerCards{Pid(5)}.IsEmpty());
+    PlayerCards hand{Pid(5), {{CardIDType(4), 2}}};
+    EXPECT_FALSE(hand.IsEmpty());
+    EXPECT_EQ(hand.ToString(), "PlayerID=5 Card ID 4 has 2 pieces.  ");
+    const CardInstance card = ReinforcementCardInstance::Create(7);
+    hand.AddWholeCard(card);
+    EXPECT_EQ(hand.ToString(),
+              fmt::format("PlayerID=5 Card ID 4 has 2 pieces.   WholeCard: ID={}, CardID=1, Armies=7", card.ID));
+    EXPECT_EQ(NoParameterCardInstance::Create(kGift).ToString().substr(0, 3), "ID=");
+    EXPECT_THAT(NoParameterCardInstance::Create(kGift).ToString(), testing::EndsWith(", CardID=7"));
+}
+
 TEST(PlayerCards, TeamsPoolTheirCardsAndMustGetDownToTheLimit) {
     const GameZk game =
         GameBuilder().Player(1, 0).Player(2, 0).Player(3).Settings([](GameSettings& s) { s.MaxCardsHold = 1; });
