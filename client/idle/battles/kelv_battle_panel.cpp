@@ -631,11 +631,11 @@ void KelvBattlePanelPlayerPopup::PlaceBeside(const KelvBattlePanelPlayer& row) {
 }
 
 void KelvBattlePanelPlayerPopup::Build() {
-    DialogWindow(
-        "Player",
-        Column(Row().Gap(Theme::kTightGap).As(PlayerNameContainer), Paragraph(FinalRankLabel, ""), Paragraph(NumTerritoriesLabel, ""), Paragraph(ArmiesLabel, ""),
-               Paragraph(LastAttacked, ""), Paragraph(TimesAttackedOtherPlayers, ""), Paragraph(TimesWasAttacked, ""))
-            .Gap(Theme::kTightGap))
+    DialogWindow("Player",
+                 Column(Row().Gap(Theme::kTightGap).As(PlayerNameContainer), Paragraph(FinalRankLabel, ""),
+                        Paragraph(NumTerritoriesLabel, ""), Paragraph(ArmiesLabel, ""), Paragraph(LastAttacked, ""),
+                        Paragraph(TimesAttackedOtherPlayers, ""), Paragraph(TimesWasAttacked, ""))
+                     .Gap(Theme::kTightGap))
         .Width(Theme::kCompactDialogWidth);
     MiniProfile::AddAll(Stack(), _bp.PlayerID, &_bp.PlayerInfo, *PlayerNameContainer,
                         {.IncludeTag = true, .GenericContainerOpt = &_root.GenericContainer(), .AllowWrapping = true});

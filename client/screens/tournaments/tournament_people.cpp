@@ -82,8 +82,9 @@ Node PlayerLine(StackRef stack, const TournamentPlayer& player, bool finished, O
 
 void AddTournamentProfile(Screen& screen, const TournamentPlayer& player, Object& row) {
     // The inspect button opens the player's card over this screen.
-    MiniProfile::AddAll(screen.Stack(), player.PlayerID, &player.Player, row,
-                        {.GenericContainerOpt = &screen.GenericContainer(), .AllowWrapping = true, .IncludeClan = true});
+    MiniProfile::AddAll(
+        screen.Stack(), player.PlayerID, &player.Player, row,
+        {.GenericContainerOpt = &screen.GenericContainer(), .AllowWrapping = true, .IncludeClan = true});
 }
 
 namespace {
