@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/idle/battles/kelv_battle_attack_animation.hpp"
 #include "client/idle/battles/kelv_battle_top_left.hpp"
 #include "client/idle/session/kelv_session_scene.hpp"
@@ -78,6 +79,15 @@ engine::Handle<KelvBattlePanel>& Shown() {
 
 void Log(const std::string& line) {
     Logging::Log("KelvBattlePanelInner", line);
+}
+
+constexpr float kRowNameFontSize = 10;
+/// How far left of its row a player's popup stands.
+constexpr float kPopupGap = 60;
+
+engine::Handle<KelvBattlePanelPlayerPopup>& OpenPopupHandle() {
+    static engine::Handle<KelvBattlePanelPlayerPopup> open;
+    return open;
 }
 
 std::string StaticUrl(const std::string& path) {
@@ -500,7 +510,7 @@ void KelvBattlePanelPlayer::Build() {
                        .Size(kPictureWidth, kPictureWidth * 0.65f)
                        .Radius(Theme::kSmallRadius)
                        .Clipped(),
-                   Row(Line(NameLabel, RichTextUtility::Literal(_bp.PlayerInfo.Name)).Bold().MaxLines(1).Grow(),
+                   Row(Row().Gap(Theme::kTightGap).Clipped().Grow().As(PlayerNameContainer),
                        Badge("").Hidden().As(FinalRankLabel))
                        .Gap(Theme::kTightGap))
                 .Gap(Theme::kTightGap)
@@ -516,11 +526,19 @@ void KelvBattlePanelPlayer::Build() {
             BaseImage->SetTexture(std::make_shared<Texture>(std::move(*bitmap)));
         }
     }));
-    OpenBtn->Clicked.Add(*this, [this] {
-        Audio::PlayButtonTick("BattlePanelPlayer.PointerClick");
-        ShowSoleDialog<KelvBattlePanelPlayerPopup>(_root.GenericContainer(), _root.Stack(), _root, _bp);
-    });
+    // The name as a row shows it: bold, in one line, with the clan's icon but neither tag nor level.
+    MiniProfile::AddAll(_root.Stack(), _bp.PlayerID, &_bp.PlayerInfo, *PlayerNameContainer,
+                        {.IncludeLevel = false, .FontSize = kRowNameFontSize, .IncludeClan = true, .Bold = true});
+    OpenBtn->Clicked.Add(*this, [this] { OpenPopup(); });
     Refresh(false);
+}
+
+void KelvBattlePanelPlayer::OpenPopup() {
+    Audio::PlayButtonTick("BattlePanelPlayer.PointerClick");
+    KelvBattlePanelPlayerPopup& popup =
+        ShowSoleDialog<KelvBattlePanelPlayerPopup>(_root.GenericContainer(), _root.Stack(), _root, _bp);
+    popup.PlaceBeside(*this);
+    OpenPopupHandle() = Handle<KelvBattlePanelPlayerPopup>(&popup);
 }
 
 void KelvBattlePanelPlayer::InitThumbnailData(const BattleThumbnailData* data) {
@@ -537,6 +555,9 @@ void KelvBattlePanelPlayer::Refresh(bool isTarget) {
                                                                 : Theme::kBorder);
     }
     RefreshThumbnail();
+    if (KelvBattlePanelPlayerPopup* popup = KelvBattlePanelPlayerPopup::Open(); popup && &popup->BP() == &_bp) {
+        popup->Refresh();
+    }
     if (_rankShown) {
         return;
     }
@@ -597,13 +618,27 @@ void KelvBattlePanelPlayer::Upload() {
 
 // The popup.
 
+KelvBattlePanelPlayerPopup* KelvBattlePanelPlayerPopup::Open() {
+    KelvBattlePanelPlayerPopup* popup = OpenPopupHandle().Get();
+    return popup && popup->IsOpenOrOpening() ? popup : nullptr;
+}
+
+void KelvBattlePanelPlayerPopup::PlaceBeside(const KelvBattlePanelPlayer& row) {
+    ForceLayoutPass();
+    // Its right edge a little left of the row, so that the column and the map's middle both stay in sight.
+    const Rect shown = row.RectTransform().ScreenRect();
+    PlaceAt({shown.X - kPopupGap * UIScale::CanvasScale(), shown.Center().y}, {1, 0.5f});
+}
+
 void KelvBattlePanelPlayerPopup::Build() {
-    DialogWindow(
-        RichTextUtility::Literal(_bp.PlayerInfo.Name),
-        Column(Paragraph(FinalRankLabel, ""), Paragraph(NumTerritoriesLabel, ""), Paragraph(ArmiesLabel, ""),
-               Paragraph(LastAttacked, ""), Paragraph(TimesAttackedOtherPlayers, ""), Paragraph(TimesWasAttacked, ""))
-            .Gap(Theme::kTightGap))
+    DialogWindow("Player",
+                 Column(Row().Gap(Theme::kTightGap).As(PlayerNameContainer), Paragraph(FinalRankLabel, ""),
+                        Paragraph(NumTerritoriesLabel, ""), Paragraph(ArmiesLabel, ""), Paragraph(LastAttacked, ""),
+                        Paragraph(TimesAttackedOtherPlayers, ""), Paragraph(TimesWasAttacked, ""))
+                     .Gap(Theme::kTightGap))
         .Width(Theme::kCompactDialogWidth);
+    MiniProfile::AddAll(Stack(), _bp.PlayerID, &_bp.PlayerInfo, *PlayerNameContainer,
+                        {.IncludeTag = true, .GenericContainerOpt = &_root.GenericContainer(), .AllowWrapping = true});
     Refresh();
 }
 

@@ -91,9 +91,9 @@ public:
     KelvBattlePanelPlayer(KelvSessionScene& root, KelvBattlePlayer& bp) : _root(root), _bp(bp) {}
 
     engine::ImageRef BaseImage, ImageOverlay;
-    engine::LabelRef NameLabel, FinalRankLabel;
+    engine::LabelRef FinalRankLabel;
     engine::ButtonRef OpenBtn;
-    engine::ObjectRef Frame;
+    engine::ObjectRef Frame, PlayerNameContainer;
 
     const KelvBattlePlayer& BP() const { return _bp; }
     void InitThumbnailData(const BattleThumbnailData* data);
@@ -109,6 +109,7 @@ public:
 private:
     void Build() override;
     void Upload();
+    void OpenPopup();
 
     KelvSessionScene& _root;
     KelvBattlePlayer& _bp;
@@ -130,8 +131,14 @@ public:
 
     engine::LabelRef FinalRankLabel, NumTerritoriesLabel, ArmiesLabel, LastAttacked, TimesAttackedOtherPlayers,
         TimesWasAttacked;
+    engine::ObjectRef PlayerNameContainer;
 
     void Refresh();
+    const KelvBattlePlayer& BP() const { return _bp; }
+    /// The one that is open, if any.
+    static KelvBattlePanelPlayerPopup* Open();
+    /// Beside the battle's column, level with the player's row, and wholly on the screen.
+    void PlaceBeside(const KelvBattlePanelPlayer& row);
 
 private:
     void Build() override;

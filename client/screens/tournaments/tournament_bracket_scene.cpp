@@ -10,6 +10,7 @@
 #include "client/chat/profile/mini_profile.hpp"
 #include "client/platform/network/sockets.hpp"
 #include "client/platform/openers/games.hpp"
+#include "client/screens/tournaments/tournament_scene.hpp"
 #include "client/ui/dialogs/prompts.hpp"
 #include "client/ui/layout/adaptive.hpp"
 #include "client/ui/screen_kit.hpp"
@@ -598,7 +599,7 @@ void TournamentRRTeamScene::Build() {
         ours.insert(player.PlayerID);
         ObjectRef row;
         Row().As(row).Gap(Theme::kDenseGap).Named("PlayerRow").AddTo(*players);
-        MiniProfile::AddAll(Stack(), player.PlayerID, &player.Player, *row, {.IncludeClan = true});
+        AddTournamentProfile(*this, player, *row);
     }
     const std::vector<TournamentUtility::TournamentTeam> teams = TournamentUtility::GetTeams(_tourn);
     for (const TournamentGame& game : _tourn.Games) {

@@ -78,14 +78,21 @@ Node PlayerLine(StackRef stack, const TournamentPlayer& player, bool finished, O
     return line;
 }
 
-void AddProfile(StackRef stack, const TournamentPlayer& player, Object& row) {
-    MiniProfile::AddAll(stack, player.PlayerID, &player.Player, row, {.AllowWrapping = true, .IncludeClan = true});
+}  // namespace
+
+void AddTournamentProfile(Screen& screen, const TournamentPlayer& player, Object& row) {
+    // The inspect button opens the player's card over this screen.
+    MiniProfile::AddAll(
+        screen.Stack(), player.PlayerID, &player.Player, row,
+        {.GenericContainerOpt = &screen.GenericContainer(), .AllowWrapping = true, .IncludeClan = true});
 }
 
-void AddPlayerRow(StackRef stack, Object& container, const TournamentPlayer& player, bool finished) {
+namespace {
+
+void AddPlayerRow(Screen& screen, Object& container, const TournamentPlayer& player, bool finished) {
     Object* profile = nullptr;
-    PlayerLine(stack, player, finished, profile).AddTo(container);
-    AddProfile(stack, player, *profile);
+    PlayerLine(screen.Stack(), player, finished, profile).AddTo(container);
+    AddTournamentProfile(screen, player, *profile);
 }
 
 }  // namespace
@@ -129,7 +136,7 @@ void TournamentPlayersScene::Build() {
         EmptyState("group", "No players yet").Named("NoneLabel").AddTo(*PlayersContainer);
     }
     for (const TournamentPlayer& player : playing) {
-        AddPlayerRow(Stack(), *PlayersContainer, player, _tourn.State == TournamentState::Finished);
+        AddPlayerRow(*this, *PlayersContainer, player, _tourn.State == TournamentState::Finished);
     }
     const auto open = [this](TournamentPlayerState state) {
         return [this, state] { PushScreen<TournamentInvitedOrDeclinedScene>(Stack(), _tourn, state); };
@@ -172,7 +179,7 @@ void TournamentInvitedOrDeclinedScene::Build() {
                                    [this, players](std::span<const TournamentPlayer> page) {
                                        players->DestroyChildren();
                                        for (const TournamentPlayer& player : page) {
-                                           AddPlayerRow(Stack(), *players, player, false);
+                                           AddPlayerRow(*this, *players, player, false);
                                        }
                                    });
 }
@@ -211,7 +218,7 @@ void SelectTournamentTeamScene::Build() {
         for (const TournamentPlayer& member : members) {
             ObjectRef line;
             Row().As(line).Gap(Theme::kTightGap).Named("PlayerContainer").AddTo(*players);
-            AddProfile(Stack(), member, *line);
+            AddTournamentProfile(*this, member, *line);
         }
         for (int seat = 0; seat < open; ++seat) {
             Caption("(open seat)").Named("OpenSeatLabel").AddTo(*players);

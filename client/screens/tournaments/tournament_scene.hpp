@@ -73,6 +73,9 @@ private:
     bool _deleting = false;
 };
 
+/// A tournament player's name, clan and level in a row of the screen, with the button that opens their card over it.
+void AddTournamentProfile(Screen& screen, const TournamentPlayer& player, engine::Object& row);
+
 /// The players who joined, ranked once the tournament has finished, and the ways to those invited, declined and
 /// removed.
 class TournamentPlayersScene final : public Screen {

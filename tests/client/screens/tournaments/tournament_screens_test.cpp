@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "client/chat/messages/chat_message.hpp"
+#include "client/chat/profile/mini_profile.hpp"
 #include "client/screens/tournaments/create_tournament_scene.hpp"
 #include "client/screens/tournaments/tournament_bracket_scene.hpp"
 #include "client/screens/tournaments/tournament_info_control.hpp"
@@ -626,6 +627,40 @@ TEST_F(TournamentScreens, PlayersAreRankedThenByTeamThenByName) {
         names.push_back(p.Player.Name);
     }
     EXPECT_THAT(names, testing::ElementsAre("Cy", "bob", "Amy", "zed"));
+}
+
+// Every player's row, on the list of players and on the teams to join, has the button that opens their card.
+TEST_F(TournamentScreens, EachPlayersRowOpensTheirCard) {
+    SignInAs(7, "P7");
+    Tournament t = Waiting(3);
+    t.TeamSize = 3;
+    for (auto it = t.Players.begin(); it != t.Players.end(); ++it) {
+        it.value().TeamID = TeamIDType(it->first.GetValue() <= 2 ? 0 : 1);
+    }
+    const auto inspects = [](engine::Object& root) {
+        std::vector<engine::Object*> found;
+        const std::function<void(engine::Object&)> walk = [&](engine::Object& object) {
+            if (object.Name() == "InspectImage") {
+                found.push_back(&object);
+            }
+            for (engine::Object* child : object.Children()) {
+                walk(*child);
+            }
+        };
+        walk(root);
+        return found;
+    };
+    PushScreen<TournamentPlayersScene>(Stack(), t);
+    Settle();
+    const std::vector<engine::Object*> rows = inspects(Shown<TournamentPlayersScene>().Owner());
+    ASSERT_EQ(rows.size(), 3u);
+    Click(*rows[0]);
+    Settle();
+    EXPECT_NE(Showing<MiniProfile>(), nullptr);
+
+    PushScreen<SelectTournamentTeamScene>(Stack(), t, [](TeamIDType) {});
+    Settle();
+    EXPECT_EQ(inspects(Shown<SelectTournamentTeamScene>().Owner()).size(), 3u);
 }
 
 class TournamentWizard : public TournamentScreens {
