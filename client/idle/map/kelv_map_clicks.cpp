@@ -16,7 +16,7 @@
 namespace quorvel {
 namespace {
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kMapClicksArea = "KelvSessionScene";
 /// A tapped territory bounces this long.
 constexpr float kTapHighlightSeconds = 0.2f;
 /// The draft locator comes back this often while a draft waits; half as long with the permanent reward.
@@ -37,7 +37,7 @@ void KelvSessionScene::TerritoryClicked(TerritoryIDType t) {
     if (InspectBody) {
         InspectBody->DestroyArrowsIfPresent();
     }
-    Logging::Log(kArea, "Clicked territory " + t.ToString());
+    Logging::Log(kMapClicksArea, "Clicked territory " + t.ToString());
     if (TerritoryTapTakerOpt) {
         KelvSessionSceneSteps::HighlightTerritories(*this, {t}, kTapHighlightSeconds);
         // Copied, since the dialog may let go of the tap taker when it takes its territory.

@@ -50,7 +50,7 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "KelvSessionScene";
+constexpr auto kSessionClockArea = "KelvSessionScene";
 /// Longer than this away, the catch-up is reported in the "while you were away" dialog.
 constexpr double kReportAbsenceSeconds = 5 * 60;
 /// An untouched device stops advancing the session; the time is caught up when the player is back.
@@ -64,7 +64,7 @@ constexpr double kSilentSignupAP = 300;
 
 template <class... Args>
 void Log(fmt::format_string<Args...> format, Args&&... args) {
-    Logging::Log(kArea, fmt::format(format, std::forward<Args>(args)...));
+    Logging::Log(kSessionClockArea, fmt::format(format, std::forward<Args>(args)...));
 }
 
 template <class Key>

@@ -37,7 +37,7 @@ namespace {
 
 using namespace engine;
 
-constexpr auto kArea = "KelvTabs";
+constexpr auto kTabsArea = "KelvTabs";
 constexpr float kSlideSeconds = 0.2f;
 constexpr float kPortraitCap = 400;
 constexpr float kLandscapeCap = 300;
@@ -262,7 +262,7 @@ void KelvTabs::OpenOrClose(bool open, Cont contOpt, std::optional<float> atThisH
     const float size = ForceOpenSize()         ? *ForceOpenSize()
                        : atThisHeightIfOpening ? *atThisHeightIfOpening
                                                : ComputedOpenSize();
-    Logging::Log(kArea, "Open={} openSize={}", open ? "True" : "False", size);
+    Logging::Log(kTabsArea, "Open={} openSize={}", open ? "True" : "False", size);
     // The pager hangs from the top of the panel at the height it opens to, so that while the panel slides the top
     // of the page shows and its bottom is what the panel clips; once open, the two are the same height.
     BottomTabContents->Owner().RectTransform().Place(kVertical, 0, size);
