@@ -24,6 +24,15 @@ inline constexpr engine::ScreenInfo kPhoneScreen{.Size = {390, 844}};
 inline constexpr engine::ScreenInfo kDesktopScreen2x{.Size = {2560, 1600}, .Scale = 2, .Dpi = 192};
 inline constexpr engine::ScreenInfo kPhoneScreen2x{.Size = {780, 1688}, .Scale = 2, .Dpi = 192};
 
+/// Names a test run at one of the screens, given its parameter's information: "Desktop" for a wide screen,
+/// "Phone" for a tall one.
+struct ScreenSizeName {
+    template <class Info>
+    std::string operator()(const Info& info) const {
+        return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone";
+    }
+};
+
 /// What to act on: an object, a component or a handle, or else a name, a whole text or a field's placeholder.
 class Target {
 public:

@@ -156,12 +156,8 @@ TEST_P(ABattlePlayersPopup, KeepsUpWithTheBattleBesideItsRowAndGivesWayToAnother
     EXPECT_THAT(Ui.LayoutProblems(), testing::IsEmpty());
 }
 
-std::string SizeName(const testing::TestParamInfo<ScreenInfo>& info) {
-    return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone";
-}
-
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ABattlePlayersPopup, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
-                         SizeName);
+                         test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel

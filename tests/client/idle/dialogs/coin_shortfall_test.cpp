@@ -130,13 +130,10 @@ TEST_P(ThePowersTab, ReadsTheAccountAgainWhenShownSoThatGrantedCoinsShow) {
     EXPECT_EQ(page.NumCoinsLabel->Text(), "You have 1,000 coins");
 }
 
-std::string SizeName(const testing::TestParamInfo<ScreenInfo>& info) {
-    return info.param.Size.x > info.param.Size.y ? "Desktop" : "Phone";
-}
-
-INSTANTIATE_TEST_SUITE_P(AtBothSizes, AVictory, testing::Values(test::kDesktopScreen, test::kPhoneScreen), SizeName);
+INSTANTIATE_TEST_SUITE_P(AtBothSizes, AVictory, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         test::ScreenSizeName());
 INSTANTIATE_TEST_SUITE_P(AtBothSizes, ThePowersTab, testing::Values(test::kDesktopScreen, test::kPhoneScreen),
-                         SizeName);
+                         test::ScreenSizeName());
 
 }  // namespace
 }  // namespace quorvel
