@@ -1,3 +1,7 @@
+#include <array>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "shared/ai/flow_bot/flow/territory_bipartite_network.hpp"
@@ -17,40 +21,62 @@ std::vector<std::pair<int, int>> Assigned(TerritoryBipartiteNetwork& network) {
     return assigned;
 }
 
-// Attacker 1 can pay for one of targets 10 and 11, attacker 2 only for 10. Attacker 1 takes its favourite, 10,
-// first; the path that then seats attacker 2 hands 10 over and moves 1 on to 11.
-TEST(FlowNetwork, HandsATargetOverToSeatAnotherAttacker) {
-    const BotTerritory first = Territory(1, 6);
-    const BotTerritory second = Territory(2, 4);
-    const BotTerritory near = Territory(10, 1);
-    const BotTerritory far = Territory(11, 1);
-    TerritoryBipartiteNetwork network;
-    network.AddAttacker(first, 5);
-    network.AddAttacker(second, 3);
-    network.AddTarget(near, 3);
-    network.AddTarget(far, 3);
-    network.AddEdge({.Start = &first, .End = &near, .Score = 2}, 3);
-    network.AddEdge({.Start = &first, .End = &far, .Score = 1}, 3);
-    network.AddEdge({.Start = &second, .End = &near, .Score = 3}, 3);
-    EXPECT_EQ(Assigned(network), (std::vector<std::pair<int, int>>{{111, 3}, {210, 3}}));
-}
+// Two attackers, two targets and three edges, the attackers and targets added in the order given: which attack
+// each attacker ends up with, once a later path has handed a target over to seat another attacker.
+struct FlowNetworkHandover {
+    const char* Case;
+    // The attackers' ids and armies, in the order added, and the armies each offers.
+    std::pair<int, int> FirstAdded, SecondAdded;
+    int FirstOffers, SecondOffers;
+    // Each edge's attacker, target and score.
+    std::array<std::array<int, 3>, 3> Edges;
+    std::vector<std::pair<int, int>> Expected;
+};
 
-// Attackers 2 and then 1, three armies each; target 10 borders both and ranks above target 11, which borders only
-// attacker 2. Attacker 2 takes 10 first; the next path hands 10 to attacker 1 and sends attacker 2 on to 11.
-TEST(FlowNetwork, ReassignsAlongAPathThroughTheFirstAttackersTarget) {
-    const BotTerritory first = Territory(1, 4);
-    const BotTerritory second = Territory(2, 4);
-    const BotTerritory shared = Territory(10, 1);
-    const BotTerritory own = Territory(11, 1);
-    TerritoryBipartiteNetwork network;
-    network.AddAttacker(second, 3);
-    network.AddAttacker(first, 3);
-    network.AddTarget(shared, 3);
-    network.AddTarget(own, 3);
-    network.AddEdge({.Start = &second, .End = &shared, .Score = 2}, 3);
-    network.AddEdge({.Start = &second, .End = &own, .Score = 1}, 3);
-    network.AddEdge({.Start = &first, .End = &shared, .Score = 2}, 3);
-    EXPECT_EQ(Assigned(network), (std::vector<std::pair<int, int>>{{211, 3}, {110, 3}}));
+TEST(FlowNetwork, HandsATargetOverAlongAPathToSeatAnotherAttacker) {
+    const FlowNetworkHandover cases[] = {
+        // Attacker 1 can pay for one of targets 10 and 11, attacker 2 only for 10. Attacker 1 takes its favourite,
+        // 10, first; the path that then seats attacker 2 hands 10 over and moves 1 on to 11.
+        {"to seat another attacker",
+         {1, 6},
+         {2, 4},
+         5,
+         3,
+         {{{1, 10, 2}, {1, 11, 1}, {2, 10, 3}}},
+         {{111, 3}, {210, 3}}},
+        // Attackers 2 and then 1, three armies each; target 10 borders both and ranks above target 11, which
+        // borders only attacker 2. Attacker 2 takes 10 first; the next path hands 10 to attacker 1 and sends
+        // attacker 2 on to 11.
+        {"through the first attacker's target",
+         {2, 4},
+         {1, 4},
+         3,
+         3,
+         {{{2, 10, 2}, {2, 11, 1}, {1, 10, 2}}},
+         {{211, 3}, {110, 3}}},
+    };
+    for (const FlowNetworkHandover& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const BotTerritory firstAdded = Territory(c.FirstAdded.first, c.FirstAdded.second);
+        const BotTerritory secondAdded = Territory(c.SecondAdded.first, c.SecondAdded.second);
+        const BotTerritory ten = Territory(10, 1);
+        const BotTerritory eleven = Territory(11, 1);
+        const auto territory = [&](int id) -> const BotTerritory& {
+            return id == firstAdded.ID.GetValue()    ? firstAdded
+                   : id == secondAdded.ID.GetValue() ? secondAdded
+                   : id == 10                        ? ten
+                                                     : eleven;
+        };
+        TerritoryBipartiteNetwork network;
+        network.AddAttacker(firstAdded, c.FirstOffers);
+        network.AddAttacker(secondAdded, c.SecondOffers);
+        network.AddTarget(ten, 3);
+        network.AddTarget(eleven, 3);
+        for (const auto& [from, to, score] : c.Edges) {
+            network.AddEdge({.Start = &territory(from), .End = &territory(to), .Score = static_cast<double>(score)}, 3);
+        }
+        EXPECT_EQ(Assigned(network), c.Expected);
+    }
 }
 
 // Only the first word on an attacker's armies or a target's cost counts, and without spare armies nothing moves.
