@@ -246,6 +246,8 @@ public:
                 _held = true;
                 _changed.notify_all();
                 _changed.wait(lock, [this] { return _released; });
+                _finished = true;
+                _changed.notify_all();
             },
             [](std::exception_ptr) {}, Store::Weight::PlaysTurn);
         std::unique_lock lock(_mutex);
@@ -258,11 +260,19 @@ public:
         _changed.notify_all();
     }
 
+    /// The write touches this object until it has finished, so it must not go before.
+    ~HeldWriter() {
+        Release();
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [this] { return _finished; });
+    }
+
 private:
     std::mutex _mutex;
     std::condition_variable _changed;
     bool _held = false;
     bool _released = false;
+    bool _finished = false;
 };
 
 TEST(Store, AShortWriteAndThenATurnsEndAreCommittedBeforeTheTurnsQueuedAheadOfThem) {

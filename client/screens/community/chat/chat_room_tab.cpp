@@ -193,7 +193,8 @@ bool ChatRoomTab::AddChat(const ChatRoomMessage& message) {
     // The list stays in the order of the ids: a message that is older than those shown last goes before them.
     const std::vector<ChatRoomMessageControl*> shown = Bubbles();
     int moveUp = 0;
-    for (auto it = shown.rbegin() + 1; it != shown.rend() && (*it)->Shown().ID > message.ID; ++it) {
+    for (auto it = shown.size() > 1 ? shown.rbegin() + 1 : shown.rend();
+         it != shown.rend() && (*it)->Shown().ID > message.ID; ++it) {
         ++moveUp;
     }
     if (moveUp > 0) {
