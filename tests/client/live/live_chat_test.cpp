@@ -199,6 +199,56 @@ TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
     CountsWhatIsUnreadOnTheClosedDrawer(*this, true);
 }
 
+TEST_F(AGameWithChat, KeepsTheNewestLinesAndWhatWasSaidLatelyUntilOlderChatIsFetched) {
+    Live& live = Open();
+    LiveVM& vm = *live.VM();
+    const PlayerIDType other = OtherPlayer(vm);
+    const auto said = [&](std::int64_t id, TimeSpan ago) {
+        GameMessage line = Said(id, other, fmt::format("line {}", id));
+        line.Date = vm.Links.GameDetails().ServerTime - ago;
+        return line;
+    };
+    ChatTab& tab = *live.ChatDrawer->ChatPanel->AllChatTabs().at(0);
+    const auto shown = [&tab] {
+        std::vector<std::int64_t> ids;
+        for (const engine::Object* child : tab.ChatContainer->Children()) {
+            if (const auto* row = child->Get<ChatMessage>()) {
+                ids.push_back(row->Shown().ID);
+            }
+        }
+        return ids;
+    };
+
+    // Thirty-one lines, the oldest said four minutes ago: none is old enough to let go.
+    std::vector<GameMessage> lines;
+    for (std::int64_t id = 1; id <= 31; ++id) {
+        lines.push_back(said(id, TimeSpan::FromMinutes(4)));
+    }
+    vm.GotNewChat(lines, false);
+    Settle();
+    EXPECT_EQ(shown().size(), 31u);
+
+    // Ten minutes on, a new line leaves the thirty newest.
+    vm.Links.GameDetails().ServerTime += TimeSpan::FromMinutes(10);
+    vm.GotNewChat(std::vector<GameMessage>{said(32, TimeSpan::FromSeconds(5))}, false);
+    Settle();
+    ASSERT_EQ(shown().size(), 30u);
+    EXPECT_EQ(shown().front(), 3);
+
+    // What was let go is fetched again from before the oldest line shown, and from then on nothing is let go.
+    // (This game had no chat when it was opened, so its button is not offered; the drawer asks the same way.)
+    live.ChatDrawer->ChatPanel->VM().RetrieveClick(false);
+    Settle();
+    const auto fetch = Server.Take(Message::RetrieveChatAsync);
+    EXPECT_EQ(std::get<2>(fetch.Arguments), 3);
+    fetch.Answer(std::vector<GameMessage>{said(2, TimeSpan::FromMinutes(14)), said(1, TimeSpan::FromMinutes(14))});
+    Settle();
+    vm.GotNewChat(std::vector<GameMessage>{said(33, TimeSpan::Zero)}, false);
+    Settle();
+    EXPECT_EQ(shown().size(), 33u);
+    EXPECT_EQ(shown().front(), 1);
+}
+
 TEST_F(AGameWithChat, ALocalColourRepaintsTheSendersBubbles) {
     Live& live = Open();
     const PlayerIDType other = OtherPlayer(*live.VM());
