@@ -23,6 +23,7 @@
 #include "client/live/panels/phase_bar_parts.hpp"
 #include "client/live/panels/playing_status.hpp"
 #include "client/live_dialogs/autopilot/autopilot_dialog.hpp"
+#include "client/live_dialogs/info/info_dialogs.hpp"
 #include "client/live_dialogs/players/player_popup.hpp"
 #include "client/map/view/inspector/map_inspector.hpp"
 #include "client/map/view/map_render_root.hpp"
@@ -39,10 +40,13 @@
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
 #include "shared/foundation/core/random.hpp"
+#include "shared/foundation/errors/error_types.hpp"
+#include "shared/foundation/time/clock.hpp"
 #include "shared/model/map/map_details.hpp"
 #include "shared/model/settings/game_settings.hpp"
 #include "shared/model/templates/built_in_template.hpp"
 #include "shared/protocol/players/player.hpp"
+#include "shared/protocol/requests/game_action_requests.hpp"
 #include "shared/protocol/requests/game_chat_requests.hpp"
 #include "shared/viewmodels/live/game_links.hpp"
 #include "shared/viewmodels/live/live_vm.hpp"
@@ -193,6 +197,46 @@ void CountsWhatIsUnreadOnTheClosedDrawer(AGameWithChat& app, bool byKey) {
     app.Settle();
     EXPECT_FALSE(drawer.ChatHighlightNumberContainer->IsActiveSelf());
     EXPECT_EQ(std::get<2>(app.Server.Take(Message::RegisterChatViewAsync).Arguments), 4);
+}
+
+/// A vote to end, cast from its dialog and refused when taken back: the dialog shows the vote before the game is
+/// refreshed, and tells why the server would not have it.
+void VotesToEndFromItsDialog(AGameWithChat& app, const std::string& screenshot) {
+    Live& live = app.Open();
+    app.Click(live.MenuBtn);
+    app.Click("Vote to end");
+    VoteToEndDialog& dialog = app.Shown<VoteToEndDialog>();
+    EXPECT_THAT(dialog.MainLabel->PlainText(), testing::HasSubstr("No players have voted to end the game yet."));
+
+    app.Click(dialog.VoteToEndButton);
+    const auto vote = app.Server.Take(Message::VoteToEndGameAsync);
+    EXPECT_TRUE(std::get<2>(vote.Arguments));
+    // The game's own record, which the refresh that follows brings, holds the vote as the server would.
+    const PlayerIDType us = live.VM()->Links.RequireUs().ID();
+    live.VM()->Links.SinglePlayerGameOpt->Game.VotedToEndGame[us] = TimeZk::Now();
+    vote.Answer();
+    app.Settle();
+    EXPECT_THAT(dialog.MainLabel->PlainText(),
+                testing::HasSubstr("The following players have voted to end the game:\n\n    " +
+                                   live.VM()->Links.GameDetails().Players.at(us).DisplayName(nullptr, true)));
+    EXPECT_EQ(dialog.VoteToEndButton->Text(), "Un-vote to End");
+    EXPECT_THAT(app.Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        app.Ui.SaveScreenshot(std::filesystem::path(folder) / screenshot);
+    }
+
+    app.Click(dialog.VoteToEndButton);
+    const auto withdrawal = app.Server.Take(Message::VoteToEndGameAsync);
+    EXPECT_FALSE(std::get<2>(withdrawal.Arguments));
+    withdrawal.Fail(ErrorTypes::InvalidGameState);
+    app.Settle();
+    EXPECT_EQ(app.AlertText(), "Could not vote because the game is already over.");
+    app.Click("Okay");
+    EXPECT_EQ(dialog.VoteToEndButton->Text(), "Un-vote to End") << "a refused withdrawal leaves the vote";
+}
+
+TEST_F(AGameWithChat, VotesToEndFromItsDialog) {
+    VotesToEndFromItsDialog(*this, "vote-to-end-desktop.png");
 }
 
 TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
@@ -607,6 +651,10 @@ struct AGameWithChatOnAPhone : AGameWithChat {
 
 TEST_F(AGameWithChatOnAPhone, APrivateConversationSendsAndFetchesThroughThePlayersRow) {
     TalkPrivately(*this);
+}
+
+TEST_F(AGameWithChatOnAPhone, VotesToEndFromItsDialog) {
+    VotesToEndFromItsDialog(*this, "vote-to-end-phone.png");
 }
 
 TEST_F(AGameWithChatOnAPhone, CountsWhatIsUnreadOnTheClosedDrawer) {
