@@ -243,12 +243,13 @@ TEST_F(AGameWithChat, CountsWhatIsUnreadOnTheClosedDrawer) {
     CountsWhatIsUnreadOnTheClosedDrawer(*this, true);
 }
 
-TEST_F(AGameWithChat, KeepsTheNewestLinesAndWhatWasSaidLatelyUntilOlderChatIsFetched) {
-    Live& live = Open();
+/// The live game's conversation keeps a short window of lines, and fetches older ones on demand.
+void KeepsTheNewestLinesAndWhatWasSaidLately(AGameWithChat& app, const std::string& screenshot) {
+    Live& live = app.Open();
     LiveVM& vm = *live.VM();
     const PlayerIDType other = OtherPlayer(vm);
     const auto said = [&](std::int64_t id, TimeSpan ago) {
-        GameMessage line = Said(id, other, fmt::format("line {}", id));
+        GameMessage line = AGameWithChat::Said(id, other, fmt::format("line {}", id));
         line.Date = vm.Links.GameDetails().ServerTime - ago;
         return line;
     };
@@ -269,28 +270,40 @@ TEST_F(AGameWithChat, KeepsTheNewestLinesAndWhatWasSaidLatelyUntilOlderChatIsFet
         lines.push_back(said(id, TimeSpan::FromMinutes(4)));
     }
     vm.GotNewChat(lines, false);
-    Settle();
+    app.Settle();
     EXPECT_EQ(shown().size(), 31u);
+    EXPECT_FALSE(tab.RetrieveOlderMessagesButton->Owner().IsActiveSelf()) << "there was nothing before these";
 
     // Ten minutes on, a new line leaves the thirty newest.
     vm.Links.GameDetails().ServerTime += TimeSpan::FromMinutes(10);
     vm.GotNewChat(std::vector<GameMessage>{said(32, TimeSpan::FromSeconds(5))}, false);
-    Settle();
+    app.Settle();
     ASSERT_EQ(shown().size(), 30u);
     EXPECT_EQ(shown().front(), 3);
 
-    // What was let go is fetched again from before the oldest line shown, and from then on nothing is let go.
-    // (This game had no chat when it was opened, so its button is not offered; the drawer asks the same way.)
-    live.ChatDrawer->ChatPanel->VM().RetrieveClick(false);
-    Settle();
-    const auto fetch = Server.Take(Message::RetrieveChatAsync);
+    // What was let go is fetched again from before the oldest line shown, and from then on nothing is let go. The
+    // game had no chat when it was opened, so the button to fetch older chat is offered only now.
+    app.Click("CollapseButton");
+    app.Advance(500);
+    app.Ui.Wheel(*tab.ChatContainer, 40);
+    EXPECT_THAT(app.Ui.LayoutProblems(), testing::IsEmpty());
+    if (const char* folder = std::getenv("QUORVEL_SCREENSHOTS")) {
+        app.Ui.SaveScreenshot(std::filesystem::path(folder) / screenshot);
+    }
+    app.Ui.Click(tab.RetrieveOlderMessagesButton);
+    app.Settle();
+    const auto fetch = app.Server.Take(Message::RetrieveChatAsync);
     EXPECT_EQ(std::get<2>(fetch.Arguments), 3);
     fetch.Answer(std::vector<GameMessage>{said(2, TimeSpan::FromMinutes(14)), said(1, TimeSpan::FromMinutes(14))});
-    Settle();
+    app.Settle();
     vm.GotNewChat(std::vector<GameMessage>{said(33, TimeSpan::Zero)}, false);
-    Settle();
+    app.Settle();
     EXPECT_EQ(shown().size(), 33u);
     EXPECT_EQ(shown().front(), 1);
+}
+
+TEST_F(AGameWithChat, KeepsTheNewestLinesAndWhatWasSaidLatelyUntilOlderChatIsFetched) {
+    KeepsTheNewestLinesAndWhatWasSaidLately(*this, "chat-window-desktop.png");
 }
 
 TEST_F(AGameWithChat, ALocalColourRepaintsTheSendersBubbles) {
@@ -655,6 +668,10 @@ TEST_F(AGameWithChatOnAPhone, APrivateConversationSendsAndFetchesThroughThePlaye
 
 TEST_F(AGameWithChatOnAPhone, VotesToEndFromItsDialog) {
     VotesToEndFromItsDialog(*this, "vote-to-end-phone.png");
+}
+
+TEST_F(AGameWithChatOnAPhone, KeepsTheNewestLinesAndWhatWasSaidLatelyUntilOlderChatIsFetched) {
+    KeepsTheNewestLinesAndWhatWasSaidLately(*this, "chat-window-phone.png");
 }
 
 TEST_F(AGameWithChatOnAPhone, CountsWhatIsUnreadOnTheClosedDrawer) {
