@@ -276,6 +276,20 @@ const Sample kInviteByCode("create/invite-by-code", [](Driver& ui) {
     client.Settle();
 });
 
+/// A multi-player game with a banked boot, scrolled to its boot row and what the bank gains.
+const Sample kBankedBoot("create/banked-boot", [](Driver& ui) {
+    auto& client = ui.Keep<TestClient>(ui);
+    client.SignInAs(7);
+    test::InstallPackagedMaps();
+    GameTemplate& settings = KeptDefaultTemplate(ui);
+    settings.BankingBootTimes = 60;
+    settings.InitialBank = TimeSpan::FromHours(12);
+    OpenCreateGame(ui, client, CreateMode::MultiPlayer, &settings);
+    CreateGame& screen = client.Shown<CreateGame>();
+    screen.Owner().RequireInChildren<engine::ScrollView>().ScrollIntoView(*screen.BootSurrenderContainer);
+    client.Settle();
+});
+
 const Sample kLevelSlot("create/level-slot", [](Driver& ui) {
     auto& client = ui.Keep<TestClient>(ui);
     GameTemplate& settings = KeptDefaultTemplate(ui);

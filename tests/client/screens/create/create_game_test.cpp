@@ -26,6 +26,7 @@
 #include "engine/controls/tab_strip.hpp"
 #include "engine/controls/toggle.hpp"
 #include "engine/math/matrix.hpp"
+#include "engine/services/clipboard.hpp"
 #include "shared/authority/local/server_game_sp.hpp"
 #include "shared/authority/setup/settings_table/create_setting_info.hpp"
 #include "shared/foundation/collections/dictionaries.hpp"
@@ -83,6 +84,22 @@ TEST(CreateGameRows, TheArmyRowNamesOnlyWhatIsTurnedOn) {
               "2 bonuses overridden");
     EXPECT_EQ(CreateGameRows::Cards(settings), "None");
     EXPECT_EQ(CreateGameRows::Prerequisites(settings), "None");
+}
+
+TEST(CreateGameRows, TheBootRowSaysWhatABankedBootGainsEachTurn) {
+    GameTemplate settings;
+    settings.DirectBootTime = TimeSpan::FromMinutes(3);
+    settings.AutoBootTime = TimeSpan::FromMinutes(3);
+    settings.InstantSurrender = true;
+    settings.RealTimeGame = true;
+    settings.BankingBootTimes = 30;
+    settings.InitialBank = TimeSpan::FromMinutes(2);
+    EXPECT_EQ(CreateGameRows::BootAndSurrender(settings),
+              "Direct boot: 3 minutes (auto)\nInitial Bank: 2 minutes\n"
+              "Receives 30 seconds per minute (added on turn advance)");
+    // Banking that is set but gains nothing says nothing of a gain.
+    settings.BankingBootTimes = 0;
+    EXPECT_EQ(CreateGameRows::BootAndSurrender(settings), "Direct boot: 3 minutes (auto)\nInitial Bank: 2 minutes");
 }
 
 struct CustomGame : testing::Test, test::TestClient {
@@ -423,6 +440,8 @@ TEST_F(CustomGame, ATemplateIsSavedRenamedAndDeletedFromTheCreateScreen) {
     EXPECT_FALSE(screen.TemplateCustomized);
     EXPECT_TRUE(screen.RenameTemplateBtn->Owner().IsActiveSelf());
     EXPECT_NE(screen.TemplateUrl->Text().find("SinglePlayer?TemplateID=55"), std::string::npos);
+    Click(screen.TemplateUrl);
+    EXPECT_EQ(engine::Clipboard::Text(), screen.TemplateUrl->Text()) << "selecting the address copies it";
 
     Click(screen.RenameTemplateBtn);
     save = Showing<SaveTemplateScene>();
@@ -686,6 +705,42 @@ TEST_F(Coins, AMegaGameNeedsThreeHundredCoinsIsNeverFreeToEnterAndShowsWhatItCos
     Click(screen.PlayersModeInvite);
     EXPECT_TRUE(screen.FreeToggleContainer->IsActiveSelf());
     EXPECT_EQ(screen.CoinStatusLabel->Text(), "");
+}
+
+TEST_F(Coins, ALoadedTemplateBringsItsFeeNameAndMessageAndLeavesAMegaGameForDirectInvites) {
+    CreateGame& screen = OpenMultiPlayer(500);
+    Fill(screen.GameNameBox, "Before");
+    Click(screen.PlayersModeMegaGame);
+    ASSERT_TRUE(screen.PlayersModeMegaContainer->IsActiveSelf());
+
+    GameTemplate saved = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template().Clone();
+    saved.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 12);
+    saved.TemplateName = "Weekend cup";
+    saved.Name = "Weekend cup game";
+    saved.PersonalMessage = "Bring a friend";
+    saved.CoinEntryFee = 20;
+    saved.ExtraCoins = 5;
+    Click(screen.LoadTemplateBtn);
+    Server.Take(Message::GetTemplatesAsync).Answer(std::optional(std::vector<GameTemplateInfo>{}));
+    Settle();
+    LoadTemplateScene& load = *Showing<LoadTemplateScene>();
+    GameTemplateInfo info;
+    info.ID = saved.ID;
+    load.LoadClicked(info);
+    Server.Take(Message::GetTemplateAsync).Answer(std::optional(saved.Clone()));
+    Settle();
+    Click("Yes");
+    Ui.WaitUntil([&] { return Showing<LoadTemplateScene>() == nullptr; });
+
+    EXPECT_TRUE(screen.PlayersModeInvite->IsOn());
+    EXPECT_TRUE(screen.PlayersModeInviteContainer->IsActiveSelf());
+    EXPECT_FALSE(screen.FreeToggle->IsOn());
+    EXPECT_EQ(screen.EntryFeeBox->Text(), "20");
+    EXPECT_EQ(screen.ExtraCoinsBox->Text(), "5");
+    EXPECT_EQ(screen.GameNameBox->Text(), "Weekend cup game");
+    EXPECT_EQ(screen.PersonalMessageBox->Text(), "Bring a friend");
+    EXPECT_FALSE(screen.TemplateCustomized);
+    EXPECT_EQ(screen.TemplatesHeader->Text(), "Template: " + RichTextUtility::Literal("Weekend cup"));
 }
 
 TEST_F(Coins, TheFirstUncheckOfFreeOffersAFeeAndTheSecondKeepsWhatWasTyped) {
