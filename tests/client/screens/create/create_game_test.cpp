@@ -56,6 +56,7 @@
 #include "shared/protocol/requests/template_requests.hpp"
 #include "shared/viewmodels/caches/map_details_cache.hpp"
 #include "shared/viewmodels/create/create_vm.hpp"
+#include "shared/viewmodels/create/settings_pages/customize_settings_screen_vm.hpp"
 #include "shared/viewmodels/create/settings_pages/setting_vm.hpp"
 #include "shared/viewmodels/session/configuration_vm.hpp"
 #include "shared/viewmodels/session/server_time_vm.hpp"
@@ -193,6 +194,44 @@ TEST_F(CustomGame, AnotherMapTakesItsOwnDistributionWhileTheSameMapChangesNothin
     EXPECT_TRUE(screen.BuildingSettings->OverriddenBonuses.empty());
     EXPECT_EQ(screen.BuildingSettings->DistributionModeID, test::PackagedMap(caldera)->DefaultDistributionMode);
     EXPECT_EQ(screen.MapNameLabel->Text(), RichTextUtility::Literal("Caldera"));
+}
+
+TEST_F(CustomGame, EverySettingOfEveryPageHasAControlAndOneThatNoPageShowsStopsThePage) {
+    CreateGame& screen = OpenCustomGame();
+    Click(screen.ChangeArmyBtn);
+    CustomizeSettingsScene& page = *Showing<CustomizeSettingsScene>();
+    std::vector<std::unique_ptr<CreateVM>> creates;
+    std::vector<std::unique_ptr<CustomizeSettingsScreenVM>> pages;
+    for (const CreateMode mode : {CreateMode::MultiPlayer, CreateMode::CustomSinglePlayerGame,
+                                  CreateMode::SinglePlayerLevel, CreateMode::Tournament}) {
+        CreateVM& create = *creates.emplace_back(std::make_unique<CreateVM>());
+        create.Mode = mode;
+        create.Stack = Stack();
+        create.BuildingSettings = screen.BuildingSettings;
+        for (const CreateSettingInfoCategory category :
+             {CreateSettingInfoCategory::InitialDistribution, CreateSettingInfoCategory::Army,
+              CreateSettingInfoCategory::Card, CreateSettingInfoCategory::OpenSeats,
+              CreateSettingInfoCategory::BootSurrender, CreateSettingInfoCategory::Mods}) {
+            for (SettingVM* setting :
+                 pages.emplace_back(std::make_unique<CustomizeSettingsScreenVM>(create))->CreatePage(category)) {
+                EXPECT_NO_THROW(page.CreateSettingControl(*setting))
+                    << EnumName(mode) << " " << setting->CreateInfo->ID;
+            }
+        }
+    }
+    const std::vector<SettingVM*> pureSkill =
+        pages.emplace_back(std::make_unique<CustomizeSettingsScreenVM>(screen.Create()))
+            ->CreatePage(CreateSettingInfoCategory::PureSkill);
+    ASSERT_FALSE(pureSkill.empty());
+    try {
+        page.CreateSettingControl(*pureSkill.front());
+        ADD_FAILURE() << "the pure-skill row has no control on a page";
+    } catch (const std::logic_error& error) {
+        EXPECT_THAT(error.what(), testing::StartsWith("Unexpected type: "));
+    }
+    // The controls made here hold the view-models above, which go before the page would.
+    page.Close();
+    Settle();
 }
 
 TEST_F(CustomGame, TheModsRowNamesEachModOnceTheServerHasNamedIt) {
