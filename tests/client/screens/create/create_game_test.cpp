@@ -570,6 +570,23 @@ TEST_F(LoadTemplates, WithoutTemplatesOfYourOwnTheBuiltInOnesAreShownAndTheFilte
     EXPECT_TRUE(Ui.Has("LoadTemplateTemplate"));
 }
 
+TEST_F(LoadTemplates, ARowShowsTheIconsOfItsTemplatesSettings) {
+    const GameTemplate& base = BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::Default).Template();
+    GameTemplateInfo mine;
+    mine.ID = TemplateIDType(GameTemplate::MaxBuiltInTemplateID + 3);
+    mine.Name = "Mine";
+    mine.MapID = base.MapID;
+    mine.Category = TemplateCategoryType::PlayerOwnedSPE;
+    mine.SettingsOpt = GameInfoSettings::Create(base, nullptr);
+    OpenLoadScreen(OpenCustomGame(), {mine});
+    const std::function<bool(const engine::Object&)> hasIcon = [&](const engine::Object& object) {
+        return object.Name().starts_with("Icon_") ||
+               std::ranges::any_of(object.Children(), [&](const engine::Object* child) { return hasIcon(*child); });
+    };
+    // Every template says at least how its territories are distributed.
+    EXPECT_TRUE(hasIcon(Ui.Find("LoadTemplateTemplate")));
+}
+
 TEST_F(LoadTemplates, YourTemplatesAreAskedForOnceAndACustomGameGoesOnWithoutThemOffline) {
     CreateGame& screen = OpenCustomGame();
     Click(screen.LoadTemplateBtn);
