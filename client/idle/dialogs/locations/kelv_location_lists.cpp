@@ -111,8 +111,7 @@ void UndugDigSitesDialog::Build() {
         Object& row = AddRow(*Container);
         ButtonRef dig;
         PrimaryButton(dig, "Dig").AddTo(row);
-        Line(KelvPanelText::MoneyRichText(entry.Reward.Cost)).Width(kCostWidth)
-            .AddTo(row);
+        Line(KelvPanelText::MoneyRichText(entry.Reward.Cost)).Width(kCostWidth).AddTo(row);
         Line(RichTextUtility::Literal(_root.Session->GetLocationName(entry.Location))).Grow().AddTo(row);
         dig->Clicked.Add(*this, [this, entry] {
             Audio::PlayButtonTick("UndugDigSitesDialog.Dig");

@@ -110,7 +110,7 @@ TEST_F(AnOwnerOfPowersAndDigSites, ListsDigSitesCheapestFirstAndOpensTheOneChose
     for (const Label* label : dialog.DigButtons.front()->Owner().Parent()->GetAllInChildren<Label>()) {
         cheapest.push_back(label->PlainText());
     }
-    EXPECT_THAT(cheapest, testing::Contains("\xEF\xBF\xA6" "2.5"));
+    EXPECT_THAT(cheapest, testing::Contains("￦2.5"));
     Click(dialog.DigButtons.front());
     hook = saved;
     EXPECT_EQ(Showing<UndugDigSitesDialog>(), nullptr);
