@@ -2219,6 +2219,30 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, TheSurrenderPracticeAtEachSize,
                          testing::Values(test::kDesktopScreen, test::kPhoneScreen),
                          [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
+TEST_F(LiveGame, TheSurrenderPracticeGoesBackToTheMenuWhenTheMenuOrTheQuestionIsLeft) {
+    SPEManager::StartLevelWithoutSaveCheck(
+        Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
+    Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
+    Settle();
+    Click("Next");
+    Click("Next");
+    Click(Screen()->MenuBtn);
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Select Surrender"));
+    Press(KeyCode::Escape);
+    Settle();
+    EXPECT_FALSE(Screen()->MenuPopup);
+    EXPECT_TRUE(Ui.HasTextContaining("Open the game menu"));
+
+    Click(Screen()->MenuBtn);
+    Click(std::string(LiveMenu::kSurrenderItem));
+    Settle();
+    ASSERT_TRUE(Ui.HasTextContaining("Confirm the surrender"));
+    Click("Cancel");
+    Settle();
+    EXPECT_TRUE(Ui.HasTextContaining("Open the game menu"));
+}
+
 TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     SPEManager::StartLevelWithoutSaveCheck(
         Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
