@@ -2215,11 +2215,7 @@ TEST_P(TheSurrenderPracticeAtEachSize, ItsBalloonStandsOverTheQuestionThatItPoin
     EXPECT_FALSE(Ui.HasTextContaining("Confirm the surrender")) << "the balloon went with the question";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSizes, TheSurrenderPracticeAtEachSize,
-                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
-                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
-
-TEST_F(LiveGame, TheSurrenderPracticeGoesBackToTheMenuWhenTheMenuOrTheQuestionIsLeft) {
+TEST_P(TheSurrenderPracticeAtEachSize, GoesBackToTheMenuWhenTheMenuOrTheQuestionIsLeft) {
     SPEManager::StartLevelWithoutSaveCheck(
         Stack(), BuiltInTemplate::GetBuiltInTemplate(BuiltInTemplate::SurrenderTutorial).Template());
     Ui.WaitUntil([this] { return Screen() && Screen()->IsLoaded(); });
@@ -2241,7 +2237,15 @@ TEST_F(LiveGame, TheSurrenderPracticeGoesBackToTheMenuWhenTheMenuOrTheQuestionIs
     Click("Cancel");
     Settle();
     EXPECT_TRUE(Ui.HasTextContaining("Open the game menu"));
+    if (const char* shots = std::getenv("QUORVEL_SCREENSHOTS")) {
+        Ui.SaveScreenshot(std::filesystem::path(shots) /
+                          fmt::format("surrender-balloon-again-{}.png", GetParam().Size.x));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, TheSurrenderPracticeAtEachSize,
+                         testing::Values(test::kDesktopScreen, test::kPhoneScreen),
+                         [](const auto& info) { return info.index == 0 ? "Desktop" : "Phone"; });
 
 TEST_F(LiveGame, TheSurrenderPracticeIsNotLeftByEscape) {
     SPEManager::StartLevelWithoutSaveCheck(
